@@ -9,7 +9,7 @@ namespace kit {
 
 Environment Environment::process() { return Environment(); }
 
-Environment::Environment(std::map<std::string, std::string, std::less<>> values) : values_(std::move(values)) {}
+Environment::Environment(Variables values) : values_(std::move(values)) {}
 
 std::optional<std::string> Environment::value(std::string_view name) const
 {

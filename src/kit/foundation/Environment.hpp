@@ -11,10 +11,12 @@ namespace kit {
 // The process environment, or a fixed map in its place for tests.
 class Environment {
 public:
+    using Variables = std::map<std::string, std::string, std::less<>>;
+
     // Reads the live process environment at every look-up.
     static Environment process();
     // A fixed set of variables; nothing else is visible.
-    explicit Environment(std::map<std::string, std::string, std::less<>> values);
+    explicit Environment(Variables values);
 
     std::optional<std::string> value(std::string_view name) const;
     // The value when it is set and not empty.
@@ -32,7 +34,7 @@ private:
     Environment() = default;
     std::filesystem::path xdg(std::string_view variable, std::string_view fallback) const;
 
-    std::optional<std::map<std::string, std::string, std::less<>>> values_; // none: the live process
+    std::optional<Variables> values_; // none: the live process
 };
 
 } // namespace kit
