@@ -182,7 +182,7 @@ TEST(LocalFileSystem, AttributesDoNotFollowSymbolicLinks)
                        std::chrono::file_clock::to_sys(written).time_since_epoch())
                        .count();
     EXPECT_NEAR(plain->modificationTime(), static_cast<double>(seconds), 1.0);
-    EXPECT_NEAR(plain->modificationDateSeconds(), plain->modificationTime() - 978307200.0, 1e-6);
+    EXPECT_NEAR(plain->modificationDate().seconds, plain->modificationTime() - 978307200.0, 1e-6);
 
     auto link = files.attributes(folder / "link");
     ASSERT_TRUE(link);
