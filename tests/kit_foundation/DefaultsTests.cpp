@@ -3,11 +3,10 @@
 #include "kit/foundation/Log.hpp"
 #include "kit_foundation/TemporaryFolder.hpp"
 
-#include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
-
 #include <cerrno>
 #include <cmath>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 #include <sys/stat.h>
 
 namespace {
@@ -46,7 +45,8 @@ TEST(Defaults, TheFolderFollowsXdgConfigHome)
 {
     EXPECT_EQ(kit::Defaults::folderFor(kit::Environment({{"HOME", "/home/u"}, {"XDG_CONFIG_HOME", "/cfg"}})),
               fs::path("/cfg/Velmora"));
-    EXPECT_EQ(kit::Defaults::folderFor(kit::Environment(kit::Environment::Variables{{"HOME", "/home/u"}})), fs::path("/home/u/.config/Velmora"));
+    EXPECT_EQ(kit::Defaults::folderFor(kit::Environment(kit::Environment::Variables{{"HOME", "/home/u"}})),
+              fs::path("/home/u/.config/Velmora"));
 }
 
 TEST(Defaults, ValuesOfEveryTypeSurviveAReopenAndTheFileIsPrivateAndSorted)
@@ -101,12 +101,12 @@ TEST(Defaults, AWrongTypedValueReadsAsAbsentForThatType)
         bool isBool, isNumber, isText, isData;
     };
     const Case cases[] = {
-        {"appLanguage", false, true, false, false},  {"blobAsText", false, false, true, false},
+        {"appLanguage", false, true, false, false},    {"blobAsText", false, false, true, false},
         {"blobBadBase64", false, false, false, false}, {"flagAsText", false, false, true, false},
-        {"flagAsNumber", false, true, false, false}, {"goodBlob", false, false, false, true},
-        {"goodFlag", true, false, false, false},     {"goodNumber", false, true, false, false},
-        {"goodText", false, false, true, false},     {"list", false, false, false, false},
-        {"nothing", false, false, false, false},     {"numberAsText", false, false, true, false},
+        {"flagAsNumber", false, true, false, false},   {"goodBlob", false, false, false, true},
+        {"goodFlag", true, false, false, false},       {"goodNumber", false, true, false, false},
+        {"goodText", false, false, true, false},       {"list", false, false, false, false},
+        {"nothing", false, false, false, false},       {"numberAsText", false, false, true, false},
         {"numberAsFlag", true, false, false, false},
     };
     for (const auto& c : cases) {

@@ -1,8 +1,7 @@
 #include "kit/foundation/Environment.hpp"
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -13,17 +12,26 @@ TEST(Environment, XdgFoldersUseAbsoluteVariablesAndOtherwiseTheHomeDefaults)
         std::string config, data, cache, state;
     };
     const Case cases[] = {
-        {{{"HOME", "/home/ada"}}, "/home/ada/.config", "/home/ada/.local/share", "/home/ada/.cache",
+        {{{"HOME", "/home/ada"}},
+         "/home/ada/.config",
+         "/home/ada/.local/share",
+         "/home/ada/.cache",
          "/home/ada/.local/state"},
         {{{"HOME", "/home/ada"},
           {"XDG_CONFIG_HOME", "/x/config"},
           {"XDG_DATA_HOME", "/x/data"},
           {"XDG_CACHE_HOME", "/x/cache"},
           {"XDG_STATE_HOME", "/x/state"}},
-         "/x/config", "/x/data", "/x/cache", "/x/state"},
+         "/x/config",
+         "/x/data",
+         "/x/cache",
+         "/x/state"},
         // Empty and relative values are invalid and ignored.
-        {{{"HOME", "/home/ada"}, {"XDG_CONFIG_HOME", ""}, {"XDG_DATA_HOME", "relative/data"}}, "/home/ada/.config",
-         "/home/ada/.local/share", "/home/ada/.cache", "/home/ada/.local/state"},
+        {{{"HOME", "/home/ada"}, {"XDG_CONFIG_HOME", ""}, {"XDG_DATA_HOME", "relative/data"}},
+         "/home/ada/.config",
+         "/home/ada/.local/share",
+         "/home/ada/.cache",
+         "/home/ada/.local/state"},
     };
     for (const auto& c : cases) {
         kit::Environment environment(c.variables);

@@ -3,11 +3,10 @@
 #include "kit/foundation/LocalFileSystem.hpp"
 #include "kit_foundation/TemporaryFolder.hpp"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 namespace {
@@ -68,7 +67,8 @@ TEST(LocalFileSystem, FailedAtomicWriteKeepsTheOldFileAndRemovesTheTemporary)
         FAIL() << "the write should have failed";
     } catch (const kit::FileError& error) {
         EXPECT_EQ(error.path(), target);
-        EXPECT_TRUE(error.code() == EISDIR || error.code() == ENOTEMPTY || error.code() == EEXIST) << error.code();
+        EXPECT_TRUE(error.code() == EISDIR || error.code() == ENOTEMPTY || error.code() == EEXIST)
+            << error.code();
         EXPECT_NE(std::string(error.what()).find(target.string()), std::string::npos);
         EXPECT_FALSE(error.reason().empty());
     }

@@ -1,7 +1,6 @@
 #include "kit/foundation/Log.hpp"
 
 #include <gtest/gtest.h>
-
 #include <regex>
 #include <thread>
 
@@ -18,9 +17,9 @@ TEST(Log, LinesCarryTimeSubsystemCategoryAndLevel)
     EXPECT_EQ(lines[0].level, kit::LogLevel::notice);
     EXPECT_EQ(lines[0].category, "persistence");
     EXPECT_EQ(lines[1].message, "record not loaded at launch: disk full");
-    EXPECT_TRUE(std::regex_match(lines[0].text,
-                                 std::regex(R"(\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}\.\d{3}Z )"
-                                            R"(org\.sorelle\.Velmora:persistence notice: writer lock acquired)")))
+    EXPECT_TRUE(std::regex_match(
+        lines[0].text, std::regex(R"(\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}\.\d{3}Z )"
+                                  R"(org\.sorelle\.Velmora:persistence notice: writer lock acquired)")))
         << lines[0].text;
 }
 

@@ -2,10 +2,9 @@
 #include "kit/foundation/MainQueue.hpp"
 #include "kit/foundation/SerialQueue.hpp"
 
-#include <gtest/gtest.h>
-
 #include <atomic>
 #include <chrono>
+#include <gtest/gtest.h>
 
 namespace {
 

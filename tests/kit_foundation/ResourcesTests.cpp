@@ -10,9 +10,12 @@ using testing_support::TemporaryFolder;
 
 TEST(Resources, RootsAreTheOverrideThenGeneratedThenShipped)
 {
-    EXPECT_EQ(kit::Resources::defaultRoots(kit::Environment(kit::Environment::Variables{{"VELMORA_RESOURCE_PATH", "/override"}}), "/opt/bin"),
+    EXPECT_EQ(kit::Resources::defaultRoots(
+                  kit::Environment(kit::Environment::Variables{{"VELMORA_RESOURCE_PATH", "/override"}}),
+                  "/opt/bin"),
               (std::vector<fs::path>{"/override", "/opt/bin/generated-resources", "/opt/bin/resources"}));
-    EXPECT_EQ(kit::Resources::defaultRoots(kit::Environment(kit::Environment::Variables{{"VELMORA_RESOURCE_PATH", ""}}), "/opt/bin"),
+    EXPECT_EQ(kit::Resources::defaultRoots(
+                  kit::Environment(kit::Environment::Variables{{"VELMORA_RESOURCE_PATH", ""}}), "/opt/bin"),
               (std::vector<fs::path>{"/opt/bin/generated-resources", "/opt/bin/resources"}));
     EXPECT_FALSE(kit::Resources::executableFolder().empty());
 }

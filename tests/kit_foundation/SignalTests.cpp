@@ -2,7 +2,6 @@
 #include "kit/foundation/Signal.hpp"
 
 #include <gtest/gtest.h>
-
 #include <memory>
 
 namespace {
@@ -13,7 +12,8 @@ TEST(Signal, TokensUnsubscribeWhenDestroyedAndMayOutliveTheSignal)
     std::vector<std::string> calls;
     {
         kit::Signal<std::string, int> signal;
-        auto first = signal.subscribe([&](const std::string& s, int n) { calls.push_back("a" + s + std::to_string(n)); });
+        auto first = signal.subscribe(
+            [&](const std::string& s, int n) { calls.push_back("a" + s + std::to_string(n)); });
         {
             auto second = signal.subscribe([&](const std::string& s, int) { calls.push_back("b" + s); });
             signal.emit("x", 1);

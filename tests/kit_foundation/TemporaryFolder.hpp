@@ -11,7 +11,7 @@ namespace testing_support {
 
 // A fresh folder under the system's temporary folder, removed with everything in it afterwards.
 class TemporaryFolder {
-public:
+  public:
     TemporaryFolder()
     {
         std::string pattern = (std::filesystem::temp_directory_path() / "sorelle-test-XXXXXX").string();
@@ -44,7 +44,7 @@ public:
         return bytes.str();
     }
 
-private:
+  private:
     std::filesystem::path path_;
 };
 

@@ -41,7 +41,8 @@ inline bool containsChinese(std::string_view text)
         std::uint32_t c = lead;
         std::size_t length = 1;
         if (lead >= 0xF0 && i + 3 < text.size()) {
-            c = (lead & 0x07u) << 18 | (text[i + 1] & 0x3Fu) << 12 | (text[i + 2] & 0x3Fu) << 6 | (text[i + 3] & 0x3Fu);
+            c = (lead & 0x07u) << 18 | (text[i + 1] & 0x3Fu) << 12 | (text[i + 2] & 0x3Fu) << 6 |
+                (text[i + 3] & 0x3Fu);
             length = 4;
         } else if (lead >= 0xE0 && i + 2 < text.size()) {
             c = (lead & 0x0Fu) << 12 | (text[i + 1] & 0x3Fu) << 6 | (text[i + 2] & 0x3Fu);
@@ -75,7 +76,10 @@ inline std::vector<SourceLiteral> chineseLiterals(std::string_view source)
         std::size_t n = 0;
         for (; n < count && from + n < source.size(); ++n) {
             char c = source[from + n];
-            int digit = (c >= '0' && c <= '9') ? c - '0' : (c >= 'a' && c <= 'f') ? c - 'a' + 10 : (c >= 'A' && c <= 'F') ? c - 'A' + 10 : -1;
+            int digit = (c >= '0' && c <= '9')   ? c - '0'
+                        : (c >= 'a' && c <= 'f') ? c - 'a' + 10
+                        : (c >= 'A' && c <= 'F') ? c - 'A' + 10
+                                                 : -1;
             if (digit < 0) {
                 break;
             }
@@ -109,15 +113,33 @@ inline std::vector<SourceLiteral> chineseLiterals(std::string_view source)
             char e = source[i + 1];
             i += 2;
             switch (e) {
-            case 'n': text += '\n'; break;
-            case 't': text += '\t'; break;
-            case 'r': text += '\r'; break;
-            case '0': text += '\0'; break;
-            case 'a': text += '\a'; break;
-            case 'b': text += '\b'; break;
-            case 'f': text += '\f'; break;
-            case 'v': text += '\v'; break;
-            case '\n': ++line; break; // line continuation
+            case 'n':
+                text += '\n';
+                break;
+            case 't':
+                text += '\t';
+                break;
+            case 'r':
+                text += '\r';
+                break;
+            case '0':
+                text += '\0';
+                break;
+            case 'a':
+                text += '\a';
+                break;
+            case 'b':
+                text += '\b';
+                break;
+            case 'f':
+                text += '\f';
+                break;
+            case 'v':
+                text += '\v';
+                break;
+            case '\n':
+                ++line;
+                break; // line continuation
             case 'x': {
                 std::uint32_t value = 0;
                 i += hex(i, 2, value);
@@ -131,7 +153,9 @@ inline std::vector<SourceLiteral> chineseLiterals(std::string_view source)
                 appendUtf8(text, value);
                 break;
             }
-            default: text += e; break; // \\ \" \' \?
+            default:
+                text += e;
+                break; // \\ \" \' \?
             }
         }
         ++i;
@@ -163,7 +187,8 @@ inline std::vector<SourceLiteral> chineseLiterals(std::string_view source)
             lastWasString = false;
         } else if (isIdentifier(c)) {
             std::size_t start = i;
-            while (i < source.size() && (isIdentifier(source[i]) || (source[i] == '\'' && c >= '0' && c <= '9'))) {
+            while (i < source.size() &&
+                   (isIdentifier(source[i]) || (source[i] == '\'' && c >= '0' && c <= '9'))) {
                 ++i; // a number keeps its digit separators
             }
             std::string_view word = source.substr(start, i - start);

@@ -1,8 +1,8 @@
 #include "kit/foundation/Defaults.hpp"
+#include "kit_foundation/TemporaryFolder.hpp"
 #include "velmora/AppIdentity.hpp"
 #include "velmora/l10n/AppLocalization.hpp"
 #include "velmora/l10n/L10n.hpp"
-#include "kit_foundation/TemporaryFolder.hpp"
 
 #include <gtest/gtest.h>
 
@@ -55,9 +55,12 @@ TEST(AppLanguage, RawValuesAndResolution)
         std::string expected;
     };
     const Case cases[] = {
-        {AppLanguage::chinese, {"en-US"}, "zh-Hans"}, {AppLanguage::english, {"zh-CN"}, "en"},
-        {AppLanguage::system, {}, "en"},              {AppLanguage::system, {"zh-Hant-TW"}, "zh-Hans"},
-        {AppLanguage::system, {"ZH-hk", "en"}, "zh-Hans"}, {AppLanguage::system, {"en-GB", "zh-CN"}, "en"},
+        {AppLanguage::chinese, {"en-US"}, "zh-Hans"},
+        {AppLanguage::english, {"zh-CN"}, "en"},
+        {AppLanguage::system, {}, "en"},
+        {AppLanguage::system, {"zh-Hant-TW"}, "zh-Hans"},
+        {AppLanguage::system, {"ZH-hk", "en"}, "zh-Hans"},
+        {AppLanguage::system, {"en-GB", "zh-CN"}, "en"},
         {AppLanguage::system, {"z"}, "en"},
     };
     for (const auto& c : cases) {
@@ -88,9 +91,11 @@ TEST(L10n, SystemLanguagesComeFromTheLocaleVariables)
 
 TEST(L10n, TheSuiteIsTheOverrideOrTheBundleIdentifier)
 {
-    EXPECT_EQ(L10n::defaultsSuiteName(kit::Environment(kit::Environment::Variables{{"VELMORA_DEFAULTS_SUITE", "org.sorelle.velmora.check.a"}})),
+    EXPECT_EQ(L10n::defaultsSuiteName(kit::Environment(
+                  kit::Environment::Variables{{"VELMORA_DEFAULTS_SUITE", "org.sorelle.velmora.check.a"}})),
               "org.sorelle.velmora.check.a");
-    EXPECT_EQ(L10n::defaultsSuiteName(kit::Environment(kit::Environment::Variables{{"VELMORA_DEFAULTS_SUITE", ""}})),
+    EXPECT_EQ(L10n::defaultsSuiteName(
+                  kit::Environment(kit::Environment::Variables{{"VELMORA_DEFAULTS_SUITE", ""}})),
               velmora::AppIdentity::bundleIdentifier());
 }
 
@@ -100,7 +105,7 @@ TEST(L10n, TheStoredChoiceReadsAsTheThreeLanguages)
     EXPECT_EQ(L10n::language(), AppLanguage::system); // absent
     const std::pair<std::string, AppLanguage> cases[] = {
         {"system", AppLanguage::system}, {"en", AppLanguage::english}, {"zh-Hans", AppLanguage::chinese},
-        {"fr-FR", AppLanguage::chinese}, {"", AppLanguage::chinese},    {"EN", AppLanguage::chinese},
+        {"fr-FR", AppLanguage::chinese}, {"", AppLanguage::chinese},   {"EN", AppLanguage::chinese},
     };
     for (const auto& [stored, language] : cases) {
         setup.defaults->setString("appLanguage", stored);
@@ -163,15 +168,15 @@ TEST(L10n, ResolveStatusRendersAssembledTextsPieceByPiece)
 {
     Language setup;
     const std::pair<std::string, std::string> cases[] = {
-        {"Muse 2", "Muse Two"},                        // a table key without Chinese
-        {"Muse 3", "Muse 3"},                          // no Chinese, no key
+        {"Muse 2", "Muse Two"}, // a table key without Chinese
+        {"Muse 3", "Muse 3"},   // no Chinese, no key
         {"核心", "core"},
-        {"设备核心已连接", "Device core connected"},  // the longer of two matching keys wins
+        {"设备核心已连接", "Device core connected"}, // the longer of two matching keys wins
         {"核心已连接", "core connected"},
-        {"设备甲已连接", "Device 甲 connected"},       // an unknown piece stays
+        {"设备甲已连接", "Device 甲 connected"}, // an unknown piece stays
         {"外层外层外层核心", "outer outer outer core"},
         {"外层外层外层外层核心", "outer outer outer outer 核心"}, // five levels: the last stays
-        {"设备的名称", "name of device"},              // pieces go where their numbers say
+        {"设备的名称", "name of device"},                         // pieces go where their numbers say
         {"SDK 接触：良好", "SDK contact: good"},
         {"SDK 接触：未知", "SDK contact: 未知"},
         {"完全陌生", "完全陌生"},
@@ -198,10 +203,10 @@ TEST(AppLocalization, SettingStoresThenAnnouncesAndAnUnchangedChoiceDoesNothing)
     Language setup;
     auto& localization = velmora::AppLocalization::shared();
     std::vector<std::string> events;
-    auto willChange = localization.objectWillChange.subscribe([&] {
-        events.push_back("willChange:" + std::string(velmora::toString(localization.language())));
-    });
-    auto changed = velmora::AppLocalization::appLanguageChanged().subscribe([&] { events.push_back("changed"); });
+    auto willChange = localization.objectWillChange.subscribe(
+        [&] { events.push_back("willChange:" + std::string(velmora::toString(localization.language()))); });
+    auto changed =
+        velmora::AppLocalization::appLanguageChanged().subscribe([&] { events.push_back("changed"); });
 
     localization.setLanguage(AppLanguage::system); // nothing stored counts as system
     EXPECT_FALSE(setup.defaults->contains("appLanguage"));
@@ -216,7 +221,8 @@ TEST(AppLocalization, SettingStoresThenAnnouncesAndAnUnchangedChoiceDoesNothing)
     localization.setLanguage(AppLanguage::chinese);
     EXPECT_EQ(setup.defaults->stringValue("appLanguage"), "fr");
 
-    EXPECT_EQ(events, (std::vector<std::string>{"willChange:en", "changed", "willChange:zh-Hans", "changed"}));
+    EXPECT_EQ(events,
+              (std::vector<std::string>{"willChange:en", "changed", "willChange:zh-Hans", "changed"}));
     EXPECT_EQ(velmora::AppLocalization::appLanguageChangedName(), "org.sorelle.velmora.appLanguageChanged");
 }
 

@@ -1,13 +1,11 @@
 #include "ChineseLiterals.hpp"
-
 #include "kit/foundation/Resources.hpp"
 #include "velmora/l10n/L10n.hpp"
 
-#include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
-
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -45,8 +43,8 @@ TEST(LocalizableTable, TheScannerFindsExactlyTheChineseLiteralsOfASource)
         got.emplace_back(literal.text, literal.line);
     }
     const std::vector<std::pair<std::string, int>> expected = {
-        {"开始专注", 7}, {"第一段第二段", 8}, {"换行\n\"引号\"", 11}, {"原样 \"保留\" \\n", 12},
-        {"前缀", 14},     {"中文", 15},         {"：", 16},               {"结束", 17},
+        {"开始专注", 7}, {"第一段第二段", 8}, {"换行\n\"引号\"", 11}, {"原样 \"保留\" \\n", 12}, {"前缀", 14},
+        {"中文", 15},    {"：", 16},          {"结束", 17},
     };
     EXPECT_EQ(got, expected);
 }
@@ -102,7 +100,8 @@ TEST(LocalizableTable, HoldsEveryChineseLiteralOfTheSources)
     for (const auto& item : missing) {
         report += "\n  " + item;
     }
-    EXPECT_TRUE(missing.empty()) << "Chinese texts without an English entry in resources/Localizable.json:" << report;
+    EXPECT_TRUE(missing.empty()) << "Chinese texts without an English entry in resources/Localizable.json:"
+                                 << report;
 }
 
 TEST(LocalizableTable, TheProgramFindsTheTableBesideItself)

@@ -10,7 +10,7 @@ namespace kit {
 
 // The process environment, or a fixed map in its place for tests.
 class Environment {
-public:
+  public:
     using Variables = std::map<std::string, std::string, std::less<>>;
 
     // Reads the live process environment at every look-up.
@@ -30,7 +30,7 @@ public:
     std::filesystem::path cacheHome() const;  // $XDG_CACHE_HOME, ~/.cache
     std::filesystem::path stateHome() const;  // $XDG_STATE_HOME, ~/.local/state
 
-private:
+  private:
     Environment() = default;
     std::filesystem::path xdg(std::string_view variable, std::string_view fallback) const;
 

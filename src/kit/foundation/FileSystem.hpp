@@ -35,7 +35,7 @@ struct FileAttributes {
 // The file operations the program needs, behind an interface so tests can inject faults.
 // Every failure throws FileError with the path and the errno.
 class FileSystem {
-public:
+  public:
     virtual ~FileSystem() = default;
 
     // Something (of any kind, a dangling link too) is at the path.

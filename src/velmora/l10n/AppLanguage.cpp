@@ -7,9 +7,12 @@ namespace velmora {
 std::string_view toString(AppLanguage language)
 {
     switch (language) {
-    case AppLanguage::system: return "system";
-    case AppLanguage::chinese: return "zh-Hans";
-    case AppLanguage::english: return "en";
+    case AppLanguage::system:
+        return "system";
+    case AppLanguage::chinese:
+        return "zh-Hans";
+    case AppLanguage::english:
+        return "en";
     }
     return "system";
 }
@@ -27,9 +30,12 @@ std::optional<AppLanguage> parseAppLanguage(std::string_view text)
 std::string resolved(AppLanguage language, const std::vector<std::string>& preferredLanguages)
 {
     switch (language) {
-    case AppLanguage::chinese: return "zh-Hans";
-    case AppLanguage::english: return "en";
-    case AppLanguage::system: break;
+    case AppLanguage::chinese:
+        return "zh-Hans";
+    case AppLanguage::english:
+        return "en";
+    case AppLanguage::system:
+        break;
     }
     if (preferredLanguages.empty()) {
         return "en";

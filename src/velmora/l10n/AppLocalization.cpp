@@ -10,7 +10,10 @@ AppLocalization& AppLocalization::shared()
     return instance;
 }
 
-AppLanguage AppLocalization::language() const { return L10n::language(); }
+AppLanguage AppLocalization::language() const
+{
+    return L10n::language();
+}
 
 void AppLocalization::setLanguage(AppLanguage language)
 {

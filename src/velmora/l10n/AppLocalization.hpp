@@ -11,7 +11,7 @@ namespace velmora {
 // The one observable holder of the language choice. It keeps no copy: the choice lives in the preferences
 // suite (L10n::defaults()). Read and set on the main thread.
 class AppLocalization {
-public:
+  public:
     static AppLocalization& shared();
 
     // The stored choice (L10n::language()).
@@ -29,7 +29,7 @@ public:
     static kit::Signal<>& appLanguageChanged();
     static std::string appLanguageChangedName(); // "<reverse-domain prefix>.appLanguageChanged"
 
-private:
+  private:
     AppLocalization() = default;
 };
 

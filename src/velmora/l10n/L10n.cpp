@@ -3,12 +3,11 @@
 #include "kit/foundation/Resources.hpp"
 #include "velmora/AppIdentity.hpp"
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <optional>
 
 namespace velmora {
@@ -44,11 +43,12 @@ std::shared_ptr<Context> makeProcessContext()
         defaults = std::make_shared<kit::Defaults>(L10n::defaultsSuiteName(environment), environment);
     } catch (const std::invalid_argument&) {
         // A suite name that cannot name a file: fall back to the application's own standard suite.
-        defaults = std::make_shared<kit::Defaults>(std::string(AppIdentity::formalBundleIdentifier), environment);
+        defaults =
+            std::make_shared<kit::Defaults>(std::string(AppIdentity::formalBundleIdentifier), environment);
     }
     auto bytes = kit::Resources::main().readText("Localizable.json");
-    return std::make_shared<Context>(std::move(defaults), bytes ? L10n::parseCatalog(*bytes) : L10n::Catalog{},
-                                     std::move(environment));
+    return std::make_shared<Context>(
+        std::move(defaults), bytes ? L10n::parseCatalog(*bytes) : L10n::Catalog{}, std::move(environment));
 }
 
 std::mutex overrideMutex;
@@ -67,7 +67,8 @@ std::shared_ptr<Context> current()
 }
 
 // A placeholder "{digits}" starting at `at`: its length and its number (nullopt when it does not fit).
-std::optional<std::pair<std::size_t, std::optional<long long>>> placeholderAt(std::string_view text, std::size_t at)
+std::optional<std::pair<std::size_t, std::optional<long long>>> placeholderAt(std::string_view text,
+                                                                              std::size_t at)
 {
     if (text[at] != '{') {
         return std::nullopt;
@@ -90,8 +91,8 @@ std::optional<std::pair<std::size_t, std::optional<long long>>> placeholderAt(st
 
 std::size_t characterCount(std::string_view text)
 {
-    return static_cast<std::size_t>(
-        std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+    return static_cast<std::size_t>(std::count_if(
+        text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
 bool containsHanCharacter(std::string_view text)
@@ -146,8 +147,8 @@ std::vector<DiagnosticTemplate> buildTemplates(const L10n::Catalog& catalog)
 
 // Matches the whole text against the literals with lazily growing pieces between them, the first split
 // found from the left being the one taken (as an anchored pattern with lazy groups would).
-bool matchFrom(const DiagnosticTemplate& entry, std::string_view text, std::size_t position, std::size_t literal,
-               std::vector<std::string_view>& captures)
+bool matchFrom(const DiagnosticTemplate& entry, std::string_view text, std::size_t position,
+               std::size_t literal, std::vector<std::string_view>& captures)
 {
     const std::string& expected = entry.literals[literal];
     const bool last = literal + 1 == entry.literals.size();
@@ -190,7 +191,10 @@ std::string L10n::defaultsSuiteName(const kit::Environment& environment)
     return std::string(AppIdentity::formalBundleIdentifier) + "." + std::string(AppIdentity::unbundledSuffix);
 }
 
-kit::Defaults& L10n::defaults() { return *current()->defaults; }
+kit::Defaults& L10n::defaults()
+{
+    return *current()->defaults;
+}
 
 const L10n::Catalog& L10n::catalog()
 {
@@ -260,7 +264,10 @@ AppLanguage L10n::language()
     return *stored == "en" ? AppLanguage::english : AppLanguage::chinese;
 }
 
-std::string L10n::resolvedLanguage() { return resolved(language(), preferredLanguages(current()->environment)); }
+std::string L10n::resolvedLanguage()
+{
+    return resolved(language(), preferredLanguages(current()->environment));
+}
 
 std::string L10n::text(std::string_view key)
 {
@@ -351,8 +358,8 @@ std::string L10n::resolveStatus(std::string_view text, int depth)
         }
         return substitute(entry.english, arguments);
     }
-    for (std::string_view prefix : {std::string_view("SDK 接触："), std::string_view("α相关频谱"),
-                                     std::string_view("β/(α+θ)频谱")}) {
+    for (std::string_view prefix :
+         {std::string_view("SDK 接触："), std::string_view("α相关频谱"), std::string_view("β/(α+θ)频谱")}) {
         if (text.starts_with(prefix)) {
             return L10n::text(prefix) + resolveStatus(text.substr(prefix.size()), depth + 1);
         }
@@ -360,7 +367,8 @@ std::string L10n::resolveStatus(std::string_view text, int depth)
     return std::string(text);
 }
 
-L10n::Override::Override(std::shared_ptr<kit::Defaults> defaults, Catalog catalog, kit::Environment environment)
+L10n::Override::Override(std::shared_ptr<kit::Defaults> defaults, Catalog catalog,
+                         kit::Environment environment)
 {
     auto context = std::make_shared<Context>(std::move(defaults), std::move(catalog), std::move(environment));
     std::lock_guard lock(overrideMutex);

@@ -21,7 +21,7 @@ namespace velmora {
 // Every look-up reads the stored choice and the system languages afresh, so a change needs no invalidation.
 // The functions keep no state besides the once-built suite, table and templates and may run on any thread.
 class L10n {
-public:
+  public:
     using Catalog = std::map<std::string, std::string, std::less<>>;
 
     // The stored choice: "appLanguage" absent (or not text) or "system" → system, "en" → English,
@@ -59,23 +59,23 @@ public:
 
     // Test hook: while alive, look-ups use this suite, table and environment in place of the process's.
     class Override {
-    public:
+      public:
         Override(std::shared_ptr<kit::Defaults> defaults, Catalog catalog, kit::Environment environment);
         Override(const Override&) = delete;
         Override& operator=(const Override&) = delete;
         ~Override();
 
-    private:
+      private:
         std::shared_ptr<void> previous_;
     };
 
-private:
+  private:
     static std::string describe(std::string_view text) { return std::string(text); }
     static std::string describe(const std::string& text) { return text; }
     static std::string describe(const char* text) { return text; }
     static std::string describe(bool value) { return value ? "true" : "false"; }
     template <class Number>
-        requires std::is_arithmetic_v<Number>
+    requires std::is_arithmetic_v<Number>
     static std::string describe(Number value)
     {
         if constexpr (std::is_floating_point_v<Number>) {
