@@ -1,9 +1,9 @@
 #include "tessavin/headband/EEGBandPowers.hpp"
 
-#include <cmath>
 #include <limits>
 
-#include <nlohmann/json.hpp>
+#include "kit/foundation/JsonReader.hpp"
+#include "kit/foundation/JsonWriter.hpp"
 
 namespace tessavin {
 
@@ -16,27 +16,17 @@ EEGBandPowers EEGBandPowers::relative() const {
     return {delta / sum, theta / sum, alpha / sum, beta / sum, gamma / sum};
 }
 
-nlohmann::ordered_json EEGBandPowers::toJson() const {
-    nlohmann::ordered_json json = nlohmann::ordered_json::object();
-    json["delta"] = delta;
-    json["theta"] = theta;
-    json["alpha"] = alpha;
-    json["beta"] = beta;
-    json["gamma"] = gamma;
-    return json;
-}
-
-std::optional<EEGBandPowers> EEGBandPowers::fromJson(const nlohmann::json& json) {
-    if (!json.is_object()) return std::nullopt;
-    double values[5];
-    const char* keys[5] = {"delta", "theta", "alpha", "beta", "gamma"};
-    for (int i = 0; i < 5; ++i) {
-        auto found = json.find(keys[i]);
-        if (found == json.end() || !found->is_number()) return std::nullopt;
-        values[i] = found->get<double>();
-        if (!std::isfinite(values[i])) return std::nullopt;
-    }
-    return EEGBandPowers{values[0], values[1], values[2], values[3], values[4]};
-}
-
 }  // namespace tessavin
+
+kit::Json kit::JsonCoding<tessavin::EEGBandPowers>::encode(const tessavin::EEGBandPowers& powers) {
+    JsonWriter writer;
+    writer.set("delta", powers.delta).set("theta", powers.theta).set("alpha", powers.alpha);
+    writer.set("beta", powers.beta).set("gamma", powers.gamma);
+    return std::move(writer).json();
+}
+
+tessavin::EEGBandPowers kit::JsonCoding<tessavin::EEGBandPowers>::decode(const Json& value, const std::string& path) {
+    JsonReader reader(value, path);
+    return {reader.required<double>("delta"), reader.required<double>("theta"), reader.required<double>("alpha"),
+            reader.required<double>("beta"), reader.required<double>("gamma")};
+}

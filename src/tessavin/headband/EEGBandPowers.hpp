@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include <nlohmann/json_fwd.hpp>
+#include "kit/foundation/Json.hpp"
 
 namespace tessavin {
 
@@ -18,11 +18,13 @@ struct EEGBandPowers {
     // Each band as a share of the total; a vanishing total gives shares of zero, never a division by zero.
     EEGBandPowers relative() const;
 
-    // {"delta", "theta", "alpha", "beta", "gamma"}, all five numbers required; other keys are ignored.
-    nlohmann::ordered_json toJson() const;
-    static std::optional<EEGBandPowers> fromJson(const nlohmann::json& json);
-
     bool operator==(const EEGBandPowers&) const = default;
 };
 
 }  // namespace tessavin
+
+// {"delta", "theta", "alpha", "beta", "gamma"}: all five numbers required; other keys are ignored.
+template <> struct kit::JsonCoding<tessavin::EEGBandPowers> {
+    static Json encode(const tessavin::EEGBandPowers& powers);
+    static tessavin::EEGBandPowers decode(const Json& value, const std::string& path);
+};

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include <nlohmann/json_fwd.hpp>
+#include "kit/foundation/Json.hpp"
 
 namespace tessavin {
 
@@ -17,10 +17,13 @@ struct MuseCoverage {
     double interpretedSeconds = 0;
     std::map<std::string, double> reasonSeconds;
 
-    nlohmann::ordered_json toJson() const;
-    static std::optional<MuseCoverage> fromJson(const nlohmann::json& json);
 
     bool operator==(const MuseCoverage&) const = default;
 };
 
 }  // namespace tessavin
+
+template <> struct kit::JsonCoding<tessavin::MuseCoverage> {
+    static Json encode(const tessavin::MuseCoverage& value);
+    static tessavin::MuseCoverage decode(const Json& value, const std::string& path);
+};

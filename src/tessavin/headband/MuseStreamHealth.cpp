@@ -1,88 +1,37 @@
 #include "tessavin/headband/MuseStreamHealth.hpp"
 
-#include <cmath>
-#include <cstdint>
+#include "kit/foundation/JsonReader.hpp"
+#include "kit/foundation/JsonWriter.hpp"
 
-#include <nlohmann/json.hpp>
-
-namespace tessavin {
-namespace {
-
-bool readCount(const nlohmann::json& value, std::int64_t& out) {
-    if (!value.is_number_integer()) return false;
-    if (value.is_number_unsigned()) {
-        auto raw = value.get<std::uint64_t>();
-        if (raw > static_cast<std::uint64_t>(INT64_MAX)) return false;
-        out = static_cast<std::int64_t>(raw);
-    } else {
-        out = value.get<std::int64_t>();
-    }
-    return true;
+// The counters, the reasons and the last reason are always written and required; the optional times are
+// written only when present.
+kit::Json kit::JsonCoding<tessavin::MuseStreamHealth>::encode(const tessavin::MuseStreamHealth& health) {
+    JsonWriter writer;
+    writer.set("received", health.received).set("accepted", health.accepted);
+    writer.set("missingValues", health.missingValues).set("discontinuities", health.discontinuities);
+    writer.set("reasons", health.reasons);
+    writer.setOptional("lastArrival", health.lastArrival).setOptional("lastAccepted", health.lastAccepted);
+    writer.setOptional("continuousSince", health.continuousSince).setOptional("nominalRate", health.nominalRate);
+    writer.setOptional("observedRate", health.observedRate).set("lastReason", health.lastReason);
+    writer.setOptional("clockSkewSeconds", health.clockSkewSeconds);
+    return std::move(writer).json();
 }
 
-bool readCount(const nlohmann::json& json, const char* key, std::int64_t& out) {
-    auto found = json.find(key);
-    return found != json.end() && readCount(*found, out);
-}
-
-bool readOptionalNumber(const nlohmann::json& json, const char* key, std::optional<double>& out) {
-    auto found = json.find(key);
-    if (found == json.end() || found->is_null()) return true;
-    if (!found->is_number()) return false;
-    double value = found->get<double>();
-    if (!std::isfinite(value)) return false;
-    out = value;
-    return true;
-}
-
-}  // namespace
-
-nlohmann::ordered_json MuseStreamHealth::toJson() const {
-    nlohmann::ordered_json json = nlohmann::ordered_json::object();
-    json["received"] = received;
-    json["accepted"] = accepted;
-    json["missingValues"] = missingValues;
-    json["discontinuities"] = discontinuities;
-    nlohmann::ordered_json counted = nlohmann::ordered_json::object();
-    for (const auto& [reason, count] : reasons) counted[reason] = count;
-    json["reasons"] = std::move(counted);
-    if (lastArrival) json["lastArrival"] = *lastArrival;
-    if (lastAccepted) json["lastAccepted"] = *lastAccepted;
-    if (continuousSince) json["continuousSince"] = *continuousSince;
-    if (nominalRate) json["nominalRate"] = *nominalRate;
-    if (observedRate) json["observedRate"] = *observedRate;
-    json["lastReason"] = lastReason;
-    if (clockSkewSeconds) json["clockSkewSeconds"] = *clockSkewSeconds;
-    return json;
-}
-
-std::optional<MuseStreamHealth> MuseStreamHealth::fromJson(const nlohmann::json& json) {
-    if (!json.is_object()) return std::nullopt;
-    MuseStreamHealth health;
-    if (!readCount(json, "received", health.received) || !readCount(json, "accepted", health.accepted) ||
-        !readCount(json, "missingValues", health.missingValues) ||
-        !readCount(json, "discontinuities", health.discontinuities)) {
-        return std::nullopt;
-    }
-    auto reasons = json.find("reasons");
-    if (reasons == json.end() || !reasons->is_object()) return std::nullopt;
-    for (auto it = reasons->begin(); it != reasons->end(); ++it) {
-        std::int64_t count = 0;
-        if (!readCount(it.value(), count)) return std::nullopt;
-        health.reasons[it.key()] = count;
-    }
-    auto lastReason = json.find("lastReason");
-    if (lastReason == json.end() || !lastReason->is_string()) return std::nullopt;
-    health.lastReason = lastReason->get<std::string>();
-    if (!readOptionalNumber(json, "lastArrival", health.lastArrival) ||
-        !readOptionalNumber(json, "lastAccepted", health.lastAccepted) ||
-        !readOptionalNumber(json, "continuousSince", health.continuousSince) ||
-        !readOptionalNumber(json, "nominalRate", health.nominalRate) ||
-        !readOptionalNumber(json, "observedRate", health.observedRate) ||
-        !readOptionalNumber(json, "clockSkewSeconds", health.clockSkewSeconds)) {
-        return std::nullopt;
-    }
+tessavin::MuseStreamHealth kit::JsonCoding<tessavin::MuseStreamHealth>::decode(const Json& value,
+                                                                               const std::string& path) {
+    JsonReader reader(value, path);
+    tessavin::MuseStreamHealth health;
+    health.received = reader.required<std::int64_t>("received");
+    health.accepted = reader.required<std::int64_t>("accepted");
+    health.missingValues = reader.required<std::int64_t>("missingValues");
+    health.discontinuities = reader.required<std::int64_t>("discontinuities");
+    health.reasons = reader.required<std::map<std::string, std::int64_t>>("reasons");
+    health.lastArrival = reader.optional<double>("lastArrival");
+    health.lastAccepted = reader.optional<double>("lastAccepted");
+    health.continuousSince = reader.optional<double>("continuousSince");
+    health.nominalRate = reader.optional<double>("nominalRate");
+    health.observedRate = reader.optional<double>("observedRate");
+    health.lastReason = reader.required<std::string>("lastReason");
+    health.clockSkewSeconds = reader.optional<double>("clockSkewSeconds");
     return health;
 }
-
-}  // namespace tessavin

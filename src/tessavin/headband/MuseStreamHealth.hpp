@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include <nlohmann/json_fwd.hpp>
+#include "kit/foundation/Json.hpp"
 
 namespace tessavin {
 
@@ -24,11 +24,13 @@ struct MuseStreamHealth {
     std::string lastReason = "waiting";
     std::optional<double> clockSkewSeconds;
 
-    // The six counters and texts are always written and required; the optional times only when present.
-    nlohmann::ordered_json toJson() const;
-    static std::optional<MuseStreamHealth> fromJson(const nlohmann::json& json);
 
     bool operator==(const MuseStreamHealth&) const = default;
 };
 
 }  // namespace tessavin
+
+template <> struct kit::JsonCoding<tessavin::MuseStreamHealth> {
+    static Json encode(const tessavin::MuseStreamHealth& value);
+    static tessavin::MuseStreamHealth decode(const Json& value, const std::string& path);
+};

@@ -11,15 +11,15 @@ constexpr int requiredWindows = 32;
 const std::string mindReason = "α相关频谱相对个人基线；不是官方评分或心理状态判定";
 const std::string focusReason = "β/(α+θ)频谱相对个人基线；不是官方评分或心理状态判定";
 
-PhysiologyTrend trendOf(double z) {
+PhysiologyCalibration notCollecting() { return PhysiologyCalibration{}; }
+
+}  // namespace
+
+PhysiologyTrend PhysiologyAnalyzer::trendForStandardizedDifference(double z) {
     if (z > 1) return PhysiologyTrend::higher;
     if (z < -1) return PhysiologyTrend::lower;
     return PhysiologyTrend::similar;
 }
-
-PhysiologyCalibration notCollecting() { return PhysiologyCalibration{}; }
-
-}  // namespace
 
 std::optional<PhysiologyAnalyzer::Feature> PhysiologyAnalyzer::feature(std::span<const EEGBandPowers> powers) {
     if (powers.empty()) return std::nullopt;
@@ -246,8 +246,8 @@ void PhysiologyAnalyzer::analyzeEstimates(double t, bool collectCalibration, con
     }
     const double zMind = (mindNow - reference->mindCenter) / reference->mindScale;
     const double zFocus = (focusNow - reference->focusCenter) / reference->focusScale;
-    snapshot_.mind = PhysiologyEstimate{trendOf(zMind), mindReason, zMind, mindNow, names};
-    snapshot_.focus = PhysiologyEstimate{trendOf(zFocus), focusReason, zFocus, focusNow, names};
+    snapshot_.mind = PhysiologyEstimate{trendForStandardizedDifference(zMind), mindReason, zMind, mindNow, names};
+    snapshot_.focus = PhysiologyEstimate{trendForStandardizedDifference(zFocus), focusReason, zFocus, focusNow, names};
     snapshot_.trend = snapshot_.focus.trend;
     snapshot_.trendReason = focusReason;
     snapshot_.experimentalLogRatio = focusNow;

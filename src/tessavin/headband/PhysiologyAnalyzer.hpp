@@ -15,6 +15,7 @@
 #include "tessavin/headband/PhysiologyContext.hpp"
 #include "tessavin/headband/PhysiologyQuality.hpp"
 #include "tessavin/headband/PhysiologySnapshot.hpp"
+#include "tessavin/headband/PhysiologyTrend.hpp"
 
 namespace tessavin {
 
@@ -60,6 +61,8 @@ public:
     static EEGBandPowers integrateBands(std::span<const double> spectrum, double frequencyStep);
     static double median(std::vector<double> values);
     static EEGBandPowers combine(std::span<const EEGBandPowers> powers);
+    // Higher above +1 baseline spread, lower below −1, similar in between (both edges included).
+    static PhysiologyTrend trendForStandardizedDifference(double z);
 
 private:
     struct EEGFrame {

@@ -3,6 +3,8 @@
 #include <optional>
 #include <string_view>
 
+#include "kit/foundation/Json.hpp"
+
 namespace tessavin {
 
 // Electrode contact of one EEG channel.
@@ -18,3 +20,8 @@ std::optional<PhysiologyContact> parsePhysiologyContact(std::string_view text);
 std::string_view label(PhysiologyContact value);
 
 }  // namespace tessavin
+
+// Stored by its case name; any other text fails to decode.
+template <> struct kit::JsonCoding<tessavin::PhysiologyContact>
+    : kit::JsonEnumCoding<tessavin::PhysiologyContact, &tessavin::parsePhysiologyContact,
+                          static_cast<std::string_view (*)(tessavin::PhysiologyContact)>(&tessavin::toString)> {};

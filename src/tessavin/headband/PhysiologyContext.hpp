@@ -4,6 +4,8 @@
 #include <optional>
 #include <string_view>
 
+#include "kit/foundation/Json.hpp"
+
 namespace tessavin {
 
 // The measurement situation; each has its own baseline.
@@ -21,3 +23,8 @@ std::optional<PhysiologyContext> parsePhysiologyContext(std::string_view text);
 std::string_view label(PhysiologyContext value);
 
 }  // namespace tessavin
+
+// Stored by its case name; any other text fails to decode.
+template <> struct kit::JsonCoding<tessavin::PhysiologyContext>
+    : kit::JsonEnumCoding<tessavin::PhysiologyContext, &tessavin::parsePhysiologyContext,
+                          static_cast<std::string_view (*)(tessavin::PhysiologyContext)>(&tessavin::toString)> {};

@@ -3,6 +3,8 @@
 #include <optional>
 #include <string_view>
 
+#include "kit/foundation/Json.hpp"
+
 #include "tessavin/headband/PhysiologyQuality.hpp"
 
 namespace tessavin {
@@ -27,3 +29,8 @@ std::string_view label(PhysiologySignalBlocker blocker);
 PhysiologySignalBlocker blockerFor(PhysiologyQuality quality);
 
 }  // namespace tessavin
+
+// Stored by its case name; any other text fails to decode.
+template <> struct kit::JsonCoding<tessavin::PhysiologySignalBlocker>
+    : kit::JsonEnumCoding<tessavin::PhysiologySignalBlocker, &tessavin::parsePhysiologySignalBlocker,
+                          static_cast<std::string_view (*)(tessavin::PhysiologySignalBlocker)>(&tessavin::toString)> {};

@@ -16,7 +16,7 @@ struct RuriRirideCommand {
     static RuriRirideCommand connect(std::string deviceID) { return {"connect", std::move(deviceID), "auto"}; }
     static RuriRirideCommand quit() { return {"quit", std::nullopt, std::nullopt}; }
 
-    // Compact JSON object followed by one line feed.
+    // Compact JSON object followed by one line feed. Throws kit::JsonEncodingError for a text that is not UTF-8.
     std::string line() const;
 
     bool operator==(const RuriRirideCommand&) const = default;

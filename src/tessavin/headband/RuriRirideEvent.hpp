@@ -51,6 +51,7 @@ struct RuriRirideEvent {
     // speaks a protocol version other than 1. Never throws.
     static std::optional<RuriRirideEvent> decode(std::string_view line);
     // One compact JSON object without a line feed; absent fields are left out, never written as null.
+    // Throws kit::JsonEncodingError when a number is not finite or a text is not UTF-8.
     std::string encode() const;
 
     // The copy a journal keeps: samples, quality, device info and battery, without the free texts.
