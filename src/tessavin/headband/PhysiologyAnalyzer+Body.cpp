@@ -130,7 +130,7 @@ void PhysiologyAnalyzer::invalidatePulseWindow(std::string reason) {
 }
 
 void PhysiologyAnalyzer::ingestPPG(std::optional<double> value, double t, double sampleRate) {
-    if (!std::isfinite(t) || !(std::fabs(sampleRate - pulseRate) < 0.001) || !value || !std::isfinite(*value)) {
+    if (!std::isfinite(t) || !withinRateTolerance(sampleRate, pulseRate) || !value || !std::isfinite(*value)) {
         clearPulse("脉搏缺失或采样率不支持");
         return;
     }

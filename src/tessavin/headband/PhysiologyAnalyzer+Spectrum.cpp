@@ -66,7 +66,9 @@ std::vector<double> PhysiologyAnalyzer::oneSidedPSD(std::span<const double> samp
         }
     }
 
-    std::vector<double> spectrum(n / 2 + 1);
+    std::vector<double> spectrum(n / 2 + 1, 0.0);
+    // A single sample has a window of zero power: nothing to divide by, so no density.
+    if (!(windowPower > 0)) return spectrum;
     for (std::size_t k = 0; k <= n / 2; ++k) {
         const double scale = (k == 0 || k == n / 2) ? 1.0 : 2.0;
         spectrum[k] = scale * (re[k] * re[k] + im[k] * im[k]) / (sampleRate * windowPower);

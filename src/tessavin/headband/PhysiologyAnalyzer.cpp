@@ -19,6 +19,13 @@ bool usableContact(PhysiologyContact contact) {
 
 }  // namespace
 
+// Strictly inside nominal ± 0.001 Hz, with the bounds taken as written: 256.001 itself lies outside, although
+// 256.001 − 256 computes to a hair under 0.001 in binary. A rate that is not a number is outside too.
+bool PhysiologyAnalyzer::withinRateTolerance(double rate, double nominal) {
+    return rate > nominal - 0.001 && rate < nominal + 0.001;
+}
+
+
 PhysiologyAnalyzer::PhysiologyAnalyzer() {
     partialEEG_.reserve(size_);
     eegWindows_.reserve(6);
@@ -92,8 +99,7 @@ void PhysiologyAnalyzer::appendMask(EEGMask mask) {
 // MARK: - EEG intake
 
 void PhysiologyAnalyzer::ingestEEG(std::span<const std::optional<double>> values, double t, double sampleRate) {
-    // A rate that is not a number fails the tolerance test too.
-    if (values.size() != 4 || !std::isfinite(t) || !(std::fabs(sampleRate - rate_) < 0.001)) {
+    if (values.size() != 4 || !std::isfinite(t) || !withinRateTolerance(sampleRate, rate_)) {
         clearEEG(PhysiologyQuality::invalidMetadata);
         return;
     }

@@ -43,6 +43,9 @@ public:
     void invalidateEEGWindow();
     std::vector<int> usableEEGChannelsIgnoringSDKQuality(double time) const;
 
+    // Whether a declared rate is within 0.001 Hz of the nominal one.
+    static bool withinRateTolerance(double rate, double nominal);
+
     // Personal baseline.
     void setContext(PhysiologyContext context);
     void startCalibration(std::optional<std::vector<int>> channels);

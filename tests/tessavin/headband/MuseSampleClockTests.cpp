@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "tessavin/headband/MuseSampleClock.hpp"
 
 using tessavin::MuseSampleClock;

@@ -84,7 +84,9 @@ TEST(PhysiologyAnalyzerIntake, FramingToleranceDecidesWhetherARunContinues) {
         feeder.samples(255);
         feeder.sample(feeder.last() + 1.0 / 256 + c.offset);
         EXPECT_EQ(feeder.snapshot().windowEnd.has_value(), c.continues) << c.offset;
-        if (!c.continues) EXPECT_TRUE(all(feeder.snapshot(), PhysiologyQuality::discontinuity)) << c.offset;
+        if (!c.continues) {
+            EXPECT_TRUE(all(feeder.snapshot(), PhysiologyQuality::discontinuity)) << c.offset;
+        }
     }
 
     // The same time again is dropped; the run goes on from the older sample.

@@ -59,7 +59,7 @@ std::vector<double> tone(double hertz, double amplitude, double offset = 0) {
 
 TEST(PhysiologySpectrum, FastTransformMatchesTheDefinition) {
     synthetic::Random random(5);
-    for (std::size_t n : {1u, 2u, 8u, 64u, 256u}) {
+    for (std::size_t n : {2u, 8u, 64u, 256u}) {
         std::vector<double> x(n);
         for (auto& v : x) v = random.gaussian() * 10;
         const auto fast = PhysiologyAnalyzer::oneSidedPSD(x, 256);
@@ -69,6 +69,7 @@ TEST(PhysiologySpectrum, FastTransformMatchesTheDefinition) {
     }
     EXPECT_TRUE(PhysiologyAnalyzer::oneSidedPSD(std::vector<double>(100, 1.0), 256).empty());
     EXPECT_TRUE(PhysiologyAnalyzer::oneSidedPSD({}, 256).empty());
+    EXPECT_EQ(PhysiologyAnalyzer::oneSidedPSD(std::vector<double>{3.0}, 256), std::vector<double>{0.0});
 }
 
 TEST(PhysiologySpectrum, EdgeBinsCarryHalfTheWeight) {
@@ -147,7 +148,9 @@ TEST(PhysiologySpectrum, SubwindowChecksRejectAtTheirEdges) {
         std::vector<double> x(256);
         std::vector<double> magnitudes(256);
         for (std::size_t i = 0; i < 256; ++i) {
-            x[i] = 40 * std::sin(2 * std::numbers::pi * 3 * static_cast<double>(i) / 256.0 + 0.3);
+            // Two incommensurate tones, so no two magnitudes come near a tie.
+            const double t = static_cast<double>(i) / 256.0;
+            x[i] = 40 * std::sin(2 * std::numbers::pi * 3 * t + 0.123) + 7 * std::sin(2 * std::numbers::pi * 5.37 * t + 1.1);
             magnitudes[i] = std::fabs(x[i]);
         }
         std::sort(magnitudes.begin(), magnitudes.end(), std::greater<>());
@@ -181,6 +184,6 @@ TEST(PhysiologySpectrum, SubwindowChecksRejectAtTheirEdges) {
         {"mostly above 45 Hz", highFrequency, PhysiologyQuality::highFrequencyArtifact},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(analyseOneWindow(c.x).channelQuality[0], c.expected) << c.name;
+        EXPECT_EQ(toString(analyseOneWindow(c.x).channelQuality[0]), toString(c.expected)) << c.name;
     }
 }

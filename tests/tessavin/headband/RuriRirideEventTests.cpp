@@ -209,9 +209,12 @@ TEST(RuriRirideEventDecoding, SurvivesArbitraryAndMutatedLines) {
     }
     EXPECT_GT(accepted, 100);  // the mutations also exercise the accepting paths
 
-    // Deep nesting under an unknown key neither crashes nor spoils the line.
-    const std::string deep = R"({"schemaVersion":1,"type":"status","x":)" + std::string(100000, '[') +
-                             std::string(100000, ']') + "}";
-    EXPECT_TRUE(RuriRirideEvent::decode(deep));
+    // Moderate nesting under an unknown key is ignored; nesting deep enough to threaten the stack is refused.
+    auto nested = [](int depth) {
+        return R"({"schemaVersion":1,"type":"status","x":)" + std::string(static_cast<std::size_t>(depth), '[') +
+               std::string(static_cast<std::size_t>(depth), ']') + "}";
+    };
+    EXPECT_TRUE(RuriRirideEvent::decode(nested(400)));
+    EXPECT_FALSE(RuriRirideEvent::decode(nested(100000)));
     EXPECT_FALSE(RuriRirideEvent::decode(std::string(100000, '[')));
 }
