@@ -1,0 +1,38 @@
+#include "tessavin/headband/PhysiologyTrend.hpp"
+
+#include <array>
+
+namespace tessavin {
+namespace {
+
+struct Entry {
+    PhysiologyTrend value;
+    std::string_view name;
+    std::string_view label;
+};
+
+constexpr std::array<Entry, 4> entries{{
+    {PhysiologyTrend::unknown, "unknown", "Unknown · 暂不解释"},
+    {PhysiologyTrend::lower, "lower", "低于本次基线"},
+    {PhysiologyTrend::similar, "similar", "接近本次基线"},
+    {PhysiologyTrend::higher, "higher", "高于本次基线"},
+}};
+
+}  // namespace
+
+std::string_view toString(PhysiologyTrend value) {
+    return entries[static_cast<std::size_t>(value)].name;
+}
+
+std::optional<PhysiologyTrend> parsePhysiologyTrend(std::string_view text) {
+    for (const auto& entry : entries) {
+        if (entry.name == text) return entry.value;
+    }
+    return std::nullopt;
+}
+
+std::string_view label(PhysiologyTrend value) {
+    return entries[static_cast<std::size_t>(value)].label;
+}
+
+}  // namespace tessavin
