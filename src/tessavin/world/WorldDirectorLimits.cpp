@@ -1,5 +1,8 @@
 #include "tessavin/world/WorldDirectorLimits.hpp"
 
+#include "kit/foundation/JsonReader.hpp"
+#include "kit/foundation/JsonWriter.hpp"
+
 #include <algorithm>
 #include <cmath>
 
@@ -32,3 +35,31 @@ WorldDirectorLimits WorldDirectorLimits::asStored(std::int64_t maximumInstances,
 }
 
 }  // namespace tessavin
+
+namespace kit {
+
+using tessavin::WorldDirectorLimits;
+
+Json JsonCoding<WorldDirectorLimits>::encode(const WorldDirectorLimits& value) {
+  JsonWriter w;
+  w.set("maximumInstances", value.maximumInstances())
+      .set("maximumEncounters", value.maximumEncounters())
+      .set("initialDelay", value.initialDelay())
+      .set("minimumInterval", value.minimumInterval())
+      .set("maximumInterval", value.maximumInterval());
+  return std::move(w).json();
+}
+
+// Stored limits are taken as written: the director refuses a document whose limits the clamp would change.
+WorldDirectorLimits JsonCoding<WorldDirectorLimits>::decode(const Json& value, const std::string& path) {
+  JsonReader r(value, path);
+  const auto maximumInstances = r.required<std::int64_t>("maximumInstances");
+  const auto maximumEncounters = r.required<std::int64_t>("maximumEncounters");
+  const auto initialDelay = r.required<double>("initialDelay");
+  const auto minimumInterval = r.required<double>("minimumInterval");
+  const auto maximumInterval = r.required<double>("maximumInterval");
+  return WorldDirectorLimits::asStored(maximumInstances, maximumEncounters, initialDelay, minimumInterval,
+                                       maximumInterval);
+}
+
+}  // namespace kit

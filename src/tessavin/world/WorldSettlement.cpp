@@ -1,5 +1,7 @@
 #include "tessavin/world/WorldSettlement.hpp"
 
+#include "kit/foundation/JsonReader.hpp"
+#include "kit/foundation/JsonWriter.hpp"
 #include "tessavin/world/WorldDirector.hpp"
 
 #include <algorithm>
@@ -17,3 +19,28 @@ double WorldSettlement::growth(double at, bool reducedMotion) const {
 }
 
 }  // namespace tessavin
+
+namespace kit {
+
+using tessavin::WorldSettlement;
+
+Json JsonCoding<WorldSettlement>::encode(const WorldSettlement& value) {
+  JsonWriter w;
+  w.set("assetNumber", value.assetNumber)
+      .set("settledAt", value.settledAt)
+      .set("worldAgeAtSettlement", value.worldAgeAtSettlement)
+      .set("cause", value.cause);
+  return std::move(w).json();
+}
+
+WorldSettlement JsonCoding<WorldSettlement>::decode(const Json& value, const std::string& path) {
+  JsonReader r(value, path);
+  WorldSettlement settlement;
+  settlement.assetNumber = r.required<std::int64_t>("assetNumber");
+  settlement.settledAt = r.required<double>("settledAt");
+  settlement.worldAgeAtSettlement = r.required<double>("worldAgeAtSettlement");
+  settlement.cause = r.required<tessavin::WorldSettlementCause>("cause");
+  return settlement;
+}
+
+}  // namespace kit

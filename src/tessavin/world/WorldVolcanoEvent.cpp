@@ -1,5 +1,8 @@
 #include "tessavin/world/WorldVolcanoEvent.hpp"
 
+#include "kit/foundation/JsonReader.hpp"
+#include "kit/foundation/JsonWriter.hpp"
+
 #include <algorithm>
 #include <cmath>
 
@@ -14,3 +17,23 @@ double WorldVolcanoEvent::elapsed(double at) const {
 }
 
 }  // namespace tessavin
+
+namespace kit {
+
+using tessavin::WorldVolcanoEvent;
+
+Json JsonCoding<WorldVolcanoEvent>::encode(const WorldVolcanoEvent& value) {
+  JsonWriter w;
+  w.set("id", value.id).set("startsAt", value.startsAt);
+  return std::move(w).json();
+}
+
+WorldVolcanoEvent JsonCoding<WorldVolcanoEvent>::decode(const Json& value, const std::string& path) {
+  JsonReader r(value, path);
+  WorldVolcanoEvent event;
+  event.id = r.required<std::string>("id");
+  event.startsAt = r.required<double>("startsAt");
+  return event;
+}
+
+}  // namespace kit
