@@ -1,6 +1,7 @@
 #include "RecordTestSupport.hpp"
 
 #include "tessavin/records/SessionSnapshot.hpp"
+#include "tessavin/records/WrittenBy.hpp"
 
 #include <gtest/gtest.h>
 
@@ -100,7 +101,8 @@ TEST(SessionSnapshotJson, StrictReadingNamesTheFailingKey)
     };
     for (const Row& row : rows) {
         kit::Json json = freshJson();
-        for (const auto& [key, value] : kit::Json::parse(row.patch).items())
+        const kit::Json patch = kit::Json::parse(row.patch);
+        for (const auto& [key, value] : patch.items())
             json[key] = value;
         const std::string error = decodeError(json);
         EXPECT_EQ(error.substr(0, error.find(':')), row.failingKey) << row.patch << " → " << error;
@@ -186,8 +188,8 @@ TEST(SessionSnapshotJson, FullDocumentRoundTripsThroughItsText)
                                        local(berlin, 2024, 5, 2, 8), uuid(1), uuid(3), "2024-05-02"},
                             WorldEvent{"life:x", WorldEvent::Kind::milestone, local(berlin, 2024, 5, 2, 8, 30),
                                        std::nullopt, std::nullopt, std::nullopt}};
-    document.ecosystem = WorldEcosystemState{};
-    document.ecosystem->seed = 18446744073709551557ull; // above 2^53: must stay exact
+    // A founded sea with a seed above 2^53, which must stay exact.
+    document.ecosystem = WorldEcosystemState(18446744073709551557ull, WorldDirectorLimits(36, 3, 30, 240, 480));
     document.archivedDays = {DailyArchive{"2024-05-01", {document.tasks[1]}}};
     document.sessionID = uuid(3);
     document.restID = uuid(4);

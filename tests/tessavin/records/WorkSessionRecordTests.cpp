@@ -77,7 +77,8 @@ TEST(WorkSessionRecordJson, StrictReading)
     };
     for (const Row& row : rows) {
         kit::Json json = kit::toJson(plainRound());
-        for (const auto& [key, value] : kit::Json::parse(row.patch).items())
+        const kit::Json patch = kit::Json::parse(row.patch);
+        for (const auto& [key, value] : patch.items())
             json[key] = value;
         EXPECT_EQ(decodeError(json), row.failingKey) << row.patch;
     }
