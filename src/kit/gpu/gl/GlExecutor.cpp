@@ -33,11 +33,11 @@ GLenum primitive(GpuCommand::PrimitiveType type)
     return GL_TRIANGLES;
 }
 
-// With the upper-left origin GL measures facing in the flipped window space, so a triangle that is clockwise
-// as seen on screen is counter-clockwise to GL.
+// With the upper-left origin GL judges facing in window space with y pointing down, that is as the picture is
+// seen; so "clockwise on screen" is GL's clockwise too (proven by the render tests).
 GLenum frontFace(GpuCommand::Winding winding)
 {
-    return winding == GpuCommand::Winding::clockwise ? GL_CCW : GL_CW;
+    return winding == GpuCommand::Winding::clockwise ? GL_CW : GL_CCW;
 }
 
 GLenum compare(DepthStencilDescriptor::CompareFunction function)
