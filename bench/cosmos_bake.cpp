@@ -1,4 +1,5 @@
 // How long the one-time deep-sky bake takes on this machine's GPU (headless context).
+#include "kit/foundation/Resources.hpp"
 #include "kit/gpu/Device.hpp"
 #include "kit/gpu/GpuContext.hpp"
 #include "velmora/world/DazirCloudField.hpp"
@@ -20,7 +21,7 @@ std::shared_ptr<kit::Device> device()
 void DeepSkyBake(benchmark::State& state)
 {
     auto gpuDevice = device();
-    auto library = velmora::DazirShaderLibrary::make(*gpuDevice, std::filesystem::temp_directory_path()).library;
+    auto library = velmora::DazirShaderLibrary::make(*gpuDevice, kit::Resources({})).library;
     double gpuTotal = 0;
     double wallTotal = 0;
     for (auto _ : state) {

@@ -1,6 +1,7 @@
 #include "HeadlessGpu.hpp"
 #include "PngWriter.hpp"
 
+#include "kit/foundation/Resources.hpp"
 #include "kit/gpu/BindingTable.hpp"
 #include "kit/gpu/CommandBuffer.hpp"
 #include "kit/gpu/RenderCommandEncoder.hpp"
@@ -126,7 +127,7 @@ protected:
     static void SetUpTestSuite()
     {
         auto device = headlessDevice();
-        library = DazirShaderLibrary::make(*device, std::filesystem::temp_directory_path() / "no-bundle-here").library;
+        library = DazirShaderLibrary::make(*device, kit::Resources({})).library;
         gpu = std::make_unique<DazirCosmosGPU>(*device, *library);
     }
     static void TearDownTestSuite()

@@ -1,5 +1,7 @@
 #include "HeadlessGpu.hpp"
 
+#include "kit/foundation/Log.hpp"
+#include "kit/foundation/Resources.hpp"
 #include "kit/gpu/BindingTable.hpp"
 #include "velmora/world/DazirShaderLibrary.hpp"
 #include "velmora/world/DazirShaders.hpp"
@@ -22,23 +24,27 @@ protected:
                                               ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(bundle);
         fs::create_directories(bundle);
-        DazirShaderLibrary::setLogSink([this](DazirShaderLibrary::LogLevel level, const std::string& message) {
-            logged.emplace_back(level, message);
-        });
+        capture = std::make_unique<kit::Log::Capture>();
     }
     void TearDown() override
     {
-        DazirShaderLibrary::setLogSink([](DazirShaderLibrary::LogLevel, const std::string&) {});
+        capture.reset();
         fs::remove_all(bundle);
+    }
+    std::vector<kit::Log::Line> logged() const { return capture->lines(); }
+    kit::Resources resources() const { return kit::Resources({bundle}); }
+    std::string archiveName() const
+    {
+        return std::string(DazirShaderLibrary::precompiledName) + "." + DazirShaderLibrary::precompiledExtension;
     }
     void file(const std::string& name, const std::string& bytes)
     {
         std::ofstream(bundle / name, std::ios::binary | std::ios::trunc) << bytes;
     }
-    void companion(const std::string& bytes) { file(std::string(DazirShaderLibrary::precompiledName) + ".sha256", bytes); }
+    void companion(const std::string& bytes) { file(archiveName() + ".sha256", bytes); }
 
     fs::path bundle;
-    std::vector<std::pair<DazirShaderLibrary::LogLevel, std::string>> logged;
+    std::unique_ptr<kit::Log::Capture> capture;
 };
 
 const std::string staleMessage =
@@ -65,9 +71,9 @@ TEST(DazirShaderLibrarySource, PiecesJoinInOrderAndTheDigestCoversEveryByte)
 TEST_F(ShaderBundle, CompanionMustHoldExactlyTheDigest)
 {
     const std::string digest = DazirShaderLibrary::sha256("source text");
-    EXPECT_EQ(DazirShaderLibrary::precompiledURL(bundle, digest).kind, Kind::absent);
-    file(DazirShaderLibrary::precompiledName, "binary");
-    EXPECT_EQ(DazirShaderLibrary::precompiledURL(bundle, digest).kind, Kind::stale); // no companion
+    EXPECT_EQ(DazirShaderLibrary::precompiledURL(resources(), digest).kind, Kind::absent);
+    file(archiveName(), "binary");
+    EXPECT_EQ(DazirShaderLibrary::precompiledURL(resources(), digest).kind, Kind::stale); // no companion
     struct Case {
         std::string text;
         Kind expected;
@@ -87,54 +93,56 @@ TEST_F(ShaderBundle, CompanionMustHoldExactlyTheDigest)
     };
     for (const Case& c : cases) {
         companion(c.text);
-        const auto lookup = DazirShaderLibrary::precompiledURL(bundle, digest);
+        const auto lookup = DazirShaderLibrary::precompiledURL(resources(), digest);
         EXPECT_EQ(lookup.kind, c.expected) << '"' << c.text << '"';
         if (c.expected == Kind::matching) {
-            EXPECT_EQ(lookup.location, bundle / DazirShaderLibrary::precompiledName);
+            EXPECT_EQ(lookup.location, bundle / archiveName());
         }
     }
 }
 
 TEST_F(ShaderBundle, WithoutAPrecompiledLibraryTheSourceIsCompiledSilently)
 {
-    auto made = DazirShaderLibrary::make(*headlessDevice(), bundle);
+    auto made = DazirShaderLibrary::make(*headlessDevice(), resources());
     EXPECT_EQ(made.origin, DazirShaderLibrary::Origin::source);
     EXPECT_TRUE(made.library->function("cosmosBakeVeils"));
     EXPECT_TRUE(made.library->function("cosmosBakeSprites"));
-    EXPECT_TRUE(logged.empty());
+    EXPECT_TRUE(logged().empty());
 }
 
 TEST_F(ShaderBundle, AMatchingArchiveIsUsedAndAStaleOrDamagedOneIsNot)
 {
     auto device = headlessDevice();
-    auto compiled = DazirShaderLibrary::make(*device, bundle).library;
-    device->writeLibraryArchive(*compiled, bundle / DazirShaderLibrary::precompiledName);
+    auto compiled = DazirShaderLibrary::make(*device, resources()).library;
+    device->writeLibraryArchive(*compiled, bundle / archiveName());
     const std::string digest = DazirShaderLibrary::sha256(DazirShaderLibrary::assembledSource());
 
     companion(digest + "\n");
-    auto made = DazirShaderLibrary::make(*device, bundle);
+    auto made = DazirShaderLibrary::make(*device, resources());
     EXPECT_EQ(made.origin, DazirShaderLibrary::Origin::precompiled);
     EXPECT_TRUE(made.library->function("cosmosBakeSprites"));
-    EXPECT_TRUE(logged.empty());
+    EXPECT_TRUE(logged().empty());
 
     std::string upper = digest;
     std::transform(upper.begin(), upper.end(), upper.begin(), ::toupper);
     companion(upper);
-    made = DazirShaderLibrary::make(*device, bundle);
+    made = DazirShaderLibrary::make(*device, resources());
     EXPECT_EQ(made.origin, DazirShaderLibrary::Origin::source);
-    ASSERT_EQ(logged.size(), 1u);
-    EXPECT_EQ(logged[0].first, DazirShaderLibrary::LogLevel::defaultLevel);
-    EXPECT_EQ(logged[0].second, staleMessage);
+    ASSERT_EQ(logged().size(), 1u);
+    EXPECT_EQ(logged()[0].level, kit::LogLevel::notice);
+    EXPECT_EQ(logged()[0].category, "shaders");
+    EXPECT_EQ(logged()[0].message, staleMessage);
 
-    logged.clear();
+    capture.reset();
+    capture = std::make_unique<kit::Log::Capture>();
     companion(digest);
-    file(DazirShaderLibrary::precompiledName, "damaged bytes");
-    made = DazirShaderLibrary::make(*device, bundle);
+    file(archiveName(), "damaged bytes");
+    made = DazirShaderLibrary::make(*device, resources());
     EXPECT_EQ(made.origin, DazirShaderLibrary::Origin::source);
     EXPECT_TRUE(made.library->function("cosmosBakeVeils"));
-    ASSERT_EQ(logged.size(), 1u);
-    EXPECT_EQ(logged[0].first, DazirShaderLibrary::LogLevel::error);
-    EXPECT_EQ(logged[0].second, "Bundled shader library did not load; compiling the shader source");
+    ASSERT_EQ(logged().size(), 1u);
+    EXPECT_EQ(logged()[0].level, kit::LogLevel::error);
+    EXPECT_EQ(logged()[0].message, "Bundled shader library did not load; compiling the shader source");
 }
 
 } // namespace

@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <future>
 #include <unistd.h>
 
 namespace velmora {
@@ -78,34 +77,6 @@ DazirFrameTelemetry::DazirFrameTelemetry(std::filesystem::path url, bool observe
     : url_(std::move(url)), observesPresentations_(observesPresentations),
       writer_(writer ? std::move(writer) : DocumentWriter(writeAtomically)), frames_(capacity)
 {
-    writerThread_ = std::thread([this] { writerLoop(); });
-}
-
-DazirFrameTelemetry::~DazirFrameTelemetry()
-{
-    {
-        std::lock_guard guard(queueMutex_);
-        stopping_ = true;
-    }
-    queueReady_.notify_all();
-    writerThread_.join();
-}
-
-void DazirFrameTelemetry::writerLoop()
-{
-    for (;;) {
-        std::function<void()> job;
-        {
-            std::unique_lock guard(queueMutex_);
-            queueReady_.wait(guard, [this] { return stopping_ || !queue_.empty(); });
-            if (queue_.empty()) {
-                return; // stopping, and every queued write has run
-            }
-            job = std::move(queue_.front());
-            queue_.pop_front();
-        }
-        job();
-    }
 }
 
 void DazirFrameTelemetry::enqueueWrite(Snapshot snapshot, std::function<void()> after)
@@ -124,11 +95,7 @@ void DazirFrameTelemetry::enqueueWrite(Snapshot snapshot, std::function<void()> 
             after();
         }
     };
-    {
-        std::lock_guard guard(queueMutex_);
-        queue_.push_back(std::move(job));
-    }
-    queueReady_.notify_one();
+    writerQueue_.async(std::move(job));
 }
 
 DazirFrameTelemetry::Frame* DazirFrameTelemetry::frame(std::int64_t id)
@@ -281,10 +248,8 @@ DazirFrameTelemetry::Snapshot DazirFrameTelemetry::snapshot() const
 
 void DazirFrameTelemetry::flush()
 {
-    std::promise<void> written;
-    auto done = written.get_future();
-    enqueueWrite(snapshot(), [&written] { written.set_value(); });
-    done.wait();
+    enqueueWrite(snapshot(), {});
+    writerQueue_.flush().wait();
 }
 
 std::string DazirFrameTelemetry::encode(const Snapshot& s)

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <condition_variable>
+#include "kit/foundation/SerialQueue.hpp"
+
 #include <cstdint>
-#include <deque>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -10,7 +10,6 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace velmora {
@@ -83,7 +82,6 @@ public:
     fromEnvironment(const std::function<std::optional<std::string>(const std::string&)>& environment);
 
     DazirFrameTelemetry(std::filesystem::path url, bool observesPresentations, DocumentWriter writer = {});
-    ~DazirFrameTelemetry();
     DazirFrameTelemetry(const DazirFrameTelemetry&) = delete;
     DazirFrameTelemetry& operator=(const DazirFrameTelemetry&) = delete;
 
@@ -105,7 +103,6 @@ public:
 private:
     Frame* frame(std::int64_t id);
     void enqueueWrite(Snapshot snapshot, std::function<void()> after);
-    void writerLoop();
 
     std::filesystem::path url_;
     bool observesPresentations_;
@@ -120,12 +117,9 @@ private:
     double lastWriteAt_ = 0;
     bool writePending_ = false;
 
-    // The serial writer: every file write runs on this one thread, in order.
-    std::mutex queueMutex_;
-    std::condition_variable queueReady_;
-    std::deque<std::function<void()>> queue_;
-    bool stopping_ = false;
-    std::thread writerThread_;
+    // Every file write runs on this serial queue, in order; declared last so it stops (after running what is
+    // queued) before the fields its jobs touch go away.
+    kit::SerialQueue writerQueue_{"velmora.native-frame-telemetry"};
 };
 
 } // namespace velmora

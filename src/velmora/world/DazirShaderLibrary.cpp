@@ -1,80 +1,67 @@
 #include "velmora/world/DazirShaderLibrary.hpp"
 
+#include "kit/foundation/Log.hpp"
+#include "kit/foundation/Resources.hpp"
+#include "kit/foundation/Sha256.hpp"
 #include "kit/gpu/Device.hpp"
 #include "kit/gpu/GpuError.hpp"
 #include "velmora/world/DazirShaders.hpp"
 
-#include <openssl/evp.h>
-
-#include <cstdio>
 #include <fstream>
 #include <iterator>
-#include <mutex>
 
 namespace velmora::DazirShaderLibrary {
 
 namespace {
 
-std::mutex sinkMutex;
-LogSink& sinkSlot()
+const kit::Log& logger()
 {
-    static LogSink sink = [](LogLevel level, const std::string& message) {
-        std::fprintf(stderr, "[shaders]%s %s\n", level == LogLevel::error ? " error:" : "", message.c_str());
-    };
-    return sink;
+    static const kit::Log log("Velmora", "shaders");
+    return log;
 }
 
-void log(LogLevel level, const std::string& message)
+// Unicode white space and line breaks, as a digest file edited by hand may carry them.
+bool isWhiteSpace(char32_t c)
 {
-    std::lock_guard lock(sinkMutex);
-    sinkSlot()(level, message);
+    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+           c == 0x3000;
 }
 
-bool isSpace(unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+// Code points of valid UTF-8 text, each with its byte offset.
+std::vector<std::pair<std::size_t, char32_t>> codePoints(const std::string& text)
+{
+    std::vector<std::pair<std::size_t, char32_t>> points;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const std::size_t length = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : 4;
+        char32_t value = length == 1 ? c : (c & (0x7F >> length));
+        for (std::size_t k = 1; k < length; ++k) {
+            value = (value << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+        }
+        points.emplace_back(i, value);
+        i += length;
+    }
+    return points;
+}
 
-// Unicode white space beyond ASCII that a text editor might leave around the digest.
 std::string trimmed(const std::string& text)
 {
-    auto leading = [](const std::string& s, std::size_t at) -> std::size_t {
-        if (isSpace(static_cast<unsigned char>(s[at]))) {
-            return 1;
-        }
-        static const char* wide[] = {"\xC2\x85", "\xC2\xA0", "\xE2\x80\xA8", "\xE2\x80\xA9", "\xE3\x80\x80",
-                                     "\xE2\x80\x80", "\xE2\x80\x8A", "\xE2\x80\xAF", "\xE2\x81\x9F", "\xE1\x9A\x80"};
-        for (const char* w : wide) {
-            const std::size_t n = std::char_traits<char>::length(w);
-            if (s.compare(at, n, w) == 0) {
-                return n;
-            }
-        }
-        return 0;
-    };
-    std::size_t begin = 0;
-    while (begin < text.size()) {
-        std::size_t n = leading(text, begin);
-        if (n == 0) {
-            break;
-        }
-        begin += n;
+    const auto points = codePoints(text);
+    std::size_t first = 0;
+    while (first < points.size() && isWhiteSpace(points[first].second)) {
+        ++first;
     }
-    std::size_t end = text.size();
-    while (end > begin) {
-        if (isSpace(static_cast<unsigned char>(text[end - 1]))) {
-            --end;
-            continue;
-        }
-        bool cut = false;
-        for (std::size_t n = 2; n <= 3 && n <= end - begin; ++n) {
-            if (leading(text, end - n) == n) {
-                end -= n;
-                cut = true;
-                break;
-            }
-        }
-        if (!cut) {
-            break;
-        }
+    std::size_t last = points.size();
+    while (last > first && isWhiteSpace(points[last - 1].second)) {
+        --last;
     }
+    if (first == last) {
+        return {};
+    }
+    const std::size_t begin = points[first].first;
+    const std::size_t end = last < points.size() ? points[last].first : text.size();
     return text.substr(begin, end - begin);
 }
 
@@ -112,16 +99,10 @@ std::optional<Origin> parseOrigin(const std::string& text)
     return std::nullopt;
 }
 
-void setLogSink(LogSink sink)
-{
-    std::lock_guard lock(sinkMutex);
-    sinkSlot() = std::move(sink);
-}
-
 std::vector<std::string> sources()
 {
     // The world source first, then the content pieces in their fixed order.
-    static const std::string deepSky = DazirShaders::piece("deep-sky.glsl");
+    static const std::string deepSky = DazirShaders::piece("deep-sky");
     return {DazirShaders::source(), deepSky};
 }
 
@@ -134,27 +115,15 @@ std::string assembledSource()
     return text;
 }
 
-std::string sha256(const std::string& text)
-{
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    EVP_Digest(text.data(), text.size(), digest, &length, EVP_sha256(), nullptr);
-    static const char* hex = "0123456789abcdef";
-    std::string result;
-    for (unsigned int i = 0; i < length; ++i) {
-        result += hex[digest[i] >> 4];
-        result += hex[digest[i] & 0xF];
-    }
-    return result;
-}
+std::string sha256(const std::string& text) { return kit::Sha256::hexDigest(std::string_view(text)); }
 
-Lookup precompiledURL(const std::filesystem::path& bundle, const std::string& digest)
+Lookup precompiledURL(const kit::Resources& bundle, const std::string& digest)
 {
-    const auto library = bundle / precompiledName;
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(library, error)) {
+    const auto found = bundle.url(precompiledName, precompiledExtension);
+    if (!found) {
         return {Lookup::Kind::absent, {}};
     }
+    const std::filesystem::path library = *found;
     std::ifstream file(library.string() + ".sha256", std::ios::binary);
     if (!file) {
         return {Lookup::Kind::stale, {}};
@@ -169,7 +138,7 @@ Lookup precompiledURL(const std::filesystem::path& bundle, const std::string& di
     return {Lookup::Kind::stale, {}};
 }
 
-Made make(kit::Device& device, const std::filesystem::path& bundle)
+Made make(kit::Device& device, const kit::Resources& bundle)
 {
     const std::string source = assembledSource();
     const Lookup lookup = precompiledURL(bundle, sha256(source));
@@ -177,10 +146,10 @@ Made make(kit::Device& device, const std::filesystem::path& bundle)
         try {
             return {device.makeLibrary(lookup.location), Origin::precompiled};
         } catch (const kit::GpuError&) {
-            log(LogLevel::error, "Bundled shader library did not load; compiling the shader source");
+            logger().error("Bundled shader library did not load; compiling the shader source");
         }
     } else if (lookup.kind == Lookup::Kind::stale) {
-        log(LogLevel::defaultLevel, "Bundled shader library was built from other shader source; compiling the shader source");
+        logger().notice("Bundled shader library was built from other shader source; compiling the shader source");
     }
     return {device.makeLibrary(source), Origin::source};
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -9,6 +8,7 @@
 
 namespace kit {
 class Device;
+class Resources;
 class ShaderLibrary;
 } // namespace kit
 
@@ -39,21 +39,18 @@ struct Made {
     Origin origin = Origin::source;
 };
 
-enum class LogLevel { defaultLevel, error };
-using LogSink = std::function<void(LogLevel, const std::string&)>;
-// Where the library's messages go (category "shaders"); standard error until the application sets its log.
-void setLogSink(LogSink sink);
-
-inline constexpr const char* precompiledName = "DazirShaders.glprograms";
+inline constexpr const char* precompiledName = "DazirShaders";
+inline constexpr const char* precompiledExtension = "glprograms";
 
 // The ordered pieces; joined with nothing between them they are the assembled source.
 std::vector<std::string> sources();
 std::string assembledSource();
 // SHA-256 of the UTF-8 bytes, 64 lowercase hexadecimal digits.
 std::string sha256(const std::string& text);
-Lookup precompiledURL(const std::filesystem::path& bundle, const std::string& digest);
-// Throws kit::ShaderCompileError (the compiler's log, unchanged) when the source does not compile.
-Made make(kit::Device& device, const std::filesystem::path& bundle);
+Lookup precompiledURL(const kit::Resources& bundle, const std::string& digest);
+// Throws kit::ShaderCompileError (the compiler's log, unchanged) when the source does not compile. Messages go
+// to the log under subsystem "Velmora", category "shaders".
+Made make(kit::Device& device, const kit::Resources& bundle);
 
 } // namespace DazirShaderLibrary
 } // namespace velmora

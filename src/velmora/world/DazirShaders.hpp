@@ -1,6 +1,5 @@
 #pragma once
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -14,10 +13,9 @@ namespace velmora {
 // The content pieces that follow it are listed by DazirShaderLibrary::sources().
 namespace DazirShaders {
 
-// Where the shader pieces are read from: resources/shaders beside the running program.
-std::filesystem::path folder();
-// Reads one piece; throws std::runtime_error naming the file when it cannot be read.
-std::string piece(const std::string& fileName);
+// Reads one piece ("world" is resources/shaders/world.glsl) from the program's resources; throws
+// std::runtime_error naming the piece when it is missing or unreadable.
+std::string piece(const std::string& name);
 // The world source (built on first use, then kept; safe from any thread).
 const std::string& source();
 
