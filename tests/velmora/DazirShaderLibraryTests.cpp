@@ -65,7 +65,7 @@ TEST(DazirShaderLibrarySource, PiecesJoinInOrderAndTheDigestCoversEveryByte)
     EXPECT_NE(DazirShaderLibrary::sha256(changed), DazirShaderLibrary::sha256(source));
     EXPECT_EQ(DazirShaderLibrary::parseOrigin("precompiled"), DazirShaderLibrary::Origin::precompiled);
     EXPECT_EQ(DazirShaderLibrary::toString(DazirShaderLibrary::Origin::source), "source");
-    EXPECT_EQ(DazirShaderLibrary::parseOrigin("metal"), std::nullopt);
+    EXPECT_EQ(DazirShaderLibrary::parseOrigin("compiled"), std::nullopt);
 }
 
 TEST_F(ShaderBundle, CompanionMustHoldExactlyTheDigest)
