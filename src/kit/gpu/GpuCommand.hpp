@@ -1,0 +1,99 @@
+#pragma once
+
+#include "kit/gpu/Function.hpp"
+#include "kit/gpu/Size3.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <variant>
+
+namespace kit {
+
+class Buffer;
+class Texture;
+class SamplerState;
+class RenderPipelineState;
+class ComputePipelineState;
+class DepthStencilState;
+
+// One call recorded by an encoder. A backend replays them in order; a test reads them to check pass order and
+// bindings. Resources are held until the command buffer is done with them. Binding indices are the renderer's
+// per-stage indices; the backend's binding table turns them into its own binding points.
+struct GpuCommand {
+    using Stage = Function::Stage;
+    enum class PrimitiveType { point, line, lineStrip, triangle, triangleStrip };
+    enum class IndexType { uint16, uint32 };
+    enum class CullMode { none, front, back };
+    // Which winding, seen on screen with y up, counts as front facing. The renderer's default is clockwise.
+    enum class Winding { clockwise, counterClockwise };
+
+    struct SetRenderPipeline { std::shared_ptr<RenderPipelineState> pipeline; };
+    struct SetComputePipeline { std::shared_ptr<ComputePipelineState> pipeline; };
+    struct SetDepthStencil { std::shared_ptr<DepthStencilState> state; };
+    struct SetBuffer {
+        Stage stage;
+        std::uint32_t index;
+        std::shared_ptr<Buffer> buffer; // empty: unbind
+        std::size_t offset;
+    };
+    // Inline bytes: `offset` and `length` address the command buffer's byte store.
+    struct SetBytes {
+        Stage stage;
+        std::uint32_t index;
+        std::size_t offset;
+        std::size_t length;
+    };
+    struct SetTexture {
+        Stage stage;
+        std::uint32_t index;
+        std::shared_ptr<Texture> texture; // empty: unbind
+    };
+    struct SetSampler {
+        Stage stage;
+        std::uint32_t index;
+        std::shared_ptr<SamplerState> sampler;
+    };
+    struct SetCullMode { CullMode mode; };
+    struct SetFrontFacing { Winding winding; };
+    struct SetViewport {
+        double originX, originY, width, height, znear, zfar;
+    };
+    struct SetScissor {
+        std::uint32_t x, y, width, height;
+    };
+    struct Draw {
+        PrimitiveType primitive;
+        std::uint32_t vertexStart, vertexCount, instanceCount, baseInstance;
+    };
+    struct DrawIndexed {
+        PrimitiveType primitive;
+        std::uint32_t indexCount;
+        IndexType indexType;
+        std::shared_ptr<Buffer> indexBuffer;
+        std::size_t indexBufferOffset;
+        std::uint32_t instanceCount;
+    };
+    // `threadsPerGrid` true: `grid` counts threads (edge groups may be partial; kernels check their bounds);
+    // false: `grid` counts threadgroups.
+    struct Dispatch {
+        Size3 grid;
+        Size3 threadsPerThreadgroup;
+        bool threadsPerGrid;
+    };
+    struct GenerateMipmaps { std::shared_ptr<Texture> texture; };
+    struct CopyBuffer {
+        std::shared_ptr<Buffer> source;
+        std::size_t sourceOffset;
+        std::shared_ptr<Buffer> destination;
+        std::size_t destinationOffset;
+        std::size_t size;
+    };
+
+    using Call = std::variant<SetRenderPipeline, SetComputePipeline, SetDepthStencil, SetBuffer, SetBytes,
+                              SetTexture, SetSampler, SetCullMode, SetFrontFacing, SetViewport, SetScissor, Draw,
+                              DrawIndexed, Dispatch, GenerateMipmaps, CopyBuffer>;
+    Call call;
+};
+
+} // namespace kit

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "kit/gpu/CommandBuffer.hpp"
+#include "kit/gpu/CommandExecutor.hpp"
+#include "kit/gpu/gl/GlDeletionQueue.hpp"
+
+#include <array>
+#include <deque>
+#include <map>
+#include <memory>
+
+namespace kit {
+
+// Replays recorded command buffers into GL on the context's thread.
+//
+// Conventions fixed here for every pass: clip-space depth runs 0 … 1 and the window origin is the upper left
+// (glClipControl), so row 0 of every target is the top, as the renderer's shaders expect; front faces follow
+// the recorded winding as seen with y up (the renderer's default is clockwise); per-stage binding indices go
+// through BindingTable. Inline bytes are copied into a ring of `framesInFlight` regions of one persistently
+// mapped buffer; a region is reused only after the fence of the buffer that last used it has signalled, which is
+// what bounds the frames in flight. Each buffer is fenced and bracketed by timestamp queries; its completion
+// handlers run from `poll` or `waitUntilCompleted` on the context's thread once its fence has signalled.
+class GlExecutor final : public CommandExecutor {
+public:
+    static constexpr std::size_t framesInFlight = 3;
+    static constexpr std::size_t ringRegionBytes = 1u << 20;
+
+    explicit GlExecutor(std::shared_ptr<GlDeletionQueue> deletions);
+    ~GlExecutor() override;
+
+    void submit(CommandBuffer& buffer) override;
+    void poll() override;
+    void waitUntilCompleted(CommandBuffer& buffer) override;
+
+private:
+    struct Pending {
+        std::shared_ptr<CommandBuffer> buffer;
+        GLsync fence = nullptr;
+        GLuint queries[2] = {0, 0};
+        std::string error;
+    };
+    struct RenderTarget {
+        GLuint framebuffer = 0;
+        std::uint32_t width = 0, height = 0;
+    };
+
+    void checkThread() const;
+    void completeFront();
+    void replay(const CommandBuffer& buffer, std::size_t region);
+    void renderPass(const CommandBuffer& buffer, const CommandBuffer::Pass& pass, std::size_t& ringUsed,
+                    std::size_t region);
+    void computePass(const CommandBuffer& buffer, const CommandBuffer::Pass& pass, std::size_t& ringUsed,
+                     std::size_t region);
+    void blitPass(const CommandBuffer& buffer, const CommandBuffer::Pass& pass);
+    void bindCommon(const CommandBuffer& buffer, const GpuCommand& command, std::size_t& ringUsed,
+                    std::size_t region);
+    RenderTarget framebufferFor(const std::array<const Texture*, 5>& textures, const std::array<std::uint32_t, 5>& levels,
+                                const std::array<std::uint32_t, 5>& slices);
+    void resolveDepth(const RenderTarget& source, const RenderPassDescriptor::DepthAttachment& depth);
+    GLuint queryPair();
+
+    std::shared_ptr<GlDeletionQueue> deletions_;
+    GLuint ring_ = 0;
+    std::byte* ringMemory_ = nullptr;
+    std::size_t ringAlignment_ = 256;
+    std::array<GLsync, framesInFlight> regionFences_{};
+    std::size_t nextRegion_ = 0;
+    GLuint emptyVertexArray_ = 0;
+    GLuint depthResolveProgram_ = 0;
+    std::deque<Pending> pending_;
+    std::vector<GLuint> freeQueries_;
+    std::map<std::array<std::uint64_t, 15>, RenderTarget> framebuffers_;
+};
+
+} // namespace kit

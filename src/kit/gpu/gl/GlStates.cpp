@@ -1,0 +1,84 @@
+#include "kit/gpu/gl/GlStates.hpp"
+
+namespace kit {
+
+namespace {
+GLint address(SamplerDescriptor::AddressMode mode)
+{
+    switch (mode) {
+    case SamplerDescriptor::AddressMode::clampToEdge: return GL_CLAMP_TO_EDGE;
+    case SamplerDescriptor::AddressMode::repeat: return GL_REPEAT;
+    case SamplerDescriptor::AddressMode::mirrorRepeat: return GL_MIRRORED_REPEAT;
+    }
+    return GL_CLAMP_TO_EDGE;
+}
+
+GLint minification(const SamplerDescriptor& d)
+{
+    const bool linear = d.minFilter == SamplerDescriptor::Filter::linear;
+    switch (d.mipFilter) {
+    case SamplerDescriptor::MipFilter::notMipmapped: return linear ? GL_LINEAR : GL_NEAREST;
+    case SamplerDescriptor::MipFilter::nearest: return linear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
+    case SamplerDescriptor::MipFilter::linear: return linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
+    }
+    return GL_NEAREST;
+}
+} // namespace
+
+GlSamplerState::GlSamplerState(std::shared_ptr<GlDeletionQueue> deletions, const SamplerDescriptor& descriptor)
+    : deletions_(std::move(deletions)), descriptor_(descriptor)
+{
+    glCreateSamplers(1, &name_);
+    glSamplerParameteri(name_, GL_TEXTURE_MIN_FILTER, minification(descriptor));
+    glSamplerParameteri(name_, GL_TEXTURE_MAG_FILTER,
+                        descriptor.magFilter == SamplerDescriptor::Filter::linear ? GL_LINEAR : GL_NEAREST);
+    glSamplerParameteri(name_, GL_TEXTURE_WRAP_S, address(descriptor.sAddressMode));
+    glSamplerParameteri(name_, GL_TEXTURE_WRAP_T, address(descriptor.tAddressMode));
+    glSamplerParameteri(name_, GL_TEXTURE_WRAP_R, address(descriptor.rAddressMode));
+    if (descriptor.maxAnisotropy > 1) {
+        glSamplerParameterf(name_, GL_TEXTURE_MAX_ANISOTROPY, static_cast<float>(descriptor.maxAnisotropy));
+    }
+}
+
+GlSamplerState::~GlSamplerState()
+{
+    GLuint name = name_;
+    deletions_->release([name] { glDeleteSamplers(1, &name); });
+}
+
+GlRenderPipelineState::GlRenderPipelineState(std::shared_ptr<GlDeletionQueue> deletions,
+                                             RenderPipelineDescriptor descriptor, std::shared_ptr<GlProgram> vertex,
+                                             std::shared_ptr<GlProgram> fragment)
+    : deletions_(std::move(deletions)), descriptor_(std::move(descriptor)), vertex_(std::move(vertex)),
+      fragment_(std::move(fragment))
+{
+    glCreateProgramPipelines(1, &pipeline_);
+    glUseProgramStages(pipeline_, GL_VERTEX_SHADER_BIT, vertex_->name());
+    if (fragment_) {
+        glUseProgramStages(pipeline_, GL_FRAGMENT_SHADER_BIT, fragment_->name());
+    }
+    if (descriptor_.label.empty()) {
+        descriptor_.label = descriptor_.vertexFunction.name + "/" +
+                            (descriptor_.fragmentFunction ? descriptor_.fragmentFunction->name : std::string());
+    }
+    glObjectLabel(GL_PROGRAM_PIPELINE, pipeline_, static_cast<GLsizei>(descriptor_.label.size()),
+                  descriptor_.label.data());
+    descriptor_.library = nullptr; // the programs are held here; the library may go
+}
+
+GlRenderPipelineState::~GlRenderPipelineState()
+{
+    GLuint pipeline = pipeline_;
+    deletions_->release([pipeline] { glDeleteProgramPipelines(1, &pipeline); });
+}
+
+GlComputePipelineState::GlComputePipelineState(Function function, std::shared_ptr<GlProgram> program)
+    : function_(std::move(function)), program_(std::move(program))
+{
+    GLint size[3] = {1, 1, 1};
+    glGetProgramiv(program_->name(), GL_COMPUTE_WORK_GROUP_SIZE, size);
+    threadgroupSize_ = {static_cast<std::uint32_t>(size[0]), static_cast<std::uint32_t>(size[1]),
+                        static_cast<std::uint32_t>(size[2])};
+}
+
+} // namespace kit

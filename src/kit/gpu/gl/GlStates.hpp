@@ -1,0 +1,85 @@
+#pragma once
+
+#include "kit/gpu/ComputePipelineState.hpp"
+#include "kit/gpu/DepthStencilState.hpp"
+#include "kit/gpu/RenderPipelineState.hpp"
+#include "kit/gpu/SamplerState.hpp"
+#include "kit/gpu/gl/GlDeletionQueue.hpp"
+
+#include <memory>
+
+namespace kit {
+
+// One linked, separable GL program: one entry point of a library.
+class GlProgram {
+public:
+    GlProgram(std::shared_ptr<GlDeletionQueue> deletions, GLuint name) : deletions_(std::move(deletions)), name_(name)
+    {
+    }
+    ~GlProgram()
+    {
+        GLuint name = name_;
+        deletions_->release([name] { glDeleteProgram(name); });
+    }
+    GlProgram(const GlProgram&) = delete;
+    GlProgram& operator=(const GlProgram&) = delete;
+    GLuint name() const { return name_; }
+
+private:
+    std::shared_ptr<GlDeletionQueue> deletions_;
+    GLuint name_;
+};
+
+class GlSamplerState final : public SamplerState {
+public:
+    GlSamplerState(std::shared_ptr<GlDeletionQueue> deletions, const SamplerDescriptor& descriptor);
+    ~GlSamplerState() override;
+    const SamplerDescriptor& descriptor() const override { return descriptor_; }
+    GLuint name() const { return name_; }
+
+private:
+    std::shared_ptr<GlDeletionQueue> deletions_;
+    SamplerDescriptor descriptor_;
+    GLuint name_ = 0;
+};
+
+class GlDepthStencilState final : public DepthStencilState {
+public:
+    explicit GlDepthStencilState(DepthStencilDescriptor descriptor) : descriptor_(std::move(descriptor)) {}
+    const DepthStencilDescriptor& descriptor() const override { return descriptor_; }
+
+private:
+    DepthStencilDescriptor descriptor_;
+};
+
+class GlRenderPipelineState final : public RenderPipelineState {
+public:
+    GlRenderPipelineState(std::shared_ptr<GlDeletionQueue> deletions, RenderPipelineDescriptor descriptor,
+                          std::shared_ptr<GlProgram> vertex, std::shared_ptr<GlProgram> fragment);
+    ~GlRenderPipelineState() override;
+    const RenderPipelineDescriptor& descriptor() const override { return descriptor_; }
+    const std::string& label() const override { return descriptor_.label; }
+    GLuint pipeline() const { return pipeline_; }
+
+private:
+    std::shared_ptr<GlDeletionQueue> deletions_;
+    RenderPipelineDescriptor descriptor_;
+    std::shared_ptr<GlProgram> vertex_;
+    std::shared_ptr<GlProgram> fragment_;
+    GLuint pipeline_ = 0;
+};
+
+class GlComputePipelineState final : public ComputePipelineState {
+public:
+    GlComputePipelineState(Function function, std::shared_ptr<GlProgram> program);
+    const Function& function() const override { return function_; }
+    Size3 threadgroupSize() const override { return threadgroupSize_; }
+    GLuint program() const { return program_->name(); }
+
+private:
+    Function function_;
+    std::shared_ptr<GlProgram> program_;
+    Size3 threadgroupSize_;
+};
+
+} // namespace kit

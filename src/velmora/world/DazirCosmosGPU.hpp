@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+namespace kit {
+class Device;
+class ShaderLibrary;
+class Texture;
+} // namespace kit
+
+namespace velmora {
+
+// The deep sky's baked textures, made once per process: a cube of faint veils and a two-slice array with the
+// emission nebula (slice 0) and the spiral galaxy (slice 1), both half-float RGBA with full mip chains.
+class DazirCosmosGPU {
+public:
+    static constexpr std::uint32_t size = 512;
+
+    // Bakes on the GPU and waits for it, on the calling thread (which must own the GPU context). Throws
+    // DazirCosmosError when a kernel, the queue or a texture is missing, kit::GpuError when a pipeline cannot
+    // be made or the GPU reports the bake failed.
+    DazirCosmosGPU(kit::Device& device, const kit::ShaderLibrary& library);
+
+    std::shared_ptr<kit::Texture> veils;
+    std::shared_ptr<kit::Texture> sprites;
+    double bakeMilliseconds = 0; // wall-clock time of the whole construction
+    double gpuMilliseconds = 0;  // GPU time of the bake command buffer
+};
+
+} // namespace velmora

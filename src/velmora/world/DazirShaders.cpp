@@ -1,0 +1,26 @@
+#include "velmora/world/DazirShaders.hpp"
+
+#include "kit/foundation/Resources.hpp"
+#include "kit/gpu/BindingTable.hpp"
+
+#include <stdexcept>
+
+namespace velmora::DazirShaders {
+
+std::string piece(const std::string& name)
+{
+    const std::string fileName = "shaders/" + name + ".glsl";
+    auto text = kit::Resources::main().readText(fileName);
+    if (!text) {
+        throw std::runtime_error("Shader piece missing: " + fileName);
+    }
+    return *text;
+}
+
+const std::string& source()
+{
+    static const std::string text = kit::BindingTable::glslDefinitions() + piece("world");
+    return text;
+}
+
+} // namespace velmora::DazirShaders

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace velmora {
+
+// The world's shader text: the layer's binding definitions, then the world pieces in their fixed order, read
+// from resources/shaders once per process. Declarations must precede their use, and the library's digest covers
+// these exact bytes, so the order below is binding:
+//   1. the layer's binding macros (generated, locale-independent digits)
+//   2. world.glsl — the shared prelude (constants, helpers every later piece calls)
+// The content pieces that follow it are listed by DazirShaderLibrary::sources().
+namespace DazirShaders {
+
+// Reads one piece ("world" is resources/shaders/world.glsl) from the program's resources; throws
+// std::runtime_error naming the piece when it is missing or unreadable.
+std::string piece(const std::string& name);
+// The world source (built on first use, then kept; safe from any thread).
+const std::string& source();
+
+} // namespace DazirShaders
+} // namespace velmora

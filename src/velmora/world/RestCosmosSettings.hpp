@@ -1,0 +1,23 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace velmora {
+
+// Whether the deep sky shows during rests: the Boolean preference "restCosmos" of the application's suite,
+// on when the key is absent or holds anything but a Boolean. Read on every call, without caching.
+namespace RestCosmosSettings {
+
+inline constexpr const char* key = "restCosmos";
+
+// Reads a Boolean preference: the value when the key holds a Boolean, none when it is absent or holds
+// something else.
+using BooleanReader = std::function<std::optional<bool>(const std::string& key)>;
+// The application installs its preferences suite here; until then every read finds nothing.
+void setStore(BooleanReader reader);
+bool isEnabled();
+
+} // namespace RestCosmosSettings
+} // namespace velmora

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "kit/gpu/Device.hpp"
+#include "kit/gpu/GpuContext.hpp"
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <memory>
+
+// One headless OpenGL device per test program, made on first use on the test thread.
+inline std::shared_ptr<kit::Device> headlessDevice()
+{
+    static std::shared_ptr<kit::Device> device = kit::Device::makeOpenGL(kit::GpuContext::headless());
+    return device;
+}
+
+inline float halfToFloat(std::uint16_t h)
+{
+    const int exponent = (h >> 10) & 0x1F;
+    const int mantissa = h & 0x3FF;
+    const float sign = (h & 0x8000) ? -1.0f : 1.0f;
+    if (exponent == 0) {
+        return sign * std::ldexp(static_cast<float>(mantissa), -24);
+    }
+    if (exponent == 31) {
+        return mantissa ? std::numeric_limits<float>::quiet_NaN() : sign * std::numeric_limits<float>::infinity();
+    }
+    return sign * std::ldexp(static_cast<float>(mantissa + 1024), exponent - 25);
+}
