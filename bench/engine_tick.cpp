@@ -18,7 +18,11 @@ using namespace tessavin;
 
 const kit::Calendar calendar(*kit::TimeZone::named("Europe/Berlin"));
 
-kit::UUID identifier(std::uint64_t& counter) { return kit::UUID::fromRandomWords(++counter, counter * 7919); }
+kit::UUID identifier(std::uint64_t& counter)
+{
+    ++counter;
+    return kit::UUID::fromRandomWords(counter, counter * 7919);
+}
 
 /// A record on 2024-05-14 whose history holds `rounds` closed rounds over the days before, each with
 /// its rest event, and a task list filed for each of those days.
