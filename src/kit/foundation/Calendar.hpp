@@ -10,9 +10,9 @@ namespace kit {
 /// Wall-clock fields of a moment in a calendar's zone (Gregorian calendar).
 struct DateComponents {
     int year = 2001;
-    int month = 1;  ///< 1 … 12
-    int day = 1;    ///< 1 … 31
-    int hour = 0;   ///< 0 … 23
+    int month = 1; ///< 1 … 12
+    int day = 1;   ///< 1 … 31
+    int hour = 0;  ///< 0 … 23
     int minute = 0;
     int second = 0;
     int weekday = 0; ///< 1 = Sunday … 7 = Saturday; filled by `components`, ignored by `date`
@@ -28,7 +28,7 @@ struct DateComponents {
 /// - a wall-clock time that occurs twice (clocks go back) means its first occurrence;
 /// - the start of a day is the first moment that exists on it (01:00 when midnight was skipped).
 class Calendar {
-public:
+  public:
     /// `firstWeekday`: 1 = Sunday … 7 = Saturday; used by `startOfWeek`.
     explicit Calendar(TimeZone zone, int firstWeekday = 1);
     Calendar(const Calendar& other);
@@ -57,7 +57,7 @@ public:
     int daysBetween(Date from, Date to) const;
     bool isDateInSameDay(Date a, Date b) const;
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

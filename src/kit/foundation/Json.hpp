@@ -3,10 +3,10 @@
 #include "kit/foundation/Date.hpp"
 #include "kit/foundation/Uuid.hpp"
 
-#include <nlohmann/json.hpp>
-
 #include <cstdint>
+#include <limits>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -32,25 +32,25 @@ enum class JsonStyle {
 
 /// A value cannot be written as JSON (a non-finite number, a text that is not UTF-8).
 class JsonEncodingError : public std::runtime_error {
-public:
+  public:
     JsonEncodingError(std::string keyPath, std::string reason);
     const std::string& keyPath() const { return keyPath_; }
     const std::string& reason() const { return reason_; }
 
-private:
+  private:
     std::string keyPath_;
     std::string reason_;
 };
 
 /// Bytes are not JSON, or a document does not have the shape its reader expects.
 class JsonDecodingError : public std::runtime_error {
-public:
+  public:
     /// `keyPath` is empty for the document itself.
     JsonDecodingError(std::string keyPath, std::string reason);
     const std::string& keyPath() const { return keyPath_; }
     const std::string& reason() const { return reason_; }
 
-private:
+  private:
     std::string keyPath_;
     std::string reason_;
 };
@@ -77,7 +77,10 @@ std::string jsonTypeName(const Json& value);
 /// `decode` throws JsonDecodingError naming `path` (or a key below it).
 template <class T, class Enable = void> struct JsonCoding;
 
-template <class T> Json toJson(const T& value) { return JsonCoding<T>::encode(value); }
+template <class T> Json toJson(const T& value)
+{
+    return JsonCoding<T>::encode(value);
+}
 template <class T> T fromJson(const Json& value, const std::string& path = {})
 {
     return JsonCoding<T>::decode(value, path);
@@ -95,28 +98,30 @@ template <> struct JsonCoding<bool> {
 };
 
 /// Signed integers of any width; out-of-range values are errors.
-template <class T>
-struct JsonCoding<T, std::enable_if_t<std::is_integral_v<T> && std::is_signed_v<T>>> {
+template <class T> struct JsonCoding<T, std::enable_if_t<std::is_integral_v<T> && std::is_signed_v<T>>> {
     static Json encode(T value) { return static_cast<std::int64_t>(value); }
     static T decode(const Json& value, const std::string& path)
     {
         const std::int64_t n = json_detail::decodeInt64(value, path);
         if (n < static_cast<std::int64_t>(std::numeric_limits<T>::min()) ||
-            n > static_cast<std::int64_t>(std::numeric_limits<T>::max()))
+            n > static_cast<std::int64_t>(std::numeric_limits<T>::max())) {
             throw JsonDecodingError(path, "integer " + std::to_string(n) + " out of range");
+        }
         return static_cast<T>(n);
     }
 };
 
 /// Unsigned integers of any width: negatives, fractions and values above the type's maximum are errors.
 template <class T>
-struct JsonCoding<T, std::enable_if_t<std::is_integral_v<T> && std::is_unsigned_v<T> && !std::is_same_v<T, bool>>> {
+struct JsonCoding<
+    T, std::enable_if_t<std::is_integral_v<T> && std::is_unsigned_v<T> && !std::is_same_v<T, bool>>> {
     static Json encode(T value) { return static_cast<std::uint64_t>(value); }
     static T decode(const Json& value, const std::string& path)
     {
         const std::uint64_t n = json_detail::decodeUInt64(value, path);
-        if (n > static_cast<std::uint64_t>(std::numeric_limits<T>::max()))
+        if (n > static_cast<std::uint64_t>(std::numeric_limits<T>::max())) {
             throw JsonDecodingError(path, "integer " + std::to_string(n) + " out of range");
+        }
         return static_cast<T>(n);
     }
 };
@@ -154,18 +159,21 @@ template <class T> struct JsonCoding<std::vector<T>> {
     static Json encode(const std::vector<T>& values)
     {
         Json array = Json::array();
-        for (const T& value : values)
+        for (const T& value : values) {
             array.push_back(JsonCoding<T>::encode(value));
+        }
         return array;
     }
     static std::vector<T> decode(const Json& value, const std::string& path)
     {
-        if (!value.is_array())
+        if (!value.is_array()) {
             json_detail::throwWrongType(value, path, "array");
+        }
         std::vector<T> result;
         result.reserve(value.size());
-        for (std::size_t i = 0; i < value.size(); ++i)
+        for (std::size_t i = 0; i < value.size(); ++i) {
             result.push_back(JsonCoding<T>::decode(value[i], jsonIndexPath(path, i)));
+        }
         return result;
     }
 };
@@ -175,17 +183,20 @@ template <class V> struct JsonCoding<std::map<std::string, V>> {
     static Json encode(const std::map<std::string, V>& map)
     {
         Json object = Json::object();
-        for (const auto& [key, value] : map)
+        for (const auto& [key, value] : map) {
             object[key] = JsonCoding<V>::encode(value);
+        }
         return object;
     }
     static std::map<std::string, V> decode(const Json& value, const std::string& path)
     {
-        if (!value.is_object())
+        if (!value.is_object()) {
             json_detail::throwWrongType(value, path, "object");
+        }
         std::map<std::string, V> result;
-        for (const auto& [key, element] : value.items())
+        for (const auto& [key, element] : value.items()) {
             result.emplace(key, JsonCoding<V>::decode(element, jsonKeyPath(path, key)));
+        }
         return result;
     }
 };
@@ -205,14 +216,17 @@ template <class K, class V> struct JsonCoding<std::map<K, V>> {
     }
     static std::map<K, V> decode(const Json& value, const std::string& path)
     {
-        if (!value.is_array())
+        if (!value.is_array()) {
             json_detail::throwWrongType(value, path, "array of alternating keys and values");
-        if (value.size() % 2 != 0)
+        }
+        if (value.size() % 2 != 0) {
             throw JsonDecodingError(path, "alternating keys and values of odd length");
+        }
         std::map<K, V> result;
         for (std::size_t i = 0; i < value.size(); i += 2) {
             K key = JsonCoding<K>::decode(value[i], jsonIndexPath(path, i));
-            result.insert_or_assign(std::move(key), JsonCoding<V>::decode(value[i + 1], jsonIndexPath(path, i + 1)));
+            result.insert_or_assign(std::move(key),
+                                    JsonCoding<V>::decode(value[i + 1], jsonIndexPath(path, i + 1)));
         }
         return result;
     }
@@ -227,12 +241,14 @@ template <class E, auto parse, auto toString> struct JsonEnumCoding {
     static Json encode(E value) { return std::string(toString(value)); }
     static E decode(const Json& value, const std::string& path)
     {
-        if (!value.is_string())
+        if (!value.is_string()) {
             json_detail::throwWrongType(value, path, "string");
+        }
         const auto& text = value.get_ref<const std::string&>();
         std::optional<E> parsed = parse(std::string_view(text));
-        if (!parsed)
+        if (!parsed) {
             throw JsonDecodingError(path, "unknown value \"" + text + "\"");
+        }
         return *parsed;
     }
 };

@@ -18,7 +18,7 @@ namespace kit {
 ///
 /// Keys the reader is not asked about are ignored. The reader refers to `object`, which must outlive it.
 class JsonReader {
-public:
+  public:
     /// Throws JsonDecodingError naming `path` when `object` is not a JSON object.
     explicit JsonReader(const Json& object, std::string path = {});
 
@@ -36,8 +36,9 @@ public:
     template <class T> T required(std::string_view key) const
     {
         const Json* value = find(key);
-        if (value == nullptr)
+        if (value == nullptr) {
             throw JsonDecodingError(keyPath(key), "missing");
+        }
         return JsonCoding<T>::decode(*value, keyPath(key));
     }
 
@@ -45,8 +46,9 @@ public:
     template <class T> std::optional<T> optional(std::string_view key) const
     {
         const Json* value = find(key);
-        if (value == nullptr)
+        if (value == nullptr) {
             return std::nullopt;
+        }
         return JsonCoding<T>::decode(*value, keyPath(key));
     }
 
@@ -73,12 +75,14 @@ public:
     {
         return parseEnum(required<std::string>(key), key, parse);
     }
-    template <class Parse> auto optionalEnum(std::string_view key, Parse parse) const
+    template <class Parse>
+    auto optionalEnum(std::string_view key, Parse parse) const
         -> std::optional<std::remove_cvref_t<decltype(*parse(std::string_view{}))>>
     {
         std::optional<std::string> text = optional<std::string>(key);
-        if (!text)
+        if (!text) {
             return std::nullopt;
+        }
         return parseEnum(*text, key, parse);
     }
 
@@ -88,12 +92,13 @@ public:
     /// Throws a JsonDecodingError naming `key` below this object.
     [[noreturn]] void fail(std::string_view key, const std::string& reason) const;
 
-private:
+  private:
     template <class Parse> auto parseEnum(const std::string& text, std::string_view key, Parse parse) const
     {
         auto parsed = parse(std::string_view(text));
-        if (!parsed)
+        if (!parsed) {
             fail(key, "unknown value \"" + text + "\"");
+        }
         return *parsed;
     }
 

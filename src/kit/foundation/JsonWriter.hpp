@@ -17,12 +17,19 @@ namespace kit {
 ///
 /// Setting a key again replaces its value. Keys come out sorted whatever the order of the calls.
 class JsonWriter {
-public:
+  public:
     JsonWriter() : object_(Json::object()) {}
 
+    /// Throws JsonEncodingError naming the key when the value cannot be written (a non-finite date).
     template <class T> JsonWriter& set(std::string_view key, const T& value)
     {
-        object_[std::string(key)] = JsonCoding<T>::encode(value);
+        try {
+            object_[std::string(key)] = JsonCoding<T>::encode(value);
+        } catch (const JsonEncodingError& error) {
+            const std::string& inner = error.keyPath();
+            throw JsonEncodingError(inner.empty() ? std::string(key) : jsonKeyPath(key, inner),
+                                    error.reason());
+        }
         return *this;
     }
     JsonWriter& set(std::string_view key, const char* text)
@@ -34,10 +41,11 @@ public:
     /// An empty optional leaves the key out (never null).
     template <class T> JsonWriter& setOptional(std::string_view key, const std::optional<T>& value)
     {
-        if (value)
+        if (value) {
             set(key, *value);
-        else
+        } else {
             object_.erase(std::string(key));
+        }
         return *this;
     }
 
@@ -50,8 +58,9 @@ public:
     template <class E, class ToString>
     JsonWriter& setOptionalEnum(std::string_view key, const std::optional<E>& value, ToString toString)
     {
-        if (value)
+        if (value) {
             return setEnum(key, *value, toString);
+        }
         object_.erase(std::string(key));
         return *this;
     }
@@ -59,7 +68,7 @@ public:
     const Json& json() const& { return object_; }
     Json json() && { return std::move(object_); }
 
-private:
+  private:
     Json object_;
 };
 

@@ -11,7 +11,7 @@ namespace kit {
 
 /// SHA-256 of bytes, at once or fed in pieces.
 class Sha256 {
-public:
+  public:
     using Digest = std::array<std::uint8_t, 32>;
 
     static Digest hash(std::span<const std::uint8_t> bytes);
@@ -32,7 +32,7 @@ public:
     /// The digest of everything fed so far; the hasher then starts over, empty.
     Digest finish();
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

@@ -2,6 +2,7 @@
 
 #include "kit/foundation/Date.hpp"
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,7 +12,7 @@ namespace kit {
 /// An IANA time zone ("Europe/Berlin", "UTC"). A plain value: the rules are looked up
 /// from the system's zone database when asked.
 class TimeZone {
-public:
+  public:
     /// The zone with this IANA identifier; none when the database does not know it.
     static std::optional<TimeZone> named(std::string_view identifier);
     static TimeZone utc();
@@ -23,11 +24,16 @@ public:
     /// Offset of local wall-clock time from UTC at `date`, in seconds (east positive).
     int secondsFromGMT(Date date) const;
 
-    friend bool operator==(const TimeZone&, const TimeZone&) = default;
+    friend bool operator==(const TimeZone& a, const TimeZone& b) { return a.identifier_ == b.identifier_; }
 
-private:
-    explicit TimeZone(std::string identifier) : identifier_(std::move(identifier)) {}
+    /// The zone's rules, loaded once per value (defined in TimeZoneRules.hpp).
+    struct Rules;
+    const Rules& rules() const { return *rules_; }
+
+  private:
+    TimeZone(std::string identifier, std::shared_ptr<const Rules> rules);
     std::string identifier_;
+    std::shared_ptr<const Rules> rules_;
 };
 
 } // namespace kit

@@ -15,7 +15,7 @@ namespace kit {
 /// A 128-bit identifier; its text is the 36-character upper-case form with hyphens
 /// ("E621E1F8-C36C-495A-93FC-0C247A3E6E5F").
 class UUID {
-public:
+  public:
     using Bytes = std::array<std::uint8_t, 16>;
 
     /// The all-zero identifier.
@@ -43,9 +43,10 @@ public:
     const Bytes& bytes() const { return bytes_; }
 
     friend constexpr bool operator==(const UUID&, const UUID&) = default;
-    friend constexpr std::strong_ordering operator<=>(const UUID&, const UUID&) = default;
+    friend constexpr std::strong_ordering operator<=>(const UUID&,
+                                                      const UUID&) = default; // NOLINT(modernize-use-nullptr)
 
-private:
+  private:
     Bytes bytes_{};
 };
 
