@@ -122,5 +122,5 @@ void tickWhileReturning(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(tickWhileWorking)->Arg(0)->Arg(5000);
+BENCHMARK(tickWhileWorking)->Arg(0)->Arg(5000)->Arg(50000);
 BENCHMARK(tickWhileReturning)->Arg(0)->Arg(5000);
