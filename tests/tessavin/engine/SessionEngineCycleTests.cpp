@@ -389,3 +389,59 @@ TEST(SessionEngineCycle, AWholeDayOfRoundsKeepsItsAccountsStraight)
         EXPECT_EQ(s.workSessions[i].intention, "Chapter three");
     }
 }
+
+// Records that were edited by hand or written by an older build ------------------------------------------
+
+TEST(SessionEngineStoredRecord, AStoredWorkLengthOutOfRangeIsClampedAtTheNextRound)
+{
+    struct Case {
+        double stored;
+        double seconds;
+    };
+    for (const Case c : {Case{1e308, 240 * 60}, Case{-20, 1}, Case{30, 1800}}) {
+        Day day(berlin, morning);
+        day.start("Write", 10);
+        ASSERT_TRUE(day.runUntil([&] { return day.phase() == SessionPhase::returning; }));
+        SessionSnapshot edited = reloaded(day.snap());
+        edited.cycleWorkMinutes = c.stored;
+        Day back(berlin, day.now, edited);
+        back.uptime = day.uptime;
+        back.engine.returnToWork(back.now, back.uptime);
+        ASSERT_EQ(back.phase(), SessionPhase::working);
+        EXPECT_EQ(back.snap().phaseDuration, c.seconds) << c.stored;
+        EXPECT_EQ(back.remaining(), c.seconds) << c.stored;
+        back.expectReloadable(); // an unclamped length would overflow to a timer that cannot be saved
+    }
+}
+
+TEST(SessionEngineStoredRecord, WorkWithoutARecordOfItsOwnStillRunsItsCycle)
+{
+    SessionSnapshot s(morning, berlinCalendar);
+    s.phase = SessionPhase::working;
+    s.sessionID = kit::UUID::random(); // no round carries it
+    s.phaseDuration = 300;
+    s.timer = tessavin::SessionTimer{300, morning, 5000};
+    Day day(berlin, morning, s);
+    ASSERT_TRUE(day.runUntil([&] { return day.phase() == SessionPhase::resting; }, 400));
+    EXPECT_EQ(day.now, morning.addingTimeInterval(300));
+    EXPECT_TRUE(day.snap().workSessions.empty());
+    ASSERT_TRUE(day.runUntil([&] { return day.phase() == SessionPhase::returning; }, 600));
+    EXPECT_EQ(day.snap().worldEvents.size(), 1u);
+}
+
+TEST(SessionEngineStoredRecord, AClockSetBackBelowARoundsStartNeverDatesItsCloseEarlier)
+{
+    SessionSnapshot s(morning, berlinCalendar);
+    WorkSessionRecord open;
+    open.id = kit::UUID::random();
+    open.dayKey = s.dayKey;
+    open.intention = "Old";
+    open.startedAt = morning.addingTimeInterval(3600); // begun an hour "later" than the clock now reads
+    s.workSessions.push_back(open);
+    s.sessionID = open.id;
+    Day day(berlin, morning, s);
+    day.start("New");
+    EXPECT_EQ(day.round(1).endedAt, open.startedAt);
+    EXPECT_EQ(day.round(1).closedAt, open.startedAt);
+    EXPECT_EQ(day.round(1).endReason, "ended");
+}
