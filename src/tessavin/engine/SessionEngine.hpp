@@ -33,6 +33,9 @@ namespace tessavin {
 /// Minutes that are not finite take their defaults and ranges are clamped. A wall time or uptime
 /// that is not a finite number is no reading at all: the operation does nothing, so a timer
 /// anchor or a date in the record is always a number that can be saved.
+///
+/// One owner calls it on one thread. Copies are independent; even the read-only questions keep
+/// small look-up memos, so one engine is not to be shared between threads.
 class SessionEngine {
 public:
     /// Length of the wrap-up that postponing a rest gives.
