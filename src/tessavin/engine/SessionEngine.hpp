@@ -1,0 +1,198 @@
+#pragma once
+
+#include "tessavin/records/BiofeedbackCondition.hpp"
+#include "tessavin/records/RoundInterruption.hpp"
+#include "tessavin/records/SessionPhase.hpp"
+#include "tessavin/records/SessionSnapshot.hpp"
+#include "tessavin/records/SessionTimer.hpp"
+#include "tessavin/records/WorldEvent.hpp"
+
+#include "kit/foundation/Calendar.hpp"
+#include "kit/foundation/Date.hpp"
+#include "kit/foundation/Uuid.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tessavin {
+
+/// The state machine of the user's day: intention, work, wrap-up, rest, return, and the logical
+/// day that rolls over at the chosen hour.
+///
+/// A plain value that owns one record document and a calendar. It has no timer and no thread: the
+/// owner passes the wall time (`now`) and the system uptime in seconds (`uptime`) to every timed
+/// operation, ticks it once per second and saves `snapshot()` after changes, taking `checkpoint`
+/// just before each save. Remaining time and credited seconds are measured on the uptime only; the
+/// wall time dates what is written into the record.
+///
+/// No operation fails or throws. Called in a phase where it does not apply, it does nothing.
+/// Minutes that are not finite take their defaults and ranges are clamped. A wall time or uptime
+/// that is not a finite number is no reading at all: the operation does nothing, so a timer
+/// anchor or a date in the record is always a number that can be saved.
+///
+/// One owner calls it on one thread. Copies are independent; even the read-only questions keep
+/// small look-up memos, so one engine is not to be shared between threads.
+class SessionEngine {
+public:
+    /// Length of the wrap-up that postponing a rest gives.
+    static constexpr double restPostponeSeconds = 120;
+    /// Default delay before a screen lock pauses the round.
+    static constexpr double screenLockGrace = 300;
+    /// Grace after the day boundary before a round left waiting from the day before is closed.
+    static constexpr double staleWaitingGrace = 3600;
+    /// Credited work between two direction checks.
+    static constexpr double alignmentInterval = 2700;
+    /// The wrap-up begins at a quarter of the work length before its end, never earlier than this.
+    static constexpr double wrapUpCeiling = 180;
+    /// A rest may be postponed while at most this much of it has passed.
+    static constexpr double restPostponeWindow = 90;
+
+    /// A screen lock as the engine keeps it while it lasts (memory only).
+    struct ScreenLock {
+        kit::Date at;                     ///< wall time of the lock
+        double uptime = 0;                ///< uptime of the lock
+        double pauseAfter = screenLockGrace; ///< seconds the lock may last before work pauses
+
+        friend bool operator==(const ScreenLock&, const ScreenLock&) = default;
+    };
+
+    /// The phase and the phase it interrupted, looking through a reset to what the reset holds.
+    struct EffectivePhase {
+        std::optional<SessionPhase> phase;
+        std::optional<SessionPhase> previous;
+    };
+
+    /// An engine over a loaded or fresh record; identifiers come from the system's entropy.
+    SessionEngine(SessionSnapshot snapshot, kit::Calendar calendar);
+    /// The same with identifiers drawn from a seeded sequence, so a run can be replayed exactly.
+    SessionEngine(SessionSnapshot snapshot, kit::Calendar calendar, std::uint64_t identifierSeed);
+
+    const SessionSnapshot& snapshot() const { return snapshot_; }
+    const kit::Calendar& calendar() const { return calendar_; }
+
+    // Memory-only marks: they live as long as the engine and are never saved.
+    std::optional<double> accountingUptime() const { return accountingUptime_; }
+    std::optional<double> intentionUptime() const { return intentionUptime_; }
+    std::optional<double> returningUptime() const { return returningUptime_; }
+    BiofeedbackCondition nextCondition() const { return nextCondition_; }
+    std::optional<kit::Date> intentionOpenedAt() const { return intentionOpenedAt_; }
+    const std::vector<RoundInterruption>& intentionInterruptions() const { return intentionInterruptions_; }
+    const std::optional<ScreenLock>& screenLock() const { return screenLock_; }
+    bool screenLockPausedRound() const { return screenLockPausedRound_; }
+
+    // The start sheet and the cycle ------------------------------------------------------------
+
+    /// The start sheet opened: the first opening is noted until a start, a cancel or a day roll.
+    void beginIntention(kit::Date now, double uptime);
+    /// The start sheet closed without a start.
+    void cancelIntention();
+    /// Starts a work round from idle, returning or ended. A title that is empty once trimmed
+    /// starts nothing. `workMinutes` defaults to the settings' work length.
+    void start(std::string_view title, std::string_view minimum, std::string_view firstAction, kit::Date now,
+               double uptime, BiofeedbackCondition condition, std::optional<double> workMinutes = std::nullopt,
+               std::optional<kit::UUID> taskID = std::nullopt, bool linkImportantTask = false);
+    /// Once per wall-clock second: rolls the day, credits time, moves work → wrap-up → rest →
+    /// returning, opens direction checks and takes the clock-change and screen-lock pauses.
+    void tick(kit::Date now, double uptime);
+    /// Seconds left in a timed phase, the frozen remainder while paused, none otherwise.
+    std::optional<double> remainingSeconds(kit::Date now, double uptime) const;
+    /// Just before a save: a tick, then the running timer re-anchored at this moment.
+    void checkpoint(kit::Date now, double uptime);
+
+    // Rest, return and round commands -----------------------------------------------------------
+
+    /// Ends the work part now (also from a pause of work) and starts the rest.
+    void beginRest(std::string_view nextStep, kit::Date now, double uptime);
+    /// A round's rest at most 90 s in, never postponed or extended before, not asleep.
+    bool canPostponeRest(kit::Date now, double uptime) const;
+    /// Turns a rest that has just begun into two more minutes of wrap-up (once per round).
+    void postponeRest(kit::Date now, double uptime);
+    /// From returning: closes the round as returned and starts the next one with the same intention.
+    void returnToWork(kit::Date now, double uptime);
+    /// From returning: closes the round as set aside and settles to idle.
+    void setAside(kit::Date now, double uptime);
+    /// From returning: another rest for the same round.
+    void extendRest(double minutes, kit::Date now, double uptime);
+    /// From idle or ended: a rest without a round, returning to where it began.
+    void beginRecovery(double minutes, kit::Date now, double uptime);
+    /// Ends a rest early; an early end is never counted as a completed rest.
+    void emergencyEndRest(kit::Date now, double uptime);
+    /// The user's own assessment of the current round's minimum.
+    void markMinimumAchieved(bool achieved, kit::Date now);
+    /// The user skipped the assessment of the current round.
+    void skipRoundAssessment(kit::Date now);
+
+private:
+    // Shared steps of the cycle (SessionEngine.cpp).
+    void accountElapsed(double uptime);
+    void appendEvent(WorldEvent event);
+    void beginWork(kit::Date now, double uptime, std::optional<kit::UUID> taskID, bool usesCarriedStep);
+    void enterRest(kit::Date now, double uptime);
+    void completeRest(kit::Date now, std::optional<kit::Date> endedAt, std::optional<double> returningSince);
+    void closePreviousRound(kit::Date now, double uptime, bool returned);
+    void settleIdle(kit::Date now);
+    void finishStandaloneRest(kit::Date now);
+    void clockChangePause(kit::Date now);
+    bool applyScreenLockPause(double uptime);
+    void clearPauseFields();
+    SessionTimer newTimer(double duration, kit::Date now, double uptime) const;
+    std::optional<std::size_t> activeRecordIndex() const;
+    WorkSessionRecord* activeRecord();
+    EffectivePhase effectivePhase() const;
+    /// The phase a command acts on: the phase, or what a pause interrupted.
+    std::optional<SessionPhase> commandPhase() const;
+    kit::UUID newIdentifier();
+
+    // The logical day and waiting rounds (SessionEngine+Day.cpp).
+    void updateDay(kit::Date now);
+    void closeStaleWaitingPhase(kit::Date now);
+    std::optional<kit::Date> waitingPhaseStart() const;
+    std::string roundDay(kit::Date waitingSince) const;
+    bool isStale(const std::string& roundDay, kit::Date waitingSince, kit::Date now) const;
+    void abandonWaitingRound(kit::Date at, kit::Date now);
+    /// True when `now` may lie on a later logical day than the record's; false only when it
+    /// certainly does not (a cheap test that spares the calendar on almost every tick).
+    bool dayMayHaveRolled(kit::Date now) const;
+
+    SessionSnapshot snapshot_;
+    kit::Calendar calendar_;
+
+    std::optional<double> accountingUptime_;
+    std::optional<double> intentionUptime_;
+    std::optional<double> returningUptime_;
+    BiofeedbackCondition nextCondition_ = BiofeedbackCondition::unassigned;
+    std::optional<kit::Date> intentionOpenedAt_;
+    std::vector<RoundInterruption> intentionInterruptions_;
+    std::optional<ScreenLock> screenLock_;
+    bool screenLockPausedRound_ = false;
+
+    // Identifier source: the system's entropy, or a SplitMix64 sequence when seeded.
+    std::optional<std::uint64_t> identifierState_;
+
+    // Where the current round sits in `workSessions`, remembered for the id and list length it was
+    // found for, so the per-second path does not walk the history. Records are only ever
+    // appended, and a closed record is never opened again, so the answer stays right until the
+    // id or the length changes; a remembered position is still checked before it is used.
+    struct ActiveRoundMemo {
+        std::optional<kit::UUID> sessionID;
+        std::size_t count = 0;
+        std::optional<std::size_t> index;
+        bool valid = false;
+    };
+    mutable ActiveRoundMemo activeMemo_;
+
+    // The instant the day after the record's day begins, for the day key and day-start hour it was
+    // computed from; none when the key is not in its canonical form.
+    struct DayRollMemo {
+        std::string dayKey;
+        int dayStartHour = -1;
+        std::optional<kit::Date> nextBoundary;
+    };
+    mutable DayRollMemo dayRollMemo_;
+};
+
+} // namespace tessavin
