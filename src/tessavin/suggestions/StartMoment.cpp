@@ -8,8 +8,14 @@ constexpr enumerations::Table<StartMoment, 5> table{allStartMoments,
                                                     {"morning", "midday", "afternoon", "evening", "night"}};
 } // namespace
 
-std::string_view toString(StartMoment moment) { return table.text(moment); }
-std::optional<StartMoment> parseStartMoment(std::string_view text) { return table.parse(text); }
+std::string_view toString(StartMoment moment)
+{
+    return table.text(moment);
+}
+std::optional<StartMoment> parseStartMoment(std::string_view text)
+{
+    return table.parse(text);
+}
 
 StartMoment startMomentOf(int hour)
 {

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "tessavin/suggestions/StartSuggestionCategory.hpp"
-
 #include "kit/foundation/Uuid.hpp"
+#include "tessavin/suggestions/StartSuggestionCategory.hpp"
 
 #include <array>
 #include <cstdint>
@@ -21,7 +20,17 @@ struct StartSuggestion {
     /// Why a suggestion is offered; shown as a short label.
     class Reason {
       public:
-        enum class Kind { fitsMinutes, lastNight, leftLastTime, unfinished, starred, fromList, oftenFinished, body, suitsHour };
+        enum class Kind {
+            fitsMinutes,
+            lastNight,
+            leftLastTime,
+            unfinished,
+            starred,
+            fromList,
+            oftenFinished,
+            body,
+            suitsHour
+        };
 
         /// Fits a round of `minutes` minutes.
         static Reason fitsMinutes(std::int64_t minutes) { return Reason(Kind::fitsMinutes, minutes); }

@@ -9,7 +9,10 @@ constexpr enumerations::Table<StartSuggestionCategory, 9> table{
     {"write", "reply", "tidy", "chores", "body", "plan", "read", "connect", "learn"}};
 } // namespace
 
-std::string_view toString(StartSuggestionCategory category) { return table.text(category); }
+std::string_view toString(StartSuggestionCategory category)
+{
+    return table.text(category);
+}
 std::optional<StartSuggestionCategory> parseStartSuggestionCategory(std::string_view text)
 {
     return table.parse(text);

@@ -10,9 +10,9 @@ namespace tessavin {
 enum class StartSuggestionCategory { write, reply, tidy, chores, body, plan, read, connect, learn };
 
 inline constexpr std::array<StartSuggestionCategory, 9> allStartSuggestionCategories{
-    StartSuggestionCategory::write, StartSuggestionCategory::reply,   StartSuggestionCategory::tidy,
-    StartSuggestionCategory::chores, StartSuggestionCategory::body,   StartSuggestionCategory::plan,
-    StartSuggestionCategory::read,  StartSuggestionCategory::connect, StartSuggestionCategory::learn};
+    StartSuggestionCategory::write,  StartSuggestionCategory::reply,   StartSuggestionCategory::tidy,
+    StartSuggestionCategory::chores, StartSuggestionCategory::body,    StartSuggestionCategory::plan,
+    StartSuggestionCategory::read,   StartSuggestionCategory::connect, StartSuggestionCategory::learn};
 
 std::string_view toString(StartSuggestionCategory category);
 /// Exact case name; anything else is none.

@@ -1,11 +1,10 @@
 #pragma once
 
+#include "kit/foundation/Date.hpp"
+#include "kit/foundation/Uuid.hpp"
 #include "tessavin/records/DailyTask.hpp"
 #include "tessavin/records/WorkSessionRecord.hpp"
 #include "tessavin/suggestions/StartMoment.hpp"
-
-#include "kit/foundation/Date.hpp"
-#include "kit/foundation/Uuid.hpp"
 
 #include <optional>
 #include <string>
@@ -36,9 +35,9 @@ struct StartSuggestionContext {
     std::optional<Continuation> continuation;
     std::optional<WorkSessionRecord> unfinished; ///< a recent round closed before completion
     std::optional<DailyTask> starredTask;
-    std::vector<DailyTask> openTasks;         ///< open tasks with a title, in record order
-    std::vector<WorkSessionRecord> history;   ///< rounds started within the last 30 days, in record order
-    std::optional<kit::Date> lastBodyAt;      ///< the latest moment the user did something for the body
+    std::vector<DailyTask> openTasks;       ///< open tasks with a title, in record order
+    std::vector<WorkSessionRecord> history; ///< rounds started within the last 30 days, in record order
+    std::optional<kit::Date> lastBodyAt;    ///< the latest moment the user did something for the body
 
     friend bool operator==(const StartSuggestionContext&, const StartSuggestionContext&) = default;
 };

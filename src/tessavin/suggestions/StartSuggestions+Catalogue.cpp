@@ -45,13 +45,16 @@ const std::vector<StartSeed>& catalogue()
 const StartSeed* seed(std::string_view id)
 {
     const std::vector<StartSeed>& seeds = catalogue();
-    const auto found = std::find_if(seeds.begin(), seeds.end(), [&](const StartSeed& s) { return s.id == id; });
+    const auto found =
+        std::find_if(seeds.begin(), seeds.end(), [&](const StartSeed& s) { return s.id == id; });
     return found == seeds.end() ? nullptr : &*found;
 }
 
 const std::array<std::string_view, 11>& bodyWords()
 {
-    static constexpr std::array<std::string_view, 11> words{"喝水", "喝一杯水", "伸展", "拉伸", "散步", "走走", "走五分钟", "drink water", "glass of water", "stretch", "walk"};
+    static constexpr std::array<std::string_view, 11> words{
+        "喝水",     "喝一杯水",    "伸展",           "拉伸",    "散步", "走走",
+        "走五分钟", "drink water", "glass of water", "stretch", "walk"};
     return words;
 }
 

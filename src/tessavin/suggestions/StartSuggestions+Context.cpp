@@ -1,6 +1,5 @@
-#include "tessavin/suggestions/StartSuggestions.hpp"
-
 #include "kit/foundation/Text.hpp"
+#include "tessavin/suggestions/StartSuggestions.hpp"
 
 namespace tessavin::StartSuggestions {
 namespace {
@@ -9,7 +8,10 @@ constexpr double historySpan = 30 * 86400.0; // rounds older than this are not h
 constexpr double recentSpan = 3 * 86400.0;   // continuations and unfinished rounds must be this recent
 
 /// A date at most `span` seconds before now (a later date also qualifies).
-bool within(kit::Date date, kit::Date now, double span) { return now.timeIntervalSince(date) <= span; }
+bool within(kit::Date date, kit::Date now, double span)
+{
+    return now.timeIntervalSince(date) <= span;
+}
 
 void takeCarriedStep(StartSuggestionContext& x, const SessionSnapshot& d, const kit::Calendar& calendar,
                      const std::optional<std::string>& argument)
@@ -116,7 +118,8 @@ void takeLastBodyCare(StartSuggestionContext& x, const SessionSnapshot& d)
             latest = moment;
     }
     for (const LifeEvent& event : d.lifeEvents) {
-        if (event.kind == LifeEvent::Kind::exercise && event.date <= x.now && (!latest || event.date > *latest))
+        if (event.kind == LifeEvent::Kind::exercise && event.date <= x.now &&
+            (!latest || event.date > *latest))
             latest = event.date;
     }
     x.lastBodyAt = latest;

@@ -1,6 +1,5 @@
-#include "tessavin/suggestions/StartSuggestions.hpp"
-
 #include "kit/foundation/Text.hpp"
+#include "tessavin/suggestions/StartSuggestions.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -96,7 +95,8 @@ std::vector<StartSuggestion> oftenFinished(const StartSuggestionContext& x, doub
         s.text = kit::trimmed(kept[i].second->latest->intention);
         s.source = Source::oftenFinished;
         s.reason = Reason::of(Kind::oftenFinished);
-        if (const StartSeed* named = key.starts_with("seed:") ? seed(std::string_view(key).substr(5)) : nullptr) {
+        if (const StartSeed* named =
+                key.starts_with("seed:") ? seed(std::string_view(key).substr(5)) : nullptr) {
             s.category = named->category;
             s.symbol = named->symbol;
             s.keepsakeHint = named->keepsakeHint;
@@ -300,7 +300,8 @@ std::vector<StartSuggestion> rank(const StartSuggestionContext& x, int limit)
     }
 
     // History in the order taken, then seeds, with a body seed always last.
-    std::stable_partition(answer.begin(), answer.end(), [](const StartSuggestion& s) { return isHistory(s.source); });
+    std::stable_partition(answer.begin(), answer.end(),
+                          [](const StartSuggestion& s) { return isHistory(s.source); });
     std::stable_partition(answer.begin(), answer.end(), [](const StartSuggestion& s) {
         return isHistory(s.source) || s.category != StartSuggestionCategory::body;
     });

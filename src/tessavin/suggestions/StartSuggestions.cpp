@@ -43,7 +43,9 @@ void replaceAll(std::string& text, std::string_view from, std::string_view to)
 std::string normalised(std::string_view text)
 {
     std::string result = kit::lowercased(kit::trimmedOfWhiteSpaceAndPunctuation(text));
-    replaceAll(result, "，", ",");
+    // The full-width comma (U+FF0C) counts as an ASCII one. Spelled as bytes: it is matched, never shown.
+    static constexpr char fullWidthComma[] = {'\xEF', '\xBC', '\x8C'};
+    replaceAll(result, std::string_view(fullWidthComma, sizeof fullWidthComma), ",");
     // One left-to-right pass: three spaces become two, not one.
     replaceAll(result, "  ", " ");
     return result;

@@ -1,12 +1,11 @@
 #pragma once
 
+#include "kit/foundation/Calendar.hpp"
+#include "kit/foundation/Date.hpp"
 #include "tessavin/records/SessionSnapshot.hpp"
 #include "tessavin/suggestions/StartSeed.hpp"
 #include "tessavin/suggestions/StartSuggestion.hpp"
 #include "tessavin/suggestions/StartSuggestionContext.hpp"
-
-#include "kit/foundation/Calendar.hpp"
-#include "kit/foundation/Date.hpp"
 
 #include <array>
 #include <optional>

@@ -1,5 +1,4 @@
 #include "SuggestionTestSupport.hpp"
-
 #include "tessavin/suggestions/StartSuggestions.hpp"
 
 #include <filesystem>
@@ -59,8 +58,8 @@ TEST(StartSeedCatalogue, CategoriesInTheirOrderWithTheirRawValues)
         raw.emplace_back(toString(category));
         EXPECT_EQ(parseStartSuggestionCategory(toString(category)), category);
     }
-    EXPECT_EQ(raw, (std::vector<std::string>{"write", "reply", "tidy", "chores", "body", "plan", "read", "connect",
-                                              "learn"}));
+    EXPECT_EQ(raw, (std::vector<std::string>{"write", "reply", "tidy", "chores", "body", "plan", "read",
+                                             "connect", "learn"}));
     EXPECT_EQ(parseStartSuggestionCategory("Body"), std::nullopt);
     EXPECT_EQ(parseStartSuggestionCategory(""), std::nullopt);
 
@@ -82,7 +81,8 @@ TEST(StartSeedCatalogue, MinutesAndMomentsDecideWhatFits)
                   (std::vector<std::string>{"one-shirt", "water", "stretch", "mind-note"}));
     }
     for (StartMoment moment : allStartMoments)
-        EXPECT_EQ(seedsFitting(240, moment).size(), moment == StartMoment::morning || moment == StartMoment::midday ||
+        EXPECT_EQ(seedsFitting(240, moment).size(), moment == StartMoment::morning ||
+                                                            moment == StartMoment::midday ||
                                                             moment == StartMoment::afternoon
                                                         ? 4u
                                                         : 3u); // "one-section" is not for evenings or nights
@@ -94,7 +94,8 @@ TEST(StartSeedCatalogue, MinutesAndMomentsDecideWhatFits)
     const StartSeed& tomorrow = *S::seed("tomorrow-three");
     for (int hour = 0; hour < 24; ++hour) {
         const StartMoment moment = startMomentOf(hour);
-        EXPECT_EQ(dishes.suits(moment), !(moment == StartMoment::morning || moment == StartMoment::afternoon)) << hour;
+        EXPECT_EQ(dishes.suits(moment), !(moment == StartMoment::morning || moment == StartMoment::afternoon))
+            << hour;
         EXPECT_EQ(tomorrow.suits(moment), hour < 5 || hour >= 14) << hour;
         EXPECT_TRUE(S::seed("desk-patch")->suits(moment));
     }
@@ -137,8 +138,9 @@ TEST(StartSeedCatalogue, ReasonLabelsAndTheirOrder)
     for (const auto& [reason, label] : rows)
         EXPECT_EQ(reason.label(), label);
 
-    const std::array<std::string_view, 9> order{"昨晚留下",   "上次留下",      "上次没做完",   "今天重要的事", "待办里的",
-                                                "你常做完的", "适合 {0} 分钟", "身体照顾一下", "适合这个时候"};
+    const std::array<std::string_view, 9> order{"昨晚留下",      "上次留下",     "上次没做完",
+                                                "今天重要的事",  "待办里的",     "你常做完的",
+                                                "适合 {0} 分钟", "身体照顾一下", "适合这个时候"};
     EXPECT_EQ(StartSuggestion::Reason::allLabels(), order);
 
     EXPECT_EQ(StartSuggestion::Reason::fitsMinutes(25).minutes(), 25);
@@ -150,7 +152,8 @@ TEST(StartSeedCatalogue, ReasonLabelsAndTheirOrder)
 
 TEST(StartSeedCatalogue, TheTranslationTableGivesEachSeedItsEnglishTextAndEachLabelAnEntry)
 {
-    std::ifstream in(std::filesystem::path(SORELLE_SOURCE_DIR) / "resources/Localizable.json", std::ios::binary);
+    std::ifstream in(std::filesystem::path(SORELLE_SOURCE_DIR) / "resources/Localizable.json",
+                     std::ios::binary);
     std::stringstream bytes;
     bytes << in.rdbuf();
     const nlohmann::json table = nlohmann::json::parse(bytes.str());

@@ -28,8 +28,8 @@ TEST(StartSuggestionContext, DayMomentAndWeekendFromTheGivenCalendar)
         // Before the day-start hour 4 the logical day is the day before; the moment is the real hour.
         {at(2025, 1, 16, 3, 30), "2025-01-15", StartMoment::night, false},
         {at(2025, 1, 16, 4), "2025-01-16", StartMoment::night, false},
-        {at(2025, 1, 18, 12), "2025-01-18", StartMoment::midday, true}, // Saturday
-        {at(2025, 1, 19, 23), "2025-01-19", StartMoment::night, true},  // Sunday
+        {at(2025, 1, 18, 12), "2025-01-18", StartMoment::midday, true},  // Saturday
+        {at(2025, 1, 19, 23), "2025-01-19", StartMoment::night, true},   // Sunday
         {at(2025, 1, 20, 5), "2025-01-20", StartMoment::morning, false}, // Monday
     };
     for (const Row& row : rows) {
@@ -41,7 +41,8 @@ TEST(StartSuggestionContext, DayMomentAndWeekendFromTheGivenCalendar)
 
     // The same instant read in another zone: 09:00 in Shanghai is 01:00 in London, still the 14th there.
     const kit::Calendar london(kit::TimeZone::named("Europe/London").value());
-    const StartSuggestionContext x = S::context(record(wednesdayMorning()), 25, wednesdayMorning(), london, {});
+    const StartSuggestionContext x =
+        S::context(record(wednesdayMorning()), 25, wednesdayMorning(), london, {});
     EXPECT_EQ(x.moment, StartMoment::night);
     EXPECT_EQ(x.dayKey, "2025-01-14");
     EXPECT_EQ(x.minutes, 25);
@@ -73,7 +74,8 @@ TEST(StartSuggestionContext, CarriedStep)
         {"given, pending from earlier", withPending("打开提纲", "2025-01-12"), "别的", "别的", false},
         {"given, pending from yesterday", withPending("打开提纲", "2025-01-14"), "别的", "别的", true},
         {"white space given, pending", withPending("打开提纲", "2025-01-12"), "  ", "打开提纲", false},
-        {"pending left today is not pending", withPending("打开提纲", "2025-01-15"), std::nullopt, std::nullopt, false},
+        {"pending left today is not pending", withPending("打开提纲", "2025-01-15"), std::nullopt,
+         std::nullopt, false},
     };
     for (const Row& row : rows) {
         const StartSuggestionContext x = contextAt(row.d, now, row.argument);
@@ -88,8 +90,8 @@ TEST(StartSuggestionContext, HistoryIsTheLastThirtyDaysInRecordOrder)
     SessionSnapshot d = record(now);
     d.workSessions = {
         round(1, "a", before(now, 2 * day), Outcome::completed),
-        round(2, "b", before(now, 30 * day), Outcome::completed),     // exactly 30 days: kept
-        round(3, "c", before(now, 30 * day + 1), Outcome::completed), // older: dropped
+        round(2, "b", before(now, 30 * day), Outcome::completed),      // exactly 30 days: kept
+        round(3, "c", before(now, 30 * day + 1), Outcome::completed),  // older: dropped
         round(4, "d", now.addingTimeInterval(1), Outcome::inProgress), // after now: dropped
         round(5, "e", now, Outcome::inProgress),
         round(6, "f", before(now, 40 * day), Outcome::completed),
@@ -103,7 +105,8 @@ TEST(StartSuggestionContext, HistoryIsTheLastThirtyDaysInRecordOrder)
 TEST(StartSuggestionContext, ContinuationOfTheCurrentIntention)
 {
     const kit::Date now = wednesdayMorning();
-    const auto make = [&](const std::string& intention, Outcome outcome, double age, const std::string& nextStep) {
+    const auto make = [&](const std::string& intention, Outcome outcome, double age,
+                          const std::string& nextStep) {
         SessionSnapshot d = record(now);
         d.intention = intention;
         d.nextStep = nextStep;
@@ -115,7 +118,8 @@ TEST(StartSuggestionContext, ContinuationOfTheCurrentIntention)
         return d;
     };
     {
-        const StartSuggestionContext x = contextAt(make(" 写报告 ", Outcome::setAside, 2 * day, " 列提纲 "), now);
+        const StartSuggestionContext x =
+            contextAt(make(" 写报告 ", Outcome::setAside, 2 * day, " 列提纲 "), now);
         ASSERT_TRUE(x.continuation);
         EXPECT_EQ(*x.continuation,
                   (StartSuggestionContext::Continuation{"写报告", "列提纲", false, uuid(70)}));
@@ -209,7 +213,7 @@ TEST(StartSuggestionContext, LastBodyCare)
     d.workSessions = {
         round(1, "喝一杯水", before(now, 3 * 3600), Outcome::completed, 120), // counts by its completion
         round(2, "写报告", before(now, 600), Outcome::completed),
-        walkLater,                                                      // no completion: its start
+        walkLater,                                                         // no completion: its start
         round(4, "散步", now.addingTimeInterval(60), Outcome::inProgress), // not yet begun
     };
     EXPECT_EQ(contextAt(d, now).lastBodyAt, before(now, 3 * 3600).addingTimeInterval(120));

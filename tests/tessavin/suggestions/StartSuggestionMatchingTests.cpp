@@ -14,22 +14,26 @@ TEST(StartSuggestionText, NormalisedForm)
 {
     const std::vector<std::pair<std::string, std::string>> rows{
         {"  Drink a glass of water.  ", "drink a glass of water"},
-        {"\n\t“喝一杯水！”\u3000", "喝一杯水"},         // quotes, full-width punctuation and spaces at the ends
-        {"站起来，伸展一分钟", "站起来,伸展一分钟"},        // "，" becomes ","
+        {"\n\t“喝一杯水！”\u3000", "喝一杯水"},      // quotes, full-width punctuation and spaces at the ends
+        {"站起来，伸展一分钟", "站起来,伸展一分钟"}, // "，" becomes ","
         {"a  b", "a b"},
-        {"a   b", "a  b"},                                  // one pass: three spaces become two
+        {"a   b", "a  b"}, // one pass: three spaces become two
         {"a    b", "a  b"},
         {"...!?", ""},
         {"ÉCOLE", "école"},
-        {"İstanbul", "i\u0307stanbul"},                    // the full, locale-free lowercase mapping
-        {"(a) b", "a) b"},                                 // only the ends are trimmed; "(" is punctuation
-        {"$5", "$5"},                                      // a currency sign is a symbol, not punctuation
-        {"\xff" "abc", "\xff" "abc"},                     // ill-formed bytes stop the trimming ...
+        {"İstanbul", "i\u0307stanbul"}, // the full, locale-free lowercase mapping
+        {"(a) b", "a) b"},              // only the ends are trimmed; "(" is punctuation
+        {"$5", "$5"},                   // a currency sign is a symbol, not punctuation
+        {"\xff"
+         "abc",
+         "\xff"
+         "abc"}, // ill-formed bytes stop the trimming ...
     };
     for (const auto& [text, form] : rows) {
         if (text.front() == '\xff') {
             // ... and are not lost: they become U+FFFD when lowercased.
-            EXPECT_EQ(S::normalised(text), "\uFFFD" "abc");
+            EXPECT_EQ(S::normalised(text), "\uFFFD"
+                                           "abc");
             continue;
         }
         EXPECT_EQ(S::normalised(text), form) << text;
@@ -46,7 +50,7 @@ TEST(StartSuggestionText, RecognisingSeedsAndGroupKeys)
         {"站起来,伸展一分钟", "stretch"},
         {"站起来，伸展一分钟", "stretch"},
         {"喝一杯水吧", std::nullopt},
-        {"Drink a glass of  water", "water"},    // two spaces become one ...
+        {"Drink a glass of  water", "water"},       // two spaces become one ...
         {"Drink a glass of   water", std::nullopt}, // ... but three become two
         {"", std::nullopt},
     };
@@ -78,10 +82,12 @@ TEST(StartSuggestionRotation, IsFnv1aMixedToAFractionOfTheDay)
 TEST(StartSuggestionMoments, HoursOfTheDay)
 {
     const std::vector<std::pair<int, StartMoment>> rows{
-        {4, StartMoment::night},      {5, StartMoment::morning},   {10, StartMoment::morning},
-        {11, StartMoment::midday},    {13, StartMoment::midday},   {14, StartMoment::afternoon},
-        {17, StartMoment::afternoon}, {18, StartMoment::evening},  {21, StartMoment::evening},
-        {22, StartMoment::night},     {0, StartMoment::night},     {24, StartMoment::night},
+        {4, StartMoment::night},      {5, StartMoment::morning},
+        {10, StartMoment::morning},   {11, StartMoment::midday},
+        {13, StartMoment::midday},    {14, StartMoment::afternoon},
+        {17, StartMoment::afternoon}, {18, StartMoment::evening},
+        {21, StartMoment::evening},   {22, StartMoment::night},
+        {0, StartMoment::night},      {24, StartMoment::night},
         {-1, StartMoment::night},     {std::numeric_limits<int>::max(), StartMoment::night},
     };
     for (const auto& [hour, moment] : rows)

@@ -27,7 +27,10 @@ const StartSuggestion* find(const std::vector<StartSuggestion>& list, const std:
     return nullptr;
 }
 
-bool has(const std::vector<StartSuggestion>& list, const std::string& id) { return find(list, id) != nullptr; }
+bool has(const std::vector<StartSuggestion>& list, const std::string& id)
+{
+    return find(list, id) != nullptr;
+}
 
 int bodyCount(const std::vector<StartSuggestion>& list)
 {
@@ -42,7 +45,7 @@ TEST(StartSuggestionRanking, AnEmptyRecordOnAWednesdayMorning)
     const kit::Date now = wednesdayMorning();
     const std::vector<StartSuggestion> answer = rankAt(record(now), 25, now);
     ASSERT_EQ(ids(answer), (std::vector<std::string>{"seed:three-points", "seed:laundry", "seed:one-folder",
-                                                      "seed:walk-round"}));
+                                                     "seed:walk-round"}));
     EXPECT_EQ(answer[0].reason, Reason::of(Kind::suitsHour));
     EXPECT_EQ(answer[1].reason, Reason::fitsMinutes(25));
     EXPECT_EQ(answer[2].reason, Reason::fitsMinutes(25));
@@ -186,25 +189,26 @@ TEST(StartSuggestionRanking, BodyCareGaps)
         bool bodyReason;
     };
     const std::vector<Row> rows{
-        {"30 minutes ago", 1800, false, false},
-        {"45 minutes ago", 2700, true, false},
-        {"one hour ago", hour, true, false},
-        {"two hours ago", 2 * hour, true, true},
+        {"30 minutes ago", 1800, false, false}, {"45 minutes ago", 2700, true, false},
+        {"one hour ago", hour, true, false},    {"two hours ago", 2 * hour, true, true},
         {"never", std::nullopt, true, true},
     };
     for (const Row& row : rows) {
         SessionSnapshot d = record(now);
         if (row.since)
-            d.lifeEvents = {LifeEvent{uuid(1), LifeEvent::Kind::exercise, "跑步", before(now, *row.since), "2025-01-15"}};
+            d.lifeEvents = {
+                LifeEvent{uuid(1), LifeEvent::Kind::exercise, "跑步", before(now, *row.since), "2025-01-15"}};
         const std::vector<StartSuggestion> answer = rankAt(d, 2, now);
         ASSERT_FALSE(answer.empty()) << row.what;
         const StartSuggestion& last = answer.back();
         const bool body = last.category == StartSuggestionCategory::body;
         EXPECT_EQ(body, row.bodyOffered) << row.what;
         EXPECT_LE(bodyCount(answer), 1) << row.what;
-        EXPECT_EQ(answer.size(), row.bodyOffered ? 3u : 2u) << row.what; // one-shirt, mind-note (+ a body seed)
+        EXPECT_EQ(answer.size(), row.bodyOffered ? 3u : 2u)
+            << row.what; // one-shirt, mind-note (+ a body seed)
         if (body) {
-            EXPECT_EQ(last.reason, row.bodyReason ? Reason::of(Kind::body) : Reason::fitsMinutes(2)) << row.what;
+            EXPECT_EQ(last.reason, row.bodyReason ? Reason::of(Kind::body) : Reason::fitsMinutes(2))
+                << row.what;
         }
     }
 }
@@ -215,7 +219,8 @@ TEST(StartSuggestionRanking, AContinuedBodyIntentionRightAfterBodyCare)
     SessionSnapshot d = record(now);
     d.intention = "Drink a glass of water";
     d.nextStep = "fill the glass";
-    d.workSessions = {round(1, "Drink a glass of water", before(now, 10 * 60 + 120), Outcome::completed, 120)};
+    d.workSessions = {
+        round(1, "Drink a glass of water", before(now, 10 * 60 + 120), Outcome::completed, 120)};
     const std::vector<StartSuggestion> answer = rankAt(d, 3, now);
     ASSERT_FALSE(answer.empty());
     EXPECT_EQ(answer[0].id, "continue");
@@ -264,13 +269,15 @@ TEST(StartSuggestionRanking, OftenFinishedByMedianLength)
         std::uint64_t n = 1;
         const double lengths[] = {1200, 1800, 1500};
         for (int i = 0; i < finished; ++i, ++n)
-            d.workSessions.push_back(round(n, "写周报", before(now, (5 + i) * day), Outcome::completed, lengths[i % 3]));
+            d.workSessions.push_back(
+                round(n, "写周报", before(now, (5 + i) * day), Outcome::completed, lengths[i % 3]));
         for (int i = 0; i < setAside; ++i, ++n)
             d.workSessions.push_back(round(n, " 写周报", before(now, (10 + i) * day), Outcome::setAside));
         d.workSessions.push_back(round(99, "写周报", before(now, 60), Outcome::inProgress)); // not counted
         return d;
     };
-    const std::vector<std::pair<double, bool>> minutes{{15, false}, {16, true}, {25, true}, {100, true}, {101, false}};
+    const std::vector<std::pair<double, bool>> minutes{
+        {15, false}, {16, true}, {25, true}, {100, true}, {101, false}};
     for (const auto& [m, offered] : minutes) {
         const std::vector<StartSuggestion> answer = rankAt(often(2, 1), m, now);
         const StartSuggestion* s = find(answer, "often:text:写周报");
@@ -299,6 +306,16 @@ TEST(StartSuggestionRanking, OftenFinishedByMedianLength)
     EXPECT_EQ(folder->keepsakeHint, "folder");
     EXPECT_FALSE(has(twenty, "seed:one-folder"));
     EXPECT_FALSE(has(rankAt(d, 30, now), "often:seed:one-folder"));
+
+    // On equal start times the round later in the record gives the text.
+    d.workSessions[1].startedAt = d.workSessions[0].startedAt;
+    const std::vector<StartSuggestion> tied = rankAt(d, 20, now);
+    ASSERT_TRUE(has(tied, "often:seed:one-folder"));
+    EXPECT_EQ(find(tied, "often:seed:one-folder")->text, "Tidy one folder");
+    std::swap(d.workSessions[0], d.workSessions[1]);
+    const std::vector<StartSuggestion> swapped = rankAt(d, 20, now);
+    ASSERT_TRUE(has(swapped, "often:seed:one-folder"));
+    EXPECT_EQ(find(swapped, "often:seed:one-folder")->text, "整理一个文件夹");
 }
 
 TEST(StartSuggestionRanking, OftenFinishedGroupsOrderedAndAtMostTwo)
@@ -364,7 +381,8 @@ TEST(StartSuggestionRanking, YearsOfHistoryStayCheap)
     std::uint64_t n = 1;
     for (int daysAgo = 3650; daysAgo >= 1; --daysAgo)
         for (int i = 0; i < 4; ++i, ++n)
-            d.workSessions.push_back(round(n, texts[i], before(now, daysAgo * day - i * hour), Outcome::completed));
+            d.workSessions.push_back(
+                round(n, texts[i], before(now, daysAgo * day - i * hour), Outcome::completed));
     const StartSuggestionContext x = S::context(d, 25, now, shanghai(), {});
     EXPECT_EQ(x.history.size(), 120u);
     ASSERT_TRUE(x.lastBodyAt);

@@ -1,11 +1,10 @@
 #pragma once
 
-#include "tessavin/records/SessionSnapshot.hpp"
-#include "tessavin/suggestions/StartSuggestions.hpp"
-
 #include "kit/foundation/Calendar.hpp"
 #include "kit/foundation/TimeZone.hpp"
 #include "kit/foundation/Uuid.hpp"
+#include "tessavin/records/SessionSnapshot.hpp"
+#include "tessavin/suggestions/StartSuggestions.hpp"
 
 #include <cstdint>
 #include <string>
@@ -34,21 +33,33 @@ inline kit::Date at(int year, int month, int day, int hour, int minute = 0)
 }
 
 /// Wednesday 15 January 2025, 09:00.
-inline kit::Date wednesdayMorning() { return at(2025, 1, 15, 9); }
+inline kit::Date wednesdayMorning()
+{
+    return at(2025, 1, 15, 9);
+}
 
-inline kit::Date before(kit::Date date, double seconds) { return date.addingTimeInterval(-seconds); }
+inline kit::Date before(kit::Date date, double seconds)
+{
+    return date.addingTimeInterval(-seconds);
+}
 
-inline kit::UUID uuid(std::uint64_t n) { return kit::UUID::fromRandomWords(n, n * 7919 + 1); }
+inline kit::UUID uuid(std::uint64_t n)
+{
+    return kit::UUID::fromRandomWords(n, n * 7919 + 1);
+}
 
 /// A fresh record (day start 4) made at `now`.
-inline SessionSnapshot record(kit::Date now) { return SessionSnapshot(now, shanghai()); }
+inline SessionSnapshot record(kit::Date now)
+{
+    return SessionSnapshot(now, shanghai());
+}
 
 enum class Outcome { completed, setAside, inProgress };
 
 /// A round with the given intention started at `started`: completed (with `workSeconds` of work),
 /// closed without being completed, or still running.
-inline WorkSessionRecord round(std::uint64_t n, const std::string& intention, kit::Date started, Outcome outcome,
-                               double workSeconds = 1500)
+inline WorkSessionRecord round(std::uint64_t n, const std::string& intention, kit::Date started,
+                               Outcome outcome, double workSeconds = 1500)
 {
     WorkSessionRecord r;
     r.id = uuid(n);
@@ -66,7 +77,8 @@ inline WorkSessionRecord round(std::uint64_t n, const std::string& intention, ki
     return r;
 }
 
-inline DailyTask task(std::uint64_t n, const std::string& title, bool important = false, bool complete = false)
+inline DailyTask task(std::uint64_t n, const std::string& title, bool important = false,
+                      bool complete = false)
 {
     DailyTask t;
     t.id = uuid(n);
