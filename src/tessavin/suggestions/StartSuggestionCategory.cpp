@@ -1,0 +1,21 @@
+#include "tessavin/suggestions/StartSuggestionCategory.hpp"
+
+#include "tessavin/records/Enumerations.hpp"
+
+namespace tessavin {
+namespace {
+constexpr enumerations::Table<StartSuggestionCategory, 9> table{
+    allStartSuggestionCategories,
+    {"write", "reply", "tidy", "chores", "body", "plan", "read", "connect", "learn"}};
+} // namespace
+
+std::string_view toString(StartSuggestionCategory category)
+{
+    return table.text(category);
+}
+std::optional<StartSuggestionCategory> parseStartSuggestionCategory(std::string_view text)
+{
+    return table.parse(text);
+}
+
+} // namespace tessavin
