@@ -5,11 +5,10 @@
 #include "kit/foundation/LocalFileSystem.hpp"
 #include "kit/foundation/Log.hpp"
 
-#include <nlohmann/json.hpp>
-
 #include <cerrno>
 #include <cmath>
 #include <limits>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 
 namespace kit {
@@ -65,8 +64,8 @@ std::optional<std::string> Defaults::fileNameForSuite(std::string_view suiteName
     std::string name;
     for (std::size_t i = 0; i < suiteName.size(); ++i) {
         auto byte = static_cast<unsigned char>(suiteName[i]);
-        bool plain = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9') ||
-                     byte == '-' || byte == '_' || (byte == '.' && i > 0);
+        bool plain = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
+                     (byte >= '0' && byte <= '9') || byte == '-' || byte == '_' || (byte == '.' && i > 0);
         if (plain) {
             name += static_cast<char>(byte);
         } else {
@@ -82,11 +81,15 @@ std::optional<std::string> Defaults::fileNameForSuite(std::string_view suiteName
     return name;
 }
 
-fs::path Defaults::folderFor(const Environment& environment) { return environment.configHome() / "Velmora"; }
+fs::path Defaults::folderFor(const Environment& environment)
+{
+    return environment.configHome() / "Velmora";
+}
 
 Defaults::Defaults(std::string suiteName, fs::path folder, std::shared_ptr<FileSystem> fileSystem)
     : suiteName_(std::move(suiteName)), folder_(std::move(folder)),
-      fileSystem_(fileSystem ? std::move(fileSystem) : LocalFileSystem::shared()), state_(std::make_unique<State>())
+      fileSystem_(fileSystem ? std::move(fileSystem) : LocalFileSystem::shared()),
+      state_(std::make_unique<State>())
 {
     auto fileName = fileNameForSuite(suiteName_);
     if (!fileName) {
@@ -113,8 +116,8 @@ void Defaults::load() const
     try {
         attributes = fileSystem_->attributes(path_);
     } catch (const FileError& error) {
-        log().error("preferences suite " + suiteName_ + " cannot be examined; changes stay in memory: " +
-                    error.what());
+        log().error("preferences suite " + suiteName_ +
+                    " cannot be examined; changes stay in memory: " + error.what());
         state.persistent = false;
         return;
     }
@@ -125,7 +128,8 @@ void Defaults::load() const
     try {
         bytes = fileSystem_->read(path_);
     } catch (const FileError& error) {
-        log().error("preferences suite " + suiteName_ + " cannot be read; changes stay in memory: " + error.what());
+        log().error("preferences suite " + suiteName_ +
+                    " cannot be read; changes stay in memory: " + error.what());
         state.persistent = false;
         return;
     }
@@ -141,8 +145,8 @@ void Defaults::load() const
         aside += ".corrupt-" + std::to_string(n);
         try {
             fileSystem_->moveNew(path_, aside);
-            log().error("preferences suite " + suiteName_ + " was not a JSON object; kept it as " + aside.string() +
-                        " and started empty");
+            log().error("preferences suite " + suiteName_ + " was not a JSON object; kept it as " +
+                        aside.string() + " and started empty");
             return;
         } catch (const FileError& error) {
             if (error.code() != EEXIST) {
@@ -154,7 +158,8 @@ void Defaults::load() const
             }
         }
     }
-    log().error("preferences suite " + suiteName_ + " was not a JSON object; too many kept copies, changes stay in memory");
+    log().error("preferences suite " + suiteName_ +
+                " was not a JSON object; too many kept copies, changes stay in memory");
     state.persistent = false;
 }
 
@@ -175,10 +180,10 @@ void Defaults::reloadIfChanged() const
         return; // keep the values we have
     }
     const auto& before = state.signature;
-    bool same = (!now && !before) ||
-                (now && before && now->size == before->size && now->modifiedSeconds == before->modifiedSeconds &&
-                 now->modifiedNanoseconds == before->modifiedNanoseconds && now->inode == before->inode &&
-                 now->device == before->device);
+    bool same = (!now && !before) || (now && before && now->size == before->size &&
+                                      now->modifiedSeconds == before->modifiedSeconds &&
+                                      now->modifiedNanoseconds == before->modifiedNanoseconds &&
+                                      now->inode == before->inode && now->device == before->device);
     if (!same) {
         load();
     }
@@ -313,7 +318,8 @@ void Defaults::setDouble(std::string_view key, double value)
     if (std::isfinite(value)) {
         stored = value;
     } else {
-        stored = json{{typeTag, "number"}, {"value", std::isnan(value) ? "nan" : (value > 0 ? "inf" : "-inf")}};
+        stored =
+            json{{typeTag, "number"}, {"value", std::isnan(value) ? "nan" : (value > 0 ? "inf" : "-inf")}};
     }
     change(key, &stored);
 }
@@ -331,6 +337,9 @@ void Defaults::setData(std::string_view key, std::string_view bytes)
     change(key, &stored);
 }
 
-void Defaults::remove(std::string_view key) { change(key, nullptr); }
+void Defaults::remove(std::string_view key)
+{
+    change(key, nullptr);
+}
 
 } // namespace kit

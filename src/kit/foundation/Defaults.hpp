@@ -4,11 +4,10 @@
 #include "kit/foundation/FileSystem.hpp"
 #include "kit/foundation/Signal.hpp"
 
-#include <nlohmann/json_fwd.hpp>
-
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,9 +34,10 @@ namespace kit {
 //
 // Safe from any thread; `changed` is emitted on the thread that made the change, after it is stored.
 class Defaults {
-public:
+  public:
     // Throws std::invalid_argument when the suite name has no file name (empty or too long).
-    Defaults(std::string suiteName, std::filesystem::path folder, std::shared_ptr<FileSystem> fileSystem = nullptr);
+    Defaults(std::string suiteName, std::filesystem::path folder,
+             std::shared_ptr<FileSystem> fileSystem = nullptr);
     // The suite in the usual folder of the given environment.
     Defaults(std::string suiteName, const Environment& environment);
     ~Defaults();
@@ -72,7 +72,7 @@ public:
     // Emitted with the key after every set or remove that changed the stored value.
     Signal<std::string> changed;
 
-private:
+  private:
     struct State;
     void reloadIfChanged() const;
     void load() const;

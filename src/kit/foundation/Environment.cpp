@@ -7,9 +7,14 @@
 
 namespace kit {
 
-Environment Environment::process() { return Environment(); }
+Environment Environment::process()
+{
+    return Environment();
+}
 
-Environment::Environment(std::map<std::string, std::string, std::less<>> values) : values_(std::move(values)) {}
+Environment::Environment(Variables values) : values_(std::move(values))
+{
+}
 
 std::optional<std::string> Environment::value(std::string_view name) const
 {
@@ -43,7 +48,7 @@ std::filesystem::path Environment::home() const
     }
     long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
     std::vector<char> buffer(size > 0 ? static_cast<std::size_t>(size) : 16384);
-    passwd entry {};
+    passwd entry{};
     passwd* result = nullptr;
     if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &result) == 0 && result != nullptr &&
         result->pw_dir != nullptr && result->pw_dir[0] == '/') {
@@ -61,9 +66,21 @@ std::filesystem::path Environment::xdg(std::string_view variable, std::string_vi
     return home() / fallback;
 }
 
-std::filesystem::path Environment::configHome() const { return xdg("XDG_CONFIG_HOME", ".config"); }
-std::filesystem::path Environment::dataHome() const { return xdg("XDG_DATA_HOME", ".local/share"); }
-std::filesystem::path Environment::cacheHome() const { return xdg("XDG_CACHE_HOME", ".cache"); }
-std::filesystem::path Environment::stateHome() const { return xdg("XDG_STATE_HOME", ".local/state"); }
+std::filesystem::path Environment::configHome() const
+{
+    return xdg("XDG_CONFIG_HOME", ".config");
+}
+std::filesystem::path Environment::dataHome() const
+{
+    return xdg("XDG_DATA_HOME", ".local/share");
+}
+std::filesystem::path Environment::cacheHome() const
+{
+    return xdg("XDG_CACHE_HOME", ".cache");
+}
+std::filesystem::path Environment::stateHome() const
+{
+    return xdg("XDG_STATE_HOME", ".local/state");
+}
 
 } // namespace kit

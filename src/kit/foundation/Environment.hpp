@@ -10,11 +10,13 @@ namespace kit {
 
 // The process environment, or a fixed map in its place for tests.
 class Environment {
-public:
+  public:
+    using Variables = std::map<std::string, std::string, std::less<>>;
+
     // Reads the live process environment at every look-up.
     static Environment process();
     // A fixed set of variables; nothing else is visible.
-    explicit Environment(std::map<std::string, std::string, std::less<>> values);
+    explicit Environment(Variables values);
 
     std::optional<std::string> value(std::string_view name) const;
     // The value when it is set and not empty.
@@ -28,11 +30,11 @@ public:
     std::filesystem::path cacheHome() const;  // $XDG_CACHE_HOME, ~/.cache
     std::filesystem::path stateHome() const;  // $XDG_STATE_HOME, ~/.local/state
 
-private:
+  private:
     Environment() = default;
     std::filesystem::path xdg(std::string_view variable, std::string_view fallback) const;
 
-    std::optional<std::map<std::string, std::string, std::less<>>> values_; // none: the live process
+    std::optional<Variables> values_; // none: the live process
 };
 
 } // namespace kit

@@ -14,14 +14,21 @@ namespace {
 const char* nameOf(FaultyFileSystem::Operation operation)
 {
     switch (operation) {
-    case FaultyFileSystem::Operation::list: return "list";
-    case FaultyFileSystem::Operation::createDirectories: return "create folder";
-    case FaultyFileSystem::Operation::read: return "read";
-    case FaultyFileSystem::Operation::writeTemporary: return "write";
-    case FaultyFileSystem::Operation::publish: return "rename";
-    case FaultyFileSystem::Operation::move: return "rename";
-    case FaultyFileSystem::Operation::remove: return "remove";
-    case FaultyFileSystem::Operation::attributes: return "attributes";
+    case FaultyFileSystem::Operation::list:
+        return "list";
+    case FaultyFileSystem::Operation::createDirectories:
+        return "create folder";
+    case FaultyFileSystem::Operation::read:
+        return "read";
+    case FaultyFileSystem::Operation::writeTemporary:
+        return "write";
+    case FaultyFileSystem::Operation::publish:
+    case FaultyFileSystem::Operation::move:
+        return "rename";
+    case FaultyFileSystem::Operation::remove:
+        return "remove";
+    case FaultyFileSystem::Operation::attributes:
+        return "attributes";
     }
     return "operation";
 }
@@ -101,7 +108,10 @@ std::string FaultyFileSystem::read(const fs::path& path) const
     return LocalFileSystem::read(path);
 }
 
-void FaultyFileSystem::writeAtomically(const fs::path& path, std::string_view bytes) { write(path, bytes, true); }
+void FaultyFileSystem::writeAtomically(const fs::path& path, std::string_view bytes)
+{
+    write(path, bytes, true);
+}
 
 void FaultyFileSystem::writeNew(const fs::path& path, std::string_view bytes)
 {
@@ -111,7 +121,10 @@ void FaultyFileSystem::writeNew(const fs::path& path, std::string_view bytes)
     write(path, bytes, false);
 }
 
-void FaultyFileSystem::copy(const fs::path& from, const fs::path& to) { write(to, read(from), true); }
+void FaultyFileSystem::copy(const fs::path& from, const fs::path& to)
+{
+    write(to, read(from), true);
+}
 
 void FaultyFileSystem::move(const fs::path& from, const fs::path& to)
 {

@@ -11,7 +11,7 @@ namespace kit {
 // A test double over the real file system that fails chosen operations on demand, or stops an atomic
 // write between writing the temporary file and renaming it, the way a crash or power loss would.
 class FaultyFileSystem : public LocalFileSystem {
-public:
+  public:
     enum class Operation {
         list,
         createDirectories,
@@ -25,18 +25,20 @@ public:
 
     // Thrown by a simulated crash; the temporary file stays behind as a real crash would leave it.
     class SimulatedCrash : public std::runtime_error {
-    public:
+      public:
         explicit SimulatedCrash(const std::filesystem::path& temporary)
-            : std::runtime_error("simulated crash before renaming " + temporary.string()), temporary_(temporary)
+            : std::runtime_error("simulated crash before renaming " + temporary.string()),
+              temporary_(temporary)
         {
         }
         const std::filesystem::path& temporary() const noexcept { return temporary_; }
 
-    private:
+      private:
         std::filesystem::path temporary_;
     };
 
-    // The next `times` calls of the operation throw FileError with the errno (all later calls when times < 0).
+    // The next `times` calls of the operation throw FileError with the errno (all later calls when times <
+    // 0).
     void fail(Operation operation, int error, int times = 1);
     // The next atomic write stops after its temporary file is written and synced, before the rename.
     void crashBeforeRename();
@@ -54,7 +56,7 @@ public:
     void remove(const std::filesystem::path& path) override;
     std::optional<FileAttributes> attributes(const std::filesystem::path& path) const override;
 
-private:
+  private:
     struct Fault {
         int error = 0;
         int remaining = 0; // < 0: forever

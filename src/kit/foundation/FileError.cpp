@@ -16,11 +16,14 @@ std::string describe(int code)
 } // namespace
 
 FileError::FileError(std::string operation, std::filesystem::path path, int code)
-    : std::runtime_error(operation + " " + path.string() + ": " + describe(code)), operation_(std::move(operation)),
-      path_(std::move(path)), code_(code)
+    : std::runtime_error(operation + " " + path.string() + ": " + describe(code)),
+      operation_(std::move(operation)), path_(std::move(path)), code_(code)
 {
 }
 
-std::string FileError::reason() const { return describe(code_); }
+std::string FileError::reason() const
+{
+    return describe(code_);
+}
 
 } // namespace kit

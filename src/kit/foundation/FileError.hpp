@@ -8,7 +8,7 @@ namespace kit {
 
 // A failed file operation: what was tried, on which path, and the errno the system gave.
 class FileError : public std::runtime_error {
-public:
+  public:
     FileError(std::string operation, std::filesystem::path path, int code);
 
     const std::string& operation() const noexcept { return operation_; }
@@ -17,7 +17,7 @@ public:
     // The system's text for the errno ("No such file or directory").
     std::string reason() const;
 
-private:
+  private:
     std::string operation_;
     std::filesystem::path path_;
     int code_;

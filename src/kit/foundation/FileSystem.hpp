@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kit/foundation/Date.hpp"
+
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -27,14 +29,13 @@ struct FileAttributes {
     {
         return static_cast<double>(modifiedSeconds) + static_cast<double>(modifiedNanoseconds) * 1e-9;
     }
-    // Seconds since 2001-01-01T00:00:00Z, the reference of kit::Date.
-    double modificationDateSeconds() const { return modificationTime() - 978307200.0; }
+    Date modificationDate() const { return Date::fromUnixTime(modificationTime()); }
 };
 
 // The file operations the program needs, behind an interface so tests can inject faults.
 // Every failure throws FileError with the path and the errno.
 class FileSystem {
-public:
+  public:
     virtual ~FileSystem() = default;
 
     // Something (of any kind, a dangling link too) is at the path.

@@ -22,7 +22,7 @@ constexpr mode_t fileMode = 0600;
 
 // Closes a descriptor when it goes out of scope.
 class Descriptor {
-public:
+  public:
     explicit Descriptor(int fd) : fd_(fd) {}
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
@@ -39,7 +39,7 @@ public:
         return result == 0 ? 0 : errno;
     }
 
-private:
+  private:
     int fd_;
 };
 
@@ -226,7 +226,10 @@ void LocalFileSystem::writeNew(const fs::path& path, std::string_view bytes)
     publish(writeTemporary(path, bytes), path, false);
 }
 
-void LocalFileSystem::copy(const fs::path& from, const fs::path& to) { writeAtomically(to, read(from)); }
+void LocalFileSystem::copy(const fs::path& from, const fs::path& to)
+{
+    writeAtomically(to, read(from));
+}
 
 void LocalFileSystem::move(const fs::path& from, const fs::path& to)
 {

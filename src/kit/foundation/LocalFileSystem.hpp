@@ -8,7 +8,7 @@ namespace kit {
 
 // The real file system (POSIX calls).
 class LocalFileSystem : public FileSystem {
-public:
+  public:
     // One instance the whole process can share; it holds no state.
     static std::shared_ptr<LocalFileSystem> shared();
 
@@ -25,7 +25,7 @@ public:
     void remove(const std::filesystem::path& path) override;
     std::optional<FileAttributes> attributes(const std::filesystem::path& path) const override;
 
-protected:
+  protected:
     // The two halves of an atomic write, apart so a test double can stop between them.
     // Writes the bytes to a new hidden temporary file beside `target` (mode 0600) and fsyncs it;
     // on failure nothing is left behind.

@@ -24,7 +24,7 @@ std::string timestamp()
     auto now = system_clock::now();
     auto milliseconds = duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
     std::time_t seconds = system_clock::to_time_t(now);
-    std::tm parts {};
+    std::tm parts{};
     ::gmtime_r(&seconds, &parts);
     char buffer[96];
     std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", parts.tm_year + 1900,
@@ -38,18 +38,24 @@ std::string timestamp()
 std::string_view toString(LogLevel level)
 {
     switch (level) {
-    case LogLevel::debug: return "debug";
-    case LogLevel::info: return "info";
-    case LogLevel::notice: return "notice";
-    case LogLevel::error: return "error";
-    case LogLevel::fault: return "fault";
+    case LogLevel::debug:
+        return "debug";
+    case LogLevel::info:
+        return "info";
+    case LogLevel::notice:
+        return "notice";
+    case LogLevel::error:
+        return "error";
+    case LogLevel::fault:
+        return "fault";
     }
     return "notice";
 }
 
 std::optional<LogLevel> parseLogLevel(std::string_view text)
 {
-    for (LogLevel level : {LogLevel::debug, LogLevel::info, LogLevel::notice, LogLevel::error, LogLevel::fault}) {
+    for (LogLevel level :
+         {LogLevel::debug, LogLevel::info, LogLevel::notice, LogLevel::error, LogLevel::fault}) {
         if (toString(level) == text) {
             return level;
         }
@@ -62,9 +68,15 @@ Log::Log(std::string subsystem, std::string category)
 {
 }
 
-void Log::setMinimumLevel(LogLevel level) { threshold = level; }
+void Log::setMinimumLevel(LogLevel level)
+{
+    threshold = level;
+}
 
-LogLevel Log::minimumLevel() { return threshold; }
+LogLevel Log::minimumLevel()
+{
+    return threshold;
+}
 
 void Log::write(LogLevel level, std::string_view message) const
 {

@@ -17,7 +17,7 @@ std::optional<LogLevel> parseLogLevel(std::string_view text);
 // A logger for one subsystem and category, like the platform's unified log. Lines go to standard error,
 // one per message: "<UTC time> <subsystem>:<category> <level>: <message>". Safe from any thread.
 class Log {
-public:
+  public:
     struct Line {
         LogLevel level;
         std::string subsystem;
@@ -45,7 +45,7 @@ public:
     // While alive, lines go to this capture instead of standard error (test hook). Captures nest: the
     // newest one receives, and the previous one receives again once it is gone.
     class Capture {
-    public:
+      public:
         Capture();
         Capture(const Capture&) = delete;
         Capture& operator=(const Capture&) = delete;
@@ -54,14 +54,14 @@ public:
         // The captured lines whose message contains the text.
         std::vector<Line> matching(std::string_view text) const;
 
-    private:
+      private:
         struct Store;
         std::unique_ptr<Store> store_;
         Capture* previous_;
         friend class Log;
     };
 
-private:
+  private:
     std::string subsystem_;
     std::string category_;
 };

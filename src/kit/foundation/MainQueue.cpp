@@ -12,7 +12,9 @@ MainQueue& MainQueue::shared()
     return instance;
 }
 
-MainQueue::MainQueue() : mainThread_(std::this_thread::get_id()) {}
+MainQueue::MainQueue() : mainThread_(std::this_thread::get_id())
+{
+}
 
 void MainQueue::post(std::function<void()> job)
 {

@@ -11,7 +11,7 @@ namespace kit {
 // posted jobs by calling drain(); a run loop (the desktop layer's) installs a waker that schedules a drain
 // on its own thread whenever something is posted.
 class MainQueue {
-public:
+  public:
     using Waker = std::function<void()>;
 
     // Bound to the thread that first asks for it (call it early from main()).
@@ -23,8 +23,8 @@ public:
 
     // Queues a job; safe from any thread. Calls the waker, if any, after queuing.
     void post(std::function<void()> job);
-    // Runs the jobs queued before this call, in order, on the calling thread; jobs they post wait for the next
-    // drain. Returns how many ran. An escaping exception is logged and the other jobs still run.
+    // Runs the jobs queued before this call, in order, on the calling thread; jobs they post wait for the
+    // next drain. Returns how many ran. An escaping exception is logged and the other jobs still run.
     std::size_t drain();
     // Jobs waiting.
     std::size_t pending() const;
@@ -36,7 +36,7 @@ public:
     void bindToCurrentThread();
     bool isMainThread() const;
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::deque<std::function<void()>> jobs_;
     Waker waker_;

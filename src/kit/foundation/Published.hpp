@@ -10,9 +10,8 @@ namespace kit {
 
 // A value that tells its subscribers when it is set (what an observable property did).
 // Not synchronised: read and set it on one thread (the main thread for model state).
-template <class T>
-class Published {
-public:
+template <class T> class Published {
+  public:
     enum class Notify {
         onEverySet,   // every set notifies, also with an equal value
         onlyOnChange, // a set with an equal value does nothing (needs ==)
@@ -63,7 +62,7 @@ public:
         return changed_.subscribe(std::move(handler));
     }
 
-private:
+  private:
     T value_;
     Notify notify_;
     Signal<T> changed_;

@@ -8,9 +8,12 @@ namespace kit {
 
 namespace fs = std::filesystem;
 
-Resources::Resources(std::vector<fs::path> roots) : roots_(std::move(roots)) {}
+Resources::Resources(std::vector<fs::path> roots) : roots_(std::move(roots))
+{
+}
 
-std::vector<fs::path> Resources::defaultRoots(const Environment& environment, const fs::path& executableFolder)
+std::vector<fs::path> Resources::defaultRoots(const Environment& environment,
+                                              const fs::path& executableFolder)
 {
     std::vector<fs::path> roots;
     if (auto override = environment.nonEmpty("VELMORA_RESOURCE_PATH")) {

@@ -13,7 +13,7 @@ namespace kit {
 // Look-up of the files that ship beside the program. Roots are searched in order; the first root that
 // holds a regular file (symbolic links followed) under the name wins.
 class Resources {
-public:
+  public:
     explicit Resources(std::vector<std::filesystem::path> roots);
 
     // The roots of a process: $VELMORA_RESOURCE_PATH when set and not empty, then
@@ -33,7 +33,7 @@ public:
 
     const std::vector<std::filesystem::path>& roots() const { return roots_; }
 
-private:
+  private:
     std::optional<std::filesystem::path> find(std::string_view fileName) const;
 
     std::vector<std::filesystem::path> roots_;

@@ -6,9 +6,14 @@
 
 namespace kit {
 
-SerialQueue::SerialQueue(std::string label) : label_(std::move(label)), worker_([this] { run(); }) {}
+SerialQueue::SerialQueue(std::string label) : label_(std::move(label)), worker_([this] { run(); })
+{
+}
 
-SerialQueue::~SerialQueue() { shutdown(); }
+SerialQueue::~SerialQueue()
+{
+    shutdown();
+}
 
 bool SerialQueue::enqueue(std::function<void()> job)
 {
@@ -58,7 +63,10 @@ void SerialQueue::shutdown()
     }
 }
 
-bool SerialQueue::isCurrent() const { return worker_.get_id() == std::this_thread::get_id(); }
+bool SerialQueue::isCurrent() const
+{
+    return worker_.get_id() == std::this_thread::get_id();
+}
 
 void SerialQueue::run()
 {

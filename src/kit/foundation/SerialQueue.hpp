@@ -16,7 +16,7 @@ namespace kit {
 // An exception escaping an async job is logged and the queue goes on. Destruction runs every job already
 // queued, then joins the worker.
 class SerialQueue {
-public:
+  public:
     explicit SerialQueue(std::string label);
     SerialQueue(const SerialQueue&) = delete;
     SerialQueue& operator=(const SerialQueue&) = delete;
@@ -30,8 +30,7 @@ public:
     // Runs the job on the worker after everything queued before it and waits for its result (exceptions are
     // passed on). Called from a job of this queue it runs at once instead, as waiting would never end.
     // Throws std::logic_error after shutdown.
-    template <class F>
-    auto sync(F&& job) -> std::invoke_result_t<F&>
+    template <class F> auto sync(F&& job) -> std::invoke_result_t<F&>
     {
         using Result = std::invoke_result_t<F&>;
         if (isCurrent()) {
@@ -45,7 +44,8 @@ public:
         return result.get();
     }
 
-    // A future that becomes ready once every job queued before this call has run; ready at once after shutdown.
+    // A future that becomes ready once every job queued before this call has run; ready at once after
+    // shutdown.
     std::future<void> flush();
 
     // Stops taking jobs, runs those already queued and joins the worker. Idempotent; not from a job.
@@ -54,7 +54,7 @@ public:
     // The calling thread is this queue's worker.
     bool isCurrent() const;
 
-private:
+  private:
     bool enqueue(std::function<void()> job);
     void run();
 

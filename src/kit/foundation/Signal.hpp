@@ -13,7 +13,7 @@ namespace kit {
 // A subscription to a Signal or a Published value. It ends when the token is destroyed or reset;
 // a token may outlive its signal.
 class Subscription {
-public:
+  public:
     Subscription() = default;
     explicit Subscription(std::function<void()> cancel) : cancel_(std::move(cancel)) {}
     Subscription(Subscription&& other) noexcept : cancel_(std::exchange(other.cancel_, nullptr)) {}
@@ -37,16 +37,15 @@ public:
     }
     bool isActive() const { return static_cast<bool>(cancel_); }
 
-private:
+  private:
     std::function<void()> cancel_;
 };
 
 // A list of handlers called in subscription order on emit. Emitting, subscribing and unsubscribing are
 // safe from any thread; handlers run on the emitting thread. A handler unsubscribed during an emit is not
 // called afterwards; one subscribed during an emit is called from the next emit on.
-template <class... Args>
-class Signal {
-public:
+template <class... Args> class Signal {
+  public:
     using Handler = std::function<void(const Args&...)>;
 
     Signal() = default;
@@ -97,7 +96,7 @@ public:
         return state_->entries.size();
     }
 
-private:
+  private:
     struct Entry {
         Handler handler;
         std::atomic<bool> active{true};

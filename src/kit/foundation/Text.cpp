@@ -1,12 +1,11 @@
 #include "kit/foundation/Text.hpp"
 
+#include <climits>
+#include <memory>
 #include <unicode/ubrk.h>
 #include <unicode/uchar.h>
 #include <unicode/utext.h>
 #include <unicode/utf8.h>
-
-#include <climits>
-#include <memory>
 
 namespace kit {
 
@@ -27,7 +26,10 @@ UBreakIterator* characterIterator()
     return iterator.get();
 }
 
-bool isWhiteSpace(UChar32 c) { return c >= 0 && u_hasBinaryProperty(c, UCHAR_WHITE_SPACE); }
+bool isWhiteSpace(UChar32 c)
+{
+    return c >= 0 && u_hasBinaryProperty(c, UCHAR_WHITE_SPACE);
+}
 
 std::size_t countCodePoints(std::string_view utf8)
 {
