@@ -1,0 +1,103 @@
+#include "tessavin/records/DayKeys.hpp"
+
+#include <charconv>
+#include <cstdio>
+#include <vector>
+
+namespace tessavin::dayKeys {
+namespace {
+
+/// A decimal integer with an optional leading "+"; none for anything else or on overflow.
+std::optional<int> decimal(std::string_view piece)
+{
+    if (!piece.empty() && piece.front() == '+')
+        piece.remove_prefix(1);
+    if (piece.empty())
+        return std::nullopt;
+    int value = 0;
+    const auto [end, error] = std::from_chars(piece.data(), piece.data() + piece.size(), value);
+    if (error != std::errc() || end != piece.data() + piece.size())
+        return std::nullopt;
+    return value;
+}
+
+kit::Date startOfLogicalDay(const YearMonthDay& date, const kit::Calendar& calendar, int dayStartHour)
+{
+    kit::DateComponents components;
+    components.year = date.year;
+    components.month = date.month;
+    components.day = date.day;
+    components.hour = dayStartHour;
+    return calendar.date(components);
+}
+
+YearMonthDay dateOf(const kit::DateComponents& components)
+{
+    return YearMonthDay{components.year, components.month, components.day};
+}
+
+} // namespace
+
+std::string format(const YearMonthDay& date)
+{
+    char buffer[48];
+    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", date.year, date.month, date.day);
+    return buffer;
+}
+
+std::optional<YearMonthDay> parse(std::string_view key)
+{
+    std::vector<int> numbers;
+    std::size_t start = 0;
+    while (start <= key.size()) {
+        std::size_t end = key.find('-', start);
+        if (end == std::string_view::npos)
+            end = key.size();
+        if (const std::optional<int> number = decimal(key.substr(start, end - start)))
+            numbers.push_back(*number);
+        start = end + 1;
+    }
+    if (numbers.size() != 3)
+        return std::nullopt;
+    return YearMonthDay{numbers[0], numbers[1], numbers[2]};
+}
+
+std::string calendarKey(kit::Date date, const kit::Calendar& calendar)
+{
+    return format(dateOf(calendar.components(date)));
+}
+
+std::string logicalKey(kit::Date date, const kit::Calendar& calendar, int dayStartHour)
+{
+    // The logical day begins at the wall-clock hour h of its date. Moving the instant back by
+    // h × 3600 s is not the same thing on a day whose clocks change before hour h: an instant
+    // between the boundary and one hour after it would fall into the day before (spring), or one
+    // just before the boundary into the new day (autumn). So compare with the boundary itself.
+    const YearMonthDay date0 = dateOf(calendar.components(date));
+    if (date >= startOfLogicalDay(date0, calendar, dayStartHour))
+        return format(date0);
+    kit::DateComponents noonBefore;
+    noonBefore.year = date0.year;
+    noonBefore.month = date0.month;
+    noonBefore.day = date0.day - 1;
+    noonBefore.hour = 12;
+    return format(dateOf(calendar.components(calendar.date(noonBefore))));
+}
+
+std::optional<kit::Date> boundary(std::string_view key, const kit::Calendar& calendar, int dayStartHour)
+{
+    const std::optional<YearMonthDay> date = parse(key);
+    if (!date)
+        return std::nullopt;
+    return startOfLogicalDay(*date, calendar, dayStartHour);
+}
+
+std::optional<std::string> keyBefore(std::string_view key, const kit::Calendar& calendar, int dayStartHour)
+{
+    const std::optional<kit::Date> start = boundary(key, calendar, dayStartHour);
+    if (!start)
+        return std::nullopt;
+    return logicalKey(start->addingTimeInterval(-1), calendar, dayStartHour);
+}
+
+} // namespace tessavin::dayKeys

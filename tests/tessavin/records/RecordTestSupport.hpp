@@ -1,0 +1,40 @@
+#pragma once
+
+#include "kit/foundation/Calendar.hpp"
+#include "kit/foundation/Json.hpp"
+#include "kit/foundation/TimeZone.hpp"
+#include "kit/foundation/Uuid.hpp"
+
+#include <cstdint>
+#include <string>
+
+namespace records_test {
+
+inline kit::Calendar calendarIn(const char* zone, int firstWeekday = 1)
+{
+    return kit::Calendar(kit::TimeZone::named(zone).value(), firstWeekday);
+}
+
+/// Wall-clock time in the calendar's zone.
+inline kit::Date local(const kit::Calendar& calendar, int year, int month, int day, int hour = 0, int minute = 0,
+                       int second = 0)
+{
+    kit::DateComponents c;
+    c.year = year;
+    c.month = month;
+    c.day = day;
+    c.hour = hour;
+    c.minute = minute;
+    c.second = second;
+    return calendar.date(c);
+}
+
+inline kit::UUID uuid(std::uint64_t n) { return kit::UUID::fromRandomWords(n, n * 7919 + 1); }
+
+/// Writes a value and reads it back through the JSON text, as a file would.
+template <class T> T roundTrip(const T& value)
+{
+    return kit::fromJson<T>(kit::parseJson(kit::encodeJson(kit::toJson(value))));
+}
+
+} // namespace records_test
