@@ -167,6 +167,19 @@ TEST(WorldEcosystemStateJson, everyDocumentReadsBackEqual) {
   EXPECT_NE(changed, busy);
 }
 
+TEST(WorldEcosystemStateJson, aNonFiniteNumberAnywhereRefusesToEncode) {
+  constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+  WorldEcosystemState top = busyWorld();
+  top.ageSeconds = nan;
+  WorldEcosystemState nested = busyWorld();
+  nested.succession.pending[0].decidedAt = std::numeric_limits<double>::infinity();
+  WorldEcosystemState inMap = busyWorld();
+  inMap.cooldownUntil[WorldEncounterKind::orbitalVisitor] = nan;
+  for (const WorldEcosystemState& state : {top, nested, inMap}) {
+    EXPECT_THROW((void)kit::encodeJson(kit::toJson(state)), kit::JsonEncodingError);
+  }
+}
+
 TEST(WorldEcosystemStateJson, pairOrderDoesNotMatter) {
   const WorldEcosystemState busy = busyWorld();
   Json json = kit::toJson(busy);
