@@ -29,7 +29,9 @@ bool DataDirectoryLock::acquire()
     if (isHeld()) {
         return true;
     }
-    fileSystem_->createDirectories(url_.parent_path());
+    if (!fileSystem_->isDirectory(url_.parent_path())) {
+        fileSystem_->createDirectories(url_.parent_path());
+    }
     int descriptor = -1;
     do {
         descriptor = ::open(url_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);

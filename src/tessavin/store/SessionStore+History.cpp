@@ -126,7 +126,7 @@ SessionSnapshot SessionStore::archive(const SessionSnapshot& snapshot)
         }
     }
 
-    if (!days.empty()) {
+    if (!days.empty() && !fileSystem_->isDirectory(historyURL())) {
         fileSystem_->createDirectories(historyURL());
     }
     for (const auto& [key, day] : days) {
@@ -224,10 +224,12 @@ void SessionStore::quarantine(std::string_view bytes, const std::string& dayKey)
     if (!isDayKey(dayKey)) {
         throw std::invalid_argument("quarantine needs a day key, not \"" + dayKey + "\"");
     }
-    fileSystem_->createDirectories(quarantineURL());
     const std::filesystem::path target = quarantineURL() / (dayKey + "-" + hash(bytes).substr(0, 16) + ".json");
     if (fileSystem_->exists(target)) {
         return; // the same bytes are already kept
+    }
+    if (!fileSystem_->isDirectory(quarantineURL())) {
+        fileSystem_->createDirectories(quarantineURL());
     }
     try {
         fileSystem_->writeNew(target, bytes);
