@@ -8,15 +8,15 @@ namespace tessavin::dayKeys {
 namespace {
 
 /// A decimal integer with an optional leading "+"; none for anything else or on overflow.
-std::optional<int> decimal(std::string_view piece)
+std::optional<int> decimal(std::string_view field)
 {
-    if (!piece.empty() && piece.front() == '+')
-        piece.remove_prefix(1);
-    if (piece.empty())
+    if (!field.empty() && field.front() == '+')
+        field.remove_prefix(1);
+    if (field.empty())
         return std::nullopt;
     int value = 0;
-    const auto [end, error] = std::from_chars(piece.data(), piece.data() + piece.size(), value);
-    if (error != std::errc() || end != piece.data() + piece.size())
+    const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), value);
+    if (error != std::errc() || end != field.data() + field.size())
         return std::nullopt;
     return value;
 }

@@ -26,7 +26,7 @@ struct YearMonthDay {
 
 /// "%04d-%02d-%02d".
 std::string format(const YearMonthDay& date);
-/// Splits at every "-", drops empty pieces and pieces that are not decimal integers; exactly three
+/// Splits at every "-", drops empty fields and fields that are not decimal integers; exactly three
 /// must remain. "2024-5-2" reads like "2024-05-02".
 std::optional<YearMonthDay> parse(std::string_view key);
 

@@ -36,7 +36,7 @@ TEST(DayKeys, BoundaryParsesLeniently)
     const kit::Date fourOClock = local(calendar, 2024, 5, 2, 4);
     EXPECT_EQ(dayKeys::boundary("2024-05-02", calendar, 4), fourOClock);
     EXPECT_EQ(dayKeys::boundary("2024-5-2", calendar, 4), fourOClock);
-    EXPECT_EQ(dayKeys::boundary("-2024--05-02-", calendar, 4), fourOClock); // empty pieces dropped
+    EXPECT_EQ(dayKeys::boundary("-2024--05-02-", calendar, 4), fourOClock); // empty fields dropped
     EXPECT_EQ(dayKeys::boundary("2024-05-x-02", calendar, 4), fourOClock);  // non-numbers dropped
     for (const char* bad : {"", "2024-05", "2024-05-02-07", "abc", "2024-05-2x"})
         EXPECT_FALSE(dayKeys::boundary(bad, calendar, 4).has_value()) << bad;
