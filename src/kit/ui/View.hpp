@@ -23,8 +23,8 @@ struct ButtonConfiguration;
 
 // The flexible frame: every bound is optional.
 struct FrameBounds {
-    std::optional<double> minWidth, idealWidth, maxWidth;
-    std::optional<double> minHeight, idealHeight, maxHeight;
+    std::optional<double> minWidth{}, idealWidth{}, maxWidth{};
+    std::optional<double> minHeight{}, idealHeight{}, maxHeight{};
     Alignment alignment = Alignment::center();
 };
 

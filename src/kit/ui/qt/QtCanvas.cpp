@@ -235,9 +235,15 @@ void QtCanvas::endLayer(const LayerEffect& fx)
     Layer l = std::move(layers_.back());
     layers_.pop_back();
     if (fx.mask) {
+        // Erase everything outside the mask: the layer's rectangle with the shape
+        // cut out, drawn in destination-out (antialiased at the edge).
         l.painter->save();
-        l.painter->setCompositionMode(QPainter::CompositionMode_DestinationIn);
-        l.painter->fillPath(toQt(*fx.mask), Qt::black);
+        QPainterPath outside = l.painter->transform().map(toQt(*fx.mask));
+        l.painter->resetTransform();
+        outside.addRect(QRectF(l.image->rect()).adjusted(-2, -2, 2, 2));
+        outside.setFillRule(Qt::OddEvenFill);
+        l.painter->setCompositionMode(QPainter::CompositionMode_DestinationOut);
+        l.painter->fillPath(outside, Qt::black);
         l.painter->restore();
     }
     l.painter->end();
