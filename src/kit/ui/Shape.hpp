@@ -1,6 +1,8 @@
 #pragma once
 
+#include "kit/ui/Paint.hpp"
 #include "kit/ui/Path.hpp"
+#include "kit/ui/StrokeStyle.hpp"
 
 #include <functional>
 #include <memory>
@@ -8,8 +10,6 @@
 namespace kit {
 
 class View;
-struct Paint;
-struct StrokeStyle;
 
 enum class CornerStyle { circular, continuous };
 
