@@ -117,6 +117,7 @@ public:
     virtual bool isSpacer() const { return false; }
     virtual bool isEmpty() const { return false; }
     virtual bool isGroup() const { return false; }     // spliced into its stack
+    virtual bool isContainer() const { return false; } // lays out several children
     virtual bool isDrawingLeaf() const { return false; }
     virtual const std::string* explicitId() const { return nullptr; }
     // A name that separates node kinds in identities (so an `if` branch of a

@@ -60,6 +60,7 @@ public:
     std::vector<std::size_t> rowLengths;
     std::optional<double> hSpacing, vSpacing;
     Alignment alignment;
+    bool isContainer() const override { return true; }
 
     struct Plan {
         std::vector<double> columns, rows;

@@ -20,6 +20,7 @@ public:
 class GroupNode final : public Node {
 public:
     bool isGroup() const override { return true; }
+    bool isContainer() const override { return true; }
     Size sizeThatFits(Element& e, ProposedSize p, LayoutContext& ctx) const override
     {
         Size s{};
@@ -77,6 +78,7 @@ public:
         std::vector<double> gaps; // gap before child i
     };
 
+    bool isContainer() const override { return true; }
     void build(Element& e, BuildContext& ctx) const override { buildStackChildren(e, ctx, children, axis); }
 
     double along(Size s) const { return axis == Axis::horizontal ? s.width : s.height; }
@@ -259,6 +261,7 @@ public:
 class ZStackNode final : public Node {
 public:
     Alignment alignment;
+    bool isContainer() const override { return true; }
     Size sizeThatFits(Element& e, ProposedSize p, LayoutContext& ctx) const override
     {
         Size s{};

@@ -33,7 +33,7 @@ void ViewHost::collectInfo(const Element& e, const Transform& t, double opacity,
     enabled = enabled && e.env->isEnabled;
     const Transform childT = e.node->drawTransform(e, *this).then(t);
     const Role role = e.node->role();
-    const bool container = e.children.size() != 1 && role == Role::none;
+    const bool container = (e.node->isContainer() || e.children.size() != 1) && role == Role::none;
     if (role != Role::none || (container && (!info.identifier.empty() || !info.label.empty()))) {
         ViewInfo v = info;
         v.key = e.key;
@@ -55,7 +55,7 @@ void ViewHost::collectInfo(const Element& e, const Transform& t, double opacity,
         for (const auto& c : e.children) collectInfo(c, childT, opacity, out, nullptr, enabled);
         return;
     }
-    if (e.children.size() == 1) {
+    if (e.children.size() == 1 && !e.node->isContainer()) {
         // A modifier: what it says belongs to the view below.
         collectInfo(e.children.front(), childT, opacity, out, &info, enabled);
         return;

@@ -13,11 +13,11 @@ namespace velmora {
 // optional switch badge or page badge at its lower right corner. Decorative:
 // hidden from accessibility.
 struct DazirGlyph {
-    std::string symbol;
-    DazirHue hue;
+    std::string symbol{};
+    DazirHue hue{};
     double size = 44;
     bool lit = true;
-    std::optional<bool> switchState;
+    std::optional<bool> switchState{};
     GlyphMotion motion = GlyphMotion::bounce;
     int trigger = 0;
     bool live = false;

@@ -11,7 +11,7 @@ namespace velmora {
 // the end when the item has one.
 struct DazirGlyphWideTile {
     GlyphTileItem item;
-    std::string subtitle;
+    std::string subtitle{};
     int index = 0;
     bool motion = true;
 

@@ -15,7 +15,7 @@ extern const kit::EnvironmentKey<DazirInfoPresenter> dazirInfoPresenter;
 
 // A small information symbol that explains the control beside it.
 struct DazirInfoButton {
-    std::string text;
+    std::string text{};
 
     kit::View body() const;
     operator kit::View() const { return body(); }

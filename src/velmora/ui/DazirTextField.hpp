@@ -10,9 +10,9 @@ namespace velmora {
 // A titled text field on a faint rounded ground; multiline fields grow from two
 // to four lines.
 struct DazirTextField {
-    std::string title;
-    std::string placeholder;
-    kit::Binding<std::string> text;
+    std::string title{};
+    std::string placeholder{};
+    kit::Binding<std::string> text{};
     bool multiline = false;
 
     kit::View body() const;

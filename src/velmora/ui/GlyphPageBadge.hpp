@@ -7,7 +7,7 @@ namespace velmora {
 
 // A 15 × 15 round badge with a chevron: the glyph leads to a page of its own.
 struct GlyphPageBadge {
-    DazirHue hue;
+    DazirHue hue{};
 
     kit::View body() const;
     operator kit::View() const { return body(); }

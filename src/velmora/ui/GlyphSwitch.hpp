@@ -8,7 +8,7 @@ namespace velmora {
 // A small 19 × 10 switch showing whether a feature is on.
 struct GlyphSwitch {
     bool on = false;
-    DazirHue hue;
+    DazirHue hue{};
 
     kit::View body() const;
     operator kit::View() const { return body(); }

@@ -11,15 +11,15 @@ namespace velmora {
 
 // One launcher entry shown as a glyph tile.
 struct GlyphTileItem {
-    std::string id;
-    std::string title;
-    std::string symbol;
-    DazirHue hue;
+    std::string id{};
+    std::string title{};
+    std::string symbol{};
+    DazirHue hue{};
     std::optional<bool> isOn; // none: no switch
     GlyphMotion motion = GlyphMotion::bounce;
     bool opensPage = false;
-    std::string help;
-    std::function<void()> action;
+    std::string help{};
+    std::function<void()> action{};
 };
 
 } // namespace velmora

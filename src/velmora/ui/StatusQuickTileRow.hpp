@@ -10,10 +10,10 @@ namespace velmora {
 
 // A row of small glyph buttons for quick actions, 344 wide.
 struct StatusQuickTileRow {
-    std::vector<StatusQuickTile> tiles;
+    std::vector<StatusQuickTile> tiles{};
     bool enabled = true;
     bool motion = true;
-    std::function<void(const StatusQuickTile&)> select;
+    std::function<void(const StatusQuickTile&)> select{};
 
     kit::View body() const;
     operator kit::View() const { return body(); }
