@@ -86,12 +86,31 @@ Path gear()
     return p;
 }
 
+// The part of a disc that a second, offset disc leaves uncovered.
 Path crescent()
 {
+    const Point c1{0.5, 0.52}, c2{0.68, 0.36};
+    const double r1 = 0.4, r2 = 0.33;
+    const double dx = c2.x - c1.x, dy = c2.y - c1.y, d = std::hypot(dx, dy);
+    const double a = (r1 * r1 - r2 * r2 + d * d) / (2 * d), h = std::sqrt(r1 * r1 - a * a);
+    const Point m{c1.x + a * dx / d, c1.y + a * dy / d};
+    const Point i1{m.x + h * dy / d, m.y - h * dx / d}, i2{m.x - h * dy / d, m.y + h * dx / d};
+    auto angle = [](Point c, Point p) { return std::atan2(p.y - c.y, p.x - c.x); };
+    // Walks an arc from angle s to e the way whose middle satisfies `keep`.
+    auto walk = [](Path& path, Point c, double r, double s, double e, const std::function<bool(Point)>& keep) {
+        double sweep = e - s;
+        while (sweep <= 0) sweep += 2 * pi;
+        const double mid = s + sweep / 2;
+        if (!keep({c.x + r * std::cos(mid), c.y + r * std::sin(mid)})) sweep -= 2 * pi;
+        for (int k = 1; k <= 32; ++k) {
+            const double t = s + sweep * k / 32;
+            path.lineTo({c.x + r * std::cos(t), c.y + r * std::sin(t)});
+        }
+    };
     Path p;
-    // Outer arc of a circle centred at (0.5, 0.5), inner arc of an offset circle.
-    p.addArc({0.5, 0.5}, 0.4, -pi * 0.35, pi * 1.35 - 2 * pi + 2 * pi, true);
-    p.addArc({0.68, 0.38}, 0.33, pi * 0.86, pi * -0.17 + 2 * pi, false);
+    p.moveTo(i1);
+    walk(p, c1, r1, angle(c1, i1), angle(c1, i2), [&](Point q) { return std::hypot(q.x - c2.x, q.y - c2.y) > r2; });
+    walk(p, c2, r2, angle(c2, i2), angle(c2, i1), [&](Point q) { return std::hypot(q.x - c1.x, q.y - c1.y) < r1; });
     p.close();
     return p;
 }
