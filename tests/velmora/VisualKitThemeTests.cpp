@@ -205,3 +205,21 @@ TEST(DazirPanel, EmptyContentStillMakesACardWithEdgeAndShadow)
     EXPECT_LT(below.blue, DazirTheme::ink().blue - 0.002) << describe(below); // the shadow falls below
     EXPECT_TRUE(near(img->pixelAt(f.midX(), f.y - 12), DazirTheme::ink(), 0.004));
 }
+
+#include "kit/desktop/HeadlessBackend.hpp"
+#include "velmora/shell/MainWindowScene.hpp"
+
+TEST(MainWindowScene, OpensTheWorldWindowOnTheDarkGround)
+{
+    kit::Application app(std::make_unique<kit::HeadlessBackend>(std::vector<kit::Rect>{{0, 0, 1920, 1080}}));
+    kit::Window& w = MainWindowScene::open(app);
+    EXPECT_EQ(app.registry().byIdentifier("world"), &w);
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(w.title(), "Sorelle");
+    EXPECT_EQ(w.contentSize(), (kit::Size{1360, 860}));
+    EXPECT_EQ(w.minimumContentSize(), (kit::Size{560, 380}));
+    w.setContentSize({100, 100});
+    EXPECT_EQ(w.contentSize(), (kit::Size{560, 380}));
+    auto img = w.render(1);
+    EXPECT_TRUE(near(img->pixelAt(280, 190), DazirTheme::ink(), 0.004));
+}
