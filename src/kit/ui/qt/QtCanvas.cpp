@@ -155,7 +155,7 @@ QImage* QtCanvas::acquire(QSize size)
         }
     }
     // Keep the pool small: drop a free image of another size before adding one.
-    if (pool_->free.size() > 16) {
+    if (pool_->free.size() > 64) {
         QImage* victim = pool_->free.front();
         pool_->free.erase(pool_->free.begin());
         std::erase_if(pool_->images, [victim](const auto& p) { return p.get() == victim; });
@@ -191,40 +191,65 @@ void QtCanvas::beginLayer(const Rect& bounds)
     layers_.push_back(std::move(l));
 }
 
-// Three box blurs in a row approach a Gaussian; only the alpha is blurred.
+// Three box blurs in a row approach a Gaussian; only the alpha is blurred. A wide
+// blur works on a grid of k × k blocks and is spread back bilinearly: the
+// result is soft anyway, and the work falls by k². Buffers are kept between calls.
 static void blurAlpha(QImage& img, int radius)
 {
     if (radius < 1) return;
-    const int w = img.width(), h = img.height();
-    std::vector<int> a(std::size_t(w) * std::size_t(h)), tmp(a.size());
-    for (int y = 0; y < h; ++y) {
+    const int k = radius >= 24 ? 4 : radius >= 10 ? 2 : 1;
+    const int W = img.width(), H = img.height();
+    const int w = (W + k - 1) / k, h = (H + k - 1) / k;
+    const int r = std::max(1, radius / k);
+    thread_local std::vector<int> a, tmp;
+    a.assign(std::size_t(w) * std::size_t(h), 0);
+    tmp.resize(a.size());
+    for (int y = 0; y < H; ++y) {
         const QRgb* row = reinterpret_cast<const QRgb*>(img.constScanLine(y));
-        for (int x = 0; x < w; ++x) a[std::size_t(y * w + x)] = qAlpha(row[x]);
+        int* dst = &a[std::size_t(y / k) * std::size_t(w)];
+        for (int x = 0; x < W; ++x) dst[x / k] += qAlpha(row[x]);
     }
-    auto pass = [&](std::vector<int>& src, std::vector<int>& dst, bool horizontal) {
+    if (k > 1)
+        for (auto& v : a) v /= k * k;
+    auto pass = [&](const std::vector<int>& src, std::vector<int>& dst, bool horizontal) {
         const int n = horizontal ? w : h, m = horizontal ? h : w;
+        const int strideI = horizontal ? 1 : w, strideJ = horizontal ? w : 1;
+        const int span = 2 * r + 1;
         for (int j = 0; j < m; ++j) {
-            auto at = [&](int i) -> int& { return horizontal ? src[std::size_t(j * w + i)] : src[std::size_t(i * w + j)]; };
-            auto out = [&](int i) -> int& { return horizontal ? dst[std::size_t(j * w + i)] : dst[std::size_t(i * w + j)]; };
+            const int* in = &src[std::size_t(j * strideJ)];
+            int* out = &dst[std::size_t(j * strideJ)];
             long sum = 0;
-            const int span = 2 * radius + 1;
-            for (int i = -radius; i <= radius; ++i) sum += (i >= 0 && i < n) ? at(i) : 0;
+            for (int i = 0; i <= std::min(r, n - 1); ++i) sum += in[i * strideI];
             for (int i = 0; i < n; ++i) {
-                out(i) = int(sum / span);
-                const int add = i + radius + 1, sub = i - radius;
-                sum += (add < n ? at(add) : 0) - (sub >= 0 ? at(sub) : 0);
+                out[i * strideI] = int(sum / span);
+                const int add = i + r + 1, sub = i - r;
+                if (add < n) sum += in[add * strideI];
+                if (sub >= 0) sum -= in[sub * strideI];
             }
         }
     };
-    for (int k = 0; k < 3; ++k) {
+    for (int pass3 = 0; pass3 < 3; ++pass3) {
         pass(a, tmp, true);
         pass(tmp, a, false);
     }
-    for (int y = 0; y < h; ++y) {
+    for (int y = 0; y < H; ++y) {
         QRgb* row = reinterpret_cast<QRgb*>(img.scanLine(y));
-        for (int x = 0; x < w; ++x) {
-            const int v = std::clamp(a[std::size_t(y * w + x)], 0, 255);
-            row[x] = qRgba(0, 0, 0, v);
+        const double fy = std::clamp((y + 0.5) / k - 0.5, 0.0, double(h - 1));
+        const int y0 = int(fy), y1 = std::min(y0 + 1, h - 1);
+        const double ty = fy - y0;
+        for (int x = 0; x < W; ++x) {
+            int v;
+            if (k == 1) {
+                v = a[std::size_t(y * w + x)];
+            } else {
+                const double fx = std::clamp((x + 0.5) / k - 0.5, 0.0, double(w - 1));
+                const int x0 = int(fx), x1 = std::min(x0 + 1, w - 1);
+                const double tx = fx - x0;
+                const double top = a[std::size_t(y0 * w + x0)] * (1 - tx) + a[std::size_t(y0 * w + x1)] * tx;
+                const double bottom = a[std::size_t(y1 * w + x0)] * (1 - tx) + a[std::size_t(y1 * w + x1)] * tx;
+                v = int(top * (1 - ty) + bottom * ty + 0.5);
+            }
+            row[x] = qRgba(0, 0, 0, std::clamp(v, 0, 255));
         }
     }
 }
@@ -255,7 +280,11 @@ void QtCanvas::endLayer(const LayerEffect& fx)
         // The shadow is the layer's coverage, blurred and tinted, drawn below it.
         const double scale = std::sqrt(std::abs(l.transform.determinant()));
         QImage* shadow = acquire(l.image->size());
-        *shadow = l.image->copy();
+        {
+            QPainter copy(shadow);
+            copy.setCompositionMode(QPainter::CompositionMode_Source);
+            copy.drawImage(0, 0, *l.image);
+        }
         blurAlpha(*shadow, int(std::lround(fx.shadow->radius * scale * 0.5)));
         {
             QPainter sp(shadow);
