@@ -221,3 +221,69 @@ TEST(Frames, AnUnchangedHostDoesNoWork)
     host.update();
     EXPECT_EQ(host.statistics().layouts, 1);
 }
+
+#include "kit/foundation/Published.hpp"
+#include "kit/ui/ScrollView.hpp"
+
+TEST(Frames, PublishedChangesRebuildOnceOnTheNextFrame)
+{
+    kit::Published<int> model(1);
+    ViewHost host([&] { return Text(std::to_string(model.get())).accessibilityIdentifier("t"); }, std::make_shared<FakeTextEngine>());
+    host.invalidateOn(model);
+    host.update();
+    EXPECT_FALSE(host.needsFrame() && host.statistics().builds > 1);
+    model.set(2);
+    model.set(3); // coalesced
+    EXPECT_TRUE(host.needsFrame());
+    host.update();
+    EXPECT_EQ(host.statistics().builds, 2);
+    EXPECT_EQ(host.find(ViewQuery::byIdentifier("t"))->text, "3");
+}
+
+TEST(Layout, GeometryReaderAndGridLineUp)
+{
+    auto engine = std::make_shared<FakeTextEngine>();
+    ViewHost host(
+        [] {
+            return VStack({GeometryReader([](Size s) { return Text(std::to_string(int(s.width)) + "x" + std::to_string(int(s.height))).accessibilityIdentifier("size"); })
+                               .frame(120, 30),
+                           Grid({{Shape::rectangle().fill(Color::white()).frame(30, 10).accessibilityIdentifier("a"),
+                                  Shape::rectangle().fill(Color::white()).frame(10, 10).accessibilityIdentifier("b")},
+                                 {Shape::rectangle().fill(Color::white()).frame(10, 20).accessibilityIdentifier("c"),
+                                  Shape::rectangle().fill(Color::white()).frame(10, 10).accessibilityIdentifier("d")}},
+                                4, 2)},
+                          0);
+        },
+        engine);
+    host.setSize({200, 200});
+    EXPECT_EQ(host.find(ViewQuery::byIdentifier("size"))->text, "120x30");
+    const Rect a = host.find(ViewQuery::byIdentifier("a"))->frame, d = host.find(ViewQuery::byIdentifier("d"))->frame;
+    // Column 0 is 30 wide, row 0 is 10 high: cell d starts at (30 + 4, 10 + 2), centred in its 20-high row.
+    EXPECT_DOUBLE_EQ(d.x - a.x, 34);
+    EXPECT_DOUBLE_EQ(d.y - a.y, 12 + 5);
+}
+
+TEST(Animation, ReducedMotionLandsChangesAtOnce)
+{
+    for (bool reduce : {false, true}) {
+        FakeClock clock;
+        std::optional<State<bool>> on;
+        ViewHost host(
+            [&] {
+                return Component("Fade", [&](ViewContext& ctx) {
+                    on = ctx.state<bool>("on", false);
+                    return Text("x").opacity(on->get() ? 1 : 0).accessibilityIdentifier("x");
+                });
+            },
+            std::make_shared<FakeTextEngine>(), clock.fn());
+        EnvironmentValues env;
+        env.reduceMotion = reduce;
+        host.setEnvironment(env);
+        host.update();
+        host.withAnimation(Animation::easeOut(1), [&] { on->set(true); });
+        clock.t += 0.5;
+        const double o = host.find(ViewQuery::byIdentifier("x"))->opacity;
+        if (reduce) EXPECT_EQ(o, 1);
+        else EXPECT_LT(o, 1);
+    }
+}

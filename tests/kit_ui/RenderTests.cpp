@@ -104,3 +104,39 @@ TEST(Symbols, KnownNamesDrawAndUnknownOnesTakeNoSpace)
     ViewHost host([] { return HStack({SymbolImage("no.such.symbol").accessibilityIdentifier("s")}); }, Graphics::textEngine());
     EXPECT_EQ(host.find(ViewQuery::byIdentifier("s"))->frame.width, 0);
 }
+
+TEST(Rendering, RadialAndAngularGradientsAndDashes)
+{
+    RadialGradient radial{{{Color::white(), 0}, {Color::black(), 1}}, UnitPoint::center(), 0, 50};
+    AngularGradient conic{{{Color::rgb(1, 0, 0), 0}, {Color::rgb(0, 0, 1), 1}}, UnitPoint::center(), 0};
+    StrokeStyle dashed;
+    dashed.lineWidth = 4;
+    dashed.dash = {10, 10};
+    auto img = Graphics::renderView(
+        HStack({Shape::rectangle().fill(radial).frame(100, 100), Shape::rectangle().fill(conic).frame(100, 100),
+                Shape::custom([](const Rect& r) {
+                    Path p;
+                    p.moveTo({r.x, r.midY()});
+                    p.lineTo({r.maxX(), r.midY()});
+                    return p;
+                }).stroke(Color::white(), dashed).frame(100, 100)},
+               0),
+        {300, 100}, 1);
+    EXPECT_GT(img->pixelAt(50, 50).red, 0.9);  // white in the middle
+    EXPECT_LT(img->pixelAt(50, 2).red, 0.2);   // dark at the radius
+    // Clockwise from the positive x axis: just below the axis is near the start (red),
+    // just above it near the end (blue).
+    EXPECT_GT(img->pixelAt(190, 53).red, 0.8);
+    EXPECT_GT(img->pixelAt(190, 47).blue, 0.8);
+    EXPECT_GT(img->pixelAt(205, 50).alpha, 0.9); // a dash
+    EXPECT_LT(img->pixelAt(215, 50).alpha, 0.1); // a gap
+}
+
+TEST(Rendering, MonospacedDigitsTakeEqualRoom)
+{
+    auto engine = Graphics::textEngine();
+    TextStyle style;
+    style.font = Font::system(20).withMonospacedDigits();
+    EXPECT_DOUBLE_EQ(engine->layout("11:11", style, std::nullopt, std::nullopt)->size.width,
+                     engine->layout("00:00", style, std::nullopt, std::nullopt)->size.width);
+}

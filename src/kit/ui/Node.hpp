@@ -43,7 +43,7 @@ struct Element {
         ProposedSize proposal;
         Size size;
     };
-    std::array<CacheEntry, 4> cache{};
+    std::array<CacheEntry, 6> cache{};
     int cacheCount = 0;
     int cacheNext = 0;
 };

@@ -93,6 +93,7 @@ public:
     void build(Element& e, BuildContext& ctx) const override
     {
         ModifierNode::build(e, ctx);
+        if (e.env->reduceMotion) return; // reduced motion: no symbol effect plays or runs
         auto& track = ctx.host.effectTrack(e.key);
         const double now = ctx.host.now();
         if (effect.value) {
@@ -145,6 +146,7 @@ public:
 
     void draw(const Element& e, DrawContext& ctx) const override
     {
+        if (e.env->reduceMotion) return ctx.drawChildren(e);
         const EffectLook l = look(e, ctx.host, ctx.now);
         if (l.scale == 1 && l.rotation == 0 && l.opacity == 1) return ctx.drawChildren(e);
         ctx.canvas.save();

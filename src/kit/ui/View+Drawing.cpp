@@ -27,7 +27,8 @@ public:
     void build(Element& e, BuildContext& ctx) const override
     {
         ModifierNode::build(e, ctx);
-        ctx.host.setAnimatableTarget(e.key, target, e.env->animation);
+        // Reduced motion turns animations off: changes land at once.
+        ctx.host.setAnimatableTarget(e.key, target, e.env->reduceMotion ? std::nullopt : e.env->animation);
     }
     std::vector<double> value(const Element& e, ViewHost& host) const { return host.presented(e.key, target); }
 };

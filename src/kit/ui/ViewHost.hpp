@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/foundation/Signal.hpp"
 #include "kit/ui/Node.hpp"
 #include "kit/ui/TextEngine.hpp"
 #include "kit/ui/View.hpp"
@@ -56,6 +57,13 @@ public:
 
     // Something the root reads has changed: rebuild before the next frame.
     void invalidate();
+    // Rebuilds whenever `source` (a Signal or a Published value the root reads)
+    // announces a change, for as long as the host lives.
+    template <class Source>
+    void invalidateOn(Source& source)
+    {
+        subscriptions_.push_back(source.subscribe([this](const auto&...) { invalidate(); }));
+    }
     // Whether a frame would do any work: a rebuild, a layout or a repaint.
     bool needsFrame() const;
     // Brings the tree up to date (build and layout) without drawing.
@@ -200,6 +208,7 @@ private:
     std::uint64_t focusedKey_ = 0;
     std::set<std::uint64_t> hovered_;
     std::optional<Point> pointer_;
+    std::vector<Subscription> subscriptions_;
 };
 
 } // namespace kit

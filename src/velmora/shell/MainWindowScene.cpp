@@ -25,12 +25,10 @@ kit::Window& MainWindowScene::open(kit::Application& application)
         return kit::EmptyView().preferredColorScheme(kit::ColorScheme::dark);
     });
     // A change of language retitles the window and redraws its texts.
-    static kit::Subscription languageChanges;
+    window.host().invalidateOn(AppLocalization::shared().objectWillChange);
+    static kit::Subscription retitle;
     kit::Window* w = &window;
-    languageChanges = AppLocalization::shared().objectWillChange.subscribe([w] {
-        w->setTitle(L10n::text("Sorelle"));
-        w->host().invalidate();
-    });
+    retitle = AppLocalization::shared().objectWillChange.subscribe([w] { w->setTitle(L10n::text("Sorelle")); });
     window.show();
     return window;
 }

@@ -58,6 +58,13 @@ class KitWidget final : public QWidget {
         setAttribute(Qt::WA_OpaquePaintEvent);
         setFocusPolicy(Qt::StrongFocus);
         setMinimumSize(int(std::ceil(w.minimumContentSize().width)), int(std::ceil(w.minimumContentSize().height)));
+        // Panels are tool windows; anything above the normal level stays on top.
+        Qt::WindowFlags flags = Qt::Window;
+        if (w.kind() == WindowKind::panel) flags = Qt::Tool;
+        if (w.kind() == WindowKind::sheet) flags = Qt::Dialog;
+        if (w.kind() == WindowKind::popover) flags = Qt::Popup;
+        if (w.level() != WindowLevel::normal) flags |= Qt::WindowStaysOnTopHint;
+        setWindowFlags(flags);
         QPalette pal = palette();
         pal.setColor(QPalette::Window, qt::toQColor(w.background()));
         setPalette(pal);

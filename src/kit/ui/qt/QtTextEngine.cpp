@@ -96,6 +96,29 @@ Lines run(const QString& text, const QFont& font, const TextStyle& style, std::o
 {
     Lines out;
     out.layout = std::make_unique<QTextLayout>(text, font, layoutDevice());
+    if (style.font.monospacedDigits) {
+        // Every digit takes the advance of the widest one, so changing numbers do
+        // not shift (the text engine of this Qt has no font-feature switch).
+        const QFontMetricsF fm(font, layoutDevice());
+        double widest = 0;
+        double advance[10];
+        for (int d = 0; d < 10; ++d) {
+            advance[d] = fm.horizontalAdvance(QChar(u'0' + d));
+            widest = std::max(widest, advance[d]);
+        }
+        QList<QTextLayout::FormatRange> ranges;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const QChar c = text[i];
+            if (c < u'0' || c > u'9') continue;
+            QTextLayout::FormatRange r;
+            r.start = int(i);
+            r.length = 1;
+            r.format.setFontLetterSpacingType(QFont::AbsoluteSpacing);
+            r.format.setFontLetterSpacing(style.tracking + widest - advance[c.unicode() - u'0']);
+            ranges.push_back(r);
+        }
+        out.layout->setFormats(ranges);
+    }
     QTextOption opt;
     opt.setWrapMode(maxWidth ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
     opt.setUseDesignMetrics(true);
