@@ -146,3 +146,16 @@ TEST(ScrollLayout, ContentTakesIdealHeightAndScrolls)
     f.host->update();
     EXPECT_DOUBLE_EQ(f.frameOf("row9").maxY(), 60);
 }
+
+TEST(StackLayout, ATextBesideASpacerGetsItsWholeLineFirst)
+{
+    Fixture f;
+    // 40 characters of 5 points: 200 wide. With a spacer and a 38-point box in
+    // 300 points the text still fits on one line; the spacer takes the rest.
+    f.show(HStack(VAlign::top, std::nullopt,
+                  {Text(std::string(40, 'a')).font(Font::system(10)).accessibilityIdentifier("t"), Spacer(), box(38, 38, "b")})
+               .frame(300, 100),
+           {300, 100});
+    EXPECT_EQ(f.frameOf("t").size(), (Size{200, 12}));
+    EXPECT_DOUBLE_EQ(f.frameOf("b").x, 262);
+}

@@ -128,7 +128,10 @@ public:
             if (c.node->isEmpty()) continue;
             const double mn = along(ctx.sizeThatFits(c, make(0.0, cross)));
             const double mx = along(ctx.sizeThatFits(c, make(inf, cross)));
-            items.push_back({i, mn, mx - mn, c.layoutPriority});
+            // Spacers take what the others leave: they are served last, after
+            // every other view has had what it wants (their minimum is kept).
+            const double priority = c.node->isSpacer() ? -std::numeric_limits<double>::infinity() : c.layoutPriority;
+            items.push_back({i, mn, mx - mn, priority});
         }
         std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
             if (a.priority != b.priority) return a.priority > b.priority;
