@@ -16,7 +16,6 @@ struct EffectLook {
     double scale = 1;
     double rotation = 0; // degrees
     double opacity = 1;
-    double secondaryOpacity = 1;
 };
 
 class SymbolNode final : public Node {
@@ -130,10 +129,11 @@ public:
         if (track.active) {
             const double s = now - track.activeSince;
             if (effect.kind == SymbolEffect::Kind::variableColor) {
-                // Layers light in turn: the secondary parts pulse, the whole dims a little.
+                // A stand-in for layers lighting in turn: the symbol pulses between
+                // dim (inactive layers dimmed) and full.
                 const double phase = std::fmod(s, 1.2) / 1.2;
-                l.secondaryOpacity = effect.dimInactiveLayers ? 0.35 + 0.65 * (0.5 + 0.5 * std::cos(phase * 2 * std::numbers::pi)) : 1;
-                l.opacity *= 0.8 + 0.2 * (0.5 + 0.5 * std::cos(phase * 2 * std::numbers::pi));
+                const double low = effect.dimInactiveLayers ? 0.45 : 0.8;
+                l.opacity *= low + (1 - low) * (0.5 + 0.5 * std::cos(phase * 2 * std::numbers::pi));
             } else if (effect.kind == SymbolEffect::Kind::breathe) {
                 const double phase = std::fmod(s, 2.0) / 2.0;
                 const double b = 0.5 - 0.5 * std::cos(phase * 2 * std::numbers::pi);

@@ -4,11 +4,8 @@
 
 namespace kit {
 
-struct ViewHost::Hit {};
-
-bool ViewHost::hitTest(const Element& e, Point p, std::vector<const Element*>& chain, const Transform& toLocal)
+bool ViewHost::hitTest(const Element& e, Point p, std::vector<const Element*>& chain)
 {
-    (void)toLocal;
     const Transform t = e.node->drawTransform(e, *this);
     if (!t.isIdentity()) {
         auto inv = t.inverted();
@@ -19,7 +16,7 @@ bool ViewHost::hitTest(const Element& e, Point p, std::vector<const Element*>& c
     if (e.node->clipsContent() && !e.frame.contains(p)) return false;
     chain.push_back(&e);
     for (auto it = e.children.rbegin(); it != e.children.rend(); ++it)
-        if (hitTest(*it, p, chain, {})) return true;
+        if (hitTest(*it, p, chain)) return true;
     if (e.node->hitsSelf(e, p)) return true;
     chain.pop_back();
     return false;
@@ -31,11 +28,11 @@ std::vector<const Element*> ViewHost::hitChain(Point p)
     std::vector<const Element*> chain;
     for (auto it = popovers_.rbegin(); it != popovers_.rend(); ++it) {
         if ((*it)->body.contains(p)) {
-            hitTest((*it)->root, p, chain, {});
+            hitTest((*it)->root, p, chain);
             return chain;
         }
     }
-    if (root_) hitTest(*root_, p, chain, {});
+    if (root_) hitTest(*root_, p, chain);
     return chain;
 }
 

@@ -87,7 +87,6 @@ public:
     void scrolled(Point p, double dx, double dy);
     bool keyPressed(const KeyEvent& event);
     std::optional<std::string> tooltipAt(Point p);
-    std::string cursorHint() const { return {}; }
 
     // Queries for tests and the acceptance mode.
     std::vector<ViewInfo> findAll(const ViewQuery& query);
@@ -172,8 +171,7 @@ private:
     void layout();
     void layoutPopovers();
     void ensureUpToDate();
-    struct Hit;
-    bool hitTest(const Element& e, Point p, std::vector<const Element*>& chain, const Transform& toLocal);
+    bool hitTest(const Element& e, Point p, std::vector<const Element*>& chain);
     std::vector<const Element*> hitChain(Point p);
     const Element* findElement(std::uint64_t key) const;
     void updateHover(Point p, bool inside);

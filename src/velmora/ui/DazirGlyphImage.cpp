@@ -28,9 +28,9 @@ std::string printNumber(double v)
     return s;
 }
 
-// Gradient end points (unit points of the box) for an angle measured the way
-// the desktop toolkit of the original did: 0 runs left to right, angles turn
-// counter-clockwise with y pointing up. The gradient spans the box corner to corner.
+// Gradient end points (unit points of the box) for an angle in the classic
+// desktop convention: 0 runs left to right, angles turn counter-clockwise with
+// y pointing up. The gradient spans the box corner to corner.
 std::pair<kit::UnitPoint, kit::UnitPoint> anglePoints(double degrees)
 {
     const double r = degrees * std::numbers::pi / 180;
