@@ -1,8 +1,11 @@
-#include <cstdio>
+#include "kit/desktop/Application.hpp"
+#include "kit/desktop/qt/QtDesktop.hpp"
+#include "velmora/shell/MainWindowScene.hpp"
 
-// The program the user starts. It has no window yet: it says so and exits cleanly.
-int main()
+// The program the user starts: the Qt desktop backend and the main window.
+int main(int argc, char** argv)
 {
-    std::puts("Sorelle: the main window is not available in this build yet.");
-    return 0;
+    kit::Application application(kit::makeQtDesktopBackend(argc, argv));
+    velmora::MainWindowScene::open(application);
+    return application.run();
 }

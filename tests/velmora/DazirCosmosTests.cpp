@@ -214,9 +214,8 @@ TEST_F(DeepSkyBake, OneCubeFaceIsWrittenAsAPicture)
             rgb[i * 3 + c] = static_cast<std::uint8_t>(std::clamp(std::pow(exposed, 1 / 2.2f), 0.0f, 1.0f) * 255.0f);
         }
     }
-    char program[4096] = {};
-    ASSERT_GT(readlink("/proc/self/exe", program, sizeof program - 1), 0);
-    const auto path = std::filesystem::path(program).parent_path().parent_path() / "test-output" / "deep-sky-face-4.png";
+    std::filesystem::create_directories(SORELLE_TEST_OUTPUT);
+    const auto path = std::filesystem::path(SORELLE_TEST_OUTPUT) / "deep-sky-face-4.png";
     ASSERT_TRUE(png::write(path, 512, 512, rgb));
     EXPECT_GT(std::filesystem::file_size(path), 512u * 512u * 3u);
     std::cout << "Wrote " << path << '\n';

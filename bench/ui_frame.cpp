@@ -1,0 +1,126 @@
+// The UI kit's frame costs: laying out a tree of 1,000 views, repainting a full
+// 1360 × 860 window at scale 2, and a frame in which nothing changed.
+#include "kit/ui/Button.hpp"
+#include "kit/ui/Graphics.hpp"
+#include "kit/ui/Stack.hpp"
+#include "kit/ui/Text.hpp"
+#include "kit/ui/ViewHost.hpp"
+#include "velmora/ui/DazirButtonStyle.hpp"
+#include "velmora/ui/DazirGlyphTile.hpp"
+#include "velmora/ui/DazirPanel.hpp"
+#include "velmora/ui/DazirSectionTitle.hpp"
+#include "velmora/ui/DazirTheme.hpp"
+
+#include <benchmark/benchmark.h>
+
+using namespace kit;
+using namespace velmora;
+
+namespace {
+
+View ScrollViewLike(View v) { return v.frame(FrameBounds{.maxWidth = 1e9, .alignment = Alignment::topLeading()}); }
+
+// 100 rows of a text, a glyph-like shape, a spacer and padded boxes: 1,000 views
+// that lay out (modifiers not counted).
+View thousandViews()
+{
+    std::vector<View> rows;
+    for (int r = 0; r < 100; ++r) {
+        std::vector<View> cells;
+        cells.push_back(Text("第 " + std::to_string(r) + " 行"));
+        for (int c = 0; c < 7; ++c)
+            cells.push_back(Shape::roundedRectangle(4, CornerStyle::continuous).fill(Color::white(0.1)).frame(12, 12).padding(2));
+        cells.push_back(Spacer());
+        rows.push_back(HStack(cells, 4));
+    }
+    return ScrollViewLike(VStack(rows, 2));
+}
+
+} // namespace
+
+static void BM_LayoutThousandViews(benchmark::State& state)
+{
+    ViewHost host([] { return thousandViews(); }, Graphics::textEngine());
+    host.setSize({800, 3000});
+    host.update();
+    double w = 800;
+    for (auto _ : state) {
+        w = w == 800 ? 801 : 800; // a new size: every cached layout is void
+        host.setSize({w, 3000});
+        host.update();
+    }
+    state.counters["layouts"] = double(host.statistics().layouts);
+}
+BENCHMARK(BM_LayoutThousandViews)->Unit(benchmark::kMillisecond);
+
+static void BM_BuildAndLayoutThousandViews(benchmark::State& state)
+{
+    ViewHost host([] { return thousandViews(); }, Graphics::textEngine());
+    host.setSize({800, 3000});
+    host.update();
+    for (auto _ : state) {
+        host.invalidate();
+        host.update();
+    }
+}
+BENCHMARK(BM_BuildAndLayoutThousandViews)->Unit(benchmark::kMillisecond);
+
+namespace {
+
+View window()
+{
+    std::vector<View> tiles;
+    const char* symbols[] = {"sun.max", "cloud.bolt.fill", "speaker.wave.2.fill", "camera", "gift", "leaf.fill", "moon.fill", "sparkles"};
+    for (int i = 0; i < 8; ++i)
+        tiles.push_back(View(DazirGlyphTile{GlyphTileItem{std::to_string(i), "功能 " + std::to_string(i), symbols[i], DazirHue::sea,
+                                                          i % 2 ? std::optional<bool>(true) : std::nullopt, GlyphMotion::bounce, i == 3, "", nullptr},
+                                            i, false, 76, 44})
+                            .id(std::to_string(i)));
+    View panel = dazirPanel(VStack(HAlign::leading, 16,
+                                   {View(DazirSectionTitle{"此刻，只做这一件", "25:00"}),
+                                    Text("把第一章的提纲写完").font(Font::system(25, FontWeight::light)).foregroundColor(DazirTheme::paper()),
+                                    HStack(tiles, 4),
+                                    HStack({Button(Text("完成"), [] {}).buttonStyle(DazirButtonStyle{true}),
+                                            Button(Text("暂停"), [] {}).buttonStyle(DazirButtonStyle{false})})}));
+    return ZStack({Shape::rectangle().fill(Paint::linear({DazirTheme::ink(), DazirTheme::panel()}, UnitPoint::top(), UnitPoint::bottom())),
+                   panel});
+}
+
+} // namespace
+
+static void BM_FullRepaint1360x860Scale2(benchmark::State& state)
+{
+    ViewHost host([] { return window(); }, Graphics::textEngine());
+    host.setSize({1360, 860});
+    host.update();
+    auto surface = Graphics::makeSurface({1360, 860}, 2);
+    for (auto _ : state) {
+        Canvas& c = surface->begin(DazirTheme::ink());
+        host.draw(c);
+        surface->end();
+    }
+    state.counters["paints"] = double(host.statistics().paints);
+}
+BENCHMARK(BM_FullRepaint1360x860Scale2)->Unit(benchmark::kMillisecond);
+
+static void BM_FrameWithoutChange(benchmark::State& state)
+{
+    ViewHost host([] { return window(); }, Graphics::textEngine());
+    host.setSize({1360, 860});
+    auto surface = Graphics::makeSurface({1360, 860}, 2);
+    host.frame(surface->begin(DazirTheme::ink()));
+    surface->end();
+    const auto before = host.statistics();
+    long painted = 0;
+    for (auto _ : state) {
+        if (host.needsFrame()) {
+            painted += host.frame(surface->begin(DazirTheme::ink()));
+            surface->end();
+        }
+        benchmark::DoNotOptimize(painted);
+    }
+    const auto after = host.statistics();
+    state.counters["layouts"] = double(after.layouts - before.layouts);
+    state.counters["paints"] = double(after.paints - before.paints);
+}
+BENCHMARK(BM_FrameWithoutChange)->Unit(benchmark::kNanosecond);

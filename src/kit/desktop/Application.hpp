@@ -1,0 +1,37 @@
+#pragma once
+
+#include "kit/desktop/DesktopBackend.hpp"
+#include "kit/desktop/WindowRegistry.hpp"
+
+#include <memory>
+
+namespace kit {
+
+// The application and its run loop: windows, panels, sheets and popovers are
+// made here and kept in the registry; timers run on the loop's thread.
+class Application {
+  public:
+    explicit Application(std::unique_ptr<DesktopBackend> backend);
+    ~Application();
+
+    // Makes a window (hidden until `show`), numbered in order of creation and
+    // centred on the main screen when no origin is given.
+    Window& makeWindow(WindowDescriptor descriptor, std::function<View()> root);
+    void closeWindow(int number);
+    WindowRegistry& registry() { return registry_; }
+
+    DesktopBackend::TimerId schedule(double interval, bool repeats, std::function<void()> fire);
+    void cancel(DesktopBackend::TimerId id);
+    double uptime() const { return backend_->uptime(); }
+
+    int run() { return backend_->run(); }
+    void quit(int code = 0) { backend_->quit(code); }
+    DesktopBackend& backend() { return *backend_; }
+
+  private:
+    std::unique_ptr<DesktopBackend> backend_;
+    WindowRegistry registry_;
+    int nextNumber_ = 1;
+};
+
+} // namespace kit

@@ -1,0 +1,68 @@
+#include "kit/desktop/Window.hpp"
+
+#include "kit/ui/Graphics.hpp"
+
+namespace kit {
+
+Window::Window(int number, WindowDescriptor descriptor, std::function<View()> root, std::shared_ptr<TextEngine> text,
+               ViewHost::Clock clock)
+    : number_(number), descriptor_(std::move(descriptor)),
+      host_(std::make_unique<ViewHost>(std::move(root), std::move(text), std::move(clock)))
+{
+    const Size s{std::max(descriptor_.contentSize.width, descriptor_.minimumContentSize.width),
+                 std::max(descriptor_.contentSize.height, descriptor_.minimumContentSize.height)};
+    const Point o = descriptor_.origin.value_or(Point{0, 0});
+    frame_ = {o.x, o.y, s.width, s.height};
+    host_->setSize(s);
+}
+
+Window::~Window() = default;
+
+void Window::setTitle(std::string title)
+{
+    descriptor_.title = std::move(title);
+    if (peer_) peer_->titleChanged(descriptor_.title);
+}
+
+void Window::setFrame(Rect f)
+{
+    f.width = std::max(f.width, descriptor_.minimumContentSize.width);
+    f.height = std::max(f.height, descriptor_.minimumContentSize.height);
+    frame_ = f;
+    host_->setSize(f.size());
+    if (peer_) peer_->frameChanged(f);
+}
+
+void Window::setContentSize(Size s) { setFrame({frame_.x, frame_.y, s.width, s.height}); }
+
+void Window::show()
+{
+    visible_ = true;
+    if (peer_) peer_->visibilityChanged(true);
+}
+
+void Window::hide()
+{
+    visible_ = false;
+    if (peer_) peer_->visibilityChanged(false);
+}
+
+std::shared_ptr<Image> Window::render(double scale) { return Graphics::render(*host_, scale, descriptor_.background); }
+
+void Window::attach(std::unique_ptr<WindowPeer> peer)
+{
+    peer_ = std::move(peer);
+    if (peer_) {
+        peer_->frameChanged(frame_);
+        peer_->titleChanged(descriptor_.title);
+        peer_->visibilityChanged(visible_);
+    }
+}
+
+void Window::peerDidMove(Rect f)
+{
+    frame_ = f;
+    host_->setSize(f.size());
+}
+
+} // namespace kit

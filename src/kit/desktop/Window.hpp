@@ -1,0 +1,91 @@
+#pragma once
+
+#include "kit/ui/Color.hpp"
+#include "kit/ui/Geometry.hpp"
+#include "kit/ui/Image.hpp"
+#include "kit/ui/ViewHost.hpp"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace kit {
+
+class WindowPeer;
+
+enum class WindowKind { window, panel, sheet, popover };
+// Stacking levels, lowest first.
+enum class WindowLevel { normal, floating, modalPanel, statusBar, screenSaver };
+
+struct WindowDescriptor {
+    std::string identifier;
+    std::string title;
+    WindowKind kind = WindowKind::window;
+    WindowLevel level = WindowLevel::normal;
+    Size contentSize{800, 600};
+    Size minimumContentSize{0, 0};
+    std::optional<Point> origin;      // screen points; absent: centred on the main screen
+    Color background = Color::black();
+    std::optional<int> parentNumber;  // sheets, popovers and child panels
+};
+
+// A top-level surface: a window, panel, sheet or popover, with the view tree it
+// shows. The frame is in screen points (top-left origin). A backend peer puts it
+// on screen; without one it lives off screen and renders to images.
+class Window {
+  public:
+    Window(int number, WindowDescriptor descriptor, std::function<View()> root, std::shared_ptr<TextEngine> text,
+           ViewHost::Clock clock = {});
+    ~Window();
+
+    int number() const { return number_; }
+    const std::string& identifier() const { return descriptor_.identifier; }
+    const std::string& title() const { return descriptor_.title; }
+    WindowKind kind() const { return descriptor_.kind; }
+    WindowLevel level() const { return descriptor_.level; }
+    std::optional<int> parentNumber() const { return descriptor_.parentNumber; }
+    Color background() const { return descriptor_.background; }
+    Size minimumContentSize() const { return descriptor_.minimumContentSize; }
+    bool isVisible() const { return visible_; }
+    Rect frame() const { return frame_; }
+    Size contentSize() const { return frame_.size(); }
+
+    void setTitle(std::string title);
+    // Moves and resizes; the size never goes below the minimum content size.
+    void setFrame(Rect frame);
+    void setContentSize(Size size);
+    void show();
+    void hide();
+
+    ViewHost& host() { return *host_; }
+    // Renders the content (over the background) at `scale` pixels per point.
+    std::shared_ptr<Image> render(double scale = 1);
+
+    // For backends: the peer that shows it, told of every change.
+    void attach(std::unique_ptr<WindowPeer> peer);
+    WindowPeer* peer() { return peer_.get(); }
+    // A frame reported by the backend after the user moved or resized it.
+    void peerDidMove(Rect frame);
+
+  private:
+    int number_;
+    WindowDescriptor descriptor_;
+    std::unique_ptr<ViewHost> host_;
+    std::unique_ptr<WindowPeer> peer_;
+    Rect frame_;
+    bool visible_ = false;
+};
+
+// The backend side of a window.
+class WindowPeer {
+  public:
+    virtual ~WindowPeer() = default;
+    virtual void frameChanged(const Rect& frame) = 0;
+    virtual void titleChanged(const std::string& title) = 0;
+    virtual void visibilityChanged(bool visible) = 0;
+    // The content asks for a frame (state changed or an animation runs).
+    virtual void setNeedsDisplay() = 0;
+};
+
+} // namespace kit

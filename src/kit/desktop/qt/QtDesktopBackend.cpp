@@ -1,0 +1,211 @@
+#include "kit/desktop/qt/QtDesktop.hpp"
+
+#include "kit/ui/Graphics.hpp"
+#include "kit/ui/qt/QtCanvas.hpp"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QTimer>
+#include <QToolTip>
+#include <QWheelEvent>
+#include <QWidget>
+
+#include <chrono>
+#include <map>
+
+namespace kit {
+namespace {
+
+Key mapKey(int key)
+{
+    switch (key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return Key::enter;
+    case Qt::Key_Escape: return Key::escape;
+    case Qt::Key_Tab: return Key::tab;
+    case Qt::Key_Backspace: return Key::backspace;
+    case Qt::Key_Delete: return Key::deleteForward;
+    case Qt::Key_Left: return Key::left;
+    case Qt::Key_Right: return Key::right;
+    case Qt::Key_Up: return Key::up;
+    case Qt::Key_Down: return Key::down;
+    case Qt::Key_Space: return Key::space;
+    default: return Key::character;
+    }
+}
+
+// Command is Ctrl here, Option is Alt, Control is the Meta (Super) key.
+Modifiers mapModifiers(Qt::KeyboardModifiers m)
+{
+    Modifiers out;
+    out.command = m.testFlag(Qt::ControlModifier);
+    out.option = m.testFlag(Qt::AltModifier);
+    out.control = m.testFlag(Qt::MetaModifier);
+    out.shift = m.testFlag(Qt::ShiftModifier);
+    return out;
+}
+
+// A top-level widget that shows a window's view tree and feeds it input.
+class KitWidget final : public QWidget {
+  public:
+    explicit KitWidget(Window& w) : window_(w)
+    {
+        setMouseTracking(true);
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setFocusPolicy(Qt::StrongFocus);
+        setMinimumSize(int(std::ceil(w.minimumContentSize().width)), int(std::ceil(w.minimumContentSize().height)));
+        // Panels are tool windows; anything above the normal level stays on top.
+        Qt::WindowFlags flags = Qt::Window;
+        if (w.kind() == WindowKind::panel) flags = Qt::Tool;
+        if (w.kind() == WindowKind::sheet) flags = Qt::Dialog;
+        if (w.kind() == WindowKind::popover) flags = Qt::Popup;
+        if (w.level() != WindowLevel::normal) flags |= Qt::WindowStaysOnTopHint;
+        setWindowFlags(flags);
+        QPalette pal = palette();
+        pal.setColor(QPalette::Window, qt::toQColor(w.background()));
+        setPalette(pal);
+        setAutoFillBackground(false);
+        // The display link: a frame only when the content asks for one.
+        frames_.setInterval(16);
+        QObject::connect(&frames_, &QTimer::timeout, [this] {
+            if (window_.host().needsFrame()) update();
+        });
+        frames_.start();
+    }
+    bool applyingFrame = false;
+
+  protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), qt::toQColor(window_.background()));
+        qt::QtCanvas canvas(p, &pool_);
+        window_.host().draw(canvas);
+    }
+    void resizeEvent(QResizeEvent*) override { report(); }
+    void moveEvent(QMoveEvent*) override { report(); }
+    void mousePressEvent(QMouseEvent* e) override
+    {
+        window_.host().pointerPressed(point(e->position()));
+        update();
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override
+    {
+        window_.host().pointerReleased(point(e->position()));
+        update();
+    }
+    void mouseMoveEvent(QMouseEvent* e) override { window_.host().pointerMoved(point(e->position())); }
+    void leaveEvent(QEvent*) override { window_.host().pointerExited(); }
+    void wheelEvent(QWheelEvent* e) override
+    {
+        const QPointF d = e->pixelDelta().isNull() ? QPointF(e->angleDelta()) / 120.0 * 40.0 : QPointF(e->pixelDelta());
+        window_.host().scrolled(point(e->position()), -d.x(), -d.y());
+    }
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        KeyEvent k;
+        k.key = mapKey(e->key());
+        k.text = e->text().toStdString();
+        k.modifiers = mapModifiers(e->modifiers());
+        if (k.key == Key::character && k.text.empty()) return QWidget::keyPressEvent(e);
+        if (!window_.host().keyPressed(k)) QWidget::keyPressEvent(e);
+    }
+    bool event(QEvent* e) override
+    {
+        if (e->type() == QEvent::ToolTip) {
+            auto* help = static_cast<QHelpEvent*>(e);
+            if (auto tip = window_.host().tooltipAt(point(help->pos())))
+                QToolTip::showText(help->globalPos(), QString::fromStdString(*tip), this);
+            else
+                QToolTip::hideText();
+            return true;
+        }
+        return QWidget::event(e);
+    }
+
+  private:
+    static Point point(QPointF p) { return {p.x(), p.y()}; }
+    void report()
+    {
+        if (applyingFrame) return;
+        const QRect g = geometry();
+        window_.peerDidMove({double(g.x()), double(g.y()), double(g.width()), double(g.height())});
+    }
+    Window& window_;
+    QTimer frames_;
+    qt::QtCanvas::Pool pool_;
+};
+
+class QtPeer final : public WindowPeer {
+  public:
+    explicit QtPeer(Window& w) : widget_(std::make_unique<KitWidget>(w)) {}
+    void frameChanged(const Rect& f) override
+    {
+        widget_->applyingFrame = true;
+        widget_->setGeometry(int(std::lround(f.x)), int(std::lround(f.y)), int(std::lround(f.width)), int(std::lround(f.height)));
+        widget_->applyingFrame = false;
+    }
+    void titleChanged(const std::string& t) override { widget_->setWindowTitle(QString::fromStdString(t)); }
+    void visibilityChanged(bool visible) override { widget_->setVisible(visible); }
+    void setNeedsDisplay() override { widget_->update(); }
+
+  private:
+    std::unique_ptr<KitWidget> widget_;
+};
+
+class QtDesktopBackend final : public DesktopBackend {
+  public:
+    QtDesktopBackend(int& argc, char** argv) : app_(argc, argv) {}
+    int run() override { return QApplication::exec(); }
+    void quit(int code) override { QApplication::exit(code); }
+    TimerId scheduleTimer(double interval, bool repeats, std::function<void()> fire) override
+    {
+        const TimerId id = next_++;
+        auto timer = std::make_unique<QTimer>();
+        timer->setTimerType(Qt::PreciseTimer);
+        timer->setInterval(int(std::lround(std::max(0.0, interval) * 1000)));
+        timer->setSingleShot(!repeats);
+        QObject::connect(timer.get(), &QTimer::timeout, [this, id, repeats, fire = std::move(fire)] {
+            fire();
+            if (!repeats) timers_.erase(id);
+        });
+        timer->start();
+        timers_.emplace(id, std::move(timer));
+        return id;
+    }
+    void cancelTimer(TimerId id) override { timers_.erase(id); }
+    double uptime() const override
+    {
+        using namespace std::chrono;
+        return duration<double>(steady_clock::now().time_since_epoch()).count();
+    }
+    std::vector<Rect> screens() const override
+    {
+        std::vector<Rect> out;
+        for (QScreen* s : QGuiApplication::screens()) {
+            const QRect g = s->availableGeometry();
+            out.push_back({double(g.x()), double(g.y()), double(g.width()), double(g.height())});
+        }
+        return out;
+    }
+    std::unique_ptr<WindowPeer> makePeer(Window& window) override { return std::make_unique<QtPeer>(window); }
+    std::shared_ptr<TextEngine> textEngine() override { return Graphics::textEngine(); }
+
+  private:
+    QApplication app_;
+    TimerId next_ = 1;
+    std::map<TimerId, std::unique_ptr<QTimer>> timers_;
+};
+
+} // namespace
+
+std::unique_ptr<DesktopBackend> makeQtDesktopBackend(int& argc, char** argv)
+{
+    return std::make_unique<QtDesktopBackend>(argc, argv);
+}
+
+} // namespace kit

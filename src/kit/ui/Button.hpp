@@ -1,0 +1,28 @@
+#pragma once
+
+#include "kit/ui/View.hpp"
+
+#include <functional>
+#include <string>
+
+namespace kit {
+
+// What a button style sees: the caller's label and the button's state.
+struct ButtonConfiguration {
+    View label;
+    bool isPressed = false;
+    bool isEnabled = true;
+};
+
+// A control that runs `action` when clicked (pressed and released inside) or
+// when its keyboard shortcut is typed. Its look comes from the environment's
+// button style; `View::buttonStyle` sets it.
+View Button(View label, std::function<void()> action);
+View Button(std::string title, std::function<void()> action);
+
+// The label as it stands, no chrome, dimmed a little while pressed.
+ButtonStyle PlainButtonStyle();
+// A small rounded chrome, the kit's default.
+ButtonStyle AutomaticButtonStyle();
+
+} // namespace kit

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "kit/ui/Image.hpp"
+#include "kit/ui/Paint.hpp"
+#include "kit/ui/Path.hpp"
+#include "kit/ui/StrokeStyle.hpp"
+#include "kit/ui/TextEngine.hpp"
+
+#include <optional>
+
+namespace kit {
+
+enum class CompositionMode { sourceOver, sourceAtop, destinationIn, copy };
+
+struct Shadow {
+    Color color;
+    double radius = 0;
+    double x = 0;
+    double y = 0;
+    friend bool operator==(const Shadow&, const Shadow&) = default;
+};
+
+// How a layer is put back onto what lies below it.
+struct LayerEffect {
+    double opacity = 1;
+    std::optional<Path> mask;     // antialiased clip, in the coordinates of beginLayer
+    std::optional<Shadow> shadow; // drawn from the layer's coverage, below it
+    CompositionMode mode = CompositionMode::sourceOver;
+};
+
+// Where views draw. Gradients are given in unit points of `bounds`, the box of
+// the shape they paint. The Qt backend paints with QPainter; tests may record.
+class Canvas {
+public:
+    virtual ~Canvas() = default;
+    virtual void save() = 0;
+    virtual void restore() = 0;
+    virtual void concat(const Transform& t) = 0;
+    // Multiplies into the alpha of everything drawn until the matching restore.
+    virtual void multiplyAlpha(double alpha) = 0;
+    virtual void clipRect(const Rect& r) = 0;
+    virtual void fill(const Path& path, const Paint& paint, const Rect& bounds,
+                      FillRule rule = FillRule::nonZero) = 0;
+    virtual void stroke(const Path& path, const StrokeStyle& style, const Paint& paint, const Rect& bounds) = 0;
+    virtual void drawText(const TextLayout& text, Point origin, const Paint& paint, const Rect& bounds) = 0;
+    virtual void drawImage(const Image& image, const Rect& dest) = 0;
+    // Everything drawn until endLayer goes to a transparent layer covering
+    // `bounds` (current coordinates), which is then composited with `effect`.
+    virtual void beginLayer(const Rect& bounds) = 0;
+    virtual void endLayer(const LayerEffect& effect) = 0;
+    virtual void setCompositionMode(CompositionMode mode) = 0;
+};
+
+} // namespace kit

@@ -1,0 +1,116 @@
+#include "kit/ui/Node.hpp"
+
+#include "kit/ui/Canvas.hpp"
+#include "kit/ui/ViewHost.hpp"
+
+namespace kit {
+
+std::uint64_t hashCombine(std::uint64_t seed, std::uint64_t value)
+{
+    // splitmix-style mixing: identities stay stable across runs and builds.
+    std::uint64_t z = seed ^ (value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2));
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+    return z ^ (z >> 31);
+}
+
+std::uint64_t hashString(const std::string& s)
+{
+    std::uint64_t h = 1469598103934665603ULL;
+    for (unsigned char c : s) {
+        h ^= c;
+        h *= 1099511628211ULL;
+    }
+    return h;
+}
+
+void BuildContext::buildChild(Element& parent, const View& view, std::size_t index,
+                              std::shared_ptr<const EnvironmentValues> env)
+{
+    const Node& n = view.node();
+    std::uint64_t key;
+    if (const std::string* id = n.explicitId()) key = hashCombine(hashCombine(parent.key, 0x1d), hashString(*id));
+    else key = hashCombine(hashCombine(parent.key, index), n.kindHash());
+    Element& child = parent.children.emplace_back();
+    host.buildElement(child, view, key, std::move(env));
+}
+
+void BuildContext::buildChildren(Element& parent, const std::vector<View>& views)
+{
+    parent.children.reserve(views.size());
+    for (std::size_t i = 0; i < views.size(); ++i) buildChild(parent, views[i], i, parent.env);
+}
+
+Size LayoutContext::sizeThatFits(Element& e, ProposedSize p)
+{
+    for (int i = 0; i < e.cacheCount; ++i)
+        if (e.cache[std::size_t(i)].proposal == p) return e.cache[std::size_t(i)].size;
+    const Size s = e.node->sizeThatFits(e, p, *this);
+    auto& slot = e.cache[std::size_t(e.cacheNext)];
+    slot = {p, s};
+    e.cacheNext = (e.cacheNext + 1) % int(e.cache.size());
+    e.cacheCount = std::min<int>(e.cacheCount + 1, int(e.cache.size()));
+    return s;
+}
+
+void LayoutContext::place(Element& e, const Rect& r)
+{
+    e.frame = r;
+    e.node->place(e, r, *this);
+}
+
+double LayoutContext::baseline(Element& e, Size s, bool first) { return e.node->baseline(e, s, first, *this); }
+
+void DrawContext::draw(const Element& e)
+{
+    const Transform t = e.node->drawTransform(e, host);
+    if (t.isIdentity()) {
+        e.node->draw(e, *this);
+        return;
+    }
+    canvas.save();
+    canvas.concat(t);
+    e.node->draw(e, *this);
+    canvas.restore();
+}
+
+void DrawContext::drawChildren(const Element& e)
+{
+    for (const auto& c : e.children) draw(c);
+}
+
+void Node::build(Element& e, BuildContext& ctx) const { ctx.buildChildren(e, children); }
+
+Size Node::sizeThatFits(Element& e, ProposedSize p, LayoutContext& ctx) const
+{
+    if (e.children.empty()) return {0, 0};
+    return ctx.sizeThatFits(e.children.front(), p);
+}
+
+void Node::place(Element& e, const Rect& r, LayoutContext& ctx) const
+{
+    for (auto& c : e.children) ctx.place(c, r);
+}
+
+double Node::baseline(Element& e, Size s, bool first, LayoutContext& ctx) const
+{
+    // Modifiers that leave layout alone report their child's baseline.
+    if (e.children.empty()) return s.height;
+    return ctx.baseline(e.children.front(), s, first);
+}
+
+void Node::draw(const Element& e, DrawContext& ctx) const { ctx.drawChildren(e); }
+
+void ModifierNode::build(Element& e, BuildContext& ctx) const
+{
+    if (!changesEnvironment()) {
+        ctx.buildChild(e, children.front(), 0, e.env);
+    } else {
+        auto env = std::make_shared<EnvironmentValues>(*e.env);
+        modifyEnvironment(*env, e, ctx);
+        ctx.buildChild(e, children.front(), 0, std::move(env));
+    }
+    e.layoutPriority = e.children.front().layoutPriority;
+}
+
+} // namespace kit

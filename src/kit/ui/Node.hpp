@@ -1,0 +1,146 @@
+#pragma once
+
+#include "kit/ui/Environment.hpp"
+#include "kit/ui/Geometry.hpp"
+#include "kit/ui/View.hpp"
+#include "kit/ui/ViewInfo.hpp"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kit {
+
+class Canvas;
+class TextEngine;
+class ViewHost;
+struct Element;
+
+struct ViewInfo;
+
+// Per-element data a node keeps between its layout calls (shaped text, …).
+struct ElementData {
+    virtual ~ElementData() = default;
+};
+
+// The instance of a view in a host: the node it came from, its identity, the
+// environment it sees, its children and its place after layout.
+struct Element {
+    std::shared_ptr<const Node> node;
+    std::uint64_t key = 0;
+    std::shared_ptr<const EnvironmentValues> env;
+    std::vector<Element> children;
+    Rect frame;
+    double layoutPriority = 0;
+    Axis stackAxis = Axis::horizontal; // of the stack that holds it, for spacers
+    bool inStack = false;
+    int drawingLeaves = 0;             // how many leaves draw below (for group opacity)
+    std::unique_ptr<ElementData> data;
+
+    struct CacheEntry {
+        ProposedSize proposal;
+        Size size;
+    };
+    std::array<CacheEntry, 6> cache{};
+    int cacheCount = 0;
+    int cacheNext = 0;
+};
+
+class BuildContext {
+public:
+    BuildContext(ViewHost& host) : host(host) {}
+    ViewHost& host;
+    // Builds `view` as child `index` of `parent` with the environment `env`.
+    void buildChild(Element& parent, const View& view, std::size_t index,
+                    std::shared_ptr<const EnvironmentValues> env);
+    void buildChildren(Element& parent, const std::vector<View>& views);
+};
+
+class LayoutContext {
+public:
+    LayoutContext(ViewHost& host, TextEngine& text) : host(host), text(text) {}
+    ViewHost& host;
+    TextEngine& text;
+    Size sizeThatFits(Element& e, ProposedSize p);
+    void place(Element& e, const Rect& r);
+    double baseline(Element& e, Size s, bool first);
+};
+
+class DrawContext {
+public:
+    DrawContext(ViewHost& host, Canvas& canvas, double now) : host(host), canvas(canvas), now(now) {}
+    ViewHost& host;
+    Canvas& canvas;
+    double now;
+    void draw(const Element& e);
+    void drawChildren(const Element& e);
+};
+
+// A node knows how to build its children, size itself for a proposal, place
+// its children in a rectangle and draw.
+class Node {
+public:
+    virtual ~Node() = default;
+
+    virtual void build(Element& e, BuildContext& ctx) const;
+    virtual Size sizeThatFits(Element& e, ProposedSize p, LayoutContext& ctx) const;
+    virtual void place(Element& e, const Rect& r, LayoutContext& ctx) const;
+    virtual double baseline(Element& e, Size s, bool first, LayoutContext& ctx) const;
+    virtual void draw(const Element& e, DrawContext& ctx) const;
+    // Transform of this element's drawing, relative to its parent (offset, scale, …).
+    virtual Transform drawTransform(const Element&, ViewHost&) const { return {}; }
+    // Whether a point (in this element's coordinates) hits what this node itself draws.
+    virtual bool hitsSelf(const Element&, Point) const { return false; }
+    virtual bool blocksHitTesting(const Element&) const { return false; }
+    virtual Role role() const { return Role::none; }
+    // Adds what this node says about itself to the description of the view it
+    // belongs to (identifier, label, value, help, …).
+    virtual void describe(const Element&, ViewInfo&) const {}
+    virtual const std::string* textContent(const Element&) const { return nullptr; }
+    virtual bool hidesFromAccessibility() const { return false; }
+
+    // Input. A pressable node takes clicks (buttons, tap gestures).
+    virtual bool isPressable(const Element&) const { return false; }
+    virtual void activate(const Element&, ViewHost&) const {}
+    virtual bool tracksHover() const { return false; }
+    virtual void hoverChanged(const Element&, bool) const {}
+    virtual const KeyboardShortcut* shortcut() const { return nullptr; }
+    virtual bool isFocusable() const { return false; }
+    virtual bool handleKey(const Element&, const KeyEvent&, ViewHost&) const { return false; }
+    virtual void scroll(const Element&, double, double, ViewHost&) const {}
+    virtual bool isScrollable() const { return false; }
+    // Whether only points inside the frame reach the children (clips, scroll views).
+    virtual bool clipsContent() const { return isScrollable(); }
+    virtual double presentedOpacity(const Element&, ViewHost&) const { return 1; }
+    virtual bool isSpacer() const { return false; }
+    virtual bool isEmpty() const { return false; }
+    virtual bool isGroup() const { return false; }     // spliced into its stack
+    virtual bool isContainer() const { return false; } // lays out several children
+    virtual bool isDrawingLeaf() const { return false; }
+    virtual const std::string* explicitId() const { return nullptr; }
+    // A name that separates node kinds in identities (so an `if` branch of a
+    // different kind gets fresh state).
+    virtual std::uint64_t kindHash() const { return typeid(*this).hash_code(); }
+
+    std::vector<View> children;
+};
+
+// A node with one child whose layout it leaves alone.
+class ModifierNode : public Node {
+public:
+    explicit ModifierNode(View child) { children.push_back(std::move(child)); }
+    void build(Element& e, BuildContext& ctx) const override;
+    // The environment the child sees; the default passes it through.
+    virtual void modifyEnvironment(EnvironmentValues&, Element&, BuildContext&) const {}
+    virtual bool changesEnvironment() const { return false; }
+};
+
+// `s` placed in `container` by `alignment`.
+Rect alignedRect(const Rect& container, Size s, Alignment alignment);
+
+std::uint64_t hashCombine(std::uint64_t seed, std::uint64_t value);
+std::uint64_t hashString(const std::string& s);
+
+} // namespace kit

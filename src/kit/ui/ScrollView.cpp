@@ -1,0 +1,165 @@
+#include "kit/ui/ScrollView.hpp"
+
+#include "kit/ui/Canvas.hpp"
+#include "kit/ui/Node.hpp"
+#include "kit/ui/Stack.hpp"
+#include "kit/ui/ViewHost.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+namespace kit {
+namespace {
+
+class ScrollNode final : public Node {
+public:
+    ScrollNode(View c, Axis a) : axis(a) { children.push_back(std::move(c)); }
+    Axis axis;
+    Role role() const override { return Role::scrollView; }
+    bool isScrollable() const override { return true; }
+
+    ProposedSize childProposal(ProposedSize p) const
+    {
+        return axis == Axis::vertical ? ProposedSize{p.width, std::nullopt} : ProposedSize{std::nullopt, p.height};
+    }
+    Size sizeThatFits(Element& e, ProposedSize p, LayoutContext& ctx) const override
+    {
+        const Size cs = ctx.sizeThatFits(e.children.front(), childProposal(p));
+        return {p.width && std::isfinite(*p.width) ? *p.width : cs.width,
+                p.height && std::isfinite(*p.height) ? *p.height : cs.height};
+    }
+    void place(Element& e, const Rect& r, LayoutContext& ctx) const override
+    {
+        const Size cs = ctx.sizeThatFits(e.children.front(), childProposal(ProposedSize::of(r.size())));
+        double& offset = ctx.host.stateSlot<double>(e.key, [] { return 0.0; });
+        const double range = axis == Axis::vertical ? cs.height - r.height : cs.width - r.width;
+        offset = std::clamp(offset, 0.0, std::max(0.0, range));
+        if (axis == Axis::vertical)
+            ctx.place(e.children.front(), {r.x, r.y - offset, std::max(cs.width, r.width), cs.height});
+        else
+            ctx.place(e.children.front(), {r.x - offset, r.y, cs.width, std::max(cs.height, r.height)});
+    }
+    void draw(const Element& e, DrawContext& ctx) const override
+    {
+        ctx.canvas.save();
+        ctx.canvas.clipRect(e.frame);
+        ctx.drawChildren(e);
+        ctx.canvas.restore();
+    }
+    void scroll(const Element& e, double dx, double dy, ViewHost& host) const override
+    {
+        double& offset = host.stateSlot<double>(e.key, [] { return 0.0; });
+        offset += axis == Axis::vertical ? dy : dx;
+        host.stateChanged(e.key);
+    }
+};
+
+class GridNode final : public Node {
+public:
+    std::vector<std::size_t> rowLengths;
+    std::optional<double> hSpacing, vSpacing;
+    Alignment alignment;
+    bool isContainer() const override { return true; }
+
+    struct Plan {
+        std::vector<double> columns, rows;
+    };
+    Plan plan(Element& e, LayoutContext& ctx) const
+    {
+        Plan p;
+        std::size_t i = 0;
+        for (std::size_t r = 0; r < rowLengths.size(); ++r) {
+            double h = 0;
+            for (std::size_t c = 0; c < rowLengths[r]; ++c, ++i) {
+                const Size s = ctx.sizeThatFits(e.children[i], {});
+                if (p.columns.size() <= c) p.columns.push_back(0);
+                p.columns[c] = std::max(p.columns[c], s.width);
+                h = std::max(h, s.height);
+            }
+            p.rows.push_back(h);
+        }
+        return p;
+    }
+    static double total(const std::vector<double>& v, double gap)
+    {
+        if (v.empty()) return 0;
+        return std::accumulate(v.begin(), v.end(), 0.0) + gap * double(v.size() - 1);
+    }
+    Size sizeThatFits(Element& e, ProposedSize, LayoutContext& ctx) const override
+    {
+        const Plan p = plan(e, ctx);
+        return {total(p.columns, hSpacing.value_or(defaultSpacing)), total(p.rows, vSpacing.value_or(defaultSpacing))};
+    }
+    void place(Element& e, const Rect& r, LayoutContext& ctx) const override
+    {
+        const Plan p = plan(e, ctx);
+        std::size_t i = 0;
+        double y = r.y;
+        for (std::size_t row = 0; row < rowLengths.size(); ++row) {
+            double x = r.x;
+            for (std::size_t c = 0; c < rowLengths[row]; ++c, ++i) {
+                const Rect cell{x, y, p.columns[c], p.rows[row]};
+                ctx.place(e.children[i], alignedRect(cell, ctx.sizeThatFits(e.children[i], ProposedSize::of(cell.size())), alignment));
+                x += p.columns[c] + hSpacing.value_or(defaultSpacing);
+            }
+            y += p.rows[row] + vSpacing.value_or(defaultSpacing);
+        }
+    }
+};
+
+struct GeometryData final : ElementData {
+    std::optional<Size> builtFor;
+};
+
+class GeometryNode final : public Node {
+public:
+    explicit GeometryNode(std::function<View(Size)> c) : content(std::move(c)) {}
+    std::function<View(Size)> content;
+    void build(Element& e, BuildContext&) const override { e.data = std::make_unique<GeometryData>(); }
+    Size sizeThatFits(Element&, ProposedSize p, LayoutContext&) const override
+    {
+        Size s = p.replacingUnspecified();
+        if (!std::isfinite(s.width)) s.width = 10;
+        if (!std::isfinite(s.height)) s.height = 10;
+        return s;
+    }
+    void place(Element& e, const Rect& r, LayoutContext& ctx) const override
+    {
+        auto& d = static_cast<GeometryData&>(*e.data);
+        if (!d.builtFor || !(*d.builtFor == r.size())) {
+            // The content depends on the size: build it now that the size is known.
+            e.children.clear();
+            BuildContext b(ctx.host);
+            b.buildChild(e, content(r.size()), 0, e.env);
+            d.builtFor = r.size();
+        }
+        Element& c = e.children.front();
+        const Size cs = ctx.sizeThatFits(c, ProposedSize::of(r.size()));
+        ctx.place(c, {r.x, r.y, cs.width, cs.height});
+    }
+};
+
+} // namespace
+
+View ScrollView(View content, Axis axis) { return View(std::make_shared<ScrollNode>(std::move(content), axis)); }
+
+View Grid(std::vector<std::vector<View>> rows, std::optional<double> h, std::optional<double> v, Alignment a)
+{
+    auto n = std::make_shared<GridNode>();
+    for (auto& row : rows) {
+        n->rowLengths.push_back(row.size());
+        for (auto& c : row) n->children.push_back(std::move(c));
+    }
+    n->hSpacing = h;
+    n->vSpacing = v;
+    n->alignment = a;
+    return View(std::move(n));
+}
+
+View GeometryReader(std::function<View(Size)> content)
+{
+    return View(std::make_shared<GeometryNode>(std::move(content)));
+}
+
+} // namespace kit

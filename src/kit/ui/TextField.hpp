@@ -1,0 +1,15 @@
+#pragma once
+
+#include "kit/ui/Binding.hpp"
+#include "kit/ui/View.hpp"
+
+#include <string>
+
+namespace kit {
+
+// An editable text bound to a caller's value. A horizontal field stays on one
+// line; a vertical one wraps and grows within the environment's line limits.
+// It draws no chrome of its own (the plain field style).
+View TextField(std::string placeholder, Binding<std::string> text, Axis axis = Axis::horizontal);
+
+} // namespace kit

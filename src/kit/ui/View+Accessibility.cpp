@@ -1,0 +1,57 @@
+// Accessibility modifiers: what queries and assistive tools read of a view.
+#include "kit/ui/Node.hpp"
+#include "kit/ui/View.hpp"
+
+namespace kit {
+namespace {
+
+class AccessibilityNode final : public ModifierNode {
+public:
+    enum class Field { identifier, label, hint, value, hidden, trait };
+    AccessibilityNode(View c, Field f, std::string s, unsigned t = 0) : ModifierNode(std::move(c)), field(f), text(std::move(s)), trait(t) {}
+    Field field;
+    std::string text;
+    unsigned trait;
+    bool hidesFromAccessibility() const override { return field == Field::hidden && trait != 0; }
+    void describe(const Element&, ViewInfo& info) const override
+    {
+        // The outermost modifier wins, as it is applied last.
+        switch (field) {
+        case Field::identifier: if (info.identifier.empty()) info.identifier = text; break;
+        case Field::label: if (info.label.empty()) info.label = text; break;
+        case Field::hint: if (info.hint.empty()) info.hint = text; break;
+        case Field::value: if (info.value.empty()) info.value = text; break;
+        case Field::trait: info.traits |= trait; break;
+        case Field::hidden: break;
+        }
+    }
+};
+
+} // namespace
+
+View View::accessibilityIdentifier(std::string s) const
+{
+    return View(std::make_shared<AccessibilityNode>(*this, AccessibilityNode::Field::identifier, std::move(s)));
+}
+View View::accessibilityLabel(std::string s) const
+{
+    return View(std::make_shared<AccessibilityNode>(*this, AccessibilityNode::Field::label, std::move(s)));
+}
+View View::accessibilityHint(std::string s) const
+{
+    return View(std::make_shared<AccessibilityNode>(*this, AccessibilityNode::Field::hint, std::move(s)));
+}
+View View::accessibilityValue(std::string s) const
+{
+    return View(std::make_shared<AccessibilityNode>(*this, AccessibilityNode::Field::value, std::move(s)));
+}
+View View::accessibilityHidden(bool h) const
+{
+    return View(std::make_shared<AccessibilityNode>(*this, AccessibilityNode::Field::hidden, std::string{}, h ? 1u : 0u));
+}
+View View::accessibilityAddTraits(AccessibilityTrait t) const
+{
+    return View(std::make_shared<AccessibilityNode>(*this, AccessibilityNode::Field::trait, std::string{}, unsigned(t)));
+}
+
+} // namespace kit

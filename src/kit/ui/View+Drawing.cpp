@@ -1,0 +1,166 @@
+// Render-only modifiers: offset, opacity, scale, rotation, clipping, shadow.
+#include "kit/ui/Canvas.hpp"
+#include "kit/ui/Node.hpp"
+#include "kit/ui/View.hpp"
+#include "kit/ui/ViewHost.hpp"
+
+#include <cmath>
+#include <numbers>
+
+namespace kit {
+
+Rect visualBounds(const Element& e)
+{
+    Rect r = e.frame;
+    for (const auto& c : e.children) r = r.united(visualBounds(c));
+    return r;
+}
+
+namespace {
+
+// A modifier whose values may animate: it registers its target when built and
+// reads the presented value when drawn.
+class AnimatableNode : public ModifierNode {
+public:
+    AnimatableNode(View c, std::vector<double> target) : ModifierNode(std::move(c)), target(std::move(target)) {}
+    std::vector<double> target;
+    void build(Element& e, BuildContext& ctx) const override
+    {
+        ModifierNode::build(e, ctx);
+        // Reduced motion turns animations off: changes land at once.
+        ctx.host.setAnimatableTarget(e.key, target, e.env->reduceMotion ? std::nullopt : e.env->animation);
+    }
+    std::vector<double> value(const Element& e, ViewHost& host) const { return host.presented(e.key, target); }
+};
+
+class OffsetNode final : public AnimatableNode {
+public:
+    OffsetNode(View c, double x, double y) : AnimatableNode(std::move(c), {x, y}) {}
+    Transform drawTransform(const Element& e, ViewHost& host) const override
+    {
+        const auto v = value(e, host);
+        return Transform::translation(v[0], v[1]);
+    }
+};
+
+class ScaleNode final : public AnimatableNode {
+public:
+    ScaleNode(View c, double s, UnitPoint a) : AnimatableNode(std::move(c), {s}), anchor(a) {}
+    UnitPoint anchor;
+    Transform drawTransform(const Element& e, ViewHost& host) const override
+    {
+        const double s = value(e, host)[0];
+        if (s == 1) return {};
+        return Transform::about(anchor.in(e.frame), Transform::scaling(s, s));
+    }
+};
+
+class RotationNode final : public AnimatableNode {
+public:
+    RotationNode(View c, double deg, UnitPoint a) : AnimatableNode(std::move(c), {deg}), anchor(a) {}
+    UnitPoint anchor;
+    Transform drawTransform(const Element& e, ViewHost& host) const override
+    {
+        const double d = value(e, host)[0];
+        if (d == 0) return {};
+        return Transform::about(anchor.in(e.frame), Transform::rotation(d * std::numbers::pi / 180));
+    }
+};
+
+class OpacityNode final : public AnimatableNode {
+public:
+    OpacityNode(View c, double o) : AnimatableNode(std::move(c), {o}) {}
+    bool blocksHitTesting(const Element& e) const override { return target[0] <= 0 && !e.children.empty(); }
+    double presentedOpacity(const Element& e, ViewHost& host) const override
+    {
+        return std::clamp(value(e, host)[0], 0.0, 1.0);
+    }
+    void draw(const Element& e, DrawContext& ctx) const override
+    {
+        const double o = std::clamp(value(e, ctx.host)[0], 0.0, 1.0);
+        if (o <= 0.001) return;
+        if (o >= 0.999) return ctx.drawChildren(e);
+        if (e.drawingLeaves <= 1) {
+            ctx.canvas.save();
+            ctx.canvas.multiplyAlpha(o);
+            ctx.drawChildren(e);
+            ctx.canvas.restore();
+            return;
+        }
+        // Several overlapping drawings fade as one picture.
+        ctx.canvas.beginLayer(visualBounds(e).insetBy(-48, -48));
+        ctx.drawChildren(e);
+        LayerEffect fx;
+        fx.opacity = o;
+        ctx.canvas.endLayer(fx);
+    }
+};
+
+class ClipShapeNode final : public ModifierNode {
+public:
+    ClipShapeNode(View c, Shape s) : ModifierNode(std::move(c)), shape(std::move(s)) {}
+    Shape shape;
+    bool clipsContent() const override { return true; }
+    void draw(const Element& e, DrawContext& ctx) const override
+    {
+        if (e.frame.isEmpty()) return;
+        ctx.canvas.beginLayer(e.frame);
+        ctx.drawChildren(e);
+        LayerEffect fx;
+        fx.mask = shape.path(e.frame);
+        ctx.canvas.endLayer(fx);
+    }
+};
+
+class ClippedNode final : public ModifierNode {
+public:
+    explicit ClippedNode(View c) : ModifierNode(std::move(c)) {}
+    bool clipsContent() const override { return true; }
+    void draw(const Element& e, DrawContext& ctx) const override
+    {
+        ctx.canvas.save();
+        ctx.canvas.clipRect(e.frame);
+        ctx.drawChildren(e);
+        ctx.canvas.restore();
+    }
+};
+
+class ShadowNode final : public ModifierNode {
+public:
+    ShadowNode(View c, Shadow s) : ModifierNode(std::move(c)), shadow(s) {}
+    Shadow shadow;
+    void draw(const Element& e, DrawContext& ctx) const override
+    {
+        if (shadow.color.alpha <= 0) return ctx.drawChildren(e);
+        const double m = shadow.radius * 3 + std::max(std::abs(shadow.x), std::abs(shadow.y)) + 2;
+        ctx.canvas.beginLayer(visualBounds(e).insetBy(-m, -m));
+        ctx.drawChildren(e);
+        LayerEffect fx;
+        fx.shadow = shadow;
+        ctx.canvas.endLayer(fx);
+    }
+};
+
+class HiddenNode final : public ModifierNode {
+public:
+    explicit HiddenNode(View c) : ModifierNode(std::move(c)) {}
+    bool blocksHitTesting(const Element&) const override { return true; }
+    bool hidesFromAccessibility() const override { return true; }
+    void draw(const Element&, DrawContext&) const override {}
+};
+
+} // namespace
+
+View View::offset(double x, double y) const { return View(std::make_shared<OffsetNode>(*this, x, y)); }
+View View::opacity(double v) const { return View(std::make_shared<OpacityNode>(*this, v)); }
+View View::scaleEffect(double s, UnitPoint a) const { return View(std::make_shared<ScaleNode>(*this, s, a)); }
+View View::rotationEffect(double d, UnitPoint a) const { return View(std::make_shared<RotationNode>(*this, d, a)); }
+View View::clipShape(const Shape& s) const { return View(std::make_shared<ClipShapeNode>(*this, s)); }
+View View::clipped() const { return View(std::make_shared<ClippedNode>(*this)); }
+View View::shadow(Color c, double r, double x, double y) const
+{
+    return View(std::make_shared<ShadowNode>(*this, Shadow{c, r, x, y}));
+}
+View View::hidden() const { return View(std::make_shared<HiddenNode>(*this)); }
+
+} // namespace kit

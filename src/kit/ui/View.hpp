@@ -1,0 +1,143 @@
+#pragma once
+
+#include "kit/ui/Animation.hpp"
+#include "kit/ui/Binding.hpp"
+#include "kit/ui/Environment.hpp"
+#include "kit/ui/Geometry.hpp"
+#include "kit/ui/Input.hpp"
+#include "kit/ui/Paint.hpp"
+#include "kit/ui/Shape.hpp"
+
+#include <any>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+namespace kit {
+
+class Node;
+struct ButtonConfiguration;
+
+// The flexible frame: every bound is optional.
+struct FrameBounds {
+    std::optional<double> minWidth{}, idealWidth{}, maxWidth{};
+    std::optional<double> minHeight{}, idealHeight{}, maxHeight{};
+    Alignment alignment = Alignment::center();
+};
+
+enum class AccessibilityTrait : unsigned { button = 1, header = 2, selected = 4, image = 8, staticText = 16 };
+
+using ButtonStyle = std::function<class View(const ButtonConfiguration&)>;
+
+// A view is a cheap immutable value: a shared pointer to a node. Modifiers wrap
+// the node in another node; nothing is changed after construction.
+class View {
+public:
+    View();
+    explicit View(std::shared_ptr<const Node> node) : node_(std::move(node)) {}
+
+    const Node& node() const { return *node_; }
+    const std::shared_ptr<const Node>& nodePointer() const { return node_; }
+
+    // Layout.
+    View frame(std::optional<double> width, std::optional<double> height,
+               Alignment alignment = Alignment::center()) const;
+    View frame(const FrameBounds& bounds) const;
+    View padding(double all = 16) const;
+    View padding(const EdgeInsets& insets) const;
+    View padding(double horizontal, double vertical) const;
+    View fixedSize(bool horizontal = true, bool vertical = true) const;
+    View layoutPriority(double priority) const;
+    View overlay(const View& content, Alignment alignment = Alignment::center()) const;
+    View background(const View& content, Alignment alignment = Alignment::center()) const;
+    View background(const Shape& shape, const Paint& paint) const;
+    View position(double x, double y) const;
+
+    // Drawing (render-only; none of these changes layout).
+    View offset(double x, double y) const;
+    View opacity(double value) const;
+    View scaleEffect(double scale, UnitPoint anchor = UnitPoint::center()) const;
+    View rotationEffect(double degrees, UnitPoint anchor = UnitPoint::center()) const;
+    View clipShape(const Shape& shape) const;
+    View clipped() const;
+    View shadow(Color color, double radius, double x = 0, double y = 0) const;
+    View hidden() const;
+
+    // Environment.
+    View font(const Font& font) const;
+    View foregroundStyle(const Paint& paint) const;
+    View foregroundColor(Color color) const { return foregroundStyle(color); }
+    View lineSpacing(double spacing) const;
+    View lineLimit(std::optional<int> limit) const;
+    View lineLimit(int minimum, int maximum) const;
+    View minimumScaleFactor(double factor) const;
+    View multilineTextAlignment(TextAlignment alignment) const;
+    View tracking(double tracking) const;
+    View underline(bool on = true) const;
+    View monospacedDigit() const;
+    View symbolRenderingMode(SymbolRenderingMode mode) const;
+    View disabled(bool disabled) const;
+    View preferredColorScheme(ColorScheme scheme) const;
+    View transformEnvironment(std::function<void(EnvironmentValues&)> change) const;
+    template <class T>
+    View environment(const EnvironmentKey<T>& key, T value) const
+    {
+        return transformEnvironment([&key, value](EnvironmentValues& env) { env.set(key, value); });
+    }
+
+    // Input and behaviour.
+    View buttonStyle(ButtonStyle style) const;
+    View onTapGesture(std::function<void()> action) const;
+    View onHover(std::function<void(bool)> action) const;
+    View contentShape(const Shape& shape) const;
+    View allowsHitTesting(bool enabled) const;
+    View help(std::string text) const;
+    View keyboardShortcut(KeyboardShortcut shortcut) const;
+    View onAppear(std::function<void()> action) const;
+    View onDisappear(std::function<void()> action) const;
+    template <class T>
+    View onChange(const T& value, std::function<void(const T& oldValue, const T& newValue)> action) const
+    {
+        return onChangeErased(
+            std::any(value), [](const std::any& a, const std::any& b) {
+                return *std::any_cast<T>(&a) == *std::any_cast<T>(&b);
+            },
+            [action](const std::any& o, const std::any& n) { action(*std::any_cast<T>(&o), *std::any_cast<T>(&n)); });
+    }
+    // Changes below animate with `animation` when `value` differs from the last build.
+    template <class T>
+    View animation(std::optional<Animation> animation, const T& value) const
+    {
+        return animationErased(animation, std::any(value), [](const std::any& a, const std::any& b) {
+            return *std::any_cast<T>(&a) == *std::any_cast<T>(&b);
+        });
+    }
+    View popover(Binding<bool> isPresented, Edge arrowEdge, View content,
+                 std::optional<Paint> background = std::nullopt) const;
+    View symbolEffect(SymbolEffect effect) const;
+    // An explicit identity: local state below it follows the id, not the position.
+    View id(std::string identity) const;
+
+    // Accessibility.
+    View accessibilityIdentifier(std::string identifier) const;
+    View accessibilityLabel(std::string label) const;
+    View accessibilityHint(std::string hint) const;
+    View accessibilityValue(std::string value) const;
+    View accessibilityHidden(bool hidden = true) const;
+    View accessibilityAddTraits(AccessibilityTrait trait) const;
+
+    // Applies a function to this view; reads like a modifier of the caller's own.
+    View modifier(const std::function<View(View)>& f) const { return f(*this); }
+
+private:
+    View onChangeErased(std::any value, std::function<bool(const std::any&, const std::any&)> equal,
+                        std::function<void(const std::any&, const std::any&)> action) const;
+    View animationErased(std::optional<Animation> animation, std::any value,
+                         std::function<bool(const std::any&, const std::any&)> equal) const;
+    std::shared_ptr<const Node> node_;
+};
+
+} // namespace kit

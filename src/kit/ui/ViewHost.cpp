@@ -1,0 +1,333 @@
+#include "kit/ui/ViewHost.hpp"
+
+#include "kit/ui/Canvas.hpp"
+#include "kit/ui/Stack.hpp"
+
+#include <chrono>
+#include <limits>
+
+namespace kit {
+
+namespace {
+
+constexpr double arrowLength = 9;
+constexpr double arrowHalfWidth = 9;
+
+double steadySeconds()
+{
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+void clearCaches(Element& e)
+{
+    e.cacheCount = 0;
+    e.cacheNext = 0;
+    for (auto& c : e.children) clearCaches(c);
+}
+
+} // namespace
+
+ViewHost::ViewHost(std::function<View()> root, std::shared_ptr<TextEngine> text, Clock clock)
+    : rootFn_(std::move(root)), text_(std::move(text)), clock_(clock ? std::move(clock) : Clock(steadySeconds)),
+      baseEnv_(std::make_shared<EnvironmentValues>())
+{
+}
+
+ViewHost::~ViewHost() = default;
+
+void ViewHost::setRoot(std::function<View()> root)
+{
+    rootFn_ = std::move(root);
+    invalidate();
+}
+
+void ViewHost::setSize(Size s)
+{
+    if (s == size_) return;
+    size_ = s;
+    if (root_) clearCaches(*root_);
+    for (auto& p : popovers_) clearCaches(p->root);
+    needsLayout_ = true;
+}
+
+void ViewHost::setEnvironment(EnvironmentValues env)
+{
+    baseEnv_ = std::make_shared<EnvironmentValues>(std::move(env));
+    invalidate();
+}
+
+void ViewHost::invalidate() { needsBuild_ = true; }
+
+bool ViewHost::needsFrame() const
+{
+    return needsBuild_ || needsLayout_ || needsPaint_ || clock_() < animatingUntil_;
+}
+
+void ViewHost::buildElement(Element& e, const View& view, std::uint64_t key, std::shared_ptr<const EnvironmentValues> env)
+{
+    e.node = view.nodePointer();
+    e.key = key;
+    e.env = std::move(env);
+    BuildContext ctx(*this);
+    e.node->build(e, ctx);
+    int leaves = e.node->isDrawingLeaf() ? 1 : 0;
+    for (const auto& c : e.children) leaves += c.drawingLeaves;
+    e.drawingLeaves = leaves;
+}
+
+void ViewHost::rebuild()
+{
+    ++generation_;
+    ++stats_.builds;
+    popovers_.clear();
+    auto fresh = std::make_unique<Element>();
+    buildElement(*fresh, rootFn_ ? rootFn_() : EmptyView(), hashString("root"), baseEnv_);
+    root_ = std::move(fresh);
+    stateAnimations_.clear();
+    needsLayout_ = true;
+}
+
+void ViewHost::layout()
+{
+    if (!root_) return;
+    ++stats_.layouts;
+    LayoutContext ctx(*this, *text_);
+    const Size s = ctx.sizeThatFits(*root_, ProposedSize::of(size_));
+    // The root is centred in the window, as a window centres its content.
+    ctx.place(*root_, {(size_.width - s.width) / 2, (size_.height - s.height) / 2, s.width, s.height});
+    layoutPopovers();
+    needsLayout_ = false;
+    needsPaint_ = true;
+}
+
+void ViewHost::layoutPopovers()
+{
+    LayoutContext ctx(*this, *text_);
+    for (auto& p : popovers_) {
+        const Element* anchor = findElement(p->anchorKey);
+        const Rect a = anchor ? anchor->frame : Rect{size_.width / 2, size_.height / 2, 0, 0};
+        const Size s = ctx.sizeThatFits(p->root, {});
+        double x = std::clamp(a.midX() - s.width / 2, 4.0, std::max(4.0, size_.width - s.width - 4));
+        double y;
+        // The arrow sits on the given edge of the popover, pointing at the anchor.
+        if (p->edge == Edge::bottom) {
+            y = a.minY() - arrowLength - s.height;
+            p->arrowTip = {a.midX(), a.minY()};
+        } else {
+            y = a.maxY() + arrowLength;
+            p->arrowTip = {a.midX(), a.maxY()};
+        }
+        p->body = {x, y, s.width, s.height};
+        ctx.place(p->root, p->body);
+    }
+}
+
+void ViewHost::update()
+{
+    for (int round = 0; round < 8 && needsBuild_; ++round) {
+        needsBuild_ = false;
+        rebuild();
+        layout();
+        // Forget what no longer shows: local state, animations, effects, appearances.
+        std::erase_if(states_, [&](const auto& kv) { return kv.second.generation < generation_; });
+        std::erase_if(anims_, [&](const auto& kv) { return kv.second.generation < generation_; });
+        std::erase_if(effects_, [&](const auto& kv) { return kv.second.generation < generation_; });
+        std::erase_if(changes_, [&](const auto& kv) { return kv.second.generation < generation_; });
+        for (auto it = appeared_.begin(); it != appeared_.end();) {
+            if (it->second.generation < generation_) {
+                if (it->second.onDisappear) afterBuild_.push_back(it->second.onDisappear);
+                it = appeared_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        auto callbacks = std::move(afterBuild_);
+        afterBuild_.clear();
+        for (auto& f : callbacks) f();
+    }
+    if (needsLayout_) layout();
+}
+
+bool ViewHost::frame(Canvas& canvas)
+{
+    if (!needsFrame()) return false;
+    update();
+    draw(canvas);
+    return true;
+}
+
+void ViewHost::draw(Canvas& canvas)
+{
+    update();
+    ++stats_.paints;
+    const double t = clock_();
+    DrawContext dc(*this, canvas, t);
+    if (root_) dc.draw(*root_);
+    for (auto& p : popovers_) {
+        Path shape = Path::roundedRect(p->body, 10, true);
+        Path arrow;
+        const double baseY = p->edge == Edge::bottom ? p->body.maxY() - 1 : p->body.minY() + 1;
+        const double tipX = std::clamp(p->arrowTip.x, p->body.minX() + 14, p->body.maxX() - 14);
+        arrow.moveTo({tipX - arrowHalfWidth, baseY});
+        arrow.lineTo({tipX, p->edge == Edge::bottom ? baseY + arrowLength + 1 : baseY - arrowLength - 1});
+        arrow.lineTo({tipX + arrowHalfWidth, baseY});
+        arrow.close();
+        shape.addPath(arrow);
+        const Paint ground = p->background ? *p->background : Paint(Color::rgb(0.16, 0.17, 0.19));
+        canvas.beginLayer(p->body.insetBy(-30, -30));
+        canvas.fill(shape, ground, p->body);
+        LayerEffect fx;
+        fx.shadow = Shadow{Color::black(0.35), 8, 0, 3};
+        canvas.endLayer(fx);
+        dc.draw(p->root);
+    }
+    needsPaint_ = false;
+}
+
+void ViewHost::withAnimation(std::optional<Animation> animation, const std::function<void()>& body)
+{
+    const auto saved = transaction_;
+    const bool savedIn = inTransaction_;
+    transaction_ = animation;
+    inTransaction_ = true;
+    body();
+    transaction_ = saved;
+    inTransaction_ = savedIn;
+}
+
+void ViewHost::stateChanged(std::uint64_t key)
+{
+    if (inTransaction_) {
+        if (transaction_) stateAnimations_.insert_or_assign(key, *transaction_);
+        else stateAnimations_.erase(key);
+    }
+    invalidate();
+}
+
+std::optional<Animation> ViewHost::animationForState(std::uint64_t key) const
+{
+    auto it = stateAnimations_.find(key);
+    if (it == stateAnimations_.end()) return std::nullopt;
+    return it->second;
+}
+
+void ViewHost::setAnimatableTarget(std::uint64_t key, const std::vector<double>& target,
+                                   const std::optional<Animation>& animation)
+{
+    auto it = anims_.find(key);
+    if (it == anims_.end()) {
+        anims_.emplace(key, AnimTrack{target, target, 0, std::nullopt, generation_});
+        return;
+    }
+    AnimTrack& t = it->second;
+    t.generation = generation_;
+    if (t.to == target) return;
+    const double now = clock_();
+    if (animation) {
+        t.from = presented(key, target);
+        t.to = target;
+        t.start = now + animation->delaySeconds();
+        t.animation = animation;
+        animatingUntil_ = std::max(animatingUntil_, t.start + animation->settleTime());
+    } else {
+        t.from = t.to = target;
+        t.animation.reset();
+    }
+}
+
+std::vector<double> ViewHost::presented(std::uint64_t key, const std::vector<double>& fallback) const
+{
+    auto it = anims_.find(key);
+    if (it == anims_.end()) return fallback;
+    const AnimTrack& t = it->second;
+    if (!t.animation) return t.to;
+    const double now = clock_();
+    if (now < t.start) return t.from;
+    const double elapsed = now - t.start;
+    if (elapsed >= t.animation->settleTime()) return t.to;
+    const double p = t.animation->progress(elapsed);
+    std::vector<double> v(t.to.size());
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        const double f = i < t.from.size() ? t.from[i] : t.to[i];
+        v[i] = f + (t.to[i] - f) * p;
+    }
+    return v;
+}
+
+ViewHost::EffectTrack& ViewHost::effectTrack(std::uint64_t key)
+{
+    auto& t = effects_[key];
+    t.generation = generation_;
+    return t;
+}
+
+void ViewHost::noteAppear(std::uint64_t key, std::function<void()> onAppear, std::function<void()> onDisappear)
+{
+    auto it = appeared_.find(key);
+    if (it == appeared_.end()) {
+        appeared_.emplace(key, AppearEntry{std::move(onDisappear), generation_});
+        if (onAppear) afterBuild_.push_back(std::move(onAppear));
+        return;
+    }
+    it->second.generation = generation_;
+    it->second.onDisappear = std::move(onDisappear);
+}
+
+bool ViewHost::noteChange(std::uint64_t key, const std::any& value,
+                          const std::function<bool(const std::any&, const std::any&)>& equal, std::any* old)
+{
+    auto it = changes_.find(key);
+    if (it == changes_.end()) {
+        changes_.emplace(key, ChangeEntry{value, generation_});
+        return false;
+    }
+    it->second.generation = generation_;
+    if (equal(it->second.value, value)) return false;
+    if (old) *old = it->second.value;
+    it->second.value = value;
+    return true;
+}
+
+void ViewHost::registerPopover(const Element& anchor, Binding<bool> binding, Edge edge, View content,
+                               std::optional<Paint> background)
+{
+    auto p = std::make_unique<Popover>();
+    p->anchorKey = anchor.key;
+    p->binding = std::move(binding);
+    p->edge = edge;
+    p->background = std::move(background);
+    // Popovers are drawn in the dark appearance whatever the window's.
+    auto env = std::make_shared<EnvironmentValues>(*anchor.env);
+    env->colorScheme = ColorScheme::dark;
+    env->foreground.reset();
+    buildElement(p->root, content, hashCombine(anchor.key, hashString("popover")), std::move(env));
+    popovers_.push_back(std::move(p));
+}
+
+void ViewHost::setFocus(std::uint64_t key)
+{
+    if (focusedKey_ == key) return;
+    focusedKey_ = key;
+    needsPaint_ = true;
+}
+
+const Element* ViewHost::findElement(std::uint64_t key) const
+{
+    std::function<const Element*(const Element&)> walk = [&](const Element& e) -> const Element* {
+        if (e.key == key) return &e;
+        for (const auto& c : e.children)
+            if (const Element* f = walk(c)) return f;
+        return nullptr;
+    };
+    for (const auto& p : popovers_)
+        if (const Element* f = walk(p->root)) return f;
+    return root_ ? walk(*root_) : nullptr;
+}
+
+void ViewHost::ensureUpToDate()
+{
+    if (needsBuild_ || needsLayout_ || !root_) update();
+}
+
+} // namespace kit

@@ -1,0 +1,212 @@
+#pragma once
+
+#include "kit/foundation/Signal.hpp"
+#include "kit/ui/Node.hpp"
+#include "kit/ui/TextEngine.hpp"
+#include "kit/ui/View.hpp"
+
+#include <any>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace kit {
+
+class Canvas;
+
+struct ViewQuery {
+    std::optional<std::string> identifier;
+    std::optional<std::string> text;  // equals the text or the label
+    std::optional<Role> role;
+    static ViewQuery byIdentifier(std::string s) { ViewQuery q; q.identifier = std::move(s); return q; }
+    static ViewQuery byText(std::string s) { ViewQuery q; q.text = std::move(s); return q; }
+    static ViewQuery byRole(Role r) { ViewQuery q; q.role = r; return q; }
+};
+
+struct HostStatistics {
+    long builds = 0;
+    long layouts = 0;
+    long paints = 0;
+};
+
+// Holds a view tree for a window (or an image): builds it from the root
+// function, keeps local state by identity, lays it out, draws it, routes input
+// and answers queries. Rebuilds only after `invalidate`; paints only when
+// something changed or an animation runs.
+class ViewHost {
+public:
+    using Clock = std::function<double()>;
+
+    ViewHost(std::function<View()> root, std::shared_ptr<TextEngine> text, Clock clock = {});
+    ~ViewHost();
+    ViewHost(const ViewHost&) = delete;
+    ViewHost& operator=(const ViewHost&) = delete;
+
+    void setRoot(std::function<View()> root);
+    void setSize(Size size);
+    Size size() const { return size_; }
+    // The environment at the root (locale, reduce motion, colour scheme, keys).
+    void setEnvironment(EnvironmentValues env);
+    const EnvironmentValues& environment() const { return *baseEnv_; }
+    double now() const { return clock_(); }
+
+    // Something the root reads has changed: rebuild before the next frame.
+    void invalidate();
+    // Rebuilds whenever `source` (a Signal or a Published value the root reads)
+    // announces a change, for as long as the host lives.
+    template <class Source>
+    void invalidateOn(Source& source)
+    {
+        subscriptions_.push_back(source.subscribe([this](const auto&...) { invalidate(); }));
+    }
+    // Whether a frame would do any work: a rebuild, a layout or a repaint.
+    bool needsFrame() const;
+    // Brings the tree up to date (build and layout) without drawing.
+    void update();
+    // One frame: update, then draw onto `canvas` when anything changed. Returns
+    // whether it painted.
+    bool frame(Canvas& canvas);
+    // Draws the current tree unconditionally.
+    void draw(Canvas& canvas);
+    const HostStatistics& statistics() const { return stats_; }
+    const Element* root() const { return root_.get(); }
+
+    // Animation: state changes made inside `body` animate with `animation`.
+    void withAnimation(std::optional<Animation> animation, const std::function<void()>& body);
+
+    // Pointer and keyboard input, in window points.
+    void pointerMoved(Point p);
+    void pointerExited();
+    void pointerPressed(Point p);
+    void pointerReleased(Point p);
+    void scrolled(Point p, double dx, double dy);
+    bool keyPressed(const KeyEvent& event);
+    std::optional<std::string> tooltipAt(Point p);
+
+    // Queries for tests and the acceptance mode.
+    std::vector<ViewInfo> findAll(const ViewQuery& query);
+    std::optional<ViewInfo> find(const ViewQuery& query);
+    std::vector<ViewInfo> inspect();
+    bool press(const ViewInfo& view);
+    void hover(const ViewInfo& view);
+    void unhover();
+    bool type(const ViewInfo& view, const std::string& text);
+
+    // --- used by nodes ---
+    template <class T>
+    T& stateSlot(std::uint64_t key, const std::function<T()>& initial)
+    {
+        auto it = states_.find(key);
+        if (it == states_.end()) it = states_.emplace(key, StateEntry{std::any(initial()), generation_}).first;
+        it->second.generation = generation_;
+        return *std::any_cast<T>(&it->second.value);
+    }
+    bool hasState(std::uint64_t key) const { return states_.count(key) != 0; }
+    void stateChanged(std::uint64_t key);
+    std::optional<Animation> animationForState(std::uint64_t key) const;
+    // Registers the target of an animatable value and returns nothing; the draw
+    // reads `presented`.
+    void setAnimatableTarget(std::uint64_t key, const std::vector<double>& target,
+                             const std::optional<Animation>& animation);
+    std::vector<double> presented(std::uint64_t key, const std::vector<double>& fallback) const;
+    // Symbol effects: a discrete play started at a time, or a continuous run.
+    struct EffectTrack {
+        std::optional<long long> lastValue;
+        double playStarted = -1e9;
+        bool active = false;
+        double activeSince = 0;
+        bool seen = false;
+        long generation = 0;
+    };
+    EffectTrack& effectTrack(std::uint64_t key);
+    void noteAppear(std::uint64_t key, std::function<void()> onAppear, std::function<void()> onDisappear);
+    bool noteChange(std::uint64_t key, const std::any& value,
+                    const std::function<bool(const std::any&, const std::any&)>& equal, std::any* old);
+    void queueAfterBuild(std::function<void()> f) { afterBuild_.push_back(std::move(f)); }
+    void registerPopover(const Element& anchor, Binding<bool> binding, Edge edge, View content,
+                         std::optional<Paint> background);
+    std::uint64_t pressedKey() const { return pressedKey_; }
+    std::uint64_t focusedKey() const { return focusedKey_; }
+    void setFocus(std::uint64_t key);
+    void requestContinuousFrames(double until) { animatingUntil_ = std::max(animatingUntil_, until); }
+    TextEngine& textEngine() { return *text_; }
+    void buildElement(Element& e, const View& view, std::uint64_t key, std::shared_ptr<const EnvironmentValues> env);
+
+    struct Popover {
+        std::uint64_t anchorKey = 0;
+        Binding<bool> binding;
+        Edge edge = Edge::bottom;
+        std::optional<Paint> background;
+        Element root;
+        Rect body;       // the popover's card, without the arrow
+        Point arrowTip;
+    };
+
+private:
+    struct StateEntry {
+        std::any value;
+        long generation = 0;
+    };
+    struct AnimTrack {
+        std::vector<double> from, to;
+        double start = 0;
+        std::optional<Animation> animation;
+        long generation = 0;
+    };
+    struct AppearEntry {
+        std::function<void()> onDisappear;
+        long generation = 0;
+    };
+    struct ChangeEntry {
+        std::any value;
+        long generation = 0;
+    };
+
+    void rebuild();
+    void layout();
+    void layoutPopovers();
+    void ensureUpToDate();
+    bool hitTest(const Element& e, Point p, std::vector<const Element*>& chain);
+    std::vector<const Element*> hitChain(Point p);
+    const Element* findElement(std::uint64_t key) const;
+    void updateHover(Point p, bool inside);
+    void collectInfo(const Element& e, const Transform& t, double opacity, std::vector<ViewInfo>& out,
+                     ViewInfo* pending, bool enabled);
+
+    std::function<View()> rootFn_;
+    std::shared_ptr<TextEngine> text_;
+    Clock clock_;
+    Size size_{400, 300};
+    std::shared_ptr<const EnvironmentValues> baseEnv_;
+    std::unique_ptr<Element> root_;
+    bool needsBuild_ = true;
+    bool needsLayout_ = true;
+    bool needsPaint_ = true;
+    double animatingUntil_ = -1;
+    long generation_ = 0;
+    HostStatistics stats_;
+
+    std::unordered_map<std::uint64_t, StateEntry> states_;
+    std::unordered_map<std::uint64_t, Animation> stateAnimations_;
+    std::optional<Animation> transaction_;
+    bool inTransaction_ = false;
+    std::unordered_map<std::uint64_t, AnimTrack> anims_;
+    std::unordered_map<std::uint64_t, EffectTrack> effects_;
+    std::unordered_map<std::uint64_t, AppearEntry> appeared_;
+    std::unordered_map<std::uint64_t, ChangeEntry> changes_;
+    std::vector<std::function<void()>> afterBuild_;
+    std::vector<std::unique_ptr<Popover>> popovers_;
+
+    std::uint64_t pressedKey_ = 0;
+    std::uint64_t focusedKey_ = 0;
+    std::set<std::uint64_t> hovered_;
+    std::optional<Point> pointer_;
+    std::vector<Subscription> subscriptions_;
+};
+
+} // namespace kit

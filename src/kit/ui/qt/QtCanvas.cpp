@@ -1,0 +1,309 @@
+#include "kit/ui/qt/QtCanvas.hpp"
+
+#include "kit/ui/qt/QtTextEngine.hpp"
+
+#include <QLinearGradient>
+#include <QConicalGradient>
+#include <QRadialGradient>
+
+#include <cmath>
+
+namespace kit::qt {
+
+QColor toQColor(const Color& c)
+{
+    return QColor::fromRgbF(float(std::clamp(c.red, 0.0, 1.0)), float(std::clamp(c.green, 0.0, 1.0)),
+                            float(std::clamp(c.blue, 0.0, 1.0)), float(std::clamp(c.alpha, 0.0, 1.0)));
+}
+
+QPainterPath toQt(const Path& path, FillRule rule)
+{
+    QPainterPath q;
+    q.setFillRule(rule == FillRule::evenOdd ? Qt::OddEvenFill : Qt::WindingFill);
+    for (const auto& el : path.elements()) {
+        switch (el.verb) {
+        case Path::Verb::move: q.moveTo(el.p[0].x, el.p[0].y); break;
+        case Path::Verb::line: q.lineTo(el.p[0].x, el.p[0].y); break;
+        case Path::Verb::cubic: q.cubicTo(el.p[0].x, el.p[0].y, el.p[1].x, el.p[1].y, el.p[2].x, el.p[2].y); break;
+        case Path::Verb::close: q.closeSubpath(); break;
+        }
+    }
+    return q;
+}
+
+static void setStops(QGradient& g, const std::vector<GradientStop>& stops)
+{
+    for (const auto& s : stops) g.setColorAt(std::clamp(s.location, 0.0, 1.0), toQColor(s.color));
+}
+
+QBrush toBrush(const Paint& paint, const Rect& b)
+{
+    if (const Color* c = paint.color()) return QBrush(toQColor(*c));
+    if (auto* lg = std::get_if<LinearGradient>(&paint.value)) {
+        const Point s = lg->start.in(b), e = lg->end.in(b);
+        QLinearGradient g(s.x, s.y, e.x, e.y);
+        setStops(g, lg->stops);
+        return QBrush(g);
+    }
+    if (auto* rg = std::get_if<RadialGradient>(&paint.value)) {
+        const Point c = rg->center.in(b);
+        QRadialGradient g(c.x, c.y, rg->endRadius, c.x, c.y, rg->startRadius);
+        setStops(g, rg->stops);
+        return QBrush(g);
+    }
+    if (auto* ag = std::get_if<AngularGradient>(&paint.value)) {
+        const Point c = ag->center.in(b);
+        // Qt's conical gradient turns counter-clockwise from its angle; ours turns
+        // clockwise (y down), so the stops run mirrored.
+        QConicalGradient g(c.x, c.y, -ag->startAngle);
+        for (const auto& s : ag->stops) g.setColorAt(std::clamp(1.0 - s.location, 0.0, 1.0), toQColor(s.color));
+        return QBrush(g);
+    }
+    return QBrush();
+}
+
+QtCanvas::QtCanvas(QPainter& painter, Pool* pool) : root_(painter), pool_(pool ? pool : &ownPool_)
+{
+    root_.setRenderHint(QPainter::Antialiasing, true);
+    root_.setRenderHint(QPainter::SmoothPixmapTransform, true);
+}
+
+QtCanvas::~QtCanvas()
+{
+    while (!layers_.empty()) endLayer({});
+}
+
+void QtCanvas::save() { current().save(); }
+void QtCanvas::restore() { current().restore(); }
+
+void QtCanvas::concat(const Transform& t)
+{
+    current().setTransform(QTransform(t.a, t.b, t.c, t.d, t.tx, t.ty), true);
+}
+
+void QtCanvas::multiplyAlpha(double alpha) { current().setOpacity(current().opacity() * alpha); }
+
+void QtCanvas::clipRect(const Rect& r) { current().setClipRect(QRectF(r.x, r.y, r.width, r.height), Qt::IntersectClip); }
+
+void QtCanvas::fill(const Path& path, const Paint& paint, const Rect& bounds, FillRule rule)
+{
+    QPainter& p = current();
+    p.fillPath(toQt(path, rule), toBrush(paint, bounds));
+}
+
+void QtCanvas::stroke(const Path& path, const StrokeStyle& s, const Paint& paint, const Rect& bounds)
+{
+    if (s.lineWidth <= 0) return;
+    QPen pen(toBrush(paint, bounds), s.lineWidth);
+    pen.setCapStyle(s.lineCap == LineCap::round ? Qt::RoundCap : s.lineCap == LineCap::square ? Qt::SquareCap : Qt::FlatCap);
+    pen.setJoinStyle(s.lineJoin == LineJoin::round ? Qt::RoundJoin : s.lineJoin == LineJoin::bevel ? Qt::BevelJoin : Qt::MiterJoin);
+    // Qt measures the miter limit in half line widths.
+    pen.setMiterLimit(s.miterLimit / 2);
+    if (!s.dash.empty()) {
+        QList<qreal> pattern;
+        for (double d : s.dash) pattern.push_back(std::max(d, 1e-3) / s.lineWidth);
+        if (pattern.size() % 2 == 1) pattern.append(pattern); // an odd list repeats
+        pen.setDashPattern(pattern);
+        pen.setDashOffset(s.dashPhase / s.lineWidth);
+    }
+    QPainter& p = current();
+    p.save();
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(toQt(path));
+    p.restore();
+}
+
+void QtCanvas::drawText(const TextLayout& text, Point origin, const Paint& paint, const Rect& bounds)
+{
+    const auto* q = dynamic_cast<const QtTextLayout*>(&text);
+    if (!q) return;
+    QPainter& p = current();
+    p.save();
+    p.setPen(QPen(toBrush(paint, bounds), 1));
+    q->draw(p, origin);
+    p.restore();
+}
+
+void QtCanvas::drawImage(const Image& image, const Rect& dest)
+{
+    const QImage view(reinterpret_cast<const uchar*>(image.data()), image.pixelWidth(), image.pixelHeight(),
+                      image.pixelWidth() * 4, QImage::Format_ARGB32_Premultiplied);
+    current().drawImage(QRectF(dest.x, dest.y, dest.width, dest.height), view);
+}
+
+void QtCanvas::setCompositionMode(CompositionMode m)
+{
+    QPainter::CompositionMode q = QPainter::CompositionMode_SourceOver;
+    switch (m) {
+    case CompositionMode::sourceOver: break;
+    case CompositionMode::sourceAtop: q = QPainter::CompositionMode_SourceAtop; break;
+    case CompositionMode::destinationIn: q = QPainter::CompositionMode_DestinationIn; break;
+    case CompositionMode::copy: q = QPainter::CompositionMode_Source; break;
+    }
+    current().setCompositionMode(q);
+}
+
+QImage* QtCanvas::acquire(QSize size)
+{
+    for (auto it = pool_->free.begin(); it != pool_->free.end(); ++it) {
+        if ((*it)->size() == size) {
+            QImage* img = *it;
+            pool_->free.erase(it);
+            img->fill(Qt::transparent);
+            return img;
+        }
+    }
+    // Keep the pool small: drop a free image of another size before adding one.
+    if (pool_->free.size() > 64) {
+        QImage* victim = pool_->free.front();
+        pool_->free.erase(pool_->free.begin());
+        std::erase_if(pool_->images, [victim](const auto& p) { return p.get() == victim; });
+    }
+    auto img = std::make_unique<QImage>(size, QImage::Format_ARGB32_Premultiplied);
+    img->setDotsPerMeterX(2835);
+    img->setDotsPerMeterY(2835);
+    img->fill(Qt::transparent);
+    QImage* raw = img.get();
+    pool_->images.push_back(std::move(img));
+    return raw;
+}
+
+void QtCanvas::release(QImage* image) { pool_->free.push_back(image); }
+
+void QtCanvas::beginLayer(const Rect& bounds)
+{
+    QPainter& outer = current();
+    const QTransform t = outer.transform();
+    QRect device = t.mapRect(QRectF(bounds.x, bounds.y, bounds.width, bounds.height)).toAlignedRect();
+    const QRect limit(QPoint(0, 0), QSize(outer.device()->width(), outer.device()->height()));
+    device = device.intersected(limit);
+    if (device.isEmpty()) device = QRect(0, 0, 1, 1);
+    Layer l;
+    l.outer = &outer;
+    l.image = acquire(device.size());
+    l.deviceRect = device;
+    l.transform = t;
+    l.painter = std::make_unique<QPainter>(l.image);
+    l.painter->setRenderHint(QPainter::Antialiasing, true);
+    l.painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
+    l.painter->setTransform(t * QTransform::fromTranslate(-device.x(), -device.y()));
+    layers_.push_back(std::move(l));
+}
+
+// Three box blurs in a row approach a Gaussian; only the alpha is blurred. A wide
+// blur works on a grid of k × k blocks and is spread back bilinearly: the
+// result is soft anyway, and the work falls by k². Buffers are kept between calls.
+static void blurAlpha(QImage& img, int radius)
+{
+    if (radius < 1) return;
+    const int k = radius >= 24 ? 4 : radius >= 10 ? 2 : 1;
+    const int W = img.width(), H = img.height();
+    const int w = (W + k - 1) / k, h = (H + k - 1) / k;
+    const int r = std::max(1, radius / k);
+    thread_local std::vector<int> a, tmp;
+    a.assign(std::size_t(w) * std::size_t(h), 0);
+    tmp.resize(a.size());
+    for (int y = 0; y < H; ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+        int* dst = &a[std::size_t(y / k) * std::size_t(w)];
+        for (int x = 0; x < W; ++x) dst[x / k] += qAlpha(row[x]);
+    }
+    if (k > 1)
+        for (auto& v : a) v /= k * k;
+    auto pass = [&](const std::vector<int>& src, std::vector<int>& dst, bool horizontal) {
+        const int n = horizontal ? w : h, m = horizontal ? h : w;
+        const int strideI = horizontal ? 1 : w, strideJ = horizontal ? w : 1;
+        const int span = 2 * r + 1;
+        for (int j = 0; j < m; ++j) {
+            const int* in = &src[std::size_t(j * strideJ)];
+            int* out = &dst[std::size_t(j * strideJ)];
+            long sum = 0;
+            for (int i = 0; i <= std::min(r, n - 1); ++i) sum += in[i * strideI];
+            for (int i = 0; i < n; ++i) {
+                out[i * strideI] = int(sum / span);
+                const int add = i + r + 1, sub = i - r;
+                if (add < n) sum += in[add * strideI];
+                if (sub >= 0) sum -= in[sub * strideI];
+            }
+        }
+    };
+    for (int pass3 = 0; pass3 < 3; ++pass3) {
+        pass(a, tmp, true);
+        pass(tmp, a, false);
+    }
+    for (int y = 0; y < H; ++y) {
+        QRgb* row = reinterpret_cast<QRgb*>(img.scanLine(y));
+        const double fy = std::clamp((y + 0.5) / k - 0.5, 0.0, double(h - 1));
+        const int y0 = int(fy), y1 = std::min(y0 + 1, h - 1);
+        const double ty = fy - y0;
+        for (int x = 0; x < W; ++x) {
+            int v;
+            if (k == 1) {
+                v = a[std::size_t(y * w + x)];
+            } else {
+                const double fx = std::clamp((x + 0.5) / k - 0.5, 0.0, double(w - 1));
+                const int x0 = int(fx), x1 = std::min(x0 + 1, w - 1);
+                const double tx = fx - x0;
+                const double top = a[std::size_t(y0 * w + x0)] * (1 - tx) + a[std::size_t(y0 * w + x1)] * tx;
+                const double bottom = a[std::size_t(y1 * w + x0)] * (1 - tx) + a[std::size_t(y1 * w + x1)] * tx;
+                v = int(top * (1 - ty) + bottom * ty + 0.5);
+            }
+            row[x] = qRgba(0, 0, 0, std::clamp(v, 0, 255));
+        }
+    }
+}
+
+void QtCanvas::endLayer(const LayerEffect& fx)
+{
+    if (layers_.empty()) return;
+    Layer l = std::move(layers_.back());
+    layers_.pop_back();
+    if (fx.mask) {
+        // Erase everything outside the mask: the layer's rectangle with the shape
+        // cut out, drawn in destination-out (antialiased at the edge).
+        l.painter->save();
+        QPainterPath outside = l.painter->transform().map(toQt(*fx.mask));
+        l.painter->resetTransform();
+        outside.addRect(QRectF(l.image->rect()).adjusted(-2, -2, 2, 2));
+        outside.setFillRule(Qt::OddEvenFill);
+        l.painter->setCompositionMode(QPainter::CompositionMode_DestinationOut);
+        l.painter->fillPath(outside, Qt::black);
+        l.painter->restore();
+    }
+    l.painter->end();
+    QPainter& outer = *l.outer;
+    outer.save();
+    outer.resetTransform();
+    outer.setOpacity(outer.opacity() * fx.opacity);
+    if (fx.shadow && fx.shadow->color.alpha > 0) {
+        // The shadow is the layer's coverage, blurred and tinted, drawn below it.
+        const double scale = std::sqrt(std::abs(l.transform.determinant()));
+        QImage* shadow = acquire(l.image->size());
+        {
+            QPainter copy(shadow);
+            copy.setCompositionMode(QPainter::CompositionMode_Source);
+            copy.drawImage(0, 0, *l.image);
+        }
+        blurAlpha(*shadow, int(std::lround(fx.shadow->radius * scale * 0.5)));
+        {
+            QPainter sp(shadow);
+            sp.setCompositionMode(QPainter::CompositionMode_SourceIn);
+            sp.fillRect(shadow->rect(), toQColor(fx.shadow->color));
+        }
+        const QPointF off = l.transform.map(QPointF(fx.shadow->x, fx.shadow->y)) - l.transform.map(QPointF(0, 0));
+        outer.drawImage(QPointF(l.deviceRect.x() + off.x(), l.deviceRect.y() + off.y()), *shadow);
+        release(shadow);
+    }
+    switch (fx.mode) {
+    case CompositionMode::sourceAtop: outer.setCompositionMode(QPainter::CompositionMode_SourceAtop); break;
+    case CompositionMode::destinationIn: outer.setCompositionMode(QPainter::CompositionMode_DestinationIn); break;
+    case CompositionMode::copy: outer.setCompositionMode(QPainter::CompositionMode_Source); break;
+    case CompositionMode::sourceOver: break;
+    }
+    outer.drawImage(l.deviceRect.topLeft(), *l.image);
+    outer.restore();
+    release(l.image);
+}
+
+} // namespace kit::qt

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "kit/ui/Canvas.hpp"
+
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <memory>
+#include <vector>
+
+namespace kit::qt {
+
+QPainterPath toQt(const Path& path, FillRule rule = FillRule::nonZero);
+QBrush toBrush(const Paint& paint, const Rect& bounds);
+QColor toQColor(const Color& c);
+
+// A Canvas over a QPainter (an image or a widget). Layers are offscreen images
+// kept in a pool, so a steady frame allocates nothing new.
+class QtCanvas final : public Canvas {
+public:
+    // Offscreen layer images, reused from frame to frame by whoever owns it.
+    struct Pool {
+        std::vector<std::unique_ptr<QImage>> images;
+        std::vector<QImage*> free;
+    };
+    explicit QtCanvas(QPainter& painter, Pool* pool = nullptr);
+    ~QtCanvas() override;
+
+    void save() override;
+    void restore() override;
+    void concat(const Transform& t) override;
+    void multiplyAlpha(double alpha) override;
+    void clipRect(const Rect& r) override;
+    void fill(const Path& path, const Paint& paint, const Rect& bounds, FillRule rule) override;
+    void stroke(const Path& path, const StrokeStyle& style, const Paint& paint, const Rect& bounds) override;
+    void drawText(const TextLayout& text, Point origin, const Paint& paint, const Rect& bounds) override;
+    void drawImage(const Image& image, const Rect& dest) override;
+    void beginLayer(const Rect& bounds) override;
+    void endLayer(const LayerEffect& effect) override;
+    void setCompositionMode(CompositionMode mode) override;
+
+private:
+    struct Layer {
+        QPainter* outer;
+        std::unique_ptr<QPainter> painter;
+        QImage* image;
+        QRect deviceRect;
+        QTransform transform; // the outer transform at beginLayer
+    };
+    QPainter& current() { return layers_.empty() ? root_ : *layers_.back().painter; }
+    QImage* acquire(QSize size);
+    void release(QImage* image);
+
+    QPainter& root_;
+    std::vector<Layer> layers_;
+    Pool ownPool_;
+    Pool* pool_;
+};
+
+} // namespace kit::qt

@@ -1,0 +1,112 @@
+#include "kit/ui/Graphics.hpp"
+
+#include "kit/ui/ViewHost.hpp"
+#include "kit/ui/qt/QtCanvas.hpp"
+#include "kit/ui/qt/QtTextEngine.hpp"
+
+#include <QFontDatabase>
+#include <QImage>
+#include <QPainter>
+
+#include <cmath>
+
+namespace kit {
+namespace {
+
+// Draws straight into a kit Image through a QImage that shares its pixels.
+class ImageSurface final : public RasterSurface {
+public:
+    ImageSurface(Size size, double scale)
+        : image_(std::make_shared<Image>(int(std::lround(size.width * scale)), int(std::lround(size.height * scale)), scale)),
+          view_(reinterpret_cast<uchar*>(image_->data()), image_->pixelWidth(), image_->pixelHeight(),
+                image_->pixelWidth() * 4, QImage::Format_ARGB32_Premultiplied),
+          scale_(scale)
+    {
+        view_.setDotsPerMeterX(2835);
+        view_.setDotsPerMeterY(2835);
+    }
+    Canvas& begin(std::optional<Color> clearTo) override
+    {
+        view_.fill(clearTo ? qt::toQColor(*clearTo) : QColor(Qt::transparent));
+        painter_.emplace(&view_);
+        painter_->scale(scale_, scale_);
+        canvas_.emplace(*painter_, &pool_);
+        return *canvas_;
+    }
+    void end() override
+    {
+        canvas_.reset();
+        painter_.reset();
+    }
+    const Image& image() const override { return *image_; }
+    std::shared_ptr<Image> snapshot() const override { return std::make_shared<Image>(*image_); }
+    std::shared_ptr<Image> take()
+    {
+        end();
+        return image_;
+    }
+
+private:
+    std::shared_ptr<Image> image_;
+    QImage view_;
+    double scale_;
+    qt::QtCanvas::Pool pool_;
+    std::optional<QPainter> painter_;
+    std::optional<qt::QtCanvas> canvas_;
+};
+
+} // namespace
+
+namespace Graphics {
+
+std::shared_ptr<TextEngine> textEngine()
+{
+    qt::ensureGuiApplication();
+    static auto engine = std::make_shared<qt::QtTextEngine>();
+    return engine;
+}
+
+std::unique_ptr<RasterSurface> makeSurface(Size size, double scale)
+{
+    qt::ensureGuiApplication();
+    return std::make_unique<ImageSurface>(size, scale);
+}
+
+std::shared_ptr<Image> drawImage(Size size, double scale, const std::function<void(Canvas&)>& draw)
+{
+    qt::ensureGuiApplication();
+    ImageSurface s(size, scale);
+    draw(s.begin(std::nullopt));
+    return s.take();
+}
+
+std::shared_ptr<Image> render(ViewHost& host, double scale, std::optional<Color> background)
+{
+    qt::ensureGuiApplication();
+    ImageSurface s(host.size(), scale);
+    host.draw(s.begin(background));
+    return s.take();
+}
+
+std::shared_ptr<Image> renderView(const View& view, Size size, double scale, std::optional<Color> background)
+{
+    ViewHost host([view] { return view; }, textEngine());
+    host.setSize(size);
+    return render(host, scale, background);
+}
+
+bool writePNG(const Image& image, const std::string& path)
+{
+    const QImage view(reinterpret_cast<const uchar*>(image.data()), image.pixelWidth(), image.pixelHeight(),
+                      image.pixelWidth() * 4, QImage::Format_ARGB32_Premultiplied);
+    return view.save(QString::fromStdString(path), "PNG");
+}
+
+bool hasFontFamily(const std::string& family)
+{
+    qt::ensureGuiApplication();
+    return QFontDatabase::families().contains(QString::fromStdString(family));
+}
+
+} // namespace Graphics
+} // namespace kit

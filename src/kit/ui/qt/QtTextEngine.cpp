@@ -1,0 +1,227 @@
+#include "kit/ui/qt/QtTextEngine.hpp"
+
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QImage>
+#include <QTextLine>
+
+#include <cmath>
+#include <cstdlib>
+
+namespace kit::qt {
+
+void ensureGuiApplication()
+{
+    if (QCoreApplication::instance()) return;
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("QT_QPA_PLATFORM"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    static int argc = 1;
+    static char name[] = "sorelle";
+    static char* argv[] = {name, nullptr};
+    static QGuiApplication* app = new QGuiApplication(argc, argv);
+    (void)app;
+}
+
+// Text is laid out for a device of 72 dots per inch, so a font's point size is
+// its size in our points whatever the screen.
+static QPaintDevice* layoutDevice()
+{
+    static QImage device = [] {
+        QImage img(1, 1, QImage::Format_ARGB32_Premultiplied);
+        img.setDotsPerMeterX(2835);
+        img.setDotsPerMeterY(2835);
+        return img;
+    }();
+    return &device;
+}
+
+static QFont::Weight qtWeight(FontWeight w)
+{
+    switch (w) {
+    case FontWeight::ultraLight: return QFont::ExtraLight;
+    case FontWeight::thin: return QFont::Thin;
+    case FontWeight::light: return QFont::Light;
+    case FontWeight::regular: return QFont::Normal;
+    case FontWeight::medium: return QFont::Medium;
+    case FontWeight::semibold: return QFont::DemiBold;
+    case FontWeight::bold: return QFont::Bold;
+    case FontWeight::heavy: return QFont::ExtraBold;
+    case FontWeight::black: return QFont::Black;
+    }
+    return QFont::Normal;
+}
+
+QFont makeFont(const Font& f, double scale)
+{
+    QFont font;
+    if (!f.family.empty()) {
+        font.setFamilies({QString::fromStdString(f.family), QStringLiteral("Noto Serif CJK SC"),
+                          QStringLiteral("Noto Sans CJK SC")});
+    } else {
+        switch (f.design) {
+        case FontDesign::serif: font.setFamilies({QStringLiteral("Noto Serif CJK SC"), QStringLiteral("DejaVu Serif")}); break;
+        case FontDesign::monospaced:
+            font.setFamilies({QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Noto Sans Mono CJK SC")});
+            break;
+        // No rounded face ships with the system: the sans face stands in.
+        case FontDesign::rounded:
+        case FontDesign::standard: font.setFamilies({QStringLiteral("Noto Sans CJK SC"), QStringLiteral("DejaVu Sans")}); break;
+        }
+    }
+    font.setPointSizeF(std::max(0.5, f.size * scale));
+    font.setWeight(qtWeight(f.weight));
+    font.setHintingPreference(QFont::PreferNoHinting);
+    font.setStyleStrategy(QFont::PreferAntialias);
+    return font;
+}
+
+void QtTextLayout::draw(QPainter& painter, Point origin) const
+{
+    if (layout) layout->draw(&painter, QPointF(origin.x, origin.y));
+}
+
+namespace {
+
+struct Lines {
+    std::unique_ptr<QTextLayout> layout;
+    int count = 0;       // lines laid out in all
+    int kept = 0;        // lines that fit the limits
+    double width = 0;    // widest kept line
+    bool tooWide = false;
+};
+
+Lines run(const QString& text, const QFont& font, const TextStyle& style, std::optional<double> maxWidth,
+          std::optional<double> maxHeight)
+{
+    Lines out;
+    out.layout = std::make_unique<QTextLayout>(text, font, layoutDevice());
+    if (style.font.monospacedDigits) {
+        // Every digit takes the advance of the widest one, so changing numbers do
+        // not shift (the text engine of this Qt has no font-feature switch).
+        const QFontMetricsF fm(font, layoutDevice());
+        double widest = 0;
+        double advance[10];
+        for (int d = 0; d < 10; ++d) {
+            advance[d] = fm.horizontalAdvance(QChar(u'0' + d));
+            widest = std::max(widest, advance[d]);
+        }
+        QList<QTextLayout::FormatRange> ranges;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const QChar c = text[i];
+            if (c < u'0' || c > u'9') continue;
+            QTextLayout::FormatRange r;
+            r.start = int(i);
+            r.length = 1;
+            r.format.setFontLetterSpacingType(QFont::AbsoluteSpacing);
+            r.format.setFontLetterSpacing(style.tracking + widest - advance[c.unicode() - u'0']);
+            ranges.push_back(r);
+        }
+        out.layout->setFormats(ranges);
+    }
+    QTextOption opt;
+    opt.setWrapMode(maxWidth ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+    opt.setUseDesignMetrics(true);
+    out.layout->setTextOption(opt);
+    out.layout->beginLayout();
+    double y = 0;
+    const int limit = style.lineLimit ? std::max(1, *style.lineLimit) : 1 << 20;
+    for (;;) {
+        QTextLine line = out.layout->createLine();
+        if (!line.isValid()) break;
+        line.setLineWidth(maxWidth ? std::max(1.0, *maxWidth) : 1e7);
+        line.setPosition(QPointF(0, y));
+        const double bottom = y + line.height();
+        ++out.count;
+        const bool fitsHeight = !maxHeight || bottom <= *maxHeight + 0.5 || out.kept == 0;
+        if (out.kept < limit && fitsHeight) {
+            ++out.kept;
+            out.width = std::max(out.width, double(line.naturalTextWidth()));
+        }
+        y = bottom + style.lineSpacing;
+    }
+    out.layout->endLayout();
+    out.tooWide = maxWidth && out.width > *maxWidth + 0.01;
+    return out;
+}
+
+} // namespace
+
+std::shared_ptr<const TextLayout> QtTextEngine::layout(const std::string& utf8, const TextStyle& style,
+                                                       std::optional<double> maxWidth, std::optional<double> maxHeight)
+{
+    QString text = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+    text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    auto fontFor = [&](double scale) {
+        QFont f = makeFont(style.font, scale);
+        if (style.tracking != 0) f.setLetterSpacing(QFont::AbsoluteSpacing, style.tracking * scale);
+        f.setUnderline(style.underline);
+        return f;
+    };
+    // Shrink towards the minimum scale factor until every line fits.
+    double scale = 1;
+    QFont font = fontFor(1);
+    Lines lines = run(text, font, style, maxWidth, maxHeight);
+    if (style.minimumScaleFactor < 1 && (lines.kept < lines.count || lines.tooWide)) {
+        for (double s = 0.98; s >= style.minimumScaleFactor - 1e-9; s -= 0.02) {
+            QFont f = fontFor(s);
+            Lines l = run(text, f, style, maxWidth, maxHeight);
+            scale = s;
+            font = f;
+            lines = std::move(l);
+            if (lines.kept == lines.count && !lines.tooWide) break;
+        }
+    }
+    auto result = std::make_shared<QtTextLayout>();
+    result->appliedScale = scale;
+    if (lines.kept < lines.count || lines.tooWide) {
+        // Cut the last kept line with an ellipsis, then lay out what remains.
+        result->truncated = true;
+        const QTextLine last = lines.layout->lineAt(lines.kept - 1);
+        const QString head = text.left(last.textStart());
+        QString rest = text.mid(last.textStart());
+        rest.replace(QChar::LineSeparator, QLatin1Char(' '));
+        const QFontMetricsF fm(font, layoutDevice());
+        const QString elided = fm.elidedText(rest, Qt::ElideRight, maxWidth ? *maxWidth : 1e7);
+        TextStyle once = style;
+        once.lineLimit = lines.kept;
+        lines = run(head + elided, font, once, maxWidth, std::nullopt);
+    }
+    const int n = std::max(1, lines.kept);
+    double height = 0;
+    double widest = 0;
+    for (int i = 0; i < std::min(n, lines.layout->lineCount()); ++i) {
+        const QTextLine l = lines.layout->lineAt(i);
+        height = l.y() + l.height();
+        widest = std::max(widest, double(l.naturalTextWidth()));
+    }
+    if (lines.layout->lineCount() == 0) height = QFontMetricsF(font, layoutDevice()).height();
+    if (style.minimumLines > n && lines.layout->lineCount() > 0) {
+        const double lh = lines.layout->lineAt(0).height();
+        height = std::max(height, style.minimumLines * lh + (style.minimumLines - 1) * style.lineSpacing);
+    }
+    double width = std::ceil(widest - 0.01);
+    if (maxWidth) width = std::min(width, std::ceil(*maxWidth));
+    // Multiline alignment inside the block.
+    for (int i = 0; i < lines.layout->lineCount(); ++i) {
+        QTextLine l = lines.layout->lineAt(i);
+        const double free = width - l.naturalTextWidth();
+        double x = 0;
+        if (style.alignment == TextAlignment::center) x = free / 2;
+        else if (style.alignment == TextAlignment::trailing) x = free;
+        l.setPosition(QPointF(x, l.y()));
+    }
+    if (lines.layout->lineCount() > 0) {
+        const QTextLine first = lines.layout->lineAt(0);
+        const QTextLine lastKept = lines.layout->lineAt(std::min(n, lines.layout->lineCount()) - 1);
+        result->firstBaseline = first.y() + first.ascent();
+        result->lastBaseline = lastKept.y() + lastKept.ascent();
+        result->lastLineWidth = lastKept.naturalTextWidth() + lastKept.x();
+    }
+    result->lineCount = n;
+    result->size = {utf8.empty() ? 0.0 : width, std::ceil(height - 0.01)};
+    result->layout = std::move(lines.layout);
+    return result;
+}
+
+} // namespace kit::qt

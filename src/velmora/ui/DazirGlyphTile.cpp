@@ -1,0 +1,78 @@
+#include "velmora/ui/DazirGlyphTile.hpp"
+
+#include "kit/ui/Button.hpp"
+#include "kit/ui/Component.hpp"
+#include "kit/ui/Stack.hpp"
+#include "kit/ui/Text.hpp"
+#include "velmora/l10n/L10n.hpp"
+#include "velmora/ui/DazirGlyph.hpp"
+#include "velmora/ui/DazirTheme.hpp"
+#include "velmora/ui/GlyphPressStyle.hpp"
+
+namespace velmora {
+
+double glyphTileEntranceDelay(int index) { return index * 0.035; }
+
+std::string glyphTileAccessibilityValue(const std::optional<bool>& isOn)
+{
+    if (!isOn) return {};
+    return *isOn ? L10n::text("开") : L10n::text("关");
+}
+
+kit::View DazirGlyphTile::body() const
+{
+    using namespace kit;
+    const DazirGlyphTile tile = *this;
+    return Component("DazirGlyphTile", [tile](ViewContext& ctx) {
+        const GlyphTileItem& item = tile.item;
+        auto hovering = ctx.state<bool>("hovering", false);
+        auto trigger = ctx.state<int>("trigger", 0);
+        auto shown = ctx.state<bool>("shown", false);
+        const bool moving = tile.motion && !ctx.environment().reduceMotion;
+        ViewHost* host = &ctx.host();
+
+        const Shape box = Shape::roundedRectangle(14, CornerStyle::continuous);
+        View label =
+            VStack(HAlign::center, 7,
+                   {DazirGlyph{item.symbol, item.hue, tile.glyphSize, item.isOn.value_or(true), item.isOn, item.motion,
+                               trigger.get(), item.isOn == true, moving, item.opensPage},
+                    Text(item.title)
+                        .font(Font::system(11, FontWeight::medium))
+                        .foregroundColor(DazirTheme::paper().opacity(hovering.get() ? 1 : 0.86))
+                        .lineLimit(1)
+                        .minimumScaleFactor(0.72)})
+                .frame(tile.width, std::nullopt)
+                .padding(EdgeInsets{7, 0, 7, 0})
+                .background(box.fill(Color::white(hovering.get() ? 0.055 : 0)))
+                .contentShape(box);
+
+        auto action = item.action;
+        return Button(label,
+                      [moving, trigger, action] {
+                          if (moving) trigger.set(trigger.get() + 1);
+                          if (action) action();
+                      })
+            .buttonStyle(GlyphPressStyle{})
+            .offset(0, (hovering.get() && moving ? -1.5 : 0) + (shown.get() ? 0 : 7))
+            .opacity(shown.get() ? 1 : 0)
+            .animation(moving ? std::optional(Animation::spring(0.28, 0.72)) : std::nullopt, hovering.get())
+            .onHover([hovering, trigger, moving](bool inside) {
+                hovering.set(inside);
+                if (inside && moving) trigger.set(trigger.get() + 1);
+            })
+            .onAppear([shown, moving, host, index = tile.index] {
+                if (moving && !shown.get()) {
+                    host->withAnimation(Animation::spring(0.42, 0.82).delay(glyphTileEntranceDelay(index)),
+                                        [&] { shown.set(true); });
+                } else {
+                    shown.set(true);
+                }
+            })
+            .help(item.help.empty() ? item.title : item.help)
+            .accessibilityLabel(item.title)
+            .accessibilityHint(item.help)
+            .accessibilityValue(glyphTileAccessibilityValue(item.isOn));
+    });
+}
+
+} // namespace velmora

@@ -1,0 +1,21 @@
+#include "velmora/ui/DazirSheetHeader.hpp"
+
+#include "kit/ui/Stack.hpp"
+#include "kit/ui/Text.hpp"
+#include "velmora/l10n/L10n.hpp"
+#include "velmora/ui/DazirTheme.hpp"
+#include "velmora/ui/QuietIconButton.hpp"
+
+namespace velmora {
+
+kit::View DazirSheetHeader::body() const
+{
+    using namespace kit;
+    return VStack(HAlign::leading, 11,
+                  {HStack(VAlign::top, std::nullopt,
+                          {Text(title).font(DazirTheme::displayFont(30)).foregroundColor(DazirTheme::paper()), Spacer(),
+                           QuietIconButton{"xmark", L10n::text("关闭"), false, close}}),
+                   Text(subtitle).font(Font::system(13)).lineSpacing(5).foregroundColor(DazirTheme::muted())});
+}
+
+} // namespace velmora
