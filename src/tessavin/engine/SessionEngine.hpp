@@ -172,7 +172,8 @@ public:
     void toggleTask(const kit::UUID& id, kit::Date now);
     /// The day's important task; an id of no task does nothing, none clears it.
     void setImportantTask(std::optional<kit::UUID> id);
-    /// The step noted for after the rest, as written.
+    /// The step noted for after the rest, as written. In idle or ended, an edit to other words lets
+    /// go of the step carried from the evening review; saving the step as it stood keeps it.
     void setNextStep(std::string_view text);
     /// Saves (or replaces) the review of its day and carries its first step for tomorrow.
     void saveEveningReview(EveningReview review);
