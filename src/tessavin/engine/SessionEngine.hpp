@@ -1,6 +1,9 @@
 #pragma once
 
+#include "tessavin/records/AlignmentResponse.hpp"
 #include "tessavin/records/BiofeedbackCondition.hpp"
+#include "tessavin/records/EveningReview.hpp"
+#include "tessavin/records/LifeEvent.hpp"
 #include "tessavin/records/RoundInterruption.hpp"
 #include "tessavin/records/SessionPhase.hpp"
 #include "tessavin/records/SessionSnapshot.hpp"
@@ -11,6 +14,7 @@
 #include "kit/foundation/Date.hpp"
 #include "kit/foundation/Uuid.hpp"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -50,6 +54,10 @@ public:
     static constexpr double wrapUpCeiling = 180;
     /// A rest may be postponed while at most this much of it has passed.
     static constexpr double restPostponeWindow = 90;
+    /// The phases a reset may interrupt.
+    static constexpr std::array<SessionPhase, 5> resettablePhases{
+        SessionPhase::working, SessionPhase::wrapUp, SessionPhase::resting, SessionPhase::paused,
+        SessionPhase::returning};
 
     /// A screen lock as the engine keeps it while it lasts (memory only).
     struct ScreenLock {
@@ -126,6 +134,61 @@ public:
     /// The user skipped the assessment of the current round.
     void skipRoundAssessment(kit::Date now);
 
+    // Pauses, presence and clocks ---------------------------------------------------------------
+
+    /// Pauses a running work, wrap-up or rest by hand (after a tick).
+    void pause(kit::Date now, double uptime);
+    /// Continues a paused round, whatever paused it, with the time it had left.
+    void resume(kit::Date now, double uptime);
+    /// The computer goes to sleep: work pauses; a rest keeps running on the wall clock.
+    void handleSleep(kit::Date now, double uptime);
+    /// The computer woke: the time asleep counts as rest, up to what the rest had left.
+    void handleWake(kit::Date now, double uptime);
+    /// The screen locked; work pauses once the lock has lasted `pauseAfter` seconds (negative: at
+    /// once; not a number: `screenLockGrace`).
+    void handleScreenLock(kit::Date now, double uptime, double pauseAfter);
+    /// The screen unlocked; a round the lock paused stays paused and tells how long the user was away.
+    void handleScreenUnlock(kit::Date now, double uptime);
+    /// Once, right after the engine is built over a loaded record: a running phase becomes paused.
+    void restoreAfterLaunch(kit::Date now, double uptime);
+
+    // Reset and end of day --------------------------------------------------------------------
+
+    /// Interrupts the round so the user can re-settle; nothing is credited while resetting.
+    void beginReset(kit::Date now, double uptime);
+    /// Leaves a reset: back to what it interrupted (`resume`), or the end of the day's rhythm.
+    void finishReset(bool resume, kit::Date now, double uptime);
+    /// Leaves a reset to change task: the round closes and the rhythm settles to idle.
+    void leaveReset(kit::Date now, double uptime);
+    /// Ends the day's rhythm from any phase.
+    void end(kit::Date now, double uptime);
+
+    // Tasks, reviews, life events and direction checks -----------------------------------------
+
+    /// Appends a task; a title that is empty once trimmed adds nothing.
+    void addTask(std::string_view title, std::optional<kit::Date> now);
+    void removeTask(const kit::UUID& id);
+    /// Completes or reopens the first task with `id`; completing it feeds the world once.
+    void toggleTask(const kit::UUID& id, kit::Date now);
+    /// The day's important task; an id of no task does nothing, none clears it.
+    void setImportantTask(std::optional<kit::UUID> id);
+    /// The step noted for after the rest, as written. In idle or ended, an edit to other words lets
+    /// go of the step carried from the evening review; saving the step as it stood keeps it.
+    void setNextStep(std::string_view text);
+    /// Saves (or replaces) the review of its day and carries its first step for tomorrow.
+    void saveEveningReview(EveningReview review);
+    /// Records exercise, meditation or an important moment; an empty title takes the kind's label.
+    void addLifeEvent(LifeEvent::Kind kind, std::string_view title, kit::Date now);
+    /// Answers the open direction check; the next one comes 2700 s of credited work later.
+    void respondToAlignment(AlignmentResponse response, kit::Date now, double uptime);
+    /// The feedback condition the next round records; a change is noted on the running round.
+    void setBiofeedbackCondition(BiofeedbackCondition condition);
+    /// New work and rest lengths for the next round or rest; clamped, defaults when not numbers.
+    void setDurations(double workMinutes, double restMinutes);
+    void setSettings(SessionSettings settings);
+    /// The world's state, stored whole.
+    void setEcosystem(WorldEcosystemState ecosystem);
+
 private:
     // Shared steps of the cycle (SessionEngine.cpp).
     void accountElapsed(double uptime);
@@ -146,6 +209,10 @@ private:
     /// The phase a command acts on: the phase, or what a pause interrupted.
     std::optional<SessionPhase> commandPhase() const;
     kit::UUID newIdentifier();
+
+    // Pauses and presence (SessionEngine+Pauses.cpp).
+    void noteInterruption(RoundInterruption::Kind kind, kit::Date at);
+    void ensureActiveRecord(kit::Date now);
 
     // The logical day and waiting rounds (SessionEngine+Day.cpp).
     void updateDay(kit::Date now);

@@ -105,6 +105,26 @@ public:
         expectReloadable();
     }
 
+    /// The wall clock moves on while the uptime stands still (the computer slept).
+    void sleepFor(double seconds) { now = now.addingTimeInterval(seconds); }
+
+    // The engine's operations at the current clocks, each followed by the reload check.
+    void pause() { engine.pause(now, uptime); expectReloadable(); }
+    void resume() { engine.resume(now, uptime); expectReloadable(); }
+    void sleep() { engine.handleSleep(now, uptime); expectReloadable(); }
+    void wake() { engine.handleWake(now, uptime); expectReloadable(); }
+    void lock(double pauseAfter = SessionEngine::screenLockGrace)
+    {
+        engine.handleScreenLock(now, uptime, pauseAfter);
+        expectReloadable();
+    }
+    void unlock() { engine.handleScreenUnlock(now, uptime); expectReloadable(); }
+    void beginReset() { engine.beginReset(now, uptime); expectReloadable(); }
+    void finishReset(bool resume) { engine.finishReset(resume, now, uptime); expectReloadable(); }
+    void leaveReset() { engine.leaveReset(now, uptime); expectReloadable(); }
+    void end() { engine.end(now, uptime); expectReloadable(); }
+    void restore() { engine.restoreAfterLaunch(now, uptime); expectReloadable(); }
+
     /// What a reload would read equals what the engine holds.
     void expectReloadable() const
     {
