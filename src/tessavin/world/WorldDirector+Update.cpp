@@ -95,7 +95,7 @@ void WorldDirector::consume(const std::vector<WorldLifeCue>& cues) {
   });
 
   for (const WorldLifeCue* cue : ordered) {
-    if (cue->id.empty() || kit::graphemeCount(cue->id) > 128) continue;
+    if (cue->id.empty() || (cue->id.size() > 128 && kit::graphemeCount(cue->id) > 128)) continue;
     if (!validDay(cue->dayKey)) continue;
     auto& consumed = state_.consumedCueIDs;
     if (std::find(consumed.begin(), consumed.end(), cue->id) != consumed.end()) continue;

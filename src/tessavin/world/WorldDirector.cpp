@@ -27,8 +27,10 @@ bool validOptionalTimeUpTo(const std::optional<double>& value, double clock) {
   return !value || validTimeUpTo(*value, clock);
 }
 
+/// Non-empty and at most `maximum` characters. A text of no more bytes than that cannot have more
+/// characters, so the character count is only taken for longer ones.
 bool validText(const std::string& text, std::size_t maximum) {
-  return !text.empty() && kit::graphemeCount(text) <= maximum;
+  return !text.empty() && (text.size() <= maximum || kit::graphemeCount(text) <= maximum);
 }
 
 [[noreturn]] void refuse() { throw WorldDirectorException(WorldDirectorError::invalidState); }
