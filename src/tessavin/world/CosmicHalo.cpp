@@ -1,5 +1,7 @@
 #include "tessavin/world/CosmicHalo.hpp"
 
+#include "tessavin/world/BreathingGuide.hpp"
+
 #include <algorithm>
 #include <cmath>
 
@@ -15,6 +17,11 @@ CosmicHaloFrame frame(double expansion, bool reducedMotion)
             settledGlow + (inhaledGlow - settledGlow) * e, e};
 }
 
+CosmicHaloFrame frame(double elapsed, double inhale, double exhale, bool reducedMotion)
+{
+    return frame(BreathingGuide::state(elapsed, inhale, exhale).expansion, reducedMotion);
+}
+
 double presence(double previous, bool showing, double elapsed, bool reducedMotion)
 {
     const double target = showing ? 1.0 : 0.0;
@@ -27,6 +34,9 @@ double presence(double previous, bool showing, double elapsed, bool reducedMotio
     return std::abs(v - target) < 0.001 ? target : v;
 }
 
-bool shows(bool resting, double breathingStyle, bool enabled) { return resting && enabled && breathingStyle > 0; }
+bool shows(bool resting, double breathingStyle, bool enabled)
+{
+    return resting && enabled && breathingStyle > 0;
+}
 
 } // namespace tessavin::CosmicHalo

@@ -24,6 +24,8 @@ inline constexpr double fadeRate = 0.7; // per second
 
 // Expansion 0 (settled) … 1 (full inhale); reduced motion holds it at 0.5, a non-finite value counts as 0.
 CosmicHaloFrame frame(double expansion, bool reducedMotion);
+// The frame for a moment of the guided breath (`BreathingGuide`), `elapsed` seconds into the rest.
+CosmicHaloFrame frame(double elapsed, double inhale, double exhale, bool reducedMotion);
 // The next presence (0 … 1): eases toward 1 while showing, toward 0 otherwise, landing exactly within 0.001.
 double presence(double previous, bool showing, double elapsed, bool reducedMotion);
 bool shows(bool resting, double breathingStyle, bool enabled);

@@ -1,0 +1,19 @@
+#include "tessavin/world/EyeDimScope.hpp"
+
+#include "tessavin/records/Enumerations.hpp"
+
+namespace tessavin {
+namespace {
+constexpr enumerations::Table<EyeDimScope, 3> table{allEyeDimScopes, {"off", "rest", "restAndWork"}};
+} // namespace
+
+std::string_view toString(EyeDimScope value)
+{
+    return table.text(value);
+}
+std::optional<EyeDimScope> parseEyeDimScope(std::string_view text)
+{
+    return table.parse(text);
+}
+
+} // namespace tessavin

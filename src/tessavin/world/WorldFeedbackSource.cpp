@@ -1,0 +1,19 @@
+#include "tessavin/world/WorldFeedbackSource.hpp"
+
+#include "tessavin/records/Enumerations.hpp"
+
+namespace tessavin {
+namespace {
+constexpr enumerations::Table<WorldFeedbackSource, 3> table{allWorldFeedbackSources, {"eeg", "body", "eyes"}};
+} // namespace
+
+std::string_view toString(WorldFeedbackSource value)
+{
+    return table.text(value);
+}
+std::optional<WorldFeedbackSource> parseWorldFeedbackSource(std::string_view text)
+{
+    return table.parse(text);
+}
+
+} // namespace tessavin

@@ -1,0 +1,43 @@
+#include "tessavin/world/WorldInputReason.hpp"
+
+#include "tessavin/records/Enumerations.hpp"
+
+namespace tessavin {
+namespace {
+constexpr enumerations::Table<WorldInputReason, 24> table{allWorldInputReasons,
+                                                          {"naturalPolicy",
+                                                           "disabled",
+                                                           "noData",
+                                                           "disconnected",
+                                                           "invalidIdentity",
+                                                           "previewRequired",
+                                                           "qualityUnavailable",
+                                                           "missingTimestamp",
+                                                           "invalidTimestamp",
+                                                           "futureTimestamp",
+                                                           "stale",
+                                                           "outOfOrder",
+                                                           "invalidValue",
+                                                           "clockRollback",
+                                                           "invalidClock",
+                                                           "accumulatingEEG",
+                                                           "eegReady",
+                                                           "accumulatingStillness",
+                                                           "moving",
+                                                           "still",
+                                                           "pulseReady",
+                                                           "bodyReady",
+                                                           "bodyFallback",
+                                                           "originMismatch"}};
+} // namespace
+
+std::string_view toString(WorldInputReason value)
+{
+    return table.text(value);
+}
+std::optional<WorldInputReason> parseWorldInputReason(std::string_view text)
+{
+    return table.parse(text);
+}
+
+} // namespace tessavin
