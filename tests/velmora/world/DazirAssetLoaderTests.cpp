@@ -367,6 +367,14 @@ TEST_F(DazirAssetSearchTest, NamesThatAreNotPlainFileNamesFindNothing)
     EXPECT_EQ(find(s, "x", "json"), folder / "cwd/resources/Dazir/x.json");
 }
 
+TEST(DazirAssetSearch, TheProcessSearchKnowsItsSourceTreeAndKeepsTheFlagItIsGiven)
+{
+    EXPECT_EQ(DazirAssetSearch::process(true).sourceTree, std::filesystem::path(SORELLE_SOURCE_DIR));
+    EXPECT_TRUE(DazirAssetSearch::process(true).developmentInstance);
+    EXPECT_FALSE(DazirAssetSearch::process(false).developmentInstance);
+    EXPECT_EQ(DazirAssetSearch::process(false).workingFolder, std::filesystem::current_path());
+}
+
 // --- Cache ---
 
 class DazirWorldCacheTest : public ::testing::Test {
