@@ -8,8 +8,8 @@
 
 namespace velmora {
 
-// The camera keys held right now, as axis values. Keys are the logical camera key codes below (the values of
-// the keyboard layout the camera was first designed on); the desktop layer maps physical keys onto them.
+// The camera keys held right now, as axis values. Keys are the logical camera key codes below; the desktop
+// layer maps physical keys onto them and passes on only codes for which `isCameraKey` holds.
 struct DazirCameraInput {
     using KeyCode = std::uint16_t;
 
