@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tessavin/store/VelmoraInstance.hpp"
+
 #include <string_view>
 
 namespace velmora {
@@ -8,8 +10,9 @@ namespace velmora {
 // with the reverse-domain prefix; the released application's preferences suite is its bundle identifier.
 struct AppIdentity {
     static constexpr std::string_view reverseDomainPrefix = "org.sorelle.velmora";
-    static constexpr std::string_view formalBundleIdentifier = "org.sorelle.velmora.app";
-    static constexpr std::string_view unbundledSuffix = "unbundled";
+    // The core library decides where records live, so the identifier itself is kept there.
+    static constexpr std::string_view formalBundleIdentifier = tessavin::VelmoraInstance::formalBundleIdentifier;
+    static constexpr std::string_view unbundledSuffix = tessavin::VelmoraInstance::unbundledSuffix;
 
     // Linux has no application bundle: the installed `sorelle` program is the released application, so its
     // identifier is the formal one.

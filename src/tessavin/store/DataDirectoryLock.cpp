@@ -1,0 +1,98 @@
+#include "tessavin/store/DataDirectoryLock.hpp"
+
+#include "kit/foundation/FileError.hpp"
+#include "kit/foundation/LocalFileSystem.hpp"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <string>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tessavin {
+
+DataDirectoryLock::DataDirectoryLock(const std::filesystem::path& directory,
+                                     std::shared_ptr<kit::FileSystem> fileSystem)
+    : url_(directory / std::string(fileName)),
+      fileSystem_(fileSystem ? std::move(fileSystem) : kit::LocalFileSystem::shared())
+{
+}
+
+DataDirectoryLock::~DataDirectoryLock()
+{
+    release();
+}
+
+bool DataDirectoryLock::acquire()
+{
+    if (isHeld()) {
+        return true;
+    }
+    if (!fileSystem_->isDirectory(url_.parent_path())) {
+        fileSystem_->createDirectories(url_.parent_path());
+    }
+    int descriptor = -1;
+    do {
+        descriptor = ::open(url_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    } while (descriptor < 0 && errno == EINTR);
+    if (descriptor < 0) {
+        throw kit::FileError("open lock file", url_, errno);
+    }
+    int locked = -1;
+    do {
+        locked = ::flock(descriptor, LOCK_EX | LOCK_NB);
+    } while (locked != 0 && errno == EINTR);
+    if (locked != 0) {
+        ::close(descriptor);
+        return false;
+    }
+    descriptor_ = descriptor;
+    // The holder's id is only a hint for a person looking at the folder; the lock is the flock.
+    const std::string pid = std::to_string(::getpid()) + "\n";
+    if (::ftruncate(descriptor_, 0) == 0) {
+        [[maybe_unused]] const auto written = ::pwrite(descriptor_, pid.data(), pid.size(), 0);
+    }
+    return true;
+}
+
+void DataDirectoryLock::release()
+{
+    if (!isHeld()) {
+        return;
+    }
+    [[maybe_unused]] const int truncated = ::ftruncate(descriptor_, 0);
+    ::flock(descriptor_, LOCK_UN);
+    ::close(descriptor_);
+    descriptor_ = -1;
+}
+
+bool DataDirectoryLock::isHeldElsewhere(const std::filesystem::path& directory)
+{
+    const std::filesystem::path path = directory / std::string(fileName);
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) != 0) {
+        return false;
+    }
+    int descriptor = -1;
+    do {
+        descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    } while (descriptor < 0 && errno == EINTR);
+    if (descriptor < 0) {
+        return false;
+    }
+    bool held = false;
+    int locked = -1;
+    do {
+        locked = ::flock(descriptor, LOCK_EX | LOCK_NB);
+    } while (locked != 0 && errno == EINTR);
+    if (locked == 0) {
+        ::flock(descriptor, LOCK_UN);
+    } else {
+        held = errno == EWOULDBLOCK;
+    }
+    ::close(descriptor);
+    return held;
+}
+
+} // namespace tessavin

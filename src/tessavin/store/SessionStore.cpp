@@ -1,0 +1,315 @@
+#include "tessavin/store/SessionStore.hpp"
+
+#include "tessavin/store/PersistenceLog.hpp"
+#include "tessavin/store/Stamped.hpp"
+#include "tessavin/store/TextTemplate.hpp"
+#include "tessavin/store/VelmoraInstance.hpp"
+
+#include "kit/foundation/Clock.hpp"
+#include "kit/foundation/FileError.hpp"
+#include "kit/foundation/Iso8601.hpp"
+#include "kit/foundation/JsonReader.hpp"
+#include "kit/foundation/LocalFileSystem.hpp"
+#include "kit/foundation/Sha256.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <stdexcept>
+
+namespace tessavin {
+
+namespace {
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// "yyyy-mm-dd.json", ASCII digits only.
+bool isSnapshotName(std::string_view name)
+{
+    return name.size() == 15 && name.ends_with(".json") && SessionStore::isDayKey(name.substr(0, 10));
+}
+
+// The "lastUpdated" of record bytes, read as the load's partial view does; none when absent or unreadable.
+std::optional<kit::Date> stampDate(std::string_view bytes)
+{
+    try {
+        const kit::Json json = kit::parseJson(bytes);
+        return kit::JsonReader(json).required<kit::Date>("lastUpdated");
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+SessionStore::SessionStore(std::filesystem::path url, Clock now, std::shared_ptr<kit::FileSystem> fileSystem,
+                           std::optional<kit::Calendar> calendar)
+    : url_(std::move(url)), fileSystem_(fileSystem ? std::move(fileSystem) : kit::LocalFileSystem::shared()),
+      now_(now ? std::move(now) : Clock([] { return kit::SystemWallClock::shared().now(); })),
+      calendar_(calendar ? std::move(*calendar) : kit::Calendar(kit::TimeZone::current()))
+{
+}
+
+double SessionStore::backupTierAge(int index)
+{
+    switch (index) {
+    case 1:
+        return 0;
+    case 2:
+        return 3600;
+    case 3:
+        return 86400;
+    default:
+        return 0;
+    }
+}
+
+std::filesystem::path SessionStore::defaultURL()
+{
+    return VelmoraInstance::current().dataURL;
+}
+
+// Writer lock ------------------------------------------------------------------------------------------
+
+bool SessionStore::claimWriterLock()
+{
+    if (writerLock_ && writerLock_->isHeld()) {
+        isReadOnly_ = false;
+        readOnlyReason_.reset();
+        return true;
+    }
+    auto lock = std::make_shared<DataDirectoryLock>(url_.parent_path(), fileSystem_);
+    bool acquired = false;
+    try {
+        acquired = lock->acquire();
+    } catch (const std::exception& error) {
+        // Writing without the lock would let a second instance write the same files unnoticed; the
+        // record stays readable, and the user is told why it cannot be changed.
+        std::string reason = error.what();
+        if (const auto* fileError = dynamic_cast<const kit::FileError*>(&error)) {
+            reason = fileError->reason();
+        }
+        isReadOnly_ = true;
+        readOnlyReason_ =
+            textTemplate::fill("无法打开写入锁文件（{0}），为避免两个窗口同时写入，本窗口只读。", {reason});
+        PersistenceLog::logger().error(std::string("lock file unavailable; read-only: ") + error.what());
+        return false;
+    }
+    if (acquired) {
+        writerLock_ = std::move(lock);
+        isReadOnly_ = false;
+        readOnlyReason_.reset();
+        PersistenceLog::logger().notice("writer lock acquired");
+        return true;
+    }
+    isReadOnly_ = true;
+    readOnlyReason_.reset();
+    PersistenceLog::logger().notice("writer lock held by another instance; read-only");
+    return false;
+}
+
+std::unique_ptr<SessionStore> SessionStore::reopened() const
+{
+    auto store = std::make_unique<SessionStore>(url_, now_, fileSystem_, calendar_);
+    store->provenance_ = provenance_;
+    store->writerLock_ = writerLock_;
+    store->isReadOnly_ = isReadOnly_;
+    store->readOnlyReason_ = readOnlyReason_;
+    return store;
+}
+
+// Names ------------------------------------------------------------------------------------------------
+
+std::string SessionStore::stem() const
+{
+    return url_.stem().string();
+}
+
+std::filesystem::path SessionStore::backupURL(int index) const
+{
+    return url_.parent_path() / (stem() + ".backup-" + std::to_string(index) + ".json");
+}
+
+std::filesystem::path SessionStore::snapshotsDirectory(const std::filesystem::path& primary)
+{
+    return primary.parent_path() / std::string(snapshotsFolderName);
+}
+
+std::filesystem::path SessionStore::historyURL() const
+{
+    return url_.parent_path() / std::string(historyFolderName);
+}
+
+std::filesystem::path SessionStore::quarantineURL() const
+{
+    return historyURL() / std::string(quarantineFolderName);
+}
+
+std::filesystem::path SessionStore::preservationURL(std::string_view bytes, std::string_view suffix) const
+{
+    if (suffix.empty() || suffix.find('/') != std::string_view::npos || suffix.find('\0') != std::string_view::npos) {
+        throw std::invalid_argument("a preservation suffix must be a plain name");
+    }
+    return url_.parent_path() / (stem() + "." + std::string(suffix) + "-" + hash(bytes).substr(0, 16) + ".json");
+}
+
+std::filesystem::path SessionStore::conflictCopyName(kit::Date now, const kit::UUID& id) const
+{
+    const std::string time = kit::iso8601::formatDateWithCompactTime(now, calendar_.timeZone());
+    return url_.parent_path() / (stem() + ".conflict-" + time + "-" + id.uuidString().substr(0, 8) + ".json");
+}
+
+std::optional<std::filesystem::path> SessionStore::archiveURL(const LifeArchiveReference& reference) const
+{
+    if (!isValidReference(reference)) {
+        return std::nullopt;
+    }
+    return historyURL() / reference.fileName;
+}
+
+// Daily snapshots --------------------------------------------------------------------------------------
+
+std::vector<SessionStore::DailySnapshot> SessionStore::dailySnapshots(const std::filesystem::path& primary,
+                                                                      kit::Date now)
+{
+    return dailySnapshots(primary, now, *kit::LocalFileSystem::shared(), kit::TimeZone::current());
+}
+
+std::vector<SessionStore::DailySnapshot> SessionStore::dailySnapshots(const std::filesystem::path& primary,
+                                                                      kit::Date now,
+                                                                      const kit::FileSystem& fileSystem,
+                                                                      const kit::TimeZone& zone)
+{
+    const std::filesystem::path folder = snapshotsDirectory(primary);
+    std::vector<std::string> names;
+    try {
+        names = fileSystem.list(folder);
+    } catch (const std::exception&) {
+        return {};
+    }
+    std::erase_if(names, [](const std::string& name) { return !isSnapshotName(name); });
+    std::sort(names.begin(), names.end(), std::greater<>());
+
+    const kit::Date limit = now.addingTimeInterval(futureSnapshotAllowance);
+    const std::string limitKey = kit::iso8601::formatFullDate(limit, zone);
+    std::vector<DailySnapshot> current;
+    std::vector<DailySnapshot> suspect;
+    for (const std::string& name : names) {
+        DailySnapshot entry;
+        entry.dayKey = name.substr(0, name.size() - 5);
+        entry.url = folder / name;
+        try {
+            entry.lastUpdated = stampDate(fileSystem.read(entry.url));
+        } catch (const std::exception&) {
+            entry.lastUpdated.reset();
+        }
+        const bool isSuspect = entry.dayKey > limitKey || (entry.lastUpdated && *entry.lastUpdated > limit);
+        (isSuspect ? suspect : current).push_back(std::move(entry));
+    }
+    current.insert(current.end(), std::make_move_iterator(suspect.begin()), std::make_move_iterator(suspect.end()));
+    return current;
+}
+
+std::optional<kit::Date> SessionStore::contentDate(const std::filesystem::path& file) const
+{
+    std::string bytes;
+    try {
+        bytes = fileSystem_->read(file);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    if (auto date = stampDate(bytes)) {
+        return date;
+    }
+    try {
+        if (const auto attributes = fileSystem_->attributes(file)) {
+            return attributes->modificationDate();
+        }
+    } catch (const std::exception&) {
+    }
+    return std::nullopt;
+}
+
+// Public values ----------------------------------------------------------------------------------------
+
+std::optional<std::string> SessionStore::recoveryNotice() const
+{
+    if (recoveryNotices_.empty()) {
+        return std::nullopt;
+    }
+    return textTemplate::join(recoveryNotices_, "\n");
+}
+
+// Encoding and preserved bytes -------------------------------------------------------------------------
+
+std::string SessionStore::encode(const kit::Json& value)
+{
+    return kit::encodeJson(value, kit::JsonStyle::compact);
+}
+
+std::string SessionStore::encodeRecord(const SessionSnapshot& document) const
+{
+    return encode(kit::toJson(Stamped{document, provenance_}));
+}
+
+std::string SessionStore::hash(std::string_view bytes)
+{
+    return kit::Sha256::hexDigest(bytes);
+}
+
+void SessionStore::preserve(std::string_view bytes, std::string_view suffix)
+{
+    if (isReadOnly_) {
+        return;
+    }
+    const std::filesystem::path target = preservationURL(bytes, suffix);
+    if (fileSystem_->exists(target)) {
+        return; // the same bytes are already kept
+    }
+    try {
+        fileSystem_->writeNew(target, bytes);
+    } catch (const kit::FileError& error) {
+        if (error.code() != EEXIST) {
+            throw;
+        }
+    }
+}
+
+void SessionStore::preserveWorld(std::string_view bytes)
+{
+    if (isReadOnly_) {
+        return;
+    }
+    const std::vector<std::string> names = fileSystem_->list(url_.parent_path());
+    const std::string prefix = stem() + ".world-preserved-";
+    const std::string ending = "-" + hash(bytes).substr(0, 16) + ".json";
+    for (const std::string& name : names) {
+        if (name.size() >= prefix.size() + ending.size() && name.starts_with(prefix) && name.ends_with(ending)) {
+            return; // the same world was kept on some earlier day
+        }
+    }
+    preserve(bytes, "world-preserved-" + kit::iso8601::formatFullDate(now_(), calendar_.timeZone()));
+    PersistenceLog::logger().notice("preserved a world that could not be restored");
+}
+
+// Per-day history: naming rules ------------------------------------------------------------------------
+
+bool SessionStore::isDayKey(std::string_view text)
+{
+    return text.size() == 10 && text[4] == '-' && text[7] == '-' &&
+           std::all_of(text.begin(), text.begin() + 4, isDigit) && isDigit(text[5]) && isDigit(text[6]) &&
+           isDigit(text[8]) && isDigit(text[9]);
+}
+
+bool SessionStore::isValidReference(const LifeArchiveReference& reference)
+{
+    const std::string& sha = reference.sha256;
+    const bool hexDigest = sha.size() == 64 && std::all_of(sha.begin(), sha.end(), [](char c) {
+                               return isDigit(c) || (c >= 'a' && c <= 'f');
+                           });
+    return isDayKey(reference.dayKey) && hexDigest && reference.fileName == reference.dayKey + "-" + sha + ".json";
+}
+
+} // namespace tessavin

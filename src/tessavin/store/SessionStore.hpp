@@ -1,0 +1,229 @@
+#pragma once
+
+#include "tessavin/records/LifeArchiveReference.hpp"
+#include "tessavin/records/LifeDayArchive.hpp"
+#include "tessavin/records/SessionSnapshot.hpp"
+#include "tessavin/records/WrittenBy.hpp"
+#include "tessavin/store/DataDirectoryLock.hpp"
+#include "tessavin/store/UnavailableArchive.hpp"
+
+#include "kit/foundation/Calendar.hpp"
+#include "kit/foundation/Date.hpp"
+#include "kit/foundation/FileSystem.hpp"
+#include "kit/foundation/Json.hpp"
+#include "kit/foundation/Uuid.hpp"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tessavin {
+
+/// The one reader and writer of the user's record files. One store serves one primary record file;
+/// every other file lies in the primary's folder, named from the primary's stem (`session` for
+/// `session.json`):
+///
+///     <stem>.backup-1.json … <stem>.backup-3.json      rotating backups
+///     snapshots/<yyyy-mm-dd>.json                       one daily snapshot per local date
+///     <stem>.conflict-<yyyy-mm-ddThhmmss>-<id8>.json    the window's record next to a changed primary
+///     <stem>.<reason>-<hash16>.json                     preserved bytes, never overwritten
+///     life-history/<dayKey>-<sha256>.json               one file per version of a past day
+///     life-history/quarantine/<dayKey>-<hash16>.json    bytes found in a day file's place that did not match
+///     .velmora.lock                                     the writer lock
+///
+/// No byte the user once had is lost: before the store acts on bytes it cannot use as they stand, it
+/// keeps a copy; a read-only store (another instance writes, or the lock could not be taken) writes
+/// nothing at all. Every file is written atomically, folders 0700 and files 0600.
+///
+/// Not safe for concurrent use: the writer calls it from one serial queue.
+class SessionStore {
+  public:
+    using Clock = std::function<kit::Date()>;
+
+    /// One daily snapshot file as listed; identified by its day key.
+    struct DailySnapshot {
+        std::string dayKey;
+        std::filesystem::path url;
+        std::optional<kit::Date> lastUpdated;
+
+        const std::string& id() const { return dayKey; }
+        friend bool operator==(const DailySnapshot&, const DailySnapshot&) = default;
+    };
+
+    /// What validates a cached read of a history file: its size (-1 when unknown) and modification date.
+    struct ArchiveStamp {
+        std::int64_t size = -1;
+        std::optional<kit::Date> modified;
+        friend bool operator==(const ArchiveStamp&, const ArchiveStamp&) = default;
+    };
+
+    /// A history file known to be on disk, with its content.
+    struct ArchivedDay {
+        LifeDayArchive day;
+        LifeArchiveReference reference;
+    };
+
+    struct ReadArchive {
+        ArchiveStamp stamp;
+        LifeDayArchive day;
+    };
+
+    /// Minimum content age in seconds before backup tier 1, 2 or 3 is refreshed (0 for other indices).
+    static double backupTierAge(int index);
+    static constexpr int dailySnapshotRetention = 14;
+    /// How far a daily snapshot may lie in the future before it is listed as suspect.
+    static constexpr double futureSnapshotAllowance = 86400;
+    static constexpr std::string_view historyFolderName = "life-history";
+    static constexpr std::string_view quarantineFolderName = "quarantine";
+    static constexpr std::string_view snapshotsFolderName = "snapshots";
+
+    /// Nothing is read or locked. `now` defaults to the system clock, the file system to the real one,
+    /// the calendar (local dates in file names, the day of a world event) to the user's zone.
+    explicit SessionStore(std::filesystem::path url, Clock now = {}, std::shared_ptr<kit::FileSystem> fileSystem = nullptr,
+                          std::optional<kit::Calendar> calendar = std::nullopt);
+    SessionStore(const SessionStore&) = delete;
+    SessionStore& operator=(const SessionStore&) = delete;
+
+    /// The running instance's record file.
+    static std::filesystem::path defaultURL();
+
+    // Writer lock ----------------------------------------------------------------------------------
+
+    /// Takes the data folder's writer lock; true when this store may write. When another process
+    /// holds the lock, or the lock file cannot be made or opened, the store becomes read-only and the
+    /// answer is false (see `readOnlyReason`).
+    bool claimWriterLock();
+    /// A fresh store on the same file that shares this store's lock (and its read-only state).
+    std::unique_ptr<SessionStore> reopened() const;
+
+    // Names ----------------------------------------------------------------------------------------
+
+    const std::filesystem::path& url() const { return url_; }
+    /// "<stem>.backup-<index>.json" beside the primary.
+    std::filesystem::path backupURL(int index) const;
+    std::filesystem::path snapshotsURL() const { return snapshotsDirectory(url_); }
+    static std::filesystem::path snapshotsDirectory(const std::filesystem::path& primary);
+    std::filesystem::path historyURL() const;
+    std::filesystem::path quarantineURL() const;
+    /// "<stem>.<suffix>-<first 16 hex digits of the bytes' SHA-256>.json" beside the primary.
+    std::filesystem::path preservationURL(std::string_view bytes, std::string_view suffix) const;
+    /// "<stem>.conflict-<local date and compact time>-<first 8 characters of the id>.json".
+    std::filesystem::path conflictCopyName(kit::Date now, const kit::UUID& id) const;
+    /// The file a reference names in "life-history"; none for a reference that breaks the naming rules,
+    /// so no name taken from a file can lead out of the folder.
+    std::optional<std::filesystem::path> archiveURL(const LifeArchiveReference& reference) const;
+
+    // Daily snapshots ------------------------------------------------------------------------------
+
+    /// The snapshot files beside `primary` (names "yyyy-mm-dd.json" only): newest date first, then the
+    /// suspect ones (dated beyond now + `futureSnapshotAllowance`) in the same order. Never fails.
+    static std::vector<DailySnapshot> dailySnapshots(const std::filesystem::path& primary, kit::Date now);
+    static std::vector<DailySnapshot> dailySnapshots(const std::filesystem::path& primary, kit::Date now,
+                                                     const kit::FileSystem& fileSystem, const kit::TimeZone& zone);
+    /// A file's "lastUpdated", else its modification date when it reads but has none, else none.
+    std::optional<kit::Date> contentDate(const std::filesystem::path& file) const;
+
+    // Public values --------------------------------------------------------------------------------
+
+    const std::vector<std::string>& recoveryNotices() const { return recoveryNotices_; }
+    /// The notices joined with line feeds; none when there are none.
+    std::optional<std::string> recoveryNotice() const;
+    bool worldWasReset() const { return worldWasReset_; }
+    const std::vector<std::string>& unavailableArchiveDays() const { return unavailableArchiveDays_; }
+    bool isReadOnly() const { return isReadOnly_; }
+    /// Why the store is read-only when it is not because another instance holds the lock: the user
+    /// text naming the lock file's failure. None otherwise.
+    const std::optional<std::string>& readOnlyReason() const { return readOnlyReason_; }
+    bool isWriteBlocked() const { return writesBlocked_; }
+    const std::optional<std::string>& trustedPrimaryCheckpointBytes() const { return trustedPrimaryCheckpointBytes_; }
+    const std::optional<std::filesystem::path>& conflictCopyURL() const { return conflictCopyURL_; }
+    const std::optional<WrittenBy>& provenance() const { return provenance_; }
+    void setProvenance(std::optional<WrittenBy> provenance) { provenance_ = std::move(provenance); }
+    const std::optional<WrittenBy>& loadedWrittenBy() const { return loadedWrittenBy_; }
+    const std::shared_ptr<DataDirectoryLock>& writerLock() const { return writerLock_; }
+
+    // Encoding and preserved bytes -----------------------------------------------------------------
+
+    /// The store's encoder: compact JSON, keys sorted, dates as ISO 8601 texts.
+    static std::string encode(const kit::Json& value);
+    /// The record file's bytes for a document: the document with this store's provenance.
+    std::string encodeRecord(const SessionSnapshot& document) const;
+    /// SHA-256 as 64 lower-case hexadecimal digits.
+    static std::string hash(std::string_view bytes);
+    /// Keeps the bytes as "<stem>.<suffix>-<hash16>.json" unless that name exists; nothing on a
+    /// read-only store. A failed write is thrown.
+    void preserve(std::string_view bytes, std::string_view suffix);
+    /// Keeps world bytes once: nothing when a "world-preserved-<any date>-<hash16>" copy exists, else a
+    /// copy dated with today's local date. Nothing on a read-only store; a failed listing is thrown.
+    void preserveWorld(std::string_view bytes);
+
+    // Per-day history ------------------------------------------------------------------------------
+
+    /// "dddd-dd-dd" (ASCII digits).
+    static bool isDayKey(std::string_view text);
+    /// A day key, 64 lower-case hex digits and exactly "<dayKey>-<sha256>.json" as the file name.
+    static bool isValidReference(const LifeArchiveReference& reference);
+
+    /// Splits the past days out of a document into their history files and returns the document to
+    /// write, with the references rebuilt. The caller's document is not changed. Throws the first
+    /// failure; throws `readOnly` on a read-only store before touching anything.
+    SessionSnapshot archive(const SessionSnapshot& snapshot);
+    /// The verified content of the file a reference names (cached by size and modification date).
+    LifeDayArchive readArchive(const LifeArchiveReference& reference);
+    /// Keeps mismatching bytes of a day file as "quarantine/<dayKey>-<hash16>.json", once.
+    void quarantine(std::string_view bytes, const std::string& dayKey);
+    /// Handles the days the load could not read, on the decoded document: restores a damaged or
+    /// missing day from an older file that a backup names, keeps the others referenced, and returns
+    /// the notices. `readReferences` are the references whose days the document already holds; a
+    /// backup's reference among them is not merged a second time.
+    std::vector<std::string> isolateUnavailableDays(const std::vector<UnavailableArchive>& unavailable,
+                                                    SessionSnapshot& snapshot,
+                                                    const std::vector<LifeArchiveReference>& readReferences = {});
+    /// Appends a day's records to the document (its task list as an archived day when it has one).
+    static void hydrate(SessionSnapshot& snapshot, const LifeDayArchive& day);
+    /// Stable ascending order of the history lists: rounds by start, reviews by day, life and world
+    /// events by date, archived days by day.
+    static void sortHistory(SessionSnapshot& snapshot);
+
+    const std::map<std::string, ArchivedDay>& archiveWriteCache() const { return archiveWriteCache_; }
+    const kit::FileSystem& fileSystem() const { return *fileSystem_; }
+    const kit::Calendar& calendar() const { return calendar_; }
+    kit::Date now() const { return now_(); }
+
+  private:
+    LifeArchiveReference writeDay(const LifeDayArchive& day);
+    std::string stem() const;
+
+    // Stored state, in the order the record store keeps it.
+    std::filesystem::path url_;
+    std::vector<std::string> recoveryNotices_;
+    bool worldWasReset_ = false;
+    std::vector<std::string> unavailableArchiveDays_;
+    std::vector<LifeArchiveReference> unavailableArchiveReferences_;
+    bool preservedIncomingWorld_ = false;
+    std::optional<std::string> trustedPrimaryCheckpointBytes_;
+    bool writesBlocked_ = false;
+    bool isReadOnly_ = false;
+    std::optional<std::string> readOnlyReason_;
+    std::shared_ptr<DataDirectoryLock> writerLock_;
+    std::optional<std::filesystem::path> conflictCopyURL_;
+    bool hasCheckedExistingFile_ = false;
+    bool recoveredCorruptPrimary_ = false;
+    std::optional<std::string> recoveredOriginalBytes_;
+    std::shared_ptr<kit::FileSystem> fileSystem_;
+    std::map<std::string, ArchivedDay> archiveWriteCache_;
+    std::map<std::string, ReadArchive, std::less<>> archiveReadCache_;
+    Clock now_;
+    kit::Calendar calendar_;
+    std::optional<WrittenBy> provenance_;
+    std::optional<WrittenBy> loadedWrittenBy_;
+    std::optional<std::vector<DailySnapshot>> snapshotCache_;
+};
+
+} // namespace tessavin

@@ -1,0 +1,210 @@
+#include "tessavin/store/StoreTestSupport.hpp"
+
+#include "tessavin/store/DataDirectoryLock.hpp"
+#include "tessavin/store/SessionStore.hpp"
+#include "tessavin/store/SessionStoreError.hpp"
+
+#include "kit/foundation/Log.hpp"
+
+#include <csignal>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+using store_test::StoreFixture;
+using store_test::TemporaryFolder;
+using tessavin::DataDirectoryLock;
+using tessavin::SessionStore;
+
+// Another process that takes the lock of a folder and keeps it until it is told to end.
+class LockHolder {
+  public:
+    explicit LockHolder(const std::filesystem::path& directory)
+    {
+        int toChild[2];
+        int fromChild[2];
+        if (::pipe2(toChild, O_CLOEXEC) != 0 || ::pipe2(fromChild, O_CLOEXEC) != 0) {
+            throw std::runtime_error("pipe");
+        }
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, toChild[0], STDIN_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, fromChild[1], STDOUT_FILENO);
+        std::string program = SORELLE_STORE_LOCK_HOLDER;
+        std::string folder = directory.string();
+        char* argv[] = {program.data(), folder.data(), nullptr};
+        const int spawned = ::posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, environ);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(toChild[0]);
+        ::close(fromChild[1]);
+        input_ = toChild[1];
+        output_ = fromChild[0];
+        if (spawned != 0) {
+            throw std::runtime_error("posix_spawn failed");
+        }
+        char c = 0;
+        while (::read(output_, &c, 1) == 1 && c != '\n') {
+            answer_ += c;
+        }
+    }
+    LockHolder(const LockHolder&) = delete;
+    LockHolder& operator=(const LockHolder&) = delete;
+    ~LockHolder() { end(); }
+
+    const std::string& answer() const { return answer_; }
+    pid_t pid() const { return pid_; }
+
+    // Closes the child's input; it exits without releasing, and the system drops its lock.
+    void end()
+    {
+        if (input_ >= 0) {
+            ::close(input_);
+            input_ = -1;
+        }
+        if (pid_ > 0) {
+            int status = 0;
+            ::waitpid(pid_, &status, 0);
+            pid_ = -1;
+        }
+        if (output_ >= 0) {
+            ::close(output_);
+            output_ = -1;
+        }
+    }
+
+  private:
+    pid_t pid_ = -1;
+    int input_ = -1;
+    int output_ = -1;
+    std::string answer_;
+};
+
+TEST(DataDirectoryLock, ASecondProcessFindsTheLockHeldUntilTheFirstEnds)
+{
+    TemporaryFolder folder;
+    const std::filesystem::path lockFile = folder / ".velmora.lock";
+    LockHolder first(folder.path());
+    ASSERT_EQ(first.answer(), "acquired");
+    EXPECT_EQ(TemporaryFolder::read(lockFile), std::to_string(first.pid()) + "\n");
+    EXPECT_EQ(std::filesystem::status(lockFile).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+
+    DataDirectoryLock second(folder.path());
+    EXPECT_FALSE(second.acquire());
+    EXPECT_FALSE(second.isHeld());
+    EXPECT_TRUE(DataDirectoryLock::isHeldElsewhere(folder.path()));
+
+    // A store in this process opens the record read-only, and one reopened from it stays so.
+    SessionStore store(folder / "session.json");
+    EXPECT_FALSE(store.claimWriterLock());
+    EXPECT_TRUE(store.isReadOnly());
+    EXPECT_EQ(store.readOnlyReason(), std::nullopt);
+    EXPECT_TRUE(store.reopened()->isReadOnly());
+
+    first.end(); // exits without releasing: the system drops the lock with the process
+    EXPECT_FALSE(DataDirectoryLock::isHeldElsewhere(folder.path()));
+    EXPECT_TRUE(second.acquire());
+    EXPECT_EQ(TemporaryFolder::read(lockFile), std::to_string(::getpid()) + "\n");
+    second.release();
+    EXPECT_EQ(TemporaryFolder::read(lockFile), "");
+    EXPECT_TRUE(std::filesystem::exists(lockFile));
+
+    EXPECT_TRUE(store.claimWriterLock());
+    EXPECT_FALSE(store.isReadOnly());
+}
+
+TEST(DataDirectoryLock, TheLockBelongsToTheOpenFileNotTheProcess)
+{
+    TemporaryFolder folder;
+    DataDirectoryLock first(folder.path());
+    ASSERT_TRUE(first.acquire());
+    const std::string content = TemporaryFolder::read(first.url());
+    EXPECT_TRUE(first.acquire()); // again: true, file untouched
+    EXPECT_EQ(TemporaryFolder::read(first.url()), content);
+
+    DataDirectoryLock second(folder.path());
+    EXPECT_FALSE(second.acquire());
+    EXPECT_TRUE(DataDirectoryLock::isHeldElsewhere(folder.path()));
+    {
+        LockHolder other(folder.path());
+        EXPECT_EQ(other.answer(), "held");
+    }
+    first.release();
+    EXPECT_FALSE(DataDirectoryLock::isHeldElsewhere(folder.path()));
+    EXPECT_TRUE(second.acquire());
+}
+
+TEST(DataDirectoryLock, TheProbeCreatesNothingAndAcquireMakesTheFolder)
+{
+    TemporaryFolder folder;
+    EXPECT_FALSE(DataDirectoryLock::isHeldElsewhere(folder.path()));
+    EXPECT_FALSE(DataDirectoryLock::isHeldElsewhere(folder / "missing"));
+    EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
+
+    const std::filesystem::path nested = folder / "a" / "b";
+    {
+        DataDirectoryLock lock(nested);
+        EXPECT_TRUE(lock.acquire());
+        EXPECT_EQ(std::filesystem::status(nested).permissions() & std::filesystem::perms::all,
+                  std::filesystem::perms::owner_all);
+    } // destroyed: released
+    EXPECT_EQ(TemporaryFolder::read(nested / ".velmora.lock"), "");
+    EXPECT_FALSE(DataDirectoryLock::isHeldElsewhere(nested));
+}
+
+TEST(SessionStoreLock, ClaimingTwiceKeepsTheLockAndReopenedStoresShareIt)
+{
+    StoreFixture fixture;
+    SessionStore& store = *fixture.store;
+    ASSERT_TRUE(store.claimWriterLock());
+    const DataDirectoryLock* lock = store.writerLock().get();
+    ASSERT_TRUE(lock && lock->isHeld());
+    EXPECT_TRUE(store.claimWriterLock());
+    EXPECT_EQ(store.writerLock().get(), lock);
+
+    auto reopened = store.reopened();
+    EXPECT_EQ(reopened->writerLock().get(), lock);
+    EXPECT_FALSE(reopened->isReadOnly());
+    EXPECT_TRUE(reopened->claimWriterLock()); // shares, does not take again
+    EXPECT_EQ(reopened->writerLock().get(), lock);
+
+    // The lock lives until the last store that shares it is gone.
+    fixture.store.reset();
+    EXPECT_TRUE(DataDirectoryLock::isHeldElsewhere(fixture.folder.path()));
+    reopened.reset();
+    EXPECT_FALSE(DataDirectoryLock::isHeldElsewhere(fixture.folder.path()));
+}
+
+TEST(SessionStoreLock, AnUnopenableLockFileMakesTheStoreReadOnlyAndSaysWhy)
+{
+    // A folder where the lock file should be: it cannot be opened for writing (also as root).
+    StoreFixture fixture;
+    std::filesystem::create_directory(fixture.folder / ".velmora.lock");
+    kit::Log::Capture log;
+    SessionStore& store = *fixture.store;
+    EXPECT_FALSE(store.claimWriterLock());
+    EXPECT_TRUE(store.isReadOnly());
+    EXPECT_EQ(store.writerLock(), nullptr);
+    ASSERT_TRUE(store.readOnlyReason());
+    EXPECT_EQ(*store.readOnlyReason(),
+              "无法打开写入锁文件（Is a directory），为避免两个窗口同时写入，本窗口只读。");
+    EXPECT_EQ(log.matching("lock file unavailable; read-only").size(), 1u);
+    EXPECT_TRUE(store.reopened()->isReadOnly());
+    EXPECT_THROW(store.archive(store_test::documentWithHistory()), tessavin::SessionStoreError);
+
+    // A lock file that is a symbolic link is not followed (truncating its target would destroy a file).
+    StoreFixture linked;
+    TemporaryFolder::write(linked.folder / "precious.txt", "keep me");
+    std::filesystem::create_symlink(linked.folder / "precious.txt", linked.folder / ".velmora.lock");
+    EXPECT_FALSE(linked.store->claimWriterLock());
+    EXPECT_TRUE(linked.store->isReadOnly());
+    EXPECT_EQ(TemporaryFolder::read(linked.folder / "precious.txt"), "keep me");
+}
+
+} // namespace
