@@ -3,6 +3,7 @@
 #include "kit/foundation/Json.hpp"
 #include "tessavin/world/WorldEncounterKind.hpp"
 #include "tessavin/world/WorldHabitat.hpp"
+#include "tessavin/world/WorldInstanceSample.hpp"
 
 #include <cstdint>
 #include <string>
@@ -34,6 +35,10 @@ struct WorldEcosystemInstance {
   /// Presentation time at which the departure ends; the instance is alive for startsAt <= t < endsAt.
   /// The sum is taken in this order so every reader agrees to the last bit.
   double endsAt() const { return ((startsAt + arrivalDuration) + residentDuration) + departureDuration; }
+
+  /// Where the visit stands at presentation time `t`: phase, progress, envelope and the fixed values the
+  /// renderer needs. Any `t` is accepted; one before the start or not finite counts as the start.
+  WorldInstanceSample sample(double t) const;
 
   friend bool operator==(const WorldEcosystemInstance&, const WorldEcosystemInstance&) = default;
 };
