@@ -1,0 +1,423 @@
+#include "tessavin/store/PersistenceLog.hpp"
+#include "tessavin/store/SessionStore.hpp"
+#include "tessavin/store/SessionStoreError.hpp"
+#include "tessavin/store/StoreErrorText.hpp"
+#include "tessavin/store/TextTemplate.hpp"
+
+#include "kit/foundation/FileError.hpp"
+#include "kit/foundation/Iso8601.hpp"
+#include "kit/foundation/JsonReader.hpp"
+
+#include <algorithm>
+#include <cerrno>
+
+// Writing the record. The store never writes over bytes it did not read or write itself (a primary
+// changed by someone else gets a conflict copy), never rotates away a file this version cannot read,
+// and keeps older states in three backup tiers (the previous save, about an hour, about a day) and one
+// snapshot per calendar day, of which the newest fourteen stay.
+
+namespace tessavin {
+
+namespace {
+
+// Another save of this store may not start until the previous one has finished; the writer's serial
+// queue makes every call. Nothing here needs a lock of its own.
+
+std::string describeForLog(const std::exception& error)
+{
+    return storeErrorText::label(error) + " " + std::to_string([&] {
+               if (const auto* file = dynamic_cast<const kit::FileError*>(&error)) {
+                   return file->code();
+               }
+               return 0;
+           }());
+}
+
+} // namespace
+
+std::optional<std::string> SessionStore::readIfPresent(const std::filesystem::path& path) const
+{
+    try {
+        return fileSystem_->read(path);
+    } catch (const kit::FileError& error) {
+        if (error.code() == ENOENT) {
+            return std::nullopt;
+        }
+        throw;
+    }
+}
+
+// Guards -----------------------------------------------------------------------------------------------
+
+void SessionStore::requirePrimaryBytes(const std::string& expected) const
+{
+    try {
+        const std::optional<kit::FileAttributes> attributes = fileSystem_->attributes(url_);
+        if (attributes && attributes->isRegularFile && fileSystem_->read(url_) == expected) {
+            return;
+        }
+    } catch (const std::exception&) {
+    }
+    throw SessionStoreError::recoveryFileChanged(url_);
+}
+
+// Save -------------------------------------------------------------------------------------------------
+
+void SessionStore::save(const SessionSnapshot& incoming, const std::optional<std::string>& expectedPrimaryBytes)
+{
+    if (expectedPrimaryBytes) {
+        requirePrimaryBytes(*expectedPrimaryBytes);
+    }
+    if (isReadOnly_) {
+        throw SessionStoreError::readOnly(url_);
+    }
+    if (!hasCheckedExistingFile_) {
+        load();
+    }
+    if (writesBlocked_) {
+        throw SessionStoreError::writesBlocked(url_);
+    }
+    if (incoming.schemaVersion != SessionSnapshot::currentSchemaVersion) {
+        throw SessionStoreError::unsupportedVersion(incoming.schemaVersion);
+    }
+
+    // World check, on the store's own copy.
+    SessionSnapshot document = incoming;
+    if (document.ecosystem && worldProblem(*document.ecosystem)) {
+        if (!preservedIncomingWorld_) {
+            std::optional<std::string> worldBytes;
+            try {
+                worldBytes = encode(kit::toJson(*document.ecosystem));
+            } catch (const std::exception&) {
+                // A sea that cannot even be written as JSON has no bytes to keep.
+            }
+            if (worldBytes) {
+                // The rejected sea is replaced only once its bytes are kept: a failed copy fails the
+                // save, and the next save tries again.
+                preserveWorld(*worldBytes);
+                preservedIncomingWorld_ = true;
+            }
+        }
+        document.ecosystem = freshWorld(document.ecosystem->seed);
+        worldWasReset_ = true;
+        PersistenceLog::logger().error("incoming world invalid; saved a fresh world instead");
+    }
+
+    // The primary as this save finds it.
+    std::optional<std::string> current;
+    const bool primaryExists = fileSystem_->exists(url_);
+    if (recoveredCorruptPrimary_) {
+        if (primaryExists) {
+            std::string found;
+            try {
+                found = fileSystem_->read(url_);
+            } catch (const std::exception&) {
+                writesBlocked_ = true;
+                throw;
+            }
+            if (!recoveredOriginalBytes_ || *recoveredOriginalBytes_ != found) {
+                try {
+                    checkVersions(found);
+                } catch (const std::exception&) {
+                    writesBlocked_ = true;
+                    throw;
+                }
+                writesBlocked_ = true;
+                throw SessionStoreError::recoveryFileChanged(url_);
+            }
+            // Still the damaged file the load kept a copy of: neither compared nor rotated.
+        } else if (recoveredOriginalBytes_) {
+            writesBlocked_ = true;
+            throw SessionStoreError::recoveryFileChanged(url_);
+        }
+    } else if (primaryExists) {
+        std::string found;
+        try {
+            found = fileSystem_->read(url_);
+        } catch (const std::exception&) {
+            writesBlocked_ = true;
+            throw;
+        }
+        if (!trustedPrimaryCheckpointBytes_ || *trustedPrimaryCheckpointBytes_ != found) {
+            writeConflictCopy(document);
+            throw SessionStoreError::primaryChanged(url_, *conflictCopyURL_);
+        }
+        current = std::move(found);
+    }
+
+    // Backup guard: no backup of a newer format is ever rotated away, and a backup's sea that this
+    // version cannot read is kept before the backup can be overwritten.
+    std::map<int, std::string> backups;
+    for (int index = 1; index <= 3; ++index) {
+        std::string bytes;
+        try {
+            bytes = fileSystem_->read(backupURL(index));
+        } catch (const std::exception&) {
+            continue;
+        }
+        kit::Json json;
+        std::int64_t version = 0;
+        try {
+            json = kit::parseJson(bytes);
+            version = kit::JsonReader(json).required<std::int64_t>("schemaVersion");
+        } catch (const std::exception&) {
+            backups[index] = std::move(bytes);
+            continue;
+        }
+        if (version < 1 || version > 4) {
+            writesBlocked_ = true;
+            throw SessionStoreError::unsupportedVersion(version);
+        }
+        if (worldHeaderProblem(bytes)) {
+            preserveWorld(bytes);
+        }
+        backups[index] = std::move(bytes);
+    }
+
+    if (!fileSystem_->isDirectory(url_.parent_path())) {
+        fileSystem_->createDirectories(url_.parent_path());
+    }
+    const SessionSnapshot archived = archive(document);
+    const std::string bytes = encodeRecord(archived);
+
+    // Verification: the bytes about to become the record read back whole, with every history file
+    // they name, before the primary refers to any of them.
+    const DecodedRecord verified = decode(bytes);
+    for (const UnavailableArchive& entry : verified.unavailable) {
+        if (std::find(unavailableArchiveReferences_.begin(), unavailableArchiveReferences_.end(), entry.reference) ==
+            unavailableArchiveReferences_.end()) {
+            throw SessionStoreError::unreadableFile(historyURL() / entry.reference.fileName, "日归档写入后无法校验");
+        }
+    }
+    if (expectedPrimaryBytes) {
+        requirePrimaryBytes(*expectedPrimaryBytes);
+    }
+
+    if (current && *current == bytes) {
+        trustedPrimaryCheckpointBytes_ = bytes;
+        writeDailySnapshotIfPossible(bytes);
+        return;
+    }
+
+    if (current) {
+        rotateDayTier();
+        if (backupIsDue(2)) {
+            const auto one = backups.find(1);
+            bool decodes = false;
+            if (one != backups.end()) {
+                try {
+                    decode(one->second);
+                    decodes = true;
+                } catch (const std::exception&) {
+                }
+            }
+            if (decodes) {
+                writeBackup(2, one->second);
+            }
+        }
+        const auto one = backups.find(1);
+        keepUndecodableBackup(1, one == backups.end() ? std::nullopt : std::optional<std::string>(one->second));
+        writeBackup(1, *current);
+        // The previous primary was read by the load or verified by the save that wrote it.
+        decodableBackups_[1] = hash(*current);
+    }
+
+    if (expectedPrimaryBytes) {
+        requirePrimaryBytes(*expectedPrimaryBytes);
+    }
+    fileSystem_->writeAtomically(url_, bytes);
+    trustedPrimaryCheckpointBytes_ = bytes;
+    recoveredCorruptPrimary_ = false;
+    recoveredOriginalBytes_.reset();
+    PersistenceLog::logger().debug("checkpoint committed");
+    writeDailySnapshotIfPossible(bytes);
+}
+
+// Backups ----------------------------------------------------------------------------------------------
+
+void SessionStore::keepUndecodableBackup(int index, const std::optional<std::string>& known)
+{
+    // Bytes of a tier that is about to be overwritten and cannot be read back may be the only copy of
+    // something the user had: they are kept beside the primary first. A tier that cannot even be read
+    // (other than missing) is not overwritten unseen.
+    std::optional<std::string> bytes = known ? known : readIfPresent(backupURL(index));
+    if (!bytes) {
+        return;
+    }
+    if (const auto found = decodableBackups_.find(index); found != decodableBackups_.end() && found->second == hash(*bytes)) {
+        return;
+    }
+    try {
+        decode(*bytes);
+        decodableBackups_[index] = hash(*bytes);
+        return;
+    } catch (const std::exception&) {
+    }
+    preserve(*bytes, "corrupt-backup-" + std::to_string(index));
+}
+
+void SessionStore::writeBackup(int index, std::string_view bytes)
+{
+    if (index != 1) {
+        keepUndecodableBackup(index, std::nullopt);
+    }
+    fileSystem_->writeAtomically(backupURL(index), bytes);
+    decodableBackups_.erase(index);
+}
+
+bool SessionStore::backupIsDue(int index) const
+{
+    const std::optional<kit::Date> date = contentDate(backupURL(index));
+    if (!date) {
+        return true;
+    }
+    const double age = now_().seconds - date->seconds;
+    if (age < 0) {
+        return true;
+    }
+    return backupTierAge(index) <= age;
+}
+
+void SessionStore::rotateDayTier()
+{
+    const double tierAge = backupTierAge(3);
+    const std::optional<kit::Date> tierDate = contentDate(backupURL(3));
+    const double now = now_().seconds;
+    const double tierAgeNow = tierDate ? now - tierDate->seconds : 0;
+
+    std::vector<DailySnapshot> candidates;
+    for (const DailySnapshot& snapshot : cachedDailySnapshots()) {
+        if (snapshot.lastUpdated && now - snapshot.lastUpdated->seconds >= tierAge) {
+            candidates.push_back(snapshot);
+        }
+    }
+    std::stable_sort(candidates.begin(), candidates.end(), [](const DailySnapshot& a, const DailySnapshot& b) {
+        return a.lastUpdated->seconds > b.lastUpdated->seconds;
+    });
+
+    if (!candidates.empty()) {
+        for (const DailySnapshot& candidate : candidates) {
+            if (tierDate && candidate.lastUpdated->seconds <= tierDate->seconds && tierAgeNow >= tierAge) {
+                return; // backup 3 is already a day old and at least as new
+            }
+            std::string bytes;
+            try {
+                bytes = fileSystem_->read(candidate.url);
+                decode(bytes);
+            } catch (const std::exception&) {
+                continue;
+            }
+            writeBackup(3, bytes);
+            return;
+        }
+        return;
+    }
+    if (!tierDate || tierAgeNow < 0 || tierAgeNow >= 2 * tierAge) {
+        std::string bytes;
+        try {
+            bytes = fileSystem_->read(backupURL(2));
+            decode(bytes);
+        } catch (const std::exception&) {
+            return;
+        }
+        writeBackup(3, bytes);
+    }
+}
+
+const std::vector<SessionStore::DailySnapshot>& SessionStore::cachedDailySnapshots()
+{
+    if (!snapshotCache_) {
+        snapshotCache_ = dailySnapshots(url_, now_(), *fileSystem_, calendar_.timeZone());
+    }
+    return *snapshotCache_;
+}
+
+// Daily snapshots --------------------------------------------------------------------------------------
+
+void SessionStore::writeDailySnapshotIfPossible(std::string_view bytes)
+{
+    const kit::Date now = now_();
+    const std::filesystem::path folder = snapshotsURL();
+    const std::filesystem::path target = folder / (kit::iso8601::formatFullDate(now, calendar_.timeZone()) + ".json");
+    try {
+        if (fileSystem_->exists(target)) {
+            return; // a day's snapshot is the record as its first save left it
+        }
+        if (!fileSystem_->isDirectory(folder)) {
+            fileSystem_->createDirectories(folder);
+        }
+        fileSystem_->writeNew(target, bytes);
+    } catch (const kit::FileError& error) {
+        if (error.code() == EEXIST) {
+            return;
+        }
+        PersistenceLog::logger().error("daily snapshot not written: " + describeForLog(error));
+        return;
+    } catch (const std::exception& error) {
+        PersistenceLog::logger().error("daily snapshot not written: " + describeForLog(error));
+        return;
+    }
+
+    const std::vector<DailySnapshot> listed = dailySnapshots(url_, now, *fileSystem_, calendar_.timeZone());
+    if (listed.size() > static_cast<std::size_t>(dailySnapshotRetention)) {
+        for (std::size_t i = dailySnapshotRetention; i < listed.size(); ++i) {
+            try {
+                fileSystem_->remove(listed[i].url);
+            } catch (const std::exception&) {
+            }
+        }
+    }
+    snapshotCache_.reset();
+    PersistenceLog::logger().notice("daily snapshot written");
+}
+
+// Conflict copies --------------------------------------------------------------------------------------
+
+void SessionStore::writeConflictCopy(const SessionSnapshot& document)
+{
+    const std::filesystem::path target =
+        conflictCopyURL_ ? *conflictCopyURL_ : conflictCopyName(now_(), kit::UUID::random());
+    if (!fileSystem_->isDirectory(url_.parent_path())) {
+        fileSystem_->createDirectories(url_.parent_path());
+    }
+    const SessionSnapshot archived = archive(document);
+    fileSystem_->writeAtomically(target, encodeRecord(archived));
+    if (!conflictCopyURL_) {
+        PersistenceLog::logger().error("primary changed by another writer; conflict copy written");
+    }
+    conflictCopyURL_ = target;
+}
+
+// Restore ----------------------------------------------------------------------------------------------
+
+SessionSnapshot SessionStore::restore(const std::filesystem::path& snapshot)
+{
+    if (isReadOnly_) {
+        throw SessionStoreError::readOnly(url_);
+    }
+    const std::string bytes = fileSystem_->read(snapshot);
+    decode(bytes);
+
+    // A missing primary has nothing to keep; one that is there but cannot be read is not replaced
+    // unseen (the restore fails and the primary stays).
+    const std::optional<std::string> primary = readIfPresent(url_);
+    if (primary) {
+        preserve(*primary, "before-restore");
+    }
+    fileSystem_->writeAtomically(url_, bytes);
+    writesBlocked_ = false;
+    recoveredCorruptPrimary_ = false;
+    recoveredOriginalBytes_.reset();
+    conflictCopyURL_.reset();
+    PersistenceLog::logger().notice("restored primary from a daily snapshot");
+
+    std::optional<SessionSnapshot> loaded = load();
+    recoveryNotices_.push_back(textTemplate::fill("已从 {0} 的每日备份恢复；恢复前的记录已另存。",
+                                                  {snapshot.stem().string()}));
+    if (loaded) {
+        return std::move(*loaded);
+    }
+    return SessionSnapshot(now_(), calendar_, SessionSettings(40, 8, 4));
+}
+
+} // namespace tessavin
