@@ -1,3 +1,4 @@
+#include "tessavin/store/RecordFileSupport.hpp"
 #include "tessavin/store/StoreTestSupport.hpp"
 
 #include "tessavin/store/SessionStore.hpp"
@@ -21,74 +22,9 @@ using tessavin::SessionSnapshot;
 using tessavin::SessionStore;
 using tessavin::SessionStoreError;
 namespace fs = std::filesystem;
+using namespace record_files;
 
 const char* const worldSuffix = "。原文件已保留，世界换成一片新的海；任务、轮次和回顾不受影响。";
-
-void put(const fs::path& path, const std::string& bytes)
-{
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string contents(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-/// Record bytes as a store writes them, edited as JSON.
-std::string recordBytes(const SessionSnapshot& document, const std::function<void(kit::Json&)>& edit = {})
-{
-    kit::Json json = kit::toJson(document);
-    json["writtenBy"] = kit::toJson(tessavin::WrittenBy{"9.9", "77", "head", "inputs", false});
-    if (edit) {
-        edit(json);
-    }
-    return kit::encodeJson(json);
-}
-
-SessionSnapshot document(const std::string& intention)
-{
-    const kit::Calendar calendar = berlin();
-    SessionSnapshot made(local(calendar, 2024, 5, 10, 9), calendar);
-    made.intention = intention;
-    return made;
-}
-
-SessionSnapshot documentWithWorld(const std::string& intention, std::uint64_t seed = 4242)
-{
-    SessionSnapshot made = document(intention);
-    made.ecosystem = SessionStore::freshWorld(seed);
-    return made;
-}
-
-/// Names beside the primary that start with "session." and hold the text.
-std::vector<std::string> copies(const StoreFixture& fixture, const std::string& text)
-{
-    std::vector<std::string> found;
-    for (const std::string& name : fixture.names(fixture.folder.path())) {
-        if (name.find(text) != std::string::npos) {
-            found.push_back(name);
-        }
-    }
-    return found;
-}
-
-std::string preservedName(const std::string& suffix, const std::string& bytes)
-{
-    return "session." + suffix + "-" + kit::Sha256::hexDigest(bytes).substr(0, 16) + ".json";
-}
-
-template <class F> SessionStoreError storeError(F&& action)
-{
-    try {
-        action();
-    } catch (const SessionStoreError& error) {
-        return error;
-    }
-    ADD_FAILURE() << "no store error";
-    return SessionStoreError::readOnly("none");
-}
 
 TEST(StoreLoad, AnEmptyFolderHasNoRecordAndWritesNothing)
 {
