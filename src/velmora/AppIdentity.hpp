@@ -11,7 +11,8 @@ namespace velmora {
 struct AppIdentity {
     static constexpr std::string_view reverseDomainPrefix = "org.sorelle.velmora";
     // The core library decides where records live, so the identifier itself is kept there.
-    static constexpr std::string_view formalBundleIdentifier = tessavin::VelmoraInstance::formalBundleIdentifier;
+    static constexpr std::string_view formalBundleIdentifier =
+        tessavin::VelmoraInstance::formalBundleIdentifier;
     static constexpr std::string_view unbundledSuffix = tessavin::VelmoraInstance::unbundledSuffix;
 
     // Linux has no application bundle: the installed `sorelle` program is the released application, so its

@@ -1,10 +1,9 @@
+#include "kit/foundation/FileError.hpp"
+#include "kit/foundation/JsonReader.hpp"
 #include "tessavin/store/PersistenceLog.hpp"
 #include "tessavin/store/SessionStore.hpp"
 #include "tessavin/store/SessionStoreError.hpp"
 #include "tessavin/store/TextTemplate.hpp"
-
-#include "kit/foundation/FileError.hpp"
-#include "kit/foundation/JsonReader.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -110,10 +109,12 @@ SessionSnapshot SessionStore::archive(const SessionSnapshot& snapshot)
     result.worldEvents.clear();
     for (const WorldEvent& event : snapshot.worldEvents) {
         std::string day;
-        if (const auto found = event.sessionID ? roundDays.find(event.sessionID->uuidString()) : roundDays.end();
+        if (const auto found =
+                event.sessionID ? roundDays.find(event.sessionID->uuidString()) : roundDays.end();
             found != roundDays.end()) {
             day = found->second;
-        } else if (const auto task = event.taskID ? taskDays.find(event.taskID->uuidString()) : taskDays.end();
+        } else if (const auto task =
+                       event.taskID ? taskDays.find(event.taskID->uuidString()) : taskDays.end();
                    task != taskDays.end()) {
             day = task->second;
         } else {
@@ -224,7 +225,8 @@ void SessionStore::quarantine(std::string_view bytes, const std::string& dayKey)
     if (!isDayKey(dayKey)) {
         throw std::invalid_argument("quarantine needs a day key, not \"" + dayKey + "\"");
     }
-    const std::filesystem::path target = quarantineURL() / (dayKey + "-" + hash(bytes).substr(0, 16) + ".json");
+    const std::filesystem::path target =
+        quarantineURL() / (dayKey + "-" + hash(bytes).substr(0, 16) + ".json");
     if (fileSystem_->exists(target)) {
         return; // the same bytes are already kept
     }
@@ -242,9 +244,10 @@ void SessionStore::quarantine(std::string_view bytes, const std::string& dayKey)
 
 // Isolating unavailable days ---------------------------------------------------------------------------
 
-std::vector<std::string> SessionStore::isolateUnavailableDays(const std::vector<UnavailableArchive>& unavailable,
-                                                              SessionSnapshot& snapshot,
-                                                              const std::vector<LifeArchiveReference>& readReferences)
+std::vector<std::string>
+SessionStore::isolateUnavailableDays(const std::vector<UnavailableArchive>& unavailable,
+                                     SessionSnapshot& snapshot,
+                                     const std::vector<LifeArchiveReference>& readReferences)
 {
     unavailableArchiveDays_.clear();
     unavailableArchiveReferences_.clear();
@@ -337,7 +340,8 @@ std::vector<std::string> SessionStore::isolateUnavailableDays(const std::vector<
 
 void SessionStore::hydrate(SessionSnapshot& snapshot, const LifeDayArchive& day)
 {
-    snapshot.workSessions.insert(snapshot.workSessions.end(), day.workSessions.begin(), day.workSessions.end());
+    snapshot.workSessions.insert(snapshot.workSessions.end(), day.workSessions.begin(),
+                                 day.workSessions.end());
     snapshot.eveningReviews.insert(snapshot.eveningReviews.end(), day.eveningReviews.begin(),
                                    day.eveningReviews.end());
     snapshot.lifeEvents.insert(snapshot.lifeEvents.end(), day.lifeEvents.begin(), day.lifeEvents.end());

@@ -1,16 +1,15 @@
 #include "tessavin/store/SessionStore.hpp"
 
-#include "tessavin/store/PersistenceLog.hpp"
-#include "tessavin/store/Stamped.hpp"
-#include "tessavin/store/TextTemplate.hpp"
-#include "tessavin/store/VelmoraInstance.hpp"
-
 #include "kit/foundation/Clock.hpp"
 #include "kit/foundation/FileError.hpp"
 #include "kit/foundation/Iso8601.hpp"
 #include "kit/foundation/JsonReader.hpp"
 #include "kit/foundation/LocalFileSystem.hpp"
 #include "kit/foundation/Sha256.hpp"
+#include "tessavin/store/PersistenceLog.hpp"
+#include "tessavin/store/Stamped.hpp"
+#include "tessavin/store/TextTemplate.hpp"
+#include "tessavin/store/VelmoraInstance.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -149,10 +148,12 @@ std::filesystem::path SessionStore::quarantineURL() const
 
 std::filesystem::path SessionStore::preservationURL(std::string_view bytes, std::string_view suffix) const
 {
-    if (suffix.empty() || suffix.find('/') != std::string_view::npos || suffix.find('\0') != std::string_view::npos) {
+    if (suffix.empty() || suffix.find('/') != std::string_view::npos ||
+        suffix.find('\0') != std::string_view::npos) {
         throw std::invalid_argument("a preservation suffix must be a plain name");
     }
-    return url_.parent_path() / (stem() + "." + std::string(suffix) + "-" + hash(bytes).substr(0, 16) + ".json");
+    return url_.parent_path() /
+           (stem() + "." + std::string(suffix) + "-" + hash(bytes).substr(0, 16) + ".json");
 }
 
 std::filesystem::path SessionStore::conflictCopyName(kit::Date now, const kit::UUID& id) const
@@ -208,7 +209,8 @@ std::vector<SessionStore::DailySnapshot> SessionStore::dailySnapshots(const std:
         const bool isSuspect = entry.dayKey > limitKey || (entry.lastUpdated && *entry.lastUpdated > limit);
         (isSuspect ? suspect : current).push_back(std::move(entry));
     }
-    current.insert(current.end(), std::make_move_iterator(suspect.begin()), std::make_move_iterator(suspect.end()));
+    current.insert(current.end(), std::make_move_iterator(suspect.begin()),
+                   std::make_move_iterator(suspect.end()));
     return current;
 }
 
@@ -286,7 +288,8 @@ void SessionStore::preserveWorld(std::string_view bytes)
     const std::string prefix = stem() + ".world-preserved-";
     const std::string ending = "-" + hash(bytes).substr(0, 16) + ".json";
     for (const std::string& name : names) {
-        if (name.size() >= prefix.size() + ending.size() && name.starts_with(prefix) && name.ends_with(ending)) {
+        if (name.size() >= prefix.size() + ending.size() && name.starts_with(prefix) &&
+            name.ends_with(ending)) {
             return; // the same world was kept on some earlier day
         }
     }
@@ -309,7 +312,8 @@ bool SessionStore::isValidReference(const LifeArchiveReference& reference)
     const bool hexDigest = sha.size() == 64 && std::all_of(sha.begin(), sha.end(), [](char c) {
                                return isDigit(c) || (c >= 'a' && c <= 'f');
                            });
-    return isDayKey(reference.dayKey) && hexDigest && reference.fileName == reference.dayKey + "-" + sha + ".json";
+    return isDayKey(reference.dayKey) && hexDigest &&
+           reference.fileName == reference.dayKey + "-" + sha + ".json";
 }
 
 } // namespace tessavin

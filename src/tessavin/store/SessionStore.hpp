@@ -1,5 +1,10 @@
 #pragma once
 
+#include "kit/foundation/Calendar.hpp"
+#include "kit/foundation/Date.hpp"
+#include "kit/foundation/FileSystem.hpp"
+#include "kit/foundation/Json.hpp"
+#include "kit/foundation/Uuid.hpp"
 #include "tessavin/records/LifeArchiveReference.hpp"
 #include "tessavin/records/LifeDayArchive.hpp"
 #include "tessavin/records/SessionSnapshot.hpp"
@@ -7,12 +12,6 @@
 #include "tessavin/store/DataDirectoryLock.hpp"
 #include "tessavin/store/UnavailableArchive.hpp"
 #include "tessavin/world/WorldEcosystemState.hpp"
-
-#include "kit/foundation/Calendar.hpp"
-#include "kit/foundation/Date.hpp"
-#include "kit/foundation/FileSystem.hpp"
-#include "kit/foundation/Json.hpp"
-#include "kit/foundation/Uuid.hpp"
 
 #include <cstdint>
 #include <filesystem>
@@ -86,7 +85,8 @@ class SessionStore {
 
     /// Nothing is read or locked. `now` defaults to the system clock, the file system to the real one,
     /// the calendar (local dates in file names, the day of a world event) to the user's zone.
-    explicit SessionStore(std::filesystem::path url, Clock now = {}, std::shared_ptr<kit::FileSystem> fileSystem = nullptr,
+    explicit SessionStore(std::filesystem::path url, Clock now = {},
+                          std::shared_ptr<kit::FileSystem> fileSystem = nullptr,
                           std::optional<kit::Calendar> calendar = std::nullopt);
     SessionStore(const SessionStore&) = delete;
     SessionStore& operator=(const SessionStore&) = delete;
@@ -126,7 +126,8 @@ class SessionStore {
     /// suspect ones (dated beyond now + `futureSnapshotAllowance`) in the same order. Never fails.
     static std::vector<DailySnapshot> dailySnapshots(const std::filesystem::path& primary, kit::Date now);
     static std::vector<DailySnapshot> dailySnapshots(const std::filesystem::path& primary, kit::Date now,
-                                                     const kit::FileSystem& fileSystem, const kit::TimeZone& zone);
+                                                     const kit::FileSystem& fileSystem,
+                                                     const kit::TimeZone& zone);
     /// A file's "lastUpdated", else its modification date when it reads but has none, else none.
     std::optional<kit::Date> contentDate(const std::filesystem::path& file) const;
 
@@ -142,7 +143,10 @@ class SessionStore {
     /// text naming the lock file's failure. None otherwise.
     const std::optional<std::string>& readOnlyReason() const { return readOnlyReason_; }
     bool isWriteBlocked() const { return writesBlocked_; }
-    const std::optional<std::string>& trustedPrimaryCheckpointBytes() const { return trustedPrimaryCheckpointBytes_; }
+    const std::optional<std::string>& trustedPrimaryCheckpointBytes() const
+    {
+        return trustedPrimaryCheckpointBytes_;
+    }
     const std::optional<std::filesystem::path>& conflictCopyURL() const { return conflictCopyURL_; }
     const std::optional<WrittenBy>& provenance() const { return provenance_; }
     void setProvenance(std::optional<WrittenBy> provenance) { provenance_ = std::move(provenance); }
@@ -183,9 +187,9 @@ class SessionStore {
     /// missing day from an older file that a backup names, keeps the others referenced, and returns
     /// the notices. `readReferences` are the references whose days the document already holds; a
     /// backup's reference among them is not merged a second time.
-    std::vector<std::string> isolateUnavailableDays(const std::vector<UnavailableArchive>& unavailable,
-                                                    SessionSnapshot& snapshot,
-                                                    const std::vector<LifeArchiveReference>& readReferences = {});
+    std::vector<std::string>
+    isolateUnavailableDays(const std::vector<UnavailableArchive>& unavailable, SessionSnapshot& snapshot,
+                           const std::vector<LifeArchiveReference>& readReferences = {});
     /// Appends a day's records to the document (its task list as an archived day when it has one).
     static void hydrate(SessionSnapshot& snapshot, const LifeDayArchive& day);
     /// Stable ascending order of the history lists: rounds by start, reviews by day, life and world

@@ -54,7 +54,8 @@ SessionStoreError SessionStoreError::readOnly(std::filesystem::path url)
     return error;
 }
 
-SessionStoreError SessionStoreError::primaryChanged(std::filesystem::path url, std::filesystem::path conflictCopy)
+SessionStoreError SessionStoreError::primaryChanged(std::filesystem::path url,
+                                                    std::filesystem::path conflictCopy)
 {
     SessionStoreError error(Kind::primaryChanged);
     error.url_ = std::move(url);
@@ -88,7 +89,8 @@ void SessionStoreError::finish()
         logLabel_ = "readOnly";
         break;
     case Kind::primaryChanged:
-        description_ = fill("记录已被另一个进程修改，没有覆盖它；本窗口的内容另存为 {0}。", {name(conflictCopy_)});
+        description_ =
+            fill("记录已被另一个进程修改，没有覆盖它；本窗口的内容另存为 {0}。", {name(conflictCopy_)});
         logLabel_ = "primaryChanged";
         break;
     }

@@ -1,9 +1,8 @@
 #pragma once
 
+#include "kit/foundation/Json.hpp"
 #include "tessavin/records/SessionSnapshot.hpp"
 #include "tessavin/records/WrittenBy.hpp"
-
-#include "kit/foundation/Json.hpp"
 
 #include <optional>
 

@@ -82,7 +82,8 @@ const VelmoraInstance& VelmoraInstance::current()
 }
 
 VelmoraInstance VelmoraInstance::resolve(const std::optional<std::string>& bundleIdentifier,
-                                         const kit::Environment& environment, const std::filesystem::path& dataHome)
+                                         const kit::Environment& environment,
+                                         const std::filesystem::path& dataHome)
 {
     VelmoraInstance instance;
     if (bundleIdentifier && !bundleIdentifier->empty()) {
@@ -122,8 +123,8 @@ std::string VelmoraInstance::directoryName(const std::optional<std::string>& bun
     std::string name = "Velmora-";
     for (std::size_t i = 0; i < rest.size();) {
         const auto [length, value] = decodeAt(rest, i);
-        const bool replace =
-            value && (*value == '/' || *value == ':' || *value == '\\' || *value == 0 || isWhiteSpace(*value));
+        const bool replace = value && (*value == '/' || *value == ':' || *value == '\\' || *value == 0 ||
+                                       isWhiteSpace(*value));
         name += replace ? std::string_view("-") : rest.substr(i, length);
         i += length;
     }

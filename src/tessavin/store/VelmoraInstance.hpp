@@ -35,7 +35,8 @@ struct VelmoraInstance {
     /// - `VELMORA_DEFAULTS_SUITE` (not empty) names the suite; kit::Defaults turns it into a file name
     ///   that cannot leave the preferences folder. A name too long to be a file name is ignored.
     static VelmoraInstance resolve(const std::optional<std::string>& bundleIdentifier,
-                                   const kit::Environment& environment, const std::filesystem::path& dataHome);
+                                   const kit::Environment& environment,
+                                   const std::filesystem::path& dataHome);
 
     /// "Velmora" for the released identifier, "Velmora-unbundled" without one, else "Velmora-" and
     /// the identifier without the released prefix, with "/", ":", "\" and white space made "-".

@@ -1,10 +1,8 @@
-#include "tessavin/store/StoreTestSupport.hpp"
-
+#include "kit/foundation/Log.hpp"
 #include "tessavin/store/DataDirectoryLock.hpp"
 #include "tessavin/store/SessionStore.hpp"
 #include "tessavin/store/SessionStoreError.hpp"
-
-#include "kit/foundation/Log.hpp"
+#include "tessavin/store/StoreTestSupport.hpp"
 
 #include <csignal>
 #include <fcntl.h>

@@ -1,9 +1,7 @@
-#include "tessavin/store/StoreTestSupport.hpp"
-
+#include "kit/foundation/Log.hpp"
 #include "tessavin/store/SessionStore.hpp"
 #include "tessavin/store/SessionStoreError.hpp"
-
-#include "kit/foundation/Log.hpp"
+#include "tessavin/store/StoreTestSupport.hpp"
 
 #include <cerrno>
 #include <gtest/gtest.h>
@@ -69,11 +67,13 @@ TEST(HistoryArchive, PastDaysLeaveTheRecordAndTodayStays)
     StoreFixture fixture;
     const kit::Calendar calendar = berlin();
     fixture.store->setProvenance(tessavin::WrittenBy{"1.0.0", "7", "abc", "def", false});
-    SessionSnapshot document = store_test::documentWithHistory(); // closed rounds 1 (05-08), 2 (05-09), 3 (today)
+    SessionSnapshot document =
+        store_test::documentWithHistory(); // closed rounds 1 (05-08), 2 (05-09), 3 (today)
     auto open = store_test::closedRound(4, "2024-05-09", local(calendar, 2024, 5, 9, 20));
     open.closedAt.reset();
     document.workSessions.push_back(open);
-    document.workSessions.push_back(store_test::closedRound(5, "../../escape", local(calendar, 2024, 5, 7, 9)));
+    document.workSessions.push_back(
+        store_test::closedRound(5, "../../escape", local(calendar, 2024, 5, 7, 9)));
     const auto review = [](const char* key, kit::Date at) {
         tessavin::EveningReview made;
         made.dayKey = key;
@@ -128,7 +128,9 @@ TEST(HistoryArchive, PastDaysLeaveTheRecordAndTodayStays)
         files.push_back(reference.fileName);
     }
     EXPECT_EQ(fixture.names(fixture.history()), files);
-    const auto dayOf = [&](const std::string& key) { return fixture.makeStore()->readArchive(*referenceOf(result, key)); };
+    const auto dayOf = [&](const std::string& key) {
+        return fixture.makeStore()->readArchive(*referenceOf(result, key));
+    };
     const LifeDayArchive may7 = dayOf("2024-05-07");
     EXPECT_TRUE(may7.hasTaskArchive);
     ASSERT_EQ(may7.worldEvents.size(), 1u);
@@ -258,8 +260,9 @@ TEST(HistoryRead, DamagedOrMismatchedDayFilesAreRefused)
     kit::Json day = kit::toJson(LifeDayArchive::empty("2024-05-08"));
     day["schemaVersion"] = 2;
     EXPECT_EQ(readFailure(fixture, withContent("2024-05-08", day)), "日归档版本或日期不匹配");
-    EXPECT_EQ(readFailure(fixture, withContent("2024-05-09", kit::toJson(LifeDayArchive::empty("2024-05-08")))),
-              "日归档版本或日期不匹配");
+    EXPECT_EQ(
+        readFailure(fixture, withContent("2024-05-09", kit::toJson(LifeDayArchive::empty("2024-05-08")))),
+        "日归档版本或日期不匹配");
     kit::Json provenance = kit::toJson(LifeDayArchive::empty("2024-05-08"));
     provenance["writtenBy"] = "not an object";
     const LifeArchiveReference lenient = withContent("2024-05-08", provenance);
@@ -277,7 +280,8 @@ TEST(HistoryRead, DamagedOrMismatchedDayFilesAreRefused)
         EXPECT_FALSE(SessionStore::isValidReference(bad)) << bad.fileName;
         EXPECT_EQ(readFailure(fixture, bad), "日归档引用格式无效") << bad.fileName;
     }
-    EXPECT_EQ(readFailure(fixture, {"2024-05-01", "2024-05-01-" + sha + ".json", sha}).substr(0, 6), "other:");
+    EXPECT_EQ(readFailure(fixture, {"2024-05-01", "2024-05-01-" + sha + ".json", sha}).substr(0, 6),
+              "other:");
 }
 
 // Unavailable days of a loaded record: what happens to each depends on why its file could not be used.
@@ -292,8 +296,9 @@ class HistoryIsolation : public testing::Test {
         changed.workSessions[1].intention = "newer 05-09";
         current = fixture.store->archive(changed);
         TemporaryFolder::write(fixture.folder / "session.backup-1.json", "not json");
-        TemporaryFolder::write(fixture.folder / "session.backup-2.json",
-                               kit::encodeJson(kit::Json{{"archiveReferences", kit::toJson(older.archiveReferences)}}));
+        TemporaryFolder::write(
+            fixture.folder / "session.backup-2.json",
+            kit::encodeJson(kit::Json{{"archiveReferences", kit::toJson(older.archiveReferences)}}));
         document = SessionSnapshot(fixture.clock, berlin());
     }
 
@@ -313,8 +318,8 @@ TEST_F(HistoryIsolation, DamagedAndMissingDaysComeBackFromBackupsAndTheOthersSta
 
     kit::Log::Capture log;
     auto store = fixture.makeStore();
-    const auto notices = store->isolateUnavailableDays({{may8, damaged}, {may9, std::nullopt}, {may6, std::nullopt}},
-                                                       document);
+    const auto notices = store->isolateUnavailableDays(
+        {{may8, damaged}, {may9, std::nullopt}, {may6, std::nullopt}}, document);
     EXPECT_EQ(notices, (std::vector<std::string>{
                            "2024-05-08、2024-05-09 的日归档已从较早的备份恢复，原文件已保留。",
                            "2024-05-06 的日归档暂时无法读取，原文件已保留；其余记录照常读写。"}));
@@ -332,8 +337,9 @@ TEST_F(HistoryIsolation, DamagedAndMissingDaysComeBackFromBackupsAndTheOthersSta
 
     // The next record references the restored days anew and keeps the unreadable one.
     const SessionSnapshot next = store->archive(document);
-    EXPECT_EQ(next.archiveReferences, (std::vector<LifeArchiveReference>{*referenceOf(older, "2024-05-08"),
-                                                                          *referenceOf(older, "2024-05-09"), may6}));
+    EXPECT_EQ(next.archiveReferences,
+              (std::vector<LifeArchiveReference>{*referenceOf(older, "2024-05-08"),
+                                                 *referenceOf(older, "2024-05-09"), may6}));
 
     // An empty input resets the lists.
     EXPECT_TRUE(store->isolateUnavailableDays({}, document).empty());
@@ -350,7 +356,8 @@ TEST_F(HistoryIsolation, ADayFileThatIsThereButUnreadableNowKeepsItsReference)
     EXPECT_THROW(store->readArchive(may8), kit::FileError);
 
     const auto notices = store->isolateUnavailableDays({{may8, std::nullopt}}, document);
-    EXPECT_EQ(notices, std::vector<std::string>{"2024-05-08 的日归档暂时无法读取，原文件已保留；其余记录照常读写。"});
+    EXPECT_EQ(notices,
+              std::vector<std::string>{"2024-05-08 的日归档暂时无法读取，原文件已保留；其余记录照常读写。"});
     EXPECT_TRUE(document.workSessions.empty()); // not replaced by the older version
     EXPECT_FALSE(std::filesystem::exists(fixture.folder / "life-history/quarantine"));
     EXPECT_EQ(store->archive(document).archiveReferences, std::vector<LifeArchiveReference>{may8});
@@ -372,7 +379,8 @@ TEST_F(HistoryIsolation, ReferencesFromBackupsAreCheckedBeforeTheyBecomePaths)
     // A backup names a "day file" outside the history folder whose bytes would pass every other check.
     const LifeArchiveReference may8 = *referenceOf(current, "2024-05-08");
     LifeDayArchive outside = LifeDayArchive::empty("2024-05-08");
-    outside.workSessions = {store_test::closedRound(42, "2024-05-08", records_test::local(berlin(), 2024, 5, 8, 7))};
+    outside.workSessions = {
+        store_test::closedRound(42, "2024-05-08", records_test::local(berlin(), 2024, 5, 8, 7))};
     const std::string bytes = kit::encodeJson(kit::toJson(outside));
     const std::string sha = SessionStore::hash(bytes);
     TemporaryFolder::write(fixture.folder / ("2024-05-08-" + sha + ".json"), bytes);

@@ -1,11 +1,9 @@
-#include "tessavin/store/StoreTestSupport.hpp"
-
-#include "tessavin/store/SessionStore.hpp"
-#include "tessavin/store/SessionStoreError.hpp"
-
 #include "kit/foundation/Iso8601.hpp"
 #include "kit/foundation/Log.hpp"
 #include "kit/foundation/Sha256.hpp"
+#include "tessavin/store/SessionStore.hpp"
+#include "tessavin/store/SessionStoreError.hpp"
+#include "tessavin/store/StoreTestSupport.hpp"
 
 #include <gtest/gtest.h>
 
@@ -27,16 +25,19 @@ TEST(SessionStoreError, EachCaseCarriesItsTextAndLogLabel)
     const std::vector<Case> cases = {
         {SessionStoreError::unreadableFile(primary, "日归档校验失败"),
          "无法读取本地记录（session.json）。原文件已保留：日归档校验失败", "unreadableFile"},
-        {SessionStoreError::unsupportedVersion(5), "本地记录版本 5 暂不支持，原文件已保留。", "unsupportedVersion(5)"},
+        {SessionStoreError::unsupportedVersion(5), "本地记录版本 5 暂不支持，原文件已保留。",
+         "unsupportedVersion(5)"},
         {SessionStoreError::unsupportedVersion(-1), "本地记录版本 -1 暂不支持，原文件已保留。",
          "unsupportedVersion(-1)"},
         {SessionStoreError::recoveryFileChanged(primary),
          "恢复期间 session.json 已被修改，已停止写入以保留更新后的记录。", "recoveryFileChanged"},
-        {SessionStoreError::writesBlocked(primary), "为保护已有记录，暂停写入 session.json。请先备份并检查原文件。",
-         "writesBlocked"},
+        {SessionStoreError::writesBlocked(primary),
+         "为保护已有记录，暂停写入 session.json。请先备份并检查原文件。", "writesBlocked"},
         {SessionStoreError::readOnly(primary), "另一个Sorelle正在使用这份记录，本窗口只读。", "readOnly"},
-        {SessionStoreError::primaryChanged(primary, "/data/Velmora/session.conflict-2024-05-10T120000-ABCDEF12.json"),
-         "记录已被另一个进程修改，没有覆盖它；本窗口的内容另存为 session.conflict-2024-05-10T120000-ABCDEF12.json。",
+        {SessionStoreError::primaryChanged(primary,
+                                           "/data/Velmora/session.conflict-2024-05-10T120000-ABCDEF12.json"),
+         "记录已被另一个进程修改，没有覆盖它；本窗口的内容另存为 "
+         "session.conflict-2024-05-10T120000-ABCDEF12.json。",
          "primaryChanged"},
     };
     for (const Case& c : cases) {
@@ -63,12 +64,14 @@ TEST(SessionStoreFiles, SiblingNamesComeFromThePrimarysStem)
     const std::string bytes = "{\"broken\":";
     const std::string hash16 = kit::Sha256::hexDigest(bytes).substr(0, 16);
     EXPECT_EQ(store.preservationURL(bytes, "corrupt"), folder / ("session.corrupt-" + hash16 + ".json"));
-    EXPECT_EQ(store.preservationURL(bytes, "migration-v2"), folder / ("session.migration-v2-" + hash16 + ".json"));
+    EXPECT_EQ(store.preservationURL(bytes, "migration-v2"),
+              folder / ("session.migration-v2-" + hash16 + ".json"));
     EXPECT_THROW(store.preservationURL(bytes, "../x"), std::invalid_argument);
 
     // Local time of the store's clock (Berlin, summer time) and the first 8 characters of the id.
     const auto id = kit::UUID::parse("ABCDEF12-3456-4789-8ABC-DEF012345678").value();
-    EXPECT_EQ(store.conflictCopyName(fixture.clock, id), folder / "session.conflict-2024-05-10T120000-ABCDEF12.json");
+    EXPECT_EQ(store.conflictCopyName(fixture.clock, id),
+              folder / "session.conflict-2024-05-10T120000-ABCDEF12.json");
 
     // A primary named by the environment keeps its own name; every sibling still ends in ".json".
     SessionStore other("/tmp/run/record.data");
@@ -134,8 +137,8 @@ TEST(SessionStoreFiles, AReadOnlyStoreWritesNothingAtAll)
     store.quarantine(bytes, "2024-05-08");
     EXPECT_THROW(store.archive(store_test::documentWithHistory()), SessionStoreError);
     tessavin::SessionSnapshot document = store_test::documentWithHistory();
-    const tessavin::LifeArchiveReference reference{"2024-05-08", "2024-05-08-" + std::string(64, 'a') + ".json",
-                                                   std::string(64, 'a')};
+    const tessavin::LifeArchiveReference reference{
+        "2024-05-08", "2024-05-08-" + std::string(64, 'a') + ".json", std::string(64, 'a')};
     store.isolateUnavailableDays({{reference, bytes}}, document);
     EXPECT_EQ(store.unavailableArchiveDays(), std::vector<std::string>{"2024-05-08"});
 
@@ -150,9 +153,10 @@ TEST(SessionStoreFiles, DailySnapshotsAreListedNewestFirstWithSuspectOnesLast)
     std::filesystem::create_directory(snapshots);
     const auto stamped = [](const char* date) { return std::string(R"({"lastUpdated":")") + date + "\"}"; };
     TemporaryFolder::write(snapshots / "2024-05-08.json", stamped("2024-05-08T10:00:00Z"));
-    TemporaryFolder::write(snapshots / "2024-05-09.json", R"({"schemaVersion":3})"); // no lastUpdated
+    TemporaryFolder::write(snapshots / "2024-05-09.json", R"({"schemaVersion":3})");        // no lastUpdated
     TemporaryFolder::write(snapshots / "2024-05-10.json", stamped("2024-05-12T10:00:00Z")); // > 1 day ahead
-    TemporaryFolder::write(snapshots / "2024-05-12.json", stamped("2024-05-10T10:00:00Z")); // named 2 days ahead
+    TemporaryFolder::write(snapshots / "2024-05-12.json",
+                           stamped("2024-05-10T10:00:00Z")); // named 2 days ahead
     TemporaryFolder::write(snapshots / "2024-05-11.json", stamped("2024-05-10T11:00:00Z")); // tomorrow: fine
     TemporaryFolder::write(snapshots / "2024-5-07.json", stamped("2024-05-07T10:00:00Z"));
     TemporaryFolder::write(snapshots / "2024-05-07.json.bak", stamped("2024-05-07T10:00:00Z"));
@@ -164,7 +168,8 @@ TEST(SessionStoreFiles, DailySnapshotsAreListedNewestFirstWithSuspectOnesLast)
     for (const auto& entry : list) {
         keys.push_back(entry.dayKey);
     }
-    EXPECT_EQ(keys, (std::vector<std::string>{"2024-05-11", "2024-05-09", "2024-05-08", "2024-05-12", "2024-05-10"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{"2024-05-11", "2024-05-09", "2024-05-08", "2024-05-12",
+                                              "2024-05-10"}));
     EXPECT_EQ(list[1].lastUpdated, std::nullopt);
     EXPECT_EQ(list[1].url, snapshots / "2024-05-09.json");
     EXPECT_EQ(list[2].lastUpdated, kit::iso8601::parseDateTime("2024-05-08T10:00:00Z"));
@@ -184,6 +189,29 @@ TEST(SessionStoreFiles, TheContentDateIsLastUpdatedElseTheModificationDate)
     EXPECT_EQ(fixture.store->contentDate(file), modified);
 
     EXPECT_EQ(fixture.store->contentDate(fixture.folder / "absent.json"), std::nullopt);
+}
+
+} // namespace
+
+namespace {
+
+TEST(SessionStoreFiles, ARecordFileIsTheCompactSortedDocumentWithItsProvenance)
+{
+    store_test::StoreFixture fixture;
+    const tessavin::SessionSnapshot document = store_test::documentWithHistory();
+    const std::string plain = fixture.store->encodeRecord(document);
+    EXPECT_EQ(plain.find('\n'), std::string::npos);
+    EXPECT_EQ(plain.find("writtenBy"), std::string::npos);
+    EXPECT_EQ(plain, kit::encodeJson(kit::toJson(document)));
+
+    const tessavin::WrittenBy provenance{"1.2.0", "42", "abc123", "def456", true};
+    fixture.store->setProvenance(provenance);
+    const std::string stamped = fixture.store->encodeRecord(document);
+    const kit::Json json = kit::parseJson(stamped);
+    EXPECT_EQ(kit::fromJson<tessavin::WrittenBy>(json.at("writtenBy")), provenance);
+    EXPECT_EQ(kit::fromJson<tessavin::SessionSnapshot>(json), document);
+    EXPECT_LT(stamped.find("\"workSessions\""), stamped.find("\"writtenBy\"")); // keys in sorted order
+    EXPECT_EQ(fixture.store->reopened()->provenance(), provenance);
 }
 
 } // namespace

@@ -1,13 +1,11 @@
 #pragma once
 
-#include "kit_foundation/TemporaryFolder.hpp"
-#include "tessavin/records/RecordTestSupport.hpp"
-
-#include "tessavin/records/SessionSnapshot.hpp"
-#include "tessavin/store/SessionStore.hpp"
-
 #include "kit/foundation/FileError.hpp"
 #include "kit/foundation/LocalFileSystem.hpp"
+#include "kit_foundation/TemporaryFolder.hpp"
+#include "tessavin/records/RecordTestSupport.hpp"
+#include "tessavin/records/SessionSnapshot.hpp"
+#include "tessavin/store/SessionStore.hpp"
 
 #include <filesystem>
 #include <map>
@@ -139,7 +137,8 @@ struct StoreFixture {
 };
 
 /// A closed round of a day, started at the given hour.
-inline tessavin::WorkSessionRecord closedRound(std::uint64_t n, const std::string& dayKey, kit::Date startedAt)
+inline tessavin::WorkSessionRecord closedRound(std::uint64_t n, const std::string& dayKey,
+                                               kit::Date startedAt)
 {
     tessavin::WorkSessionRecord round;
     round.id = records_test::uuid(n);

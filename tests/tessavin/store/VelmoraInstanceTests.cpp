@@ -1,6 +1,5 @@
-#include "tessavin/store/VelmoraInstance.hpp"
-
 #include "kit/foundation/Defaults.hpp"
+#include "tessavin/store/VelmoraInstance.hpp"
 
 #include <gtest/gtest.h>
 
@@ -60,7 +59,8 @@ TEST(VelmoraInstance, TheReleasedAndTheUnbundledInstances)
 
 TEST(VelmoraInstance, TheTwoVariablesActAloneAndAnEmptyValueIsAbsent)
 {
-    const VelmoraInstance empty = resolve(formal, {{"VELMORA_DATA_PATH", ""}, {"VELMORA_DEFAULTS_SUITE", ""}});
+    const VelmoraInstance empty =
+        resolve(formal, {{"VELMORA_DATA_PATH", ""}, {"VELMORA_DEFAULTS_SUITE", ""}});
     EXPECT_EQ(empty, resolve(formal));
 
     const VelmoraInstance path = resolve(formal, {{"VELMORA_DATA_PATH", "/tmp/run/record.data"}});
