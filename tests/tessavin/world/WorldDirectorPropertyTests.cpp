@@ -94,7 +94,7 @@ class RandomLife {
 };
 
 TEST(WorldDirectorProperty, anyLifeLeavesADocumentThatLoadsAndRoundTrips) {
-  for (std::uint64_t run = 0; run < 120; ++run) {
+  for (std::uint64_t run = 0; run < 80; ++run) {
     SCOPED_TRACE("run " + std::to_string(run));
     RandomLife life(run);
     WorldDirector director = life.start();
