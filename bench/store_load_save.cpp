@@ -2,16 +2,14 @@
 // rounds, a task list of six, a life event, an evening review and its world events. Measured: the load
 // with every day file read back in, a save that changes only the current day (no day file may be
 // written), and a save after one past round changed (one new day file).
-#include "tessavin/records/SessionSnapshot.hpp"
-#include "tessavin/store/SessionStore.hpp"
-
 #include "kit/foundation/Calendar.hpp"
 #include "kit/foundation/Log.hpp"
 #include "kit/foundation/TimeZone.hpp"
 #include "kit/foundation/Uuid.hpp"
+#include "tessavin/records/SessionSnapshot.hpp"
+#include "tessavin/store/SessionStore.hpp"
 
 #include <benchmark/benchmark.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -109,14 +107,16 @@ struct Record {
         }
         folder = pattern;
         url = folder / "session.json";
-        SessionStore store(url, [this] { return now; }, nullptr, calendar);
+        SessionStore store(
+            url, [this] { return now; }, nullptr, calendar);
         store.save(threeYears(calendar));
     }
     ~Record() { fs::remove_all(folder); }
 
     std::unique_ptr<SessionStore> store() const
     {
-        return std::make_unique<SessionStore>(url, [this] { return now; }, nullptr, calendar);
+        return std::make_unique<SessionStore>(
+            url, [this] { return now; }, nullptr, calendar);
     }
     std::size_t historyFiles() const
     {
@@ -167,18 +167,22 @@ void BM_SaveAfterOnePastChange(benchmark::State& state)
     auto store = r.store();
     SessionSnapshot document = *store->load();
     const std::size_t before = r.historyFiles();
-    long n = 0;
+    static long n = 0; // across repetitions too: every change is a new one
     for (auto _ : state) {
         ++n;
         document.workSessions[static_cast<std::size_t>(n % 3000)].intention = "改过 " + std::to_string(n);
         document.intention = "今天的第 " + std::to_string(n) + " 次保存";
         store->save(document);
     }
-    state.counters["historyFilesWritten"] =
-        benchmark::Counter(static_cast<double>(r.historyFiles() - before), benchmark::Counter::kAvgIterations);
+    state.counters["historyFilesWritten"] = benchmark::Counter(static_cast<double>(r.historyFiles() - before),
+                                                               benchmark::Counter::kAvgIterations);
 }
 
-BENCHMARK(BM_LoadWithHistory)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_LoadWithHistory)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(BM_SaveWithNoPastDayChanged)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(10)

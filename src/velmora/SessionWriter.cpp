@@ -1,13 +1,11 @@
 #include "velmora/SessionWriter.hpp"
 
-#include "velmora/AppIdentity.hpp"
-
+#include "kit/foundation/MainQueue.hpp"
 #include "tessavin/store/PersistenceLog.hpp"
 #include "tessavin/store/SessionStoreError.hpp"
 #include "tessavin/store/StoreErrorText.hpp"
 #include "tessavin/store/TextTemplate.hpp"
-
-#include "kit/foundation/MainQueue.hpp"
+#include "velmora/AppIdentity.hpp"
 
 #include <exception>
 
@@ -19,16 +17,19 @@ using tessavin::SessionStoreError;
 
 namespace {
 
-std::unique_ptr<SessionStore> makeStore(const std::filesystem::path& url, const SessionWriter::Environment& environment)
+std::unique_ptr<SessionStore> makeStore(const std::filesystem::path& url,
+                                        const SessionWriter::Environment& environment)
 {
-    auto store = std::make_unique<SessionStore>(url, environment.now, environment.fileSystem, environment.calendar);
+    auto store =
+        std::make_unique<SessionStore>(url, environment.now, environment.fileSystem, environment.calendar);
     store->setProvenance(environment.provenance ? environment.provenance : tessavin::WrittenBy::current());
     return store;
 }
 
 void logFailure(const char* tag, const std::exception& error)
 {
-    tessavin::PersistenceLog::logger().error(std::string(tag) + " failed: " + tessavin::storeErrorText::label(error));
+    tessavin::PersistenceLog::logger().error(std::string(tag) +
+                                             " failed: " + tessavin::storeErrorText::label(error));
 }
 
 std::string failureText(const char* templateText, const std::exception& error)
@@ -89,8 +90,9 @@ std::shared_ptr<SessionWriter> SessionWriter::claim(const std::filesystem::path&
 
 SessionWriter::SessionWriter(std::unique_ptr<SessionStore> store, Deliver deliver)
     : store_(std::move(store)), trustedPrimaryBytes_(store_->trustedPrimaryCheckpointBytes()),
-      deliver_(deliver ? std::move(deliver)
-                       : Deliver([](std::function<void()> job) { kit::MainQueue::shared().post(std::move(job)); })),
+      deliver_(deliver ? std::move(deliver) : Deliver([](std::function<void()> job) {
+          kit::MainQueue::shared().post(std::move(job));
+      })),
       queue_(std::string(AppIdentity::reverseDomainPrefix) + ".persistence")
 {
 }
@@ -100,7 +102,8 @@ SessionWriter::~SessionWriter()
     queue_.shutdown();
 }
 
-template <class Result> void SessionWriter::deliver(const std::function<void(Result)>& completion, Result result)
+template <class Result>
+void SessionWriter::deliver(const std::function<void(Result)>& completion, Result result)
 {
     if (completion) {
         deliver_([completion, result = std::move(result)] { completion(result); });
@@ -129,7 +132,8 @@ void SessionWriter::retry(SessionSnapshot snapshot, std::function<void(SessionWr
     });
 }
 
-void SessionWriter::runSave(const SessionSnapshot& snapshot, const std::function<void(SessionWriteResult)>& completion)
+void SessionWriter::runSave(const SessionSnapshot& snapshot,
+                            const std::function<void(SessionWriteResult)>& completion)
 {
     SessionWriteResult result;
     try {
@@ -158,7 +162,8 @@ void SessionWriter::runGuardedRetry(const SessionSnapshot& snapshot,
         bool unchanged = false;
         try {
             const auto attributes = store_->fileSystem().attributes(url);
-            unchanged = attributes && attributes->isRegularFile && store_->fileSystem().read(url) == *trustedPrimaryBytes_;
+            unchanged = attributes && attributes->isRegularFile &&
+                        store_->fileSystem().read(url) == *trustedPrimaryBytes_;
         } catch (const std::exception&) {
         }
         if (!unchanged) {
@@ -179,7 +184,8 @@ void SessionWriter::runGuardedRetry(const SessionSnapshot& snapshot,
     finishWrite(std::move(result), completion);
 }
 
-void SessionWriter::finishWrite(SessionWriteResult result, const std::function<void(SessionWriteResult)>& completion)
+void SessionWriter::finishWrite(SessionWriteResult result,
+                                const std::function<void(SessionWriteResult)>& completion)
 {
     latest_ = result;
     deliver(completion, std::move(result));
@@ -207,7 +213,8 @@ void SessionWriter::reload(std::function<void(SessionRestoreResult)> completion)
     });
 }
 
-void SessionWriter::restore(std::filesystem::path snapshot, std::function<void(SessionRestoreResult)> completion)
+void SessionWriter::restore(std::filesystem::path snapshot,
+                            std::function<void(SessionRestoreResult)> completion)
 {
     queue_.async([this, snapshot = std::move(snapshot), completion = std::move(completion)] {
         SessionRestoreResult result;

@@ -1,16 +1,14 @@
 #pragma once
 
-#include "velmora/RecordOpening.hpp"
-#include "velmora/SessionRestoreResult.hpp"
-#include "velmora/SessionWriteResult.hpp"
-
-#include "tessavin/records/SessionSnapshot.hpp"
-#include "tessavin/records/WrittenBy.hpp"
-#include "tessavin/store/SessionStore.hpp"
-
 #include "kit/foundation/Calendar.hpp"
 #include "kit/foundation/FileSystem.hpp"
 #include "kit/foundation/SerialQueue.hpp"
+#include "tessavin/records/SessionSnapshot.hpp"
+#include "tessavin/records/WrittenBy.hpp"
+#include "tessavin/store/SessionStore.hpp"
+#include "velmora/RecordOpening.hpp"
+#include "velmora/SessionRestoreResult.hpp"
+#include "velmora/SessionWriteResult.hpp"
 
 #include <filesystem>
 #include <functional>
@@ -79,7 +77,8 @@ class SessionWriter {
     const std::string& queueLabel() const { return queue_.label(); }
 
   private:
-    void runSave(const tessavin::SessionSnapshot& snapshot, const std::function<void(SessionWriteResult)>& completion);
+    void runSave(const tessavin::SessionSnapshot& snapshot,
+                 const std::function<void(SessionWriteResult)>& completion);
     void runGuardedRetry(const tessavin::SessionSnapshot& snapshot,
                          const std::function<void(SessionWriteResult)>& completion);
     void finishWrite(SessionWriteResult result, const std::function<void(SessionWriteResult)>& completion);

@@ -4,12 +4,11 @@
 // printing each number on its own line once its save has returned. Its clock runs three hours per
 // save, so days roll over, rounds move into history files, backup tiers rotate and daily snapshots are
 // written and pruned while it runs.
-#include "tessavin/records/SessionSnapshot.hpp"
-#include "tessavin/store/SessionStore.hpp"
-
 #include "kit/foundation/Calendar.hpp"
 #include "kit/foundation/TimeZone.hpp"
 #include "kit/foundation/Uuid.hpp"
+#include "tessavin/records/SessionSnapshot.hpp"
+#include "tessavin/store/SessionStore.hpp"
 
 #include <cstdio>
 #include <exception>
@@ -43,14 +42,16 @@ int main(int argc, char** argv)
     const kit::Calendar calendar(kit::TimeZone::utc());
     long sequence = 0;
     try {
-        tessavin::SessionStore store(argv[1], [&] { return clockAt(sequence); }, nullptr, calendar);
+        tessavin::SessionStore store(
+            argv[1], [&] { return clockAt(sequence); }, nullptr, calendar);
         store.setProvenance(tessavin::WrittenBy{"1.0", "1", "crash", "test", false});
         if (!store.claimWriterLock()) {
             say("error lock held");
             return 1;
         }
         std::optional<tessavin::SessionSnapshot> loaded = store.load();
-        tessavin::SessionSnapshot document = loaded ? *loaded : tessavin::SessionSnapshot(clockAt(0), calendar);
+        tessavin::SessionSnapshot document =
+            loaded ? *loaded : tessavin::SessionSnapshot(clockAt(0), calendar);
         if (document.intention.starts_with("save ")) {
             sequence = std::stol(document.intention.substr(5));
         }

@@ -1,9 +1,7 @@
+#include "kit/foundation/MainQueue.hpp"
 #include "tessavin/store/RecordFileSupport.hpp"
 #include "tessavin/store/StoreTestSupport.hpp"
-
 #include "velmora/SessionWriter.hpp"
-
-#include "kit/foundation/MainQueue.hpp"
 
 #include <cerrno>
 #include <future>
@@ -26,11 +24,14 @@ namespace fs = std::filesystem;
 struct WriterFixture {
     store_test::TemporaryFolder folder;
     fs::path url = folder / "session.json";
-    std::shared_ptr<store_test::RecordingFileSystem> fileSystem = std::make_shared<store_test::RecordingFileSystem>();
+    std::shared_ptr<store_test::RecordingFileSystem> fileSystem =
+        std::make_shared<store_test::RecordingFileSystem>();
     kit::Date clock = records_test::local(store_test::berlin(), 2024, 5, 10, 12);
 
     /// Completions run where they are delivered: on the writer's queue.
-    SessionWriter::Environment environment(SessionWriter::Deliver deliver = [](std::function<void()> job) { job(); })
+    SessionWriter::Environment environment(SessionWriter::Deliver deliver = [](std::function<void()> job) {
+        job();
+    })
     {
         SessionWriter::Environment made;
         made.now = [this] { return clock; };
@@ -154,7 +155,8 @@ TEST(SessionWriter, ARetryReplacesABlockedStoreOnlyWhileThePrimaryHoldsTheTruste
         }
         const SessionWriteResult retried = retry(*writer, document("second"));
         if (changedMeanwhile) {
-            EXPECT_EQ(retried.error, "保存未完成：恢复期间 session.json 已被修改，已停止写入以保留更新后的记录。");
+            EXPECT_EQ(retried.error,
+                      "保存未完成：恢复期间 session.json 已被修改，已停止写入以保留更新后的记录。");
             EXPECT_EQ(intentionIn(fixture.url), "someone else");
         } else {
             EXPECT_TRUE(retried.succeeded()) << *retried.error;
@@ -245,8 +247,8 @@ TEST(SessionWriter, AWriterClaimedAfterRunningReadOnlyDoesNotOverwriteTheNewerRe
 
     {
         SCOPED_TRACE("trusting the primary as found at the first save loses the newer record");
-        tessavin::SessionStore naive(fixture.url, [&] { return fixture.clock; }, fixture.fileSystem,
-                                     store_test::berlin());
+        tessavin::SessionStore naive(
+            fixture.url, [&] { return fixture.clock; }, fixture.fileSystem, store_test::berlin());
         const std::string newer = contents(fixture.url);
         ASSERT_TRUE(naive.claimWriterLock());
         naive.save(stale);

@@ -1,3 +1,6 @@
+#include "kit/foundation/FileError.hpp"
+#include "kit/foundation/JsonReader.hpp"
+#include "kit/foundation/Sha256.hpp"
 #include "tessavin/store/PersistenceLog.hpp"
 #include "tessavin/store/SessionStore.hpp"
 #include "tessavin/store/SessionStoreError.hpp"
@@ -5,10 +8,6 @@
 #include "tessavin/store/TextTemplate.hpp"
 #include "tessavin/world/WorldDirector.hpp"
 #include "tessavin/world/WorldDirectorLimits.hpp"
-
-#include "kit/foundation/FileError.hpp"
-#include "kit/foundation/JsonReader.hpp"
-#include "kit/foundation/Sha256.hpp"
 
 #include <cerrno>
 
@@ -109,12 +108,37 @@ std::optional<WrittenBy> SessionStore::writtenBy(std::string_view bytes)
     }
 }
 
+SessionStore::BackupFacts SessionStore::backupFacts(std::string_view bytes)
+{
+    const std::string key = hash(bytes);
+    if (const auto found = backupFactsCache_.find(key); found != backupFactsCache_.end()) {
+        return found->second;
+    }
+    BackupFacts facts;
+    try {
+        const kit::Json json = kit::parseJson(bytes);
+        try {
+            facts.version = kit::JsonReader(json).required<std::int64_t>("schemaVersion");
+        } catch (const std::exception&) {
+        }
+        facts.worldHeaderProblem = headerProblem(json).has_value();
+        try {
+            facts.lastUpdated = kit::JsonReader(json).required<kit::Date>("lastUpdated");
+        } catch (const std::exception&) {
+        }
+    } catch (const std::exception&) {
+    }
+    backupFactsCache_[key] = facts;
+    return facts;
+}
+
 // World checks -----------------------------------------------------------------------------------------
 
 std::optional<std::string> SessionStore::worldProblem(const WorldEcosystemState& world)
 {
     if (world.schemaVersion != WorldEcosystemState::currentSchemaVersion) {
-        return textTemplate::fill("海洋世界的记录格式版本 {0} 暂不支持", {std::to_string(world.schemaVersion)});
+        return textTemplate::fill("海洋世界的记录格式版本 {0} 暂不支持",
+                                  {std::to_string(world.schemaVersion)});
     }
     if (world.ruleVersion != WorldEcosystemState::currentRuleVersion) {
         return textTemplate::fill("海洋世界的规则版本 {0} 暂不支持", {std::to_string(world.ruleVersion)});
@@ -129,8 +153,8 @@ std::optional<std::string> SessionStore::worldProblem(const WorldEcosystemState&
     return std::nullopt;
 }
 
-SessionStore::WorldReset SessionStore::worldReset(const std::string& problem, std::optional<std::uint64_t> seed,
-                                                  std::string_view bytes)
+SessionStore::WorldReset SessionStore::worldReset(const std::string& problem,
+                                                  std::optional<std::uint64_t> seed, std::string_view bytes)
 {
     WorldReset reset;
     reset.notice = textTemplate::fill(worldResetSuffix, {problem});
@@ -155,6 +179,21 @@ WorldEcosystemState SessionStore::freshWorld(std::uint64_t seed)
 // Decoding ---------------------------------------------------------------------------------------------
 
 SessionStore::DecodedRecord SessionStore::decode(std::string_view bytes)
+{
+    return decodeRecord(bytes, true);
+}
+
+bool SessionStore::decodes(std::string_view bytes)
+{
+    try {
+        decodeRecord(bytes, false);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+SessionStore::DecodedRecord SessionStore::decodeRecord(std::string_view bytes, bool hydrateHistory)
 {
     const kit::Json json = kit::parseJson(bytes);
     versionOf(json);
@@ -199,6 +238,15 @@ SessionStore::DecodedRecord SessionStore::decode(std::string_view bytes)
         }
     }
     for (const LifeArchiveReference& reference : result.snapshot.archiveReferences) {
+        if (!hydrateHistory) {
+            // Checking only: the day must read, nothing is copied.
+            try {
+                verifiedArchive(reference);
+            } catch (const std::exception&) {
+                result.unavailable.push_back(UnavailableArchive{reference, std::nullopt});
+            }
+            continue;
+        }
         try {
             LifeDayArchive day = readArchive(reference);
             hydrate(result.snapshot, day);
@@ -212,7 +260,9 @@ SessionStore::DecodedRecord SessionStore::decode(std::string_view bytes)
             result.unavailable.push_back(std::move(entry));
         }
     }
-    sortHistory(result.snapshot);
+    if (hydrateHistory) {
+        sortHistory(result.snapshot);
+    }
     // In memory the history is whole; the next save's archive pass rebuilds the references.
     result.snapshot.archiveReferences.clear();
     return result;
@@ -269,7 +319,8 @@ std::optional<SessionSnapshot> SessionStore::load()
             readReferences.push_back(day.reference);
         }
         try {
-            for (std::string& notice : isolateUnavailableDays(decoded->unavailable, decoded->snapshot, readReferences)) {
+            for (std::string& notice :
+                 isolateUnavailableDays(decoded->unavailable, decoded->snapshot, readReferences)) {
                 notices.push_back(std::move(notice));
             }
         } catch (const std::exception& error) {
@@ -311,8 +362,8 @@ std::optional<SessionSnapshot> SessionStore::load()
         if (copyFailure) {
             writesBlocked_ = true;
             notices.push_back(SessionStoreError::writesBlocked(url_).description());
-            PersistenceLog::logger().error("primary readable but its bytes could not be kept; writes blocked: " +
-                                           *copyFailure);
+            PersistenceLog::logger().error(
+                "primary readable but its bytes could not be kept; writes blocked: " + *copyFailure);
         }
         if (!notices.empty()) {
             recoveryNotices_ = std::move(notices);
@@ -343,13 +394,15 @@ std::optional<SessionSnapshot> SessionStore::load()
     };
     std::vector<Candidate> candidates;
     for (int index = 1; index <= 3; ++index) {
-        candidates.push_back({backupURL(index),
-                              textTemplate::fill("主记录损坏或缺失，已从第 {0} 份经过校验的备份恢复；原始文件已保留。",
-                                                 {std::to_string(index)})});
+        candidates.push_back(
+            {backupURL(index),
+             textTemplate::fill("主记录损坏或缺失，已从第 {0} 份经过校验的备份恢复；原始文件已保留。",
+                                {std::to_string(index)})});
     }
     for (const DailySnapshot& snapshot : dailySnapshots(url_, now_(), *fileSystem_, calendar_.timeZone())) {
-        candidates.push_back({snapshot.url, textTemplate::fill("主记录损坏或缺失，已从 {0} 的每日备份恢复；原始文件已保留。",
-                                                               {snapshot.dayKey})});
+        candidates.push_back(
+            {snapshot.url, textTemplate::fill("主记录损坏或缺失，已从 {0} 的每日备份恢复；原始文件已保留。",
+                                              {snapshot.dayKey})});
     }
 
     for (const Candidate& candidate : candidates) {

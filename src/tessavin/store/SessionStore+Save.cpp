@@ -1,12 +1,11 @@
+#include "kit/foundation/FileError.hpp"
+#include "kit/foundation/Iso8601.hpp"
+#include "kit/foundation/JsonReader.hpp"
 #include "tessavin/store/PersistenceLog.hpp"
 #include "tessavin/store/SessionStore.hpp"
 #include "tessavin/store/SessionStoreError.hpp"
 #include "tessavin/store/StoreErrorText.hpp"
 #include "tessavin/store/TextTemplate.hpp"
-
-#include "kit/foundation/FileError.hpp"
-#include "kit/foundation/Iso8601.hpp"
-#include "kit/foundation/JsonReader.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -63,7 +62,8 @@ void SessionStore::requirePrimaryBytes(const std::string& expected) const
 
 // Save -------------------------------------------------------------------------------------------------
 
-void SessionStore::save(const SessionSnapshot& incoming, const std::optional<std::string>& expectedPrimaryBytes)
+void SessionStore::save(const SessionSnapshot& incoming,
+                        const std::optional<std::string>& expectedPrimaryBytes)
 {
     if (expectedPrimaryBytes) {
         requirePrimaryBytes(*expectedPrimaryBytes);
@@ -81,13 +81,13 @@ void SessionStore::save(const SessionSnapshot& incoming, const std::optional<std
         throw SessionStoreError::unsupportedVersion(incoming.schemaVersion);
     }
 
-    // World check, on the store's own copy.
-    SessionSnapshot document = incoming;
-    if (document.ecosystem && worldProblem(*document.ecosystem)) {
+    // World check, on the store's own copy (made only when the sea has to be replaced).
+    std::optional<SessionSnapshot> fixed;
+    if (incoming.ecosystem && worldProblem(*incoming.ecosystem)) {
         if (!preservedIncomingWorld_) {
             std::optional<std::string> worldBytes;
             try {
-                worldBytes = encode(kit::toJson(*document.ecosystem));
+                worldBytes = encode(kit::toJson(*incoming.ecosystem));
             } catch (const std::exception&) {
                 // A sea that cannot even be written as JSON has no bytes to keep.
             }
@@ -98,10 +98,12 @@ void SessionStore::save(const SessionSnapshot& incoming, const std::optional<std
                 preservedIncomingWorld_ = true;
             }
         }
-        document.ecosystem = freshWorld(document.ecosystem->seed);
+        fixed = incoming;
+        fixed->ecosystem = freshWorld(incoming.ecosystem->seed);
         worldWasReset_ = true;
         PersistenceLog::logger().error("incoming world invalid; saved a fresh world instead");
     }
+    const SessionSnapshot& document = fixed ? *fixed : incoming;
 
     // The primary as this save finds it.
     std::optional<std::string> current;
@@ -148,6 +150,7 @@ void SessionStore::save(const SessionSnapshot& incoming, const std::optional<std
     // Backup guard: no backup of a newer format is ever rotated away, and a backup's sea that this
     // version cannot read is kept before the backup can be overwritten.
     std::map<int, std::string> backups;
+    std::map<std::string, BackupFacts> metFacts;
     for (int index = 1; index <= 3; ++index) {
         std::string bytes;
         try {
@@ -155,24 +158,18 @@ void SessionStore::save(const SessionSnapshot& incoming, const std::optional<std
         } catch (const std::exception&) {
             continue;
         }
-        kit::Json json;
-        std::int64_t version = 0;
-        try {
-            json = kit::parseJson(bytes);
-            version = kit::JsonReader(json).required<std::int64_t>("schemaVersion");
-        } catch (const std::exception&) {
-            backups[index] = std::move(bytes);
-            continue;
-        }
-        if (version < 1 || version > 4) {
+        const BackupFacts facts = backupFacts(bytes);
+        metFacts[hash(bytes)] = facts;
+        if (facts.version && (*facts.version < 1 || *facts.version > 4)) {
             writesBlocked_ = true;
-            throw SessionStoreError::unsupportedVersion(version);
+            throw SessionStoreError::unsupportedVersion(*facts.version);
         }
-        if (worldHeaderProblem(bytes)) {
+        if (facts.version && facts.worldHeaderProblem) {
             preserveWorld(bytes);
         }
         backups[index] = std::move(bytes);
     }
+    backupFactsCache_ = std::move(metFacts);
 
     if (!fileSystem_->isDirectory(url_.parent_path())) {
         fileSystem_->createDirectories(url_.parent_path());
@@ -182,11 +179,12 @@ void SessionStore::save(const SessionSnapshot& incoming, const std::optional<std
 
     // Verification: the bytes about to become the record read back whole, with every history file
     // they name, before the primary refers to any of them.
-    const DecodedRecord verified = decode(bytes);
+    const DecodedRecord verified = decodeRecord(bytes, false);
     for (const UnavailableArchive& entry : verified.unavailable) {
-        if (std::find(unavailableArchiveReferences_.begin(), unavailableArchiveReferences_.end(), entry.reference) ==
-            unavailableArchiveReferences_.end()) {
-            throw SessionStoreError::unreadableFile(historyURL() / entry.reference.fileName, "日归档写入后无法校验");
+        if (std::find(unavailableArchiveReferences_.begin(), unavailableArchiveReferences_.end(),
+                      entry.reference) == unavailableArchiveReferences_.end()) {
+            throw SessionStoreError::unreadableFile(historyURL() / entry.reference.fileName,
+                                                    "日归档写入后无法校验");
         }
     }
     if (expectedPrimaryBytes) {
@@ -200,23 +198,26 @@ void SessionStore::save(const SessionSnapshot& incoming, const std::optional<std
     }
 
     if (current) {
-        rotateDayTier();
-        if (backupIsDue(2)) {
-            const auto one = backups.find(1);
-            bool decodes = false;
-            if (one != backups.end()) {
-                try {
-                    decode(one->second);
-                    decodes = true;
-                } catch (const std::exception&) {
-                }
-            }
-            if (decodes) {
-                writeBackup(2, one->second);
-            }
-        }
+        rotateDayTier(backupContentDate(3, backups));
         const auto one = backups.find(1);
-        keepUndecodableBackup(1, one == backups.end() ? std::nullopt : std::optional<std::string>(one->second));
+        const std::optional<kit::Date> twoDate = backupContentDate(2, backups);
+        const bool twoIsDue = !twoDate || now_().seconds - twoDate->seconds < 0 ||
+                              backupTierAge(2) <= now_().seconds - twoDate->seconds;
+        bool oneDecodes = false;
+        if (one != backups.end()) {
+            const auto known = decodableBackups_.find(1);
+            oneDecodes = (known != decodableBackups_.end() && known->second == hash(one->second)) ||
+                         decodes(one->second);
+        }
+        if (twoIsDue && oneDecodes) {
+            writeBackup(2, one->second);
+            decodableBackups_[2] = hash(one->second);
+        }
+        if (one != backups.end() && !oneDecodes) {
+            // Bytes of backup 1 that cannot be read back may be the only copy of something the user
+            // had; they are kept before backup 1 is overwritten.
+            preserve(one->second, "corrupt-backup-1");
+        }
         writeBackup(1, *current);
         // The previous primary was read by the load or verified by the save that wrote it.
         decodableBackups_[1] = hash(*current);
@@ -244,14 +245,13 @@ void SessionStore::keepUndecodableBackup(int index, const std::optional<std::str
     if (!bytes) {
         return;
     }
-    if (const auto found = decodableBackups_.find(index); found != decodableBackups_.end() && found->second == hash(*bytes)) {
+    if (const auto found = decodableBackups_.find(index);
+        found != decodableBackups_.end() && found->second == hash(*bytes)) {
         return;
     }
-    try {
-        decode(*bytes);
+    if (decodes(*bytes)) {
         decodableBackups_[index] = hash(*bytes);
         return;
-    } catch (const std::exception&) {
     }
     preserve(*bytes, "corrupt-backup-" + std::to_string(index));
 }
@@ -259,7 +259,7 @@ void SessionStore::keepUndecodableBackup(int index, const std::optional<std::str
 void SessionStore::writeBackup(int index, std::string_view bytes)
 {
     if (index != 1) {
-        keepUndecodableBackup(index, std::nullopt);
+        keepUndecodableBackup(index, readIfPresent(backupURL(index)));
     }
     fileSystem_->writeAtomically(backupURL(index), bytes);
     decodableBackups_.erase(index);
@@ -278,10 +278,27 @@ bool SessionStore::backupIsDue(int index) const
     return backupTierAge(index) <= age;
 }
 
-void SessionStore::rotateDayTier()
+std::optional<kit::Date> SessionStore::backupContentDate(int index, const std::map<int, std::string>& backups)
+{
+    const auto found = backups.find(index);
+    if (found == backups.end()) {
+        return contentDate(backupURL(index));
+    }
+    if (const auto date = backupFacts(found->second).lastUpdated) {
+        return date;
+    }
+    try {
+        if (const auto attributes = fileSystem_->attributes(backupURL(index))) {
+            return attributes->modificationDate();
+        }
+    } catch (const std::exception&) {
+    }
+    return std::nullopt;
+}
+
+void SessionStore::rotateDayTier(std::optional<kit::Date> tierDate)
 {
     const double tierAge = backupTierAge(3);
-    const std::optional<kit::Date> tierDate = contentDate(backupURL(3));
     const double now = now_().seconds;
     const double tierAgeNow = tierDate ? now - tierDate->seconds : 0;
 
@@ -291,9 +308,10 @@ void SessionStore::rotateDayTier()
             candidates.push_back(snapshot);
         }
     }
-    std::stable_sort(candidates.begin(), candidates.end(), [](const DailySnapshot& a, const DailySnapshot& b) {
-        return a.lastUpdated->seconds > b.lastUpdated->seconds;
-    });
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const DailySnapshot& a, const DailySnapshot& b) {
+                         return a.lastUpdated->seconds > b.lastUpdated->seconds;
+                     });
 
     if (!candidates.empty()) {
         for (const DailySnapshot& candidate : candidates) {
@@ -303,8 +321,10 @@ void SessionStore::rotateDayTier()
             std::string bytes;
             try {
                 bytes = fileSystem_->read(candidate.url);
-                decode(bytes);
             } catch (const std::exception&) {
+                continue;
+            }
+            if (!decodes(bytes)) {
                 continue;
             }
             writeBackup(3, bytes);
@@ -316,11 +336,12 @@ void SessionStore::rotateDayTier()
         std::string bytes;
         try {
             bytes = fileSystem_->read(backupURL(2));
-            decode(bytes);
         } catch (const std::exception&) {
             return;
         }
-        writeBackup(3, bytes);
+        if (decodes(bytes)) {
+            writeBackup(3, bytes);
+        }
     }
 }
 
@@ -338,7 +359,8 @@ void SessionStore::writeDailySnapshotIfPossible(std::string_view bytes)
 {
     const kit::Date now = now_();
     const std::filesystem::path folder = snapshotsURL();
-    const std::filesystem::path target = folder / (kit::iso8601::formatFullDate(now, calendar_.timeZone()) + ".json");
+    const std::filesystem::path target =
+        folder / (kit::iso8601::formatFullDate(now, calendar_.timeZone()) + ".json");
     try {
         if (fileSystem_->exists(target)) {
             return; // a day's snapshot is the record as its first save left it
@@ -396,7 +418,7 @@ SessionSnapshot SessionStore::restore(const std::filesystem::path& snapshot)
         throw SessionStoreError::readOnly(url_);
     }
     const std::string bytes = fileSystem_->read(snapshot);
-    decode(bytes);
+    decodeRecord(bytes, false);
 
     // A missing primary has nothing to keep; one that is there but cannot be read is not replaced
     // unseen (the restore fails and the primary stays).
@@ -412,8 +434,8 @@ SessionSnapshot SessionStore::restore(const std::filesystem::path& snapshot)
     PersistenceLog::logger().notice("restored primary from a daily snapshot");
 
     std::optional<SessionSnapshot> loaded = load();
-    recoveryNotices_.push_back(textTemplate::fill("已从 {0} 的每日备份恢复；恢复前的记录已另存。",
-                                                  {snapshot.stem().string()}));
+    recoveryNotices_.push_back(
+        textTemplate::fill("已从 {0} 的每日备份恢复；恢复前的记录已另存。", {snapshot.stem().string()}));
     if (loaded) {
         return std::move(*loaded);
     }

@@ -258,10 +258,25 @@ class SessionStore {
     kit::Date now() const { return now_(); }
 
   private:
+    /// What the save needs to know of a backup tier's bytes, kept by their hash between saves.
+    struct BackupFacts {
+        std::optional<std::int64_t> version; ///< none: the version header does not read
+        bool worldHeaderProblem = false;
+        std::optional<kit::Date> lastUpdated;
+    };
+
+    /// The verified content of a history file, as the read cache holds it (valid until the next read).
+    const LifeDayArchive& verifiedArchive(const LifeArchiveReference& reference);
+    /// `decode`, with the past days merged into the document or only checked to read.
+    DecodedRecord decodeRecord(std::string_view bytes, bool hydrateHistory);
+    /// The bytes decode (every history file they name reads or is known unavailable).
+    bool decodes(std::string_view bytes);
+    BackupFacts backupFacts(std::string_view bytes);
+    std::optional<kit::Date> backupContentDate(int index, const std::map<int, std::string>& backups);
     void requirePrimaryBytes(const std::string& expected) const;
     void writeConflictCopy(const SessionSnapshot& document);
     void writeDailySnapshotIfPossible(std::string_view bytes);
-    void rotateDayTier();
+    void rotateDayTier(std::optional<kit::Date> tierDate);
     const std::vector<DailySnapshot>& cachedDailySnapshots();
     /// Keeps the bytes of a backup tier that do not decode before the tier is overwritten.
     void keepUndecodableBackup(int index, const std::optional<std::string>& bytes);
@@ -296,6 +311,8 @@ class SessionStore {
     std::optional<std::vector<DailySnapshot>> snapshotCache_;
     /// Hashes of backup bytes known to decode (written by this store from verified bytes), by tier.
     std::map<int, std::string> decodableBackups_;
+    /// Facts of the backup bytes the last save met, by the bytes' hash.
+    std::map<std::string, BackupFacts> backupFactsCache_;
 };
 
 } // namespace tessavin

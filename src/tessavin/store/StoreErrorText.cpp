@@ -1,10 +1,9 @@
 #include "tessavin/store/StoreErrorText.hpp"
 
-#include "tessavin/store/SessionStoreError.hpp"
-#include "tessavin/world/WorldDirectorException.hpp"
-
 #include "kit/foundation/FileError.hpp"
 #include "kit/foundation/Json.hpp"
+#include "tessavin/store/SessionStoreError.hpp"
+#include "tessavin/world/WorldDirectorException.hpp"
 
 #include <cerrno>
 #include <cstring>

@@ -1,11 +1,9 @@
-#include "kit_foundation/TemporaryFolder.hpp"
-
-#include "tessavin/store/SessionStore.hpp"
-
 #include "kit/foundation/Calendar.hpp"
 #include "kit/foundation/Log.hpp"
 #include "kit/foundation/Sha256.hpp"
 #include "kit/foundation/TimeZone.hpp"
+#include "kit_foundation/TemporaryFolder.hpp"
+#include "tessavin/store/SessionStore.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -183,7 +181,8 @@ TEST(StoreCrashSafety, AKillAtAnyMomentLeavesTheLastOrTheNextSave)
         ASSERT_EQ(saver.received.find("error"), std::string::npos) << saver.received;
         const long finished = saver.lastFinished().value_or(known);
 
-        SessionStore store(record, [] { return kit::Date{737'000'000.0}; }, nullptr, calendar);
+        SessionStore store(
+            record, [] { return kit::Date{737'000'000.0}; }, nullptr, calendar);
         ASSERT_TRUE(store.claimWriterLock());
         std::optional<tessavin::SessionSnapshot> loaded;
         ASSERT_NO_THROW(loaded = store.load()) << "after kill " << kills;

@@ -1,13 +1,11 @@
-#include "tessavin/store/RecordFileSupport.hpp"
-#include "tessavin/store/StoreTestSupport.hpp"
-
-#include "tessavin/store/SessionStore.hpp"
-#include "tessavin/store/SessionStoreError.hpp"
-
 #include "kit/foundation/FaultyFileSystem.hpp"
 #include "kit/foundation/Json.hpp"
 #include "kit/foundation/Log.hpp"
 #include "kit/foundation/Sha256.hpp"
+#include "tessavin/store/RecordFileSupport.hpp"
+#include "tessavin/store/SessionStore.hpp"
+#include "tessavin/store/SessionStoreError.hpp"
+#include "tessavin/store/StoreTestSupport.hpp"
 
 #include <cerrno>
 #include <fstream>
@@ -61,23 +59,27 @@ TEST(StoreLoad, VersionsOutsideOneToFourBlockEveryWriteAndConsultNoBackup)
 TEST(StoreLoad, AnUnusablePrimaryIsKeptAndTheFirstBackupThatDecodesIsTaken)
 {
     const auto upperCaseReference = [](kit::Json& json) {
-        json["archiveReferences"] = kit::Json::array(
-            {{{"dayKey", "2024-05-01"}, {"sha256", std::string(64, 'A')},
-              {"fileName", "2024-05-01-" + std::string(64, 'A') + ".json"}}});
+        json["archiveReferences"] =
+            kit::Json::array({{{"dayKey", "2024-05-01"},
+                               {"sha256", std::string(64, 'A')},
+                               {"fileName", "2024-05-01-" + std::string(64, 'A') + ".json"}}});
     };
     const auto mismatchedName = [](kit::Json& json) {
-        json["archiveReferences"] = kit::Json::array(
-            {{{"dayKey", "2024-05-01"}, {"sha256", std::string(64, 'a')},
-              {"fileName", "2024-05-02-" + std::string(64, 'a') + ".json"}}});
+        json["archiveReferences"] =
+            kit::Json::array({{{"dayKey", "2024-05-01"},
+                               {"sha256", std::string(64, 'a')},
+                               {"fileName", "2024-05-02-" + std::string(64, 'a') + ".json"}}});
     };
     const struct {
         const char* name;
         std::string primary;
     } cases[] = {
         {"no version", recordBytes(document("mine"), [](kit::Json& json) { json.erase("schemaVersion"); })},
-        {"version as text", recordBytes(document("mine"), [](kit::Json& json) { json["schemaVersion"] = "3"; })},
+        {"version as text",
+         recordBytes(document("mine"), [](kit::Json& json) { json["schemaVersion"] = "3"; })},
         {"not JSON", "{\"schemaVersion\": 3, \"phase\": "},
-        {"a required key missing", recordBytes(document("mine"), [](kit::Json& json) { json.erase("tasks"); })},
+        {"a required key missing",
+         recordBytes(document("mine"), [](kit::Json& json) { json.erase("tasks"); })},
         {"upper-case archive digest", recordBytes(document("mine"), upperCaseReference)},
         {"file name of another day", recordBytes(document("mine"), mismatchedName)},
     };
@@ -92,7 +94,8 @@ TEST(StoreLoad, AnUnusablePrimaryIsKeptAndTheFirstBackupThatDecodesIsTaken)
         EXPECT_EQ(loaded->intention, "from backup two");
         EXPECT_EQ(fixture.store->recoveryNotice(),
                   "主记录损坏或缺失，已从第 2 份经过校验的备份恢复；原始文件已保留。");
-        EXPECT_EQ(copies(fixture, ".corrupt-"), std::vector<std::string>{preservedName("corrupt", example.primary)});
+        EXPECT_EQ(copies(fixture, ".corrupt-"),
+                  std::vector<std::string>{preservedName("corrupt", example.primary)});
         EXPECT_EQ(contents(fixture.folder / preservedName("corrupt", example.primary)), example.primary);
         EXPECT_TRUE(fixture.store->recoveredCorruptPrimary());
         EXPECT_EQ(fixture.store->recoveredOriginalBytes(), example.primary);
@@ -126,8 +129,10 @@ TEST(StoreLoad, OlderVersionsAreMigratedAfterOneCopy)
         EXPECT_EQ(fixture.store->recoveryNotice(), example.notice);
         const std::string suffix = "migration-v" + std::to_string(example.version);
         EXPECT_EQ(copies(fixture, ".migration-"), std::vector<std::string>{preservedName(suffix, bytes)});
-        EXPECT_EQ(log.matching("loaded primary schema " + std::to_string(example.version) + " worldReset false").size(),
-                  1u);
+        EXPECT_EQ(
+            log.matching("loaded primary schema " + std::to_string(example.version) + " worldReset false")
+                .size(),
+            1u);
 
         // The same bytes loaded again are not copied a second time.
         fixture.fileSystem->clearChanges();
@@ -163,7 +168,8 @@ TEST(StoreLoad, AnOlderBackupTakenAfterACorruptPrimaryIsCopiedBeforeItsMigration
     ASSERT_TRUE(loaded);
     EXPECT_EQ(loaded->schemaVersion, 3);
     EXPECT_EQ(copies(fixture, ".corrupt-"), std::vector<std::string>{preservedName("corrupt", primary)});
-    EXPECT_EQ(copies(fixture, ".migration-"), std::vector<std::string>{preservedName("migration-v1", backup)});
+    EXPECT_EQ(copies(fixture, ".migration-"),
+              std::vector<std::string>{preservedName("migration-v1", backup)});
     EXPECT_EQ(fixture.store->recoveryNotices(),
               std::vector<std::string>{"主记录损坏或缺失，已从第 1 份经过校验的备份恢复；原始文件已保留。"});
 }
@@ -178,7 +184,8 @@ TEST(StoreLoad, FallbackOrderEndsWithTheDailySnapshotsAndStopsAtAFutureVersion)
         const auto loaded = fixture.store->load();
         ASSERT_TRUE(loaded);
         EXPECT_EQ(loaded->intention, "eighth");
-        EXPECT_EQ(fixture.store->recoveryNotice(), "主记录损坏或缺失，已从 2024-05-08 的每日备份恢复；原始文件已保留。");
+        EXPECT_EQ(fixture.store->recoveryNotice(),
+                  "主记录损坏或缺失，已从 2024-05-08 的每日备份恢复；原始文件已保留。");
         EXPECT_TRUE(copies(fixture, ".corrupt-").empty());
         EXPECT_EQ(fixture.store->recoveredOriginalBytes(), std::nullopt);
     }
@@ -217,8 +224,8 @@ TEST(StoreLoad, AnUnusableWorldIsKeptOnceAndReplacedByAFreshSea)
         std::string problem;
         bool keepsSeed;
     } cases[] = {
-        {"rule version 2", [](kit::Json& json) { json["ecosystem"]["ruleVersion"] = 2; }, "海洋世界的规则版本 2 暂不支持",
-         true},
+        {"rule version 2", [](kit::Json& json) { json["ecosystem"]["ruleVersion"] = 2; },
+         "海洋世界的规则版本 2 暂不支持", true},
         {"schema version 3", [](kit::Json& json) { json["ecosystem"]["schemaVersion"] = 3; },
          "海洋世界的记录格式版本 3 暂不支持", true},
         {"limits the director refuses",
@@ -318,7 +325,8 @@ TEST(StoreLoad, AFailedCopyKeepsAReadablePrimaryAndBlocksWrites)
          kit::FaultyFileSystem::Operation::writeTemporary},
         {"world copy",
          [](StoreFixture&) {
-             return recordBytes(documentWithWorld("newest"), [](kit::Json& json) { json["ecosystem"]["ruleVersion"] = 9; });
+             return recordBytes(documentWithWorld("newest"),
+                                [](kit::Json& json) { json["ecosystem"]["ruleVersion"] = 9; });
          },
          kit::FaultyFileSystem::Operation::list},
         {"quarantine copy",
@@ -342,20 +350,23 @@ TEST(StoreLoad, AFailedCopyKeepsAReadablePrimaryAndBlocksWrites)
 
         auto faulty = std::make_shared<kit::FaultyFileSystem>();
         faulty->fail(example.failing, EACCES, -1);
-        SessionStore store(fixture.folder / "session.json", [&] { return fixture.clock; }, faulty, berlin());
+        SessionStore store(
+            fixture.folder / "session.json", [&] { return fixture.clock; }, faulty, berlin());
         const auto loaded = store.load();
         ASSERT_TRUE(loaded);
         EXPECT_EQ(loaded->intention, "newest");
         EXPECT_FALSE(store.recoveredCorruptPrimary());
         EXPECT_TRUE(store.isWriteBlocked());
-        EXPECT_EQ(store.recoveryNotices().back(), "为保护已有记录，暂停写入 session.json。请先备份并检查原文件。");
+        EXPECT_EQ(store.recoveryNotices().back(),
+                  "为保护已有记录，暂停写入 session.json。请先备份并检查原文件。");
         EXPECT_TRUE(copies(fixture, ".corrupt-").empty());
         EXPECT_EQ(storeError([&] { store.save(*loaded); }).kind(), SessionStoreError::Kind::writesBlocked);
         EXPECT_EQ(contents(fixture.folder / "session.json"), primary);
 
         // Once the copy can be written, a fresh store carries on as usual.
         faulty->heal();
-        SessionStore fresh(fixture.folder / "session.json", [&] { return fixture.clock; }, faulty, berlin());
+        SessionStore fresh(
+            fixture.folder / "session.json", [&] { return fixture.clock; }, faulty, berlin());
         ASSERT_TRUE(fresh.load());
         EXPECT_FALSE(fresh.isWriteBlocked());
     }
@@ -368,7 +379,8 @@ TEST(StoreLoad, ARecoveryWhoseCorruptCopyCannotBeWrittenBlocksWrites)
     put(fixture.folder / "session.backup-1.json", recordBytes(document("backup")));
     auto faulty = std::make_shared<kit::FaultyFileSystem>();
     faulty->fail(kit::FaultyFileSystem::Operation::writeTemporary, EACCES, -1);
-    SessionStore store(fixture.folder / "session.json", [&] { return fixture.clock; }, faulty, berlin());
+    SessionStore store(
+        fixture.folder / "session.json", [&] { return fixture.clock; }, faulty, berlin());
 
     const SessionStoreError error = storeError([&] { store.load(); });
     EXPECT_EQ(error.kind(), SessionStoreError::Kind::unreadableFile);

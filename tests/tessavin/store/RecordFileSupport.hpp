@@ -1,12 +1,10 @@
 #pragma once
 
-#include "tessavin/store/StoreTestSupport.hpp"
-
-#include "tessavin/store/SessionStore.hpp"
-#include "tessavin/store/SessionStoreError.hpp"
-
 #include "kit/foundation/Json.hpp"
 #include "kit/foundation/Sha256.hpp"
+#include "tessavin/store/SessionStore.hpp"
+#include "tessavin/store/SessionStoreError.hpp"
+#include "tessavin/store/StoreTestSupport.hpp"
 
 #include <filesystem>
 #include <fstream>

@@ -1,11 +1,9 @@
-#include "tessavin/store/RecordFileSupport.hpp"
-#include "tessavin/store/StoreTestSupport.hpp"
-
-#include "tessavin/store/SessionStore.hpp"
-#include "tessavin/store/SessionStoreError.hpp"
-
 #include "kit/foundation/FaultyFileSystem.hpp"
 #include "kit/foundation/Log.hpp"
+#include "tessavin/store/RecordFileSupport.hpp"
+#include "tessavin/store/SessionStore.hpp"
+#include "tessavin/store/SessionStoreError.hpp"
+#include "tessavin/store/StoreTestSupport.hpp"
 
 #include <cerrno>
 #include <gtest/gtest.h>
@@ -44,7 +42,10 @@ struct SavedFixture : StoreFixture {
         fileSystem->clearChanges();
     }
     fs::path primary() const { return folder / "session.json"; }
-    fs::path backup(int index) const { return folder / ("session.backup-" + std::to_string(index) + ".json"); }
+    fs::path backup(int index) const
+    {
+        return folder / ("session.backup-" + std::to_string(index) + ".json");
+    }
     fs::path snapshot(const std::string& key) const { return folder / "snapshots" / (key + ".json"); }
     /// Record bytes with "lastUpdated" a given number of seconds before the clock.
     std::string aged(const std::string& intention, double age) const
@@ -100,10 +101,8 @@ TEST(StoreSave, BackupTwoIsRefreshedOnlyWhenMissingAnHourOldOrFromTheFuture)
         std::optional<double> age; // of backup 2's "lastUpdated"; none: no backup 2
         bool refreshed;
     } cases[] = {
-        {"missing", std::nullopt, true},
-        {"half an hour old", 0.5 * hour, false},
-        {"exactly an hour old", hour, true},
-        {"two hours old", 2 * hour, true},
+        {"missing", std::nullopt, true},      {"half an hour old", 0.5 * hour, false},
+        {"exactly an hour old", hour, true},  {"two hours old", 2 * hour, true},
         {"dated an hour ahead", -hour, true},
     };
     for (const auto& example : cases) {
@@ -148,7 +147,8 @@ TEST(StoreSave, ABackupOneThatDoesNotDecodeIsKeptBeforeItIsOverwritten)
 TEST(StoreSave, ABackupOfANewerFormatIsNeverRotatedAway)
 {
     SavedFixture fixture;
-    const std::string future = recordBytes(document("future"), [](kit::Json& json) { json["schemaVersion"] = 5; });
+    const std::string future =
+        recordBytes(document("future"), [](kit::Json& json) { json["schemaVersion"] = 5; });
     put(fixture.backup(2), future);
     const std::string before = contents(fixture.primary());
 
@@ -164,8 +164,8 @@ TEST(StoreSave, ABackupOfANewerFormatIsNeverRotatedAway)
 TEST(StoreSave, ABackupsUnreadableWorldIsKeptBeforeTheBackupCanBeOverwritten)
 {
     SavedFixture fixture;
-    const std::string backup =
-        recordBytes(documentWithWorld("old sea"), [](kit::Json& json) { json["ecosystem"]["ruleVersion"] = 7; });
+    const std::string backup = recordBytes(documentWithWorld("old sea"),
+                                           [](kit::Json& json) { json["ecosystem"]["ruleVersion"] = 7; });
     put(fixture.backup(1), backup);
     fixture.store->save(document("second", fixture.clock));
     EXPECT_EQ(copies(fixture, ".world-preserved-"),
@@ -182,12 +182,15 @@ TEST(StoreSave, APrimaryChangedBySomeoneElseGetsAConflictCopyInstead)
     const SessionStoreError first = storeError([&] { fixture.store->save(document("mine", fixture.clock)); });
     EXPECT_EQ(first.kind(), SessionStoreError::Kind::primaryChanged);
     const std::string name = first.conflictCopy().filename().string();
-    EXPECT_TRUE(std::regex_match(name, std::regex(R"(session\.conflict-2024-05-10T120000-[0-9A-F]{8}\.json)"))) << name;
+    EXPECT_TRUE(
+        std::regex_match(name, std::regex(R"(session\.conflict-2024-05-10T120000-[0-9A-F]{8}\.json)")))
+        << name;
     EXPECT_EQ(intentionIn(first.conflictCopy()), "mine");
     EXPECT_EQ(contents(fixture.primary()), theirs);
     EXPECT_FALSE(fixture.store->isWriteBlocked());
 
-    const SessionStoreError second = storeError([&] { fixture.store->save(document("mine again", fixture.clock)); });
+    const SessionStoreError second =
+        storeError([&] { fixture.store->save(document("mine again", fixture.clock)); });
     EXPECT_EQ(second.conflictCopy(), first.conflictCopy());
     EXPECT_EQ(intentionIn(first.conflictCopy()), "mine again");
     EXPECT_EQ(log.matching("conflict copy written").size(), 1u);
@@ -200,7 +203,8 @@ TEST(StoreSave, APrimaryThatAppearedAfterAnEmptyLoadIsNotOverwritten)
     StoreFixture fixture;
     ASSERT_EQ(fixture.store->load(), std::nullopt);
     put(fixture.folder / "session.json", recordBytes(document("theirs")));
-    EXPECT_EQ(storeError([&] { fixture.store->save(document("mine")); }).kind(), SessionStoreError::Kind::primaryChanged);
+    EXPECT_EQ(storeError([&] { fixture.store->save(document("mine")); }).kind(),
+              SessionStoreError::Kind::primaryChanged);
     EXPECT_EQ(intentionIn(fixture.folder / "session.json"), "theirs");
 }
 
@@ -217,7 +221,9 @@ TEST(StoreSave, GuardsRefuseBeforeAnythingIsWritten)
     {
         SCOPED_TRACE("expected bytes not on disk");
         SavedFixture fixture;
-        EXPECT_EQ(storeError([&] { fixture.store->save(document("x", fixture.clock), std::string("other")); }).kind(),
+        EXPECT_EQ(storeError([&] {
+                      fixture.store->save(document("x", fixture.clock), std::string("other"));
+                  }).kind(),
                   SessionStoreError::Kind::recoveryFileChanged);
         EXPECT_FALSE(fixture.store->isWriteBlocked());
     }
@@ -227,7 +233,8 @@ TEST(StoreSave, GuardsRefuseBeforeAnythingIsWritten)
         tessavin::DataDirectoryLock other(fixture.folder.path());
         ASSERT_TRUE(other.acquire());
         ASSERT_FALSE(fixture.store->claimWriterLock());
-        EXPECT_EQ(storeError([&] { fixture.store->save(document("x")); }).kind(), SessionStoreError::Kind::readOnly);
+        EXPECT_EQ(storeError([&] { fixture.store->save(document("x")); }).kind(),
+                  SessionStoreError::Kind::readOnly);
     }
     // In every case nothing was written.
 }
@@ -242,10 +249,12 @@ TEST(StoreSave, AfterARecoveryTheDamagedPrimaryIsReplacedOnlyWhileItIsUnchanged)
         {"unchanged", [](const fs::path&) {}, std::nullopt},
         {"rewritten", [](const fs::path& primary) { put(primary, recordBytes(document("someone"))); },
          SessionStoreError::Kind::recoveryFileChanged},
-        {"removed", [](const fs::path& primary) { fs::remove(primary); }, SessionStoreError::Kind::recoveryFileChanged},
+        {"removed", [](const fs::path& primary) { fs::remove(primary); },
+         SessionStoreError::Kind::recoveryFileChanged},
         {"rewritten by a newer version",
          [](const fs::path& primary) {
-             put(primary, recordBytes(document("future"), [](kit::Json& json) { json["schemaVersion"] = 8; }));
+             put(primary,
+                 recordBytes(document("future"), [](kit::Json& json) { json["schemaVersion"] = 8; }));
          },
          SessionStoreError::Kind::unsupportedVersion},
     };
@@ -268,7 +277,8 @@ TEST(StoreSave, AfterARecoveryTheDamagedPrimaryIsReplacedOnlyWhileItIsUnchanged)
         } else {
             fixture.store->save(*loaded);
             EXPECT_EQ(intentionIn(primary), "from backup");
-            EXPECT_EQ(contents(fixture.folder / "session.backup-1.json"), backup); // the damaged bytes are not rotated
+            EXPECT_EQ(contents(fixture.folder / "session.backup-1.json"),
+                      backup); // the damaged bytes are not rotated
             EXPECT_FALSE(fixture.store->recoveredCorruptPrimary());
         }
     }
@@ -282,12 +292,22 @@ TEST(StoreSave, TheDayTierTakesTheNewestDayOldSnapshotElseAnOldBackupTwo)
         double backupThreeAge;
         std::string expected;
     } cases[] = {
-        {"two- and three-day-old snapshots", {{"2024-05-08", 2 * day}, {"2024-05-07", 3 * day}}, 5 * day,
+        {"two- and three-day-old snapshots",
+         {{"2024-05-08", 2 * day}, {"2024-05-07", 3 * day}},
+         5 * day,
          "snapshot 2024-05-08"},
-        {"no day-old snapshot, backup 3 a day and a half old", {{"2024-05-10", 2 * hour}}, 1.5 * day, "backup three"},
+        {"no day-old snapshot, backup 3 a day and a half old",
+         {{"2024-05-10", 2 * hour}},
+         1.5 * day,
+         "backup three"},
         {"no day-old snapshot, backup 3 two days old", {{"2024-05-10", 2 * hour}}, 2 * day, "backup two"},
-        {"a snapshot without lastUpdated is no candidate", {{"2024-05-06", std::nullopt}}, 1.5 * day, "backup three"},
-        {"backup 3 already a day old and newer than the snapshot", {{"2024-05-07", 3 * day}}, 1.2 * day,
+        {"a snapshot without lastUpdated is no candidate",
+         {{"2024-05-06", std::nullopt}},
+         1.5 * day,
+         "backup three"},
+        {"backup 3 already a day old and newer than the snapshot",
+         {{"2024-05-07", 3 * day}},
+         1.2 * day,
          "backup three"},
     };
     for (const auto& example : cases) {
@@ -345,8 +365,9 @@ TEST(StoreSave, AnInvalidIncomingWorldIsKeptOnceAndSavedAsAFreshSea)
     EXPECT_TRUE(fixture.store->worldWasReset());
     const auto kept = copies(fixture, ".world-preserved-");
     ASSERT_EQ(kept.size(), 1u);
-    EXPECT_EQ(kit::fromJson<tessavin::WorldEcosystemState>(kit::parseJson(contents(fixture.folder / kept[0]))),
-              *mine.ecosystem);
+    EXPECT_EQ(
+        kit::fromJson<tessavin::WorldEcosystemState>(kit::parseJson(contents(fixture.folder / kept[0]))),
+        *mine.ecosystem);
 
     mine.ecosystem->ruleVersion = 4;
     mine.intention = "later";
@@ -360,7 +381,8 @@ TEST(StoreSave, ARejectedWorldIsNotReplacedUntilItsBytesAreKept)
 {
     StoreFixture fixture;
     auto faulty = std::make_shared<kit::FaultyFileSystem>();
-    SessionStore store(fixture.folder / "session.json", [&] { return fixture.clock; }, faulty, berlin());
+    SessionStore store(
+        fixture.folder / "session.json", [&] { return fixture.clock; }, faulty, berlin());
     store.save(document("first", fixture.clock));
     const std::string before = contents(fixture.folder / "session.json");
 
@@ -391,7 +413,8 @@ TEST(StoreSave, AHistoryFileThatDoesNotReadBackStopsTheSaveBeforeThePrimary)
     };
     StoreFixture fixture;
     auto garbling = std::make_shared<GarblingFileSystem>();
-    SessionStore store(fixture.folder / "session.json", [&] { return fixture.clock; }, garbling, berlin());
+    SessionStore store(
+        fixture.folder / "session.json", [&] { return fixture.clock; }, garbling, berlin());
     store.save(document("first", fixture.clock));
     const std::string before = contents(fixture.folder / "session.json");
 
@@ -408,7 +431,8 @@ TEST(StoreRestore, ReplacesThePrimaryKeepsItsBytesAndClearsABlock)
     const fs::path primary = fixture.folder / "session.json";
     const fs::path eighth = fixture.folder / "snapshots" / "2024-05-08.json";
     put(eighth, recordBytes(document("eighth")));
-    const std::string future = recordBytes(document("future"), [](kit::Json& json) { json["schemaVersion"] = 6; });
+    const std::string future =
+        recordBytes(document("future"), [](kit::Json& json) { json["schemaVersion"] = 6; });
     put(primary, future);
     EXPECT_THROW(fixture.store->load(), SessionStoreError);
     ASSERT_TRUE(fixture.store->isWriteBlocked());
@@ -416,8 +440,10 @@ TEST(StoreRestore, ReplacesThePrimaryKeepsItsBytesAndClearsABlock)
     const SessionSnapshot restored = fixture.store->restore(eighth);
     EXPECT_EQ(restored.intention, "eighth");
     EXPECT_EQ(contents(primary), contents(eighth));
-    EXPECT_EQ(copies(fixture, ".before-restore-"), std::vector<std::string>{preservedName("before-restore", future)});
-    EXPECT_EQ(fixture.store->recoveryNotices().back(), "已从 2024-05-08 的每日备份恢复；恢复前的记录已另存。");
+    EXPECT_EQ(copies(fixture, ".before-restore-"),
+              std::vector<std::string>{preservedName("before-restore", future)});
+    EXPECT_EQ(fixture.store->recoveryNotices().back(),
+              "已从 2024-05-08 的每日备份恢复；恢复前的记录已另存。");
     EXPECT_FALSE(fixture.store->isWriteBlocked());
     SessionSnapshot next = restored;
     next.intention = "after";
