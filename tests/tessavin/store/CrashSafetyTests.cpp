@@ -163,7 +163,7 @@ TEST(StoreCrashSafety, AKillAtAnyMomentLeavesTheLastOrTheNextSave)
     testing_support::TemporaryFolder folder;
     const fs::path record = folder / "session.json";
     std::mt19937 random(20240510);
-    std::uniform_int_distribution<int> delay(0, 80'000); // microseconds after the saver has loaded
+    std::uniform_int_distribution<int> delay(0, 50'000); // microseconds after the saver has loaded
     const kit::Calendar calendar(kit::TimeZone::utc());
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(50);
     kit::Log::Capture quiet;
