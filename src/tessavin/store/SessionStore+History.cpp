@@ -148,7 +148,7 @@ LifeArchiveReference SessionStore::writeDay(const LifeDayArchive& day)
     if (const auto cached = archiveWriteCache_.find(key);
         cached != archiveWriteCache_.end() && cached->second.day.sameContent(day)) {
         try {
-            readArchive(cached->second.reference);
+            verifiedArchive(cached->second.reference);
             return cached->second.reference;
         } catch (const std::exception&) {
             // The file is gone or changed: write it again below.
@@ -189,6 +189,11 @@ LifeArchiveReference SessionStore::writeDay(const LifeDayArchive& day)
 
 LifeDayArchive SessionStore::readArchive(const LifeArchiveReference& reference)
 {
+    return verifiedArchive(reference);
+}
+
+const LifeDayArchive& SessionStore::verifiedArchive(const LifeArchiveReference& reference)
+{
     const std::optional<std::filesystem::path> path = archiveURL(reference);
     if (!path) {
         throw SessionStoreError::unreadableFile(url_, "日归档引用格式无效");
@@ -211,8 +216,9 @@ LifeDayArchive SessionStore::readArchive(const LifeArchiveReference& reference)
     if (day.schemaVersion != LifeDayArchive::currentSchemaVersion || day.dayKey != reference.dayKey) {
         throw SessionStoreError::unreadableFile(*path, "日归档版本或日期不匹配");
     }
-    archiveReadCache_[reference.fileName] = ReadArchive{stamp, day};
-    return day;
+    ReadArchive& entry = archiveReadCache_[reference.fileName];
+    entry = ReadArchive{stamp, std::move(day)};
+    return entry.day;
 }
 
 // Quarantine -------------------------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include "tessavin/records/WrittenBy.hpp"
 #include "tessavin/store/DataDirectoryLock.hpp"
 #include "tessavin/store/UnavailableArchive.hpp"
+#include "tessavin/world/WorldEcosystemState.hpp"
 
 #include <cstdint>
 #include <filesystem>
@@ -195,12 +196,92 @@ class SessionStore {
     /// events by date, archived days by day.
     static void sortHistory(SessionSnapshot& snapshot);
 
+    // Loading --------------------------------------------------------------------------------------
+
+    /// The sea of a record replaced by a fresh one, with the notice that tells the user.
+    struct WorldReset {
+        std::string notice;
+        std::optional<std::uint64_t> seed;
+    };
+
+    /// The full read of one record file: the document with its past days read back in.
+    struct DecodedRecord {
+        SessionSnapshot snapshot;
+        std::optional<WorldReset> worldReset;
+        std::vector<UnavailableArchive> unavailable;
+        std::vector<ArchivedDay> days; ///< one per history file read, in reference order
+    };
+
+    /// Opens the record: the primary, else backups 1–3, else the daily snapshots, newest first. None
+    /// when the folder holds no record at all. Older versions are migrated after a preservation copy;
+    /// a version this program cannot read blocks all writes of this store.
+    std::optional<SessionSnapshot> load();
+    /// Reads one record file whole (versions, document, world check, history files).
+    DecodedRecord decode(std::string_view bytes);
+    /// The record's "schemaVersion", accepted from 1 to 4; `unsupportedVersion` otherwise, a decoding
+    /// error when it is missing or not an integer.
+    static std::int64_t checkVersions(std::string_view bytes);
+    /// Why a stored sea cannot be used (versions, or the director refuses it); none when it can.
+    static std::optional<std::string> worldProblem(const WorldEcosystemState& world);
+    /// Why the sea of raw record bytes cannot be used, judged by its version keys alone.
+    static std::optional<std::string> worldHeaderProblem(std::string_view bytes);
+    /// The reset for a problem; without a seed, the first 8 bytes of the bytes' SHA-256, little-endian.
+    static WorldReset worldReset(const std::string& problem, std::optional<std::uint64_t> seed, std::string_view bytes);
+    /// The provenance header of record bytes; none when absent or malformed.
+    static std::optional<WrittenBy> writtenBy(std::string_view bytes);
+    /// The fresh sea that replaces an unusable one.
+    static WorldEcosystemState freshWorld(std::uint64_t seed);
+
+    bool hasCheckedExistingFile() const { return hasCheckedExistingFile_; }
+    bool recoveredCorruptPrimary() const { return recoveredCorruptPrimary_; }
+    const std::optional<std::string>& recoveredOriginalBytes() const { return recoveredOriginalBytes_; }
+
+    // Saving ---------------------------------------------------------------------------------------
+
+    /// Writes the record: guards, world check, comparison of the primary with the bytes this store
+    /// trusts (a changed primary gets a conflict copy and `primaryChanged`), backup guard, history
+    /// files, verification, backup tiers, primary, daily snapshot. With `expectedPrimaryBytes` the
+    /// primary must hold exactly those bytes throughout (`recoveryFileChanged` otherwise).
+    void save(const SessionSnapshot& document, const std::optional<std::string>& expectedPrimaryBytes = std::nullopt);
+    /// Replaces the primary with a daily snapshot (the primary's bytes kept first) and loads it.
+    SessionSnapshot restore(const std::filesystem::path& snapshot);
+    /// Backup tier `index` is missing, dated in the future, or at least its tier age old.
+    bool backupIsDue(int index) const;
+    /// Makes the store trust only these primary bytes (none: no primary) from now on. A writer that
+    /// took the lock after running read-only passes the bytes it last read, so a record that another
+    /// instance changed in between is never overwritten by the older window's document.
+    void trustPrimaryBytes(std::optional<std::string> bytes) { trustedPrimaryCheckpointBytes_ = std::move(bytes); }
+
     const std::map<std::string, ArchivedDay>& archiveWriteCache() const { return archiveWriteCache_; }
     const kit::FileSystem& fileSystem() const { return *fileSystem_; }
     const kit::Calendar& calendar() const { return calendar_; }
     kit::Date now() const { return now_(); }
 
   private:
+    /// What the save needs to know of a backup tier's bytes, kept by their hash between saves.
+    struct BackupFacts {
+        std::optional<std::int64_t> version; ///< none: the version header does not read
+        bool worldHeaderProblem = false;
+        std::optional<kit::Date> lastUpdated;
+    };
+
+    /// The verified content of a history file, as the read cache holds it (valid until the next read).
+    const LifeDayArchive& verifiedArchive(const LifeArchiveReference& reference);
+    /// `decode`, with the past days merged into the document or only checked to read.
+    DecodedRecord decodeRecord(std::string_view bytes, bool hydrateHistory);
+    /// The bytes decode (every history file they name reads or is known unavailable).
+    bool decodes(std::string_view bytes);
+    BackupFacts backupFacts(std::string_view bytes);
+    std::optional<kit::Date> backupContentDate(int index, const std::map<int, std::string>& backups);
+    void requirePrimaryBytes(const std::string& expected) const;
+    void writeConflictCopy(const SessionSnapshot& document);
+    void writeDailySnapshotIfPossible(std::string_view bytes);
+    void rotateDayTier(std::optional<kit::Date> tierDate);
+    const std::vector<DailySnapshot>& cachedDailySnapshots();
+    /// Keeps the bytes of a backup tier that do not decode before the tier is overwritten.
+    void keepUndecodableBackup(int index, const std::optional<std::string>& bytes);
+    void writeBackup(int index, std::string_view bytes);
+    std::optional<std::string> readIfPresent(const std::filesystem::path& path) const;
     LifeArchiveReference writeDay(const LifeDayArchive& day);
     std::string stem() const;
 
@@ -228,6 +309,10 @@ class SessionStore {
     std::optional<WrittenBy> provenance_;
     std::optional<WrittenBy> loadedWrittenBy_;
     std::optional<std::vector<DailySnapshot>> snapshotCache_;
+    /// Hashes of backup bytes known to decode (written by this store from verified bytes), by tier.
+    std::map<int, std::string> decodableBackups_;
+    /// Facts of the backup bytes the last save met, by the bytes' hash.
+    std::map<std::string, BackupFacts> backupFactsCache_;
 };
 
 } // namespace tessavin

@@ -1,0 +1,445 @@
+#include "kit/foundation/FileError.hpp"
+#include "kit/foundation/Iso8601.hpp"
+#include "kit/foundation/JsonReader.hpp"
+#include "tessavin/store/PersistenceLog.hpp"
+#include "tessavin/store/SessionStore.hpp"
+#include "tessavin/store/SessionStoreError.hpp"
+#include "tessavin/store/StoreErrorText.hpp"
+#include "tessavin/store/TextTemplate.hpp"
+
+#include <algorithm>
+#include <cerrno>
+
+// Writing the record. The store never writes over bytes it did not read or write itself (a primary
+// changed by someone else gets a conflict copy), never rotates away a file this version cannot read,
+// and keeps older states in three backup tiers (the previous save, about an hour, about a day) and one
+// snapshot per calendar day, of which the newest fourteen stay.
+
+namespace tessavin {
+
+namespace {
+
+// Another save of this store may not start until the previous one has finished; the writer's serial
+// queue makes every call. Nothing here needs a lock of its own.
+
+std::string describeForLog(const std::exception& error)
+{
+    return storeErrorText::label(error) + " " + std::to_string([&] {
+               if (const auto* file = dynamic_cast<const kit::FileError*>(&error)) {
+                   return file->code();
+               }
+               return 0;
+           }());
+}
+
+} // namespace
+
+std::optional<std::string> SessionStore::readIfPresent(const std::filesystem::path& path) const
+{
+    try {
+        return fileSystem_->read(path);
+    } catch (const kit::FileError& error) {
+        if (error.code() == ENOENT) {
+            return std::nullopt;
+        }
+        throw;
+    }
+}
+
+// Guards -----------------------------------------------------------------------------------------------
+
+void SessionStore::requirePrimaryBytes(const std::string& expected) const
+{
+    try {
+        const std::optional<kit::FileAttributes> attributes = fileSystem_->attributes(url_);
+        if (attributes && attributes->isRegularFile && fileSystem_->read(url_) == expected) {
+            return;
+        }
+    } catch (const std::exception&) {
+    }
+    throw SessionStoreError::recoveryFileChanged(url_);
+}
+
+// Save -------------------------------------------------------------------------------------------------
+
+void SessionStore::save(const SessionSnapshot& incoming,
+                        const std::optional<std::string>& expectedPrimaryBytes)
+{
+    if (expectedPrimaryBytes) {
+        requirePrimaryBytes(*expectedPrimaryBytes);
+    }
+    if (isReadOnly_) {
+        throw SessionStoreError::readOnly(url_);
+    }
+    if (!hasCheckedExistingFile_) {
+        load();
+    }
+    if (writesBlocked_) {
+        throw SessionStoreError::writesBlocked(url_);
+    }
+    if (incoming.schemaVersion != SessionSnapshot::currentSchemaVersion) {
+        throw SessionStoreError::unsupportedVersion(incoming.schemaVersion);
+    }
+
+    // World check, on the store's own copy (made only when the sea has to be replaced).
+    std::optional<SessionSnapshot> fixed;
+    if (incoming.ecosystem && worldProblem(*incoming.ecosystem)) {
+        if (!preservedIncomingWorld_) {
+            std::optional<std::string> worldBytes;
+            try {
+                worldBytes = encode(kit::toJson(*incoming.ecosystem));
+            } catch (const std::exception&) {
+                // A sea that cannot even be written as JSON has no bytes to keep.
+            }
+            if (worldBytes) {
+                // The rejected sea is replaced only once its bytes are kept: a failed copy fails the
+                // save, and the next save tries again.
+                preserveWorld(*worldBytes);
+                preservedIncomingWorld_ = true;
+            }
+        }
+        fixed = incoming;
+        fixed->ecosystem = freshWorld(incoming.ecosystem->seed);
+        worldWasReset_ = true;
+        PersistenceLog::logger().error("incoming world invalid; saved a fresh world instead");
+    }
+    const SessionSnapshot& document = fixed ? *fixed : incoming;
+
+    // The primary as this save finds it.
+    std::optional<std::string> current;
+    const bool primaryExists = fileSystem_->exists(url_);
+    if (recoveredCorruptPrimary_) {
+        if (primaryExists) {
+            std::string found;
+            try {
+                found = fileSystem_->read(url_);
+            } catch (const std::exception&) {
+                writesBlocked_ = true;
+                throw;
+            }
+            if (!recoveredOriginalBytes_ || *recoveredOriginalBytes_ != found) {
+                try {
+                    checkVersions(found);
+                } catch (const std::exception&) {
+                    writesBlocked_ = true;
+                    throw;
+                }
+                writesBlocked_ = true;
+                throw SessionStoreError::recoveryFileChanged(url_);
+            }
+            // Still the damaged file the load kept a copy of: neither compared nor rotated.
+        } else if (recoveredOriginalBytes_) {
+            writesBlocked_ = true;
+            throw SessionStoreError::recoveryFileChanged(url_);
+        }
+    } else if (primaryExists) {
+        std::string found;
+        try {
+            found = fileSystem_->read(url_);
+        } catch (const std::exception&) {
+            writesBlocked_ = true;
+            throw;
+        }
+        if (!trustedPrimaryCheckpointBytes_ || *trustedPrimaryCheckpointBytes_ != found) {
+            writeConflictCopy(document);
+            throw SessionStoreError::primaryChanged(url_, *conflictCopyURL_);
+        }
+        current = std::move(found);
+    }
+
+    // Backup guard: no backup of a newer format is ever rotated away, and a backup's sea that this
+    // version cannot read is kept before the backup can be overwritten.
+    std::map<int, std::string> backups;
+    std::map<std::string, BackupFacts> metFacts;
+    for (int index = 1; index <= 3; ++index) {
+        std::string bytes;
+        try {
+            bytes = fileSystem_->read(backupURL(index));
+        } catch (const std::exception&) {
+            continue;
+        }
+        const BackupFacts facts = backupFacts(bytes);
+        metFacts[hash(bytes)] = facts;
+        if (facts.version && (*facts.version < 1 || *facts.version > 4)) {
+            writesBlocked_ = true;
+            throw SessionStoreError::unsupportedVersion(*facts.version);
+        }
+        if (facts.version && facts.worldHeaderProblem) {
+            preserveWorld(bytes);
+        }
+        backups[index] = std::move(bytes);
+    }
+    backupFactsCache_ = std::move(metFacts);
+
+    if (!fileSystem_->isDirectory(url_.parent_path())) {
+        fileSystem_->createDirectories(url_.parent_path());
+    }
+    const SessionSnapshot archived = archive(document);
+    const std::string bytes = encodeRecord(archived);
+
+    // Verification: the bytes about to become the record read back whole, with every history file
+    // they name, before the primary refers to any of them.
+    const DecodedRecord verified = decodeRecord(bytes, false);
+    for (const UnavailableArchive& entry : verified.unavailable) {
+        if (std::find(unavailableArchiveReferences_.begin(), unavailableArchiveReferences_.end(),
+                      entry.reference) == unavailableArchiveReferences_.end()) {
+            throw SessionStoreError::unreadableFile(historyURL() / entry.reference.fileName,
+                                                    "日归档写入后无法校验");
+        }
+    }
+    if (expectedPrimaryBytes) {
+        requirePrimaryBytes(*expectedPrimaryBytes);
+    }
+
+    if (current && *current == bytes) {
+        trustedPrimaryCheckpointBytes_ = bytes;
+        writeDailySnapshotIfPossible(bytes);
+        return;
+    }
+
+    if (current) {
+        rotateDayTier(backupContentDate(3, backups));
+        const auto one = backups.find(1);
+        const std::optional<kit::Date> twoDate = backupContentDate(2, backups);
+        const bool twoIsDue = !twoDate || now_().seconds - twoDate->seconds < 0 ||
+                              backupTierAge(2) <= now_().seconds - twoDate->seconds;
+        bool oneDecodes = false;
+        if (one != backups.end()) {
+            const auto known = decodableBackups_.find(1);
+            oneDecodes = (known != decodableBackups_.end() && known->second == hash(one->second)) ||
+                         decodes(one->second);
+        }
+        if (twoIsDue && oneDecodes) {
+            writeBackup(2, one->second);
+            decodableBackups_[2] = hash(one->second);
+        }
+        if (one != backups.end() && !oneDecodes) {
+            // Bytes of backup 1 that cannot be read back may be the only copy of something the user
+            // had; they are kept before backup 1 is overwritten.
+            preserve(one->second, "corrupt-backup-1");
+        }
+        writeBackup(1, *current);
+        // The previous primary was read by the load or verified by the save that wrote it.
+        decodableBackups_[1] = hash(*current);
+    }
+
+    if (expectedPrimaryBytes) {
+        requirePrimaryBytes(*expectedPrimaryBytes);
+    }
+    fileSystem_->writeAtomically(url_, bytes);
+    trustedPrimaryCheckpointBytes_ = bytes;
+    recoveredCorruptPrimary_ = false;
+    recoveredOriginalBytes_.reset();
+    PersistenceLog::logger().debug("checkpoint committed");
+    writeDailySnapshotIfPossible(bytes);
+}
+
+// Backups ----------------------------------------------------------------------------------------------
+
+void SessionStore::keepUndecodableBackup(int index, const std::optional<std::string>& known)
+{
+    // Bytes of a tier that is about to be overwritten and cannot be read back may be the only copy of
+    // something the user had: they are kept beside the primary first. A tier that cannot even be read
+    // (other than missing) is not overwritten unseen.
+    std::optional<std::string> bytes = known ? known : readIfPresent(backupURL(index));
+    if (!bytes) {
+        return;
+    }
+    if (const auto found = decodableBackups_.find(index);
+        found != decodableBackups_.end() && found->second == hash(*bytes)) {
+        return;
+    }
+    if (decodes(*bytes)) {
+        decodableBackups_[index] = hash(*bytes);
+        return;
+    }
+    preserve(*bytes, "corrupt-backup-" + std::to_string(index));
+}
+
+void SessionStore::writeBackup(int index, std::string_view bytes)
+{
+    if (index != 1) {
+        keepUndecodableBackup(index, readIfPresent(backupURL(index)));
+    }
+    fileSystem_->writeAtomically(backupURL(index), bytes);
+    decodableBackups_.erase(index);
+}
+
+bool SessionStore::backupIsDue(int index) const
+{
+    const std::optional<kit::Date> date = contentDate(backupURL(index));
+    if (!date) {
+        return true;
+    }
+    const double age = now_().seconds - date->seconds;
+    if (age < 0) {
+        return true;
+    }
+    return backupTierAge(index) <= age;
+}
+
+std::optional<kit::Date> SessionStore::backupContentDate(int index, const std::map<int, std::string>& backups)
+{
+    const auto found = backups.find(index);
+    if (found == backups.end()) {
+        return contentDate(backupURL(index));
+    }
+    if (const auto date = backupFacts(found->second).lastUpdated) {
+        return date;
+    }
+    try {
+        if (const auto attributes = fileSystem_->attributes(backupURL(index))) {
+            return attributes->modificationDate();
+        }
+    } catch (const std::exception&) {
+    }
+    return std::nullopt;
+}
+
+void SessionStore::rotateDayTier(std::optional<kit::Date> tierDate)
+{
+    const double tierAge = backupTierAge(3);
+    const double now = now_().seconds;
+    const double tierAgeNow = tierDate ? now - tierDate->seconds : 0;
+
+    std::vector<DailySnapshot> candidates;
+    for (const DailySnapshot& snapshot : cachedDailySnapshots()) {
+        if (snapshot.lastUpdated && now - snapshot.lastUpdated->seconds >= tierAge) {
+            candidates.push_back(snapshot);
+        }
+    }
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const DailySnapshot& a, const DailySnapshot& b) {
+                         return a.lastUpdated->seconds > b.lastUpdated->seconds;
+                     });
+
+    if (!candidates.empty()) {
+        for (const DailySnapshot& candidate : candidates) {
+            if (tierDate && candidate.lastUpdated->seconds <= tierDate->seconds && tierAgeNow >= tierAge) {
+                return; // backup 3 is already a day old and at least as new
+            }
+            std::string bytes;
+            try {
+                bytes = fileSystem_->read(candidate.url);
+            } catch (const std::exception&) {
+                continue;
+            }
+            if (!decodes(bytes)) {
+                continue;
+            }
+            writeBackup(3, bytes);
+            return;
+        }
+        return;
+    }
+    if (!tierDate || tierAgeNow < 0 || tierAgeNow >= 2 * tierAge) {
+        std::string bytes;
+        try {
+            bytes = fileSystem_->read(backupURL(2));
+        } catch (const std::exception&) {
+            return;
+        }
+        if (decodes(bytes)) {
+            writeBackup(3, bytes);
+        }
+    }
+}
+
+const std::vector<SessionStore::DailySnapshot>& SessionStore::cachedDailySnapshots()
+{
+    if (!snapshotCache_) {
+        snapshotCache_ = dailySnapshots(url_, now_(), *fileSystem_, calendar_.timeZone());
+    }
+    return *snapshotCache_;
+}
+
+// Daily snapshots --------------------------------------------------------------------------------------
+
+void SessionStore::writeDailySnapshotIfPossible(std::string_view bytes)
+{
+    const kit::Date now = now_();
+    const std::filesystem::path folder = snapshotsURL();
+    const std::filesystem::path target =
+        folder / (kit::iso8601::formatFullDate(now, calendar_.timeZone()) + ".json");
+    try {
+        if (fileSystem_->exists(target)) {
+            return; // a day's snapshot is the record as its first save left it
+        }
+        if (!fileSystem_->isDirectory(folder)) {
+            fileSystem_->createDirectories(folder);
+        }
+        fileSystem_->writeNew(target, bytes);
+    } catch (const kit::FileError& error) {
+        if (error.code() == EEXIST) {
+            return;
+        }
+        PersistenceLog::logger().error("daily snapshot not written: " + describeForLog(error));
+        return;
+    } catch (const std::exception& error) {
+        PersistenceLog::logger().error("daily snapshot not written: " + describeForLog(error));
+        return;
+    }
+
+    const std::vector<DailySnapshot> listed = dailySnapshots(url_, now, *fileSystem_, calendar_.timeZone());
+    if (listed.size() > static_cast<std::size_t>(dailySnapshotRetention)) {
+        for (std::size_t i = dailySnapshotRetention; i < listed.size(); ++i) {
+            try {
+                fileSystem_->remove(listed[i].url);
+            } catch (const std::exception&) {
+            }
+        }
+    }
+    snapshotCache_.reset();
+    PersistenceLog::logger().notice("daily snapshot written");
+}
+
+// Conflict copies --------------------------------------------------------------------------------------
+
+void SessionStore::writeConflictCopy(const SessionSnapshot& document)
+{
+    const std::filesystem::path target =
+        conflictCopyURL_ ? *conflictCopyURL_ : conflictCopyName(now_(), kit::UUID::random());
+    if (!fileSystem_->isDirectory(url_.parent_path())) {
+        fileSystem_->createDirectories(url_.parent_path());
+    }
+    const SessionSnapshot archived = archive(document);
+    fileSystem_->writeAtomically(target, encodeRecord(archived));
+    if (!conflictCopyURL_) {
+        PersistenceLog::logger().error("primary changed by another writer; conflict copy written");
+    }
+    conflictCopyURL_ = target;
+}
+
+// Restore ----------------------------------------------------------------------------------------------
+
+SessionSnapshot SessionStore::restore(const std::filesystem::path& snapshot)
+{
+    if (isReadOnly_) {
+        throw SessionStoreError::readOnly(url_);
+    }
+    const std::string bytes = fileSystem_->read(snapshot);
+    decodeRecord(bytes, false);
+
+    // A missing primary has nothing to keep; one that is there but cannot be read is not replaced
+    // unseen (the restore fails and the primary stays).
+    const std::optional<std::string> primary = readIfPresent(url_);
+    if (primary) {
+        preserve(*primary, "before-restore");
+    }
+    fileSystem_->writeAtomically(url_, bytes);
+    writesBlocked_ = false;
+    recoveredCorruptPrimary_ = false;
+    recoveredOriginalBytes_.reset();
+    conflictCopyURL_.reset();
+    PersistenceLog::logger().notice("restored primary from a daily snapshot");
+
+    std::optional<SessionSnapshot> loaded = load();
+    recoveryNotices_.push_back(
+        textTemplate::fill("已从 {0} 的每日备份恢复；恢复前的记录已另存。", {snapshot.stem().string()}));
+    if (loaded) {
+        return std::move(*loaded);
+    }
+    return SessionSnapshot(now_(), calendar_, SessionSettings(40, 8, 4));
+}
+
+} // namespace tessavin

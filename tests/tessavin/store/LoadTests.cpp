@@ -1,0 +1,392 @@
+#include "kit/foundation/FaultyFileSystem.hpp"
+#include "kit/foundation/Json.hpp"
+#include "kit/foundation/Log.hpp"
+#include "kit/foundation/Sha256.hpp"
+#include "tessavin/store/RecordFileSupport.hpp"
+#include "tessavin/store/SessionStore.hpp"
+#include "tessavin/store/SessionStoreError.hpp"
+#include "tessavin/store/StoreTestSupport.hpp"
+
+#include <cerrno>
+#include <fstream>
+#include <gtest/gtest.h>
+
+namespace {
+
+using records_test::local;
+using store_test::berlin;
+using store_test::StoreFixture;
+using tessavin::SessionSnapshot;
+using tessavin::SessionStore;
+using tessavin::SessionStoreError;
+namespace fs = std::filesystem;
+using namespace record_files;
+
+const char* const worldSuffix = "。原文件已保留，世界换成一片新的海；任务、轮次和回顾不受影响。";
+
+TEST(StoreLoad, AnEmptyFolderHasNoRecordAndWritesNothing)
+{
+    StoreFixture fixture;
+    EXPECT_EQ(fixture.store->load(), std::nullopt);
+    EXPECT_TRUE(fixture.store->hasCheckedExistingFile());
+    EXPECT_EQ(fixture.store->recoveryNotice(), std::nullopt);
+    EXPECT_TRUE(fixture.fileSystem->changes().empty());
+}
+
+TEST(StoreLoad, VersionsOutsideOneToFourBlockEveryWriteAndConsultNoBackup)
+{
+    for (const std::int64_t version : {5, 0, -1}) {
+        SCOPED_TRACE(version);
+        StoreFixture fixture;
+        put(fixture.folder / "session.json",
+            recordBytes(document("future"), [&](kit::Json& json) { json["schemaVersion"] = version; }));
+        put(fixture.folder / "session.backup-1.json", recordBytes(document("older")));
+        kit::Log::Capture log;
+
+        const SessionStoreError error = storeError([&] { fixture.store->load(); });
+        EXPECT_EQ(error.kind(), SessionStoreError::Kind::unsupportedVersion);
+        EXPECT_EQ(error.version(), version);
+        EXPECT_TRUE(fixture.store->isWriteBlocked());
+        EXPECT_EQ(log.matching("primary is a future format written by 9.9 (77); writes blocked").size(), 1u);
+        EXPECT_TRUE(copies(fixture, "corrupt").empty());
+        EXPECT_EQ(storeError([&] { fixture.store->save(document("mine")); }).kind(),
+                  SessionStoreError::Kind::writesBlocked);
+        EXPECT_EQ(storeError([&] { fixture.store->load(); }).kind(), SessionStoreError::Kind::writesBlocked);
+        EXPECT_TRUE(fixture.fileSystem->changes().empty());
+    }
+}
+
+TEST(StoreLoad, AnUnusablePrimaryIsKeptAndTheFirstBackupThatDecodesIsTaken)
+{
+    const auto upperCaseReference = [](kit::Json& json) {
+        json["archiveReferences"] =
+            kit::Json::array({{{"dayKey", "2024-05-01"},
+                               {"sha256", std::string(64, 'A')},
+                               {"fileName", "2024-05-01-" + std::string(64, 'A') + ".json"}}});
+    };
+    const auto mismatchedName = [](kit::Json& json) {
+        json["archiveReferences"] =
+            kit::Json::array({{{"dayKey", "2024-05-01"},
+                               {"sha256", std::string(64, 'a')},
+                               {"fileName", "2024-05-02-" + std::string(64, 'a') + ".json"}}});
+    };
+    const struct {
+        const char* name;
+        std::string primary;
+    } cases[] = {
+        {"no version", recordBytes(document("mine"), [](kit::Json& json) { json.erase("schemaVersion"); })},
+        {"version as text",
+         recordBytes(document("mine"), [](kit::Json& json) { json["schemaVersion"] = "3"; })},
+        {"not JSON", "{\"schemaVersion\": 3, \"phase\": "},
+        {"a required key missing",
+         recordBytes(document("mine"), [](kit::Json& json) { json.erase("tasks"); })},
+        {"upper-case archive digest", recordBytes(document("mine"), upperCaseReference)},
+        {"file name of another day", recordBytes(document("mine"), mismatchedName)},
+    };
+    for (const auto& example : cases) {
+        SCOPED_TRACE(example.name);
+        StoreFixture fixture;
+        put(fixture.folder / "session.json", example.primary);
+        put(fixture.folder / "session.backup-2.json", recordBytes(document("from backup two")));
+
+        const std::optional<SessionSnapshot> loaded = fixture.store->load();
+        ASSERT_TRUE(loaded);
+        EXPECT_EQ(loaded->intention, "from backup two");
+        EXPECT_EQ(fixture.store->recoveryNotice(),
+                  "主记录损坏或缺失，已从第 2 份经过校验的备份恢复；原始文件已保留。");
+        EXPECT_EQ(copies(fixture, ".corrupt-"),
+                  std::vector<std::string>{preservedName("corrupt", example.primary)});
+        EXPECT_EQ(contents(fixture.folder / preservedName("corrupt", example.primary)), example.primary);
+        EXPECT_TRUE(fixture.store->recoveredCorruptPrimary());
+        EXPECT_EQ(fixture.store->recoveredOriginalBytes(), example.primary);
+        EXPECT_EQ(fixture.store->trustedPrimaryCheckpointBytes(), std::nullopt);
+        EXPECT_EQ(contents(fixture.folder / "session.json"), example.primary); // the next save writes it
+    }
+}
+
+TEST(StoreLoad, OlderVersionsAreMigratedAfterOneCopy)
+{
+    const struct {
+        std::int64_t version;
+        const char* notice;
+    } cases[] = {
+        {1, "已读取旧版记录并保留迁移前备份；后续保存使用版本 3。"},
+        {2, "已读取旧版记录并保留迁移前备份；后续保存使用版本 3。"},
+        {4, "已移除旧版星球联动字段并保留原文件副本；生活记录不变。"},
+    };
+    for (const auto& example : cases) {
+        SCOPED_TRACE(example.version);
+        StoreFixture fixture;
+        const std::string bytes =
+            recordBytes(document("old"), [&](kit::Json& json) { json["schemaVersion"] = example.version; });
+        put(fixture.folder / "session.json", bytes);
+        kit::Log::Capture log;
+
+        const auto loaded = fixture.store->load();
+        ASSERT_TRUE(loaded);
+        EXPECT_EQ(loaded->schemaVersion, 3);
+        EXPECT_EQ(loaded->intention, "old");
+        EXPECT_EQ(fixture.store->recoveryNotice(), example.notice);
+        const std::string suffix = "migration-v" + std::to_string(example.version);
+        EXPECT_EQ(copies(fixture, ".migration-"), std::vector<std::string>{preservedName(suffix, bytes)});
+        EXPECT_EQ(
+            log.matching("loaded primary schema " + std::to_string(example.version) + " worldReset false")
+                .size(),
+            1u);
+
+        // The same bytes loaded again are not copied a second time.
+        fixture.fileSystem->clearChanges();
+        ASSERT_TRUE(fixture.makeStore()->load());
+        EXPECT_TRUE(fixture.fileSystem->changes().empty());
+    }
+}
+
+TEST(StoreLoad, AReadOnlyStoreWritesNoCopyButStillTellsOfTheMigration)
+{
+    StoreFixture fixture;
+    put(fixture.folder / "session.json",
+        recordBytes(document("old"), [](kit::Json& json) { json["schemaVersion"] = 2; }));
+    tessavin::DataDirectoryLock other(fixture.folder.path());
+    ASSERT_TRUE(other.acquire());
+    ASSERT_FALSE(fixture.store->claimWriterLock());
+
+    ASSERT_TRUE(fixture.store->load());
+    EXPECT_EQ(fixture.store->recoveryNotice(), "已读取旧版记录并保留迁移前备份；后续保存使用版本 3。");
+    EXPECT_TRUE(copies(fixture, ".migration-").empty());
+}
+
+TEST(StoreLoad, AnOlderBackupTakenAfterACorruptPrimaryIsCopiedBeforeItsMigration)
+{
+    StoreFixture fixture;
+    const std::string primary = "not a record";
+    const std::string backup =
+        recordBytes(document("version one"), [](kit::Json& json) { json["schemaVersion"] = 1; });
+    put(fixture.folder / "session.json", primary);
+    put(fixture.folder / "session.backup-1.json", backup);
+
+    const auto loaded = fixture.store->load();
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->schemaVersion, 3);
+    EXPECT_EQ(copies(fixture, ".corrupt-"), std::vector<std::string>{preservedName("corrupt", primary)});
+    EXPECT_EQ(copies(fixture, ".migration-"),
+              std::vector<std::string>{preservedName("migration-v1", backup)});
+    EXPECT_EQ(fixture.store->recoveryNotices(),
+              std::vector<std::string>{"主记录损坏或缺失，已从第 1 份经过校验的备份恢复；原始文件已保留。"});
+}
+
+TEST(StoreLoad, FallbackOrderEndsWithTheDailySnapshotsAndStopsAtAFutureVersion)
+{
+    {
+        SCOPED_TRACE("only daily snapshots");
+        StoreFixture fixture;
+        put(fixture.folder / "snapshots" / "2024-05-08.json", recordBytes(document("eighth")));
+        put(fixture.folder / "snapshots" / "2024-05-09.json", "damaged");
+        const auto loaded = fixture.store->load();
+        ASSERT_TRUE(loaded);
+        EXPECT_EQ(loaded->intention, "eighth");
+        EXPECT_EQ(fixture.store->recoveryNotice(),
+                  "主记录损坏或缺失，已从 2024-05-08 的每日备份恢复；原始文件已保留。");
+        EXPECT_TRUE(copies(fixture, ".corrupt-").empty());
+        EXPECT_EQ(fixture.store->recoveredOriginalBytes(), std::nullopt);
+    }
+    {
+        SCOPED_TRACE("a backup of a newer format");
+        StoreFixture fixture;
+        put(fixture.folder / "session.json", "damaged");
+        put(fixture.folder / "session.backup-1.json",
+            recordBytes(document("future"), [](kit::Json& json) { json["schemaVersion"] = 5; }));
+        put(fixture.folder / "session.backup-2.json", recordBytes(document("usable")));
+        const SessionStoreError error = storeError([&] { fixture.store->load(); });
+        EXPECT_EQ(error.logLabel(), "unsupportedVersion(5)");
+        EXPECT_TRUE(fixture.store->isWriteBlocked());
+        EXPECT_TRUE(copies(fixture, ".corrupt-").empty());
+    }
+    {
+        SCOPED_TRACE("nothing decodes");
+        StoreFixture fixture;
+        put(fixture.folder / "session.json", "damaged");
+        put(fixture.folder / "session.backup-3.json", "damaged too");
+        kit::Log::Capture log;
+        const SessionStoreError error = storeError([&] { fixture.store->load(); });
+        EXPECT_EQ(error.kind(), SessionStoreError::Kind::unreadableFile);
+        EXPECT_EQ(error.url(), fixture.folder / "session.json");
+        EXPECT_TRUE(fixture.store->isWriteBlocked());
+        EXPECT_EQ(log.matching("primary and backups unreadable; writes blocked").size(), 1u);
+    }
+}
+
+TEST(StoreLoad, AnUnusableWorldIsKeptOnceAndReplacedByAFreshSea)
+{
+    const std::string today = "2024-05-10";
+    const struct {
+        const char* name;
+        std::function<void(kit::Json&)> edit;
+        std::string problem;
+        bool keepsSeed;
+    } cases[] = {
+        {"rule version 2", [](kit::Json& json) { json["ecosystem"]["ruleVersion"] = 2; },
+         "海洋世界的规则版本 2 暂不支持", true},
+        {"schema version 3", [](kit::Json& json) { json["ecosystem"]["schemaVersion"] = 3; },
+         "海洋世界的记录格式版本 3 暂不支持", true},
+        {"limits the director refuses",
+         [](kit::Json& json) { json["ecosystem"]["limits"]["maximumInstances"] = 100000; },
+         "海洋世界的记录没有通过校验", true},
+        {"not an object", [](kit::Json& json) { json["ecosystem"] = 17; }, "海洋世界的记录无法读取", false},
+    };
+    for (const auto& example : cases) {
+        SCOPED_TRACE(example.name);
+        StoreFixture fixture;
+        const std::string bytes = recordBytes(documentWithWorld("days stay"), example.edit);
+        put(fixture.folder / "session.json", bytes);
+
+        const auto loaded = fixture.store->load();
+        ASSERT_TRUE(loaded);
+        EXPECT_EQ(loaded->intention, "days stay");
+        EXPECT_TRUE(fixture.store->worldWasReset());
+        EXPECT_EQ(fixture.store->recoveryNotice(), example.problem + worldSuffix);
+        const auto digest = kit::Sha256::hash(bytes);
+        std::uint64_t fromHash = 0;
+        for (int i = 7; i >= 0; --i) {
+            fromHash = (fromHash << 8) | digest[static_cast<std::size_t>(i)];
+        }
+        ASSERT_TRUE(loaded->ecosystem);
+        EXPECT_EQ(*loaded->ecosystem, SessionStore::freshWorld(example.keepsSeed ? 4242 : fromHash));
+        EXPECT_EQ(copies(fixture, ".world-preserved-"),
+                  std::vector<std::string>{preservedName("world-preserved-" + today, bytes)});
+
+        // A later day: the same world is recognised by its hash and not kept again.
+        fixture.clock = fixture.clock.addingTimeInterval(3 * 86400);
+        ASSERT_TRUE(fixture.makeStore()->load());
+        EXPECT_EQ(copies(fixture, ".world-preserved-").size(), 1u);
+    }
+}
+
+TEST(StoreLoad, ADocumentUnreadableOutsideItsWorldReportsTheFirstError)
+{
+    StoreFixture fixture;
+    // The sea is not an object (the first error) and "lastUpdated" is missing (the retry's error).
+    put(fixture.folder / "session.json", recordBytes(documentWithWorld("x"), [](kit::Json& json) {
+            json["ecosystem"] = "sea";
+            json.erase("lastUpdated");
+        }));
+    const SessionStoreError error = storeError([&] { fixture.store->load(); });
+    EXPECT_EQ(error.kind(), SessionStoreError::Kind::unreadableFile);
+    EXPECT_NE(error.reason().find("ecosystem"), std::string::npos) << error.reason();
+    EXPECT_EQ(error.reason().find("lastUpdated"), std::string::npos) << error.reason();
+}
+
+TEST(StoreLoad, HistoryIsReadBackAndAMissingDayOnlyBecomesUnavailable)
+{
+    StoreFixture fixture;
+    const SessionSnapshot original = store_test::documentWithHistory();
+    fixture.store->save(original);
+    const fs::path primary = fixture.folder / "session.json";
+    ASSERT_EQ(kit::parseJson(contents(primary))["archiveReferences"].size(), 2u);
+
+    auto reader = fixture.makeStore();
+    const auto loaded = reader->load();
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->workSessions, original.workSessions);
+    EXPECT_TRUE(loaded->archiveReferences.empty());
+    EXPECT_EQ(reader->archiveWriteCache().size(), 2u);
+
+    // The first save after the load writes no history file: the load seeded the write cache.
+    SessionSnapshot changed = *loaded;
+    changed.intention = "today only";
+    fixture.fileSystem->clearChanges();
+    reader->save(changed);
+    for (const std::string& change : fixture.fileSystem->changes()) {
+        EXPECT_EQ(change.find("life-history"), std::string::npos) << change;
+    }
+
+    // One day file gone: the primary still loads, without that day.
+    const std::string eighth = kit::parseJson(contents(primary))["archiveReferences"][0]["fileName"];
+    fs::remove(fixture.history(eighth));
+    auto third = fixture.makeStore();
+    const auto partial = third->load();
+    ASSERT_TRUE(partial);
+    EXPECT_EQ(partial->workSessions.size(), 2u);
+    EXPECT_EQ(third->unavailableArchiveDays(), std::vector<std::string>{"2024-05-08"});
+}
+
+// A copy that cannot be written does not make a readable primary count as corrupt: the newest record is
+// what the user sees, and nothing is written over it until the copy exists.
+TEST(StoreLoad, AFailedCopyKeepsAReadablePrimaryAndBlocksWrites)
+{
+    const struct {
+        const char* name;
+        std::function<std::string(StoreFixture&)> prepare;
+        kit::FaultyFileSystem::Operation failing;
+    } cases[] = {
+        {"migration copy",
+         [](StoreFixture&) {
+             return recordBytes(document("newest"), [](kit::Json& json) { json["schemaVersion"] = 2; });
+         },
+         kit::FaultyFileSystem::Operation::writeTemporary},
+        {"world copy",
+         [](StoreFixture&) {
+             return recordBytes(documentWithWorld("newest"),
+                                [](kit::Json& json) { json["ecosystem"]["ruleVersion"] = 9; });
+         },
+         kit::FaultyFileSystem::Operation::list},
+        {"quarantine copy",
+         [](StoreFixture& fixture) {
+             fixture.store->save(store_test::documentWithHistory());
+             const std::string bytes = contents(fixture.folder / "session.json");
+             const std::string eighth = kit::parseJson(bytes)["archiveReferences"][0]["fileName"];
+             put(fixture.history(eighth), "damaged day");
+             kit::Json json = kit::parseJson(bytes);
+             json["intention"] = "newest";
+             return kit::encodeJson(json);
+         },
+         kit::FaultyFileSystem::Operation::createDirectories},
+    };
+    for (const auto& example : cases) {
+        SCOPED_TRACE(example.name);
+        StoreFixture fixture;
+        const std::string primary = example.prepare(fixture);
+        put(fixture.folder / "session.json", primary);
+        put(fixture.folder / "session.backup-1.json", recordBytes(document("an older state")));
+
+        auto faulty = std::make_shared<kit::FaultyFileSystem>();
+        faulty->fail(example.failing, EACCES, -1);
+        SessionStore store(
+            fixture.folder / "session.json", [&] { return fixture.clock; }, faulty, berlin());
+        const auto loaded = store.load();
+        ASSERT_TRUE(loaded);
+        EXPECT_EQ(loaded->intention, "newest");
+        EXPECT_FALSE(store.recoveredCorruptPrimary());
+        EXPECT_TRUE(store.isWriteBlocked());
+        EXPECT_EQ(store.recoveryNotices().back(),
+                  "为保护已有记录，暂停写入 session.json。请先备份并检查原文件。");
+        EXPECT_TRUE(copies(fixture, ".corrupt-").empty());
+        EXPECT_EQ(storeError([&] { store.save(*loaded); }).kind(), SessionStoreError::Kind::writesBlocked);
+        EXPECT_EQ(contents(fixture.folder / "session.json"), primary);
+
+        // Once the copy can be written, a fresh store carries on as usual.
+        faulty->heal();
+        SessionStore fresh(
+            fixture.folder / "session.json", [&] { return fixture.clock; }, faulty, berlin());
+        ASSERT_TRUE(fresh.load());
+        EXPECT_FALSE(fresh.isWriteBlocked());
+    }
+}
+
+TEST(StoreLoad, ARecoveryWhoseCorruptCopyCannotBeWrittenBlocksWrites)
+{
+    StoreFixture fixture;
+    put(fixture.folder / "session.json", "damaged");
+    put(fixture.folder / "session.backup-1.json", recordBytes(document("backup")));
+    auto faulty = std::make_shared<kit::FaultyFileSystem>();
+    faulty->fail(kit::FaultyFileSystem::Operation::writeTemporary, EACCES, -1);
+    SessionStore store(
+        fixture.folder / "session.json", [&] { return fixture.clock; }, faulty, berlin());
+
+    const SessionStoreError error = storeError([&] { store.load(); });
+    EXPECT_EQ(error.kind(), SessionStoreError::Kind::unreadableFile);
+    EXPECT_TRUE(error.reason().starts_with("无法保留损坏文件：")) << error.reason();
+    EXPECT_TRUE(store.isWriteBlocked());
+    EXPECT_FALSE(store.hasCheckedExistingFile());
+}
+
+} // namespace
