@@ -105,7 +105,6 @@ SessionSnapshot SessionStore::archive(const SessionSnapshot& snapshot)
             taskDays[task.id.uuidString()] = archived.dayKey;
         }
     }
-    const double dayStartShift = static_cast<double>(snapshot.settings.dayStartHour()) * 3600;
     result.worldEvents.clear();
     for (const WorldEvent& event : snapshot.worldEvents) {
         std::string day;
@@ -113,12 +112,16 @@ SessionSnapshot SessionStore::archive(const SessionSnapshot& snapshot)
                 event.sessionID ? roundDays.find(event.sessionID->uuidString()) : roundDays.end();
             found != roundDays.end()) {
             day = found->second;
+        } else if (event.dayKey && isDayKey(*event.dayKey)) {
+            // An event outside any round counts for the day it was recorded on: a task carried over
+            // from an earlier day and ticked off today belongs to today, not to the day it was listed.
+            day = *event.dayKey;
         } else if (const auto task =
                        event.taskID ? taskDays.find(event.taskID->uuidString()) : taskDays.end();
                    task != taskDays.end()) {
             day = task->second;
         } else {
-            day = SessionSnapshot::key(event.date.addingTimeInterval(-dayStartShift), calendar_);
+            day = snapshot.dayKeyFor(event.date, calendar_);
         }
         if (sortsBefore(day, today)) {
             ensure(day).worldEvents.push_back(event);

@@ -165,7 +165,9 @@ TEST(StoreCrashSafety, AKillAtAnyMomentLeavesTheLastOrTheNextSave)
     std::mt19937 random(20240510);
     std::uniform_int_distribution<int> delay(0, 50'000); // microseconds after the saver has loaded
     const kit::Calendar calendar(kit::TimeZone::utc());
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(50);
+    // Generous: a two-core machine running other tests beside this one is several times slower than a
+    // quiet one, and the count of kills, not the time, is what the test is about.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(400);
     kit::Log::Capture quiet;
 
     long known = 0;

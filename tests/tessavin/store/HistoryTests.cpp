@@ -163,6 +163,30 @@ TEST(HistoryArchive, PastDaysLeaveTheRecordAndTodayStays)
     EXPECT_EQ(whole.archivedDays.size(), before.archivedDays.size());
 }
 
+// A task listed on an earlier day and ticked off today, before any round of today, must stay with
+// today's record: filing it by the day its task was listed put today's event in an old day's file.
+TEST(HistoryArchive, ATaskCompletedTodayStaysWithTodayWhateverDayListedIt)
+{
+    StoreFixture fixture;
+    const kit::Calendar calendar = berlin();
+    SessionSnapshot document = store_test::documentWithHistory();
+    document.archivedDays = {{"2024-05-07", {store_test::task(8, "carried task")}}};
+    auto completedToday = store_test::worldEvent("task:TODAY", local(calendar, 2024, 5, 10, 9));
+    completedToday.kind = tessavin::WorldEvent::Kind::taskCompleted;
+    completedToday.taskID = records_test::uuid(8);
+    completedToday.dayKey = "2024-05-10";
+    auto listedOnly = store_test::worldEvent("task:OLD", local(calendar, 2024, 5, 10, 9));
+    listedOnly.taskID = records_test::uuid(8); // no day of its own: the day that listed the task decides
+    document.worldEvents = {completedToday, listedOnly};
+
+    const SessionSnapshot result = fixture.store->archive(document);
+    ASSERT_EQ(result.worldEvents.size(), 1u);
+    EXPECT_EQ(result.worldEvents[0].id, "task:TODAY");
+    const LifeDayArchive may7 = fixture.makeStore()->readArchive(*referenceOf(result, "2024-05-07"));
+    ASSERT_EQ(may7.worldEvents.size(), 1u);
+    EXPECT_EQ(may7.worldEvents[0].id, "task:OLD");
+}
+
 TEST(HistoryArchive, ADocumentWithoutPastDaysTouchesNothing)
 {
     StoreFixture fixture;
