@@ -35,7 +35,22 @@ string(SHA256 inputs_sha256 "${manifest}")
 set(git_head "")
 set(dirty "")
 find_package(Git QUIET)
-if(GIT_FOUND)
+set(in_own_checkout FALSE)
+if(GIT_FOUND AND IS_DIRECTORY "${SOURCE_DIR}")
+  # Only the source tree's own checkout counts: a tree unpacked somewhere inside another repository
+  # must not be stamped with that repository's revision.
+  execute_process(COMMAND "${GIT_EXECUTABLE}" rev-parse --show-toplevel
+    WORKING_DIRECTORY "${SOURCE_DIR}" OUTPUT_VARIABLE top RESULT_VARIABLE top_result
+    OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  if(top_result EQUAL 0 AND NOT top STREQUAL "")
+    file(REAL_PATH "${top}" top_real)
+    file(REAL_PATH "${SOURCE_DIR}" source_real)
+    if(top_real STREQUAL source_real)
+      set(in_own_checkout TRUE)
+    endif()
+  endif()
+endif()
+if(in_own_checkout)
   execute_process(COMMAND "${GIT_EXECUTABLE}" rev-parse HEAD
     WORKING_DIRECTORY "${SOURCE_DIR}" OUTPUT_VARIABLE head RESULT_VARIABLE head_result
     OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)

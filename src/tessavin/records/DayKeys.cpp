@@ -1,7 +1,10 @@
 #include "tessavin/records/DayKeys.hpp"
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <exception>
 #include <vector>
 
 namespace tessavin::dayKeys {
@@ -21,14 +24,29 @@ std::optional<int> decimal(std::string_view field)
     return value;
 }
 
-kit::Date startOfLogicalDay(const YearMonthDay& date, const kit::Calendar& calendar, int dayStartHour)
+/// None when the calendar cannot form the date: a key read from a damaged file may name a year or a
+/// day far outside anything a calendar holds, and the day questions must still answer.
+std::optional<kit::Date> startOfLogicalDay(const YearMonthDay& date, const kit::Calendar& calendar,
+                                           int dayStartHour)
 {
+    // The calendar carries a month or day past its end into the next ones ("2024-13-01" is a
+    // January), but numbers this large overflow its arithmetic and would name some unrelated day.
+    constexpr int largest = 1'000'000;
+    if (std::abs(date.year) > largest || std::abs(date.month) > largest || std::abs(date.day) > largest)
+        return std::nullopt;
     kit::DateComponents components;
     components.year = date.year;
     components.month = date.month;
     components.day = date.day;
     components.hour = dayStartHour;
-    return calendar.date(components);
+    try {
+        const kit::Date start = calendar.date(components);
+        if (!std::isfinite(start.seconds))
+            return std::nullopt;
+        return start;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
 }
 
 YearMonthDay dateOf(const kit::DateComponents& components)
@@ -74,14 +92,21 @@ std::string logicalKey(kit::Date date, const kit::Calendar& calendar, int daySta
     // between the boundary and one hour after it would fall into the day before (spring), or one
     // just before the boundary into the new day (autumn). So compare with the boundary itself.
     const YearMonthDay date0 = dateOf(calendar.components(date));
-    if (date >= startOfLogicalDay(date0, calendar, dayStartHour))
+    const std::optional<kit::Date> start = startOfLogicalDay(date0, calendar, dayStartHour);
+    if (!start) // far outside the calendar's range: shifting by the hour is all that is left
+        return calendarKey(date.addingTimeInterval(-3600.0 * dayStartHour), calendar);
+    if (date >= *start)
         return format(date0);
     kit::DateComponents noonBefore;
     noonBefore.year = date0.year;
     noonBefore.month = date0.month;
     noonBefore.day = date0.day - 1;
     noonBefore.hour = 12;
-    return format(dateOf(calendar.components(calendar.date(noonBefore))));
+    try {
+        return format(dateOf(calendar.components(calendar.date(noonBefore))));
+    } catch (const std::exception&) {
+        return calendarKey(date.addingTimeInterval(-3600.0 * dayStartHour), calendar);
+    }
 }
 
 std::optional<kit::Date> boundary(std::string_view key, const kit::Calendar& calendar, int dayStartHour)

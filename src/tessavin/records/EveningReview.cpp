@@ -7,18 +7,19 @@
 
 namespace tessavin {
 
-std::optional<int> EveningReview::clampAnswer(std::optional<int> answer)
+std::optional<std::int64_t> EveningReview::clampAnswer(std::optional<std::int64_t> answer)
 {
     if (!answer)
         return std::nullopt;
-    return std::clamp(*answer, 0, 10);
+    return std::clamp<std::int64_t>(*answer, 0, 10);
 }
 
-EveningReview EveningReview::make(std::string dayKey, std::optional<int> rating,
+EveningReview EveningReview::make(std::string dayKey, std::optional<std::int64_t> rating,
                                   std::optional<bool> importantThingDone, std::optional<bool> moved,
-                                  std::optional<bool> rested, std::optional<bool> lostControl, std::string note,
-                                  kit::Date updatedAt, std::optional<int> energy, std::optional<int> senseOfControl,
-                                  std::optional<int> restQuality, std::string tomorrowFirstStep,
+                                  std::optional<bool> rested, std::optional<bool> lostControl,
+                                  std::string note, kit::Date updatedAt, std::optional<std::int64_t> energy,
+                                  std::optional<std::int64_t> senseOfControl,
+                                  std::optional<std::int64_t> restQuality, std::string tomorrowFirstStep,
                                   std::string importantThing)
 {
     EveningReview review;
@@ -68,14 +69,14 @@ EveningReview kit::JsonCoding<EveningReview>::decode(const Json& value, const st
     const JsonReader reader(value, path);
     EveningReview review;
     review.dayKey = reader.required<std::string>("dayKey");
-    review.rating = reader.optional<int>("rating");
+    review.rating = reader.optional<std::int64_t>("rating");
     review.importantThingDone = reader.optional<bool>("importantThingDone");
     review.moved = reader.optional<bool>("moved");
     review.rested = reader.optional<bool>("rested");
     review.lostControl = reader.optional<bool>("lostControl");
-    review.energy = reader.optional<int>("energy");
-    review.senseOfControl = reader.optional<int>("senseOfControl");
-    review.restQuality = reader.optional<int>("restQuality");
+    review.energy = reader.optional<std::int64_t>("energy");
+    review.senseOfControl = reader.optional<std::int64_t>("senseOfControl");
+    review.restQuality = reader.optional<std::int64_t>("restQuality");
     review.tomorrowFirstStep = reader.required<std::string>("tomorrowFirstStep");
     review.importantThing = reader.required<std::string>("importantThing");
     review.note = reader.required<std::string>("note");

@@ -3,6 +3,7 @@
 #include "kit/foundation/Date.hpp"
 #include "kit/foundation/Json.hpp"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -10,19 +11,19 @@ namespace tessavin {
 
 /// The evening self-review of one logical day; identified by its `dayKey`. An absent answer was not
 /// given; `false` is a real answer. Reviews made by `make` (and by a draft) have their 0 … 10
-/// answers clamped; a review read from a file keeps whatever integers it holds.
+/// answers clamped; a review read from a file keeps whatever integers it holds, 64-bit ones too.
 struct EveningReview {
     static constexpr const char* selfReport = "self_report";
 
     std::string dayKey;
-    std::optional<int> rating;
+    std::optional<std::int64_t> rating;
     std::optional<bool> importantThingDone;
     std::optional<bool> moved;
     std::optional<bool> rested;
     std::optional<bool> lostControl;
-    std::optional<int> energy;
-    std::optional<int> senseOfControl;
-    std::optional<int> restQuality;
+    std::optional<std::int64_t> energy;
+    std::optional<std::int64_t> senseOfControl;
+    std::optional<std::int64_t> restQuality;
     std::string tomorrowFirstStep;
     std::string importantThing;
     std::string note;
@@ -31,15 +32,16 @@ struct EveningReview {
 
     /// A review built by this system: answers clamped into 0 … 10, texts unchanged, source
     /// "self_report".
-    static EveningReview make(std::string dayKey, std::optional<int> rating, std::optional<bool> importantThingDone,
-                              std::optional<bool> moved, std::optional<bool> rested, std::optional<bool> lostControl,
-                              std::string note, kit::Date updatedAt, std::optional<int> energy = std::nullopt,
-                              std::optional<int> senseOfControl = std::nullopt,
-                              std::optional<int> restQuality = std::nullopt, std::string tomorrowFirstStep = {},
-                              std::string importantThing = {});
+    static EveningReview make(std::string dayKey, std::optional<std::int64_t> rating,
+                              std::optional<bool> importantThingDone, std::optional<bool> moved,
+                              std::optional<bool> rested, std::optional<bool> lostControl, std::string note,
+                              kit::Date updatedAt, std::optional<std::int64_t> energy = std::nullopt,
+                              std::optional<std::int64_t> senseOfControl = std::nullopt,
+                              std::optional<std::int64_t> restQuality = std::nullopt,
+                              std::string tomorrowFirstStep = {}, std::string importantThing = {});
 
     /// 0 … 10, absent stays absent.
-    static std::optional<int> clampAnswer(std::optional<int> answer);
+    static std::optional<std::int64_t> clampAnswer(std::optional<std::int64_t> answer);
 
     const std::string& id() const { return dayKey; }
 

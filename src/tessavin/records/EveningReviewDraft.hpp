@@ -2,6 +2,7 @@
 
 #include "tessavin/records/EveningReview.hpp"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -9,10 +10,10 @@ namespace tessavin {
 
 /// The editable form of a review while the review sheet is open; never stored.
 struct EveningReviewDraft {
-    std::optional<int> rating;
-    std::optional<int> energy;
-    std::optional<int> senseOfControl;
-    std::optional<int> restQuality;
+    std::optional<std::int64_t> rating;
+    std::optional<std::int64_t> energy;
+    std::optional<std::int64_t> senseOfControl;
+    std::optional<std::int64_t> restQuality;
     std::optional<bool> importantThingDone;
     std::optional<bool> moved;
     std::optional<bool> rested;

@@ -38,6 +38,11 @@ struct WorldEcosystemState {
   static constexpr VersionRange supportedSchemaVersions{1, 1};
   static constexpr VersionRange supportedRuleVersions{1, 1};
 
+  /// Versions 1, every number zero (the limits too), every collection empty, no introduction budget and
+  /// no volcano: not founded. The director refuses it (its limits are not in their clamped form), so a
+  /// record holding it gets a fresh sea when it is loaded.
+  WorldEcosystemState() : limits(WorldDirectorLimits::asStored(0, 0, 0, 0, 0)) {}
+
   /// A fresh, founded world: depends on the seed and the limits only. The limits are used as given;
   /// callers make them with the clamping constructor.
   WorldEcosystemState(std::uint64_t seed, const WorldDirectorLimits& limits);

@@ -141,13 +141,31 @@ TEST(Momentum, ActivityOfOneDay)
              s.tasks = {task(10, true, true)};
          },
          1.0, 1},
-        {"eight small tasks",
+        {"nine small tasks, capped at two points",
          [](SessionSnapshot& s) {
              for (std::uint64_t i = 0; i < 9; ++i)
                  s.tasks.push_back(task(20 + i, false, true));
          },
          0.25, 0},
-        {"four full rests",
+        {"exactly eight small tasks",
+         [](SessionSnapshot& s) {
+             for (std::uint64_t i = 0; i < 8; ++i)
+                 s.tasks.push_back(task(20 + i, false, true));
+         },
+         0.25, 0},
+        {"seven small tasks", // below the cap
+         [](SessionSnapshot& s) {
+             for (std::uint64_t i = 0; i < 7; ++i)
+                 s.tasks.push_back(task(20 + i, false, true));
+         },
+         0.21875, 0},
+        {"exactly four full rests",
+         [](SessionSnapshot& s) {
+             for (const char* id : {"a", "b", "c", "d"})
+                 s.worldEvents.push_back(rest(id, local(berlin, 2024, 5, 2, 12)));
+         },
+         0.125, 0},
+        {"five full rests, capped at one point",
          [](SessionSnapshot& s) {
              for (const char* id : {"a", "b", "c", "d", "e"})
                  s.worldEvents.push_back(rest(id, local(berlin, 2024, 5, 2, 12)));

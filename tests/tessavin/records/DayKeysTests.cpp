@@ -42,6 +42,31 @@ TEST(DayKeys, BoundaryParsesLeniently)
         EXPECT_FALSE(dayKeys::boundary(bad, calendar, 4).has_value()) << bad;
 }
 
+// A damaged record may carry a key whose numbers no calendar can place; every day question then
+// answers "none" or 0 instead of naming some unrelated day or throwing.
+TEST(DayKeys, KeysBeyondTheCalendarHaveNoBoundary)
+{
+    const kit::Calendar calendar = calendarIn("Europe/Berlin");
+    // Within its range the calendar carries months and days over, as it does for any date.
+    EXPECT_EQ(dayKeys::boundary("2024-13-01", calendar, 4), dayKeys::boundary("2025-01-01", calendar, 4));
+    EXPECT_EQ(dayKeys::keyBefore("2024-05-32", calendar, 4), "2024-05-31");
+    for (const char* key : {"2147483647-12-31", "2147483647-2147483647-2147483647", "+2147483647-01-01"}) {
+        SCOPED_TRACE(key);
+        EXPECT_EQ(dayKeys::boundary(key, calendar, 4), std::nullopt);
+        EXPECT_EQ(dayKeys::keyBefore(key, calendar, 4), std::nullopt);
+
+        SessionSnapshot snapshot(local(calendar, 2024, 5, 2, 9), calendar, SessionSettings(40, 8, 4));
+        const DailyTask task{kit::UUID::fromRandomWords(1, 2), "t", false, std::nullopt, false,
+                             local(calendar, 2024, 5, 1, 9)};
+        snapshot.dayKey = key;
+        EXPECT_EQ(snapshot.carriedDays(task, calendar), 0);
+        EXPECT_EQ(snapshot.weekFacts(calendar), WeekFacts{});
+        const MomentumSummary momentum = snapshot.momentum(local(calendar, 2024, 5, 2, 9), calendar);
+        ASSERT_EQ(momentum.days.size(), 14u);
+        EXPECT_EQ(momentum.days.back().dayKey, "2024-05-02");
+    }
+}
+
 TEST(DayKeys, DayBeforeCrossesMonthsYearsAndLeapDays)
 {
     const kit::Calendar calendar = calendarIn("Europe/Berlin");

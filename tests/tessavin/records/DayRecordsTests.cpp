@@ -38,6 +38,15 @@ TEST(EveningReview, ReadReviewsKeepWhatTheFileHolds)
     const EveningReview read = kit::fromJson<EveningReview>(json);
     EXPECT_EQ(read.rating, 42);
     EXPECT_EQ(read.source, "imported");
+    // Any whole number is kept as it stands, also one beyond 32 bits or below zero.
+    json["energy"] = 5000000000LL;
+    json["restQuality"] = -7;
+    const EveningReview wide = kit::fromJson<EveningReview>(json);
+    EXPECT_EQ(wide.energy, 5000000000LL);
+    EXPECT_EQ(wide.restQuality, -7);
+    EXPECT_EQ(roundTrip(wide), wide);
+    json.erase("energy");
+    json.erase("restQuality");
 
     for (const char* key : {"source", "note", "updatedAt", "dayKey"}) {
         kit::Json missing = json;

@@ -1,4 +1,5 @@
 #include "tessavin/world/WorldDirector.hpp"
+#include "tessavin/world/WorldDirectorException.hpp"
 #include "tessavin/world/WorldDraw.hpp"
 #include "tessavin/world/WorldEcosystemState.hpp"
 
@@ -132,6 +133,30 @@ TEST(WorldEcosystemStateFresh, foundingAnOlderWorldCapsItsClocks) {
   EXPECT_EQ(state.nextSettlementAt, WorldDirector::timeCeiling);
   EXPECT_EQ(state.nextVolcanoAt, WorldDirector::timeCeiling);
   EXPECT_TRUE(state.succession.requests.empty());
+}
+
+TEST(WorldEcosystemStateDefault, isEmptyUnfoundedAndRefusedByTheDirector) {
+  const WorldEcosystemState state;
+  EXPECT_EQ(state.schemaVersion, 1);
+  EXPECT_EQ(state.ruleVersion, 1);
+  EXPECT_EQ(state.seed, 0u);
+  EXPECT_EQ(state.ageSeconds, 0);
+  EXPECT_EQ(state.nextEncounterAt, 0);
+  EXPECT_TRUE(state.instances.empty());
+  EXPECT_TRUE(state.cooldownUntil.empty());
+  EXPECT_TRUE(state.settlements.empty());
+  EXPECT_EQ(state.succession, WorldSuccessionClock{});
+  EXPECT_FALSE(state.introductionBudget);
+  EXPECT_FALSE(state.volcano);
+  EXPECT_EQ(state.limits, WorldDirectorLimits::asStored(0, 0, 0, 0, 0));
+  EXPECT_EQ(state, WorldEcosystemState());
+  EXPECT_EQ(reread(state), state);
+  try {
+    WorldDirector director(state);
+    ADD_FAILURE() << "an unfounded default state was accepted";
+  } catch (const WorldDirectorException& error) {
+    EXPECT_EQ(error.error(), WorldDirectorError::invalidState);
+  }
 }
 
 TEST(WorldEcosystemStateJson, freshDocumentForm) {
