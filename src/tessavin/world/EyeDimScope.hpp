@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kit/foundation/Json.hpp"
+
 #include <array>
 #include <optional>
 #include <string_view>
@@ -17,3 +19,11 @@ std::string_view toString(EyeDimScope value);
 std::optional<EyeDimScope> parseEyeDimScope(std::string_view text);
 
 } // namespace tessavin
+
+namespace kit {
+/// Written as its case name; any other text does not read.
+template <>
+struct JsonCoding<tessavin::EyeDimScope>
+    : JsonEnumCoding<tessavin::EyeDimScope, &tessavin::parseEyeDimScope,
+                     static_cast<std::string_view (*)(tessavin::EyeDimScope)>(&tessavin::toString)> {};
+} // namespace kit

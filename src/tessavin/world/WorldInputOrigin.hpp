@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kit/foundation/Json.hpp"
+
 #include <array>
 #include <optional>
 #include <string_view>
@@ -17,3 +19,11 @@ std::string_view toString(WorldInputOrigin value);
 std::optional<WorldInputOrigin> parseWorldInputOrigin(std::string_view text);
 
 } // namespace tessavin
+
+namespace kit {
+/// Written as its case name; any other text does not read.
+template <>
+struct JsonCoding<tessavin::WorldInputOrigin>
+    : JsonEnumCoding<tessavin::WorldInputOrigin, &tessavin::parseWorldInputOrigin,
+                     static_cast<std::string_view (*)(tessavin::WorldInputOrigin)>(&tessavin::toString)> {};
+} // namespace kit

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kit/foundation/Json.hpp"
+
 #include <array>
 #include <optional>
 #include <string_view>
@@ -16,3 +18,11 @@ std::string_view toString(WorldInputPolicy policy);
 std::optional<WorldInputPolicy> parseWorldInputPolicy(std::string_view text);
 
 } // namespace tessavin
+
+namespace kit {
+/// Written as its case name; any other text does not read.
+template <>
+struct JsonCoding<tessavin::WorldInputPolicy>
+    : JsonEnumCoding<tessavin::WorldInputPolicy, &tessavin::parseWorldInputPolicy,
+                     static_cast<std::string_view (*)(tessavin::WorldInputPolicy)>(&tessavin::toString)> {};
+} // namespace kit

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kit/foundation/Json.hpp"
+
 #include <array>
 #include <optional>
 #include <string_view>
@@ -66,3 +68,11 @@ std::string_view toString(WorldInputReason value);
 std::optional<WorldInputReason> parseWorldInputReason(std::string_view text);
 
 } // namespace tessavin
+
+namespace kit {
+/// Written as its case name; any other text does not read.
+template <>
+struct JsonCoding<tessavin::WorldInputReason>
+    : JsonEnumCoding<tessavin::WorldInputReason, &tessavin::parseWorldInputReason,
+                     static_cast<std::string_view (*)(tessavin::WorldInputReason)>(&tessavin::toString)> {};
+} // namespace kit

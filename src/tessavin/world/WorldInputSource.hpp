@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kit/foundation/Json.hpp"
+
 #include <array>
 #include <optional>
 #include <string_view>
@@ -18,3 +20,11 @@ std::string_view toString(WorldInputSource value);
 std::optional<WorldInputSource> parseWorldInputSource(std::string_view text);
 
 } // namespace tessavin
+
+namespace kit {
+/// Written as its case name; any other text does not read.
+template <>
+struct JsonCoding<tessavin::WorldInputSource>
+    : JsonEnumCoding<tessavin::WorldInputSource, &tessavin::parseWorldInputSource,
+                     static_cast<std::string_view (*)(tessavin::WorldInputSource)>(&tessavin::toString)> {};
+} // namespace kit

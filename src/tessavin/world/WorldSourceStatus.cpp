@@ -1,5 +1,7 @@
 #include "tessavin/world/WorldSourceStatus.hpp"
 
+#include "tessavin/store/VelmoraInstance.hpp"
+
 #include <string>
 #include <string_view>
 
@@ -8,6 +10,13 @@ namespace tessavin {
 WorldSourceStatus::WorldSourceStatus(std::optional<std::vector<WorldFeedbackSource>> acceptanceSources)
     : acceptanceSources_(std::move(acceptanceSources))
 {
+}
+
+WorldSourceStatus& WorldSourceStatus::shared()
+{
+    static WorldSourceStatus status(
+        forcedSources(kit::Environment::process(), VelmoraInstance::current().isFormal()));
+    return status;
 }
 
 std::optional<std::vector<WorldFeedbackSource>>

@@ -21,6 +21,10 @@ class WorldSourceStatus {
     WorldSourceStatus(const WorldSourceStatus&) = delete;
     WorldSourceStatus& operator=(const WorldSourceStatus&) = delete;
 
+    /// The one status of the process, created on first use. Its forced list is read then, once, from the
+    /// process environment and whether this is the released application, and never read again.
+    static WorldSourceStatus& shared();
+
     /// The forced list of an acceptance run: none in the released application, and none unless both
     /// VELMORA_ACCEPTANCE_SCENES and VELMORA_ACCEPTANCE_SOURCES are set. The latter is split at every ","
     /// (empty pieces dropped, nothing trimmed); exact "eeg", "body" and "eyes" count, in order, repeats kept.

@@ -3,6 +3,7 @@
 #include "tessavin/world/FocusLightBasis.hpp"
 #include "tessavin/world/FocusLightInput.hpp"
 #include "tessavin/world/FocusLightPresentation.hpp"
+#include "tessavin/store/VelmoraInstance.hpp"
 #include "tessavin/world/FocusLightSetting.hpp"
 
 #include <cmath>
@@ -241,6 +242,12 @@ TEST(FocusLightSetting, OnUnlessTurnedOff)
     store.setBool("focusLightEnabled", false);
     EXPECT_FALSE(FocusLightSetting::enabled(store));
     std::filesystem::remove_all(folder);
+
+    // The instance's own store is made once and is the running instance's suite; reading it changes nothing.
+    kit::Defaults& instance = FocusLightSetting::store();
+    EXPECT_EQ(&instance, &FocusLightSetting::store());
+    EXPECT_EQ(instance.suiteName(), VelmoraInstance::current().defaultsSuiteName);
+    EXPECT_EQ(FocusLightSetting::enabled(), FocusLightSetting::enabled(instance));
 }
 
 } // namespace

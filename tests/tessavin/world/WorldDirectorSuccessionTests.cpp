@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
+#include <string>
 
 namespace tessavin {
 namespace {
@@ -34,6 +36,51 @@ TEST(WorldDirectorSuccession, eligibleSpecies) {
   EXPECT_EQ(assetsOf(WorldDirector::eligibleSpecies({})), (std::vector<std::int64_t>{1, 7, 24, 25, 31}));
   EXPECT_EQ(assetsOf(WorldDirector::eligibleSpecies({1, 7, 24, 25, 31})),
             (std::vector<std::int64_t>{3, 6, 23, 21, 17, 26, 30, 37, 43}));
+}
+
+/// A world's first decision, worked out independently of this code from the draw rules and the table.
+struct FirstDecision {
+  std::uint64_t seed;
+  std::optional<WorldLifeTheme> theme;
+  std::int64_t species;
+  double nextSettlementAt;
+};
+
+TEST(WorldDirectorSuccession, foundingAndFirstDecisionsReplayTheDraws) {
+  struct Founding {
+    std::uint64_t seed;
+    double nextSettlementAt;
+    double nextVolcanoAt;
+  };
+  for (const Founding& row : {Founding{11, 88171.0680362594, 27659.27692190001},
+                              Founding{0xabc, 75926.42216464663, 30780.766618775568},
+                              Founding{~0ULL, 103120.6210161081, 35740.19033063551}}) {
+    const WorldDirector director(row.seed, appLimits());
+    EXPECT_EQ(director.state().nextSettlementAt, row.nextSettlementAt) << row.seed;
+    EXPECT_EQ(director.state().nextVolcanoAt, row.nextVolcanoAt) << row.seed;
+  }
+
+  using Theme = WorldLifeTheme;
+  const FirstDecision rows[] = {
+      {11, Theme::recovery, 26, 83001.50374508815},      {11, Theme::importantWork, 3, 83001.50374508815},
+      {11, Theme::meditation, 17, 83001.50374508815},    {11, Theme::movement, 37, 83001.50374508815},
+      {11, std::nullopt, 37, 83001.50374508815},         {0xabc, Theme::recovery, 37, 85439.52492265654},
+      {0xabc, Theme::movement, 17, 85439.52492265654},   {~0ULL, Theme::meditation, 43, 82704.68912485102},
+      {~0ULL, std::nullopt, 23, 82704.68912485102},
+  };
+  for (const FirstDecision& row : rows) {
+    SCOPED_TRACE(std::to_string(row.seed) + " " + (row.theme ? std::string(toString(*row.theme)) : "natural"));
+    WorldEcosystemState state(row.seed, appLimits());
+    if (!row.theme) state.nextSettlementAt = 1600;  // the natural clock falls due at the same point
+    WorldDirector director = testing::adopt(state);
+    awakeUntil(director, 1000);
+    if (row.theme) cueAt(director, "cue", *row.theme);
+    awakeUntil(director, 1600);
+    ASSERT_EQ(director.state().succession.pending.size(), 1u);
+    EXPECT_EQ(director.state().succession.pending[0].assetNumber, row.species);
+    EXPECT_EQ(director.state().succession.pending[0].decidedAt, 1600);
+    EXPECT_EQ(director.state().nextSettlementAt, row.nextSettlementAt);
+  }
 }
 
 TEST(WorldDirectorSuccession, firstNaturalDecisionComesWhenAwakeTimeReachesTheClock) {
@@ -207,6 +254,7 @@ TEST(WorldDirectorVolcano, eruptionsWaitForWorkToEndAndLastTwoMinutes) {
   const double next = director.state().nextVolcanoAt;
   EXPECT_GE(next, 325 + 64800);
   EXPECT_LE(next, 325 + 129600);
+  EXPECT_EQ(next, 68593.13158585672) << "worked out independently from the draw rules";
 
   WorldEcosystemState later = director.state();
   later.nextVolcanoAt = 400;

@@ -1,4 +1,6 @@
 #include "tessavin/world/WorldFeedbackGate.hpp"
+#include "tessavin/world/WorldInputOrigin.hpp"
+#include "tessavin/world/WorldInputReason.hpp"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -164,6 +166,23 @@ TEST(WorldFeedbackGate, EnumerationsKeepTheirNamesAndOrder)
     EXPECT_EQ(toString(EyeDimScope::restAndWork), "restAndWork");
     EXPECT_EQ(parseEyeDimScope("both"), std::nullopt);
     EXPECT_EQ(parseWorldFeedbackSource("eyes"), Source::eyes);
+}
+
+// The stored and routed enumerations travel as their case names; any other text is refused, not guessed.
+TEST(WorldFeedbackGate, EnumerationsTravelAsTheirCaseNames)
+{
+    const auto roundTrips = [](auto value, const char* text) {
+        using E = decltype(value);
+        EXPECT_EQ(kit::toJson(value), kit::Json(text));
+        EXPECT_EQ(kit::fromJson<E>(kit::Json(text), "value"), value) << text;
+        EXPECT_THROW((void)kit::fromJson<E>(kit::Json("Natural"), "value"), kit::JsonDecodingError) << text;
+        EXPECT_THROW((void)kit::fromJson<E>(kit::Json(3), "value"), kit::JsonDecodingError) << text;
+    };
+    roundTrips(EyeDimScope::restAndWork, "restAndWork");
+    roundTrips(WorldInputPolicy::automatic, "automatic");
+    roundTrips(WorldInputSource::previewBody, "previewBody");
+    roundTrips(WorldInputOrigin::replay, "replay");
+    roundTrips(WorldInputReason::originMismatch, "originMismatch");
 }
 
 } // namespace

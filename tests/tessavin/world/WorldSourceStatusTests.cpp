@@ -71,6 +71,16 @@ TEST(WorldSourceStatus, ForcedSourcesOnlyForAcceptanceRuns)
     }
 }
 
+TEST(WorldSourceStatus, OneSharedStatusForTheProcess)
+{
+    WorldSourceStatus& shared = WorldSourceStatus::shared();
+    EXPECT_EQ(&shared, &WorldSourceStatus::shared());
+    EXPECT_FALSE(shared.acceptanceSources()) << "the installed program is the released application";
+    shared.update({Source::eyes});
+    EXPECT_EQ(WorldSourceStatus::shared().sources.get(), std::vector{Source::eyes});
+    shared.update({});
+}
+
 TEST(WorldSourceBadge, TitleReasonAndShownSources)
 {
     const auto same = [](std::string_view text) { return std::string(text); };
