@@ -477,6 +477,21 @@ TEST(SessionEngineLaunch, ARoundFoundRunningWithoutARecordGetsOneAtResume)
         EXPECT_EQ(day.round().workSeconds, 30);
         EXPECT_EQ(day.remaining(), 1170);
     }
+    // A remainder of nothing moves on at the resume itself.
+    {
+        const kit::Date saved = local(cal, 2024, 5, 14, 15);
+        Day day(berlin, saved);
+        day.start("Write");
+        day.run(30);
+        SessionSnapshot s = reloaded(day.snap());
+        s.timer->remainingAtAnchor = 0;
+        Day next(berlin, day.now.addingTimeInterval(60), s);
+        next.restore();
+        ASSERT_EQ(next.snap().remainingWhenPaused, 0);
+        next.resume();
+        EXPECT_EQ(next.phase(), SessionPhase::resting);
+        EXPECT_EQ(next.round().endedAt, next.now);
+    }
     // A standalone rest has no round of its own and gets none.
     Day rest(berlin, morning);
     rest.engine.beginRecovery(5, rest.now, rest.uptime);

@@ -167,6 +167,27 @@ TEST(SessionEngineRest, ReturnToWorkStartsTheNextRoundWithTheNoteAsFirstAction)
     }
 }
 
+TEST(SessionEngineRest, AStepCarriedFromAnEarlierDayOutlivesReturnToWorkButNotTheNextStart)
+{
+    // Last night's review is saved late, while today's round is already running.
+    Day day(berlin, morning);
+    day.start("Write", 10);
+    day.engine.saveEveningReview(tessavin::EveningReview::make("2024-05-13", 7, true, false, true, false, "", day.now,
+                                                               std::nullopt, std::nullopt, std::nullopt,
+                                                               "outline chapter four"));
+    ASSERT_EQ(day.snap().carriedFirstStep, (CarriedFirstStep{"outline chapter four", "2024-05-13"}));
+    ASSERT_TRUE(day.runUntil([&] { return day.phase() == SessionPhase::returning; }));
+    day.engine.returnToWork(day.now, day.uptime);
+    day.expectReloadable();
+    ASSERT_EQ(day.phase(), SessionPhase::working);
+    EXPECT_EQ(day.snap().carriedFirstStep, (CarriedFirstStep{"outline chapter four", "2024-05-13"}));
+
+    ASSERT_TRUE(day.runUntil([&] { return day.phase() == SessionPhase::returning; }));
+    day.start("Read");
+    day.expectReloadable();
+    EXPECT_FALSE(day.snap().carriedFirstStep);
+}
+
 TEST(SessionEngineRest, SetAsideClosesTheRoundAsSetAside)
 {
     Day day = dayReturning();
