@@ -18,7 +18,10 @@ void rankOverYears(benchmark::State& state)
     c.hour = 9;
     const kit::Date now = calendar.date(c);
     SessionSnapshot record(now, calendar);
-    const char* texts[] = {"写周报", "Drink a glass of water", "读论文", "整理一个文件夹"};
+    // With no care for the body anywhere in the record, finding the last one reads every round.
+    const bool withBody = state.range(1) != 0;
+    const char* texts[] = {"写周报", withBody ? "Drink a glass of water" : "回邮件", "读论文",
+                           "整理一个文件夹"};
     std::uint64_t n = 1;
     for (int daysAgo = static_cast<int>(state.range(0)) * 365; daysAgo >= 1; --daysAgo) {
         for (int i = 0; i < 4; ++i, ++n) {
@@ -34,9 +37,10 @@ void rankOverYears(benchmark::State& state)
     }
     for (auto _ : state)
         benchmark::DoNotOptimize(StartSuggestions::suggestions(record, 25, now, calendar, std::nullopt));
-    state.SetLabel(std::to_string(record.workSessions.size()) + " rounds");
+    state.SetLabel(std::to_string(record.workSessions.size()) + " rounds" +
+                   (withBody ? "" : ", no body care"));
 }
 
 } // namespace
 
-BENCHMARK(rankOverYears)->Arg(1)->Arg(10)->Unit(benchmark::kMicrosecond);
+BENCHMARK(rankOverYears)->Args({1, 1})->Args({10, 1})->Args({10, 0})->Unit(benchmark::kMicrosecond);

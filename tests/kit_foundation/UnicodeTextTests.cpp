@@ -21,6 +21,20 @@ TEST(UnicodeText, LowercasedWithTheFullMapping)
         EXPECT_EQ(kit::lowercased(text), lower) << text;
 }
 
+TEST(UnicodeText, AsciiLowercasesAsTheFullMappingDoes)
+{
+    // Every ASCII character, alone and beside a non-ASCII one, so that both ways of lowercasing are compared.
+    std::string ascii;
+    std::string expected;
+    for (int c = 0; c < 0x80; ++c) {
+        ascii.push_back(static_cast<char>(c));
+        expected.push_back(static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c));
+    }
+    EXPECT_EQ(kit::lowercased(ascii), expected);
+    EXPECT_EQ(kit::lowercased(ascii + "É"), expected + "é");
+    EXPECT_EQ(kit::lowercased("É" + ascii), "é" + expected);
+}
+
 TEST(UnicodeText, TrimsWhiteSpaceAndPunctuationAtTheEndsOnly)
 {
     const std::vector<std::pair<std::string, std::string>> rows{

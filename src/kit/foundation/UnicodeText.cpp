@@ -1,5 +1,6 @@
 #include "kit/foundation/UnicodeText.hpp"
 
+#include <algorithm>
 #include <climits>
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>
@@ -21,6 +22,16 @@ std::string lowercased(std::string_view utf8)
 {
     if (utf8.empty() || utf8.size() > static_cast<std::size_t>(INT32_MAX / 4)) {
         return std::string(utf8);
+    }
+    // ASCII lowercases byte by byte to the same result, without the round trip through UTF-16.
+    if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        std::string result(utf8);
+        for (char& c : result) {
+            if (c >= 'A' && c <= 'Z') {
+                c = static_cast<char>(c - 'A' + 'a');
+            }
+        }
+        return result;
     }
     const auto length = static_cast<int32_t>(utf8.size());
     UErrorCode status = U_ZERO_ERROR;

@@ -1,6 +1,9 @@
 #include "kit/foundation/Text.hpp"
 #include "tessavin/suggestions/StartSuggestions.hpp"
 
+#include <string_view>
+#include <unordered_map>
+
 namespace tessavin::StartSuggestions {
 namespace {
 
@@ -107,14 +110,20 @@ void takeLastBodyCare(StartSuggestionContext& x, const SessionSnapshot& d)
 {
     std::optional<kit::Date> latest;
     // Newest rounds first, and a round's text is examined only when its moment would be a new
-    // latest: over years of rounds, only a handful are matched against the catalogue.
+    // latest: over years of rounds, only a handful are matched against the catalogue. A record
+    // without any care for the body is read to its first round, so each distinct intention is
+    // matched once and its answer reused for the rounds that repeat it.
+    std::unordered_map<std::string_view, bool> bodyTexts;
     for (auto round = d.workSessions.rbegin(); round != d.workSessions.rend(); ++round) {
         if (round->startedAt > x.now)
             continue;
         const kit::Date moment = round->completedAt.value_or(round->startedAt);
         if (latest && !(moment > *latest))
             continue;
-        if (isBody(round->intention))
+        const auto [known, added] = bodyTexts.try_emplace(round->intention, false);
+        if (added)
+            known->second = isBody(round->intention);
+        if (known->second)
             latest = moment;
     }
     for (const LifeEvent& event : d.lifeEvents) {

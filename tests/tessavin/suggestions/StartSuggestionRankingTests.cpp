@@ -60,6 +60,9 @@ TEST(StartSuggestionRanking, AnEmptyRecordOnAWednesdayMorning)
     walk.keepsakeHint = "pebble";
     EXPECT_EQ(answer[3], walk);
     EXPECT_TRUE(answer[3].isSeedCopy());
+    // The walk leads the scores: a seed with moments, the full body bonus and its share of the day's
+    // rotation.
+    EXPECT_NEAR(1.0 + 1.2 + 0.6 * S::rotation("2025-01-15", "walk-round"), 2.557, 5e-4);
 
     // Equal inputs, equal answers: nothing is kept between calls.
     EXPECT_EQ(rankAt(record(now), 25, now), answer);
@@ -140,6 +143,18 @@ TEST(StartSuggestionRanking, HistoryCandidatesInTheirOrderLeaveTheLastPlaceToASe
     starred.symbol = "star";
     EXPECT_EQ(five[3], starred);
     EXPECT_EQ(five[4].source, Source::seed); // the open task would be fifth: a seed keeps the last place
+
+    // A step left on an earlier day than yesterday was left "last time", whether the caller passes it or not.
+    SessionSnapshot earlier = record(now);
+    earlier.carriedFirstStep = CarriedFirstStep{"打开提纲", "2025-01-12"};
+    earlier.nextStep = "打开提纲";
+    for (const std::optional<std::string>& given :
+         {std::optional<std::string>(), std::optional<std::string>("打开提纲")}) {
+        const std::vector<StartSuggestion> left = rankAt(earlier, 25, now, 4, given);
+        ASSERT_FALSE(left.empty());
+        EXPECT_EQ(left[0].id, "carried");
+        EXPECT_EQ(left[0].reason, Reason::of(Kind::leftLastTime));
+    }
 
     const std::vector<StartSuggestion> four = rankAt(fullRecord(now), 25, now, 4, " 打开提纲 ");
     ASSERT_EQ(four.size(), 4u);
@@ -379,6 +394,7 @@ TEST(StartSuggestionRanking, YearsOfHistoryStayCheap)
     SessionSnapshot d = record(now);
     const char* texts[] = {"写周报", "Drink a glass of water", "读论文", "整理一个文件夹"};
     std::uint64_t n = 1;
+    d.workSessions.reserve(3650 * 4);
     for (int daysAgo = 3650; daysAgo >= 1; --daysAgo)
         for (int i = 0; i < 4; ++i, ++n)
             d.workSessions.push_back(
