@@ -2,7 +2,11 @@
 //   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -Isrc \
 //     tests/fuzz/ruri_riride_event_fuzz.cpp src/tessavin/headband/RuriRirideEvent.cpp \
 //     src/kit/foundation/Json.cpp src/kit/foundation/JsonReader.cpp src/kit/foundation/Iso8601.cpp \
-//     src/kit/foundation/Uuid.cpp ... -o ruri_riride_event_fuzz
+//     src/kit/foundation/Uuid.cpp src/kit/foundation/Calendar.cpp src/kit/foundation/TimeZone.cpp \
+//     -licuuc -licui18n -o ruri_riride_event_fuzz
+//   ./ruri_riride_event_fuzz -max_total_time=60
+// The input is read twice: once as one line, and once split at every line feed the way the bridge's
+// output is framed, each piece decoded alone.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -10,15 +14,32 @@
 
 #include "tessavin/headband/RuriRirideEvent.hpp"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string_view line(reinterpret_cast<const char*>(data), size);
+namespace {
+
+void check(std::string_view line) {
     auto event = tessavin::RuriRirideEvent::decode(line);
-    if (event) {
-        // Whatever is accepted must write and read back unchanged.
-        auto again = tessavin::RuriRirideEvent::decode(event->encode());
-        if (!again || !(*again == *event)) std::abort();
-        (void)event->isValidSample();
-        (void)event->recordable();
+    if (!event) return;
+    // Whatever is accepted speaks protocol version 1 and must write and read back unchanged.
+    if (event->schemaVersion != 1) std::abort();
+    auto again = tessavin::RuriRirideEvent::decode(event->encode());
+    if (!again || !(*again == *event)) std::abort();
+    (void)event->isValidSample();
+    (void)event->recordable();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    check(bytes);
+    std::size_t start = 0;
+    while (start <= bytes.size()) {
+        const std::size_t end = bytes.find('\n', start);
+        const std::string_view line = bytes.substr(start, end == std::string_view::npos ? std::string_view::npos
+                                                                                          : end - start);
+        if (!line.empty()) check(line);
+        if (end == std::string_view::npos) break;
+        start = end + 1;
     }
     return 0;
 }

@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "HeadbandSynthetic.hpp"
@@ -29,9 +30,16 @@ struct Feeder {
     bool motion = false;
     double nextMotion = 100;
 
+    // A channel given a fixed value here reads that value instead of the signal.
+    Values held{};
+
     void sample(double time) {
         auto v = signal.at(time);
-        analyzer.ingestEEG(Values{v[0], v[1], v[2], v[3]}, time, 256);
+        Values values{v[0], v[1], v[2], v[3]};
+        for (std::size_t c = 0; c < 4; ++c) {
+            if (held[c]) values[c] = held[c];
+        }
+        analyzer.ingestEEG(values, time, 256);
     }
     void samples(int count) {
         for (int i = 0; i < count; ++i) {
@@ -260,4 +268,84 @@ TEST(PhysiologyAnalyzerMasks, MergeNeighboursAndCollapseBeyondTheLimit) {
     EXPECT_EQ(tp10AfterMasks(128, 0.01, true), PhysiologyQuality::sdkSignalRejected);  // 129 collapse
     // Masks over the same channels 1/256 s apart merge into one, so hundreds never reach the limit.
     EXPECT_EQ(tp10AfterMasks(300, 1.0 / 256, false), PhysiologyQuality::waiting);
+}
+
+TEST(PhysiologyAnalyzerMasks, PrunedAgainstTheLatestKnownTime) {
+    // An SDK mask over AF7 from 99 to 100, laid down before any time is known; a tick then moves the
+    // reference time, and an EEG frame at 99.5 shows whether the mask survived.
+    auto af7At99_5 = [](std::optional<double> observer) {
+        PhysiologyAnalyzer analyzer;
+        analyzer.setSDKSignalQuality(Verdicts{true, false, true, true}, 100, false);
+        if (observer) analyzer.tick(*observer);
+        analyzer.ingestEEG(Values{1, 2, 3, 4}, 99.5, 256);
+        return analyzer.snapshot().channelQuality[1];
+    };
+    EXPECT_EQ(af7At99_5(std::nullopt), PhysiologyQuality::sdkSignalRejected);
+    EXPECT_EQ(af7At99_5(105.0), PhysiologyQuality::sdkSignalRejected);  // ends exactly 5 s back: kept
+    EXPECT_EQ(af7At99_5(105.01), PhysiologyQuality::waiting);           // ends further back: dropped
+
+    // Masks reaching more than 1 s past the reference are cut to end 0.5 s after it; masks starting more
+    // than 0.5 s after it are dropped. The first EEG frame at 100 sets the reference; a second frame probes.
+    struct Case {
+        double maskEnd;  // the mask spans maskEnd − 1 to maskEnd
+        double probe;
+        PhysiologyQuality expected;
+    };
+    const Case cases[] = {
+        {101.0, 101.0, PhysiologyQuality::sdkSignalRejected},  // ends exactly 1 s past: left whole
+        {101.5, 101.2, PhysiologyQuality::discontinuity},      // cut to end at 100.5
+        {101.5, 100.5, PhysiologyQuality::sdkSignalRejected},  // the cut end itself is still covered
+        {102.0, 101.2, PhysiologyQuality::discontinuity},      // starts 1 s past: dropped
+    };
+    for (const auto& c : cases) {
+        PhysiologyAnalyzer analyzer;
+        analyzer.setSDKSignalQuality(Verdicts{true, false, true, true}, c.maskEnd, false);
+        analyzer.ingestEEG(Values{1, 2, 3, 4}, 100, 256);
+        analyzer.ingestEEG(Values{1, 2, 3, 4}, c.probe, 256);  // too far on: the run restarts here
+        EXPECT_EQ(toString(analyzer.snapshot().channelQuality[1]), toString(c.expected))
+            << c.maskEnd << " " << c.probe;
+    }
+
+    // An artifact hold reaching more than 1 s past the reference is forgotten at the next prune.
+    auto heldAfterTick = [](double clench) {
+        PhysiologyAnalyzer analyzer;
+        analyzer.markArtifact(PhysiologyArtifact::jawClench, clench);  // no reference yet: taken as given
+        analyzer.tick(100);
+        analyzer.ingestPPG(1000, 100.1, 64);
+        return analyzer.snapshot().pulse.reason == "运动／伪迹期间暂停脉搏估计";
+    };
+    EXPECT_TRUE(heldAfterTick(100.5));    // hold until 101.0, exactly 1 s past: kept
+    EXPECT_FALSE(heldAfterTick(100.51));  // hold until 101.01: forgotten
+}
+
+TEST(PhysiologyBaseline, ChosenChannelsAreCheckedAndHeldToTheBaseline) {
+    // A list with fewer than two distinct channels, or one outside 0 to 3, is refused.
+    for (const auto& channels : {std::vector<int>{1, 1}, std::vector<int>{0, 4}, std::vector<int>{-1, 2}}) {
+        Feeder refused;
+        refused.motion = true;
+        refused.samples(768);
+        ASSERT_EQ(refused.snapshot().usableEEGChannels.size(), 4u);
+        refused.analyzer.startCalibration(channels);
+        EXPECT_TRUE(all(refused.snapshot(), PhysiologyQuality::invalidMetadata)) << channels[0] << channels[1];
+        EXPECT_EQ(refused.snapshot().signalReason, "时间或采样率不支持");
+        EXPECT_EQ(refused.snapshot().calibration, tessavin::PhysiologyCalibration());
+    }
+
+    // A baseline fixed on TP9 and AF7 waits when AF7 goes flat, even with AF8 and TP10 usable.
+    Feeder fixed;
+    fixed.motion = true;
+    fixed.samples(256);
+    fixed.analyzer.startCalibration(std::vector<int>{1, 0});
+    EXPECT_TRUE(fixed.snapshot().calibration.isCollecting);
+    fixed.samples(36 * 256);
+    ASSERT_TRUE(fixed.snapshot().calibration.isReady);
+    EXPECT_EQ(fixed.snapshot().focus.channels, (std::vector<std::string>{"TP9", "AF7"}));
+    EXPECT_EQ(fixed.snapshot().focus.trend, tessavin::PhysiologyTrend::similar);
+    fixed.held[1] = 5.0;
+    fixed.samples(3 * 256);
+    EXPECT_EQ(fixed.snapshot().usableEEGChannels, (std::vector<int>{0, 2, 3}));
+    EXPECT_EQ(fixed.snapshot().channelQuality[1], PhysiologyQuality::flatline);
+    EXPECT_EQ(fixed.snapshot().focus.trend, tessavin::PhysiologyTrend::unknown);
+    EXPECT_EQ(fixed.snapshot().focus.reason, "固定基线通道暂不可用；保留其他通道的频谱");
+    EXPECT_EQ(fixed.snapshot().focus.channels, (std::vector<std::string>{"TP9", "AF7"}));
 }

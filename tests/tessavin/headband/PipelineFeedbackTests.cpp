@@ -98,27 +98,6 @@ TEST(PersonalBaseline, EstimatesWithoutBaselineAndWithUnusableBaselineChannels) 
     still.run(4);
     EXPECT_EQ(still.snapshot().focus.reason, "运动数据缺失或过期，暂停解释");
 
-    // A refused channel list marks every channel invalid.
-    Session refused("Muse 2", "21");
-    refused.run(3);
-    auto& analyzer = const_cast<PhysiologyAnalyzer&>(refused.pipeline.analyzer());
-    analyzer.startCalibration(std::vector<int>{1, 1});
-    EXPECT_EQ(refused.snapshot().channelQuality[0], tessavin::PhysiologyQuality::invalidMetadata);
-    EXPECT_FALSE(refused.snapshot().calibration.isCollecting);
-
-    // A baseline fixed on TP9 and AF7 waits when AF7 goes flat, even with AF8 and TP10 usable.
-    Session fixed("Muse 2", "21");
-    fixed.run(1);
-    auto& fixedAnalyzer = const_cast<PhysiologyAnalyzer&>(fixed.pipeline.analyzer());
-    fixedAnalyzer.startCalibration(std::vector<int>{1, 0});
-    fixed.run(36);
-    ASSERT_TRUE(fixed.snapshot().calibration.isReady);
-    fixed.editEEG = [](Session&, tessavin::RuriRirideEvent& event) { (*event.values)[1] = 5.0; };
-    fixed.run(3);
-    EXPECT_EQ(fixed.snapshot().usableEEGChannels, (std::vector<int>{0, 2, 3}));
-    EXPECT_EQ(fixed.snapshot().focus.reason, "固定基线通道暂不可用；保留其他通道的频谱");
-    EXPECT_EQ(fixed.snapshot().focus.channels, (std::vector<std::string>{"TP9", "AF7"}));
-
     struct Edge {
         double z;
         PhysiologyTrend trend;

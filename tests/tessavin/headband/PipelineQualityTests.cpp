@@ -172,3 +172,34 @@ TEST(AthenaGate, PersistentSDKOnlyRejectionTurnsIntoAnAdvisory) {
     EXPECT_TRUE(session.pipeline.awaitingFreshSDKQualityEvidence());
     EXPECT_FALSE(session.snapshot().sdkSignalQualityAdvisory);
 }
+
+TEST(AthenaGate, APauseOfMoreThanFourSecondsStartsTheRejectedWindowCountAgain) {
+    // Six seconds of IsGood rejecting what every other check finds clean, then clean verdicts for a while,
+    // then rejections again: after a short pause the count goes on and the advisory comes within a second;
+    // after a pause of more than 4 s the count starts over and needs another 8 s.
+    struct Case {
+        double pause;
+        bool advisoryAtOnce;
+    };
+    for (const auto& c : {Case{2.0, true}, Case{4.5, false}}) {
+        Session session("Muse S Athena", "1031");
+        Evidence evidence;
+        evidence.install(session);
+        session.run(4);
+        ASSERT_FALSE(session.pipeline.awaitingFreshSDKQualityEvidence());
+        evidence.isGood = {0.2, 0.2, 0.2, 1.0};
+        session.run(6);
+        EXPECT_FALSE(session.pipeline.sdkEEGQualityAdvisory()) << c.pause;
+        evidence.isGood = {1.0, 1.0, 1.0, 1.0};
+        session.run(c.pause);
+        evidence.isGood = {0.2, 0.2, 0.2, 1.0};
+        session.run(1);
+        EXPECT_EQ(session.pipeline.sdkEEGQualityAdvisory(), c.advisoryAtOnce) << c.pause;
+        if (c.advisoryAtOnce) continue;
+        session.run(6.5);
+        EXPECT_FALSE(session.pipeline.sdkEEGQualityAdvisory()) << c.pause;
+        session.run(6);
+        EXPECT_TRUE(session.pipeline.sdkEEGQualityAdvisory()) << c.pause;
+        EXPECT_FALSE(session.pipeline.awaitingFreshSDKQualityEvidence()) << c.pause;
+    }
+}
