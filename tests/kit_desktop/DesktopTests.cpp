@@ -92,3 +92,117 @@ TEST(HeadlessBackend, RunEndsWhenQuit)
     EXPECT_EQ(ticks, 3);
     EXPECT_DOUBLE_EQ(h.app->uptime(), 3);
 }
+
+namespace {
+
+// A window with one button that opens a popover of a known colour.
+View popoverRoot()
+{
+    return Component("Presenter", [](ViewContext& ctx) {
+        auto open = ctx.state<bool>("open", false);
+        return VStack({Text(open.get() ? "open" : "closed").accessibilityIdentifier("state"),
+                       Button(Text("ⓘ"), [open] { open.set(!open.get()); })
+                           .accessibilityIdentifier("info")
+                           .popover(open.binding(), Edge::bottom, Text("说明文字").padding(16),
+                                    Paint(Color::rgb(0, 0, 1)))});
+    });
+}
+
+std::vector<Window*> popoversOf(Application& app, int parent)
+{
+    std::vector<Window*> out;
+    for (Window* w : app.registry().children(parent))
+        if (w->kind() == WindowKind::popover) out.push_back(w);
+    return out;
+}
+
+} // namespace
+
+TEST(WindowRegistry, PopoversAreWindowsOfTheirPresenter)
+{
+    Headless h;
+    WindowDescriptor d;
+    d.identifier = "world";
+    d.contentSize = {400, 300};
+    d.origin = Point{100, 50};
+    Window& w = h.app->makeWindow(d, popoverRoot);
+    w.show();
+    ViewHost& host = w.host();
+    EXPECT_TRUE(popoversOf(*h.app, w.number()).empty());
+
+    ASSERT_TRUE(host.press(*host.find(ViewQuery::byIdentifier("info"))));
+    host.update();
+    auto open = popoversOf(*h.app, w.number());
+    ASSERT_EQ(open.size(), 1u);
+    Window& pop = *open.front();
+    EXPECT_EQ(pop.identifier(), "info.popover");
+    EXPECT_EQ(h.app->registry().byIdentifier("info.popover"), &pop);
+    EXPECT_GT(pop.number(), w.number());
+    EXPECT_EQ(pop.parentNumber(), w.number());
+    EXPECT_EQ(pop.level(), WindowLevel::popUpMenu);
+    EXPECT_TRUE(pop.isVisible());
+    // In screen points: the presenter's origin plus the popover's place in it;
+    // the arrow on its bottom edge points at the button, so it sits above it.
+    const auto presented = host.popoverPresentations();
+    ASSERT_EQ(presented.size(), 1u);
+    EXPECT_EQ(pop.frame(), presented.front().frame.offsetBy(100, 50));
+    const Rect button = host.find(ViewQuery::byIdentifier("info"))->frame;
+    EXPECT_NEAR(presented.front().frame.maxY(), button.minY(), 0.5);
+
+    // It renders alone, its ground filling the card.
+    auto image = pop.render(1);
+    EXPECT_NEAR(image->width(), pop.frame().width, 1);
+    const Color ground = image->pixelAt(4, pop.frame().height / 2);
+    EXPECT_GT(ground.blue, 0.9);
+    EXPECT_LT(ground.red, 0.1);
+
+    // It moves and hides with its presenter.
+    w.setFrame({200, 80, 400, 300});
+    EXPECT_EQ(pop.frame(), presented.front().frame.offsetBy(200, 80));
+    w.hide();
+    EXPECT_FALSE(pop.isVisible());
+    w.show();
+    EXPECT_TRUE(pop.isVisible());
+
+    // Closing the popover window dismisses it in the presenting view.
+    h.app->closeWindow(pop.number());
+    host.update();
+    EXPECT_TRUE(popoversOf(*h.app, w.number()).empty());
+    EXPECT_EQ(host.find(ViewQuery::byIdentifier("state"))->text, "closed");
+
+    // Reopened, a click outside closes it and the registry follows.
+    host.press(*host.find(ViewQuery::byIdentifier("info")));
+    host.update();
+    ASSERT_EQ(popoversOf(*h.app, w.number()).size(), 1u);
+    host.pointerPressed({2, 2});
+    host.pointerReleased({2, 2});
+    host.update();
+    EXPECT_TRUE(popoversOf(*h.app, w.number()).empty());
+    EXPECT_EQ(host.find(ViewQuery::byIdentifier("state"))->text, "closed");
+}
+
+TEST(WindowRegistry, ClosingAWindowClosesWhatItIsParentOf)
+{
+    Headless h;
+    WindowDescriptor d;
+    d.identifier = "world";
+    Window& w = h.app->makeWindow(d, popoverRoot);
+    w.show();
+    WindowDescriptor panel;
+    panel.identifier = "tools";
+    panel.kind = WindowKind::panel;
+    panel.level = WindowLevel::floating;
+    panel.parentNumber = w.number();
+    Window& p = h.app->makeWindow(panel, [] { return EmptyView(); });
+    WindowDescriptor sheet;
+    sheet.identifier = "intent";
+    sheet.kind = WindowKind::sheet;
+    sheet.parentNumber = p.number();
+    h.app->makeWindow(sheet, [] { return EmptyView(); });
+    w.host().press(*w.host().find(ViewQuery::byIdentifier("info")));
+    w.host().update();
+    ASSERT_EQ(h.app->registry().all().size(), 4u);
+
+    h.app->closeWindow(w.number());
+    EXPECT_TRUE(h.app->registry().all().empty());
+}

@@ -1,16 +1,37 @@
 #include "kit/desktop/Application.hpp"
 
+#include "kit/ui/Stack.hpp"
+
+#include <algorithm>
+
 namespace kit {
 
 Application::Application(std::unique_ptr<DesktopBackend> backend) : backend_(std::move(backend)) {}
 
 Application::~Application()
 {
-    // Windows go before the backend whose peers show them.
-    for (Window* w : registry_.all()) registry_.remove(w->number());
+    // Windows go before the backend whose peers show them, the most recent
+    // (children) first.
+    auto all = registry_.all();
+    for (auto it = all.rbegin(); it != all.rend(); ++it) {
+        (*it)->host().setPopoverObserver({});
+        (*it)->setChangeObserver({});
+    }
+    for (auto it = all.rbegin(); it != all.rend(); ++it) registry_.remove((*it)->number());
 }
 
 Window& Application::makeWindow(WindowDescriptor d, std::function<View()> root)
+{
+    Window& added = addWindow(std::move(d), std::move(root));
+    const int number = added.number();
+    added.host().setPopoverObserver([this, number] { syncPopovers(number); });
+    added.setChangeObserver([this, number] {
+        if (popovers_.count(number)) syncPopovers(number);
+    });
+    return added;
+}
+
+Window& Application::addWindow(WindowDescriptor d, std::function<View()> root)
 {
     if (!d.origin) {
         const auto screens = backend_->screens();
@@ -29,8 +50,67 @@ Window& Application::makeWindow(WindowDescriptor d, std::function<View()> root)
 
 void Application::closeWindow(int number)
 {
-    if (Window* w = registry_.byNumber(number)) w->hide();
+    Window* w = registry_.byNumber(number);
+    if (!w) return;
+    for (Window* child : registry_.children(number)) closeWindow(child->number());
+    if (w->kind() == WindowKind::popover && w->parentNumber()) {
+        const int parent = *w->parentNumber();
+        if (auto open = popovers_.find(parent); open != popovers_.end()) {
+            for (auto it = open->second.begin(); it != open->second.end(); ++it) {
+                if (it->second != number) continue;
+                const std::uint64_t key = it->first;
+                open->second.erase(it);
+                if (Window* p = registry_.byNumber(parent)) p->host().dismissPopover(key);
+                break;
+            }
+        }
+    }
+    w->setChangeObserver({});
+    w->host().setPopoverObserver({});
+    w->hide();
+    popovers_.erase(number);
     registry_.remove(number);
+}
+
+void Application::syncPopovers(int parentNumber)
+{
+    Window* parent = registry_.byNumber(parentNumber);
+    if (!parent) return;
+    auto& open = popovers_[parentNumber];
+    std::map<std::uint64_t, int> still;
+    for (const auto& p : parent->host().popoverPresentations()) {
+        // Screen points: the parent's content origin plus the popover's place in it.
+        const Rect frame = p.frame.offsetBy(parent->frame().x, parent->frame().y);
+        Window* w = nullptr;
+        if (auto it = open.find(p.key); it != open.end()) w = registry_.byNumber(it->second);
+        if (w) {
+            w->setFrame(frame);
+        } else {
+            WindowDescriptor d;
+            d.identifier = p.identifier;
+            d.title = p.identifier;
+            d.kind = WindowKind::popover;
+            d.level = std::max(WindowLevel::popUpMenu, parent->level());
+            d.contentSize = frame.size();
+            d.origin = frame.origin();
+            d.background = Color::clear();
+            d.parentNumber = parentNumber;
+            w = &addWindow(std::move(d), [] { return EmptyView(); });
+            ViewHost* host = &parent->host();
+            const std::uint64_t key = p.key;
+            w->setContentDrawer([host, key](Canvas& canvas) { host->drawPopover(key, canvas); });
+        }
+        if (parent->isVisible()) w->show();
+        else w->hide();
+        still[p.key] = w->number();
+    }
+    for (const auto& [key, number] : open) {
+        if (still.count(key)) continue;
+        if (Window* gone = registry_.byNumber(number)) gone->hide();
+        registry_.remove(number);
+    }
+    open = std::move(still);
+    if (open.empty()) popovers_.erase(parentNumber);
 }
 
 DesktopBackend::TimerId Application::schedule(double interval, bool repeats, std::function<void()> fire)

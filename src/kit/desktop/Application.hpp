@@ -3,6 +3,8 @@
 #include "kit/desktop/DesktopBackend.hpp"
 #include "kit/desktop/WindowRegistry.hpp"
 
+#include <cstdint>
+#include <map>
 #include <memory>
 
 namespace kit {
@@ -15,8 +17,12 @@ class Application {
     ~Application();
 
     // Makes a window (hidden until `show`), numbered in order of creation and
-    // centred on the main screen when no origin is given.
+    // centred on the main screen when no origin is given. The popovers its
+    // views present join the registry as windows of their own (kind popover,
+    // this window as parent) for as long as they are open.
     Window& makeWindow(WindowDescriptor descriptor, std::function<View()> root);
+    // Closes a window and, before it, the sheets, panels and popovers it is the
+    // parent of. Closing a popover dismisses it in the view that presents it.
     void closeWindow(int number);
     WindowRegistry& registry() { return registry_; }
 
@@ -29,9 +35,14 @@ class Application {
     DesktopBackend& backend() { return *backend_; }
 
   private:
+    Window& addWindow(WindowDescriptor descriptor, std::function<View()> root);
+    void syncPopovers(int parentNumber);
+
     std::unique_ptr<DesktopBackend> backend_;
     WindowRegistry registry_;
     int nextNumber_ = 1;
+    // Parent window number → popover identity in its tree → popover window number.
+    std::map<int, std::map<std::uint64_t, int>> popovers_;
 };
 
 } // namespace kit

@@ -31,23 +31,43 @@ void Window::setFrame(Rect f)
     frame_ = f;
     host_->setSize(f.size());
     if (peer_) peer_->frameChanged(f);
+    changed();
 }
 
 void Window::setContentSize(Size s) { setFrame({frame_.x, frame_.y, s.width, s.height}); }
 
 void Window::show()
 {
+    if (visible_) return;
     visible_ = true;
     if (peer_) peer_->visibilityChanged(true);
+    changed();
 }
 
 void Window::hide()
 {
+    if (!visible_) return;
     visible_ = false;
     if (peer_) peer_->visibilityChanged(false);
+    changed();
 }
 
-std::shared_ptr<Image> Window::render(double scale) { return Graphics::render(*host_, scale, descriptor_.background); }
+std::shared_ptr<Image> Window::render(double scale)
+{
+    if (contentDrawer_) return Graphics::drawImage(frame_.size(), scale, contentDrawer_);
+    return Graphics::render(*host_, scale, descriptor_.background);
+}
+
+void Window::drawContent(Canvas& canvas)
+{
+    if (contentDrawer_) contentDrawer_(canvas);
+    else host_->draw(canvas);
+}
+
+void Window::changed()
+{
+    if (changeObserver_) changeObserver_();
+}
 
 void Window::attach(std::unique_ptr<WindowPeer> peer)
 {
@@ -63,6 +83,7 @@ void Window::peerDidMove(Rect f)
 {
     frame_ = f;
     host_->setSize(f.size());
+    changed();
 }
 
 } // namespace kit

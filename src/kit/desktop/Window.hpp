@@ -16,7 +16,7 @@ class WindowPeer;
 
 enum class WindowKind { window, panel, sheet, popover };
 // Stacking levels, lowest first.
-enum class WindowLevel { normal, floating, modalPanel, statusBar, screenSaver };
+enum class WindowLevel { normal, floating, modalPanel, statusBar, popUpMenu, screenSaver };
 
 struct WindowDescriptor {
     std::string identifier;
@@ -61,6 +61,14 @@ class Window {
     ViewHost& host() { return *host_; }
     // Renders the content (over the background) at `scale` pixels per point.
     std::shared_ptr<Image> render(double scale = 1);
+    // For a surface whose content another window's tree draws (a popover is
+    // drawn by the tree that presents it): draws the content in its own points.
+    void setContentDrawer(std::function<void(Canvas&)> draw) { contentDrawer_ = std::move(draw); }
+    bool hasContentDrawer() const { return bool(contentDrawer_); }
+    void drawContent(Canvas& canvas);
+    // Told after the frame or the visibility changed (the application keeps
+    // the surfaces a window presents in step with it).
+    void setChangeObserver(std::function<void()> observer) { changeObserver_ = std::move(observer); }
 
     // For backends: the peer that shows it, told of every change.
     void attach(std::unique_ptr<WindowPeer> peer);
@@ -75,6 +83,9 @@ class Window {
     std::unique_ptr<WindowPeer> peer_;
     Rect frame_;
     bool visible_ = false;
+    std::function<void(Canvas&)> contentDrawer_;
+    std::function<void()> changeObserver_;
+    void changed();
 };
 
 // The backend side of a window.

@@ -99,6 +99,23 @@ void ViewHost::layout()
     layoutPopovers();
     needsLayout_ = false;
     needsPaint_ = true;
+    auto presented = popoverPresentations();
+    if (presented != reportedPopovers_) {
+        reportedPopovers_ = std::move(presented);
+        if (popoverObserver_) popoverObserver_();
+    }
+}
+
+std::vector<ViewHost::PopoverPresentation> ViewHost::popoverPresentations() const
+{
+    std::vector<PopoverPresentation> out;
+    for (const auto& p : popovers_) {
+        Rect f = p->body;
+        f.height += arrowLength;
+        if (p->edge != Edge::bottom) f.y -= arrowLength;
+        out.push_back({p->root.key, p->identifier, f, p->edge});
+    }
+    return out;
 }
 
 void ViewHost::layoutPopovers()
@@ -164,25 +181,50 @@ void ViewHost::draw(Canvas& canvas)
     const double t = clock_();
     DrawContext dc(*this, canvas, t);
     if (root_) dc.draw(*root_);
-    for (auto& p : popovers_) {
-        Path shape = Path::roundedRect(p->body, 10, true);
-        Path arrow;
-        const double baseY = p->edge == Edge::bottom ? p->body.maxY() - 1 : p->body.minY() + 1;
-        const double tipX = std::clamp(p->arrowTip.x, p->body.minX() + 14, p->body.maxX() - 14);
-        arrow.moveTo({tipX - arrowHalfWidth, baseY});
-        arrow.lineTo({tipX, p->edge == Edge::bottom ? baseY + arrowLength + 1 : baseY - arrowLength - 1});
-        arrow.lineTo({tipX + arrowHalfWidth, baseY});
-        arrow.close();
-        shape.addPath(arrow);
-        const Paint ground = p->background ? *p->background : Paint(Color::rgb(0.16, 0.17, 0.19));
-        canvas.beginLayer(p->body.insetBy(-30, -30));
-        canvas.fill(shape, ground, p->body);
-        LayerEffect fx;
-        fx.shadow = Shadow{Color::black(0.35), 8, 0, 3};
-        canvas.endLayer(fx);
-        dc.draw(p->root);
-    }
+    for (auto& p : popovers_) drawPopoverSurface(*p, canvas);
     needsPaint_ = false;
+}
+
+void ViewHost::drawPopoverSurface(Popover& p, Canvas& canvas)
+{
+    Path shape = Path::roundedRect(p.body, 10, true);
+    Path arrow;
+    const double baseY = p.edge == Edge::bottom ? p.body.maxY() - 1 : p.body.minY() + 1;
+    const double tipX = std::clamp(p.arrowTip.x, p.body.minX() + 14, p.body.maxX() - 14);
+    arrow.moveTo({tipX - arrowHalfWidth, baseY});
+    arrow.lineTo({tipX, p.edge == Edge::bottom ? baseY + arrowLength + 1 : baseY - arrowLength - 1});
+    arrow.lineTo({tipX + arrowHalfWidth, baseY});
+    arrow.close();
+    shape.addPath(arrow);
+    const Paint ground = p.background ? *p.background : Paint(Color::rgb(0.16, 0.17, 0.19));
+    canvas.beginLayer(p.body.insetBy(-30, -30));
+    canvas.fill(shape, ground, p.body);
+    LayerEffect fx;
+    fx.shadow = Shadow{Color::black(0.35), 8, 0, 3};
+    canvas.endLayer(fx);
+    DrawContext dc(*this, canvas, clock_());
+    dc.draw(p.root);
+}
+
+void ViewHost::drawPopover(std::uint64_t key, Canvas& canvas)
+{
+    update();
+    for (auto& p : popovers_) {
+        if (p->root.key != key) continue;
+        const Rect f = p->edge == Edge::bottom ? p->body : p->body.offsetBy(0, -arrowLength);
+        canvas.save();
+        canvas.concat(Transform::translation(-f.x, -f.y));
+        drawPopoverSurface(*p, canvas);
+        canvas.restore();
+        return;
+    }
+}
+
+void ViewHost::dismissPopover(std::uint64_t key)
+{
+    for (auto& p : popovers_)
+        if (p->root.key == key && p->binding.set) p->binding.set(false);
+    invalidate();
 }
 
 void ViewHost::withAnimation(std::optional<Animation> animation, const std::function<void()>& body)
@@ -302,6 +344,17 @@ void ViewHost::registerPopover(const Element& anchor, Binding<bool> binding, Edg
     env->colorScheme = ColorScheme::dark;
     env->foreground.reset();
     buildElement(p->root, content, hashCombine(anchor.key, hashString("popover")), std::move(env));
+    // Named after the control it explains, so a test or the acceptance mode can find it.
+    std::function<std::string(const Element&)> named = [&](const Element& e) -> std::string {
+        ViewInfo info;
+        e.node->describe(e, info);
+        if (!info.identifier.empty()) return info.identifier;
+        for (const auto& c : e.children)
+            if (auto n = named(c); !n.empty()) return n;
+        return {};
+    };
+    const std::string anchorName = named(anchor);
+    p->identifier = anchorName.empty() ? "popover" : anchorName + ".popover";
     popovers_.push_back(std::move(p));
 }
 

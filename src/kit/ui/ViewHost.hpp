@@ -88,6 +88,24 @@ public:
     bool keyPressed(const KeyEvent& event);
     std::optional<std::string> tooltipAt(Point p);
 
+    // Open popovers as the desktop layer lists them: one per presented popover,
+    // keyed by its identity, its frame (card and arrow) in window points.
+    struct PopoverPresentation {
+        std::uint64_t key = 0;
+        std::string identifier;
+        Rect frame;
+        Edge arrowEdge = Edge::bottom;
+        friend bool operator==(const PopoverPresentation&, const PopoverPresentation&) = default;
+    };
+    std::vector<PopoverPresentation> popoverPresentations() const;
+    // Told after a layout that opened, moved or closed a popover.
+    void setPopoverObserver(std::function<void()> observer) { popoverObserver_ = std::move(observer); }
+    // Draws one open popover alone (ground, arrow and content), its frame's
+    // top-left corner at the canvas origin.
+    void drawPopover(std::uint64_t key, Canvas& canvas);
+    // Closes an open popover, as a click outside it would.
+    void dismissPopover(std::uint64_t key);
+
     // Queries for tests and the acceptance mode.
     std::vector<ViewInfo> findAll(const ViewQuery& query);
     std::optional<ViewInfo> find(const ViewQuery& query);
@@ -145,6 +163,7 @@ public:
         Element root;
         Rect body;       // the popover's card, without the arrow
         Point arrowTip;
+        std::string identifier;
     };
 
 private:
@@ -170,6 +189,7 @@ private:
     void rebuild();
     void layout();
     void layoutPopovers();
+    void drawPopoverSurface(Popover& p, Canvas& canvas);
     void ensureUpToDate();
     bool hitTest(const Element& e, Point p, std::vector<const Element*>& chain);
     std::vector<const Element*> hitChain(Point p);
@@ -201,6 +221,8 @@ private:
     std::unordered_map<std::uint64_t, ChangeEntry> changes_;
     std::vector<std::function<void()>> afterBuild_;
     std::vector<std::unique_ptr<Popover>> popovers_;
+    std::vector<PopoverPresentation> reportedPopovers_;
+    std::function<void()> popoverObserver_;
 
     std::uint64_t pressedKey_ = 0;
     std::uint64_t focusedKey_ = 0;

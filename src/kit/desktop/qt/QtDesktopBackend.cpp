@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QScreen>
 #include <QTimer>
 #include <QToolTip>
@@ -52,19 +53,21 @@ Modifiers mapModifiers(Qt::KeyboardModifiers m)
 // A top-level widget that shows a window's view tree and feeds it input.
 class KitWidget final : public QWidget {
   public:
-    explicit KitWidget(Window& w) : window_(w)
+    KitWidget(Window& w, QWidget* parent) : QWidget(parent), window_(w)
     {
         setMouseTracking(true);
         setAttribute(Qt::WA_OpaquePaintEvent);
         setFocusPolicy(Qt::StrongFocus);
         setMinimumSize(int(std::ceil(w.minimumContentSize().width)), int(std::ceil(w.minimumContentSize().height)));
         // Panels are tool windows; anything above the normal level stays on top.
+        // A parent makes the window transient for it (kept above it, closed
+        // with it); a sheet also blocks input to its parent while it shows.
         Qt::WindowFlags flags = Qt::Window;
         if (w.kind() == WindowKind::panel) flags = Qt::Tool;
         if (w.kind() == WindowKind::sheet) flags = Qt::Dialog;
-        if (w.kind() == WindowKind::popover) flags = Qt::Popup;
         if (w.level() != WindowLevel::normal) flags |= Qt::WindowStaysOnTopHint;
         setWindowFlags(flags);
+        if (w.kind() == WindowKind::sheet && parent) setWindowModality(Qt::WindowModal);
         QPalette pal = palette();
         pal.setColor(QPalette::Window, qt::toQColor(w.background()));
         setPalette(pal);
@@ -142,19 +145,42 @@ class KitWidget final : public QWidget {
 
 class QtPeer final : public WindowPeer {
   public:
-    explicit QtPeer(Window& w) : widget_(std::make_unique<KitWidget>(w)) {}
+    QtPeer(Window& w, QWidget* parent) : widget_(new KitWidget(w, parent)) {}
+    // A parent widget deletes its children with it; the pointer then reads null.
+    ~QtPeer() override { delete widget_.data(); }
     void frameChanged(const Rect& f) override
     {
+        if (!widget_) return;
         widget_->applyingFrame = true;
         widget_->setGeometry(int(std::lround(f.x)), int(std::lround(f.y)), int(std::lround(f.width)), int(std::lround(f.height)));
         widget_->applyingFrame = false;
     }
-    void titleChanged(const std::string& t) override { widget_->setWindowTitle(QString::fromStdString(t)); }
-    void visibilityChanged(bool visible) override { widget_->setVisible(visible); }
-    void setNeedsDisplay() override { widget_->update(); }
+    void titleChanged(const std::string& t) override
+    {
+        if (widget_) widget_->setWindowTitle(QString::fromStdString(t));
+    }
+    void visibilityChanged(bool visible) override
+    {
+        if (widget_) widget_->setVisible(visible);
+    }
+    void setNeedsDisplay() override
+    {
+        if (widget_) widget_->update();
+    }
+    QWidget* widget() const { return widget_.data(); }
 
   private:
-    std::unique_ptr<KitWidget> widget_;
+    QPointer<KitWidget> widget_;
+};
+
+// A popover is drawn by the window whose views present it (over its content,
+// taking its input there); its registry entry needs no widget of its own.
+class PresentedPeer final : public WindowPeer {
+  public:
+    void frameChanged(const Rect&) override {}
+    void titleChanged(const std::string&) override {}
+    void visibilityChanged(bool) override {}
+    void setNeedsDisplay() override {}
 };
 
 class QtDesktopBackend final : public DesktopBackend {
@@ -170,14 +196,28 @@ class QtDesktopBackend final : public DesktopBackend {
         timer->setInterval(int(std::lround(std::max(0.0, interval) * 1000)));
         timer->setSingleShot(!repeats);
         QObject::connect(timer.get(), &QTimer::timeout, [this, id, repeats, fire = std::move(fire)] {
-            fire();
-            if (!repeats) timers_.erase(id);
+            // Copied: `fire` may cancel its own timer, which must outlive this call.
+            const auto call = fire;
+            const TimerId self = id;
+            const bool once = !repeats;
+            call();
+            if (once) cancelTimer(self);
         });
         timer->start();
         timers_.emplace(id, std::move(timer));
         return id;
     }
-    void cancelTimer(TimerId id) override { timers_.erase(id); }
+    // A timer may be cancelled from its own timeout; it is deleted once control
+    // is back in the event loop.
+    void cancelTimer(TimerId id) override
+    {
+        auto it = timers_.find(id);
+        if (it == timers_.end()) return;
+        QTimer* timer = it->second.release();
+        timers_.erase(it);
+        timer->stop();
+        timer->deleteLater();
+    }
     double uptime() const override
     {
         using namespace std::chrono;
@@ -192,13 +232,25 @@ class QtDesktopBackend final : public DesktopBackend {
         }
         return out;
     }
-    std::unique_ptr<WindowPeer> makePeer(Window& window) override { return std::make_unique<QtPeer>(window); }
+    std::unique_ptr<WindowPeer> makePeer(Window& window) override
+    {
+        if (window.kind() == WindowKind::popover) return std::make_unique<PresentedPeer>();
+        QWidget* parent = nullptr;
+        if (window.parentNumber())
+            if (auto it = widgets_.find(*window.parentNumber()); it != widgets_.end()) parent = it->second.data();
+        auto peer = std::make_unique<QtPeer>(window, parent);
+        // Forget windows whose widgets are gone, then remember this one.
+        std::erase_if(widgets_, [](const auto& kv) { return kv.second.isNull(); });
+        widgets_[window.number()] = peer->widget();
+        return peer;
+    }
     std::shared_ptr<TextEngine> textEngine() override { return Graphics::textEngine(); }
 
   private:
     QApplication app_;
     TimerId next_ = 1;
     std::map<TimerId, std::unique_ptr<QTimer>> timers_;
+    std::map<int, QPointer<QWidget>> widgets_;
 };
 
 } // namespace
