@@ -46,9 +46,9 @@ DazirCameraClearance islands(int count)
         return float(state >> 8) / float(1u << 24);
     };
     for (int i = 0; i < count; ++i) {
-        const float3 dir = normalize(float3{draw() * 2 - 1, draw() * 2 - 1, draw() + 0.2f});
-        const float3 centre = dir * (1.0f + 0.06f * draw());
-        const float3 half{0.01f + 0.03f * draw(), 0.01f + 0.03f * draw(), 0.01f + 0.03f * draw()};
+        const kit::Float3 dir = normalize(kit::Float3{draw() * 2 - 1, draw() * 2 - 1, draw() + 0.2f});
+        const kit::Float3 centre = dir * (1.0f + 0.06f * draw());
+        const kit::Float3 half{0.01f + 0.03f * draw(), 0.01f + 0.03f * draw(), 0.01f + 0.03f * draw()};
         clearance.append(DazirCameraClearance::Bounds{centre - half, centre + half});
     }
     return clearance;

@@ -1,5 +1,9 @@
 #include "HeadlessGpu.hpp"
 #include "PngWriter.hpp"
+#include "kit_foundation/TemporaryFolder.hpp"
+
+#include "kit/foundation/Defaults.hpp"
+#include "velmora/l10n/L10n.hpp"
 
 #include "kit/foundation/Resources.hpp"
 #include "kit/gpu/BindingTable.hpp"
@@ -46,7 +50,19 @@ protected:
 TEST_F(CosmosSettings, OverrideDecidesOtherwiseThePreferenceWhichDefaultsToOn)
 {
     DazirCosmosFrameState state;
-    EXPECT_EQ(state.uniforms(0, 0, false)[0][0], 1.0f); // no store at all
+    {
+        // Without a reader of its own it reads the application's suite, on every call.
+        testing_support::TemporaryFolder folder;
+        auto suite = std::make_shared<kit::Defaults>("org.sorelle.velmora.tests", folder.path());
+        L10n::Override application(suite, {}, kit::Environment(kit::Environment::Variables{}));
+        EXPECT_EQ(state.uniforms(0, 0, false)[0][0], 1.0f); // key absent
+        suite->setString(RestCosmosSettings::key, "no");
+        EXPECT_EQ(state.uniforms(0, 0, false)[0][0], 1.0f); // not a Boolean
+        suite->setBool(RestCosmosSettings::key, false);
+        EXPECT_EQ(state.uniforms(0, 0, false)[0][0], 0.0f);
+        suite->setBool(RestCosmosSettings::key, true);
+        EXPECT_EQ(state.uniforms(0, 0, false)[0][0], 1.0f);
+    }
     preference(std::nullopt);                            // absent or not a Boolean
     EXPECT_EQ(state.uniforms(0, 0, false)[0][0], 1.0f);
     preference(false);

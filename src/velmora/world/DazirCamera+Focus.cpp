@@ -18,7 +18,7 @@ constexpr float kDriftZoom = 0.66f;
 
 } // namespace
 
-void DazirCamera::focus(float3 point, float setback, float detail)
+void DazirCamera::focus(kit::Float3 point, float setback, float detail)
 {
     // Non-finite path angles would put NaN into the camera's ground point as soon as the zoom moves.
     if (!isFinite(point) || !std::isfinite(setback) || !std::isfinite(detail)) {
@@ -29,7 +29,7 @@ void DazirCamera::focus(float3 point, float setback, float detail)
         return;
     }
     const Pose p = pose();
-    const float3 v = point - p.eye;
+    const kit::Float3 v = point - p.eye;
     const float v2 = lengthSquared(v);
     if (!std::isfinite(v2) || v2 <= 1e-4f) {
         return;
@@ -46,16 +46,16 @@ void DazirCamera::focus(float3 point, float setback, float detail)
     focusStartNormal = surfaceNormal;
     focusPathProgress = 0;
 
-    const float3 u = normalize(point);
+    const kit::Float3 u = normalize(point);
     // The side of the point the camera comes from.
-    float3 t = surfaceNormal - u * dot(surfaceNormal, u);
+    kit::Float3 t = surfaceNormal - u * dot(surfaceNormal, u);
     if (lengthSquared(t) < 1e-5f) {
         t = -(surfaceHeading - u * dot(u, surfaceHeading));
         if (lengthSquared(t) < 1e-5f) {
             t = -north(u);
         }
     }
-    const float3 a = normalize(t);
+    const kit::Float3 a = normalize(t);
     focusApproachNormal = focusStartZoom < exploringZoom
                               ? normalize(u * std::cos(setback) + a * std::sin(setback))
                               : surfaceNormal; // an exploring camera does not travel; only its view turns
@@ -69,29 +69,29 @@ void DazirCamera::updateFocus(float seconds)
     if (!focusPoint) {
         if (focusReleaseActive) {
             focusCorrection =
-                slerp(focusCorrection, signFixed(quatf{}, focusCorrection), 1 - std::exp(-9 * seconds));
+                slerp(focusCorrection, signFixed(kit::Quatf{}, focusCorrection), 1 - std::exp(-9 * seconds));
             if (std::fabs(focusCorrection.w) > 0.999999f) {
-                focusCorrection = quatf{};
+                focusCorrection = kit::Quatf{};
                 focusReleaseActive = false;
             }
         }
         return;
     }
-    const float3 eye = eyePosition();
-    const float3 v = *focusPoint - eye;
+    const kit::Float3 eye = eyePosition();
+    const kit::Float3 v = *focusPoint - eye;
     const float v2 = lengthSquared(v);
     if (v2 <= 1e-5f) {
         return;
     }
-    const float3 f = v / std::sqrt(v2);
-    float3 right = cross(f, surfaceNormal);
+    const kit::Float3 f = v / std::sqrt(v2);
+    kit::Float3 right = cross(f, surfaceNormal);
     if (lengthSquared(right) <= 1e-6f) {
         return; // looking straight along the normal
     }
     right = normalize(right);
-    const float3 up = normalize(cross(right, f));
-    const quatf look = quaternionOfColumns(right, up, -f);
-    const quatf correction = signFixed(look * inverse(baseFrame()), focusInitialCorrection);
+    const kit::Float3 up = normalize(cross(right, f));
+    const kit::Quatf look = quaternionOfColumns(right, up, -f);
+    const kit::Quatf correction = signFixed(look * inverse(baseFrame()), focusInitialCorrection);
     focusCorrection = slerp(focusInitialCorrection, correction, focusAmount(zoom));
 }
 
@@ -100,20 +100,20 @@ void DazirCamera::releaseFocus()
     if (zoom >= exploringZoom) {
         // Make the corrected view direction the camera's own heading and pitch, so releasing does not move it.
         const Pose p = pose();
-        const float3 f = normalize(p.target - p.eye);
+        const kit::Float3 f = normalize(p.target - p.eye);
         const float s = dot(surfaceNormal, f);
-        const float3 t = f - surfaceNormal * s;
+        const kit::Float3 t = f - surfaceNormal * s;
         if (lengthSquared(t) > 1e-5f) {
             surfaceHeading = normalize(t);
-            surfacePitch = targetSurfacePitch = std::asin(clampf(s, -1, 1)) - pitchBase(zoom);
-            focusCorrection = quatf{};
+            surfacePitch = targetSurfacePitch = std::asin(kit::clampf(s, -1, 1)) - pitchBase(zoom);
+            focusCorrection = kit::Quatf{};
         }
     }
     focusPoint.reset();
     focusReleaseActive = true;
 }
 
-void DazirCamera::visit(float3 point, float3 seaward, float endZoom)
+void DazirCamera::visit(kit::Float3 point, kit::Float3 seaward, float endZoom)
 {
     // A non-finite seaward direction or point length would carry NaN into the vantage and the flight.
     const float pointLength2 = lengthSquared(point);
@@ -124,15 +124,15 @@ void DazirCamera::visit(float3 point, float3 seaward, float endZoom)
     }
     stopInput();
     releaseFocus();
-    const float3 u = normalize(point);
-    float3 t = seaward - u * dot(seaward, u);
+    const kit::Float3 u = normalize(point);
+    kit::Float3 t = seaward - u * dot(seaward, u);
     if (lengthSquared(t) <= 1e-6f) {
         t = north(u);
     }
-    const float3 sea = normalize(t);
+    const kit::Float3 sea = normalize(t);
     hasInteracted = true;
     resetting = retreating = false;
-    visiting = Visit{point, normalize(u * kVisitCos + sea * kVisitSin), clampf(endZoom, exploringZoom, 1)};
+    visiting = Visit{point, normalize(u * kVisitCos + sea * kVisitSin), kit::clampf(endZoom, exploringZoom, 1)};
     targetZoom = std::min(targetZoom, kVisitPullBack);
     isBlocked = false;
 }
@@ -146,10 +146,10 @@ void DazirCamera::advanceVisit(float seconds)
         targetZoom = kVisitPullBack; // pull back first
         return;
     }
-    const float3 vantage = visiting->vantage;
-    const float angle = std::acos(clampf(dot(surfaceNormal, vantage), -1, 1));
+    const kit::Float3 vantage = visiting->vantage;
+    const float angle = std::acos(kit::clampf(dot(surfaceNormal, vantage), -1, 1));
     if (angle > kArrival) {
-        const float3 axis = cross(surfaceNormal, vantage);
+        const kit::Float3 axis = cross(surfaceNormal, vantage);
         if (lengthSquared(axis) <= 1e-12f) {
             visiting.reset(); // exactly opposite: no way to choose
             return;
@@ -176,7 +176,7 @@ void DazirCamera::drift(float radians)
         input.isActive() || lengthSquared(pendingTravel) >= 1e-7f || focusPoint) {
         return;
     }
-    transport(rotation(float3{0, 1, 0}, -clampf(radians, -kDriftLimit, kDriftLimit)));
+    transport(rotation(kit::Float3{0, 1, 0}, -kit::clampf(radians, -kDriftLimit, kDriftLimit)));
     refreshAngles();
 }
 

@@ -13,9 +13,9 @@ constexpr float kLookLimit = 0.25f;
 constexpr float kSubStep = 0.0015f;
 constexpr float kWheelZoom = 0.028f;
 
-float2 clampDrag(float2 d) { return {clampf(d.x, -kDragLimit, kDragLimit), clampf(d.y, -kDragLimit, kDragLimit)}; }
+kit::Float2 clampDrag(kit::Float2 d) { return {kit::clampf(d.x, -kDragLimit, kDragLimit), kit::clampf(d.y, -kDragLimit, kDragLimit)}; }
 
-bool isUsableDelta(float2 d) { return isFinite(d) && d != float2{}; }
+bool isUsableDelta(kit::Float2 d) { return isFinite(d) && d != kit::Float2{}; }
 
 } // namespace
 
@@ -29,14 +29,14 @@ void DazirCamera::beginUserMove()
 
 void DazirCamera::apply(const DazirCameraInput& keys, float points, float zoomStep)
 {
-    if (keys.look != float2{}) {
+    if (keys.look != kit::Float2{}) {
         const float sense = zoom >= 0.5f ? -1.0f : 1.0f;
         queueLook(keys.look * points * sense);
     }
-    if (keys.arrows != float2{}) {
+    if (keys.arrows != kit::Float2{}) {
         translate(keys.arrows * points);
     }
-    if (keys.travel != float2{}) {
+    if (keys.travel != kit::Float2{}) {
         translate(keys.travel * points);
     }
     if (keys.zoom != 0) {
@@ -44,7 +44,7 @@ void DazirCamera::apply(const DazirCameraInput& keys, float points, float zoomSt
     }
 }
 
-void DazirCamera::queueLook(float2 delta)
+void DazirCamera::queueLook(kit::Float2 delta)
 {
     if (!isUsableDelta(delta)) {
         return;
@@ -61,33 +61,33 @@ void DazirCamera::queueLook(float2 delta)
     }
     beginUserMove();
     isBlocked = false;
-    const float2 d = clampDrag(delta);
-    headingTurn = clampf(headingTurn + kTurnPerPoint * d.x, -kLookLimit, kLookLimit);
-    const float lead = clampf(targetSurfacePitch - surfacePitch + kTurnPerPoint * d.y, -kLookLimit, kLookLimit);
+    const kit::Float2 d = clampDrag(delta);
+    headingTurn = kit::clampf(headingTurn + kTurnPerPoint * d.x, -kLookLimit, kLookLimit);
+    const float lead = kit::clampf(targetSurfacePitch - surfacePitch + kTurnPerPoint * d.y, -kLookLimit, kLookLimit);
     const float base = pitchBase(zoom);
-    targetSurfacePitch = clampf(surfacePitch + lead, minimumPitch - base, maximumPitch - base);
+    targetSurfacePitch = kit::clampf(surfacePitch + lead, minimumPitch - base, maximumPitch - base);
 }
 
-std::optional<float2> DazirCamera::worldDragMovement(float2 delta) const
+std::optional<kit::Float2> DazirCamera::worldDragMovement(kit::Float2 delta) const
 {
     if (!isUsableDelta(delta)) {
         return std::nullopt;
     }
     const Pose p = pose();
-    const float3 f = normalize(p.target - p.eye);
-    const float3 right = normalize(cross(f, p.up));
-    const float3 n = surfaceNormal;
-    const float3 surfaceRight = normalize(cross(surfaceHeading, n));
-    float3 r = right - n * dot(n, right);
+    const kit::Float3 f = normalize(p.target - p.eye);
+    const kit::Float3 right = normalize(cross(f, p.up));
+    const kit::Float3 n = surfaceNormal;
+    const kit::Float3 surfaceRight = normalize(cross(surfaceHeading, n));
+    kit::Float3 r = right - n * dot(n, right);
     r = lengthSquared(r) > 1e-5f ? normalize(r) : surfaceRight;
-    float3 u = p.up - n * dot(n, p.up);
+    kit::Float3 u = p.up - n * dot(n, p.up);
     u = lengthSquared(u) > 1e-5f ? normalize(u) : surfaceHeading;
-    const float2 d = clampDrag(delta);
-    const float3 m = (r * -d.x + u * d.y) * globeRotationPerPoint(zoom);
-    return float2{dot(surfaceRight, m), -dot(surfaceHeading, m)};
+    const kit::Float2 d = clampDrag(delta);
+    const kit::Float3 m = (r * -d.x + u * d.y) * globeRotationPerPoint(zoom);
+    return kit::Float2{dot(surfaceRight, m), -dot(surfaceHeading, m)};
 }
 
-void DazirCamera::translate(float2 delta)
+void DazirCamera::translate(kit::Float2 delta)
 {
     if (!isFinite(delta)) {
         return;
@@ -100,7 +100,7 @@ void DazirCamera::translate(float2 delta)
     enqueueTravel(delta / l * std::min(l, kDragLimit) * globeRotationPerPoint(zoom));
 }
 
-void DazirCamera::enqueueTravel(float2 movement)
+void DazirCamera::enqueueTravel(kit::Float2 movement)
 {
     // A reversal on an axis drops what was still queued on it.
     if (movement.x * pendingTravel.x < 0) {
@@ -123,18 +123,18 @@ void DazirCamera::advanceTravel(float seconds)
         pendingTravel = {};
         return;
     }
-    const float2 step = pendingTravel * (1 - std::exp(-18 * seconds));
+    const kit::Float2 step = pendingTravel * (1 - std::exp(-18 * seconds));
     pendingTravel -= step;
     consumeTravel(step);
 }
 
-void DazirCamera::consumeTravel(float2 step)
+void DazirCamera::consumeTravel(kit::Float2 step)
 {
     if (lengthSquared(step) <= 1e-12f) {
         return;
     }
-    const float3 right = normalize(cross(surfaceHeading, surfaceNormal));
-    const float3 m = right * step.x - surfaceHeading * step.y;
+    const kit::Float3 right = normalize(cross(surfaceHeading, surfaceNormal));
+    const kit::Float3 m = right * step.x - surfaceHeading * step.y;
     const float ml = length(m);
     if (ml <= 1e-7f) {
         return;
@@ -142,9 +142,9 @@ void DazirCamera::consumeTravel(float2 step)
     consumeRotation(rotation(normalize(cross(surfaceNormal, m)), ml));
 }
 
-void DazirCamera::consumeRotation(quatf q)
+void DazirCamera::consumeRotation(kit::Quatf q)
 {
-    const float3 v = q.vector();
+    const kit::Float3 v = q.vector();
     const float vl = length(v);
     const float angle = 2 * std::atan2(vl, q.w);
     if (!std::isfinite(angle) || angle <= 1e-7f || !(vl > 0)) {
@@ -153,14 +153,14 @@ void DazirCamera::consumeRotation(quatf q)
     const float count = std::max(1.0f, std::ceil(angle / kSubStep));
     const int steps = static_cast<int>(count);
     const float a = angle / count;
-    const float3 axis = v / vl;
-    const quatf sub = rotation(axis, a);
+    const kit::Float3 axis = v / vl;
+    const kit::Quatf sub = rotation(axis, a);
     const float d0 = nominalDistance(zoom);
     isBlocked = false;
-    const auto eyeAbove = [&](float3 n) { return n * clearance.navigationRadius(n, d0); };
+    const auto eyeAbove = [&](kit::Float3 n) { return n * clearance.navigationRadius(n, d0); };
     for (int i = 0; i < steps; ++i) {
-        const float3 eye = eyePosition();
-        const float3 next = normalize(rotate(sub, surfaceNormal));
+        const kit::Float3 eye = eyePosition();
+        const kit::Float3 next = normalize(rotate(sub, surfaceNormal));
         if (clearance.pathIsClear(eye, eyeAbove(next))) {
             transport(sub);
             continue;
@@ -171,7 +171,7 @@ void DazirCamera::consumeRotation(quatf q)
         float hi = a;
         for (int j = 0; j < 9; ++j) {
             const float mid = (lo + hi) / 2;
-            const float3 n = normalize(rotate(rotation(axis, mid), surfaceNormal));
+            const kit::Float3 n = normalize(rotate(rotation(axis, mid), surfaceNormal));
             if (clearance.pathIsClear(eye, eyeAbove(n))) {
                 lo = mid;
             } else {
@@ -187,19 +187,19 @@ void DazirCamera::consumeRotation(quatf q)
     refreshAngles();
 }
 
-void DazirCamera::dragWorld(float2 delta)
+void DazirCamera::dragWorld(kit::Float2 delta)
 {
     if (!isUsableDelta(delta)) {
         return;
     }
-    const float2 d = clampDrag(delta);
+    const kit::Float2 d = clampDrag(delta);
     beginUserMove();
     isBlocked = false;
     pendingTravel = {};
     const Pose p = pose();
-    const float3 f = normalize(p.target - p.eye);
-    const float3 right = normalize(cross(f, p.up));
-    const float3 axis = -(p.up * d.x + right * d.y);
+    const kit::Float3 f = normalize(p.target - p.eye);
+    const kit::Float3 right = normalize(cross(f, p.up));
+    const kit::Float3 axis = -(p.up * d.x + right * d.y);
     const float l2 = lengthSquared(axis);
     if (l2 == 0) {
         return;
@@ -208,7 +208,7 @@ void DazirCamera::dragWorld(float2 delta)
     consumeRotation(rotation(axis / l, l * globeRotationPerPoint(zoom)));
 }
 
-void DazirCamera::orbit(float2 delta)
+void DazirCamera::orbit(kit::Float2 delta)
 {
     if (!isUsableDelta(delta)) {
         return;
@@ -220,19 +220,19 @@ void DazirCamera::orbit(float2 delta)
     beginUserMove();
     isBlocked = false;
     headingTurn = 0;
-    const float2 d = clampDrag(delta);
+    const kit::Float2 d = clampDrag(delta);
     surfaceHeading = normalize(rotate(rotation(surfaceNormal, kTurnPerPoint * d.x), surfaceHeading));
     const float base = pitchBase(zoom);
     surfacePitch = targetSurfacePitch =
-        clampf(surfacePitch + kTurnPerPoint * d.y, minimumPitch - base, maximumPitch - base);
+        kit::clampf(surfacePitch + kTurnPerPoint * d.y, minimumPitch - base, maximumPitch - base);
 }
 
-void DazirCamera::dragLook(float2 delta)
+void DazirCamera::dragLook(kit::Float2 delta)
 {
     if (!isUsableDelta(delta)) {
         return;
     }
-    const float2 d = clampDrag(delta);
+    const kit::Float2 d = clampDrag(delta);
     const float w = detailBlend(zoom);
     pendingTravel = {};
     headingTurn = 0;
@@ -245,7 +245,7 @@ void DazirCamera::dragLook(float2 delta)
     }
 }
 
-void DazirCamera::scroll(float2 delta, bool precise)
+void DazirCamera::scroll(kit::Float2 delta, bool precise)
 {
     if (!isFinite(delta)) {
         return;

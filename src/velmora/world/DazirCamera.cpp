@@ -17,22 +17,22 @@ constexpr float kSnap = 1e-4f;
 
 float DazirCamera::nominalDistance(float zoom)
 {
-    const float c = clampf(zoom, 0, 1);
+    const float c = kit::clampf(zoom, 0, 1);
     return 1.08f + 2.57f * std::pow(1 - c, 1.65f);
 }
 
 float DazirCamera::zoomForDistance(float d)
 {
-    return 1 - std::pow(clampf((d - 1.08f) / 2.57f, 0, 1), 0.6060606f);
+    return 1 - std::pow(kit::clampf((d - 1.08f) / 2.57f, 0, 1), 0.6060606f);
 }
 
 float DazirCamera::pitchBase(float zoom) { return 0.06f - std::acos(1 / nominalDistance(zoom)); }
 
-float DazirCamera::detailBlend(float zoom) { return smoothstep((zoom - 0.5f) / 0.34f); }
+float DazirCamera::detailBlend(float zoom) { return kit::smoothstep((zoom - 0.5f) / 0.34f); }
 
-float3 DazirCamera::north(float3 n)
+kit::Float3 DazirCamera::north(kit::Float3 n)
 {
-    const float3 r = std::fabs(n.y) < 0.9999f ? float3{0, 1, 0} : float3{0, 0, -1};
+    const kit::Float3 r = std::fabs(n.y) < 0.9999f ? kit::Float3{0, 1, 0} : kit::Float3{0, 0, -1};
     return normalize(r - n * dot(n, r));
 }
 
@@ -43,7 +43,7 @@ float DazirCamera::globeRotationPerPoint(float zoom)
 
 DazirCamera::DazirCamera() { clearance.updateObstacleRadius(); }
 
-float3 DazirCamera::eyePosition() const
+kit::Float3 DazirCamera::eyePosition() const
 {
     return surfaceNormal * clearance.navigationRadius(surfaceNormal, nominalDistance(zoom));
 }
@@ -51,24 +51,24 @@ float3 DazirCamera::eyePosition() const
 // The largest zoom whose nominal distance clears the obstacles straight below.
 float DazirCamera::zoomCapBelow() const
 {
-    return zoomForDistance(clearance.minimumDistance(float3{}, surfaceNormal));
+    return zoomForDistance(clearance.minimumDistance(kit::Float3{}, surfaceNormal));
 }
 
 void DazirCamera::refreshAngles()
 {
-    const float3 n = surfaceNormal;
+    const kit::Float3 n = surfaceNormal;
     yaw = std::atan2(-n.x, n.z);
-    pitch = std::asin(clampf(n.y, -1, 1));
+    pitch = std::asin(kit::clampf(n.y, -1, 1));
 }
 
-quatf DazirCamera::baseFrame() const
+kit::Quatf DazirCamera::baseFrame() const
 {
-    const float3 right = normalize(cross(surfaceHeading, surfaceNormal));
-    const quatf down = quaternionOfColumns(right, surfaceHeading, surfaceNormal);
-    const float a = clampf(pitchBase(zoom) + surfacePitch, minimumPitch, maximumPitch);
-    const float3 f = surfaceHeading * std::cos(a) + surfaceNormal * std::sin(a);
-    const float3 u = normalize(cross(right, f));
-    const quatf out = quaternionOfColumns(right, u, -f);
+    const kit::Float3 right = normalize(cross(surfaceHeading, surfaceNormal));
+    const kit::Quatf down = quaternionOfColumns(right, surfaceHeading, surfaceNormal);
+    const float a = kit::clampf(pitchBase(zoom) + surfacePitch, minimumPitch, maximumPitch);
+    const kit::Float3 f = surfaceHeading * std::cos(a) + surfaceNormal * std::sin(a);
+    const kit::Float3 u = normalize(cross(right, f));
+    const kit::Quatf out = quaternionOfColumns(right, u, -f);
     return slerp(down, signFixed(out, down), detailBlend(zoom));
 }
 
@@ -77,14 +77,14 @@ DazirCamera::Pose DazirCamera::pose() const
     Pose p;
     const float r = clearance.navigationRadius(surfaceNormal, nominalDistance(zoom));
     p.eye = surfaceNormal * r;
-    const quatf rotationNow = focusCorrection * baseFrame();
+    const kit::Quatf rotationNow = focusCorrection * baseFrame();
     const float w = detailBlend(zoom);
     if (w == 0 && lengthSquared(focusCorrection.vector()) < 1e-12f) {
-        p.target = float3{};
+        p.target = kit::Float3{};
     } else {
-        p.target = p.eye + rotate(rotationNow, float3{0, 0, -1});
+        p.target = p.eye + rotate(rotationNow, kit::Float3{0, 0, -1});
     }
-    p.up = rotate(rotationNow, float3{0, 1, 0});
+    p.up = rotate(rotationNow, kit::Float3{0, 1, 0});
     const float distance = focusPoint ? length(*focusPoint - p.eye) : (r - 1) + 0.25f * w;
     p.focusDistance = std::max(distance, 0.12f);
     return p;
@@ -102,7 +102,7 @@ float DazirCamera::focusAmount(float z) const
 {
     const float s = std::max(focusStartZoom, 0.5f);
     const float e = std::max((s + 1) / 2, 0.86f);
-    return smoothstep((z - s) / std::max(e - s, 0.001f));
+    return kit::smoothstep((z - s) / std::max(e - s, 0.001f));
 }
 
 void DazirCamera::beginReset()
@@ -127,22 +127,22 @@ void DazirCamera::beginRetreat()
     hasInteracted = true;
 }
 
-void DazirCamera::transport(quatf q)
+void DazirCamera::transport(kit::Quatf q)
 {
     surfaceNormal = normalize(rotate(q, surfaceNormal));
-    const float3 n = surfaceNormal;
-    const float3 h = rotate(q, surfaceHeading);
+    const kit::Float3 n = surfaceNormal;
+    const kit::Float3 h = rotate(q, surfaceHeading);
     surfaceHeading = normalize(h - n * dot(n, h));
-    const quatf carried = q * focusCorrection * inverse(q);
+    const kit::Quatf carried = q * focusCorrection * inverse(q);
     const float l = length(carried);
-    focusCorrection = l > 0 ? quatf{carried.x / l, carried.y / l, carried.z / l, carried.w / l} : quatf{};
+    focusCorrection = l > 0 ? kit::Quatf{carried.x / l, carried.y / l, carried.z / l, carried.w / l} : kit::Quatf{};
 }
 
 // Turns the heading part of the way toward `heading`. When the two are opposite and the blend would cancel
 // them out, the heading is kept for this step rather than normalising a zero vector.
-void DazirCamera::easeHeadingToward(float3 heading, float fraction)
+void DazirCamera::easeHeadingToward(kit::Float3 heading, float fraction)
 {
-    const float3 blended = surfaceHeading + (heading - surfaceHeading) * fraction;
+    const kit::Float3 blended = surfaceHeading + (heading - surfaceHeading) * fraction;
     if (lengthSquared(blended) > 1e-12f) {
         surfaceHeading = normalize(blended);
     }
@@ -153,7 +153,7 @@ void DazirCamera::advance(float seconds, bool ambientMotion)
     if (!std::isfinite(seconds)) {
         return;
     }
-    const float dt = clampf(seconds, 0, kFrameCap);
+    const float dt = kit::clampf(seconds, 0, kFrameCap);
     if (dt == 0) {
         return;
     }
@@ -172,7 +172,7 @@ void DazirCamera::advance(float seconds, bool ambientMotion)
     surfacePitch += k * (targetSurfacePitch - surfacePitch);
 
     const float rate = (resetting || retreating) ? kHomingZoomRate : kZoomRate;
-    const float delta = clampf(k * (targetZoom - zoom), -rate * dt, rate * dt);
+    const float delta = kit::clampf(k * (targetZoom - zoom), -rate * dt, rate * dt);
     float z = zoom + delta;
     if (std::fabs(z - targetZoom) <= kSnap) {
         z = targetZoom;
@@ -181,9 +181,9 @@ void DazirCamera::advance(float seconds, bool ambientMotion)
     isExploring = zoom >= exploringZoom;
 
     if (resetting && zoom < 0.001f) {
-        const quatf toHome = signFixed(shortestArc(surfaceNormal, home));
-        transport(slerp(quatf{}, toHome, 0.4f * k));
-        const float3 h = north(surfaceNormal);
+        const kit::Quatf toHome = signFixed(shortestArc(surfaceNormal, home));
+        transport(slerp(kit::Quatf{}, toHome, 0.4f * k));
+        const kit::Float3 h = north(surfaceNormal);
         easeHeadingToward(h, k);
         surfacePitch = targetSurfacePitch = (1 - k) * surfacePitch;
         if (length(surfaceNormal - home) < kSnap && length(surfaceHeading - h) < kSnap) {
@@ -212,7 +212,7 @@ void DazirCamera::setZoom(float value)
     if (!focusPoint) {
         focusReleaseActive = true;
     }
-    const float c = clampf(value, 0, 1);
+    const float c = kit::clampf(value, 0, 1);
     if (zoom > c) {
         targetZoom = c; // zooming out is never limited
     } else {
@@ -242,11 +242,11 @@ bool DazirCamera::queueZoomTarget(float delta)
             scale = std::max(headroom / 0.055f, 0.08f); // slow down within reach of the cap
         }
     } else {
-        step = clampf(delta, -0.3f, 0.3f);
+        step = kit::clampf(delta, -0.3f, 0.3f);
     }
     setZoom(target + gain * step * scale);
     const float band = 0.025f + 0.1f * (1 - zoom);
-    targetZoom = clampf(targetZoom, zoom - band, zoom + band);
+    targetZoom = kit::clampf(targetZoom, zoom - band, zoom + band);
     directZoomActive = true;
     return true;
 }
@@ -257,7 +257,7 @@ void DazirCamera::advanceZoom(float requested)
     if (t == zoom) {
         return;
     }
-    const float3 eye = eyePosition();
+    const kit::Float3 eye = eyePosition();
     const float eyeDistance = length(eye);
     if (t < zoom && nominalDistance(zoom) + 1e-5f < eyeDistance) {
         // The clearance holds the eye above its nominal distance: re-base the zoom on the real height so that
@@ -279,18 +279,18 @@ void DazirCamera::advanceZoom(float requested)
             return surfaceNormal;
         }
         const float p = std::max(focusPathProgress, focusAmount(zf));
-        const quatf firstLeg = signFixed(shortestArc(focusStartNormal, focusApproachNormal));
-        const float3 approach = normalize(rotate(slerp(quatf{}, firstLeg, p), focusStartNormal));
-        const float w = smoothstep((zf - 0.86f) / 0.14f);
-        const quatf secondLeg = signFixed(shortestArc(approach, focusDetailNormal));
-        return normalize(rotate(slerp(quatf{}, secondLeg, w), approach));
+        const kit::Quatf firstLeg = signFixed(shortestArc(focusStartNormal, focusApproachNormal));
+        const kit::Float3 approach = normalize(rotate(slerp(kit::Quatf{}, firstLeg, p), focusStartNormal));
+        const float w = kit::smoothstep((zf - 0.86f) / 0.14f);
+        const kit::Quatf secondLeg = signFixed(shortestArc(approach, focusDetailNormal));
+        return normalize(rotate(slerp(kit::Quatf{}, secondLeg, w), approach));
     };
-    const auto safe = [&](float zf, float3 n) {
+    const auto safe = [&](float zf, kit::Float3 n) {
         return clearance.pathIsClear(eye, n * clearance.navigationRadius(n, nominalDistance(zf)));
     };
 
     float zf = t;
-    float3 n = candidateNormal(zf);
+    kit::Float3 n = candidateNormal(zf);
     if (!safe(zf, n)) {
         float lo = 0;
         float hi = 1;

@@ -2,7 +2,7 @@
 
 #include "velmora/world/DazirCameraClearance.hpp"
 #include "velmora/world/DazirCameraInput.hpp"
-#include "velmora/world/DazirMath.hpp"
+#include "kit/simd/Simd.hpp"
 
 #include <optional>
 
@@ -17,16 +17,16 @@ namespace velmora {
 // from 0.5 to 0.84 it tilts toward the horizon, and from 0.84 it looks along the heading (exploring).
 struct DazirCamera {
     struct Pose {
-        float4x4 model = float4x4::identity();
-        float3 eye;
-        float3 target;
-        float3 up;
+        kit::Float4x4 model = kit::Float4x4::identity();
+        kit::Float3 eye;
+        kit::Float3 target;
+        kit::Float3 up;
         float focusDistance = 0;
     };
 
     struct Visit {
-        float3 point;   // the visited point
-        float3 vantage; // unit normal to stand above
+        kit::Float3 point;   // the visited point
+        kit::Float3 vantage; // unit normal to stand above
         float zoom = 0; // zoom to end at
     };
 
@@ -35,11 +35,11 @@ struct DazirCamera {
     static float zoomForDistance(float d);      // Z: the inverse of D
     static float pitchBase(float zoom);         // B: 0.06 rad above the geometric horizon seen from D(zoom)
     static float detailBlend(float zoom);       // W: 0 up to zoom 0.5, 1 from zoom 0.84
-    static float3 north(float3 n);              // the tangent toward the pole (or −z at the poles)
+    static kit::Float3 north(kit::Float3 n);              // the tangent toward the pole (or −z at the poles)
     static float globeRotationPerPoint(float zoom); // g: radians on the globe per dragged point
 
-    static constexpr float3 home{0, 0.059964f, 0.998201f};
-    static constexpr float3 homeHeading{0, 0.998201f, -0.059964f};
+    static constexpr kit::Float3 home{0, 0.059964f, 0.998201f};
+    static constexpr kit::Float3 homeHeading{0, 0.998201f, -0.059964f};
     static constexpr float minimumPitch = -1.0995574f;
     static constexpr float maximumPitch = 1.0471975f;
     static constexpr float exploringZoom = 0.84f;
@@ -52,23 +52,23 @@ struct DazirCamera {
     bool hasInteracted = false;
     bool isExploring = false;
     bool isBlocked = false;
-    std::optional<float3> focusPoint;
-    float3 surfaceNormal = home;
-    float3 surfaceHeading = homeHeading;
+    std::optional<kit::Float3> focusPoint;
+    kit::Float3 surfaceNormal = home;
+    kit::Float3 surfaceHeading = homeHeading;
     float surfacePitch = 0;
     float targetSurfacePitch = 0;
     float headingTurn = 0;
-    float2 pendingTravel;
+    kit::Float2 pendingTravel;
     bool resetting = false;
     bool retreating = false;
     bool directZoomActive = false;
     float focusStartZoom = 0;
-    float3 focusStartNormal{0, 0, 1};
-    float3 focusApproachNormal{0, 0, 1};
-    float3 focusDetailNormal{0, 0, 1};
+    kit::Float3 focusStartNormal{0, 0, 1};
+    kit::Float3 focusApproachNormal{0, 0, 1};
+    kit::Float3 focusDetailNormal{0, 0, 1};
     float focusPathProgress = 0;
-    quatf focusCorrection;
-    quatf focusInitialCorrection;
+    kit::Quatf focusCorrection;
+    kit::Quatf focusInitialCorrection;
     bool focusReleaseActive = false;
     std::optional<Visit> visiting;
     DazirCameraInput input;
@@ -79,7 +79,7 @@ struct DazirCamera {
     // Read-only results.
     Pose pose() const;
     bool isMoving() const;
-    quatf baseFrame() const;
+    kit::Quatf baseFrame() const;
     float focusAmount(float zoom) const;
 
     // Host commands: a homing reset, and a retreat to the overview (also an external zoom request of 0).
@@ -91,38 +91,38 @@ struct DazirCamera {
     void setZoom(float value);
     bool queueZoomTarget(float delta);
     void advanceZoom(float requested);
-    void transport(quatf q);
+    void transport(kit::Quatf q);
 
     // Input.
     void apply(const DazirCameraInput& keys, float points, float zoomStep);
-    void dragLook(float2 delta);
-    void orbit(float2 delta);
-    void dragWorld(float2 delta);
-    void scroll(float2 delta, bool precise);
-    void translate(float2 delta);
+    void dragLook(kit::Float2 delta);
+    void orbit(kit::Float2 delta);
+    void dragWorld(kit::Float2 delta);
+    void scroll(kit::Float2 delta, bool precise);
+    void translate(kit::Float2 delta);
     void endDirectManipulation();
     void stopInput();
 
     // Focus, visits and drift.
-    void focus(float3 point, float setback, float detail);
+    void focus(kit::Float3 point, float setback, float detail);
     void releaseFocus();
     void updateFocus(float seconds);
-    void visit(float3 point, float3 seaward, float zoom);
+    void visit(kit::Float3 point, kit::Float3 seaward, float zoom);
     void advanceVisit(float seconds);
     void drift(float radians);
 
 private:
-    float3 eyePosition() const;
+    kit::Float3 eyePosition() const;
     float zoomCapBelow() const;
     void refreshAngles();
     void beginUserMove();
-    void easeHeadingToward(float3 heading, float fraction);
-    void queueLook(float2 delta);
-    std::optional<float2> worldDragMovement(float2 delta) const;
-    void enqueueTravel(float2 movement);
+    void easeHeadingToward(kit::Float3 heading, float fraction);
+    void queueLook(kit::Float2 delta);
+    std::optional<kit::Float2> worldDragMovement(kit::Float2 delta) const;
+    void enqueueTravel(kit::Float2 movement);
     void advanceTravel(float seconds);
-    void consumeTravel(float2 step);
-    void consumeRotation(quatf q);
+    void consumeTravel(kit::Float2 step);
+    void consumeRotation(kit::Quatf q);
 };
 
 } // namespace velmora

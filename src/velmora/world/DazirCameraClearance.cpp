@@ -17,12 +17,12 @@ constexpr float kSmallestRayDistance = 0.25f;
 constexpr float kParallel = 1e-6f;
 constexpr float kLargestRoofAngle = 3.1415925f;
 
-float component(float3 v, int axis) { return axis == 0 ? v.x : (axis == 1 ? v.y : v.z); }
+float component(kit::Float3 v, int axis) { return axis == 0 ? v.x : (axis == 1 ? v.y : v.z); }
 
 } // namespace
 
-std::optional<DazirCameraClearance::Interval> DazirCameraClearance::Bounds::interval(float3 origin,
-                                                                                     float3 direction) const
+std::optional<DazirCameraClearance::Interval> DazirCameraClearance::Bounds::interval(kit::Float3 origin,
+                                                                                     kit::Float3 direction) const
 {
     // A box with a non-finite corner would answer every ray with an endless interval (or none at all
     // depending on the lane), pushing the eye to infinity; it bounds nothing here.
@@ -86,12 +86,12 @@ void DazirCameraClearance::updateObstacleRadius()
 
 void DazirCameraClearance::summarise(const Bounds& box)
 {
-    const float3 l = box.lower;
-    const float3 u = box.upper;
-    const float3 e{std::max(std::fabs(l.x), std::fabs(u.x)), std::max(std::fabs(l.y), std::fabs(u.y)),
+    const kit::Float3 l = box.lower;
+    const kit::Float3 u = box.upper;
+    const kit::Float3 e{std::max(std::fabs(l.x), std::fabs(u.x)), std::max(std::fabs(l.y), std::fabs(u.y)),
                    std::max(std::fabs(l.z), std::fabs(u.z))};
-    const float3 c = (l + u) / 2;
-    const float3 h = (u - l) / 2;
+    const kit::Float3 c = (l + u) / 2;
+    const kit::Float3 h = (u - l) / 2;
     const float dc = length(c);
     const float dh = length(h);
     float de = length(e);
@@ -106,7 +106,7 @@ void DazirCameraClearance::summarise(const Bounds& box)
     obstacleRadius_ = std::max(obstacleRadius_, de);
 }
 
-float DazirCameraClearance::minimumDistance(float3 origin, float3 direction) const
+float DazirCameraClearance::minimumDistance(kit::Float3 origin, kit::Float3 direction) const
 {
     const float b = dot(origin, direction);
     const float disc = b * b - dot(origin, origin) + shellRadiusSquared;
@@ -119,14 +119,14 @@ float DazirCameraClearance::minimumDistance(float3 origin, float3 direction) con
     return t + kDistanceMargin;
 }
 
-float DazirCameraClearance::navigationRadius(float3 normal, float nominal) const
+float DazirCameraClearance::navigationRadius(kit::Float3 normal, float nominal) const
 {
     if (obstacleRadius_ + kQuickMargin < nominal) {
         return nominal;
     }
     float r = nominal;
     for (const Roof& roof : roofs_) {
-        const float c = clampf(dot(normal, roof.normal), -1, 1);
+        const float c = kit::clampf(dot(normal, roof.normal), -1, 1);
         if (r < roof.radius && roof.outerCosine < c) {
             const float theta = std::acos(c) - roof.angle;
             const float s = theta < 0 ? 0.0f : std::min(theta / kFeather, 1.0f);
@@ -134,15 +134,15 @@ float DazirCameraClearance::navigationRadius(float3 normal, float nominal) const
             r = std::max(r, shellRadius + (roof.radius - shellRadius) * f);
         }
     }
-    return std::max(r, minimumDistance(float3{}, normal));
+    return std::max(r, minimumDistance(kit::Float3{}, normal));
 }
 
-bool DazirCameraClearance::pathIsClear(float3 from, float3 to) const
+bool DazirCameraClearance::pathIsClear(kit::Float3 from, kit::Float3 to) const
 {
-    const float3 d = to - from;
+    const kit::Float3 d = to - from;
     const float dd = lengthSquared(d);
-    const float t = dd > 1e-7f ? clampf(-dot(from, d) / dd, 0, 1) : 0.0f;
-    const float3 nearest = from + d * t;
+    const float t = dd > 1e-7f ? kit::clampf(-dot(from, d) / dd, 0, 1) : 0.0f;
+    const kit::Float3 nearest = from + d * t;
     if (length(nearest) > obstacleRadius_ + kPathMargin) {
         return true;
     }

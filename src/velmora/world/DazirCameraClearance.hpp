@@ -1,6 +1,6 @@
 #pragma once
 
-#include "velmora/world/DazirMath.hpp"
+#include "kit/simd/Simd.hpp"
 
 #include <optional>
 #include <span>
@@ -20,19 +20,19 @@ public:
     };
 
     struct Bounds {
-        float3 lower;
-        float3 upper;
+        kit::Float3 lower;
+        kit::Float3 upper;
 
         // Ray parameters between which origin + t·direction lies inside the box (slab method); none when the
         // ray misses it or the box lies wholly behind the origin. A negative entry means the origin is inside.
         // A box with a non-finite corner bounds nothing.
-        std::optional<Interval> interval(float3 origin, float3 direction) const;
+        std::optional<Interval> interval(kit::Float3 origin, kit::Float3 direction) const;
     };
 
     // Around each box whose bounding sphere leaves the planet centre outside: inside `angle` of `normal` the eye
     // keeps `radius`; across a feather ring beyond it the required height eases down to the shell.
     struct Roof {
-        float3 normal;
+        kit::Float3 normal;
         float angle = 0;
         float outerCosine = 0;
         float radius = 0;
@@ -57,12 +57,12 @@ public:
     void updateObstacleRadius();
 
     // How far along the ray the eye must go to clear the shell sphere and every box the ray meets.
-    float minimumDistance(float3 origin, float3 direction) const;
+    float minimumDistance(kit::Float3 origin, kit::Float3 direction) const;
     // Distance from the centre at which the eye stands above unit direction `normal` when the zoom asks for
     // `nominal`.
-    float navigationRadius(float3 normal, float nominal) const;
+    float navigationRadius(kit::Float3 normal, float nominal) const;
     // Whether the straight segment between two eye positions stays out of every box.
-    bool pathIsClear(float3 from, float3 to) const;
+    bool pathIsClear(kit::Float3 from, kit::Float3 to) const;
 
 private:
     void summarise(const Bounds& box);

@@ -15,7 +15,7 @@ DazirCameraInput DazirCameraInput::keys(std::span<const KeyCode> held, bool shif
         return std::find(held.begin(), held.end(), code) != held.end() ? 1.0f : 0.0f;
     };
     DazirCameraInput input;
-    const float2 arrowAxes{down(rightArrow) - down(leftArrow), down(downArrow) - down(upArrow)};
+    const kit::Float2 arrowAxes{down(rightArrow) - down(leftArrow), down(downArrow) - down(upArrow)};
     (shift ? input.look : input.arrows) = arrowAxes;
     input.travel = {down(keyD) - down(keyA), down(keyS) - down(keyW)};
     input.zoom = (down(equals) - down(minus)) + (down(keypadPlus) - down(keypadMinus));
@@ -24,7 +24,7 @@ DazirCameraInput DazirCameraInput::keys(std::span<const KeyCode> held, bool shif
 
 bool DazirCameraInput::isActive() const
 {
-    return arrows != float2{} || travel != float2{} || look != float2{} || zoom != 0;
+    return arrows != kit::Float2{} || travel != kit::Float2{} || look != kit::Float2{} || zoom != 0;
 }
 
 } // namespace velmora

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "velmora/world/DazirMath.hpp"
+#include "kit/simd/Simd.hpp"
 
 #include <array>
 #include <cstdint>
@@ -31,9 +31,9 @@ struct DazirCameraInput {
                                                       keyD,      keyW,       equals,    minus,   keypadPlus,
                                                       keypadMinus};
 
-    float2 arrows; // arrow keys without shift: (right − left, down − up)
-    float2 travel; // letter keys: (D − A, S − W)
-    float2 look;   // arrow keys with shift: (right − left, down − up)
+    kit::Float2 arrows; // arrow keys without shift: (right − left, down − up)
+    kit::Float2 travel; // letter keys: (D − A, S − W)
+    kit::Float2 look;   // arrow keys with shift: (right − left, down − up)
     float zoom = 0; // (equals − minus) + (keypad plus − keypad minus)
 
     static bool isCameraKey(KeyCode code);

@@ -1,5 +1,8 @@
 #include "velmora/world/RestCosmosSettings.hpp"
 
+#include "kit/foundation/Defaults.hpp"
+#include "velmora/l10n/L10n.hpp"
+
 #include <mutex>
 
 namespace velmora::RestCosmosSettings {
@@ -23,7 +26,8 @@ bool isEnabled()
 {
     std::lock_guard lock(storeMutex);
     if (!store()) {
-        return true;
+        // The application's own suite, the one the settings sheet's switch writes.
+        return L10n::defaults().boolValue(key).value_or(true);
     }
     return store()(key).value_or(true);
 }

@@ -10,18 +10,18 @@
 namespace camera_support {
 
 using velmora::DazirCamera;
-using velmora::float2;
-using velmora::float3;
-using velmora::quatf;
+using kit::Float2;
+using kit::Float3;
+using kit::Quatf;
 
 // Every field of the camera's state, flattened, so "changes nothing" can be checked in one comparison.
 inline std::vector<float> fields(const DazirCamera& c)
 {
     std::vector<float> f{c.yaw, c.pitch, c.zoom, c.targetZoom, float(c.hasInteracted), float(c.isExploring),
                          float(c.isBlocked), float(c.focusPoint.has_value())};
-    const auto add3 = [&](float3 v) { f.insert(f.end(), {v.x, v.y, v.z}); };
-    const auto addq = [&](quatf q) { f.insert(f.end(), {q.x, q.y, q.z, q.w}); };
-    add3(c.focusPoint.value_or(float3{}));
+    const auto add3 = [&](kit::Float3 v) { f.insert(f.end(), {v.x, v.y, v.z}); };
+    const auto addq = [&](kit::Quatf q) { f.insert(f.end(), {q.x, q.y, q.z, q.w}); };
+    add3(c.focusPoint.value_or(kit::Float3{}));
     add3(c.surfaceNormal);
     add3(c.surfaceHeading);
     f.insert(f.end(), {c.surfacePitch, c.targetSurfacePitch, c.headingTurn, c.pendingTravel.x, c.pendingTravel.y,
@@ -44,9 +44,9 @@ inline std::vector<float> fields(const DazirCamera& c)
     return f;
 }
 
-inline ::testing::AssertionResult near3(float3 actual, float3 expected, float tolerance)
+inline ::testing::AssertionResult near3(kit::Float3 actual, kit::Float3 expected, float tolerance)
 {
-    const float3 d = actual - expected;
+    const kit::Float3 d = actual - expected;
     if (std::fabs(d.x) <= tolerance && std::fabs(d.y) <= tolerance && std::fabs(d.z) <= tolerance) {
         return ::testing::AssertionSuccess();
     }
@@ -55,9 +55,9 @@ inline ::testing::AssertionResult near3(float3 actual, float3 expected, float to
                                          << expected.y << ", " << expected.z << ")";
 }
 
-inline float angleBetween(float3 a, float3 b)
+inline float angleBetween(kit::Float3 a, kit::Float3 b)
 {
-    return std::acos(velmora::clampf(velmora::dot(velmora::normalize(a), velmora::normalize(b)), -1, 1));
+    return std::acos(kit::clampf(kit::dot(kit::normalize(a), kit::normalize(b)), -1, 1));
 }
 
 // A camera at a given zoom with nothing moving.
@@ -68,7 +68,7 @@ inline DazirCamera cameraAt(float zoom)
     return c;
 }
 
-inline bool inside(const velmora::DazirCameraClearance::Bounds& b, float3 p)
+inline bool inside(const velmora::DazirCameraClearance::Bounds& b, kit::Float3 p)
 {
     return p.x > b.lower.x && p.x < b.upper.x && p.y > b.lower.y && p.y < b.upper.y && p.z > b.lower.z &&
            p.z < b.upper.z;

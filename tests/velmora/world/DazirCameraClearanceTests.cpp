@@ -10,7 +10,7 @@
 namespace {
 
 using velmora::DazirCameraClearance;
-using velmora::float3;
+using kit::Float3;
 using Bounds = DazirCameraClearance::Bounds;
 using camera_support::near3;
 
@@ -22,7 +22,7 @@ TEST(DazirCameraClearance, EmptyAnswersNominalDistancesShellAndFreePaths)
     c.updateObstacleRadius();
     EXPECT_EQ(c.obstacleRadius(), 0);
     EXPECT_TRUE(c.roofs().empty());
-    const float3 n = velmora::normalize(float3{0.3f, -0.5f, 0.8f});
+    const kit::Float3 n = kit::normalize(kit::Float3{0.3f, -0.5f, 0.8f});
     struct Row {
         float nominal;
         float expected;
@@ -54,7 +54,7 @@ TEST(DazirCameraClearance, BoxAboveTheSurfaceGetsARoofAndHoldsTheEyeAboveIt)
 
     // Across the feather ring the height eases from the roof to the shell: halfway, halfway.
     const float half = roof.angle + 0.11f;
-    const float3 mid{std::cos(half), std::sin(half), 0};
+    const kit::Float3 mid{std::cos(half), std::sin(half), 0};
     EXPECT_NEAR(c.navigationRadius(mid, 1.08f), 1.055f + (roof.radius - 1.055f) * 0.5f, 1e-4f);
     const float beyond = roof.angle + 0.25f;
     EXPECT_NEAR(c.navigationRadius({std::cos(beyond), std::sin(beyond), 0}, 1.08f), 1.08f, 1e-6f);
@@ -79,7 +79,7 @@ TEST(DazirCameraClearance, BoxAroundTheCentreHasNoRoofButCounts)
 {
     const DazirCameraClearance c({Bounds{{-0.5f, -0.5f, -0.5f}, {1.2f, 0.5f, 0.5f}}});
     EXPECT_TRUE(c.roofs().empty());
-    EXPECT_NEAR(c.obstacleRadius(), velmora::length(float3{1.2f, 0.5f, 0.5f}), 1e-6f);
+    EXPECT_NEAR(c.obstacleRadius(), kit::length(kit::Float3{1.2f, 0.5f, 0.5f}), 1e-6f);
     EXPECT_NEAR(c.minimumDistance({}, {1, 0, 0}), 1.225f, 1e-6f);
     EXPECT_FALSE(c.pathIsClear({1.3f, 0, -1}, {1.1f, 0, 1}));
 }
@@ -89,8 +89,8 @@ TEST(DazirCameraClearance, RayIntervalsIncludingParallelRays)
     const Bounds box{{1, -1, -1}, {2, 1, 1}};
     struct Row {
         const char* what;
-        float3 origin;
-        float3 direction;
+        kit::Float3 origin;
+        kit::Float3 direction;
         bool hits;
         float entry;
         float exit;
@@ -148,7 +148,7 @@ TEST(DazirCameraClearance, AppendingKeepsTheSummariesOfAFullRebuild)
         EXPECT_EQ(appended.roofs()[i].normal, rebuilt.roofs()[i].normal);
         EXPECT_EQ(appended.roofs()[i].radius, rebuilt.roofs()[i].radius);
     }
-    EXPECT_NEAR(appended.obstacleRadius(), velmora::length(float3{0.2f, 1.3f, 0.2f}), 1e-6f);
+    EXPECT_NEAR(appended.obstacleRadius(), kit::length(kit::Float3{0.2f, 1.3f, 0.2f}), 1e-6f);
 }
 
 } // namespace

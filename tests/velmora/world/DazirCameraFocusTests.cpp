@@ -15,9 +15,9 @@ using velmora::DazirCameraInput;
 using Bounds = DazirCameraClearance::Bounds;
 
 // A point on the sea `angle` rad from the camera's ground point toward its heading.
-float3 pointAhead(const DazirCamera& c, float angle)
+kit::Float3 pointAhead(const DazirCamera& c, float angle)
 {
-    return velmora::normalize(c.surfaceNormal * std::cos(angle) + c.surfaceHeading * std::sin(angle)) * 1.01f;
+    return kit::normalize(c.surfaceNormal * std::cos(angle) + c.surfaceHeading * std::sin(angle)) * 1.01f;
 }
 
 void zoomTo(DazirCamera& c, float zoom)
@@ -31,9 +31,9 @@ TEST(DazirCameraFocus, RefusedPointsChangeNothing)
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const DazirCamera start = cameraAt(0.9f);
     const auto eye = start.pose().eye;
-    const float3 behind = eye - (start.pose().target - eye);
-    for (const float3 p : {float3{nan, 0, 1}, float3{0, 0, 0.005f}, eye + float3{0.005f, 0, 0}, behind,
-                           float3{0, std::numeric_limits<float>::infinity(), 0}}) {
+    const kit::Float3 behind = eye - (start.pose().target - eye);
+    for (const kit::Float3 p : {kit::Float3{nan, 0, 1}, kit::Float3{0, 0, 0.005f}, eye + kit::Float3{0.005f, 0, 0}, behind,
+                           kit::Float3{0, std::numeric_limits<float>::infinity(), 0}}) {
         DazirCamera c = start;
         c.focus(p, 0.5f, 0.32f);
         EXPECT_EQ(fields(c), fields(start)) << p.x << " " << p.y << " " << p.z;
@@ -47,15 +47,15 @@ TEST(DazirCameraFocus, RefusedPointsChangeNothing)
 TEST(DazirCameraFocus, ExploringFocusTurnsTheViewWithoutTravel)
 {
     DazirCamera c = cameraAt(0.9f);
-    const float3 right = velmora::normalize(velmora::cross(c.surfaceHeading, c.surfaceNormal));
-    const float3 p = velmora::normalize(c.surfaceNormal * std::cos(0.1f) + c.surfaceHeading * std::sin(0.1f) * 0.8f +
+    const kit::Float3 right = kit::normalize(kit::cross(c.surfaceHeading, c.surfaceNormal));
+    const kit::Float3 p = kit::normalize(c.surfaceNormal * std::cos(0.1f) + c.surfaceHeading * std::sin(0.1f) * 0.8f +
                                         right * std::sin(0.1f) * 0.6f) *
                      1.0f;
     c.focus(p, 0.5f, 0.32f);
     ASSERT_TRUE(c.focusPoint.has_value());
     EXPECT_EQ(c.focusApproachNormal, DazirCamera::home);
     EXPECT_EQ(c.focusAmount(0.9f), 0);
-    const float3 startView = c.pose().target - c.pose().eye;
+    const kit::Float3 startView = c.pose().target - c.pose().eye;
     for (const float z : {0.93f, 0.96f, 1.0f}) {
         zoomTo(c, z);
         EXPECT_TRUE(near3(c.surfaceNormal, DazirCamera::home, 1e-6f)) << z;
@@ -65,13 +65,13 @@ TEST(DazirCameraFocus, ExploringFocusTurnsTheViewWithoutTravel)
     const auto pose = c.pose();
     EXPECT_LT(angleBetween(pose.target - pose.eye, p - pose.eye), 1e-3f);
     EXPECT_GT(angleBetween(pose.target - pose.eye, startView), 0.05f);
-    EXPECT_NEAR(pose.focusDistance, velmora::length(p - pose.eye), 1e-5f);
+    EXPECT_NEAR(pose.focusDistance, kit::length(p - pose.eye), 1e-5f);
 }
 
 TEST(DazirCameraFocus, OverviewFocusTravelsBothLegsAndNeverBacktracks)
 {
     DazirCamera c = cameraAt(0.3f);
-    const float3 p = pointAhead(c, 0.7f);
+    const kit::Float3 p = pointAhead(c, 0.7f);
     c.focus(p, 0.5f, 0.32f);
     ASSERT_TRUE(c.focusPoint.has_value());
     EXPECT_NEAR(angleBetween(c.focusApproachNormal, p), 0.5f, 1e-4f);
@@ -79,7 +79,7 @@ TEST(DazirCameraFocus, OverviewFocusTravelsBothLegsAndNeverBacktracks)
     EXPECT_TRUE(near3(c.surfaceNormal, DazirCamera::home, 0)) << "nothing moves at once";
 
     zoomTo(c, 0.7f);
-    const float3 midway = c.surfaceNormal;
+    const kit::Float3 midway = c.surfaceNormal;
     const float progress = c.focusPathProgress;
     EXPECT_GT(progress, 0);
     EXPECT_LT(progress, 1);
@@ -102,8 +102,8 @@ TEST(DazirCameraFocus, OverviewFocusTravelsBothLegsAndNeverBacktracks)
 TEST(DazirCameraFocus, ReleaseWhenExploringKeepsTheView)
 {
     DazirCamera c = cameraAt(0.9f);
-    const float3 right = velmora::normalize(velmora::cross(c.surfaceHeading, c.surfaceNormal));
-    const float3 p = velmora::normalize(c.surfaceNormal + c.surfaceHeading * 0.15f + right * 0.05f);
+    const kit::Float3 right = kit::normalize(kit::cross(c.surfaceHeading, c.surfaceNormal));
+    const kit::Float3 p = kit::normalize(c.surfaceNormal + c.surfaceHeading * 0.15f + right * 0.05f);
     c.focus(p, 0.5f, 0.32f);
     zoomTo(c, 0.95f);
     const auto before = c.pose();
@@ -112,9 +112,9 @@ TEST(DazirCameraFocus, ReleaseWhenExploringKeepsTheView)
     c.releaseFocus();
     EXPECT_FALSE(c.focusPoint.has_value());
     EXPECT_TRUE(c.focusReleaseActive);
-    EXPECT_EQ(c.focusCorrection, velmora::quatf{});
+    EXPECT_EQ(c.focusCorrection, kit::Quatf{});
     const auto after = c.pose();
-    EXPECT_TRUE(near3(velmora::normalize(after.target - after.eye), velmora::normalize(before.target - before.eye),
+    EXPECT_TRUE(near3(kit::normalize(after.target - after.eye), kit::normalize(before.target - before.eye),
                       1e-4f));
 }
 
@@ -130,14 +130,14 @@ TEST(DazirCameraFocus, ReleasedCorrectionEasesBackToIdentity)
         c.advance(1.0f / 60, false);
     }
     EXPECT_FALSE(c.focusReleaseActive);
-    EXPECT_EQ(c.focusCorrection, velmora::quatf{});
+    EXPECT_EQ(c.focusCorrection, kit::Quatf{});
 }
 
 TEST(DazirCameraVisit, PullsBackFliesAndZoomsInOnThePoint)
 {
     DazirCamera c = cameraAt(0.8f);
-    const float3 p = velmora::normalize(float3{0.8f, 0.3f, 0.2f}) * 1.01f;
-    const float3 seaward{0, 0, 1};
+    const kit::Float3 p = kit::normalize(kit::Float3{0.8f, 0.3f, 0.2f}) * 1.01f;
+    const kit::Float3 seaward{0, 0, 1};
     c.input = DazirCameraInput::keys(std::array<DazirCameraInput::KeyCode, 1>{DazirCameraInput::keyD}, false);
     c.visit(p, seaward, 0.9f);
     ASSERT_TRUE(c.visiting.has_value());
@@ -146,7 +146,7 @@ TEST(DazirCameraVisit, PullsBackFliesAndZoomsInOnThePoint)
     EXPECT_EQ(c.visiting->zoom, 0.9f);
     EXPECT_NEAR(angleBetween(c.visiting->vantage, p), 0.22f, 1e-4f);
 
-    const float3 start = c.surfaceNormal;
+    const kit::Float3 start = c.surfaceNormal;
     bool flew = false;
     int frames = 0;
     while (c.visiting && frames < 3000) {
@@ -173,7 +173,7 @@ TEST(DazirCameraVisit, PullsBackFliesAndZoomsInOnThePoint)
 
 TEST(DazirCameraVisit, ArrivalZoomIsCappedByTheClearance)
 {
-    const float3 p = velmora::normalize(float3{0.2f, 0.1f, 1}) * 1.01f;
+    const kit::Float3 p = kit::normalize(kit::Float3{0.2f, 0.1f, 1}) * 1.01f;
     DazirCamera c = cameraAt(0.3f);
     // A plateau under the whole region caps the zoom well below 0.9.
     c.clearance = DazirCameraClearance({Bounds{{-0.6f, -0.6f, 0.5f}, {0.6f, 0.6f, 1.3f}}});
@@ -193,11 +193,11 @@ TEST(DazirCameraVisit, RefusalsAndTheNorthFallback)
     const float nan = std::numeric_limits<float>::quiet_NaN();
     struct Row {
         const char* what;
-        float3 point;
-        float3 seaward;
+        kit::Float3 point;
+        kit::Float3 seaward;
         float zoom;
     };
-    const float3 p{0, 0, 1.01f};
+    const kit::Float3 p{0, 0, 1.01f};
     for (const Row& row : {Row{"point too close to the centre", {0, 0.5f, 0.5f}, {1, 0, 0}, 0.9f},
                            Row{"no seaward direction", p, {0.001f, 0, 0}, 0.9f},
                            Row{"non-finite point", {nan, 0, 1}, {1, 0, 0}, 0.9f},
@@ -210,8 +210,8 @@ TEST(DazirCameraVisit, RefusalsAndTheNorthFallback)
     DazirCamera c = start;
     c.visit(p, {0, 0, 3}, 2);
     ASSERT_TRUE(c.visiting.has_value());
-    const float3 north = DazirCamera::north({0, 0, 1});
-    EXPECT_TRUE(near3(c.visiting->vantage, float3{0, 0, 0.9758974f} + north * 0.21822962f, 1e-6f));
+    const kit::Float3 north = DazirCamera::north({0, 0, 1});
+    EXPECT_TRUE(near3(c.visiting->vantage, kit::Float3{0, 0, 0.9758974f} + north * 0.21822962f, 1e-6f));
     EXPECT_EQ(c.visiting->zoom, 1);
 }
 
@@ -219,7 +219,7 @@ TEST(DazirCameraDrift, TurnsAtMostAMilliradianAboutTheAxisOnlyWhenIdle)
 {
     DazirCamera c;
     c.drift(1);
-    const float3 expected = velmora::rotate(velmora::rotation({0, 1, 0}, -0.001f), DazirCamera::home);
+    const kit::Float3 expected = kit::rotate(kit::rotation({0, 1, 0}, -0.001f), DazirCamera::home);
     EXPECT_TRUE(near3(c.surfaceNormal, expected, 1e-6f));
     EXPECT_LT(c.surfaceNormal.x, 0) << "negative sense about +Y";
     EXPECT_NEAR(c.yaw, 0.001f, 1e-6f);
@@ -244,7 +244,7 @@ TEST(DazirCameraDrift, TurnsAtMostAMilliradianAboutTheAxisOnlyWhenIdle)
 
     DazirCamera ambient;
     ambient.advance(0.05f, true);
-    EXPECT_NEAR(velmora::length(ambient.surfaceNormal - DazirCamera::home), 0.0004f * 0.998201f, 1e-6f);
+    EXPECT_NEAR(kit::length(ambient.surfaceNormal - DazirCamera::home), 0.0004f * 0.998201f, 1e-6f);
 }
 
 } // namespace

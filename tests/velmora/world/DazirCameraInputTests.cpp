@@ -29,9 +29,9 @@ TEST(DazirCameraInputKeys, HeldCodesBecomeAxes)
         const char* what;
         std::vector<Code> codes;
         bool shift;
-        float2 arrows;
-        float2 travel;
-        float2 look;
+        kit::Float2 arrows;
+        kit::Float2 travel;
+        kit::Float2 look;
         float zoom;
     };
     const std::vector<Row> rows{
@@ -53,7 +53,7 @@ TEST(DazirCameraInputKeys, HeldCodesBecomeAxes)
         EXPECT_EQ(input.travel, row.travel) << row.what;
         EXPECT_EQ(input.look, row.look) << row.what;
         EXPECT_EQ(input.zoom, row.zoom) << row.what;
-        EXPECT_EQ(input.isActive(), row.arrows != float2{} || row.travel != float2{} || row.look != float2{} ||
+        EXPECT_EQ(input.isActive(), row.arrows != kit::Float2{} || row.travel != kit::Float2{} || row.look != kit::Float2{} ||
                                         row.zoom != 0)
             << row.what;
     }
@@ -75,17 +75,17 @@ TEST(DazirCameraInputTravel, HeldKeyFillsABoundedQueueThatDrainsEachFrame)
     EXPECT_NEAR(c.pendingTravel.x, 0.72f * dt * (1 - fraction), 1e-7f);
     EXPECT_EQ(c.pendingTravel.y, 0);
     EXPECT_TRUE(c.hasInteracted);
-    const float3 start = c.surfaceNormal;
+    const kit::Float3 start = c.surfaceNormal;
     for (int i = 0; i < 300; ++i) {
         const float before = c.pendingTravel.x;
         c.advance(dt, false);
         const float added = std::min(before + 0.72f * dt, 0.235f);
         EXPECT_NEAR(c.pendingTravel.x, added * (1 - fraction), 1e-6f) << i;
-        EXPECT_LE(velmora::length(c.pendingTravel), 0.235f);
+        EXPECT_LE(kit::length(c.pendingTravel), 0.235f);
         if (i == 20) {
             // D moves toward the surface right.
-            const float3 right = velmora::normalize(velmora::cross(DazirCamera::homeHeading, DazirCamera::home));
-            EXPECT_GT(velmora::dot(c.surfaceNormal - start, right), 0.1f);
+            const kit::Float3 right = kit::normalize(kit::cross(DazirCamera::homeHeading, DazirCamera::home));
+            EXPECT_GT(kit::dot(c.surfaceNormal - start, right), 0.1f);
         }
     }
 
@@ -95,12 +95,12 @@ TEST(DazirCameraInputTravel, HeldKeyFillsABoundedQueueThatDrainsEachFrame)
 
     // The end of a gesture stops the queue.
     c.endDirectManipulation();
-    EXPECT_EQ(c.pendingTravel, (float2{}));
+    EXPECT_EQ(c.pendingTravel, (kit::Float2{}));
 }
 
 TEST(DazirCameraInputDrag, PansBelowTheTiltOrbitsWhenExploringAndBlendsBetween)
 {
-    const float2 d{40, -25};
+    const kit::Float2 d{40, -25};
     {
         DazirCamera c = cameraAt(0.3f);
         c.dragLook(d);
@@ -132,7 +132,7 @@ TEST(DazirCameraInputDrag, PansBelowTheTiltOrbitsWhenExploringAndBlendsBetween)
         // Unusable deltas change nothing.
         DazirCamera c = cameraAt(0.3f);
         const float nan = std::numeric_limits<float>::quiet_NaN();
-        for (const float2 bad : {float2{0, 0}, float2{nan, 1}, float2{1, std::numeric_limits<float>::infinity()}}) {
+        for (const kit::Float2 bad : {kit::Float2{0, 0}, kit::Float2{nan, 1}, kit::Float2{1, std::numeric_limits<float>::infinity()}}) {
             c.dragLook(bad);
             c.dragWorld(bad);
             c.orbit(bad);
@@ -181,7 +181,7 @@ TEST(DazirCameraInputBlocking, MoveTowardAWallStopsAtItAndTheNextMoveAwayClearsI
     const Bounds wall{{-1.5f, -0.3f, -50}, {1.5f, -0.02f, 50}};
     c.clearance = DazirCameraClearance({wall});
     ASSERT_TRUE(c.clearance.roofs().empty());
-    const float3 start = c.surfaceNormal;
+    const kit::Float3 start = c.surfaceNormal;
 
     // S: backward, against the heading, toward the wall.
     for (int i = 0; i < 20 && !c.isBlocked; ++i) {
@@ -192,10 +192,10 @@ TEST(DazirCameraInputBlocking, MoveTowardAWallStopsAtItAndTheNextMoveAwayClearsI
         }
     }
     ASSERT_TRUE(c.isBlocked);
-    EXPECT_EQ(c.pendingTravel, (float2{}));
+    EXPECT_EQ(c.pendingTravel, (kit::Float2{}));
     EXPECT_LT(c.surfaceNormal.y, start.y);
     EXPECT_GE(c.pose().eye.y, -0.02f);
-    const float3 stopped = c.surfaceNormal;
+    const kit::Float3 stopped = c.surfaceNormal;
     c.translate({0, 240});
     c.advance(1.0f / 60, false);
     EXPECT_TRUE(c.isBlocked);
@@ -230,8 +230,8 @@ TEST(DazirCameraInputLook, ShiftArrowsTurnTheViewWhenExploring)
     c.input = held({DazirCameraInput::rightArrow}, true);
     c.advance(1.0f / 60, false);
     // Shift-right turns the view to the right: the heading moves toward the surface right.
-    const float3 right = velmora::normalize(velmora::cross(DazirCamera::homeHeading, DazirCamera::home));
-    EXPECT_GT(velmora::dot(c.surfaceHeading, right), 0);
+    const kit::Float3 right = kit::normalize(kit::cross(DazirCamera::homeHeading, DazirCamera::home));
+    EXPECT_GT(kit::dot(c.surfaceHeading, right), 0);
     EXPECT_EQ(c.surfaceNormal, DazirCamera::home);
     EXPECT_LE(std::fabs(c.headingTurn), 0.25f);
 

@@ -28,11 +28,11 @@ struct Draws {
     float unit() { return float(next() >> 40) / float(1 << 24); }
     float range(float lo, float hi) { return lo + (hi - lo) * unit(); }
     int below(int n) { return int(next() % std::uint64_t(n)); }
-    float3 direction()
+    kit::Float3 direction()
     {
         for (;;) {
-            const float3 v{range(-1, 1), range(-1, 1), range(-1, 1)};
-            const float l2 = velmora::lengthSquared(v);
+            const kit::Float3 v{range(-1, 1), range(-1, 1), range(-1, 1)};
+            const float l2 = kit::lengthSquared(v);
             if (l2 > 0.01f && l2 <= 1) {
                 return v / std::sqrt(l2);
             }
@@ -46,25 +46,25 @@ DazirCameraClearance makeWorld(Draws& draw)
     DazirCameraClearance clearance;
     const int count = 6 + draw.below(14);
     for (int i = 0; i < count; ++i) {
-        float3 dir = draw.direction();
+        kit::Float3 dir = draw.direction();
         if (draw.unit() < 0.7f) {
-            dir = velmora::normalize(DazirCamera::home + dir * draw.range(0.05f, 0.9f));
+            dir = kit::normalize(DazirCamera::home + dir * draw.range(0.05f, 0.9f));
         }
         const bool landmark = draw.unit() < 0.3f;
         const float radius = landmark ? draw.range(1.05f, 1.45f) : draw.range(0.98f, 1.1f);
-        const float3 half{draw.range(0.01f, 0.12f), draw.range(0.01f, 0.12f), draw.range(0.01f, 0.12f)};
-        const float3 centre = dir * radius;
+        const kit::Float3 half{draw.range(0.01f, 0.12f), draw.range(0.01f, 0.12f), draw.range(0.01f, 0.12f)};
+        const kit::Float3 centre = dir * radius;
         clearance.append(Bounds{centre - half, centre + half});
     }
     if (draw.unit() < 0.25f) {
         // A wall too large for a roof: the eye must be stopped by path checks alone.
-        const float3 dir = velmora::normalize(DazirCamera::home + draw.direction() * 0.3f);
-        clearance.append(Bounds{dir * 0.6f - float3{1.2f, 1.2f, 1.2f} * 0.6f, dir * 1.5f + float3{0.05f, 0.05f, 0.05f}});
+        const kit::Float3 dir = kit::normalize(DazirCamera::home + draw.direction() * 0.3f);
+        clearance.append(Bounds{dir * 0.6f - kit::Float3{1.2f, 1.2f, 1.2f} * 0.6f, dir * 1.5f + kit::Float3{0.05f, 0.05f, 0.05f}});
     }
     return clearance;
 }
 
-float2 delta(Draws& draw, float size) { return {draw.range(-size, size), draw.range(-size, size)}; }
+kit::Float2 delta(Draws& draw, float size) { return {draw.range(-size, size), draw.range(-size, size)}; }
 
 DazirCameraInput randomKeys(Draws& draw)
 {
@@ -101,7 +101,7 @@ void step(DazirCamera& c, Draws& draw)
     case 11: c.queueZoomTarget(draw.range(-0.5f, 0.5f)); break;
     case 12: {
         const auto p = c.pose();
-        const float3 ahead = velmora::normalize(p.target - p.eye + draw.direction() * 0.4f);
+        const kit::Float3 ahead = kit::normalize(p.target - p.eye + draw.direction() * 0.4f);
         c.focus(p.eye + ahead * draw.range(0.2f, 2.5f), 0.5f, 0.32f);
         break;
     }
@@ -132,9 +132,9 @@ void step(DazirCamera& c, Draws& draw)
             return ::testing::AssertionFailure() << "a non-finite field";
         }
     }
-    if (std::fabs(velmora::length(c.surfaceNormal) - 1) > 1e-4f ||
-        std::fabs(velmora::length(c.surfaceHeading) - 1) > 1e-4f ||
-        std::fabs(velmora::dot(c.surfaceNormal, c.surfaceHeading)) > 1e-3f) {
+    if (std::fabs(kit::length(c.surfaceNormal) - 1) > 1e-4f ||
+        std::fabs(kit::length(c.surfaceHeading) - 1) > 1e-4f ||
+        std::fabs(kit::dot(c.surfaceNormal, c.surfaceHeading)) > 1e-3f) {
         return ::testing::AssertionFailure() << "the surface frame lost its shape";
     }
     if (c.zoom < 0 || c.zoom > 1 || c.targetZoom < 0 || c.targetZoom > 1) {

@@ -39,10 +39,10 @@ TEST(DazirCameraPose, NewCameraLooksAtTheCentreFromTheOverview)
     const DazirCamera c;
     const auto p = c.pose();
     EXPECT_TRUE(near3(p.eye, {0, 0.218869f, 3.643434f}, 2e-6f));
-    EXPECT_EQ(p.target, (float3{0, 0, 0}));
+    EXPECT_EQ(p.target, (kit::Float3{0, 0, 0}));
     EXPECT_TRUE(near3(p.up, {0, 0.998201f, -0.059964f}, 1e-6f));
     EXPECT_NEAR(p.focusDistance, 2.65f, 1e-6f);
-    EXPECT_EQ(p.model, velmora::float4x4::identity());
+    EXPECT_EQ(p.model, kit::Float4x4::identity());
     EXPECT_EQ(c.clearance.obstacleRadius(), 0);
     EXPECT_FALSE(c.isMoving());
 }
@@ -50,14 +50,14 @@ TEST(DazirCameraPose, NewCameraLooksAtTheCentreFromTheOverview)
 TEST(DazirCameraPose, ViewModesFollowTheZoom)
 {
     for (const float z : {0.0f, 0.3f, 0.5f}) {
-        EXPECT_EQ(cameraAt(z).pose().target, (float3{})) << z;
+        EXPECT_EQ(cameraAt(z).pose().target, (kit::Float3{})) << z;
     }
     for (const float z : {0.84f, 0.9f, 1.0f}) {
         const DazirCamera c = cameraAt(z);
         const auto p = c.pose();
         const float a = DazirCamera::pitchBase(z);
-        const float3 expected = c.surfaceHeading * std::cos(a) + c.surfaceNormal * std::sin(a);
-        EXPECT_TRUE(near3(velmora::normalize(p.target - p.eye), expected, 1e-5f)) << z;
+        const kit::Float3 expected = c.surfaceHeading * std::cos(a) + c.surfaceNormal * std::sin(a);
+        EXPECT_TRUE(near3(kit::normalize(p.target - p.eye), expected, 1e-5f)) << z;
         EXPECT_NEAR(p.focusDistance, DazirCamera::nominalDistance(z) - 1 + 0.25f, 1e-6f);
     }
     // Between, the view direction tilts away from straight down.
@@ -177,11 +177,11 @@ TEST(DazirCameraZoom, ZoomOutFromARaisedEyeStartsAtOnce)
     // A wide plateau under the camera that holds the eye of a full zoom well above its nominal distance.
     DazirCamera c = cameraAt(1);
     c.clearance = DazirCameraClearance({Bounds{{-0.15f, -0.1f, 0.9f}, {0.15f, 0.2f, 1.2f}}});
-    const float before = velmora::length(c.pose().eye);
+    const float before = kit::length(c.pose().eye);
     ASSERT_GT(before, DazirCamera::nominalDistance(1) + 0.05f);
     const float rebased = DazirCamera::zoomForDistance(before);
     c.advanceZoom(0.99f);
-    EXPECT_GT(velmora::length(c.pose().eye), before + 1e-3f);
+    EXPECT_GT(kit::length(c.pose().eye), before + 1e-3f);
     EXPECT_NEAR(c.zoom, rebased - 0.01f, 1e-5f);
     // The pitch offset keeps the view's pitch angle across the re-basing.
     EXPECT_NEAR(c.surfacePitch, DazirCamera::pitchBase(1) - DazirCamera::pitchBase(rebased), 1e-5f);
@@ -192,9 +192,9 @@ TEST(DazirCameraReset, HomesWhateverTheHeadingWas)
 {
     for (const float turn : {0.0f, 1.0f, 3.0f, -2.5f}) {
         DazirCamera c = cameraAt(0.7f);
-        c.transport(velmora::rotation(velmora::normalize(float3{1, 0.4f, 0}), 1.2f));
-        c.surfaceHeading = velmora::normalize(
-            velmora::rotate(velmora::rotation(c.surfaceNormal, turn), c.surfaceHeading));
+        c.transport(kit::rotation(kit::normalize(kit::Float3{1, 0.4f, 0}), 1.2f));
+        c.surfaceHeading = kit::normalize(
+            kit::rotate(kit::rotation(c.surfaceNormal, turn), c.surfaceHeading));
         c.surfacePitch = c.targetSurfacePitch = 0.2f;
         c.beginReset();
         EXPECT_TRUE(c.isMoving());
@@ -217,8 +217,8 @@ TEST(DazirCameraReset, HomesWhateverTheHeadingWas)
 TEST(DazirCameraReset, RetreatEndsAtTheOverviewWithoutTravel)
 {
     DazirCamera c = cameraAt(0.6f);
-    c.transport(velmora::rotation({1, 0, 0}, 0.5f));
-    const float3 normal = c.surfaceNormal;
+    c.transport(kit::rotation({1, 0, 0}, 0.5f));
+    const kit::Float3 normal = c.surfaceNormal;
     c.beginRetreat();
     for (int i = 0; i < 200 && c.retreating; ++i) {
         c.advance(1.0f / 60, false);
@@ -232,13 +232,13 @@ TEST(DazirCameraReset, RetreatEndsAtTheOverviewWithoutTravel)
 TEST(DazirCameraTransport, CarriesTheFrameAndTheCorrection)
 {
     DazirCamera c;
-    c.focusCorrection = velmora::rotation({0, 1, 0}, 0.3f);
-    const auto q = velmora::rotation({1, 0, 0}, 0.4f);
+    c.focusCorrection = kit::rotation({0, 1, 0}, 0.3f);
+    const auto q = kit::rotation({1, 0, 0}, 0.4f);
     c.transport(q);
-    EXPECT_TRUE(near3(c.surfaceNormal, velmora::rotate(q, DazirCamera::home), 1e-6f));
-    EXPECT_NEAR(velmora::dot(c.surfaceNormal, c.surfaceHeading), 0, 1e-6f);
-    const float3 axis = velmora::normalize(c.focusCorrection.vector());
-    EXPECT_TRUE(near3(axis, velmora::rotate(q, {0, 1, 0}), 1e-5f));
+    EXPECT_TRUE(near3(c.surfaceNormal, kit::rotate(q, DazirCamera::home), 1e-6f));
+    EXPECT_NEAR(kit::dot(c.surfaceNormal, c.surfaceHeading), 0, 1e-6f);
+    const kit::Float3 axis = kit::normalize(c.focusCorrection.vector());
+    EXPECT_TRUE(near3(axis, kit::rotate(q, {0, 1, 0}), 1e-5f));
 }
 
 } // namespace

@@ -56,6 +56,8 @@ class KitWidget final : public QWidget {
     KitWidget(Window& w, QWidget* parent) : QWidget(parent), window_(w)
     {
         setMouseTracking(true);
+        // Lets the window's GPU context (QtGpuContext) find the widget that shows it.
+        setProperty("kitWindowNumber", w.number());
         setAttribute(Qt::WA_OpaquePaintEvent);
         setFocusPolicy(Qt::StrongFocus);
         setMinimumSize(int(std::ceil(w.minimumContentSize().width)), int(std::ceil(w.minimumContentSize().height)));

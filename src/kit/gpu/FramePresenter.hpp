@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+
+namespace kit {
+
+class Texture;
+
+// Copies a finished frame to a window's framebuffer. Everything in this layer draws with row 0 at the top
+// (upper-left origin), while a window's framebuffer keeps row 0 at the bottom of the screen, so the copy turns
+// the frame over; when the sizes differ it stretches the frame with linear filtering. Made and used on the
+// context's thread; it keeps one read framebuffer for its whole life, so presenting allocates nothing.
+class FramePresenter {
+public:
+    FramePresenter();
+    ~FramePresenter();
+    FramePresenter(const FramePresenter&) = delete;
+    FramePresenter& operator=(const FramePresenter&) = delete;
+
+    // Into a window's framebuffer (0 is the default one) of the given size in pixels. Throws `GpuError` when
+    // `frame` is not a 2D single-sample colour texture of this context.
+    void present(const Texture& frame, std::uint32_t framebuffer, std::uint32_t width, std::uint32_t height);
+    // The same copy into a colour texture that stands for a window (screenshots, checks).
+    void present(const Texture& frame, const Texture& windowImage);
+
+private:
+    std::uint32_t readFramebuffer_ = 0;
+};
+
+} // namespace kit
