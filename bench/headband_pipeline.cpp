@@ -22,7 +22,8 @@ struct Recording {
     std::vector<double> pulse;
 };
 
-const Recording& recording() {
+const Recording& recording()
+{
     static const Recording data = [] {
         Recording r;
         const auto eegCount = static_cast<std::size_t>(hour * 256);
@@ -38,7 +39,8 @@ const Recording& recording() {
             const double t = static_cast<double>(i) / 256;
             for (int c = 0; c < 4; ++c) {
                 r.eeg[i][static_cast<std::size_t>(c)] = 20 * std::sin(2 * std::numbers::pi * 10 * t + c) +
-                                                        4 * std::sin(2 * std::numbers::pi * 20 * t) + 4 * noise();
+                                                        4 * std::sin(2 * std::numbers::pi * 20 * t) +
+                                                        4 * noise();
             }
         }
         const auto pulseCount = static_cast<std::size_t>(hour * 64);
@@ -46,15 +48,17 @@ const Recording& recording() {
         for (std::size_t i = 0; i < pulseCount; ++i) {
             const double t = static_cast<double>(i) / 64;
             const double since = std::fmod(t, 0.8);
-            r.pulse[i] = 1000 + 50 * std::exp(-std::pow(std::min(since, 0.8 - since) / 0.07, 2)) + 0.05 * noise();
+            r.pulse[i] =
+                1000 + 50 * std::exp(-std::pow(std::min(since, 0.8 - since) / 0.07, 2)) + 0.05 * noise();
         }
         return r;
     }();
     return data;
 }
 
-RuriRirideEvent sampleEvent(const std::string& stream, std::vector<std::string> channels, const std::string& unit,
-                            double rate) {
+RuriRirideEvent sampleEvent(const std::string& stream, std::vector<std::string> channels,
+                            const std::string& unit, double rate)
+{
     RuriRirideEvent event("sample");
     event.stream = stream;
     event.values = std::vector<std::optional<double>>(channels.size(), 0.0);
@@ -64,16 +68,19 @@ RuriRirideEvent sampleEvent(const std::string& stream, std::vector<std::string> 
     return event;
 }
 
-void place(RuriRirideEvent& event, std::uint64_t sequence, double t) {
+void place(RuriRirideEvent& event, std::uint64_t sequence, double t)
+{
     event.sequence = sequence;
     event.receivedUptime = t;
     event.sdkTimestamp = (t + 1000) * 1e6;
 }
 
-void PipelineHour(benchmark::State& state) {
+void PipelineHour(benchmark::State& state)
+{
     const Recording& data = recording();
     std::vector<std::string> optics;
-    for (int i = 1; i <= 16; ++i) optics.push_back("OPTICS" + std::to_string(i));
+    for (int i = 1; i <= 16; ++i)
+        optics.push_back("OPTICS" + std::to_string(i));
     for (auto _ : state) {
         MuseSignalPipeline pipeline;
         RuriRirideEvent info("deviceInfo");
@@ -106,12 +113,14 @@ void PipelineHour(benchmark::State& state) {
                 pipeline.ingest(isGood, tK);
                 pipeline.ingest(hsi, tK);
                 pipeline.tick(tK);
-                if (k == 60) pipeline.calibrate();
+                if (k == 60)
+                    pipeline.calibrate();
                 ++k;
             } else if (tE <= tM && tE <= tP) {
                 const auto& v = data.eeg[e];
                 auto& values = *eeg.values;
-                for (std::size_t c = 0; c < 4; ++c) values[c] = v[c];
+                for (std::size_t c = 0; c < 4; ++c)
+                    values[c] = v[c];
                 place(eeg, ++e, tE);
                 accepted += pipeline.ingest(eeg, tE);
             } else if (tM <= tP) {
@@ -138,6 +147,6 @@ void PipelineHour(benchmark::State& state) {
         benchmark::Counter(hour * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-}  // namespace
+} // namespace
 
 BENCHMARK(PipelineHour)->Unit(benchmark::kSecond)->Iterations(2)->UseRealTime();

@@ -18,7 +18,10 @@ using namespace velmora;
 
 namespace {
 
-View ScrollViewLike(View v) { return v.frame(FrameBounds{.maxWidth = 1e9, .alignment = Alignment::topLeading()}); }
+View ScrollViewLike(View v)
+{
+    return v.frame(FrameBounds{.maxWidth = 1e9, .alignment = Alignment::topLeading()});
+}
 
 // 100 rows of a text, a glyph-like shape, a spacer and padded boxes: 1,000 views
 // that lay out (modifiers not counted).
@@ -29,7 +32,10 @@ View thousandViews()
         std::vector<View> cells;
         cells.push_back(Text("第 " + std::to_string(r) + " 行"));
         for (int c = 0; c < 7; ++c)
-            cells.push_back(Shape::roundedRectangle(4, CornerStyle::continuous).fill(Color::white(0.1)).frame(12, 12).padding(2));
+            cells.push_back(Shape::roundedRectangle(4, CornerStyle::continuous)
+                                .fill(Color::white(0.1))
+                                .frame(12, 12)
+                                .padding(2));
         cells.push_back(Spacer());
         rows.push_back(HStack(cells, 4));
     }
@@ -70,19 +76,26 @@ namespace {
 View window()
 {
     std::vector<View> tiles;
-    const char* symbols[] = {"sun.max", "cloud.bolt.fill", "speaker.wave.2.fill", "camera", "gift", "leaf.fill", "moon.fill", "sparkles"};
+    const char* symbols[] = {"sun.max", "cloud.bolt.fill", "speaker.wave.2.fill", "camera",
+                             "gift",    "leaf.fill",       "moon.fill",           "sparkles"};
     for (int i = 0; i < 8; ++i)
-        tiles.push_back(View(DazirGlyphTile{GlyphTileItem{std::to_string(i), "功能 " + std::to_string(i), symbols[i], DazirHue::sea,
-                                                          i % 2 ? std::optional<bool>(true) : std::nullopt, GlyphMotion::bounce, i == 3, "", nullptr},
-                                            i, false, 76, 44})
-                            .id(std::to_string(i)));
-    View panel = dazirPanel(VStack(HAlign::leading, 16,
-                                   {View(DazirSectionTitle{"此刻，只做这一件", "25:00"}),
-                                    Text("把第一章的提纲写完").font(Font::system(25, FontWeight::light)).foregroundColor(DazirTheme::paper()),
-                                    HStack(tiles, 4),
-                                    HStack({Button(Text("完成"), [] {}).buttonStyle(DazirButtonStyle{true}),
-                                            Button(Text("暂停"), [] {}).buttonStyle(DazirButtonStyle{false})})}));
-    return ZStack({Shape::rectangle().fill(Paint::linear({DazirTheme::ink(), DazirTheme::panel()}, UnitPoint::top(), UnitPoint::bottom())),
+        tiles.push_back(
+            View(DazirGlyphTile{GlyphTileItem{std::to_string(i), "功能 " + std::to_string(i), symbols[i],
+                                              DazirHue::sea, i % 2 ? std::optional<bool>(true) : std::nullopt,
+                                              GlyphMotion::bounce, i == 3, "", nullptr},
+                                i, false, 76, 44})
+                .id(std::to_string(i)));
+    View panel =
+        dazirPanel(VStack(HAlign::leading, 16,
+                          {View(DazirSectionTitle{"此刻，只做这一件", "25:00"}),
+                           Text("把第一章的提纲写完")
+                               .font(Font::system(25, FontWeight::light))
+                               .foregroundColor(DazirTheme::paper()),
+                           HStack(tiles, 4),
+                           HStack({Button(Text("完成"), [] {}).buttonStyle(DazirButtonStyle{true}),
+                                   Button(Text("暂停"), [] {}).buttonStyle(DazirButtonStyle{false})})}));
+    return ZStack({Shape::rectangle().fill(Paint::linear({DazirTheme::ink(), DazirTheme::panel()},
+                                                         UnitPoint::top(), UnitPoint::bottom())),
                    panel});
 }
 

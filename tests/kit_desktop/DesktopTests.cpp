@@ -69,7 +69,9 @@ TEST(HeadlessBackend, TimersFireInOrderAndFramesPaintOnlyOnChange)
     int count = 0;
     WindowDescriptor d;
     d.identifier = "counter";
-    Window& w = h.app->makeWindow(d, [&] { return Button(Text(std::to_string(count)), [&] { ++count; }).accessibilityIdentifier("b"); });
+    Window& w = h.app->makeWindow(d, [&] {
+        return Button(Text(std::to_string(count)), [&] { ++count; }).accessibilityIdentifier("b");
+    });
     w.show();
     h.backend->displayFrame();
     EXPECT_EQ(h.backend->framesPainted(), 1);
@@ -86,7 +88,8 @@ TEST(HeadlessBackend, RunEndsWhenQuit)
     Headless h;
     int ticks = 0;
     h.app->schedule(1, true, [&] {
-        if (++ticks == 3) h.app->quit(7);
+        if (++ticks == 3)
+            h.app->quit(7);
     });
     EXPECT_EQ(h.app->run(), 7);
     EXPECT_EQ(ticks, 3);
@@ -112,7 +115,8 @@ std::vector<Window*> popoversOf(Application& app, int parent)
 {
     std::vector<Window*> out;
     for (Window* w : app.registry().children(parent))
-        if (w->kind() == WindowKind::popover) out.push_back(w);
+        if (w->kind() == WindowKind::popover)
+            out.push_back(w);
     return out;
 }
 

@@ -43,7 +43,8 @@ TEST(QtGpuContext, ShowsFramesInAWindowOfTheQtBackend)
     EXPECT_TRUE(device->isContextThread());
     EXPECT_GE(context->drawableWidth(), 96u);
     EXPECT_GE(context->drawableHeight(), 64u);
-    EXPECT_EQ(context->drawableWidth() * 64, context->drawableHeight() * 96) << "the drawable keeps the window's shape";
+    EXPECT_EQ(context->drawableWidth() * 64, context->drawableHeight() * 96)
+        << "the drawable keeps the window's shape";
 
     TextureDescriptor d;
     d.pixelFormat = PixelFormat::rgba8Unorm;

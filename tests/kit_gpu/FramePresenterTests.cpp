@@ -31,8 +31,8 @@ TEST(FramePresenter, TurnsTheFrameOverIntoAWindowAndStretchesIt)
 {
     auto device = headlessDevice();
     // Four rows, each its own colour, row 0 the top of the picture.
-    const std::array<std::array<std::uint8_t, 4>, 4> rows{{{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255},
-                                                           {255, 255, 0, 255}}};
+    const std::array<std::array<std::uint8_t, 4>, 4> rows{
+        {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 0, 255}}};
     auto frame = rgbaTexture(2, 4);
     ASSERT_NE(frame, nullptr);
     std::vector<std::uint8_t> bytes;

@@ -23,7 +23,10 @@ namespace {
 using kit::TextureDescriptor;
 using Type = TextureDescriptor::Type;
 
-std::string preludeAnd(const std::string& body) { return kit::BindingTable::glslDefinitions() + body; }
+std::string preludeAnd(const std::string& body)
+{
+    return kit::BindingTable::glslDefinitions() + body;
+}
 
 TEST(GlDevice, VolumeUploadReadsBackByteForByte)
 {
@@ -116,7 +119,8 @@ float halfToFloat(std::uint16_t h)
         return sign * std::ldexp(static_cast<float>(mantissa), -24);
     }
     if (exponent == 31) {
-        return mantissa ? std::numeric_limits<float>::quiet_NaN() : sign * std::numeric_limits<float>::infinity();
+        return mantissa ? std::numeric_limits<float>::quiet_NaN()
+                        : sign * std::numeric_limits<float>::infinity();
     }
     return sign * std::ldexp(static_cast<float>(mantissa + 1024), exponent - 25);
 }
@@ -160,11 +164,11 @@ TEST(GlDevice, KernelWritesACubeMipmapsFollowAndCompletionCarriesGpuTime)
 
     std::vector<std::uint16_t> texels(64 * 64 * 4);
     cube->getBytes(texels.data(), 64 * 8, 0, {0, 0, 0, 64, 64, 1}, 0, 3);
-    EXPECT_EQ(halfToFloat(texels[0]), 3.0f);                        // face 3
-    EXPECT_EQ(halfToFloat(texels[(5 * 64 + 32) * 4 + 1]), 0.5f);    // x = 32
+    EXPECT_EQ(halfToFloat(texels[0]), 3.0f);                     // face 3
+    EXPECT_EQ(halfToFloat(texels[(5 * 64 + 32) * 4 + 1]), 0.5f); // x = 32
     std::uint16_t last[4];
     cube->getBytes(last, 8, 0, {0, 0, 0, 1, 1, 1}, 6, 5);
-    EXPECT_EQ(halfToFloat(last[0]), 5.0f);                          // the 1 × 1 level averages face 5
+    EXPECT_EQ(halfToFloat(last[0]), 5.0f); // the 1 × 1 level averages face 5
     EXPECT_NEAR(halfToFloat(last[1]), 31.5f / 64.0f, 0.01f);
 }
 
@@ -195,7 +199,8 @@ TEST(GlDevice, InlineBytesSurviveMoreFramesThanTheRingHolds)
         compute.setBuffer(out, 0, 1);
         compute.dispatchThreadgroups({1, 1, 1}, {1, 1, 1});
         compute.endEncoding();
-        buffer->addCompletedHandler([&completed, frame](const kit::CommandBuffer&) { completed.push_back(frame); });
+        buffer->addCompletedHandler(
+            [&completed, frame](const kit::CommandBuffer&) { completed.push_back(frame); });
         buffer->commit();
         queue->poll();
     }

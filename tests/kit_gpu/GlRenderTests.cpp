@@ -27,7 +27,7 @@ void main() { result = colour; }
 )";
 
 class GlRender : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         device = headlessDevice();
@@ -51,7 +51,8 @@ protected:
         return device->makeRenderPipelineState(d);
     }
 
-    std::shared_ptr<kit::Texture> target(TextureDescriptor::Type type, kit::PixelFormat format, std::uint32_t samples)
+    std::shared_ptr<kit::Texture> target(TextureDescriptor::Type type, kit::PixelFormat format,
+                                         std::uint32_t samples)
     {
         TextureDescriptor d;
         d.type = type;
@@ -90,7 +91,8 @@ protected:
 };
 
 // Clockwise as seen on screen (y up): lower left, top, lower right; all in the upper half, at depth 0.25.
-constexpr std::array<float, 12> upperTriangle = {-0.5f, 0.1f, 0.25f, 1, 0, 0.9f, 0.25f, 1, 0.5f, 0.1f, 0.25f, 1};
+constexpr std::array<float, 12> upperTriangle = {-0.5f, 0.1f, 0.25f, 1,    0,     0.9f,
+                                                 0.25f, 1,    0.5f,  0.1f, 0.25f, 1};
 
 TEST_F(GlRender, UpperLeftOriginZeroToOneDepthAndClockwiseFrontFaces)
 {

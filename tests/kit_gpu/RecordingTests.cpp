@@ -81,7 +81,7 @@ TEST(GpuRecording, MisuseIsRefused)
 
 // Completes buffers when told, like a GPU that finishes later.
 class ManualExecutor : public kit::CommandExecutor {
-public:
+  public:
     void submit(CommandBuffer& buffer) override { submitted.push_back(buffer.shared_from_this()); }
     void poll() override
     {

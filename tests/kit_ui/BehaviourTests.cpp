@@ -15,7 +15,10 @@ namespace {
 
 struct FakeClock {
     double t = 100;
-    ViewHost::Clock fn() { return [this] { return t; }; }
+    ViewHost::Clock fn()
+    {
+        return [this] { return t; };
+    }
 };
 
 // A counter with a button; its count is local state.
@@ -29,7 +32,10 @@ View Counter(std::string name)
     });
 }
 
-std::string textOf(ViewHost& host, const std::string& id) { return host.find(ViewQuery::byIdentifier(id))->text; }
+std::string textOf(ViewHost& host, const std::string& id)
+{
+    return host.find(ViewQuery::byIdentifier(id))->text;
+}
 
 } // namespace
 
@@ -39,7 +45,8 @@ TEST(LocalState, FollowsIdentityAcrossRebuildsAndIsDroppedWithTheView)
     ViewHost host(
         [order] {
             std::vector<View> vs;
-            for (const auto& n : *order) vs.push_back(Counter(n).id(n));
+            for (const auto& n : *order)
+                vs.push_back(Counter(n).id(n));
             return VStack(vs);
         },
         std::make_shared<FakeTextEngine>());
@@ -70,11 +77,14 @@ TEST(LifeCycle, AppearOnceChangeNeverOnFirstAppearance)
     std::vector<std::string> log;
     ViewHost host(
         [&, value, show] {
-            if (!*show) return EmptyView();
+            if (!*show)
+                return EmptyView();
             return Text("x")
                 .onAppear([&] { log.push_back("appear"); })
                 .onDisappear([&] { log.push_back("disappear"); })
-                .onChange<int>(*value, [&](const int& o, const int& n) { log.push_back(std::to_string(o) + "->" + std::to_string(n)); });
+                .onChange<int>(*value, [&](const int& o, const int& n) {
+                    log.push_back(std::to_string(o) + "->" + std::to_string(n));
+                });
         },
         std::make_shared<FakeTextEngine>());
     host.update();
@@ -99,7 +109,8 @@ TEST(Buttons, PressRunsOnReleaseInsideOnlyAndNotWhenDisabled)
         [&, disabled] {
             return Button(Text("go"), [&] { ++taps; })
                 .buttonStyle([&](const ButtonConfiguration& c) {
-                    if (c.isPressed) pressedSeen = true;
+                    if (c.isPressed)
+                        pressedSeen = true;
                     return c.label.frame(40, 20);
                 })
                 .disabled(*disabled)
@@ -135,13 +146,18 @@ TEST(Input, HoverShortcutsTypingTooltipsAndPopovers)
     ViewHost host(
         [&, text, open] {
             return VStack({
-                Text("hover me").onHover([&](bool in) { log.push_back(in ? "in" : "out"); }).help("tip").accessibilityIdentifier("hover"),
-                Button("ok", [&] { log.push_back("ok"); }).keyboardShortcut(KeyboardShortcut::defaultAction()),
-                Button("cancel", [&] { log.push_back("cancel"); }).keyboardShortcut(KeyboardShortcut::cancelAction()),
+                Text("hover me")
+                    .onHover([&](bool in) { log.push_back(in ? "in" : "out"); })
+                    .help("tip")
+                    .accessibilityIdentifier("hover"),
+                Button("ok", [&] { log.push_back("ok"); })
+                    .keyboardShortcut(KeyboardShortcut::defaultAction()),
+                Button("cancel", [&] { log.push_back("cancel"); })
+                    .keyboardShortcut(KeyboardShortcut::cancelAction()),
                 TextField("name", Binding<std::string>::box(text)).accessibilityIdentifier("field"),
                 Button("more", [open] { *open = true; })
-                    .popover(Binding<bool>{[open] { return *open; }, [open](bool v) { *open = v; }}, Edge::bottom,
-                             Text("explained").padding(16))
+                    .popover(Binding<bool>{[open] { return *open; }, [open](bool v) { *open = v; }},
+                             Edge::bottom, Text("explained").padding(16))
                     .accessibilityIdentifier("more"),
             });
         },
@@ -190,7 +206,8 @@ TEST(Animation, TransactionsDelaysAndSettling)
                     .opacity(shown.get() ? 1 : 0)
                     .accessibilityIdentifier("x")
                     .onAppear([shown, &hostPtr] {
-                        hostPtr->withAnimation(Animation::spring(0.42, 0.82).delay(0.35), [&] { shown.set(true); });
+                        hostPtr->withAnimation(Animation::spring(0.42, 0.82).delay(0.35),
+                                               [&] { shown.set(true); });
                     });
             });
         },
@@ -228,7 +245,8 @@ TEST(Frames, AnUnchangedHostDoesNoWork)
 TEST(Frames, PublishedChangesRebuildOnceOnTheNextFrame)
 {
     kit::Published<int> model(1);
-    ViewHost host([&] { return Text(std::to_string(model.get())).accessibilityIdentifier("t"); }, std::make_shared<FakeTextEngine>());
+    ViewHost host([&] { return Text(std::to_string(model.get())).accessibilityIdentifier("t"); },
+                  std::make_shared<FakeTextEngine>());
     host.invalidateOn(model);
     host.update();
     EXPECT_FALSE(host.needsFrame() && host.statistics().builds > 1);
@@ -245,19 +263,23 @@ TEST(Layout, GeometryReaderAndGridLineUp)
     auto engine = std::make_shared<FakeTextEngine>();
     ViewHost host(
         [] {
-            return VStack({GeometryReader([](Size s) { return Text(std::to_string(int(s.width)) + "x" + std::to_string(int(s.height))).accessibilityIdentifier("size"); })
-                               .frame(120, 30),
-                           Grid({{Shape::rectangle().fill(Color::white()).frame(30, 10).accessibilityIdentifier("a"),
-                                  Shape::rectangle().fill(Color::white()).frame(10, 10).accessibilityIdentifier("b")},
-                                 {Shape::rectangle().fill(Color::white()).frame(10, 20).accessibilityIdentifier("c"),
-                                  Shape::rectangle().fill(Color::white()).frame(10, 10).accessibilityIdentifier("d")}},
-                                4, 2)},
-                          0);
+            return VStack(
+                {GeometryReader([](Size s) {
+                     return Text(std::to_string(int(s.width)) + "x" + std::to_string(int(s.height)))
+                         .accessibilityIdentifier("size");
+                 }).frame(120, 30),
+                 Grid({{Shape::rectangle().fill(Color::white()).frame(30, 10).accessibilityIdentifier("a"),
+                        Shape::rectangle().fill(Color::white()).frame(10, 10).accessibilityIdentifier("b")},
+                       {Shape::rectangle().fill(Color::white()).frame(10, 20).accessibilityIdentifier("c"),
+                        Shape::rectangle().fill(Color::white()).frame(10, 10).accessibilityIdentifier("d")}},
+                      4, 2)},
+                0);
         },
         engine);
     host.setSize({200, 200});
     EXPECT_EQ(host.find(ViewQuery::byIdentifier("size"))->text, "120x30");
-    const Rect a = host.find(ViewQuery::byIdentifier("a"))->frame, d = host.find(ViewQuery::byIdentifier("d"))->frame;
+    const Rect a = host.find(ViewQuery::byIdentifier("a"))->frame,
+               d = host.find(ViewQuery::byIdentifier("d"))->frame;
     // Column 0 is 30 wide, row 0 is 10 high: cell d starts at (30 + 4, 10 + 2), centred in its 20-high row.
     EXPECT_DOUBLE_EQ(d.x - a.x, 34);
     EXPECT_DOUBLE_EQ(d.y - a.y, 12 + 5);
@@ -283,7 +305,9 @@ TEST(Animation, ReducedMotionLandsChangesAtOnce)
         host.withAnimation(Animation::easeOut(1), [&] { on->set(true); });
         clock.t += 0.5;
         const double o = host.find(ViewQuery::byIdentifier("x"))->opacity;
-        if (reduce) EXPECT_EQ(o, 1);
-        else EXPECT_LT(o, 1);
+        if (reduce)
+            EXPECT_EQ(o, 1);
+        else
+            EXPECT_LT(o, 1);
     }
 }

@@ -10,7 +10,7 @@
 // font size wide (ASCII) or the full size (anything else), lines are 1.2 sizes
 // high with the baseline at 0.9 of that; lines break at any character.
 class FakeTextEngine final : public kit::TextEngine {
-public:
+  public:
     std::shared_ptr<const kit::TextLayout> layout(const std::string& text, const kit::TextStyle& style,
                                                   std::optional<double> maxWidth,
                                                   std::optional<double> maxHeight) override
@@ -26,18 +26,23 @@ public:
         }
         std::vector<double> lines{0};
         for (double w : widths) {
-            if (maxWidth && lines.back() > 0 && lines.back() + w > *maxWidth + 1e-9) lines.push_back(0);
+            if (maxWidth && lines.back() > 0 && lines.back() + w > *maxWidth + 1e-9)
+                lines.push_back(0);
             lines.back() += w;
         }
         const double lh = size * 1.2;
         int limit = style.lineLimit ? *style.lineLimit : 1 << 20;
-        if (maxHeight) limit = std::min(limit, std::max(1, int((*maxHeight + style.lineSpacing) / (lh + style.lineSpacing))));
+        if (maxHeight)
+            limit = std::min(limit,
+                             std::max(1, int((*maxHeight + style.lineSpacing) / (lh + style.lineSpacing))));
         auto out = std::make_shared<kit::TextLayout>();
         const int kept = std::min<int>(limit, int(lines.size()));
         out->truncated = kept < int(lines.size());
         double widest = 0;
-        for (int i = 0; i < kept; ++i) widest = std::max(widest, lines[std::size_t(i)]);
-        if (maxWidth) widest = std::min(widest, *maxWidth);
+        for (int i = 0; i < kept; ++i)
+            widest = std::max(widest, lines[std::size_t(i)]);
+        if (maxWidth)
+            widest = std::min(widest, *maxWidth);
         const int shown = std::max(kept, style.minimumLines);
         out->size = {std::ceil(widest), shown * lh + (shown - 1) * style.lineSpacing};
         out->lineCount = kept;

@@ -64,7 +64,9 @@ TEST(StackLayout, LeastFlexibleChildrenAreSizedFirstAndPriorityWins)
     Fixture f;
     // Two texts share 100 points: the shorter one gets its ideal width, the
     // longer one wraps into what remains.
-    f.show(HStack({Text("aaaa").accessibilityIdentifier("short"), Text("bbbbbbbbbbbbbbbbbbbb").accessibilityIdentifier("long")}, 0)
+    f.show(HStack({Text("aaaa").accessibilityIdentifier("short"),
+                   Text("bbbbbbbbbbbbbbbbbbbb").accessibilityIdentifier("long")},
+                  0)
                .font(Font::system(10)),
            {100, 200});
     EXPECT_DOUBLE_EQ(f.frameOf("short").width, 20);
@@ -72,8 +74,15 @@ TEST(StackLayout, LeastFlexibleChildrenAreSizedFirstAndPriorityWins)
 
     // A higher layout priority is offered the space before the others.
     f.show(HStack({box(10, 10, "fixed"),
-                   Shape::rectangle().fill(Color::white()).frame(FrameBounds{.maxWidth = inf}).accessibilityIdentifier("low"),
-                   Shape::rectangle().fill(Color::white()).frame(FrameBounds{.minWidth = 10, .maxWidth = 60}).layoutPriority(1).accessibilityIdentifier("high")},
+                   Shape::rectangle()
+                       .fill(Color::white())
+                       .frame(FrameBounds{.maxWidth = inf})
+                       .accessibilityIdentifier("low"),
+                   Shape::rectangle()
+                       .fill(Color::white())
+                       .frame(FrameBounds{.minWidth = 10, .maxWidth = 60})
+                       .layoutPriority(1)
+                       .accessibilityIdentifier("high")},
                   0),
            {100, 20});
     EXPECT_DOUBLE_EQ(f.frameOf("high").width, 60);
@@ -106,11 +115,23 @@ TEST(FrameLayout, FixedFlexiblePaddingOverlayAndOffset)
     };
     const View inner = box(20, 10, "inner");
     const Case cases[] = {
-        {"fixed frame aligns its child", inner.frame(100, 50, Alignment::bottomTrailing()), {100, 50}, {80, 40, 20, 10}},
-        {"maxWidth infinity fills, leading", inner.frame(FrameBounds{.maxWidth = inf, .alignment = Alignment::leading()}), {300, 10}, {0, 0, 20, 10}},
-        {"minWidth grows the frame", inner.frame(FrameBounds{.minWidth = 60}).background(box(1, 1, "x")), {60, 10}, {20, 0, 20, 10}},
+        {"fixed frame aligns its child",
+         inner.frame(100, 50, Alignment::bottomTrailing()),
+         {100, 50},
+         {80, 40, 20, 10}},
+        {"maxWidth infinity fills, leading",
+         inner.frame(FrameBounds{.maxWidth = inf, .alignment = Alignment::leading()}),
+         {300, 10},
+         {0, 0, 20, 10}},
+        {"minWidth grows the frame",
+         inner.frame(FrameBounds{.minWidth = 60}).background(box(1, 1, "x")),
+         {60, 10},
+         {20, 0, 20, 10}},
         {"padding per edge", inner.padding(EdgeInsets{1, 2, 3, 4}), {26, 14}, {2, 1, 20, 10}},
-        {"offset moves the drawing only", HStack({inner.offset(5, 7), box(10, 10, "after")}, 0), {30, 10}, {5, 7, 20, 10}},
+        {"offset moves the drawing only",
+         HStack({inner.offset(5, 7), box(10, 10, "after")}, 0),
+         {30, 10},
+         {5, 7, 20, 10}},
     };
     for (const auto& c : cases) {
         Fixture f;
@@ -125,10 +146,21 @@ TEST(FrameLayout, FixedFlexiblePaddingOverlayAndOffset)
 TEST(FrameLayout, OverlaySizedByPrimaryAndTextTruncatesToLineLimit)
 {
     Fixture f;
-    f.show(box(40, 30, "primary").overlay(Shape::circle().fill(Color::black()).frame(FrameBounds{.maxWidth = inf, .maxHeight = inf}).accessibilityIdentifier("over"), Alignment::center()), {100, 100});
+    f.show(box(40, 30, "primary")
+               .overlay(Shape::circle()
+                            .fill(Color::black())
+                            .frame(FrameBounds{.maxWidth = inf, .maxHeight = inf})
+                            .accessibilityIdentifier("over"),
+                        Alignment::center()),
+           {100, 100});
     EXPECT_EQ(f.frameOf("over"), f.frameOf("primary"));
 
-    f.show(Text("abcdefghij abcdefghij").font(Font::system(10)).lineLimit(1).frame(40, std::nullopt).accessibilityIdentifier("t"), {100, 100});
+    f.show(Text("abcdefghij abcdefghij")
+               .font(Font::system(10))
+               .lineLimit(1)
+               .frame(40, std::nullopt)
+               .accessibilityIdentifier("t"),
+           {100, 100});
     EXPECT_DOUBLE_EQ(f.frameOf("t").height, 12);
 }
 
@@ -136,7 +168,8 @@ TEST(ScrollLayout, ContentTakesIdealHeightAndScrolls)
 {
     Fixture f;
     std::vector<View> rows;
-    for (int i = 0; i < 10; ++i) rows.push_back(box(50, 20, "row" + std::to_string(i)));
+    for (int i = 0; i < 10; ++i)
+        rows.push_back(box(50, 20, "row" + std::to_string(i)));
     f.show(ScrollView(VStack(rows, 0)).frame(50, 60), {50, 60});
     EXPECT_DOUBLE_EQ(f.frameOf("row9").y, 180);
     f.host->scrolled({25, 30}, 0, 50);
@@ -153,7 +186,8 @@ TEST(StackLayout, ATextBesideASpacerGetsItsWholeLineFirst)
     // 40 characters of 5 points: 200 wide. With a spacer and a 38-point box in
     // 300 points the text still fits on one line; the spacer takes the rest.
     f.show(HStack(VAlign::top, std::nullopt,
-                  {Text(std::string(40, 'a')).font(Font::system(10)).accessibilityIdentifier("t"), Spacer(), box(38, 38, "b")})
+                  {Text(std::string(40, 'a')).font(Font::system(10)).accessibilityIdentifier("t"), Spacer(),
+                   box(38, 38, "b")})
                .frame(300, 100),
            {300, 100});
     EXPECT_EQ(f.frameOf("t").size(), (Size{200, 12}));

@@ -13,8 +13,8 @@ namespace {
 
 bool near(Color a, Color b, double tol = 0.02)
 {
-    return std::abs(a.red - b.red) <= tol && std::abs(a.green - b.green) <= tol && std::abs(a.blue - b.blue) <= tol &&
-           std::abs(a.alpha - b.alpha) <= tol;
+    return std::abs(a.red - b.red) <= tol && std::abs(a.green - b.green) <= tol &&
+           std::abs(a.blue - b.blue) <= tol && std::abs(a.alpha - b.alpha) <= tol;
 }
 
 int litPixels(const Image& img, Rect r)
@@ -22,7 +22,8 @@ int litPixels(const Image& img, Rect r)
     int n = 0;
     for (double y = r.y; y < r.maxY(); y += 0.5)
         for (double x = r.x; x < r.maxX(); x += 0.5)
-            if (img.pixelAt(x, y).alpha > 0.3) ++n;
+            if (img.pixelAt(x, y).alpha > 0.3)
+                ++n;
     return n;
 }
 
@@ -31,18 +32,22 @@ int litPixels(const Image& img, Rect r)
 TEST(Rendering, FillsGradientsClipsAndInsideStrokes)
 {
     const Color red = Color::rgb(1, 0, 0);
-    auto img = Graphics::renderView(
-        HStack({Shape::rectangle().fill(red).frame(20, 20),
-                Shape::rectangle().fill(Paint::linear({Color::rgb(0, 0, 0), Color::rgb(1, 1, 1)}, UnitPoint::leading(), UnitPoint::trailing())).frame(100, 20),
-                Shape::rectangle().fill(red).frame(40, 40).clipShape(Shape::roundedRectangle(20, CornerStyle::continuous)),
-                Shape::rectangle().strokeBorder(Color::white(), 4).frame(40, 40)},
-               0),
-        {200, 40}, 2);
+    auto img =
+        Graphics::renderView(HStack({Shape::rectangle().fill(red).frame(20, 20),
+                                     Shape::rectangle()
+                                         .fill(Paint::linear({Color::rgb(0, 0, 0), Color::rgb(1, 1, 1)},
+                                                             UnitPoint::leading(), UnitPoint::trailing()))
+                                         .frame(100, 20),
+                                     Shape::rectangle().fill(red).frame(40, 40).clipShape(
+                                         Shape::roundedRectangle(20, CornerStyle::continuous)),
+                                     Shape::rectangle().strokeBorder(Color::white(), 4).frame(40, 40)},
+                                    0),
+                             {200, 40}, 2);
     EXPECT_TRUE(near(img->pixelAt(10, 20), red));
-    EXPECT_LT(img->pixelAt(30, 20).red, 0.2);          // gradient starts dark
-    EXPECT_GT(img->pixelAt(110, 20).red, 0.8);         // and ends light
-    EXPECT_EQ(img->pixelAt(121, 1).alpha, 0);          // the clipped corner is empty
-    EXPECT_TRUE(near(img->pixelAt(140, 20), red));     // the clipped centre is not
+    EXPECT_LT(img->pixelAt(30, 20).red, 0.2);                 // gradient starts dark
+    EXPECT_GT(img->pixelAt(110, 20).red, 0.8);                // and ends light
+    EXPECT_EQ(img->pixelAt(121, 1).alpha, 0);                 // the clipped corner is empty
+    EXPECT_TRUE(near(img->pixelAt(140, 20), red));            // the clipped centre is not
     EXPECT_TRUE(near(img->pixelAt(161, 20), Color::white())); // the inside stroke starts at the edge
     EXPECT_EQ(img->pixelAt(170, 20).alpha, 0);
 }
@@ -50,14 +55,16 @@ TEST(Rendering, FillsGradientsClipsAndInsideStrokes)
 TEST(Rendering, ShadowsFallBelowAndOpacityFadesAGroup)
 {
     auto img = Graphics::renderView(
-        ZStack({Shape::rectangle().fill(Color::white()).frame(40, 40).shadow(Color::black(1), 4, 0, 20)}), {100, 120}, 1,
-        Color::white());
+        ZStack({Shape::rectangle().fill(Color::white()).frame(40, 40).shadow(Color::black(1), 4, 0, 20)}),
+        {100, 120}, 1, Color::white());
     EXPECT_LT(img->pixelAt(50, 82).red, 0.9);  // shadow under the box
     EXPECT_GT(img->pixelAt(50, 20).red, 0.99); // nothing above it
 
-    auto faded = Graphics::renderView(
-        ZStack({Shape::rectangle().fill(Color::black()), Shape::rectangle().fill(Color::black()).frame(10, 10)}).frame(20, 20).opacity(0.5),
-        {20, 20}, 1, Color::white());
+    auto faded = Graphics::renderView(ZStack({Shape::rectangle().fill(Color::black()),
+                                              Shape::rectangle().fill(Color::black()).frame(10, 10)})
+                                          .frame(20, 20)
+                                          .opacity(0.5),
+                                      {20, 20}, 1, Color::white());
     // Two overlapping drawings fade as one: the overlap is no darker.
     EXPECT_NEAR(faded->pixelAt(10, 10).red, faded->pixelAt(2, 2).red, 0.01);
     EXPECT_NEAR(faded->pixelAt(2, 2).red, 0.5, 0.02);
@@ -83,11 +90,13 @@ TEST(Rendering, ChineseTextShapesWithACjkFont)
     EXPECT_FALSE(shrunk->truncated);
     EXPECT_LT(shrunk->appliedScale, 0.6);
 
-    auto img = Graphics::renderView(Text("海").font(Font::system(40)).foregroundColor(Color::black()), {60, 60}, 1, Color::white());
+    auto img = Graphics::renderView(Text("海").font(Font::system(40)).foregroundColor(Color::black()),
+                                    {60, 60}, 1, Color::white());
     EXPECT_GT(litPixels(*img, {0, 0, 60, 60}), 0);
     int dark = 0;
     for (int y = 0; y < 60; ++y)
-        for (int x = 0; x < 60; ++x) dark += img->pixel(x, y).red < 0.5;
+        for (int x = 0; x < 60; ++x)
+            dark += img->pixel(x, y).red < 0.5;
     EXPECT_GT(dark, 60);
     EXPECT_TRUE(Graphics::hasFontFamily("Noto Sans CJK SC"));
     EXPECT_TRUE(Graphics::hasFontFamily("Noto Serif CJK SC"));
@@ -97,11 +106,13 @@ TEST(Symbols, KnownNamesDrawAndUnknownOnesTakeNoSpace)
 {
     for (const char* name : {"xmark", "info.circle", "info.circle.fill", "chevron.right"}) {
         EXPECT_TRUE(Symbols::exists(name)) << name;
-        auto img = Graphics::renderView(SymbolImage(name).font(Font::system(20)).foregroundColor(Color::white()), {20, 20}, 2);
+        auto img = Graphics::renderView(
+            SymbolImage(name).font(Font::system(20)).foregroundColor(Color::white()), {20, 20}, 2);
         EXPECT_GT(litPixels(*img, {0, 0, 20, 20}), 10) << name;
     }
     EXPECT_FALSE(Symbols::exists("no.such.symbol"));
-    ViewHost host([] { return HStack({SymbolImage("no.such.symbol").accessibilityIdentifier("s")}); }, Graphics::textEngine());
+    ViewHost host([] { return HStack({SymbolImage("no.such.symbol").accessibilityIdentifier("s")}); },
+                  Graphics::textEngine());
     EXPECT_EQ(host.find(ViewQuery::byIdentifier("s"))->frame.width, 0);
 }
 
@@ -112,18 +123,20 @@ TEST(Rendering, RadialAndAngularGradientsAndDashes)
     StrokeStyle dashed;
     dashed.lineWidth = 4;
     dashed.dash = {10, 10};
-    auto img = Graphics::renderView(
-        HStack({Shape::rectangle().fill(radial).frame(100, 100), Shape::rectangle().fill(conic).frame(100, 100),
-                Shape::custom([](const Rect& r) {
-                    Path p;
-                    p.moveTo({r.x, r.midY()});
-                    p.lineTo({r.maxX(), r.midY()});
-                    return p;
-                }).stroke(Color::white(), dashed).frame(100, 100)},
-               0),
-        {300, 100}, 1);
-    EXPECT_GT(img->pixelAt(50, 50).red, 0.9);  // white in the middle
-    EXPECT_LT(img->pixelAt(50, 2).red, 0.2);   // dark at the radius
+    auto img = Graphics::renderView(HStack({Shape::rectangle().fill(radial).frame(100, 100),
+                                            Shape::rectangle().fill(conic).frame(100, 100),
+                                            Shape::custom([](const Rect& r) {
+                                                Path p;
+                                                p.moveTo({r.x, r.midY()});
+                                                p.lineTo({r.maxX(), r.midY()});
+                                                return p;
+                                            })
+                                                .stroke(Color::white(), dashed)
+                                                .frame(100, 100)},
+                                           0),
+                                    {300, 100}, 1);
+    EXPECT_GT(img->pixelAt(50, 50).red, 0.9); // white in the middle
+    EXPECT_LT(img->pixelAt(50, 2).red, 0.2);  // dark at the radius
     // Clockwise from the positive x axis: just below the axis is near the start (red),
     // just above it near the end (blue).
     EXPECT_GT(img->pixelAt(190, 53).red, 0.8);

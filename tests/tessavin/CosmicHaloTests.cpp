@@ -33,10 +33,10 @@ TEST(CosmicHalo, PresenceEasesAndLandsOnItsEnds)
     EXPECT_EQ(CosmicHalo::presence(0.9995, true, 0.001, false), 1.0);
     EXPECT_EQ(CosmicHalo::presence(nan, false, 1, false), 0.0);
     EXPECT_NEAR(CosmicHalo::presence(0, true, 1, false), 1 - std::exp(-0.7), 1e-12);
-    EXPECT_EQ(CosmicHalo::presence(0.4, true, 0, false), 0.4);     // no time, no change
+    EXPECT_EQ(CosmicHalo::presence(0.4, true, 0, false), 0.4); // no time, no change
     EXPECT_EQ(CosmicHalo::presence(0.4, true, nan, false), 0.4);
-    EXPECT_EQ(CosmicHalo::presence(0.4, false, 0, true), 0.0);     // reduced motion jumps
-    EXPECT_EQ(CosmicHalo::presence(7, true, 0, false), 1.0);       // out of range is clamped first
+    EXPECT_EQ(CosmicHalo::presence(0.4, false, 0, true), 0.0); // reduced motion jumps
+    EXPECT_EQ(CosmicHalo::presence(7, true, 0, false), 1.0);   // out of range is clamped first
 }
 
 TEST(CosmicHalo, ShowsOnlyWhileRestingEnabledAndBreathing)

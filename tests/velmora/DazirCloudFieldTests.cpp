@@ -22,8 +22,10 @@ TEST(DazirCloudField, CornersAndLatticePointsGiveTheStatedValues)
     EXPECT_EQ(DazirCloudField::latticeNoise(1, 0, 0, 4), 54416.0f / 65535.0f);
     EXPECT_EQ(DazirCloudField::latticeNoise(0, 1, 0, 8), 54607.0f / 65535.0f);
     // The lattice wraps: a whole period away is the same point.
-    EXPECT_EQ(DazirCloudField::latticeNoise(1.25f, 2.625f, 0.75f, 4), DazirCloudField::latticeNoise(5.25f, 2.625f, 0.75f, 4));
-    EXPECT_EQ(DazirCloudField::latticeNoise(-0.5f, 0.25f, 3.5f, 8), DazirCloudField::latticeNoise(7.5f, 8.25f, 3.5f, 8));
+    EXPECT_EQ(DazirCloudField::latticeNoise(1.25f, 2.625f, 0.75f, 4),
+              DazirCloudField::latticeNoise(5.25f, 2.625f, 0.75f, 4));
+    EXPECT_EQ(DazirCloudField::latticeNoise(-0.5f, 0.25f, 3.5f, 8),
+              DazirCloudField::latticeNoise(7.5f, 8.25f, 3.5f, 8));
 }
 
 // The texel x = 64 would give is computed directly: p = 1 in that axis.
@@ -32,7 +34,8 @@ std::pair<std::uint8_t, std::uint8_t> texelAt(float x, float y, float z)
     auto byte = [](float v) { return static_cast<std::uint8_t>(std::clamp(v * 255.0f, 0.0f, 255.0f)); };
     using DazirCloudField::latticeNoise;
     const float px = x / 64, py = y / 64, pz = z / 64;
-    const float billow = 0.57f * latticeNoise(4 * px, 4 * py, 4 * pz, 4) + 0.29f * latticeNoise(8 * px, 8 * py, 8 * pz, 8) +
+    const float billow = 0.57f * latticeNoise(4 * px, 4 * py, 4 * pz, 4) +
+                         0.29f * latticeNoise(8 * px, 8 * py, 8 * pz, 8) +
                          0.14f * latticeNoise(16 * px, 16 * py, 16 * pz, 16);
     const float erosion = 0.66f * latticeNoise(16 * px + 3, 16 * py + 5, 16 * pz + 9, 16) +
                           0.34f * latticeNoise(32 * px, 32 * py, 32 * pz, 32);
@@ -83,7 +86,7 @@ TEST(DazirCloudField, UploadReadsBackAsComputed)
 
 // A device that can make nothing, and counts what reached it.
 class RefusingDevice : public kit::Device {
-public:
+  public:
     std::string name() const override { return "refusing"; }
     bool isContextThread() const override { return true; }
     std::shared_ptr<kit::Buffer> makeBuffer(std::size_t, const void*) override { return nullptr; }
@@ -92,19 +95,26 @@ public:
         ++textureRequests;
         return nullptr;
     }
-    std::shared_ptr<kit::SamplerState> makeSamplerState(const kit::SamplerDescriptor&) override { return nullptr; }
+    std::shared_ptr<kit::SamplerState> makeSamplerState(const kit::SamplerDescriptor&) override
+    {
+        return nullptr;
+    }
     std::shared_ptr<kit::DepthStencilState> makeDepthStencilState(const kit::DepthStencilDescriptor&) override
     {
         return nullptr;
     }
     std::shared_ptr<kit::CommandQueue> makeCommandQueue() override { return nullptr; }
-    std::shared_ptr<kit::ShaderLibrary> makeLibrary(const std::string&) override { throw kit::GpuError("no"); }
+    std::shared_ptr<kit::ShaderLibrary> makeLibrary(const std::string&) override
+    {
+        throw kit::GpuError("no");
+    }
     std::shared_ptr<kit::ShaderLibrary> makeLibrary(const std::filesystem::path&) override
     {
         throw kit::GpuError("no");
     }
     void writeLibraryArchive(const kit::ShaderLibrary&, const std::filesystem::path&) override {}
-    std::shared_ptr<kit::RenderPipelineState> makeRenderPipelineState(const kit::RenderPipelineDescriptor&) override
+    std::shared_ptr<kit::RenderPipelineState>
+    makeRenderPipelineState(const kit::RenderPipelineDescriptor&) override
     {
         throw kit::GpuError("no");
     }

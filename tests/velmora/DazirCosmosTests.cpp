@@ -37,7 +37,7 @@ void expectVector(const Vector& actual, const Vector& expected)
 }
 
 class CosmosSettings : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override { RestCosmosSettings::setStore({}); }
     void preference(std::optional<bool> value)
     {
@@ -63,7 +63,7 @@ TEST_F(CosmosSettings, OverrideDecidesOtherwiseThePreferenceWhichDefaultsToOn)
         suite->setBool(RestCosmosSettings::key, true);
         EXPECT_EQ(state.uniforms(0, 0, false)[0][0], 1.0f);
     }
-    preference(std::nullopt);                            // absent or not a Boolean
+    preference(std::nullopt); // absent or not a Boolean
     EXPECT_EQ(state.uniforms(0, 0, false)[0][0], 1.0f);
     preference(false);
     EXPECT_EQ(state.uniforms(0, 0, false)[0][0], 0.0f);
@@ -139,7 +139,7 @@ TEST_F(CosmosSettings, BindWithoutBakedResourcesSendsTheSkyDisabledAndNoTextures
 
 // The bake is costly on a software GPU: it runs once for every test below.
 class DeepSkyBake : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite()
     {
         auto device = headlessDevice();
@@ -211,8 +211,8 @@ TEST_F(DeepSkyBake, FinishesWithFullMipChainsAndOnlyFiniteTexels)
         EXPECT_EQ(texels[0], 0.0f);
         EXPECT_EQ(texels[3], 1.0f);
         const std::size_t middle = (256 * 512 + 256) * 4;
-        EXPECT_GT(texels[middle] + texels[middle + 1] + texels[middle + 2] +
-                      texels[(200 * 512 + 300) * 4] + texels[(150 * 512 + 256) * 4],
+        EXPECT_GT(texels[middle] + texels[middle + 1] + texels[middle + 2] + texels[(200 * 512 + 300) * 4] +
+                      texels[(150 * 512 + 256) * 4],
                   0.01f)
             << "slice " << slice;
         EXPECT_TRUE(std::isfinite(readLevel(*gpu->sprites, 9, slice)[0]));
@@ -227,7 +227,8 @@ TEST_F(DeepSkyBake, OneCubeFaceIsWrittenAsAPicture)
     for (std::size_t i = 0; i < 512 * 512; ++i) {
         for (std::size_t c = 0; c < 3; ++c) {
             const float exposed = 1.0f - std::exp(-texels[i * 4 + c] * 24.0f);
-            rgb[i * 3 + c] = static_cast<std::uint8_t>(std::clamp(std::pow(exposed, 1 / 2.2f), 0.0f, 1.0f) * 255.0f);
+            rgb[i * 3 + c] =
+                static_cast<std::uint8_t>(std::clamp(std::pow(exposed, 1 / 2.2f), 0.0f, 1.0f) * 255.0f);
         }
     }
     std::filesystem::create_directories(SORELLE_TEST_OUTPUT);
@@ -240,9 +241,10 @@ TEST_F(DeepSkyBake, OneCubeFaceIsWrittenAsAPicture)
 TEST(DeepSkyResources, ALibraryWithoutTheSpritesKernelGivesNoDeepSky)
 {
     auto device = headlessDevice();
-    const std::string source = kit::BindingTable::glslDefinitions() +
-                               "#ifdef KERNEL_cosmosBakeVeils\nlayout(local_size_x = 8, local_size_y = 8) in;\n"
-                               "void main() {}\n#endif\n";
+    const std::string source =
+        kit::BindingTable::glslDefinitions() +
+        "#ifdef KERNEL_cosmosBakeVeils\nlayout(local_size_x = 8, local_size_y = 8) in;\n"
+        "void main() {}\n#endif\n";
     auto library = device->makeLibrary(source);
     try {
         DazirCosmosGPU gpu(*device, *library);

@@ -58,9 +58,11 @@ TEST(DazirFrameTelemetry, EnvironmentDecidesWhetherThereIsARecorder)
     ASSERT_NE(on, nullptr);
     EXPECT_TRUE(on->observesPresentations());
     EXPECT_EQ(on->url(), "/tmp/t.json");
-    EXPECT_FALSE(with({{"VELMORA_FRAME_TELEMETRY_PATH", "/tmp/t.json"}, {"VELMORA_FRAME_PRESENTATION_TELEMETRY", "0"}})
-                     ->observesPresentations());
-    EXPECT_TRUE(with({{"VELMORA_FRAME_TELEMETRY_PATH", "/tmp/t.json"}, {"VELMORA_FRAME_PRESENTATION_TELEMETRY", "no"}})
+    EXPECT_FALSE(
+        with({{"VELMORA_FRAME_TELEMETRY_PATH", "/tmp/t.json"}, {"VELMORA_FRAME_PRESENTATION_TELEMETRY", "0"}})
+            ->observesPresentations());
+    EXPECT_TRUE(with({{"VELMORA_FRAME_TELEMETRY_PATH", "/tmp/t.json"},
+                      {"VELMORA_FRAME_PRESENTATION_TELEMETRY", "no"}})
                     ->observesPresentations());
 }
 
@@ -76,7 +78,7 @@ TEST(DazirFrameTelemetry, RingWrapsAtCapacityAndLateCallbacksOnlyCount)
     ASSERT_EQ(s.frames.size(), 4096u);
     EXPECT_EQ(s.frames.front().id, 2);
     EXPECT_EQ(s.frames.back().id, 4097);
-    t.complete(1, 9.0, 4.0, true);   // frame 1 left the ring: counters only
+    t.complete(1, 9.0, 4.0, true); // frame 1 left the ring: counters only
     t.complete(4097, 9.0, 4.0, false);
     t.world(1, 3.0, 5);
     s = t.snapshot();
@@ -85,7 +87,8 @@ TEST(DazirFrameTelemetry, RingWrapsAtCapacityAndLateCallbacksOnlyCount)
     const auto& last = s.frames.back();
     EXPECT_FALSE(last.gpuMilliseconds.has_value()); // not successful
     ASSERT_TRUE(last.completedAfterMilliseconds.has_value());
-    EXPECT_FALSE(std::any_of(s.frames.begin(), s.frames.end(), [](const auto& f) { return f.worldClock.has_value(); }));
+    EXPECT_FALSE(std::any_of(s.frames.begin(), s.frames.end(),
+                             [](const auto& f) { return f.worldClock.has_value(); }));
 }
 
 TEST(DazirFrameTelemetry, CallbacksFillTheFrameAndTheCounters)
@@ -140,7 +143,7 @@ TEST(DazirFrameTelemetry, WritesAtMostEveryTenSecondsAndNeverOverAQueuedWrite)
     t.finish(beginAt(t, 120), 120, "submitted"); // due, but a write is still pending: nothing
     release.set_value();
     t.flush();
-    EXPECT_EQ(writes, 2); // the periodic one and the flush
+    EXPECT_EQ(writes, 2);                        // the periodic one and the flush
     t.finish(beginAt(t, 123), 123, "submitted"); // 3 s after the last periodic write at 100? no: 23 s; writes
     t.flush();
     EXPECT_EQ(writes, 4);
@@ -168,7 +171,8 @@ TEST(DazirFrameTelemetry, DocumentHasSortedKeysAndLeavesEmptyFieldsOut)
     }
     std::ifstream file(url);
     const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(text.find(' ', text.find("\"scope\"") + 200), std::string::npos); // compact outside the scope text
+    EXPECT_EQ(text.find(' ', text.find("\"scope\"") + 200),
+              std::string::npos); // compact outside the scope text
     const auto document = nlohmann::json::parse(text);
     EXPECT_EQ(document["schemaVersion"], 1);
     EXPECT_EQ(document["capacity"], 4096);
@@ -193,20 +197,35 @@ TEST(DazirFrameTelemetry, DocumentHasSortedKeysAndLeavesEmptyFieldsOut)
         return true;
     };
     EXPECT_TRUE(keysInOrder({"attempts", "capacity", "commandCompletions", "commandFailures", "frames"}));
-    EXPECT_TRUE(keysInOrder({"completedAfterMilliseconds", "cpuMilliseconds", "encounterSamples", "expectedFPS",
-                             "gpuMilliseconds", "height", "id", "intervalMilliseconds", "startedAt", "status", "width",
-                             "worldClock", "invalidPresentedTimeCallbacks", "presentationObservationEnabled",
-                             "presentations", "presentedCallbacks", "schemaVersion", "scope", "skips",
-                             "submissions", "zeroPresentedTimeCallbacks"}));
+    EXPECT_TRUE(keysInOrder({"completedAfterMilliseconds",
+                             "cpuMilliseconds",
+                             "encounterSamples",
+                             "expectedFPS",
+                             "gpuMilliseconds",
+                             "height",
+                             "id",
+                             "intervalMilliseconds",
+                             "startedAt",
+                             "status",
+                             "width",
+                             "worldClock",
+                             "invalidPresentedTimeCallbacks",
+                             "presentationObservationEnabled",
+                             "presentations",
+                             "presentedCallbacks",
+                             "schemaVersion",
+                             "scope",
+                             "skips",
+                             "submissions",
+                             "zeroPresentedTimeCallbacks"}));
     std::filesystem::remove_all(folder);
 }
 
 TEST(DazirFrameTelemetry, AFailedWriteIsReportedAndTheNextOneTriesAgain)
 {
     std::atomic<int> attempts{0};
-    Telemetry t("unused.json", true, [&](const std::filesystem::path&, const std::string&) {
-        return attempts++ > 0;
-    });
+    Telemetry t("unused.json", true,
+                [&](const std::filesystem::path&, const std::string&) { return attempts++ > 0; });
     ::testing::internal::CaptureStderr();
     t.flush();
     t.flush();

@@ -17,11 +17,12 @@ namespace fs = std::filesystem;
 using Kind = DazirShaderLibrary::Lookup::Kind;
 
 class ShaderBundle : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
-        bundle = fs::temp_directory_path() / ("shader-bundle-" + std::to_string(::getpid()) + "-" +
-                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        bundle =
+            fs::temp_directory_path() / ("shader-bundle-" + std::to_string(::getpid()) + "-" +
+                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(bundle);
         fs::create_directories(bundle);
         capture = std::make_unique<kit::Log::Capture>();
@@ -35,7 +36,8 @@ protected:
     kit::Resources resources() const { return kit::Resources({bundle}); }
     std::string archiveName() const
     {
-        return std::string(DazirShaderLibrary::precompiledName) + "." + DazirShaderLibrary::precompiledExtension;
+        return std::string(DazirShaderLibrary::precompiledName) + "." +
+               DazirShaderLibrary::precompiledExtension;
     }
     void file(const std::string& name, const std::string& bytes)
     {
@@ -52,7 +54,8 @@ const std::string staleMessage =
 
 TEST(DazirShaderLibrarySource, PiecesJoinInOrderAndTheDigestCoversEveryByte)
 {
-    EXPECT_EQ(DazirShaderLibrary::sha256("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    EXPECT_EQ(DazirShaderLibrary::sha256("abc"),
+              "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
     const auto pieces = DazirShaderLibrary::sources();
     ASSERT_EQ(pieces.size(), 2u);
     EXPECT_EQ(pieces[0], DazirShaders::source());

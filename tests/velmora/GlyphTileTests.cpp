@@ -19,10 +19,15 @@ namespace {
 GlyphTileItem item(std::optional<bool> isOn, bool opensPage = false, GlyphMotion motion = GlyphMotion::bounce,
                    std::string help = "")
 {
-    return GlyphTileItem{"weather", "天气", "cloud.bolt.fill", DazirHue::weather, isOn, motion, opensPage, std::move(help), nullptr};
+    return GlyphTileItem{"weather", "天气", "cloud.bolt.fill", DazirHue::weather,
+                         isOn,      motion, opensPage,         std::move(help),
+                         nullptr};
 }
 
-View glyphAt(const DazirGlyph& g) { return View(g).accessibilityIdentifier("unused").padding(20); }
+View glyphAt(const DazirGlyph& g)
+{
+    return View(g).accessibilityIdentifier("unused").padding(20);
+}
 
 } // namespace
 
@@ -49,12 +54,16 @@ TEST(DazirGlyph, LitUnlitAndBadges)
     // The glyph sits at (20, 20) – (64, 64); badges hang past its bottom-right corner.
     const auto plain = renderOf(DazirGlyph{"sparkles", DazirHue::sea, 44, true});
     for (const auto& c : cases) {
-        auto img = renderOf(DazirGlyph{"sparkles", DazirHue::sea, 44, c.lit, c.switchState, GlyphMotion::bounce, 0, false, true, c.opensPage});
+        auto img = renderOf(DazirGlyph{"sparkles", DazirHue::sea, 44, c.lit, c.switchState,
+                                       GlyphMotion::bounce, 0, false, true, c.opensPage});
         // Near its top-left corner, inside the shape, the ground shows: the hue's light end
         // under the gloss when lit, a faint white when not.
         const Color ground = img->pixelAt(28, 30);
-        if (c.lit) EXPECT_GT(ground.green, 0.75) << c.name << describe(ground);
-        else EXPECT_TRUE(near(ground, over(Color::white(0.07 + 0.05), DazirTheme::ink()), 0.04)) << c.name << describe(ground);
+        if (c.lit)
+            EXPECT_GT(ground.green, 0.75) << c.name << describe(ground);
+        else
+            EXPECT_TRUE(near(ground, over(Color::white(0.07 + 0.05), DazirTheme::ink()), 0.04))
+                << c.name << describe(ground);
         // The badge's rim at the bottom edge, below the glyph's corner.
         bool differs = false;
         for (double x = 56; x <= 66; x += 1)
@@ -69,13 +78,18 @@ TEST(DazirGlyph, LitUnlitAndBadges)
 TEST(GlyphSwitch, KnobSitsAtTheEndOfItsState)
 {
     for (bool on : {true, false}) {
-        Stage s([on] { return View(DazirGlyph{"sparkles", DazirHue::sea, 44, true, on}).padding(20); }, {84, 84});
+        Stage s(
+            [on] {
+                return View(DazirGlyph{"sparkles", DazirHue::sea, 44, true, on}).padding(20);
+            },
+            {84, 84});
         auto img = s.render(4);
         // The switch (19 × 10) is moved by (6, 4) from the bottom-trailing corner: it spans x 51…70.
         const Color trailingKnob = img->pixelAt(70 - 2 - 3, 64 + 4 - 5);
         const Color leadingKnob = img->pixelAt(51 + 2 + 3, 64 + 4 - 5);
         const Color knob = on ? DazirTheme::paper() : DazirTheme::muted();
-        EXPECT_TRUE(near(on ? trailingKnob : leadingKnob, knob, 0.05)) << on << describe(trailingKnob) << describe(leadingKnob);
+        EXPECT_TRUE(near(on ? trailingKnob : leadingKnob, knob, 0.05))
+            << on << describe(trailingKnob) << describe(leadingKnob);
         EXPECT_FALSE(near(on ? leadingKnob : trailingKnob, knob, 0.05)) << on;
     }
 }
@@ -88,7 +102,11 @@ TEST(DazirGlyphTile, AccessibilityTooltipAndLitState)
         const char* value;
     };
     for (const auto& c : {Case{std::nullopt, ""}, Case{false, "关"}, Case{true, "开"}}) {
-        Stage s([&] { return View(DazirGlyphTile{item(c.isOn), 0, true, 76, 44}).accessibilityIdentifier("t"); }, {120, 120});
+        Stage s(
+            [&] {
+                return View(DazirGlyphTile{item(c.isOn), 0, true, 76, 44}).accessibilityIdentifier("t");
+            },
+            {120, 120});
         const auto t = s.byId("t");
         EXPECT_EQ(t.role, Role::button);
         EXPECT_EQ(t.label, "天气");
@@ -97,7 +115,12 @@ TEST(DazirGlyphTile, AccessibilityTooltipAndLitState)
     }
     chinese.override.reset();
     kit_harness::Language english("en_US.UTF-8");
-    Stage s([] { return View(DazirGlyphTile{item(true, false, GlyphMotion::bounce, "打开天气"), 0, true, 76, 44}).accessibilityIdentifier("t"); }, {120, 120});
+    Stage s(
+        [] {
+            return View(DazirGlyphTile{item(true, false, GlyphMotion::bounce, "打开天气"), 0, true, 76, 44})
+                .accessibilityIdentifier("t");
+        },
+        {120, 120});
     EXPECT_EQ(s.byId("t").value, "On");
     EXPECT_EQ(s.byId("t").hint, "打开天气");
     EXPECT_EQ(s.byId("t").help, "打开天气");
@@ -110,7 +133,9 @@ TEST(DazirGlyphTile, EntranceIsStaggeredUnderTheAnimationClock)
         [] {
             std::vector<View> vs;
             for (int i : {0, 1, 10})
-                vs.push_back(View(DazirGlyphTile{item(std::nullopt), i, true, 76, 44}).accessibilityIdentifier("t" + std::to_string(i)).id(std::to_string(i)));
+                vs.push_back(View(DazirGlyphTile{item(std::nullopt), i, true, 76, 44})
+                                 .accessibilityIdentifier("t" + std::to_string(i))
+                                 .id(std::to_string(i)));
             return HStack(vs);
         },
         {400, 120});
@@ -145,12 +170,18 @@ TEST(DazirGlyphTile, ReducedMotionOrMotionOffStopsEveryEffect)
         bool reduce;
         bool moves;
     };
-    const Case cases[] = {{"moving", true, false, true}, {"motion off", false, false, false}, {"system reduce motion", true, true, false}};
+    const Case cases[] = {{"moving", true, false, true},
+                          {"motion off", false, false, false},
+                          {"system reduce motion", true, true, false}};
     for (const auto& c : cases) {
         int taps = 0;
         auto it = item(true, false, GlyphMotion::variableColor);
         it.action = [&] { ++taps; };
-        Stage s([&] { return View(DazirGlyphTile{it, 3, c.motion, 76, 44}).accessibilityIdentifier("t"); }, {120, 120}, c.reduce);
+        Stage s(
+            [&] {
+                return View(DazirGlyphTile{it, 3, c.motion, 76, 44}).accessibilityIdentifier("t");
+            },
+            {120, 120}, c.reduce);
         // Shows at once at full opacity without the entrance offset when not moving.
         if (!c.moves) {
             EXPECT_EQ(s.byId("t").opacity, 1) << c.name;
@@ -181,7 +212,12 @@ TEST(DazirGlyphTile, ReducedMotionOrMotionOffStopsEveryEffect)
 TEST(DazirGlyphWideTile, HoverPlaysTheMotionOncePerEntry)
 {
     // The wide tile has no hover lift, so anything that moves is the glyph's motion.
-    Stage s([] { return View(DazirGlyphWideTile{item(std::nullopt, false, GlyphMotion::wiggle), "", 0, true}).accessibilityIdentifier("t"); }, {300, 120});
+    Stage s(
+        [] {
+            return View(DazirGlyphWideTile{item(std::nullopt, false, GlyphMotion::wiggle), "", 0, true})
+                .accessibilityIdentifier("t");
+        },
+        {300, 120});
     s.clock += 5;
     EXPECT_FALSE(s.keepsAnimating());
     s.host->hover(s.byId("t"));
@@ -195,7 +231,13 @@ TEST(DazirGlyphWideTile, HoverPlaysTheMotionOncePerEntry)
 TEST(DazirGlyphWideTile, SwitchAtTheEndAndSubtitleAsHint)
 {
     kit_harness::Language chinese("zh_CN.UTF-8");
-    Stage s([] { return View(DazirGlyphWideTile{item(false), "雷雨将至", 0, false}).frame(300, std::nullopt).accessibilityIdentifier("w"); }, {300, 100});
+    Stage s(
+        [] {
+            return View(DazirGlyphWideTile{item(false), "雷雨将至", 0, false})
+                .frame(300, std::nullopt)
+                .accessibilityIdentifier("w");
+        },
+        {300, 100});
     const auto w = s.byId("w");
     EXPECT_EQ(w.hint, "雷雨将至");
     EXPECT_EQ(w.value, "关");

@@ -24,7 +24,8 @@ inline float halfToFloat(std::uint16_t h)
         return sign * std::ldexp(static_cast<float>(mantissa), -24);
     }
     if (exponent == 31) {
-        return mantissa ? std::numeric_limits<float>::quiet_NaN() : sign * std::numeric_limits<float>::infinity();
+        return mantissa ? std::numeric_limits<float>::quiet_NaN()
+                        : sign * std::numeric_limits<float>::infinity();
     }
     return sign * std::ldexp(static_cast<float>(mantissa + 1024), exponent - 25);
 }

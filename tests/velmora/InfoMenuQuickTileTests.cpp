@@ -27,7 +27,8 @@ Color symbolColour(Stage& s)
     Color best = DazirTheme::ink();
     for (double x = f.x + 2; x < f.midX(); x += 0.25) {
         const Color c = img->pixelAt(x, f.midY());
-        if (c.green > best.green) best = c;
+        if (c.green > best.green)
+            best = c;
     }
     return best;
 }
@@ -39,7 +40,8 @@ TEST(DazirInfoButton, APresenterInTheEnvironmentTakesTheText)
     kit_harness::Language chinese("zh_CN.UTF-8");
     std::vector<std::string> shown;
     DazirInfoPresenter presenter = [&](const std::string& t) { shown.push_back(t); };
-    Stage s([&] { return View(DazirInfoButton{explanation}).environment(dazirInfoPresenter, presenter); }, {300, 200});
+    Stage s([&] { return View(DazirInfoButton{explanation}).environment(dazirInfoPresenter, presenter); },
+            {300, 200});
     const auto b = s.get(ViewQuery::byRole(Role::button));
     EXPECT_EQ(b.frame.size(), (Size{24, 24}));
     EXPECT_EQ(b.label, "说明");
@@ -77,7 +79,8 @@ TEST(DazirGlyphImage, CachesByKeyAndRefusesUnknownSymbols)
     // The deep end is no part of the key.
     DazirHue sameLight = DazirHue::sea;
     sameLight.deep = {0, 0, 0};
-    EXPECT_EQ(DazirGlyphImage::cacheKey("sparkles", sameLight, 16), DazirGlyphImage::cacheKey("sparkles", DazirHue::sea, 16));
+    EXPECT_EQ(DazirGlyphImage::cacheKey("sparkles", sameLight, 16),
+              DazirGlyphImage::cacheKey("sparkles", DazirHue::sea, 16));
 
     const auto a = DazirGlyphImage::menu("sparkles", DazirHue::sea, 16);
     ASSERT_TRUE(a);
@@ -93,7 +96,8 @@ TEST(DazirGlyphImage, CachesByKeyAndRefusesUnknownSymbols)
     const auto big = DazirGlyphImage::menu("stop.fill", DazirHue::sky, 40);
     EXPECT_EQ(big->width(), 40);
     EXPECT_FALSE(big->isTemplate);
-    EXPECT_TRUE(near(big->pixelAt(20, 20), Color::rgb(0.98, 0.98, 0.95), 0.02)) << describe(big->pixelAt(20, 20));
+    EXPECT_TRUE(near(big->pixelAt(20, 20), Color::rgb(0.98, 0.98, 0.95), 0.02))
+        << describe(big->pixelAt(20, 20));
     EXPECT_EQ(big->pixelAt(0.2, 0.2).alpha, 0);
     const Color topLeft = big->pixelAt(9, 5), bottomRight = big->pixelAt(33, 36);
     EXPECT_GT(topLeft.green, bottomRight.green + 0.15) << describe(topLeft) << describe(bottomRight);
@@ -105,7 +109,8 @@ std::vector<StatusQuickTile> tiles(int n)
 {
     std::vector<StatusQuickTile> out;
     for (int i = 0; i < n; ++i)
-        out.push_back({"t" + std::to_string(i), "动作" + std::to_string(i), "sparkles", DazirHue::sea, GlyphMotion::bounce, nullptr});
+        out.push_back({"t" + std::to_string(i), "动作" + std::to_string(i), "sparkles", DazirHue::sea,
+                       GlyphMotion::bounce, nullptr});
     return out;
 }
 
@@ -118,9 +123,15 @@ TEST(StatusQuickTileRow, HeightByCountAndLanguage)
         const char* lang;
         double height;
     };
-    for (const auto& c : {Case{4, "en_US.UTF-8", 78}, Case{4, "zh_CN.UTF-8", 78}, Case{5, "en_US.UTF-8", 92}, Case{5, "zh_CN.UTF-8", 78}}) {
+    for (const auto& c : {Case{4, "en_US.UTF-8", 78}, Case{4, "zh_CN.UTF-8", 78}, Case{5, "en_US.UTF-8", 92},
+                          Case{5, "zh_CN.UTF-8", 78}}) {
         kit_harness::Language language(c.lang);
-        Stage s([&] { return VStack({View(StatusQuickTileRow{tiles(c.count), true, true, nullptr})}).accessibilityIdentifier("row"); }, {400, 200});
+        Stage s(
+            [&] {
+                return VStack({View(StatusQuickTileRow{tiles(c.count), true, true, nullptr})})
+                    .accessibilityIdentifier("row");
+            },
+            {400, 200});
         EXPECT_EQ(s.byId("row").frame.size(), (Size{344, c.height})) << c.count << c.lang;
     }
 }
@@ -129,8 +140,12 @@ TEST(StatusQuickTileRow, SelectsTheTappedTileAndADisabledRowIgnoresTaps)
 {
     for (bool enabled : {true, false}) {
         std::vector<std::string> chosen;
-        Stage s([&] { return View(StatusQuickTileRow{tiles(4), enabled, true, [&](const StatusQuickTile& t) { chosen.push_back(t.id); }}); },
-                {400, 120});
+        Stage s(
+            [&] {
+                return View(StatusQuickTileRow{tiles(4), enabled, true,
+                                               [&](const StatusQuickTile& t) { chosen.push_back(t.id); }});
+            },
+            {400, 120});
         const auto buttons = s.host->findAll(ViewQuery::byRole(Role::button));
         ASSERT_EQ(buttons.size(), 4u);
         // The tiles share the row's width: (344 − 24 − 3 × 4) / 4.

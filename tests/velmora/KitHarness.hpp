@@ -20,7 +20,8 @@ struct Stage {
 
     Stage(std::function<kit::View()> r, kit::Size size, bool reduceMotion = false) : root(std::move(r))
     {
-        host = std::make_unique<kit::ViewHost>([this] { return root(); }, kit::Graphics::textEngine(), [this] { return clock; });
+        host = std::make_unique<kit::ViewHost>([this] { return root(); }, kit::Graphics::textEngine(),
+                                               [this] { return clock; });
         host->setSize(size);
         kit::EnvironmentValues env;
         env.reduceMotion = reduceMotion;
@@ -34,7 +35,8 @@ struct Stage {
     kit::ViewInfo get(const kit::ViewQuery& q)
     {
         auto v = host->find(q);
-        if (!v) throw std::runtime_error("view not found");
+        if (!v)
+            throw std::runtime_error("view not found");
         return *v;
     }
     kit::ViewInfo byId(const std::string& id) { return get(kit::ViewQuery::byIdentifier(id)); }
@@ -56,13 +58,14 @@ inline kit::Color over(kit::Color top, kit::Color ground)
 
 inline bool near(kit::Color a, kit::Color b, double tol = 0.02)
 {
-    return std::abs(a.red - b.red) <= tol && std::abs(a.green - b.green) <= tol && std::abs(a.blue - b.blue) <= tol;
+    return std::abs(a.red - b.red) <= tol && std::abs(a.green - b.green) <= tol &&
+           std::abs(a.blue - b.blue) <= tol;
 }
 
 inline std::string describe(kit::Color c)
 {
-    return "(" + std::to_string(c.red) + ", " + std::to_string(c.green) + ", " + std::to_string(c.blue) + ", " +
-           std::to_string(c.alpha) + ")";
+    return "(" + std::to_string(c.red) + ", " + std::to_string(c.green) + ", " + std::to_string(c.blue) +
+           ", " + std::to_string(c.alpha) + ")";
 }
 
 // The interface language for one test (English or Chinese).
@@ -70,7 +73,10 @@ struct Language {
     testing_support::TemporaryFolder folder;
     std::shared_ptr<kit::Defaults> defaults;
     std::unique_ptr<velmora::L10n::Override> override;
-    explicit Language(const std::string& lang, velmora::L10n::Catalog table = {{"关闭", "Close"}, {"开", "On"}, {"关", "Off"}, {"说明", "About this"}})
+    explicit Language(const std::string& lang, velmora::L10n::Catalog table = {{"关闭", "Close"},
+                                                                               {"开", "On"},
+                                                                               {"关", "Off"},
+                                                                               {"说明", "About this"}})
         : defaults(std::make_shared<kit::Defaults>("org.sorelle.velmora.tests", folder.path())),
           override(std::make_unique<velmora::L10n::Override>(defaults, std::move(table),
                                                              kit::Environment({{"LANG", lang}})))

@@ -44,7 +44,8 @@ inline bool write(const std::filesystem::path& path, std::uint32_t width, std::u
     std::string raw;
     for (std::uint32_t y = 0; y < height; ++y) {
         raw.push_back('\0');
-        raw.append(reinterpret_cast<const char*>(rgb.data()) + std::size_t{y} * width * 3, std::size_t{width} * 3);
+        raw.append(reinterpret_cast<const char*>(rgb.data()) + std::size_t{y} * width * 3,
+                   std::size_t{width} * 3);
     }
     std::string zlib = "\x78\x01";
     std::uint32_t a = 1, b = 0;

@@ -92,7 +92,8 @@ TEST(DazirButtonStyle, PressedAndDisabledLooksBySample)
         EXPECT_TRUE(near(groundOf(s), c.pressed)) << c.prominent << describe(groundOf(s));
         // Pressed, the button shrinks to 0.985 about its centre: its very edge shows the ground.
         auto img = s.render(2);
-        EXPECT_TRUE(near(img->pixelAt(f.x + 0.3, f.midY()), ink)) << describe(img->pixelAt(f.x + 0.3, f.midY()));
+        EXPECT_TRUE(near(img->pixelAt(f.x + 0.3, f.midY()), ink))
+            << describe(img->pixelAt(f.x + 0.3, f.midY()));
         s.host->pointerReleased(f.center());
         EXPECT_EQ(taps, 1);
 
@@ -100,7 +101,8 @@ TEST(DazirButtonStyle, PressedAndDisabledLooksBySample)
         int disabledTaps = 0;
         Stage d([&] { return styledButton(c.prominent, true, &disabledTaps); }, {200, 100});
         const Color expected = over(c.normal.opacity(0.4), ink);
-        EXPECT_TRUE(near(groundOf(d), expected, 0.03)) << describe(groundOf(d)) << " vs " << describe(expected);
+        EXPECT_TRUE(near(groundOf(d), expected, 0.03))
+            << describe(groundOf(d)) << " vs " << describe(expected);
         const Color before = groundOf(d);
         d.host->pointerPressed(d.byId("b").frame.center());
         d.host->update();
@@ -114,8 +116,12 @@ TEST(QuietIconButton, IsA38PointCircleThatRunsItsActionAndExplainsItself)
 {
     int taps = 0;
     auto active = std::make_shared<bool>(false);
-    Stage s([&, active] { return View(QuietIconButton{"xmark", "关闭窗口", *active, [&] { ++taps; }}).accessibilityIdentifier("q"); },
-            {100, 100});
+    Stage s(
+        [&, active] {
+            return View(QuietIconButton{"xmark", "关闭窗口", *active, [&] { ++taps; }})
+                .accessibilityIdentifier("q");
+        },
+        {100, 100});
     const auto q = s.byId("q");
     EXPECT_EQ(q.frame.size(), (Size{38, 38}));
     EXPECT_EQ(q.role, Role::button);
@@ -154,7 +160,11 @@ TEST(DazirSheetHeader, CloseButtonIsTranslatedAndTheEmptySubtitleKeepsItsLine)
     for (const auto& [lang, tip] : {std::pair{"en_US.UTF-8", "Close"}, std::pair{"zh_CN.UTF-8", "关闭"}}) {
         kit_harness::Language language(lang);
         int closes = 0;
-        Stage s([&] { return View(DazirSheetHeader{"今天", "", [&] { ++closes; }}).frame(400, std::nullopt); }, {400, 200});
+        Stage s(
+            [&] {
+                return View(DazirSheetHeader{"今天", "", [&] { ++closes; }}).frame(400, std::nullopt);
+            },
+            {400, 200});
         const auto close = s.get(ViewQuery::byRole(Role::button));
         EXPECT_EQ(close.help, tip);
         s.host->press(close);
@@ -171,8 +181,13 @@ TEST(DazirTextField, MultilineStartsAtTwoLinesAndGrowsToFour)
     auto text = std::make_shared<std::string>();
     for (bool multiline : {true, false}) {
         *text = "";
-        Stage s([&] { return View(DazirTextField{"意图", "写下这一轮", Binding<std::string>::box(text), multiline}).accessibilityIdentifier("f").frame(260, std::nullopt); },
-                {260, 400});
+        Stage s(
+            [&] {
+                return View(DazirTextField{"意图", "写下这一轮", Binding<std::string>::box(text), multiline})
+                    .accessibilityIdentifier("f")
+                    .frame(260, std::nullopt);
+            },
+            {260, 400});
         auto field = [&] { return s.get(ViewQuery::byRole(Role::textField)); };
         const double empty = field().frame.height;
         s.host->type(field(), "一二三四五六七八九十一二三四五六七八九十");
@@ -182,9 +197,9 @@ TEST(DazirTextField, MultilineStartsAtTwoLinesAndGrowsToFour)
         s.host->invalidate();
         const double many = field().frame.height;
         if (multiline) {
-            EXPECT_GT(empty, 30);             // two lines reserved
-            EXPECT_NEAR(two, empty, 1);       // still two lines
-            EXPECT_NEAR(many, empty * 2, 3);  // at most four
+            EXPECT_GT(empty, 30);            // two lines reserved
+            EXPECT_NEAR(two, empty, 1);      // still two lines
+            EXPECT_NEAR(many, empty * 2, 3); // at most four
         } else {
             EXPECT_LT(empty, 25);
             EXPECT_EQ(many, empty);

@@ -6,7 +6,9 @@
 
 namespace kit {
 
-Application::Application(std::unique_ptr<DesktopBackend> backend) : backend_(std::move(backend)) {}
+Application::Application(std::unique_ptr<DesktopBackend> backend) : backend_(std::move(backend))
+{
+}
 
 Application::~Application()
 {
@@ -17,7 +19,8 @@ Application::~Application()
         (*it)->host().setPopoverObserver({});
         (*it)->setChangeObserver({});
     }
-    for (auto it = all.rbegin(); it != all.rend(); ++it) registry_.remove((*it)->number());
+    for (auto it = all.rbegin(); it != all.rend(); ++it)
+        registry_.remove((*it)->number());
 }
 
 Window& Application::makeWindow(WindowDescriptor d, std::function<View()> root)
@@ -26,7 +29,8 @@ Window& Application::makeWindow(WindowDescriptor d, std::function<View()> root)
     const int number = added.number();
     added.host().setPopoverObserver([this, number] { syncPopovers(number); });
     added.setChangeObserver([this, number] {
-        if (popovers_.count(number)) syncPopovers(number);
+        if (popovers_.count(number))
+            syncPopovers(number);
     });
     return added;
 }
@@ -38,7 +42,8 @@ Window& Application::addWindow(WindowDescriptor d, std::function<View()> root)
         const Rect screen = screens.empty() ? Rect{0, 0, 1600, 1000} : screens.front();
         const Size s{std::max(d.contentSize.width, d.minimumContentSize.width),
                      std::max(d.contentSize.height, d.minimumContentSize.height)};
-        d.origin = Point{screen.x + std::max(0.0, (screen.width - s.width) / 2), screen.y + std::max(0.0, (screen.height - s.height) / 2)};
+        d.origin = Point{screen.x + std::max(0.0, (screen.width - s.width) / 2),
+                         screen.y + std::max(0.0, (screen.height - s.height) / 2)};
     }
     DesktopBackend* backend = backend_.get();
     auto w = std::make_unique<Window>(nextNumber_++, std::move(d), std::move(root), backend_->textEngine(),
@@ -51,16 +56,20 @@ Window& Application::addWindow(WindowDescriptor d, std::function<View()> root)
 void Application::closeWindow(int number)
 {
     Window* w = registry_.byNumber(number);
-    if (!w) return;
-    for (Window* child : registry_.children(number)) closeWindow(child->number());
+    if (!w)
+        return;
+    for (Window* child : registry_.children(number))
+        closeWindow(child->number());
     if (w->kind() == WindowKind::popover && w->parentNumber()) {
         const int parent = *w->parentNumber();
         if (auto open = popovers_.find(parent); open != popovers_.end()) {
             for (auto it = open->second.begin(); it != open->second.end(); ++it) {
-                if (it->second != number) continue;
+                if (it->second != number)
+                    continue;
                 const std::uint64_t key = it->first;
                 open->second.erase(it);
-                if (Window* p = registry_.byNumber(parent)) p->host().dismissPopover(key);
+                if (Window* p = registry_.byNumber(parent))
+                    p->host().dismissPopover(key);
                 break;
             }
         }
@@ -75,14 +84,16 @@ void Application::closeWindow(int number)
 void Application::syncPopovers(int parentNumber)
 {
     Window* parent = registry_.byNumber(parentNumber);
-    if (!parent) return;
+    if (!parent)
+        return;
     auto& open = popovers_[parentNumber];
     std::map<std::uint64_t, int> still;
     for (const auto& p : parent->host().popoverPresentations()) {
         // Screen points: the parent's content origin plus the popover's place in it.
         const Rect frame = p.frame.offsetBy(parent->frame().x, parent->frame().y);
         Window* w = nullptr;
-        if (auto it = open.find(p.key); it != open.end()) w = registry_.byNumber(it->second);
+        if (auto it = open.find(p.key); it != open.end())
+            w = registry_.byNumber(it->second);
         if (w) {
             w->setFrame(frame);
         } else {
@@ -100,17 +111,22 @@ void Application::syncPopovers(int parentNumber)
             const std::uint64_t key = p.key;
             w->setContentDrawer([host, key](Canvas& canvas) { host->drawPopover(key, canvas); });
         }
-        if (parent->isVisible()) w->show();
-        else w->hide();
+        if (parent->isVisible())
+            w->show();
+        else
+            w->hide();
         still[p.key] = w->number();
     }
     for (const auto& [key, number] : open) {
-        if (still.count(key)) continue;
-        if (Window* gone = registry_.byNumber(number)) gone->hide();
+        if (still.count(key))
+            continue;
+        if (Window* gone = registry_.byNumber(number))
+            gone->hide();
         registry_.remove(number);
     }
     open = std::move(still);
-    if (open.empty()) popovers_.erase(parentNumber);
+    if (open.empty())
+        popovers_.erase(parentNumber);
 }
 
 DesktopBackend::TimerId Application::schedule(double interval, bool repeats, std::function<void()> fire)
@@ -118,6 +134,9 @@ DesktopBackend::TimerId Application::schedule(double interval, bool repeats, std
     return backend_->scheduleTimer(interval, repeats, std::move(fire));
 }
 
-void Application::cancel(DesktopBackend::TimerId id) { backend_->cancelTimer(id); }
+void Application::cancel(DesktopBackend::TimerId id)
+{
+    backend_->cancelTimer(id);
+}
 
 } // namespace kit

@@ -8,7 +8,10 @@ namespace kit {
 
 class HeadlessPeer final : public WindowPeer {
   public:
-    HeadlessPeer(HeadlessBackend& b, Window& w) : backend_(b), window_(w) { backend_.windows_.push_back(&window_); }
+    HeadlessPeer(HeadlessBackend& b, Window& w) : backend_(b), window_(w)
+    {
+        backend_.windows_.push_back(&window_);
+    }
     ~HeadlessPeer() override { std::erase(backend_.windows_, &window_); }
     void frameChanged(const Rect&) override {}
     void titleChanged(const std::string&) override {}
@@ -20,14 +23,17 @@ class HeadlessPeer final : public WindowPeer {
     Window& window_;
 };
 
-HeadlessBackend::HeadlessBackend(std::vector<Rect> screens) : screens_(std::move(screens)) {}
+HeadlessBackend::HeadlessBackend(std::vector<Rect> screens) : screens_(std::move(screens))
+{
+}
 
 int HeadlessBackend::run()
 {
     // Without a screen the loop runs until quit: timers in time order.
     while (!quit_ && !timers_.empty()) {
-        const auto next = std::min_element(timers_.begin(), timers_.end(),
-                                           [](const auto& a, const auto& b) { return a.second.due < b.second.due; });
+        const auto next = std::min_element(timers_.begin(), timers_.end(), [](const auto& a, const auto& b) {
+            return a.second.due < b.second.due;
+        });
         advance(std::max(0.0, next->second.due - now_));
     }
     return exitCode_;
@@ -39,18 +45,29 @@ void HeadlessBackend::quit(int code)
     exitCode_ = code;
 }
 
-DesktopBackend::TimerId HeadlessBackend::scheduleTimer(double interval, bool repeats, std::function<void()> fire)
+DesktopBackend::TimerId HeadlessBackend::scheduleTimer(double interval, bool repeats,
+                                                       std::function<void()> fire)
 {
     const TimerId id = next_++;
-    timers_.emplace(id, Timer{now_ + std::max(0.0, interval), std::max(interval, 1e-6), repeats, std::move(fire)});
+    timers_.emplace(
+        id, Timer{now_ + std::max(0.0, interval), std::max(interval, 1e-6), repeats, std::move(fire)});
     return id;
 }
 
-void HeadlessBackend::cancelTimer(TimerId id) { timers_.erase(id); }
+void HeadlessBackend::cancelTimer(TimerId id)
+{
+    timers_.erase(id);
+}
 
-std::unique_ptr<WindowPeer> HeadlessBackend::makePeer(Window& window) { return std::make_unique<HeadlessPeer>(*this, window); }
+std::unique_ptr<WindowPeer> HeadlessBackend::makePeer(Window& window)
+{
+    return std::make_unique<HeadlessPeer>(*this, window);
+}
 
-std::shared_ptr<TextEngine> HeadlessBackend::textEngine() { return Graphics::textEngine(); }
+std::shared_ptr<TextEngine> HeadlessBackend::textEngine()
+{
+    return Graphics::textEngine();
+}
 
 void HeadlessBackend::advance(double seconds)
 {
@@ -58,13 +75,17 @@ void HeadlessBackend::advance(double seconds)
     for (;;) {
         auto next = timers_.end();
         for (auto it = timers_.begin(); it != timers_.end(); ++it)
-            if (it->second.due <= end && (next == timers_.end() || it->second.due < next->second.due)) next = it;
-        if (next == timers_.end()) break;
+            if (it->second.due <= end && (next == timers_.end() || it->second.due < next->second.due))
+                next = it;
+        if (next == timers_.end())
+            break;
         now_ = std::max(now_, next->second.due);
         const TimerId id = next->first;
         auto fire = next->second.fire;
-        if (next->second.repeats) next->second.due += next->second.interval;
-        else timers_.erase(next);
+        if (next->second.repeats)
+            next->second.due += next->second.interval;
+        else
+            timers_.erase(next);
         fire();
         (void)id;
     }
@@ -74,7 +95,8 @@ void HeadlessBackend::advance(double seconds)
 void HeadlessBackend::displayFrame()
 {
     for (Window* w : windows_) {
-        if (!w->isVisible() || !w->host().needsFrame()) continue;
+        if (!w->isVisible() || !w->host().needsFrame())
+            continue;
         w->render(1);
         ++framesPainted_;
     }

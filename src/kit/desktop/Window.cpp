@@ -4,8 +4,8 @@
 
 namespace kit {
 
-Window::Window(int number, WindowDescriptor descriptor, std::function<View()> root, std::shared_ptr<TextEngine> text,
-               ViewHost::Clock clock)
+Window::Window(int number, WindowDescriptor descriptor, std::function<View()> root,
+               std::shared_ptr<TextEngine> text, ViewHost::Clock clock)
     : number_(number), descriptor_(std::move(descriptor)),
       host_(std::make_unique<ViewHost>(std::move(root), std::move(text), std::move(clock)))
 {
@@ -21,7 +21,8 @@ Window::~Window() = default;
 void Window::setTitle(std::string title)
 {
     descriptor_.title = std::move(title);
-    if (peer_) peer_->titleChanged(descriptor_.title);
+    if (peer_)
+        peer_->titleChanged(descriptor_.title);
 }
 
 void Window::setFrame(Rect f)
@@ -30,43 +31,55 @@ void Window::setFrame(Rect f)
     f.height = std::max(f.height, descriptor_.minimumContentSize.height);
     frame_ = f;
     host_->setSize(f.size());
-    if (peer_) peer_->frameChanged(f);
+    if (peer_)
+        peer_->frameChanged(f);
     changed();
 }
 
-void Window::setContentSize(Size s) { setFrame({frame_.x, frame_.y, s.width, s.height}); }
+void Window::setContentSize(Size s)
+{
+    setFrame({frame_.x, frame_.y, s.width, s.height});
+}
 
 void Window::show()
 {
-    if (visible_) return;
+    if (visible_)
+        return;
     visible_ = true;
-    if (peer_) peer_->visibilityChanged(true);
+    if (peer_)
+        peer_->visibilityChanged(true);
     changed();
 }
 
 void Window::hide()
 {
-    if (!visible_) return;
+    if (!visible_)
+        return;
     visible_ = false;
-    if (peer_) peer_->visibilityChanged(false);
+    if (peer_)
+        peer_->visibilityChanged(false);
     changed();
 }
 
 std::shared_ptr<Image> Window::render(double scale)
 {
-    if (contentDrawer_) return Graphics::drawImage(frame_.size(), scale, contentDrawer_);
+    if (contentDrawer_)
+        return Graphics::drawImage(frame_.size(), scale, contentDrawer_);
     return Graphics::render(*host_, scale, descriptor_.background);
 }
 
 void Window::drawContent(Canvas& canvas)
 {
-    if (contentDrawer_) contentDrawer_(canvas);
-    else host_->draw(canvas);
+    if (contentDrawer_)
+        contentDrawer_(canvas);
+    else
+        host_->draw(canvas);
 }
 
 void Window::changed()
 {
-    if (changeObserver_) changeObserver_();
+    if (changeObserver_)
+        changeObserver_();
 }
 
 void Window::attach(std::unique_ptr<WindowPeer> peer)

@@ -25,9 +25,9 @@ struct WindowDescriptor {
     WindowLevel level = WindowLevel::normal;
     Size contentSize{800, 600};
     Size minimumContentSize{0, 0};
-    std::optional<Point> origin;      // screen points; absent: centred on the main screen
+    std::optional<Point> origin; // screen points; absent: centred on the main screen
     Color background = Color::black();
-    std::optional<int> parentNumber;  // sheets, popovers and child panels
+    std::optional<int> parentNumber; // sheets, popovers and child panels
 };
 
 // A top-level surface: a window, panel, sheet or popover, with the view tree it
@@ -35,8 +35,8 @@ struct WindowDescriptor {
 // on screen; without one it lives off screen and renders to images.
 class Window {
   public:
-    Window(int number, WindowDescriptor descriptor, std::function<View()> root, std::shared_ptr<TextEngine> text,
-           ViewHost::Clock clock = {});
+    Window(int number, WindowDescriptor descriptor, std::function<View()> root,
+           std::shared_ptr<TextEngine> text, ViewHost::Clock clock = {});
     ~Window();
 
     int number() const { return number_; }

@@ -6,7 +6,8 @@ namespace kit::BindingTable {
 
 std::string glslDefinitions()
 {
-    std::string text = "// Binding points of the layer's table: per-stage indices in GL's shared namespaces.\n";
+    std::string text =
+        "// Binding points of the layer's table: per-stage indices in GL's shared namespaces.\n";
     auto define = [&](const char* name, std::uint32_t base) {
         text += "#define ";
         text += name;

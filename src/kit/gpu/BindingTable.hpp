@@ -7,9 +7,9 @@
 
 namespace kit {
 
-// Where a per-stage binding index lands in OpenGL. The renderer's shaders number buffers and textures per stage
-// (vertex buffer 1 and fragment buffer 1 are different slots), while GL has one namespace per kind shared by all
-// stages. Each stage therefore gets its own range:
+// Where a per-stage binding index lands in OpenGL. The renderer's shaders number buffers and textures per
+// stage (vertex buffer 1 and fragment buffer 1 are different slots), while GL has one namespace per kind
+// shared by all stages. Each stage therefore gets its own range:
 //
 //   kind                 vertex        fragment      kernel
 //   buffer i (SSBO)      i             16 + i        32 + i        inline bytes too
@@ -25,19 +25,31 @@ inline constexpr std::uint32_t indicesPerStage = 16;
 constexpr std::uint32_t stageBase(Function::Stage stage)
 {
     switch (stage) {
-    case Function::Stage::vertex: return 0;
-    case Function::Stage::fragment: return indicesPerStage;
-    case Function::Stage::kernel: return 2 * indicesPerStage;
+    case Function::Stage::vertex:
+        return 0;
+    case Function::Stage::fragment:
+        return indicesPerStage;
+    case Function::Stage::kernel:
+        return 2 * indicesPerStage;
     }
     return 0;
 }
 
 // GL shader-storage binding point of a stage's buffer index.
-constexpr std::uint32_t bufferBinding(Function::Stage stage, std::uint32_t index) { return stageBase(stage) + index; }
+constexpr std::uint32_t bufferBinding(Function::Stage stage, std::uint32_t index)
+{
+    return stageBase(stage) + index;
+}
 // GL texture unit of a stage's texture index (the sampler set at that index binds to the same unit).
-constexpr std::uint32_t textureUnit(Function::Stage stage, std::uint32_t index) { return stageBase(stage) + index; }
+constexpr std::uint32_t textureUnit(Function::Stage stage, std::uint32_t index)
+{
+    return stageBase(stage) + index;
+}
 // GL image unit of a kernel's texture index.
-constexpr std::uint32_t imageUnit(std::uint32_t index) { return index; }
+constexpr std::uint32_t imageUnit(std::uint32_t index)
+{
+    return index;
+}
 
 // The GLSL macros that spell the table, written with locale-independent digits.
 std::string glslDefinitions();

@@ -24,6 +24,9 @@ void BlitCommandEncoder::copyFromBuffer(std::shared_ptr<Buffer> source, std::siz
                                            destinationOffset, size});
 }
 
-void BlitCommandEncoder::endEncoding() { buffer_->endEncoding(); }
+void BlitCommandEncoder::endEncoding()
+{
+    buffer_->endEncoding();
+}
 
 } // namespace kit

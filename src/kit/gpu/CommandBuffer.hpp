@@ -16,10 +16,11 @@ class RenderCommandEncoder;
 class ComputeCommandEncoder;
 class BlitCommandEncoder;
 
-// A frame's (or a job's) recorded work: passes in order, each with its commands. Encoders record into it; commit
-// hands it to the queue's executor, which runs it on the GPU; completion handlers run once the GPU is done.
+// A frame's (or a job's) recorded work: passes in order, each with its commands. Encoders record into it;
+// commit hands it to the queue's executor, which runs it on the GPU; completion handlers run once the GPU is
+// done.
 class CommandBuffer : public std::enable_shared_from_this<CommandBuffer> {
-public:
+  public:
     enum class Status { notEnqueued, committed, completed, error };
     enum class PassKind { render, compute, blit };
     struct Pass {
@@ -72,7 +73,7 @@ public:
     void endEncoding();
     bool encoding() const { return encoding_; }
 
-private:
+  private:
     Pass& beginPass(PassKind kind);
     void runHandlers();
 

@@ -6,7 +6,7 @@ class CommandBuffer;
 
 // What runs committed command buffers: the GL backend, or a test's recorder.
 class CommandExecutor {
-public:
+  public:
     virtual ~CommandExecutor() = default;
     // Takes a committed buffer. The GL backend encodes it at once on the context's thread and fences it.
     virtual void submit(CommandBuffer& buffer) = 0;

@@ -22,6 +22,9 @@ std::shared_ptr<CommandBuffer> CommandQueue::makeCommandBuffer()
     return buffer;
 }
 
-void CommandQueue::poll() { executor_->poll(); }
+void CommandQueue::poll()
+{
+    executor_->poll();
+}
 
 } // namespace kit

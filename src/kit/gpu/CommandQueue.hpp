@@ -9,10 +9,11 @@ namespace kit {
 
 class CommandExecutor;
 
-// Hands out command buffers and completes them in commit order. Buffers are pooled: one that has completed and
-// is no longer held by the caller is reset and handed out again, so a steady frame loop allocates nothing.
+// Hands out command buffers and completes them in commit order. Buffers are pooled: one that has completed
+// and is no longer held by the caller is reset and handed out again, so a steady frame loop allocates
+// nothing.
 class CommandQueue {
-public:
+  public:
     explicit CommandQueue(std::shared_ptr<CommandExecutor> executor) : executor_(std::move(executor)) {}
 
     std::shared_ptr<CommandBuffer> makeCommandBuffer();
@@ -20,7 +21,7 @@ public:
     void poll();
     CommandExecutor& executor() { return *executor_; }
 
-private:
+  private:
     std::shared_ptr<CommandExecutor> executor_;
     std::vector<std::shared_ptr<CommandBuffer>> pool_;
 };

@@ -13,7 +13,10 @@ void checkIndex(std::uint32_t index)
         throw GpuError("Binding index out of the table's range");
     }
 }
-bool empty(Size3 size) { return size.width == 0 || size.height == 0 || size.depth == 0; }
+bool empty(Size3 size)
+{
+    return size.width == 0 || size.height == 0 || size.depth == 0;
+}
 } // namespace
 
 using Stage = GpuCommand::Stage;
@@ -67,6 +70,9 @@ void ComputeCommandEncoder::dispatchThreadgroups(Size3 threadgroups, Size3 threa
     buffer_->record(GpuCommand::Dispatch{threadgroups, threadsPerThreadgroup, false});
 }
 
-void ComputeCommandEncoder::endEncoding() { buffer_->endEncoding(); }
+void ComputeCommandEncoder::endEncoding()
+{
+    buffer_->endEncoding();
+}
 
 } // namespace kit

@@ -9,11 +9,11 @@ namespace kit {
 
 class CommandBuffer;
 
-// Records one compute pass. A texture set at index i is visible to the kernel both as image unit i (for writes)
-// and as the sampled texture KERNEL_TEXTURE(i); every compute pass ends with a full memory barrier, so later
-// passes see what it wrote.
+// Records one compute pass. A texture set at index i is visible to the kernel both as image unit i (for
+// writes) and as the sampled texture KERNEL_TEXTURE(i); every compute pass ends with a full memory barrier,
+// so later passes see what it wrote.
 class ComputeCommandEncoder {
-public:
+  public:
     static constexpr std::size_t maxInlineBytes = 4096;
 
     explicit ComputeCommandEncoder(CommandBuffer& buffer) : buffer_(&buffer) {}
@@ -28,7 +28,7 @@ public:
     void dispatchThreadgroups(Size3 threadgroups, Size3 threadsPerThreadgroup);
     void endEncoding();
 
-private:
+  private:
     CommandBuffer* buffer_;
 };
 

@@ -6,7 +6,7 @@
 namespace kit {
 
 class ComputePipelineState {
-public:
+  public:
     virtual ~ComputePipelineState() = default;
     virtual const Function& function() const = 0;
     // The threadgroup size the kernel declares; dispatches are counted in groups of this size.

@@ -5,7 +5,7 @@
 namespace kit {
 
 class DepthStencilState {
-public:
+  public:
     virtual ~DepthStencilState() = default;
     virtual const DepthStencilDescriptor& descriptor() const = 0;
 };

@@ -21,7 +21,7 @@ namespace kit {
 class GpuContext;
 
 class Device {
-public:
+  public:
     // The OpenGL device of a context, made current on the calling thread, which from then on owns it.
     // Throws `GpuError` when the context lacks OpenGL 4.5.
     static std::shared_ptr<Device> makeOpenGL(std::shared_ptr<GpuContext> context);
@@ -35,21 +35,23 @@ public:
     // None when the description is invalid or the texture cannot be had.
     virtual std::shared_ptr<Texture> makeTexture(const TextureDescriptor& descriptor) = 0;
     virtual std::shared_ptr<SamplerState> makeSamplerState(const SamplerDescriptor& descriptor) = 0;
-    virtual std::shared_ptr<DepthStencilState> makeDepthStencilState(const DepthStencilDescriptor& descriptor) = 0;
+    virtual std::shared_ptr<DepthStencilState>
+    makeDepthStencilState(const DepthStencilDescriptor& descriptor) = 0;
     virtual std::shared_ptr<CommandQueue> makeCommandQueue() = 0;
 
     // Compiles every entry point of `source`; throws `ShaderCompileError` with the compiler's log.
     virtual std::shared_ptr<ShaderLibrary> makeLibrary(const std::string& source) = 0;
-    // Loads a library archive written by `writeLibraryArchive`; throws `GpuError` when the file is unreadable,
-    // damaged or was made by another driver.
+    // Loads a library archive written by `writeLibraryArchive`; throws `GpuError` when the file is
+    // unreadable, damaged or was made by another driver.
     virtual std::shared_ptr<ShaderLibrary> makeLibrary(const std::filesystem::path& archive) = 0;
     // Writes a library's compiled programs in the form `makeLibrary(path)` reads; throws `GpuError`.
     virtual void writeLibraryArchive(const ShaderLibrary& library, const std::filesystem::path& archive) = 0;
 
     // Throw `GpuError` when a function is missing or the programs do not link.
-    virtual std::shared_ptr<RenderPipelineState> makeRenderPipelineState(const RenderPipelineDescriptor& d) = 0;
-    virtual std::shared_ptr<ComputePipelineState> makeComputePipelineState(const ShaderLibrary& library,
-                                                                           const std::string& functionName) = 0;
+    virtual std::shared_ptr<RenderPipelineState>
+    makeRenderPipelineState(const RenderPipelineDescriptor& d) = 0;
+    virtual std::shared_ptr<ComputePipelineState>
+    makeComputePipelineState(const ShaderLibrary& library, const std::string& functionName) = 0;
 };
 
 } // namespace kit

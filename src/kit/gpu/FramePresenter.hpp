@@ -7,11 +7,11 @@ namespace kit {
 class Texture;
 
 // Copies a finished frame to a window's framebuffer. Everything in this layer draws with row 0 at the top
-// (upper-left origin), while a window's framebuffer keeps row 0 at the bottom of the screen, so the copy turns
-// the frame over; when the sizes differ it stretches the frame with linear filtering. Made and used on the
-// context's thread; it keeps one read framebuffer for its whole life, so presenting allocates nothing.
+// (upper-left origin), while a window's framebuffer keeps row 0 at the bottom of the screen, so the copy
+// turns the frame over; when the sizes differ it stretches the frame with linear filtering. Made and used on
+// the context's thread; it keeps one read framebuffer for its whole life, so presenting allocates nothing.
 class FramePresenter {
-public:
+  public:
     FramePresenter();
     ~FramePresenter();
     FramePresenter(const FramePresenter&) = delete;
@@ -23,7 +23,7 @@ public:
     // The same copy into a colour texture that stands for a window (screenshots, checks).
     void present(const Texture& frame, const Texture& windowImage);
 
-private:
+  private:
     std::uint32_t readFramebuffer_ = 0;
 };
 

@@ -6,8 +6,8 @@
 namespace kit {
 
 // Numbers written into shader text. They never depend on the process locale (a German locale would write
-// "0,5", which GLSL reads as two tokens): digits, '.', no grouping, and always a decimal point or exponent for
-// floats so GLSL types them as float.
+// "0,5", which GLSL reads as two tokens): digits, '.', no grouping, and always a decimal point or exponent
+// for floats so GLSL types them as float.
 namespace GlslNumber {
 
 std::string integer(std::int64_t value);

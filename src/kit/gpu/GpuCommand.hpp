@@ -28,9 +28,15 @@ struct GpuCommand {
     // Which winding, seen on screen with y up, counts as front facing. The renderer's default is clockwise.
     enum class Winding { clockwise, counterClockwise };
 
-    struct SetRenderPipeline { std::shared_ptr<RenderPipelineState> pipeline; };
-    struct SetComputePipeline { std::shared_ptr<ComputePipelineState> pipeline; };
-    struct SetDepthStencil { std::shared_ptr<DepthStencilState> state; };
+    struct SetRenderPipeline {
+        std::shared_ptr<RenderPipelineState> pipeline;
+    };
+    struct SetComputePipeline {
+        std::shared_ptr<ComputePipelineState> pipeline;
+    };
+    struct SetDepthStencil {
+        std::shared_ptr<DepthStencilState> state;
+    };
     struct SetBuffer {
         Stage stage;
         std::uint32_t index;
@@ -54,8 +60,12 @@ struct GpuCommand {
         std::uint32_t index;
         std::shared_ptr<SamplerState> sampler;
     };
-    struct SetCullMode { CullMode mode; };
-    struct SetFrontFacing { Winding winding; };
+    struct SetCullMode {
+        CullMode mode;
+    };
+    struct SetFrontFacing {
+        Winding winding;
+    };
     struct SetViewport {
         double originX, originY, width, height, znear, zfar;
     };
@@ -81,7 +91,9 @@ struct GpuCommand {
         Size3 threadsPerThreadgroup;
         bool threadsPerGrid;
     };
-    struct GenerateMipmaps { std::shared_ptr<Texture> texture; };
+    struct GenerateMipmaps {
+        std::shared_ptr<Texture> texture;
+    };
     struct CopyBuffer {
         std::shared_ptr<Buffer> source;
         std::size_t sourceOffset;
@@ -91,8 +103,8 @@ struct GpuCommand {
     };
 
     using Call = std::variant<SetRenderPipeline, SetComputePipeline, SetDepthStencil, SetBuffer, SetBytes,
-                              SetTexture, SetSampler, SetCullMode, SetFrontFacing, SetViewport, SetScissor, Draw,
-                              DrawIndexed, Dispatch, GenerateMipmaps, CopyBuffer>;
+                              SetTexture, SetSampler, SetCullMode, SetFrontFacing, SetViewport, SetScissor,
+                              Draw, DrawIndexed, Dispatch, GenerateMipmaps, CopyBuffer>;
     Call call;
 };
 

@@ -9,7 +9,7 @@ namespace kit {
 // there only. The desktop layer supplies a window's context; `headless()` makes one without any display
 // (EGL, surfaceless platform), for tests and off-screen rendering.
 class GpuContext {
-public:
+  public:
     virtual ~GpuContext() = default;
     // Makes the context current on the calling thread, which becomes its owner.
     virtual void makeCurrent() = 0;

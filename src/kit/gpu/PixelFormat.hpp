@@ -25,23 +25,33 @@ enum class PixelFormat {
 constexpr std::size_t bytesPerPixel(PixelFormat format)
 {
     switch (format) {
-    case PixelFormat::invalid: return 0;
-    case PixelFormat::r8Unorm: return 1;
-    case PixelFormat::rg8Unorm: return 2;
+    case PixelFormat::invalid:
+        return 0;
+    case PixelFormat::r8Unorm:
+        return 1;
+    case PixelFormat::rg8Unorm:
+        return 2;
     case PixelFormat::rgba8Unorm:
     case PixelFormat::bgra8Unorm:
     case PixelFormat::rgba8Unorm_srgb:
     case PixelFormat::rg16Float:
     case PixelFormat::r32Float:
-    case PixelFormat::depth32Float: return 4;
-    case PixelFormat::r16Float: return 2;
+    case PixelFormat::depth32Float:
+        return 4;
+    case PixelFormat::r16Float:
+        return 2;
     case PixelFormat::rgba16Float:
-    case PixelFormat::rg32Float: return 8;
-    case PixelFormat::rgba32Float: return 16;
+    case PixelFormat::rg32Float:
+        return 8;
+    case PixelFormat::rgba32Float:
+        return 16;
     }
     return 0;
 }
 
-constexpr bool isDepthFormat(PixelFormat format) { return format == PixelFormat::depth32Float; }
+constexpr bool isDepthFormat(PixelFormat format)
+{
+    return format == PixelFormat::depth32Float;
+}
 
 } // namespace kit

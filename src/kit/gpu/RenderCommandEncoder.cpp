@@ -27,7 +27,8 @@ void RenderCommandEncoder::setDepthStencilState(std::shared_ptr<DepthStencilStat
     buffer_->record(GpuCommand::SetDepthStencil{std::move(state)});
 }
 
-void RenderCommandEncoder::setVertexBuffer(std::shared_ptr<Buffer> buffer, std::size_t offset, std::uint32_t index)
+void RenderCommandEncoder::setVertexBuffer(std::shared_ptr<Buffer> buffer, std::size_t offset,
+                                           std::uint32_t index)
 {
     checkIndex(index);
     buffer_->record(GpuCommand::SetBuffer{Stage::vertex, index, std::move(buffer), offset});
@@ -78,15 +79,18 @@ void RenderCommandEncoder::setFragmentSamplerState(std::shared_ptr<SamplerState>
     buffer_->record(GpuCommand::SetSampler{Stage::fragment, index, std::move(sampler)});
 }
 
-void RenderCommandEncoder::setCullMode(CullMode mode) { buffer_->record(GpuCommand::SetCullMode{mode}); }
+void RenderCommandEncoder::setCullMode(CullMode mode)
+{
+    buffer_->record(GpuCommand::SetCullMode{mode});
+}
 
 void RenderCommandEncoder::setFrontFacingWinding(Winding winding)
 {
     buffer_->record(GpuCommand::SetFrontFacing{winding});
 }
 
-void RenderCommandEncoder::setViewport(double originX, double originY, double width, double height, double znear,
-                                       double zfar)
+void RenderCommandEncoder::setViewport(double originX, double originY, double width, double height,
+                                       double znear, double zfar)
 {
     buffer_->record(GpuCommand::SetViewport{originX, originY, width, height, znear, zfar});
 }
@@ -97,23 +101,27 @@ void RenderCommandEncoder::setScissorRect(std::uint32_t x, std::uint32_t y, std:
     buffer_->record(GpuCommand::SetScissor{x, y, width, height});
 }
 
-void RenderCommandEncoder::drawPrimitives(PrimitiveType type, std::uint32_t vertexStart, std::uint32_t vertexCount,
-                                          std::uint32_t instanceCount, std::uint32_t baseInstance)
+void RenderCommandEncoder::drawPrimitives(PrimitiveType type, std::uint32_t vertexStart,
+                                          std::uint32_t vertexCount, std::uint32_t instanceCount,
+                                          std::uint32_t baseInstance)
 {
     buffer_->record(GpuCommand::Draw{type, vertexStart, vertexCount, instanceCount, baseInstance});
 }
 
-void RenderCommandEncoder::drawIndexedPrimitives(PrimitiveType type, std::uint32_t indexCount, IndexType indexType,
-                                                 std::shared_ptr<Buffer> indexBuffer, std::size_t indexBufferOffset,
-                                                 std::uint32_t instanceCount)
+void RenderCommandEncoder::drawIndexedPrimitives(PrimitiveType type, std::uint32_t indexCount,
+                                                 IndexType indexType, std::shared_ptr<Buffer> indexBuffer,
+                                                 std::size_t indexBufferOffset, std::uint32_t instanceCount)
 {
     if (!indexBuffer) {
         throw GpuError("An indexed draw needs an index buffer");
     }
-    buffer_->record(
-        GpuCommand::DrawIndexed{type, indexCount, indexType, std::move(indexBuffer), indexBufferOffset, instanceCount});
+    buffer_->record(GpuCommand::DrawIndexed{type, indexCount, indexType, std::move(indexBuffer),
+                                            indexBufferOffset, instanceCount});
 }
 
-void RenderCommandEncoder::endEncoding() { buffer_->endEncoding(); }
+void RenderCommandEncoder::endEncoding()
+{
+    buffer_->endEncoding();
+}
 
 } // namespace kit

@@ -13,7 +13,7 @@ class CommandBuffer;
 // table (see BindingTable.hpp); inline bytes (at most 4 KB a call) are copied at once and reach the GPU
 // through the backend's per-frame ring buffer.
 class RenderCommandEncoder {
-public:
+  public:
     using PrimitiveType = GpuCommand::PrimitiveType;
     using IndexType = GpuCommand::IndexType;
     using CullMode = GpuCommand::CullMode;
@@ -43,7 +43,7 @@ public:
                                std::uint32_t instanceCount = 1);
     void endEncoding();
 
-private:
+  private:
     void setBytes(GpuCommand::Stage stage, const void* bytes, std::size_t length, std::uint32_t index);
     CommandBuffer* buffer_;
 };

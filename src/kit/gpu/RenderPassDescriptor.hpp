@@ -13,7 +13,8 @@ class Texture;
 struct RenderPassDescriptor {
     enum class LoadAction { dontCare, load, clear };
     enum class StoreAction { dontCare, store, multisampleResolve, storeAndMultisampleResolve };
-    // How a multisample depth target resolves: the first sample, or the nearest (minimum) depth of all samples.
+    // How a multisample depth target resolves: the first sample, or the nearest (minimum) depth of all
+    // samples.
     enum class DepthResolveFilter { sample0, min, max };
     struct ClearColor {
         double red = 0, green = 0, blue = 0, alpha = 1;

@@ -5,7 +5,7 @@
 namespace kit {
 
 class RenderPipelineState {
-public:
+  public:
     virtual ~RenderPipelineState() = default;
     virtual const RenderPipelineDescriptor& descriptor() const = 0;
     // The pipeline's label: by convention "<vertex function>/<fragment function>" when none was given.

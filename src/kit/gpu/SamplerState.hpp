@@ -5,7 +5,7 @@
 namespace kit {
 
 class SamplerState {
-public:
+  public:
     virtual ~SamplerState() = default;
     virtual const SamplerDescriptor& descriptor() const = 0;
 };

@@ -9,7 +9,7 @@ namespace kit {
 // The shader compiler refused a program. `log()` is the compiler's own report, unchanged, so the caller can
 // show exactly which line of which entry point failed.
 class ShaderCompileError : public GpuError {
-public:
+  public:
     ShaderCompileError(std::string entryPoint, std::string log)
         : GpuError("Shader " + entryPoint + " did not compile:\n" + log), entryPoint_(std::move(entryPoint)),
           log_(std::move(log))
@@ -18,7 +18,7 @@ public:
     const std::string& entryPoint() const { return entryPoint_; }
     const std::string& log() const { return log_; }
 
-private:
+  private:
     std::string entryPoint_;
     std::string log_;
 };

@@ -16,9 +16,12 @@ bool identifierCharacter(char c)
 const char* prefix(Function::Stage stage)
 {
     switch (stage) {
-    case Function::Stage::vertex: return "VERTEX_";
-    case Function::Stage::fragment: return "FRAGMENT_";
-    case Function::Stage::kernel: return "KERNEL_";
+    case Function::Stage::vertex:
+        return "VERTEX_";
+    case Function::Stage::fragment:
+        return "FRAGMENT_";
+    case Function::Stage::kernel:
+        return "KERNEL_";
     }
     return "";
 }
@@ -26,9 +29,12 @@ const char* prefix(Function::Stage stage)
 const char* stageMacro(Function::Stage stage)
 {
     switch (stage) {
-    case Function::Stage::vertex: return "STAGE_VERTEX";
-    case Function::Stage::fragment: return "STAGE_FRAGMENT";
-    case Function::Stage::kernel: return "STAGE_KERNEL";
+    case Function::Stage::vertex:
+        return "STAGE_VERTEX";
+    case Function::Stage::fragment:
+        return "STAGE_FRAGMENT";
+    case Function::Stage::kernel:
+        return "STAGE_KERNEL";
     }
     return "";
 }
@@ -40,7 +46,8 @@ std::vector<Function> ShaderLibrary::entryPoints(const std::string& source)
     std::set<std::string> names;
     std::istringstream lines(source);
     std::string line;
-    const Function::Stage stages[] = {Function::Stage::vertex, Function::Stage::fragment, Function::Stage::kernel};
+    const Function::Stage stages[] = {Function::Stage::vertex, Function::Stage::fragment,
+                                      Function::Stage::kernel};
     while (std::getline(lines, line)) {
         std::size_t at = line.find_first_not_of(" \t");
         if (at == std::string::npos || line.compare(at, 7, "#ifdef ") != 0) {
@@ -76,8 +83,8 @@ std::vector<Function> ShaderLibrary::entryPoints(const std::string& source)
 
 std::string ShaderLibrary::compilationHeader(const Function& function)
 {
-    return std::string("#version 450 core\n#define ") + prefix(function.stage) + function.name + " 1\n#define " +
-           stageMacro(function.stage) + " 1\n#line 1 0\n";
+    return std::string("#version 450 core\n#define ") + prefix(function.stage) + function.name +
+           " 1\n#define " + stageMacro(function.stage) + " 1\n#line 1 0\n";
 }
 
 } // namespace kit

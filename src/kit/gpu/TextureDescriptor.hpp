@@ -35,9 +35,12 @@ struct TextureDescriptor {
     std::uint32_t sliceCount() const
     {
         switch (type) {
-        case Type::typeCube: return 6;
-        case Type::type2DArray: return arrayLength;
-        default: return 1;
+        case Type::typeCube:
+            return 6;
+        case Type::type2DArray:
+            return arrayLength;
+        default:
+            return 1;
         }
     }
 

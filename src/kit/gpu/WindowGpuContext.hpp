@@ -8,11 +8,11 @@ namespace kit {
 
 class Texture;
 
-// The GPU context of a window on screen, supplied by the desktop layer's backend. The renderer draws each frame
-// into textures as everywhere in this layer (row 0 at the top) and hands the finished colour texture to
+// The GPU context of a window on screen, supplied by the desktop layer's backend. The renderer draws each
+// frame into textures as everywhere in this layer (row 0 at the top) and hands the finished colour texture to
 // `present`, which shows it in the window. A window's context belongs to the main thread.
 class WindowGpuContext : public GpuContext {
-public:
+  public:
     // The window's drawable in device pixels (its content size times the screen's pixel ratio).
     virtual std::uint32_t drawableWidth() const = 0;
     virtual std::uint32_t drawableHeight() const = 0;

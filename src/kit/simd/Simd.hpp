@@ -5,10 +5,10 @@
 
 namespace kit {
 
-// The one small vector and quaternion kit of planet space: lane-wise vectors of 32-bit floats laid out as plain
-// arrays of floats (no padding), quaternions (x, y, z, w) with w the real part, and a column-major 4×4 matrix.
-// Everything is a plain value and nothing allocates. Arithmetic is single precision throughout, with no fused
-// operations, so results match bit for bit wherever they are computed.
+// The one small vector and quaternion kit of planet space: lane-wise vectors of 32-bit floats laid out as
+// plain arrays of floats (no padding), quaternions (x, y, z, w) with w the real part, and a column-major 4×4
+// matrix. Everything is a plain value and nothing allocates. Arithmetic is single precision throughout, with
+// no fused operations, so results match bit for bit wherever they are computed.
 //
 // Normalising divides by the length without a guard: a zero vector has no direction and gives NaN lanes, as
 // the platform's does; callers that can meet one check the length first.
@@ -26,7 +26,10 @@ struct Float2 {
     constexpr bool operator==(const Float2&) const = default;
 };
 
-constexpr Float2 operator*(float s, Float2 v) { return v * s; }
+constexpr Float2 operator*(float s, Float2 v)
+{
+    return v * s;
+}
 
 struct Float3 {
     float x = 0, y = 0, z = 0;
@@ -42,7 +45,10 @@ struct Float3 {
     constexpr bool operator==(const Float3&) const = default;
 };
 
-constexpr Float3 operator*(float s, Float3 v) { return v * s; }
+constexpr Float3 operator*(float s, Float3 v)
+{
+    return v * s;
+}
 
 struct Float4 {
     float x = 0, y = 0, z = 0, w = 0;
@@ -83,7 +89,10 @@ struct Float4x4 {
 };
 
 // Scalars.
-constexpr float clampf(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
+constexpr float clampf(float v, float lo, float hi)
+{
+    return v < lo ? lo : (v > hi ? hi : v);
+}
 // s'·s'·(3 − 2s') with s' = s clamped to [0, 1].
 constexpr float smoothstep(float s)
 {
@@ -92,32 +101,74 @@ constexpr float smoothstep(float s)
 }
 
 // Vectors.
-constexpr float dot(Float2 a, Float2 b) { return a.x * b.x + a.y * b.y; }
-constexpr float dot(Float3 a, Float3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+constexpr float dot(Float2 a, Float2 b)
+{
+    return a.x * b.x + a.y * b.y;
+}
+constexpr float dot(Float3 a, Float3 b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
 constexpr Float3 cross(Float3 a, Float3 b)
 {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
-constexpr float lengthSquared(Float2 v) { return dot(v, v); }
-constexpr float lengthSquared(Float3 v) { return dot(v, v); }
-inline float length(Float2 v) { return std::sqrt(dot(v, v)); }
-inline float length(Float3 v) { return std::sqrt(dot(v, v)); }
-inline Float2 normalize(Float2 v) { return v / length(v); }
-inline Float3 normalize(Float3 v) { return v / length(v); }
+constexpr float lengthSquared(Float2 v)
+{
+    return dot(v, v);
+}
+constexpr float lengthSquared(Float3 v)
+{
+    return dot(v, v);
+}
+inline float length(Float2 v)
+{
+    return std::sqrt(dot(v, v));
+}
+inline float length(Float3 v)
+{
+    return std::sqrt(dot(v, v));
+}
+inline Float2 normalize(Float2 v)
+{
+    return v / length(v);
+}
+inline Float3 normalize(Float3 v)
+{
+    return v / length(v);
+}
 // a + (b − a)·t, lane-wise.
-constexpr Float3 mix(Float3 a, Float3 b, float t) { return a + (b - a) * t; }
-inline bool isFinite(Float2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
-inline bool isFinite(Float3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+constexpr Float3 mix(Float3 a, Float3 b, float t)
+{
+    return a + (b - a) * t;
+}
+inline bool isFinite(Float2 v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y);
+}
+inline bool isFinite(Float3 v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 
 // Quaternions.
-constexpr float dot(Quatf a, Quatf b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }
-inline float length(Quatf q) { return std::sqrt(dot(q, q)); }
+constexpr float dot(Quatf a, Quatf b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
+}
+inline float length(Quatf q)
+{
+    return std::sqrt(dot(q, q));
+}
 inline Quatf normalize(Quatf q)
 {
     const float l = length(q);
     return {q.x / l, q.y / l, q.z / l, q.w / l};
 }
-constexpr Quatf conjugate(Quatf q) { return {-q.x, -q.y, -q.z, q.w}; }
+constexpr Quatf conjugate(Quatf q)
+{
+    return {-q.x, -q.y, -q.z, q.w};
+}
 constexpr Quatf inverse(Quatf q)
 {
     const float n = dot(q, q);
@@ -136,7 +187,10 @@ constexpr Quatf operator*(Quatf a, Quatf b)
 }
 
 // q ⊗ (v, 0) ⊗ q*.
-constexpr Float3 rotate(Quatf q, Float3 v) { return (q * Quatf{v.x, v.y, v.z, 0} * conjugate(q)).vector(); }
+constexpr Float3 rotate(Quatf q, Float3 v)
+{
+    return (q * Quatf{v.x, v.y, v.z, 0} * conjugate(q)).vector();
+}
 
 // Counter-clockwise by `angle` seen from the tip of the unit `axis`.
 inline Quatf rotation(Float3 axis, float angle)
@@ -146,7 +200,10 @@ inline Quatf rotation(Float3 axis, float angle)
 }
 
 // `q` negated when it points away from `reference` in quaternion space (both stand for the same turn).
-constexpr Quatf signFixed(Quatf q, Quatf reference = {}) { return dot(q, reference) < 0 ? -q : q; }
+constexpr Quatf signFixed(Quatf q, Quatf reference = {})
+{
+    return dot(q, reference) < 0 ? -q : q;
+}
 
 // Spherical interpolation over the four-dimensional angle between p and q, normalised; q is never flipped.
 inline Quatf slerp(Quatf p, Quatf q, float t)

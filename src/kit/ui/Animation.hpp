@@ -6,7 +6,7 @@ namespace kit {
 // rotation). Springs follow the response / damping-fraction model: a damped
 // oscillator with period `response` when undamped.
 class Animation {
-public:
+  public:
     enum class Curve { linear, easeIn, easeOut, easeInOut, spring };
 
     static Animation linear(double duration) { return Animation(Curve::linear, duration); }
@@ -15,7 +15,12 @@ public:
     static Animation easeInOut(double duration) { return Animation(Curve::easeInOut, duration); }
     static Animation spring(double response = 0.55, double dampingFraction = 0.825);
 
-    Animation delay(double seconds) const { Animation a = *this; a.delay_ = seconds; return a; }
+    Animation delay(double seconds) const
+    {
+        Animation a = *this;
+        a.delay_ = seconds;
+        return a;
+    }
 
     Curve curve() const { return curve_; }
     double delaySeconds() const { return delay_; }
@@ -30,7 +35,7 @@ public:
 
     friend bool operator==(const Animation&, const Animation&) = default;
 
-private:
+  private:
     Animation(Curve c, double d) : curve_(c), duration_(d) {}
     Curve curve_ = Curve::linear;
     double duration_ = 0.25;

@@ -6,12 +6,14 @@
 namespace kit {
 
 // A two-way reference to a value owned elsewhere.
-template <class T>
-struct Binding {
+template <class T> struct Binding {
     std::function<T()> get;
     std::function<void(T)> set;
 
-    static Binding constant(T v) { return {[v] { return v; }, [](T) {}}; }
+    static Binding constant(T v)
+    {
+        return {[v] { return v; }, [](T) {}};
+    }
     // A binding over a value held by a shared box, for tests and previews.
     static Binding box(std::shared_ptr<T> storage)
     {

@@ -10,7 +10,7 @@ namespace {
 const EnvironmentKey<std::shared_ptr<const ButtonStyle>> buttonStyleKey{};
 
 class ButtonNode final : public Node {
-public:
+  public:
     ButtonNode(View l, std::function<void()> a) : label(std::move(l)), action(std::move(a)) {}
     View label;
     std::function<void()> action;
@@ -19,7 +19,8 @@ public:
     bool isPressable(const Element& e) const override { return e.env->isEnabled; }
     void activate(const Element& e, ViewHost&) const override
     {
-        if (e.env->isEnabled && action) action();
+        if (e.env->isEnabled && action)
+            action();
     }
     void describe(const Element& e, ViewInfo& info) const override
     {
@@ -42,7 +43,10 @@ View Button(View label, std::function<void()> action)
     return View(std::make_shared<ButtonNode>(std::move(label), std::move(action)));
 }
 
-View Button(std::string title, std::function<void()> action) { return Button(Text(std::move(title)), std::move(action)); }
+View Button(std::string title, std::function<void()> action)
+{
+    return Button(Text(std::move(title)), std::move(action));
+}
 
 ButtonStyle PlainButtonStyle()
 {
@@ -53,7 +57,8 @@ ButtonStyle AutomaticButtonStyle()
 {
     return [](const ButtonConfiguration& c) {
         return c.label.padding(10, 4)
-            .background(Shape::roundedRectangle(6, CornerStyle::continuous), Color::white(c.isPressed ? 0.2 : 0.12))
+            .background(Shape::roundedRectangle(6, CornerStyle::continuous),
+                        Color::white(c.isPressed ? 0.2 : 0.12))
             .opacity(c.isEnabled ? 1 : 0.5);
     };
 }

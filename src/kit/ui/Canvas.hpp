@@ -31,7 +31,7 @@ struct LayerEffect {
 // Where views draw. Gradients are given in unit points of `bounds`, the box of
 // the shape they paint. The Qt backend paints with QPainter; tests may record.
 class Canvas {
-public:
+  public:
     virtual ~Canvas() = default;
     virtual void save() = 0;
     virtual void restore() = 0;
@@ -41,7 +41,8 @@ public:
     virtual void clipRect(const Rect& r) = 0;
     virtual void fill(const Path& path, const Paint& paint, const Rect& bounds,
                       FillRule rule = FillRule::nonZero) = 0;
-    virtual void stroke(const Path& path, const StrokeStyle& style, const Paint& paint, const Rect& bounds) = 0;
+    virtual void stroke(const Path& path, const StrokeStyle& style, const Paint& paint,
+                        const Rect& bounds) = 0;
     virtual void drawText(const TextLayout& text, Point origin, const Paint& paint, const Rect& bounds) = 0;
     virtual void drawImage(const Image& image, const Rect& dest) = 0;
     // Everything drawn until endLayer goes to a transparent layer covering

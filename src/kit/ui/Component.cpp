@@ -6,8 +6,11 @@ namespace kit {
 namespace {
 
 class ComponentNode final : public Node {
-public:
-    ComponentNode(std::string n, std::function<View(ViewContext&)> b) : name(std::move(n)), body(std::move(b)), nameHash(hashString(name)) {}
+  public:
+    ComponentNode(std::string n, std::function<View(ViewContext&)> b)
+        : name(std::move(n)), body(std::move(b)), nameHash(hashString(name))
+    {
+    }
     std::string name;
     std::function<View(ViewContext&)> body;
     std::uint64_t nameHash;

@@ -13,16 +13,19 @@ namespace kit {
 
 // A handle to a piece of local view state. It lives in the host, keyed by the
 // view's identity and the state's name, so it survives rebuilds of the tree.
-template <class T>
-class State {
-public:
+template <class T> class State {
+  public:
     State(ViewHost* host, std::uint64_t key) : host_(host), key_(key) {}
-    T get() const { return host_->stateSlot<T>(key_, [] { return T{}; }); }
+    T get() const
+    {
+        return host_->stateSlot<T>(key_, [] { return T{}; });
+    }
     void set(T v) const
     {
         T& slot = host_->stateSlot<T>(key_, [] { return T{}; });
         if constexpr (std::equality_comparable<T>) {
-            if (slot == v) return;
+            if (slot == v)
+                return;
         }
         slot = std::move(v);
         host_->stateChanged(key_);
@@ -34,22 +37,25 @@ public:
     }
     std::uint64_t key() const { return key_; }
 
-private:
+  private:
     ViewHost* host_;
     std::uint64_t key_;
 };
 
 // What a component's body sees while it is built.
 class ViewContext {
-public:
-    ViewContext(ViewHost& host, std::uint64_t key, const EnvironmentValues& env) : host_(host), key_(key), env_(env) {}
+  public:
+    ViewContext(ViewHost& host, std::uint64_t key, const EnvironmentValues& env)
+        : host_(host), key_(key), env_(env)
+    {
+    }
 
-    template <class T>
-    State<T> state(const std::string& name, T initial)
+    template <class T> State<T> state(const std::string& name, T initial)
     {
         const std::uint64_t k = hashCombine(key_, hashString(name));
         host_.stateSlot<T>(k, [&initial] { return initial; });
-        if (auto a = host_.animationForState(k)) animation = a;
+        if (auto a = host_.animationForState(k))
+            animation = a;
         return State<T>(&host_, k);
     }
     const EnvironmentValues& environment() const { return env_; }
@@ -57,7 +63,7 @@ public:
     // The animation a state change read by this body was made with, if any.
     std::optional<Animation> animation;
 
-private:
+  private:
     ViewHost& host_;
     std::uint64_t key_;
     const EnvironmentValues& env_;

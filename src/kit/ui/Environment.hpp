@@ -17,8 +17,7 @@ enum class ColorScheme { light, dark };
 enum class SymbolRenderingMode { monochrome, hierarchical };
 
 // A custom environment entry: the object's address is the key.
-template <class T>
-struct EnvironmentKey {
+template <class T> struct EnvironmentKey {
     T defaultValue{};
 };
 
@@ -48,20 +47,16 @@ struct EnvironmentValues {
     }
     Paint foregroundPaint() const { return foreground ? *foreground : Paint(primaryColor()); }
 
-    template <class T>
-    const T& get(const EnvironmentKey<T>& key) const
+    template <class T> const T& get(const EnvironmentKey<T>& key) const
     {
         auto it = custom_.find(&key);
-        if (it == custom_.end()) return key.defaultValue;
+        if (it == custom_.end())
+            return key.defaultValue;
         return *std::any_cast<T>(&it->second);
     }
-    template <class T>
-    void set(const EnvironmentKey<T>& key, T value)
-    {
-        custom_[&key] = std::move(value);
-    }
+    template <class T> void set(const EnvironmentKey<T>& key, T value) { custom_[&key] = std::move(value); }
 
-private:
+  private:
     std::map<const void*, std::any> custom_;
 };
 

@@ -22,9 +22,22 @@ struct Font {
     {
         return Font{size, weight, design, {}, false};
     }
-    static Font named(std::string family, double size) { return Font{size, FontWeight::regular, FontDesign::standard, std::move(family), false}; }
-    Font withWeight(FontWeight w) const { Font f = *this; f.weight = w; return f; }
-    Font withMonospacedDigits() const { Font f = *this; f.monospacedDigits = true; return f; }
+    static Font named(std::string family, double size)
+    {
+        return Font{size, FontWeight::regular, FontDesign::standard, std::move(family), false};
+    }
+    Font withWeight(FontWeight w) const
+    {
+        Font f = *this;
+        f.weight = w;
+        return f;
+    }
+    Font withMonospacedDigits() const
+    {
+        Font f = *this;
+        f.monospacedDigits = true;
+        return f;
+    }
     friend bool operator==(const Font&, const Font&) = default;
 };
 

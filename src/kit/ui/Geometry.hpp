@@ -59,8 +59,10 @@ struct Rect {
     Rect offsetBy(double dx, double dy) const { return {x + dx, y + dy, width, height}; }
     Rect united(const Rect& o) const
     {
-        if (isEmpty()) return o;
-        if (o.isEmpty()) return *this;
+        if (isEmpty())
+            return o;
+        if (o.isEmpty())
+            return *this;
         const double l = std::min(x, o.x), t = std::min(y, o.y);
         return {l, t, std::max(maxX(), o.maxX()) - l, std::max(maxY(), o.maxY()) - t};
     }
@@ -84,7 +86,10 @@ struct ProposedSize {
         return {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()};
     }
     static ProposedSize of(Size s) { return {s.width, s.height}; }
-    Size replacingUnspecified(double w = 10, double h = 10) const { return {width.value_or(w), height.value_or(h)}; }
+    Size replacingUnspecified(double w = 10, double h = 10) const
+    {
+        return {width.value_or(w), height.value_or(h)};
+    }
     friend bool operator==(const ProposedSize&, const ProposedSize&) = default;
 };
 
@@ -144,14 +149,15 @@ struct Transform {
     // This transform followed by `o`.
     Transform then(const Transform& o) const
     {
-        return {a * o.a + b * o.c,   a * o.b + b * o.d,   c * o.a + d * o.c,
-                c * o.b + d * o.d,   tx * o.a + ty * o.c + o.tx, tx * o.b + ty * o.d + o.ty};
+        return {a * o.a + b * o.c, a * o.b + b * o.d,          c * o.a + d * o.c,
+                c * o.b + d * o.d, tx * o.a + ty * o.c + o.tx, tx * o.b + ty * o.d + o.ty};
     }
     Point apply(Point p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
     std::optional<Transform> inverted() const
     {
         const double det = a * d - b * c;
-        if (det == 0 || !std::isfinite(det)) return std::nullopt;
+        if (det == 0 || !std::isfinite(det))
+            return std::nullopt;
         const double ia = d / det, ib = -b / det, ic = -c / det, id = a / det;
         return Transform{ia, ib, ic, id, -(tx * ia + ty * ic), -(tx * ib + ty * id)};
     }
@@ -162,7 +168,10 @@ struct Transform {
                             apply({r.maxX(), r.maxY()})};
         double l = p[0].x, t = p[0].y, rr = p[0].x, bb = p[0].y;
         for (const auto& q : p) {
-            l = std::min(l, q.x); t = std::min(t, q.y); rr = std::max(rr, q.x); bb = std::max(bb, q.y);
+            l = std::min(l, q.x);
+            t = std::min(t, q.y);
+            rr = std::max(rr, q.x);
+            bb = std::max(bb, q.y);
         }
         return {l, t, rr - l, bb - t};
     }

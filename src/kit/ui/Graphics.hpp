@@ -17,7 +17,7 @@ class View;
 // A bitmap that can be drawn into repeatedly (a window's back buffer, an
 // offscreen render). Its canvas works in points; the scale maps to pixels.
 class RasterSurface {
-public:
+  public:
     virtual ~RasterSurface() = default;
     virtual Canvas& begin(std::optional<Color> clearTo) = 0;
     virtual void end() = 0;

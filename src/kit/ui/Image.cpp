@@ -10,10 +10,12 @@ Image::Image(int w, int h, double scale)
 
 Color Image::pixel(int x, int y) const
 {
-    if (x < 0 || y < 0 || x >= width_ || y >= height_) return Color::clear();
+    if (x < 0 || y < 0 || x >= width_ || y >= height_)
+        return Color::clear();
     const std::uint32_t v = pixels_[std::size_t(y) * std::size_t(width_) + std::size_t(x)];
     const double a = ((v >> 24) & 0xff) / 255.0;
-    if (a == 0) return Color::clear();
+    if (a == 0)
+        return Color::clear();
     auto ch = [&](int shift) { return std::min(1.0, ((v >> shift) & 0xff) / 255.0 / a); };
     return {ch(16), ch(8), ch(0), a};
 }

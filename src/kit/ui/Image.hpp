@@ -13,7 +13,7 @@ namespace kit {
 // per point it was drawn at. Shared as `shared_ptr<const Image>`, so the pointer
 // is its identity.
 class Image {
-public:
+  public:
     Image(int pixelWidth, int pixelHeight, double scale);
 
     int pixelWidth() const { return width_; }
@@ -31,7 +31,7 @@ public:
     // Pixel at a point position (top-left origin), sampled at the pixel under it.
     Color pixelAt(double x, double y) const { return pixel(int(x * scale_), int(y * scale_)); }
 
-private:
+  private:
     int width_;
     int height_;
     double scale_;

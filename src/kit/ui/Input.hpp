@@ -29,7 +29,8 @@ struct KeyboardShortcut {
     static KeyboardShortcut cancelAction() { return {Key::escape, {}, {}}; }
     bool matches(const KeyEvent& e) const
     {
-        if (e.key != key || !(e.modifiers == modifiers)) return false;
+        if (e.key != key || !(e.modifiers == modifiers))
+            return false;
         return key != Key::character || e.text == character;
     }
 };
@@ -44,7 +45,7 @@ struct SymbolEffect {
     std::optional<long long> value; // discrete trigger
     bool isActive = false;          // continuous effect running
     bool repeating = false;
-    bool iterative = false;         // variable colour: one layer at a time
+    bool iterative = false; // variable colour: one layer at a time
     bool dimInactiveLayers = false;
 };
 

@@ -29,8 +29,10 @@ void BuildContext::buildChild(Element& parent, const View& view, std::size_t ind
 {
     const Node& n = view.node();
     std::uint64_t key;
-    if (const std::string* id = n.explicitId()) key = hashCombine(hashCombine(parent.key, 0x1d), hashString(*id));
-    else key = hashCombine(hashCombine(parent.key, index), n.kindHash());
+    if (const std::string* id = n.explicitId())
+        key = hashCombine(hashCombine(parent.key, 0x1d), hashString(*id));
+    else
+        key = hashCombine(hashCombine(parent.key, index), n.kindHash());
     Element& child = parent.children.emplace_back();
     host.buildElement(child, view, key, std::move(env));
 }
@@ -38,13 +40,15 @@ void BuildContext::buildChild(Element& parent, const View& view, std::size_t ind
 void BuildContext::buildChildren(Element& parent, const std::vector<View>& views)
 {
     parent.children.reserve(views.size());
-    for (std::size_t i = 0; i < views.size(); ++i) buildChild(parent, views[i], i, parent.env);
+    for (std::size_t i = 0; i < views.size(); ++i)
+        buildChild(parent, views[i], i, parent.env);
 }
 
 Size LayoutContext::sizeThatFits(Element& e, ProposedSize p)
 {
     for (int i = 0; i < e.cacheCount; ++i)
-        if (e.cache[std::size_t(i)].proposal == p) return e.cache[std::size_t(i)].size;
+        if (e.cache[std::size_t(i)].proposal == p)
+            return e.cache[std::size_t(i)].size;
     const Size s = e.node->sizeThatFits(e, p, *this);
     auto& slot = e.cache[std::size_t(e.cacheNext)];
     slot = {p, s};
@@ -59,7 +63,10 @@ void LayoutContext::place(Element& e, const Rect& r)
     e.node->place(e, r, *this);
 }
 
-double LayoutContext::baseline(Element& e, Size s, bool first) { return e.node->baseline(e, s, first, *this); }
+double LayoutContext::baseline(Element& e, Size s, bool first)
+{
+    return e.node->baseline(e, s, first, *this);
+}
 
 void DrawContext::draw(const Element& e)
 {
@@ -76,30 +83,40 @@ void DrawContext::draw(const Element& e)
 
 void DrawContext::drawChildren(const Element& e)
 {
-    for (const auto& c : e.children) draw(c);
+    for (const auto& c : e.children)
+        draw(c);
 }
 
-void Node::build(Element& e, BuildContext& ctx) const { ctx.buildChildren(e, children); }
+void Node::build(Element& e, BuildContext& ctx) const
+{
+    ctx.buildChildren(e, children);
+}
 
 Size Node::sizeThatFits(Element& e, ProposedSize p, LayoutContext& ctx) const
 {
-    if (e.children.empty()) return {0, 0};
+    if (e.children.empty())
+        return {0, 0};
     return ctx.sizeThatFits(e.children.front(), p);
 }
 
 void Node::place(Element& e, const Rect& r, LayoutContext& ctx) const
 {
-    for (auto& c : e.children) ctx.place(c, r);
+    for (auto& c : e.children)
+        ctx.place(c, r);
 }
 
 double Node::baseline(Element& e, Size s, bool first, LayoutContext& ctx) const
 {
     // Modifiers that leave layout alone report their child's baseline.
-    if (e.children.empty()) return s.height;
+    if (e.children.empty())
+        return s.height;
     return ctx.baseline(e.children.front(), s, first);
 }
 
-void Node::draw(const Element& e, DrawContext& ctx) const { ctx.drawChildren(e); }
+void Node::draw(const Element& e, DrawContext& ctx) const
+{
+    ctx.drawChildren(e);
+}
 
 void ModifierNode::build(Element& e, BuildContext& ctx) const
 {

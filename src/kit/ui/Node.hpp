@@ -36,7 +36,7 @@ struct Element {
     double layoutPriority = 0;
     Axis stackAxis = Axis::horizontal; // of the stack that holds it, for spacers
     bool inStack = false;
-    int drawingLeaves = 0;             // how many leaves draw below (for group opacity)
+    int drawingLeaves = 0; // how many leaves draw below (for group opacity)
     std::unique_ptr<ElementData> data;
 
     struct CacheEntry {
@@ -49,7 +49,7 @@ struct Element {
 };
 
 class BuildContext {
-public:
+  public:
     BuildContext(ViewHost& host) : host(host) {}
     ViewHost& host;
     // Builds `view` as child `index` of `parent` with the environment `env`.
@@ -59,7 +59,7 @@ public:
 };
 
 class LayoutContext {
-public:
+  public:
     LayoutContext(ViewHost& host, TextEngine& text) : host(host), text(text) {}
     ViewHost& host;
     TextEngine& text;
@@ -69,7 +69,7 @@ public:
 };
 
 class DrawContext {
-public:
+  public:
     DrawContext(ViewHost& host, Canvas& canvas, double now) : host(host), canvas(canvas), now(now) {}
     ViewHost& host;
     Canvas& canvas;
@@ -81,7 +81,7 @@ public:
 // A node knows how to build its children, size itself for a proposal, place
 // its children in a rectangle and draw.
 class Node {
-public:
+  public:
     virtual ~Node() = default;
 
     virtual void build(Element& e, BuildContext& ctx) const;
@@ -129,7 +129,7 @@ public:
 
 // A node with one child whose layout it leaves alone.
 class ModifierNode : public Node {
-public:
+  public:
     explicit ModifierNode(View child) { children.push_back(std::move(child)); }
     void build(Element& e, BuildContext& ctx) const override;
     // The environment the child sees; the default passes it through.

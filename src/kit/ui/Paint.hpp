@@ -66,13 +66,16 @@ inline Paint Paint::opacity(double o) const
 {
     Paint p = *this;
     auto scale = [o](std::vector<GradientStop>& s) {
-        for (auto& st : s) st.color = st.color.opacity(o);
+        for (auto& st : s)
+            st.color = st.color.opacity(o);
     };
     std::visit(
         [&](auto& v) {
             using T = std::decay_t<decltype(v)>;
-            if constexpr (std::is_same_v<T, Color>) v = v.opacity(o);
-            else scale(v.stops);
+            if constexpr (std::is_same_v<T, Color>)
+                v = v.opacity(o);
+            else
+                scale(v.stops);
         },
         p.value);
     return p;

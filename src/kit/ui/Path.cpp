@@ -13,7 +13,8 @@ void Path::moveTo(Point p)
 
 void Path::lineTo(Point p)
 {
-    if (elements_.empty()) moveTo(current_);
+    if (elements_.empty())
+        moveTo(current_);
     elements_.push_back({Verb::line, {p, {}, {}}});
     current_ = p;
 }
@@ -27,14 +28,16 @@ void Path::quadTo(Point c, Point e)
 
 void Path::cubicTo(Point c1, Point c2, Point e)
 {
-    if (elements_.empty()) moveTo(current_);
+    if (elements_.empty())
+        moveTo(current_);
     elements_.push_back({Verb::cubic, {c1, c2, e}});
     current_ = e;
 }
 
 void Path::close()
 {
-    if (elements_.empty()) return;
+    if (elements_.empty())
+        return;
     elements_.push_back({Verb::close, {}});
     current_ = start_;
 }
@@ -63,7 +66,8 @@ void Path::addEllipse(const Rect& r)
 
 void Path::addRoundedRect(const Rect& r, double radius, bool continuous)
 {
-    if (r.width <= 0 || r.height <= 0) return;
+    if (r.width <= 0 || r.height <= 0)
+        return;
     const double half = std::min(r.width, r.height) / 2;
     radius = std::clamp(radius, 0.0, half);
     if (radius <= 0) {
@@ -93,17 +97,23 @@ void Path::addRoundedRect(const Rect& r, double radius, bool continuous)
     const double e = extent * rr;
     // Offsets of one corner, described for the top-right corner in local terms
     // (a = along the incoming edge towards the corner, b = away from it).
-    struct C { double a, b; };
-    const C pts[] = {{1.08849296, 0}, {0.86840694, 0}, {0.63149399, 0.07491100},
+    struct C {
+        double a, b;
+    };
+    const C pts[] = {{1.08849296, 0},          {0.86840694, 0},          {0.63149399, 0.07491100},
                      {0.37282383, 0.16905956}, {0.16905956, 0.37282383}, {0.07491100, 0.63149399},
-                     {0, 0.86840694}, {0, 1.08849296}, {0, extent}};
+                     {0, 0.86840694},          {0, 1.08849296},          {0, extent}};
     // Maps corner-local (a, b) to a point for each of the four corners, walking clockwise.
     auto corner = [&](int which, double a, double b) -> Point {
         switch (which) {
-        case 0: return {r.maxX() - a * rr, r.y + b * rr};          // top-right
-        case 1: return {r.maxX() - b * rr, r.maxY() - a * rr};     // bottom-right
-        case 2: return {r.x + a * rr, r.maxY() - b * rr};          // bottom-left
-        default: return {r.x + b * rr, r.y + a * rr};              // top-left
+        case 0:
+            return {r.maxX() - a * rr, r.y + b * rr}; // top-right
+        case 1:
+            return {r.maxX() - b * rr, r.maxY() - a * rr}; // bottom-right
+        case 2:
+            return {r.x + a * rr, r.maxY() - b * rr}; // bottom-left
+        default:
+            return {r.x + b * rr, r.y + a * rr}; // top-left
         }
     };
     moveTo({r.x + e, r.y});
@@ -121,13 +131,17 @@ void Path::addArc(Point c, double radius, double a0, double a1, bool clockwise)
     // Split into pieces of at most a quarter turn, each one cubic.
     double sweep = a1 - a0;
     const double tau = 2 * std::numbers::pi;
-    if (clockwise && sweep < 0) sweep += tau * std::ceil(-sweep / tau);
-    if (!clockwise && sweep > 0) sweep -= tau * std::ceil(sweep / tau);
+    if (clockwise && sweep < 0)
+        sweep += tau * std::ceil(-sweep / tau);
+    if (!clockwise && sweep > 0)
+        sweep -= tau * std::ceil(sweep / tau);
     const int n = std::max(1, int(std::ceil(std::abs(sweep) / (std::numbers::pi / 2) - 1e-9)));
     const double step = sweep / n;
     Point p0{c.x + radius * std::cos(a0), c.y + radius * std::sin(a0)};
-    if (elements_.empty()) moveTo(p0);
-    else lineTo(p0);
+    if (elements_.empty())
+        moveTo(p0);
+    else
+        lineTo(p0);
     for (int i = 0; i < n; ++i) {
         const double s = a0 + step * i, e = s + step;
         const double k = 4.0 / 3.0 * std::tan(step / 4);
@@ -142,10 +156,18 @@ void Path::addPath(const Path& other, const Transform& t)
 {
     for (const auto& el : other.elements_) {
         switch (el.verb) {
-        case Verb::move: moveTo(t.apply(el.p[0])); break;
-        case Verb::line: lineTo(t.apply(el.p[0])); break;
-        case Verb::cubic: cubicTo(t.apply(el.p[0]), t.apply(el.p[1]), t.apply(el.p[2])); break;
-        case Verb::close: close(); break;
+        case Verb::move:
+            moveTo(t.apply(el.p[0]));
+            break;
+        case Verb::line:
+            lineTo(t.apply(el.p[0]));
+            break;
+        case Verb::cubic:
+            cubicTo(t.apply(el.p[0]), t.apply(el.p[1]), t.apply(el.p[2]));
+            break;
+        case Verb::close:
+            close();
+            break;
         }
     }
 }
@@ -158,8 +180,15 @@ Rect Path::bounds() const
         const int n = el.verb == Verb::cubic ? 3 : el.verb == Verb::close ? 0 : 1;
         for (int i = 0; i < n; ++i) {
             const Point p = el.p[i];
-            if (!any) { l = r = p.x; t = b = p.y; any = true; }
-            l = std::min(l, p.x); r = std::max(r, p.x); t = std::min(t, p.y); b = std::max(b, p.y);
+            if (!any) {
+                l = r = p.x;
+                t = b = p.y;
+                any = true;
+            }
+            l = std::min(l, p.x);
+            r = std::max(r, p.x);
+            t = std::min(t, p.y);
+            b = std::max(b, p.y);
         }
     }
     return {l, t, r - l, b - t};
@@ -188,31 +217,51 @@ bool Path::contains(Point q, FillRule rule) const
     for (const auto& el : elements_) {
         switch (el.verb) {
         case Verb::move:
-            if (cur != start) edge(cur, start);
+            if (cur != start)
+                edge(cur, start);
             cur = start = el.p[0];
             break;
-        case Verb::line: edge(cur, el.p[0]); cur = el.p[0]; break;
+        case Verb::line:
+            edge(cur, el.p[0]);
+            cur = el.p[0];
+            break;
         case Verb::cubic: {
             Point prev = cur;
             for (int i = 1; i <= 16; ++i) {
                 const double t = i / 16.0, u = 1 - t;
-                const Point p{u * u * u * cur.x + 3 * u * u * t * el.p[0].x + 3 * u * t * t * el.p[1].x + t * t * t * el.p[2].x,
-                              u * u * u * cur.y + 3 * u * u * t * el.p[0].y + 3 * u * t * t * el.p[1].y + t * t * t * el.p[2].y};
+                const Point p{u * u * u * cur.x + 3 * u * u * t * el.p[0].x + 3 * u * t * t * el.p[1].x +
+                                  t * t * t * el.p[2].x,
+                              u * u * u * cur.y + 3 * u * u * t * el.p[0].y + 3 * u * t * t * el.p[1].y +
+                                  t * t * t * el.p[2].y};
                 edge(prev, p);
                 prev = p;
             }
             cur = el.p[2];
             break;
         }
-        case Verb::close: edge(cur, start); cur = start; break;
+        case Verb::close:
+            edge(cur, start);
+            cur = start;
+            break;
         }
     }
-    if (cur != start) edge(cur, start);
+    if (cur != start)
+        edge(cur, start);
     return rule == FillRule::nonZero ? winding != 0 : (crossings % 2) == 1;
 }
 
-Path Path::rect(const Rect& r) { Path p; p.addRect(r); return p; }
-Path Path::ellipse(const Rect& r) { Path p; p.addEllipse(r); return p; }
+Path Path::rect(const Rect& r)
+{
+    Path p;
+    p.addRect(r);
+    return p;
+}
+Path Path::ellipse(const Rect& r)
+{
+    Path p;
+    p.addEllipse(r);
+    return p;
+}
 Path Path::roundedRect(const Rect& r, double radius, bool continuous)
 {
     Path p;

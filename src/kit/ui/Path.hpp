@@ -10,7 +10,7 @@ enum class FillRule { nonZero, evenOdd };
 
 // A vector outline made of move, line, cubic and close elements.
 class Path {
-public:
+  public:
     enum class Verb { move, line, cubic, close };
     struct Element {
         Verb verb;
@@ -41,7 +41,7 @@ public:
     static Path ellipse(const Rect& r);
     static Path roundedRect(const Rect& r, double radius, bool continuous);
 
-private:
+  private:
     std::vector<Element> elements_;
     Point current_{};
     Point start_{};

@@ -13,7 +13,7 @@ namespace kit {
 namespace {
 
 class ScrollNode final : public Node {
-public:
+  public:
     ScrollNode(View c, Axis a) : axis(a) { children.push_back(std::move(c)); }
     Axis axis;
     Role role() const override { return Role::scrollView; }
@@ -21,7 +21,8 @@ public:
 
     ProposedSize childProposal(ProposedSize p) const
     {
-        return axis == Axis::vertical ? ProposedSize{p.width, std::nullopt} : ProposedSize{std::nullopt, p.height};
+        return axis == Axis::vertical ? ProposedSize{p.width, std::nullopt}
+                                      : ProposedSize{std::nullopt, p.height};
     }
     Size sizeThatFits(Element& e, ProposedSize p, LayoutContext& ctx) const override
     {
@@ -56,7 +57,7 @@ public:
 };
 
 class GridNode final : public Node {
-public:
+  public:
     std::vector<std::size_t> rowLengths;
     std::optional<double> hSpacing, vSpacing;
     Alignment alignment;
@@ -73,7 +74,8 @@ public:
             double h = 0;
             for (std::size_t c = 0; c < rowLengths[r]; ++c, ++i) {
                 const Size s = ctx.sizeThatFits(e.children[i], {});
-                if (p.columns.size() <= c) p.columns.push_back(0);
+                if (p.columns.size() <= c)
+                    p.columns.push_back(0);
                 p.columns[c] = std::max(p.columns[c], s.width);
                 h = std::max(h, s.height);
             }
@@ -83,13 +85,15 @@ public:
     }
     static double total(const std::vector<double>& v, double gap)
     {
-        if (v.empty()) return 0;
+        if (v.empty())
+            return 0;
         return std::accumulate(v.begin(), v.end(), 0.0) + gap * double(v.size() - 1);
     }
     Size sizeThatFits(Element& e, ProposedSize, LayoutContext& ctx) const override
     {
         const Plan p = plan(e, ctx);
-        return {total(p.columns, hSpacing.value_or(defaultSpacing)), total(p.rows, vSpacing.value_or(defaultSpacing))};
+        return {total(p.columns, hSpacing.value_or(defaultSpacing)),
+                total(p.rows, vSpacing.value_or(defaultSpacing))};
     }
     void place(Element& e, const Rect& r, LayoutContext& ctx) const override
     {
@@ -100,7 +104,9 @@ public:
             double x = r.x;
             for (std::size_t c = 0; c < rowLengths[row]; ++c, ++i) {
                 const Rect cell{x, y, p.columns[c], p.rows[row]};
-                ctx.place(e.children[i], alignedRect(cell, ctx.sizeThatFits(e.children[i], ProposedSize::of(cell.size())), alignment));
+                ctx.place(e.children[i],
+                          alignedRect(cell, ctx.sizeThatFits(e.children[i], ProposedSize::of(cell.size())),
+                                      alignment));
                 x += p.columns[c] + hSpacing.value_or(defaultSpacing);
             }
             y += p.rows[row] + vSpacing.value_or(defaultSpacing);
@@ -113,15 +119,17 @@ struct GeometryData final : ElementData {
 };
 
 class GeometryNode final : public Node {
-public:
+  public:
     explicit GeometryNode(std::function<View(Size)> c) : content(std::move(c)) {}
     std::function<View(Size)> content;
     void build(Element& e, BuildContext&) const override { e.data = std::make_unique<GeometryData>(); }
     Size sizeThatFits(Element&, ProposedSize p, LayoutContext&) const override
     {
         Size s = p.replacingUnspecified();
-        if (!std::isfinite(s.width)) s.width = 10;
-        if (!std::isfinite(s.height)) s.height = 10;
+        if (!std::isfinite(s.width))
+            s.width = 10;
+        if (!std::isfinite(s.height))
+            s.height = 10;
         return s;
     }
     void place(Element& e, const Rect& r, LayoutContext& ctx) const override
@@ -142,14 +150,18 @@ public:
 
 } // namespace
 
-View ScrollView(View content, Axis axis) { return View(std::make_shared<ScrollNode>(std::move(content), axis)); }
+View ScrollView(View content, Axis axis)
+{
+    return View(std::make_shared<ScrollNode>(std::move(content), axis));
+}
 
 View Grid(std::vector<std::vector<View>> rows, std::optional<double> h, std::optional<double> v, Alignment a)
 {
     auto n = std::make_shared<GridNode>();
     for (auto& row : rows) {
         n->rowLengths.push_back(row.size());
-        for (auto& c : row) n->children.push_back(std::move(c));
+        for (auto& c : row)
+            n->children.push_back(std::move(c));
     }
     n->hSpacing = h;
     n->vSpacing = v;

@@ -2,7 +2,10 @@
 
 namespace kit {
 
-Shape Shape::rectangle() { return Shape{}; }
+Shape Shape::rectangle()
+{
+    return Shape{};
+}
 
 Shape Shape::roundedRectangle(double radius, CornerStyle style)
 {
@@ -21,8 +24,18 @@ Shape Shape::capsule(CornerStyle style)
     return s;
 }
 
-Shape Shape::circle() { Shape s; s.kind_ = Kind::circle; return s; }
-Shape Shape::ellipse() { Shape s; s.kind_ = Kind::ellipse; return s; }
+Shape Shape::circle()
+{
+    Shape s;
+    s.kind_ = Kind::circle;
+    return s;
+}
+Shape Shape::ellipse()
+{
+    Shape s;
+    s.kind_ = Kind::ellipse;
+    return s;
+}
 
 Shape Shape::custom(std::function<Path(const Rect&)> build)
 {
@@ -43,17 +56,21 @@ Path Shape::path(const Rect& outer) const
 {
     const Rect r = outer.insetBy(inset_, inset_);
     switch (kind_) {
-    case Kind::rectangle: return Path::rect(r);
+    case Kind::rectangle:
+        return Path::rect(r);
     case Kind::roundedRectangle:
         // An inset rounded rectangle keeps its curve concentric with the outer one.
         return Path::roundedRect(r, std::max(0.0, radius_ - inset_), continuous_);
-    case Kind::capsule: return Path::roundedRect(r, std::min(r.width, r.height) / 2, continuous_);
+    case Kind::capsule:
+        return Path::roundedRect(r, std::min(r.width, r.height) / 2, continuous_);
     case Kind::circle: {
         const double d = std::min(r.width, r.height);
         return Path::ellipse({r.midX() - d / 2, r.midY() - d / 2, d, d});
     }
-    case Kind::ellipse: return Path::ellipse(r);
-    case Kind::custom: return (*custom_)(r);
+    case Kind::ellipse:
+        return Path::ellipse(r);
+    case Kind::custom:
+        return (*custom_)(r);
     }
     return {};
 }

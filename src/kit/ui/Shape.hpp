@@ -16,7 +16,7 @@ enum class CornerStyle { circular, continuous };
 // A shape is an outline fitted to a rectangle. It is a value: rectangles,
 // rounded rectangles, capsules, circles, ellipses and paths drawn by a function.
 class Shape {
-public:
+  public:
     enum class Kind { rectangle, roundedRectangle, capsule, circle, ellipse, custom };
 
     static Shape rectangle();
@@ -39,7 +39,7 @@ public:
     View strokeBorder(const Paint& paint, const StrokeStyle& style) const;
     View strokeBorder(const Paint& paint, double lineWidth = 1) const;
 
-private:
+  private:
     Kind kind_ = Kind::rectangle;
     double radius_ = 0;
     bool continuous_ = false;

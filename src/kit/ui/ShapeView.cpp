@@ -9,30 +9,41 @@ namespace kit {
 namespace {
 
 class ShapeNode final : public Node {
-public:
+  public:
     enum class Mode { fill, stroke, strokeBorder };
     ShapeNode(Shape s, Mode m, std::optional<Paint> p, StrokeStyle st)
-        : shape(std::move(s)), mode(m), paint(std::move(p)), style(std::move(st)) {}
+        : shape(std::move(s)), mode(m), paint(std::move(p)), style(std::move(st))
+    {
+    }
     Shape shape;
     Mode mode;
     std::optional<Paint> paint;
     StrokeStyle style;
 
     bool isDrawingLeaf() const override { return true; }
-    Size sizeThatFits(Element&, ProposedSize p, LayoutContext&) const override { return p.replacingUnspecified(); }
+    Size sizeThatFits(Element&, ProposedSize p, LayoutContext&) const override
+    {
+        return p.replacingUnspecified();
+    }
     double baseline(Element&, Size s, bool, LayoutContext&) const override { return s.height; }
     bool hitsSelf(const Element& e, Point p) const override
     {
-        if (!e.frame.insetBy(-style.lineWidth, -style.lineWidth).contains(p)) return false;
-        if (mode != Mode::fill) return true;
+        if (!e.frame.insetBy(-style.lineWidth, -style.lineWidth).contains(p))
+            return false;
+        if (mode != Mode::fill)
+            return true;
         return shape.path(e.frame).contains(p);
     }
     void draw(const Element& e, DrawContext& ctx) const override
     {
         const Paint& pt = paint ? *paint : e.env->foregroundPaint();
         switch (mode) {
-        case Mode::fill: ctx.canvas.fill(shape.path(e.frame), pt, e.frame); break;
-        case Mode::stroke: ctx.canvas.stroke(shape.path(e.frame), style, pt, e.frame); break;
+        case Mode::fill:
+            ctx.canvas.fill(shape.path(e.frame), pt, e.frame);
+            break;
+        case Mode::stroke:
+            ctx.canvas.stroke(shape.path(e.frame), style, pt, e.frame);
+            break;
         case Mode::strokeBorder:
             ctx.canvas.stroke(shape.inset(style.lineWidth / 2).path(e.frame), style, pt, e.frame);
             break;

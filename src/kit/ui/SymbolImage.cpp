@@ -19,7 +19,7 @@ struct EffectLook {
 };
 
 class SymbolNode final : public Node {
-public:
+  public:
     explicit SymbolNode(std::string n) : name(std::move(n)), glyph(Symbols::find(name)) {}
     std::string name;
     const SymbolGlyph* glyph;
@@ -28,11 +28,13 @@ public:
     bool isDrawingLeaf() const override { return true; }
     void describe(const Element&, ViewInfo& info) const override
     {
-        if (info.label.empty()) info.label = name;
+        if (info.label.empty())
+            info.label = name;
     }
     Size sizeThatFits(Element& e, ProposedSize, LayoutContext&) const override
     {
-        if (!glyph) return {0, 0};
+        if (!glyph)
+            return {0, 0};
         const double s = Symbols::boxSide(e.env->font.size);
         return {s, s};
     }
@@ -40,7 +42,8 @@ public:
     bool hitsSelf(const Element& e, Point p) const override { return e.frame.contains(p); }
     void draw(const Element& e, DrawContext& ctx) const override
     {
-        if (!glyph) return;
+        if (!glyph)
+            return;
         const EnvironmentValues& env = *e.env;
         const Paint primary = env.foregroundPaint();
         const Paint secondary =
@@ -52,7 +55,7 @@ public:
 };
 
 class ImageNode final : public Node {
-public:
+  public:
     explicit ImageNode(std::shared_ptr<const Image> i) : image(std::move(i)) {}
     std::shared_ptr<const Image> image;
     Role role() const override { return Role::image; }
@@ -64,14 +67,15 @@ public:
     bool hitsSelf(const Element& e, Point p) const override { return e.frame.contains(p); }
     void draw(const Element& e, DrawContext& ctx) const override
     {
-        if (image) ctx.canvas.drawImage(*image, e.frame);
+        if (image)
+            ctx.canvas.drawImage(*image, e.frame);
     }
 };
 
 // Plays symbol effects on the view below: discrete plays when the value
 // changes, continuous effects while active.
 class SymbolEffectNode final : public ModifierNode {
-public:
+  public:
     SymbolEffectNode(View c, SymbolEffect fx) : ModifierNode(std::move(c)), effect(fx) {}
     SymbolEffect effect;
 
@@ -82,29 +86,38 @@ public:
     static double discreteDuration(SymbolEffect::Kind k)
     {
         switch (k) {
-        case SymbolEffect::Kind::bounce: return 0.5;
-        case SymbolEffect::Kind::rotate: return 0.9;
-        case SymbolEffect::Kind::wiggle: return 0.7;
-        default: return 0.5;
+        case SymbolEffect::Kind::bounce:
+            return 0.5;
+        case SymbolEffect::Kind::rotate:
+            return 0.9;
+        case SymbolEffect::Kind::wiggle:
+            return 0.7;
+        default:
+            return 0.5;
         }
     }
 
     void build(Element& e, BuildContext& ctx) const override
     {
         ModifierNode::build(e, ctx);
-        if (e.env->reduceMotion) return; // reduced motion: no symbol effect plays or runs
+        if (e.env->reduceMotion)
+            return; // reduced motion: no symbol effect plays or runs
         auto& track = ctx.host.effectTrack(e.key);
         const double now = ctx.host.now();
         if (effect.value) {
-            if (track.seen && track.lastValue != effect.value) track.playStarted = now;
+            if (track.seen && track.lastValue != effect.value)
+                track.playStarted = now;
             track.lastValue = effect.value;
         }
         const bool runs = effect.isActive && continuous(effect.kind);
-        if (runs && !track.active) track.activeSince = now;
+        if (runs && !track.active)
+            track.activeSince = now;
         track.active = runs;
         track.seen = true;
-        if (track.playStarted + 1.0 > now) ctx.host.requestContinuousFrames(track.playStarted + 1.0);
-        if (runs) ctx.host.requestContinuousFrames(std::numeric_limits<double>::infinity());
+        if (track.playStarted + 1.0 > now)
+            ctx.host.requestContinuousFrames(track.playStarted + 1.0);
+        if (runs)
+            ctx.host.requestContinuousFrames(std::numeric_limits<double>::infinity());
     }
 
     EffectLook look(const Element& e, ViewHost& host, double now) const
@@ -119,11 +132,17 @@ public:
             const double x = t / dur;
             switch (playKind) {
             case SymbolEffect::Kind::bounce:
-                l.scale = 1 + 0.22 * std::sin(std::numbers::pi * x) * (1 - x) - 0.06 * std::sin(std::numbers::pi * x * 2) * x;
+                l.scale = 1 + 0.22 * std::sin(std::numbers::pi * x) * (1 - x) -
+                          0.06 * std::sin(std::numbers::pi * x * 2) * x;
                 break;
-            case SymbolEffect::Kind::rotate: l.rotation = 360 * (1 - std::pow(1 - x, 3)); break;
-            case SymbolEffect::Kind::wiggle: l.rotation = 14 * std::sin(x * 6 * std::numbers::pi) * (1 - x); break;
-            default: break;
+            case SymbolEffect::Kind::rotate:
+                l.rotation = 360 * (1 - std::pow(1 - x, 3));
+                break;
+            case SymbolEffect::Kind::wiggle:
+                l.rotation = 14 * std::sin(x * 6 * std::numbers::pi) * (1 - x);
+                break;
+            default:
+                break;
             }
         }
         if (track.active) {
@@ -146,13 +165,15 @@ public:
 
     void draw(const Element& e, DrawContext& ctx) const override
     {
-        if (e.env->reduceMotion) return ctx.drawChildren(e);
+        if (e.env->reduceMotion)
+            return ctx.drawChildren(e);
         const EffectLook l = look(e, ctx.host, ctx.now);
-        if (l.scale == 1 && l.rotation == 0 && l.opacity == 1) return ctx.drawChildren(e);
+        if (l.scale == 1 && l.rotation == 0 && l.opacity == 1)
+            return ctx.drawChildren(e);
         ctx.canvas.save();
         const Point c = e.frame.center();
-        ctx.canvas.concat(Transform::about(
-            c, Transform::rotation(l.rotation * std::numbers::pi / 180).then(Transform::scaling(l.scale, l.scale))));
+        ctx.canvas.concat(Transform::about(c, Transform::rotation(l.rotation * std::numbers::pi / 180)
+                                                  .then(Transform::scaling(l.scale, l.scale))));
         ctx.canvas.multiplyAlpha(l.opacity);
         ctx.drawChildren(e);
         ctx.canvas.restore();
@@ -161,8 +182,17 @@ public:
 
 } // namespace
 
-View SymbolImage(std::string name) { return View(std::make_shared<SymbolNode>(std::move(name))); }
-View ImageView(std::shared_ptr<const Image> image) { return View(std::make_shared<ImageNode>(std::move(image))); }
-View View::symbolEffect(SymbolEffect effect) const { return View(std::make_shared<SymbolEffectNode>(*this, effect)); }
+View SymbolImage(std::string name)
+{
+    return View(std::make_shared<SymbolNode>(std::move(name)));
+}
+View ImageView(std::shared_ptr<const Image> image)
+{
+    return View(std::make_shared<ImageNode>(std::move(image)));
+}
+View View::symbolEffect(SymbolEffect effect) const
+{
+    return View(std::make_shared<SymbolEffectNode>(*this, effect));
+}
 
 } // namespace kit

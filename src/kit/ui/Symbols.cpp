@@ -17,7 +17,10 @@ Path line(std::initializer_list<Point> pts)
     Path p;
     bool first = true;
     for (Point q : pts) {
-        if (first) p.moveTo(q); else p.lineTo(q);
+        if (first)
+            p.moveTo(q);
+        else
+            p.lineTo(q);
         first = false;
     }
     return p;
@@ -30,7 +33,10 @@ Path polygon(std::initializer_list<Point> pts)
     return p;
 }
 
-Path circle(double cx, double cy, double r) { return Path::ellipse({cx - r, cy - r, 2 * r, 2 * r}); }
+Path circle(double cx, double cy, double r)
+{
+    return Path::ellipse({cx - r, cy - r, 2 * r, 2 * r});
+}
 
 Path star(double cx, double cy, double outer, double inner, int points, double rotation = -pi / 2)
 {
@@ -39,7 +45,10 @@ Path star(double cx, double cy, double outer, double inner, int points, double r
         const double r = i % 2 == 0 ? outer : inner;
         const double a = rotation + i * pi / points;
         const Point q{cx + r * std::cos(a), cy + r * std::sin(a)};
-        if (i == 0) p.moveTo(q); else p.lineTo(q);
+        if (i == 0)
+            p.moveTo(q);
+        else
+            p.lineTo(q);
     }
     p.close();
     return p;
@@ -59,7 +68,10 @@ Path sparkle(double cx, double cy, double r)
     return p;
 }
 
-SymbolLayer stroke(Path p, bool secondary = false, double scale = 1) { return {std::move(p), false, secondary, FillRule::nonZero, scale}; }
+SymbolLayer stroke(Path p, bool secondary = false, double scale = 1)
+{
+    return {std::move(p), false, secondary, FillRule::nonZero, scale};
+}
 SymbolLayer fill(Path p, bool secondary = false, FillRule rule = FillRule::nonZero)
 {
     return {std::move(p), true, secondary, rule, 1};
@@ -80,7 +92,10 @@ Path gear()
         const double a = -pi / 2 + i * (2 * pi / (teeth * 4)) - pi / (teeth * 4);
         const double r = (i % 4 == 0 || i % 4 == 1) ? 0.45 : 0.36;
         const Point q{0.5 + r * std::cos(a), 0.5 + r * std::sin(a)};
-        if (i == 0) p.moveTo(q); else p.lineTo(q);
+        if (i == 0)
+            p.moveTo(q);
+        else
+            p.lineTo(q);
     }
     p.close();
     return p;
@@ -97,11 +112,14 @@ Path crescent()
     const Point i1{m.x + h * dy / d, m.y - h * dx / d}, i2{m.x - h * dy / d, m.y + h * dx / d};
     auto angle = [](Point c, Point p) { return std::atan2(p.y - c.y, p.x - c.x); };
     // Walks an arc from angle s to e the way whose middle satisfies `keep`.
-    auto walk = [](Path& path, Point c, double r, double s, double e, const std::function<bool(Point)>& keep) {
+    auto walk = [](Path& path, Point c, double r, double s, double e,
+                   const std::function<bool(Point)>& keep) {
         double sweep = e - s;
-        while (sweep <= 0) sweep += 2 * pi;
+        while (sweep <= 0)
+            sweep += 2 * pi;
         const double mid = s + sweep / 2;
-        if (!keep({c.x + r * std::cos(mid), c.y + r * std::sin(mid)})) sweep -= 2 * pi;
+        if (!keep({c.x + r * std::cos(mid), c.y + r * std::sin(mid)}))
+            sweep -= 2 * pi;
         for (int k = 1; k <= 32; ++k) {
             const double t = s + sweep * k / 32;
             path.lineTo({c.x + r * std::cos(t), c.y + r * std::sin(t)});
@@ -109,8 +127,10 @@ Path crescent()
     };
     Path p;
     p.moveTo(i1);
-    walk(p, c1, r1, angle(c1, i1), angle(c1, i2), [&](Point q) { return std::hypot(q.x - c2.x, q.y - c2.y) > r2; });
-    walk(p, c2, r2, angle(c2, i2), angle(c2, i1), [&](Point q) { return std::hypot(q.x - c1.x, q.y - c1.y) < r1; });
+    walk(p, c1, r1, angle(c1, i1), angle(c1, i2),
+         [&](Point q) { return std::hypot(q.x - c2.x, q.y - c2.y) > r2; });
+    walk(p, c2, r2, angle(c2, i2), angle(c2, i1),
+         [&](Point q) { return std::hypot(q.x - c1.x, q.y - c1.y) < r1; });
     p.close();
     return p;
 }
@@ -198,7 +218,8 @@ std::map<std::string, SymbolGlyph> makeTable()
         p.addPath(circle(0.5, 0.5, 0.14));
         t["gearshape.fill"] = {{fill(std::move(p), false, FillRule::evenOdd)}};
     }
-    t["sparkles"] = {{fill(sparkle(0.42, 0.56, 0.36)), fill(sparkle(0.78, 0.2, 0.16), true), fill(sparkle(0.8, 0.8, 0.1), true)}};
+    t["sparkles"] = {{fill(sparkle(0.42, 0.56, 0.36)), fill(sparkle(0.78, 0.2, 0.16), true),
+                      fill(sparkle(0.8, 0.8, 0.1), true)}};
     {
         SymbolGlyph g{{stroke(circle(0.5, 0.5, 0.19))}};
         for (int i = 0; i < 8; ++i) {
@@ -214,10 +235,18 @@ std::map<std::string, SymbolGlyph> makeTable()
     t["cloud.fill"] = {{fill(cloud())}};
     {
         SymbolGlyph g{{fill(cloud().transformed(Transform::translation(0, -0.14)))}};
-        g.layers.push_back(fill(polygon({{0.52, 0.62}, {0.36, 0.84}, {0.5, 0.84}, {0.42, 1.0}, {0.66, 0.74}, {0.52, 0.74}, {0.6, 0.62}}), true));
+        g.layers.push_back(fill(polygon({{0.52, 0.62},
+                                         {0.36, 0.84},
+                                         {0.5, 0.84},
+                                         {0.42, 1.0},
+                                         {0.66, 0.74},
+                                         {0.52, 0.74},
+                                         {0.6, 0.62}}),
+                                true));
         t["cloud.bolt.fill"] = g;
     }
-    t["bolt.fill"] = {{fill(polygon({{0.58, 0.06}, {0.2, 0.56}, {0.48, 0.56}, {0.4, 0.94}, {0.8, 0.42}, {0.52, 0.42}}))}};
+    t["bolt.fill"] = {
+        {fill(polygon({{0.58, 0.06}, {0.2, 0.56}, {0.48, 0.56}, {0.4, 0.94}, {0.8, 0.42}, {0.52, 0.42}}))}};
     t["drop.fill"] = {{fill(drop())}};
     t["leaf.fill"] = {{fill(leaf()), stroke(line({{0.2, 0.82}, {0.62, 0.4}}), true, 0.6)}};
     t["heart.fill"] = {{fill(heart())}};
@@ -233,7 +262,8 @@ std::map<std::string, SymbolGlyph> makeTable()
     }
     {
         Path body = Path::roundedRect({0.08, 0.28, 0.84, 0.58}, 0.1, false);
-        t["camera"] = {{stroke(body), stroke(circle(0.5, 0.57, 0.16)), stroke(line({{0.34, 0.28}, {0.4, 0.16}, {0.6, 0.16}, {0.66, 0.28}}))}};
+        t["camera"] = {{stroke(body), stroke(circle(0.5, 0.57, 0.16)),
+                        stroke(line({{0.34, 0.28}, {0.4, 0.16}, {0.6, 0.16}, {0.66, 0.28}}))}};
     }
     t["gift"] = {{stroke(Path::roundedRect({0.14, 0.46, 0.72, 0.44}, 0.05, false)),
                   stroke(Path::roundedRect({0.08, 0.3, 0.84, 0.16}, 0.04, false)),
@@ -244,9 +274,10 @@ std::map<std::string, SymbolGlyph> makeTable()
         Path head = Path::ellipse({0.16, 0.66, 0.3, 0.22});
         t["music.note"] = {{fill(head), stroke(line({{0.44, 0.76}, {0.44, 0.12}, {0.78, 0.26}}))}};
     }
-    t["speaker.wave.2.fill"] = {{fill(polygon({{0.06, 0.38}, {0.22, 0.38}, {0.44, 0.18}, {0.44, 0.82}, {0.22, 0.62}, {0.06, 0.62}})),
-                                 stroke(arc(0.46, 0.5, 0.18, -pi / 4, pi / 4), true),
-                                 stroke(arc(0.46, 0.5, 0.34, -pi / 4, pi / 4), true)}};
+    t["speaker.wave.2.fill"] = {
+        {fill(polygon({{0.06, 0.38}, {0.22, 0.38}, {0.44, 0.18}, {0.44, 0.82}, {0.22, 0.62}, {0.06, 0.62}})),
+         stroke(arc(0.46, 0.5, 0.18, -pi / 4, pi / 4), true),
+         stroke(arc(0.46, 0.5, 0.34, -pi / 4, pi / 4), true)}};
     t["globe"] = {{stroke(circle(0.5, 0.5, 0.42)), stroke(Path::ellipse({0.32, 0.08, 0.36, 0.84}), true),
                    stroke(line({{0.08, 0.5}, {0.92, 0.5}}), true)}};
     t["eye"] = {{stroke(Path::ellipse({0.06, 0.24, 0.88, 0.52})), fill(circle(0.5, 0.5, 0.14))}};
@@ -266,7 +297,10 @@ const std::map<std::string, SymbolGlyph>& table()
 
 } // namespace
 
-bool exists(const std::string& name) { return table().count(name) != 0; }
+bool exists(const std::string& name)
+{
+    return table().count(name) != 0;
+}
 
 const SymbolGlyph* find(const std::string& name)
 {
@@ -277,24 +311,37 @@ const SymbolGlyph* find(const std::string& name)
 std::vector<std::string> names()
 {
     std::vector<std::string> out;
-    for (const auto& [k, v] : table()) out.push_back(k);
+    for (const auto& [k, v] : table())
+        out.push_back(k);
     return out;
 }
 
-double boxSide(double pointSize) { return pointSize; }
+double boxSide(double pointSize)
+{
+    return pointSize;
+}
 
 double lineWidth(FontWeight w)
 {
     switch (w) {
-    case FontWeight::ultraLight: return 0.035;
-    case FontWeight::thin: return 0.045;
-    case FontWeight::light: return 0.06;
-    case FontWeight::regular: return 0.075;
-    case FontWeight::medium: return 0.085;
-    case FontWeight::semibold: return 0.095;
-    case FontWeight::bold: return 0.11;
-    case FontWeight::heavy: return 0.13;
-    case FontWeight::black: return 0.15;
+    case FontWeight::ultraLight:
+        return 0.035;
+    case FontWeight::thin:
+        return 0.045;
+    case FontWeight::light:
+        return 0.06;
+    case FontWeight::regular:
+        return 0.075;
+    case FontWeight::medium:
+        return 0.085;
+    case FontWeight::semibold:
+        return 0.095;
+    case FontWeight::bold:
+        return 0.11;
+    case FontWeight::heavy:
+        return 0.13;
+    case FontWeight::black:
+        return 0.15;
     }
     return 0.075;
 }

@@ -14,8 +14,8 @@ class Canvas;
 // One layer of a symbol drawing, in a unit box (0…1 on both axes).
 struct SymbolLayer {
     Path path;
-    bool filled = false;      // else stroked with the weight's line width
-    bool secondary = false;   // dimmed in hierarchical rendering
+    bool filled = false;    // else stroked with the weight's line width
+    bool secondary = false; // dimmed in hierarchical rendering
     FillRule rule = FillRule::nonZero;
     double lineScale = 1;
 };

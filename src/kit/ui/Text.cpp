@@ -24,12 +24,13 @@ struct TextData final : ElementData {
 
 std::optional<double> finite(std::optional<double> v)
 {
-    if (v && !std::isfinite(*v)) return std::nullopt;
+    if (v && !std::isfinite(*v))
+        return std::nullopt;
     return v;
 }
 
 class TextNode final : public Node {
-public:
+  public:
     explicit TextNode(std::string t) : text(std::move(t)) {}
     std::string text;
 
@@ -53,14 +54,16 @@ public:
         e.data = std::move(d);
     }
 
-    static std::shared_ptr<const TextLayout> layout(const Element& e, const std::string& text, std::optional<double> w,
-                                                    std::optional<double> h, LayoutContext& ctx)
+    static std::shared_ptr<const TextLayout> layout(const Element& e, const std::string& text,
+                                                    std::optional<double> w, std::optional<double> h,
+                                                    LayoutContext& ctx)
     {
         auto& d = static_cast<TextData&>(*e.data);
         w = finite(w);
         h = finite(h);
         for (const auto& en : d.entries)
-            if (en.layout && en.w == w && en.h == h) return en.layout;
+            if (en.layout && en.w == w && en.h == h)
+                return en.layout;
         auto l = ctx.text.layout(text, d.style, w, h);
         d.entries[std::size_t(d.next)] = {w, h, l};
         d.next = (d.next + 1) % int(d.entries.size());
@@ -84,13 +87,17 @@ public:
     void draw(const Element& e, DrawContext& ctx) const override
     {
         const auto& d = static_cast<const TextData&>(*e.data);
-        if (!d.placed) return;
+        if (!d.placed)
+            return;
         ctx.canvas.drawText(*d.placed, e.frame.origin(), d.paint, e.frame);
     }
 };
 
 } // namespace
 
-View Text(std::string text) { return View(std::make_shared<TextNode>(std::move(text))); }
+View Text(std::string text)
+{
+    return View(std::make_shared<TextNode>(std::move(text)));
+}
 
 } // namespace kit

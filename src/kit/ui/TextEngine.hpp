@@ -13,10 +13,10 @@ enum class TextAlignment { leading, center, trailing };
 
 struct TextStyle {
     Font font;
-    double tracking = 0;      // extra space after every character, points
-    double lineSpacing = 0;   // extra space between lines, points
+    double tracking = 0;    // extra space after every character, points
+    double lineSpacing = 0; // extra space between lines, points
     std::optional<int> lineLimit;
-    int minimumLines = 0;     // reserve at least this many lines (a growing field)
+    int minimumLines = 0; // reserve at least this many lines (a growing field)
     double minimumScaleFactor = 1;
     TextAlignment alignment = TextAlignment::leading;
     bool underline = false;
@@ -26,21 +26,21 @@ struct TextStyle {
 // A shaped block of text ready to draw. Made by a TextEngine; drawn by a Canvas
 // of the same backend.
 class TextLayout {
-public:
+  public:
     virtual ~TextLayout() = default;
-    Size size;               // the block's bounds
+    Size size;                // the block's bounds
     double firstBaseline = 0; // from the top of the block
     double lastBaseline = 0;
     double lastLineWidth = 0; // where a caret after the text goes
     int lineCount = 0;
     bool truncated = false;
-    double appliedScale = 1;  // font scale used to fit (minimum scale factor)
+    double appliedScale = 1; // font scale used to fit (minimum scale factor)
 };
 
 // Shapes and measures text. `maxWidth` absent means one line per paragraph
 // (no wrapping); `maxHeight` limits how many lines are kept.
 class TextEngine {
-public:
+  public:
     virtual ~TextEngine() = default;
     virtual std::shared_ptr<const TextLayout> layout(const std::string& text, const TextStyle& style,
                                                      std::optional<double> maxWidth,

@@ -19,15 +19,20 @@ struct FieldData final : ElementData {
 
 void removeLastCharacter(std::string& s)
 {
-    if (s.empty()) return;
+    if (s.empty())
+        return;
     std::size_t i = s.size() - 1;
-    while (i > 0 && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) --i;
+    while (i > 0 && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80)
+        --i;
     s.erase(i);
 }
 
 class TextFieldNode final : public Node {
-public:
-    TextFieldNode(std::string p, Binding<std::string> b, Axis a) : placeholder(std::move(p)), binding(std::move(b)), axis(a) {}
+  public:
+    TextFieldNode(std::string p, Binding<std::string> b, Axis a)
+        : placeholder(std::move(p)), binding(std::move(b)), axis(a)
+    {
+    }
     std::string placeholder;
     Binding<std::string> binding;
     Axis axis;
@@ -39,8 +44,10 @@ public:
     void describe(const Element& e, ViewInfo& info) const override
     {
         const auto& d = static_cast<const FieldData&>(*e.data);
-        if (info.value.empty()) info.value = d.text;
-        if (info.label.empty()) info.label = placeholder;
+        if (info.value.empty())
+            info.value = d.text;
+        if (info.label.empty())
+            info.label = placeholder;
     }
 
     void build(Element& e, BuildContext&) const override
@@ -63,11 +70,13 @@ public:
         e.data = std::move(d);
     }
 
-    std::shared_ptr<const TextLayout> layout(const Element& e, std::optional<double> w, LayoutContext& ctx) const
+    std::shared_ptr<const TextLayout> layout(const Element& e, std::optional<double> w,
+                                             LayoutContext& ctx) const
     {
         const auto& d = static_cast<const FieldData&>(*e.data);
         const std::string& shown = d.text.empty() ? placeholder : d.text;
-        if (w && !std::isfinite(*w)) w.reset();
+        if (w && !std::isfinite(*w))
+            w.reset();
         return ctx.text.layout(shown.empty() ? std::string(" ") : shown, d.style,
                                axis == Axis::vertical ? w : std::nullopt, std::nullopt);
     }
@@ -89,10 +98,12 @@ public:
     void draw(const Element& e, DrawContext& ctx) const override
     {
         const auto& d = static_cast<const FieldData&>(*e.data);
-        if (!d.placed) return;
+        if (!d.placed)
+            return;
         ctx.canvas.save();
         ctx.canvas.clipRect(e.frame.insetBy(-2, -2));
-        ctx.canvas.drawText(*d.placed, e.frame.origin(), d.text.empty() ? d.placeholderPaint : d.paint, e.frame);
+        ctx.canvas.drawText(*d.placed, e.frame.origin(), d.text.empty() ? d.placeholderPaint : d.paint,
+                            e.frame);
         if (ctx.host.focusedKey() == e.key) {
             // The caret after the last character.
             const double x = e.frame.x + (d.text.empty() ? 0 : d.placed->lastLineWidth) + 1;
@@ -104,20 +115,28 @@ public:
     }
     bool handleKey(const Element& e, const KeyEvent& k, ViewHost&) const override
     {
-        if (!e.env->isEnabled || !binding.set) return false;
+        if (!e.env->isEnabled || !binding.set)
+            return false;
         std::string t = binding.get ? binding.get() : std::string{};
         switch (k.key) {
         case Key::character:
-            if (k.modifiers.command || k.modifiers.control) return false;
+            if (k.modifiers.command || k.modifiers.control)
+                return false;
             t += k.text;
             break;
-        case Key::space: t += ' '; break;
-        case Key::backspace: removeLastCharacter(t); break;
+        case Key::space:
+            t += ' ';
+            break;
+        case Key::backspace:
+            removeLastCharacter(t);
+            break;
         case Key::enter:
-            if (axis != Axis::vertical) return false;
+            if (axis != Axis::vertical)
+                return false;
             t += '\n';
             break;
-        default: return false;
+        default:
+            return false;
         }
         binding.set(t);
         return true;

@@ -6,9 +6,12 @@ namespace kit {
 namespace {
 
 class AccessibilityNode final : public ModifierNode {
-public:
+  public:
     enum class Field { identifier, label, hint, value, hidden, trait };
-    AccessibilityNode(View c, Field f, std::string s, unsigned t = 0) : ModifierNode(std::move(c)), field(f), text(std::move(s)), trait(t) {}
+    AccessibilityNode(View c, Field f, std::string s, unsigned t = 0)
+        : ModifierNode(std::move(c)), field(f), text(std::move(s)), trait(t)
+    {
+    }
     Field field;
     std::string text;
     unsigned trait;
@@ -17,12 +20,27 @@ public:
     {
         // The outermost modifier wins, as it is applied last.
         switch (field) {
-        case Field::identifier: if (info.identifier.empty()) info.identifier = text; break;
-        case Field::label: if (info.label.empty()) info.label = text; break;
-        case Field::hint: if (info.hint.empty()) info.hint = text; break;
-        case Field::value: if (info.value.empty()) info.value = text; break;
-        case Field::trait: info.traits |= trait; break;
-        case Field::hidden: break;
+        case Field::identifier:
+            if (info.identifier.empty())
+                info.identifier = text;
+            break;
+        case Field::label:
+            if (info.label.empty())
+                info.label = text;
+            break;
+        case Field::hint:
+            if (info.hint.empty())
+                info.hint = text;
+            break;
+        case Field::value:
+            if (info.value.empty())
+                info.value = text;
+            break;
+        case Field::trait:
+            info.traits |= trait;
+            break;
+        case Field::hidden:
+            break;
         }
     }
 };
@@ -31,7 +49,8 @@ public:
 
 View View::accessibilityIdentifier(std::string s) const
 {
-    return View(std::make_shared<AccessibilityNode>(*this, AccessibilityNode::Field::identifier, std::move(s)));
+    return View(
+        std::make_shared<AccessibilityNode>(*this, AccessibilityNode::Field::identifier, std::move(s)));
 }
 View View::accessibilityLabel(std::string s) const
 {
@@ -47,11 +66,13 @@ View View::accessibilityValue(std::string s) const
 }
 View View::accessibilityHidden(bool h) const
 {
-    return View(std::make_shared<AccessibilityNode>(*this, AccessibilityNode::Field::hidden, std::string{}, h ? 1u : 0u));
+    return View(std::make_shared<AccessibilityNode>(*this, AccessibilityNode::Field::hidden, std::string{},
+                                                    h ? 1u : 0u));
 }
 View View::accessibilityAddTraits(AccessibilityTrait t) const
 {
-    return View(std::make_shared<AccessibilityNode>(*this, AccessibilityNode::Field::trait, std::string{}, unsigned(t)));
+    return View(std::make_shared<AccessibilityNode>(*this, AccessibilityNode::Field::trait, std::string{},
+                                                    unsigned(t)));
 }
 
 } // namespace kit

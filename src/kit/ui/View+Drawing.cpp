@@ -12,7 +12,8 @@ namespace kit {
 Rect visualBounds(const Element& e)
 {
     Rect r = e.frame;
-    for (const auto& c : e.children) r = r.united(visualBounds(c));
+    for (const auto& c : e.children)
+        r = r.united(visualBounds(c));
     return r;
 }
 
@@ -21,8 +22,10 @@ namespace {
 // A modifier whose values may animate: it registers its target when built and
 // reads the presented value when drawn.
 class AnimatableNode : public ModifierNode {
-public:
-    AnimatableNode(View c, std::vector<double> target) : ModifierNode(std::move(c)), target(std::move(target)) {}
+  public:
+    AnimatableNode(View c, std::vector<double> target) : ModifierNode(std::move(c)), target(std::move(target))
+    {
+    }
     std::vector<double> target;
     void build(Element& e, BuildContext& ctx) const override
     {
@@ -30,11 +33,14 @@ public:
         // Reduced motion turns animations off: changes land at once.
         ctx.host.setAnimatableTarget(e.key, target, e.env->reduceMotion ? std::nullopt : e.env->animation);
     }
-    std::vector<double> value(const Element& e, ViewHost& host) const { return host.presented(e.key, target); }
+    std::vector<double> value(const Element& e, ViewHost& host) const
+    {
+        return host.presented(e.key, target);
+    }
 };
 
 class OffsetNode final : public AnimatableNode {
-public:
+  public:
     OffsetNode(View c, double x, double y) : AnimatableNode(std::move(c), {x, y}) {}
     Transform drawTransform(const Element& e, ViewHost& host) const override
     {
@@ -44,31 +50,33 @@ public:
 };
 
 class ScaleNode final : public AnimatableNode {
-public:
+  public:
     ScaleNode(View c, double s, UnitPoint a) : AnimatableNode(std::move(c), {s}), anchor(a) {}
     UnitPoint anchor;
     Transform drawTransform(const Element& e, ViewHost& host) const override
     {
         const double s = value(e, host)[0];
-        if (s == 1) return {};
+        if (s == 1)
+            return {};
         return Transform::about(anchor.in(e.frame), Transform::scaling(s, s));
     }
 };
 
 class RotationNode final : public AnimatableNode {
-public:
+  public:
     RotationNode(View c, double deg, UnitPoint a) : AnimatableNode(std::move(c), {deg}), anchor(a) {}
     UnitPoint anchor;
     Transform drawTransform(const Element& e, ViewHost& host) const override
     {
         const double d = value(e, host)[0];
-        if (d == 0) return {};
+        if (d == 0)
+            return {};
         return Transform::about(anchor.in(e.frame), Transform::rotation(d * std::numbers::pi / 180));
     }
 };
 
 class OpacityNode final : public AnimatableNode {
-public:
+  public:
     OpacityNode(View c, double o) : AnimatableNode(std::move(c), {o}) {}
     bool blocksHitTesting(const Element& e) const override { return target[0] <= 0 && !e.children.empty(); }
     double presentedOpacity(const Element& e, ViewHost& host) const override
@@ -78,8 +86,10 @@ public:
     void draw(const Element& e, DrawContext& ctx) const override
     {
         const double o = std::clamp(value(e, ctx.host)[0], 0.0, 1.0);
-        if (o <= 0.001) return;
-        if (o >= 0.999) return ctx.drawChildren(e);
+        if (o <= 0.001)
+            return;
+        if (o >= 0.999)
+            return ctx.drawChildren(e);
         if (e.drawingLeaves <= 1) {
             ctx.canvas.save();
             ctx.canvas.multiplyAlpha(o);
@@ -97,13 +107,14 @@ public:
 };
 
 class ClipShapeNode final : public ModifierNode {
-public:
+  public:
     ClipShapeNode(View c, Shape s) : ModifierNode(std::move(c)), shape(std::move(s)) {}
     Shape shape;
     bool clipsContent() const override { return true; }
     void draw(const Element& e, DrawContext& ctx) const override
     {
-        if (e.frame.isEmpty()) return;
+        if (e.frame.isEmpty())
+            return;
         ctx.canvas.beginLayer(e.frame);
         ctx.drawChildren(e);
         LayerEffect fx;
@@ -113,7 +124,7 @@ public:
 };
 
 class ClippedNode final : public ModifierNode {
-public:
+  public:
     explicit ClippedNode(View c) : ModifierNode(std::move(c)) {}
     bool clipsContent() const override { return true; }
     void draw(const Element& e, DrawContext& ctx) const override
@@ -126,12 +137,13 @@ public:
 };
 
 class ShadowNode final : public ModifierNode {
-public:
+  public:
     ShadowNode(View c, Shadow s) : ModifierNode(std::move(c)), shadow(s) {}
     Shadow shadow;
     void draw(const Element& e, DrawContext& ctx) const override
     {
-        if (shadow.color.alpha <= 0) return ctx.drawChildren(e);
+        if (shadow.color.alpha <= 0)
+            return ctx.drawChildren(e);
         const double m = shadow.radius * 3 + std::max(std::abs(shadow.x), std::abs(shadow.y)) + 2;
         ctx.canvas.beginLayer(visualBounds(e).insetBy(-m, -m));
         ctx.drawChildren(e);
@@ -142,7 +154,7 @@ public:
 };
 
 class HiddenNode final : public ModifierNode {
-public:
+  public:
     explicit HiddenNode(View c) : ModifierNode(std::move(c)) {}
     bool blocksHitTesting(const Element&) const override { return true; }
     bool hidesFromAccessibility() const override { return true; }
@@ -151,16 +163,37 @@ public:
 
 } // namespace
 
-View View::offset(double x, double y) const { return View(std::make_shared<OffsetNode>(*this, x, y)); }
-View View::opacity(double v) const { return View(std::make_shared<OpacityNode>(*this, v)); }
-View View::scaleEffect(double s, UnitPoint a) const { return View(std::make_shared<ScaleNode>(*this, s, a)); }
-View View::rotationEffect(double d, UnitPoint a) const { return View(std::make_shared<RotationNode>(*this, d, a)); }
-View View::clipShape(const Shape& s) const { return View(std::make_shared<ClipShapeNode>(*this, s)); }
-View View::clipped() const { return View(std::make_shared<ClippedNode>(*this)); }
+View View::offset(double x, double y) const
+{
+    return View(std::make_shared<OffsetNode>(*this, x, y));
+}
+View View::opacity(double v) const
+{
+    return View(std::make_shared<OpacityNode>(*this, v));
+}
+View View::scaleEffect(double s, UnitPoint a) const
+{
+    return View(std::make_shared<ScaleNode>(*this, s, a));
+}
+View View::rotationEffect(double d, UnitPoint a) const
+{
+    return View(std::make_shared<RotationNode>(*this, d, a));
+}
+View View::clipShape(const Shape& s) const
+{
+    return View(std::make_shared<ClipShapeNode>(*this, s));
+}
+View View::clipped() const
+{
+    return View(std::make_shared<ClippedNode>(*this));
+}
 View View::shadow(Color c, double r, double x, double y) const
 {
     return View(std::make_shared<ShadowNode>(*this, Shadow{c, r, x, y}));
 }
-View View::hidden() const { return View(std::make_shared<HiddenNode>(*this)); }
+View View::hidden() const
+{
+    return View(std::make_shared<HiddenNode>(*this));
+}
 
 } // namespace kit

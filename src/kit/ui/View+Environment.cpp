@@ -6,8 +6,11 @@ namespace kit {
 namespace {
 
 class EnvironmentNode final : public ModifierNode {
-public:
-    EnvironmentNode(View c, std::function<void(EnvironmentValues&)> f) : ModifierNode(std::move(c)), change(std::move(f)) {}
+  public:
+    EnvironmentNode(View c, std::function<void(EnvironmentValues&)> f)
+        : ModifierNode(std::move(c)), change(std::move(f))
+    {
+    }
     std::function<void(EnvironmentValues&)> change;
     bool changesEnvironment() const override { return true; }
     void modifyEnvironment(EnvironmentValues& env, Element&, BuildContext&) const override { change(env); }
@@ -33,11 +36,17 @@ View View::lineSpacing(double s) const
 }
 View View::lineLimit(std::optional<int> n) const
 {
-    return transformEnvironment([n](EnvironmentValues& e) { e.lineLimit = n; e.lineLimitMinimum = 0; });
+    return transformEnvironment([n](EnvironmentValues& e) {
+        e.lineLimit = n;
+        e.lineLimitMinimum = 0;
+    });
 }
 View View::lineLimit(int mn, int mx) const
 {
-    return transformEnvironment([mn, mx](EnvironmentValues& e) { e.lineLimit = mx; e.lineLimitMinimum = mn; });
+    return transformEnvironment([mn, mx](EnvironmentValues& e) {
+        e.lineLimit = mx;
+        e.lineLimitMinimum = mn;
+    });
 }
 View View::minimumScaleFactor(double f) const
 {

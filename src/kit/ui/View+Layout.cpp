@@ -9,16 +9,22 @@ namespace kit {
 namespace {
 
 class FrameNode final : public ModifierNode {
-public:
+  public:
     FrameNode(View c, std::optional<double> w, std::optional<double> h, Alignment a)
-        : ModifierNode(std::move(c)), width(w), height(h), alignment(a) {}
+        : ModifierNode(std::move(c)), width(w), height(h), alignment(a)
+    {
+    }
     std::optional<double> width, height;
     Alignment alignment;
 
-    ProposedSize childProposal(ProposedSize p) const { return {width ? width : p.width, height ? height : p.height}; }
+    ProposedSize childProposal(ProposedSize p) const
+    {
+        return {width ? width : p.width, height ? height : p.height};
+    }
     Size sizeThatFits(Element& e, ProposedSize p, LayoutContext& ctx) const override
     {
-        if (width && height) return {*width, *height};
+        if (width && height)
+            return {*width, *height};
         const Size cs = ctx.sizeThatFits(e.children.front(), childProposal(p));
         return {width.value_or(cs.width), height.value_or(cs.height)};
     }
@@ -36,17 +42,20 @@ public:
 };
 
 class FlexFrameNode final : public ModifierNode {
-public:
+  public:
     FlexFrameNode(View c, FrameBounds b) : ModifierNode(std::move(c)), b(b) {}
     FrameBounds b;
 
     static std::optional<double> clampOffer(std::optional<double> p, std::optional<double> mn,
                                             std::optional<double> ideal, std::optional<double> mx)
     {
-        if (!p) return ideal;
+        if (!p)
+            return ideal;
         double v = *p;
-        if (mn) v = std::max(v, *mn);
-        if (mx) v = std::min(v, *mx);
+        if (mn)
+            v = std::max(v, *mn);
+        if (mx)
+            v = std::min(v, *mx);
         return v;
     }
     static double result(std::optional<double> p, double child, std::optional<double> mn,
@@ -54,14 +63,19 @@ public:
     {
         if (!p) {
             double v = ideal.value_or(child);
-            if (mn) v = std::max(v, *mn);
-            if (mx) v = std::min(v, *mx);
+            if (mn)
+                v = std::max(v, *mn);
+            if (mx)
+                v = std::min(v, *mx);
             return v;
         }
         double v = child;
-        if (mn) v = std::max(*mn, std::min(v, *p));
-        if (mx) v = std::min(*mx, std::max(v, *p));
-        if (mn && mx && *mn > *mx) v = *mn;
+        if (mn)
+            v = std::max(*mn, std::min(v, *p));
+        if (mx)
+            v = std::min(*mx, std::max(v, *p));
+        if (mn && mx && *mn > *mx)
+            v = *mn;
         return v;
     }
     ProposedSize childProposal(ProposedSize p) const
@@ -83,17 +97,19 @@ public:
     double baseline(Element& e, Size s, bool first, LayoutContext& ctx) const override
     {
         const Size cs = ctx.sizeThatFits(e.children.front(), childProposal(ProposedSize::of(s)));
-        return alignedRect({0, 0, s.width, s.height}, cs, b.alignment).y + ctx.baseline(e.children.front(), cs, first);
+        return alignedRect({0, 0, s.width, s.height}, cs, b.alignment).y +
+               ctx.baseline(e.children.front(), cs, first);
     }
 };
 
 class PaddingNode final : public ModifierNode {
-public:
+  public:
     PaddingNode(View c, EdgeInsets i) : ModifierNode(std::move(c)), insets(i) {}
     EdgeInsets insets;
     static std::optional<double> shrink(std::optional<double> v, double by)
     {
-        if (!v) return v;
+        if (!v)
+            return v;
         return std::max(0.0, *v - by);
     }
     Size sizeThatFits(Element& e, ProposedSize p, LayoutContext& ctx) const override
@@ -102,7 +118,10 @@ public:
         const Size cs = ctx.sizeThatFits(e.children.front(), {shrink(p.width, h), shrink(p.height, v)});
         return {cs.width + h, cs.height + v};
     }
-    void place(Element& e, const Rect& r, LayoutContext& ctx) const override { ctx.place(e.children.front(), r.inset(insets)); }
+    void place(Element& e, const Rect& r, LayoutContext& ctx) const override
+    {
+        ctx.place(e.children.front(), r.inset(insets));
+    }
     double baseline(Element& e, Size s, bool first, LayoutContext& ctx) const override
     {
         const Size inner{std::max(0.0, s.width - insets.leading - insets.trailing),
@@ -112,7 +131,7 @@ public:
 };
 
 class FixedSizeNode final : public ModifierNode {
-public:
+  public:
     FixedSizeNode(View c, bool h, bool v) : ModifierNode(std::move(c)), horizontal(h), vertical(v) {}
     bool horizontal, vertical;
     ProposedSize childProposal(ProposedSize p) const
@@ -131,7 +150,7 @@ public:
 };
 
 class PriorityNode final : public ModifierNode {
-public:
+  public:
     PriorityNode(View c, double p) : ModifierNode(std::move(c)), priority(p) {}
     double priority;
     void build(Element& e, BuildContext& ctx) const override
@@ -143,11 +162,13 @@ public:
 
 // children: overlay → {primary, secondary}; background → {secondary, primary}.
 class LayeredNode final : public Node {
-public:
+  public:
     LayeredNode(View primary, View secondary, Alignment a, bool behind) : alignment(a), behind(behind)
     {
-        if (behind) children = {std::move(secondary), std::move(primary)};
-        else children = {std::move(primary), std::move(secondary)};
+        if (behind)
+            children = {std::move(secondary), std::move(primary)};
+        else
+            children = {std::move(primary), std::move(secondary)};
     }
     Alignment alignment;
     bool behind;
@@ -174,14 +195,18 @@ public:
 };
 
 class PositionNode final : public ModifierNode {
-public:
+  public:
     PositionNode(View c, Point p) : ModifierNode(std::move(c)), at(p) {}
     Point at;
-    Size sizeThatFits(Element&, ProposedSize p, LayoutContext&) const override { return p.replacingUnspecified(); }
+    Size sizeThatFits(Element&, ProposedSize p, LayoutContext&) const override
+    {
+        return p.replacingUnspecified();
+    }
     void place(Element& e, const Rect& r, LayoutContext& ctx) const override
     {
         const Size cs = ctx.sizeThatFits(e.children.front(), ProposedSize::of(r.size()));
-        ctx.place(e.children.front(), {r.x + at.x - cs.width / 2, r.y + at.y - cs.height / 2, cs.width, cs.height});
+        ctx.place(e.children.front(),
+                  {r.x + at.x - cs.width / 2, r.y + at.y - cs.height / 2, cs.width, cs.height});
     }
 };
 
@@ -191,15 +216,30 @@ View View::frame(std::optional<double> width, std::optional<double> height, Alig
 {
     return View(std::make_shared<FrameNode>(*this, width, height, alignment));
 }
-View View::frame(const FrameBounds& bounds) const { return View(std::make_shared<FlexFrameNode>(*this, bounds)); }
-View View::padding(double all) const { return padding(EdgeInsets::all(all)); }
+View View::frame(const FrameBounds& bounds) const
+{
+    return View(std::make_shared<FlexFrameNode>(*this, bounds));
+}
+View View::padding(double all) const
+{
+    return padding(EdgeInsets::all(all));
+}
 View View::padding(double horizontal, double vertical) const
 {
     return padding(EdgeInsets{vertical, horizontal, vertical, horizontal});
 }
-View View::padding(const EdgeInsets& insets) const { return View(std::make_shared<PaddingNode>(*this, insets)); }
-View View::fixedSize(bool h, bool v) const { return View(std::make_shared<FixedSizeNode>(*this, h, v)); }
-View View::layoutPriority(double p) const { return View(std::make_shared<PriorityNode>(*this, p)); }
+View View::padding(const EdgeInsets& insets) const
+{
+    return View(std::make_shared<PaddingNode>(*this, insets));
+}
+View View::fixedSize(bool h, bool v) const
+{
+    return View(std::make_shared<FixedSizeNode>(*this, h, v));
+}
+View View::layoutPriority(double p) const
+{
+    return View(std::make_shared<PriorityNode>(*this, p));
+}
 View View::overlay(const View& content, Alignment a) const
 {
     return View(std::make_shared<LayeredNode>(*this, content, a, false));
@@ -208,7 +248,13 @@ View View::background(const View& content, Alignment a) const
 {
     return View(std::make_shared<LayeredNode>(*this, content, a, true));
 }
-View View::background(const Shape& shape, const Paint& paint) const { return background(shape.fill(paint)); }
-View View::position(double x, double y) const { return View(std::make_shared<PositionNode>(*this, Point{x, y})); }
+View View::background(const Shape& shape, const Paint& paint) const
+{
+    return background(shape.fill(paint));
+}
+View View::position(double x, double y) const
+{
+    return View(std::make_shared<PositionNode>(*this, Point{x, y}));
+}
 
 } // namespace kit

@@ -35,7 +35,7 @@ using ButtonStyle = std::function<class View(const ButtonConfiguration&)>;
 // A view is a cheap immutable value: a shared pointer to a node. Modifiers wrap
 // the node in another node; nothing is changed after construction.
 class View {
-public:
+  public:
     View();
     explicit View(std::shared_ptr<const Node> node) : node_(std::move(node)) {}
 
@@ -82,8 +82,7 @@ public:
     View disabled(bool disabled) const;
     View preferredColorScheme(ColorScheme scheme) const;
     View transformEnvironment(std::function<void(EnvironmentValues&)> change) const;
-    template <class T>
-    View environment(const EnvironmentKey<T>& key, T value) const
+    template <class T> View environment(const EnvironmentKey<T>& key, T value) const
     {
         return transformEnvironment([&key, value](EnvironmentValues& env) { env.set(key, value); });
     }
@@ -102,14 +101,16 @@ public:
     View onChange(const T& value, std::function<void(const T& oldValue, const T& newValue)> action) const
     {
         return onChangeErased(
-            std::any(value), [](const std::any& a, const std::any& b) {
+            std::any(value),
+            [](const std::any& a, const std::any& b) {
                 return *std::any_cast<T>(&a) == *std::any_cast<T>(&b);
             },
-            [action](const std::any& o, const std::any& n) { action(*std::any_cast<T>(&o), *std::any_cast<T>(&n)); });
+            [action](const std::any& o, const std::any& n) {
+                action(*std::any_cast<T>(&o), *std::any_cast<T>(&n));
+            });
     }
     // Changes below animate with `animation` when `value` differs from the last build.
-    template <class T>
-    View animation(std::optional<Animation> animation, const T& value) const
+    template <class T> View animation(std::optional<Animation> animation, const T& value) const
     {
         return animationErased(animation, std::any(value), [](const std::any& a, const std::any& b) {
             return *std::any_cast<T>(&a) == *std::any_cast<T>(&b);
@@ -132,7 +133,7 @@ public:
     // Applies a function to this view; reads like a modifier of the caller's own.
     View modifier(const std::function<View(View)>& f) const { return f(*this); }
 
-private:
+  private:
     View onChangeErased(std::any value, std::function<bool(const std::any&, const std::any&)> equal,
                         std::function<void(const std::any&, const std::any&)> action) const;
     View animationErased(std::optional<Animation> animation, std::any value,

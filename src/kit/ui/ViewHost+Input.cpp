@@ -9,15 +9,20 @@ bool ViewHost::hitTest(const Element& e, Point p, std::vector<const Element*>& c
     const Transform t = e.node->drawTransform(e, *this);
     if (!t.isIdentity()) {
         auto inv = t.inverted();
-        if (!inv) return false;
+        if (!inv)
+            return false;
         p = inv->apply(p);
     }
-    if (e.node->blocksHitTesting(e)) return false;
-    if (e.node->clipsContent() && !e.frame.contains(p)) return false;
+    if (e.node->blocksHitTesting(e))
+        return false;
+    if (e.node->clipsContent() && !e.frame.contains(p))
+        return false;
     chain.push_back(&e);
     for (auto it = e.children.rbegin(); it != e.children.rend(); ++it)
-        if (hitTest(*it, p, chain)) return true;
-    if (e.node->hitsSelf(e, p)) return true;
+        if (hitTest(*it, p, chain))
+            return true;
+    if (e.node->hitsSelf(e, p))
+        return true;
     chain.pop_back();
     return false;
 }
@@ -32,7 +37,8 @@ std::vector<const Element*> ViewHost::hitChain(Point p)
             return chain;
         }
     }
-    if (root_) hitTest(*root_, p, chain);
+    if (root_)
+        hitTest(*root_, p, chain);
     return chain;
 }
 
@@ -41,13 +47,15 @@ void ViewHost::pointerPressed(Point p)
     ensureUpToDate();
     if (!popovers_.empty()) {
         bool inside = false;
-        for (const auto& pop : popovers_) inside = inside || pop->body.contains(p);
+        for (const auto& pop : popovers_)
+            inside = inside || pop->body.contains(p);
         if (!inside) {
             // A click outside closes the popovers and goes no further.
             auto open = std::move(popovers_);
             popovers_.clear();
             for (auto& pop : open)
-                if (pop->binding.set) pop->binding.set(false);
+                if (pop->binding.set)
+                    pop->binding.set(false);
             invalidate();
             return;
         }
@@ -55,8 +63,10 @@ void ViewHost::pointerPressed(Point p)
     const auto chain = hitChain(p);
     std::uint64_t pressed = 0, focus = 0;
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-        if (!pressed && (*it)->node->isPressable(**it)) pressed = (*it)->key;
-        if (!focus && (*it)->node->isFocusable() && (*it)->env->isEnabled) focus = (*it)->key;
+        if (!pressed && (*it)->node->isPressable(**it))
+            pressed = (*it)->key;
+        if (!focus && (*it)->node->isFocusable() && (*it)->env->isEnabled)
+            focus = (*it)->key;
     }
     setFocus(focus);
     if (pressed != pressedKey_) {
@@ -67,7 +77,8 @@ void ViewHost::pointerPressed(Point p)
 
 void ViewHost::pointerReleased(Point p)
 {
-    if (!pressedKey_) return;
+    if (!pressedKey_)
+        return;
     const std::uint64_t pressed = pressedKey_;
     const auto chain = hitChain(p);
     pressedKey_ = 0;
@@ -89,15 +100,19 @@ void ViewHost::updateHover(Point p, bool inside)
         const Transform t = e.node->drawTransform(e, *this);
         if (!t.isIdentity()) {
             auto inv = t.inverted();
-            if (!inv) return;
+            if (!inv)
+                return;
             q = inv->apply(q);
         }
-        if (e.node->blocksHitTesting(e)) return;
+        if (e.node->blocksHitTesting(e))
+            return;
         if (e.node->tracksHover() && e.frame.contains(q)) {
             now.insert(e.key);
-            if (!hovered_.count(e.key)) entered.push_back(&e);
+            if (!hovered_.count(e.key))
+                entered.push_back(&e);
         }
-        for (const auto& c : e.children) walk(c, q);
+        for (const auto& c : e.children)
+            walk(c, q);
     };
     if (inside) {
         bool inPopover = false;
@@ -106,15 +121,19 @@ void ViewHost::updateHover(Point p, bool inside)
                 walk(pop->root, p);
                 inPopover = true;
             }
-        if (!inPopover && root_) walk(*root_, p);
+        if (!inPopover && root_)
+            walk(*root_, p);
     }
     std::vector<std::uint64_t> left;
     for (auto k : hovered_)
-        if (!now.count(k)) left.push_back(k);
+        if (!now.count(k))
+            left.push_back(k);
     hovered_ = now;
     for (auto k : left)
-        if (const Element* e = findElement(k)) e->node->hoverChanged(*e, false);
-    for (const Element* e : entered) e->node->hoverChanged(*e, true);
+        if (const Element* e = findElement(k))
+            e->node->hoverChanged(*e, false);
+    for (const Element* e : entered)
+        e->node->hoverChanged(*e, true);
 }
 
 void ViewHost::pointerMoved(Point p)
@@ -144,32 +163,43 @@ bool ViewHost::keyPressed(const KeyEvent& event)
     ensureUpToDate();
     if (focusedKey_)
         if (const Element* f = findElement(focusedKey_))
-            if (f->node->handleKey(*f, event, *this)) return true;
+            if (f->node->handleKey(*f, event, *this))
+                return true;
     if (event.key == Key::escape && !popovers_.empty()) {
         auto& pop = popovers_.back();
-        if (pop->binding.set) pop->binding.set(false);
+        if (pop->binding.set)
+            pop->binding.set(false);
         invalidate();
         return true;
     }
     // Shortcuts of enabled controls, front-most (popovers) first.
     const Element* target = nullptr;
     std::function<void(const Element&)> walk = [&](const Element& e) {
-        if (target) return;
+        if (target)
+            return;
         if (const KeyboardShortcut* s = e.node->shortcut(); s && s->matches(event) && e.env->isEnabled) {
-            std::function<const Element*(const Element&)> pressable = [&](const Element& x) -> const Element* {
-                if (x.node->isPressable(x)) return &x;
+            std::function<const Element*(const Element&)> pressable =
+                [&](const Element& x) -> const Element* {
+                if (x.node->isPressable(x))
+                    return &x;
                 for (const auto& c : x.children)
-                    if (const Element* r = pressable(c)) return r;
+                    if (const Element* r = pressable(c))
+                        return r;
                 return nullptr;
             };
             target = pressable(e);
-            if (target) return;
+            if (target)
+                return;
         }
-        for (const auto& c : e.children) walk(c);
+        for (const auto& c : e.children)
+            walk(c);
     };
-    for (auto it = popovers_.rbegin(); it != popovers_.rend() && !target; ++it) walk((*it)->root);
-    if (!target && root_) walk(*root_);
-    if (!target) return false;
+    for (auto it = popovers_.rbegin(); it != popovers_.rend() && !target; ++it)
+        walk((*it)->root);
+    if (!target && root_)
+        walk(*root_);
+    if (!target)
+        return false;
     target->node->activate(*target, *this);
     return true;
 }
@@ -180,7 +210,8 @@ std::optional<std::string> ViewHost::tooltipAt(Point p)
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
         ViewInfo info;
         (*it)->node->describe(**it, info);
-        if (!info.help.empty()) return info.help;
+        if (!info.help.empty())
+            return info.help;
     }
     return std::nullopt;
 }

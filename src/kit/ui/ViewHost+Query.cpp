@@ -7,9 +7,11 @@ namespace {
 
 void collectTexts(const Element& e, std::string& out, std::string& firstLabel)
 {
-    if (e.node->hidesFromAccessibility()) return;
+    if (e.node->hidesFromAccessibility())
+        return;
     if (const std::string* t = e.node->textContent(e)) {
-        if (!out.empty()) out += ' ';
+        if (!out.empty())
+            out += ' ';
         out += *t;
     }
     if (firstLabel.empty()) {
@@ -17,7 +19,8 @@ void collectTexts(const Element& e, std::string& out, std::string& firstLabel)
         e.node->describe(e, i);
         firstLabel = i.label;
     }
-    for (const auto& c : e.children) collectTexts(c, out, firstLabel);
+    for (const auto& c : e.children)
+        collectTexts(c, out, firstLabel);
 }
 
 } // namespace
@@ -25,7 +28,8 @@ void collectTexts(const Element& e, std::string& out, std::string& firstLabel)
 void ViewHost::collectInfo(const Element& e, const Transform& t, double opacity, std::vector<ViewInfo>& out,
                            ViewInfo* pending, bool enabled)
 {
-    if (e.node->hidesFromAccessibility()) return;
+    if (e.node->hidesFromAccessibility())
+        return;
     ViewInfo local;
     ViewInfo& info = pending ? *pending : local;
     e.node->describe(e, info);
@@ -44,15 +48,19 @@ void ViewHost::collectInfo(const Element& e, const Transform& t, double opacity,
         std::string firstLabel;
         if (role == Role::button || role == Role::text || role == Role::textField || role == Role::image) {
             collectTexts(e, v.text, firstLabel);
-            if (v.label.empty()) v.label = v.text.empty() ? firstLabel : v.text;
+            if (v.label.empty())
+                v.label = v.text.empty() ? firstLabel : v.text;
             out.push_back(std::move(v));
-            if (role != Role::button) return;
+            if (role != Role::button)
+                return;
             // A button's label is part of the button; only nested controls are listed.
-            for (const auto& c : e.children) collectInfo(c, childT, opacity, out, nullptr, enabled);
+            for (const auto& c : e.children)
+                collectInfo(c, childT, opacity, out, nullptr, enabled);
             return;
         }
         out.push_back(std::move(v));
-        for (const auto& c : e.children) collectInfo(c, childT, opacity, out, nullptr, enabled);
+        for (const auto& c : e.children)
+            collectInfo(c, childT, opacity, out, nullptr, enabled);
         return;
     }
     if (e.children.size() == 1 && !e.node->isContainer()) {
@@ -60,14 +68,16 @@ void ViewHost::collectInfo(const Element& e, const Transform& t, double opacity,
         collectInfo(e.children.front(), childT, opacity, out, &info, enabled);
         return;
     }
-    for (const auto& c : e.children) collectInfo(c, childT, opacity, out, nullptr, enabled);
+    for (const auto& c : e.children)
+        collectInfo(c, childT, opacity, out, nullptr, enabled);
 }
 
 std::vector<ViewInfo> ViewHost::inspect()
 {
     ensureUpToDate();
     std::vector<ViewInfo> out;
-    if (root_) collectInfo(*root_, {}, 1, out, nullptr, true);
+    if (root_)
+        collectInfo(*root_, {}, 1, out, nullptr, true);
     for (const auto& p : popovers_) {
         ViewInfo v;
         v.key = p->root.key;
@@ -83,9 +93,12 @@ std::vector<ViewInfo> ViewHost::findAll(const ViewQuery& q)
 {
     std::vector<ViewInfo> out;
     for (auto& v : inspect()) {
-        if (q.identifier && v.identifier != *q.identifier) continue;
-        if (q.text && v.text != *q.text && v.label != *q.text) continue;
-        if (q.role && v.role != *q.role) continue;
+        if (q.identifier && v.identifier != *q.identifier)
+            continue;
+        if (q.text && v.text != *q.text && v.label != *q.text)
+            continue;
+        if (q.role && v.role != *q.role)
+            continue;
         out.push_back(std::move(v));
     }
     return out;
@@ -94,7 +107,8 @@ std::vector<ViewInfo> ViewHost::findAll(const ViewQuery& q)
 std::optional<ViewInfo> ViewHost::find(const ViewQuery& q)
 {
     auto all = findAll(q);
-    if (all.empty()) return std::nullopt;
+    if (all.empty())
+        return std::nullopt;
     return all.front();
 }
 
@@ -125,7 +139,8 @@ bool ViewHost::type(const ViewInfo& view, const std::string& text)
 {
     ensureUpToDate();
     const Element* e = findElement(view.key);
-    if (!e || !e->node->isFocusable()) return false;
+    if (!e || !e->node->isFocusable())
+        return false;
     setFocus(view.key);
     KeyEvent k;
     k.key = Key::character;

@@ -23,14 +23,15 @@ void clearCaches(Element& e)
 {
     e.cacheCount = 0;
     e.cacheNext = 0;
-    for (auto& c : e.children) clearCaches(c);
+    for (auto& c : e.children)
+        clearCaches(c);
 }
 
 } // namespace
 
 ViewHost::ViewHost(std::function<View()> root, std::shared_ptr<TextEngine> text, Clock clock)
-    : rootFn_(std::move(root)), text_(std::move(text)), clock_(clock ? std::move(clock) : Clock(steadySeconds)),
-      baseEnv_(std::make_shared<EnvironmentValues>())
+    : rootFn_(std::move(root)), text_(std::move(text)),
+      clock_(clock ? std::move(clock) : Clock(steadySeconds)), baseEnv_(std::make_shared<EnvironmentValues>())
 {
 }
 
@@ -44,10 +45,13 @@ void ViewHost::setRoot(std::function<View()> root)
 
 void ViewHost::setSize(Size s)
 {
-    if (s == size_) return;
+    if (s == size_)
+        return;
     size_ = s;
-    if (root_) clearCaches(*root_);
-    for (auto& p : popovers_) clearCaches(p->root);
+    if (root_)
+        clearCaches(*root_);
+    for (auto& p : popovers_)
+        clearCaches(p->root);
     needsLayout_ = true;
 }
 
@@ -57,14 +61,18 @@ void ViewHost::setEnvironment(EnvironmentValues env)
     invalidate();
 }
 
-void ViewHost::invalidate() { needsBuild_ = true; }
+void ViewHost::invalidate()
+{
+    needsBuild_ = true;
+}
 
 bool ViewHost::needsFrame() const
 {
     return needsBuild_ || needsLayout_ || needsPaint_ || clock_() < animatingUntil_;
 }
 
-void ViewHost::buildElement(Element& e, const View& view, std::uint64_t key, std::shared_ptr<const EnvironmentValues> env)
+void ViewHost::buildElement(Element& e, const View& view, std::uint64_t key,
+                            std::shared_ptr<const EnvironmentValues> env)
 {
     e.node = view.nodePointer();
     e.key = key;
@@ -72,7 +80,8 @@ void ViewHost::buildElement(Element& e, const View& view, std::uint64_t key, std
     BuildContext ctx(*this);
     e.node->build(e, ctx);
     int leaves = e.node->isDrawingLeaf() ? 1 : 0;
-    for (const auto& c : e.children) leaves += c.drawingLeaves;
+    for (const auto& c : e.children)
+        leaves += c.drawingLeaves;
     e.drawingLeaves = leaves;
 }
 
@@ -90,7 +99,8 @@ void ViewHost::rebuild()
 
 void ViewHost::layout()
 {
-    if (!root_) return;
+    if (!root_)
+        return;
     ++stats_.layouts;
     LayoutContext ctx(*this, *text_);
     const Size s = ctx.sizeThatFits(*root_, ProposedSize::of(size_));
@@ -102,7 +112,8 @@ void ViewHost::layout()
     auto presented = popoverPresentations();
     if (presented != reportedPopovers_) {
         reportedPopovers_ = std::move(presented);
-        if (popoverObserver_) popoverObserver_();
+        if (popoverObserver_)
+            popoverObserver_();
     }
 }
 
@@ -112,7 +123,8 @@ std::vector<ViewHost::PopoverPresentation> ViewHost::popoverPresentations() cons
     for (const auto& p : popovers_) {
         Rect f = p->body;
         f.height += arrowLength;
-        if (p->edge != Edge::bottom) f.y -= arrowLength;
+        if (p->edge != Edge::bottom)
+            f.y -= arrowLength;
         out.push_back({p->root.key, p->identifier, f, p->edge});
     }
     return out;
@@ -153,7 +165,8 @@ void ViewHost::update()
         std::erase_if(changes_, [&](const auto& kv) { return kv.second.generation < generation_; });
         for (auto it = appeared_.begin(); it != appeared_.end();) {
             if (it->second.generation < generation_) {
-                if (it->second.onDisappear) afterBuild_.push_back(it->second.onDisappear);
+                if (it->second.onDisappear)
+                    afterBuild_.push_back(it->second.onDisappear);
                 it = appeared_.erase(it);
             } else {
                 ++it;
@@ -161,14 +174,17 @@ void ViewHost::update()
         }
         auto callbacks = std::move(afterBuild_);
         afterBuild_.clear();
-        for (auto& f : callbacks) f();
+        for (auto& f : callbacks)
+            f();
     }
-    if (needsLayout_) layout();
+    if (needsLayout_)
+        layout();
 }
 
 bool ViewHost::frame(Canvas& canvas)
 {
-    if (!needsFrame()) return false;
+    if (!needsFrame())
+        return false;
     update();
     draw(canvas);
     return true;
@@ -180,8 +196,10 @@ void ViewHost::draw(Canvas& canvas)
     ++stats_.paints;
     const double t = clock_();
     DrawContext dc(*this, canvas, t);
-    if (root_) dc.draw(*root_);
-    for (auto& p : popovers_) drawPopoverSurface(*p, canvas);
+    if (root_)
+        dc.draw(*root_);
+    for (auto& p : popovers_)
+        drawPopoverSurface(*p, canvas);
     needsPaint_ = false;
 }
 
@@ -210,7 +228,8 @@ void ViewHost::drawPopover(std::uint64_t key, Canvas& canvas)
 {
     update();
     for (auto& p : popovers_) {
-        if (p->root.key != key) continue;
+        if (p->root.key != key)
+            continue;
         const Rect f = p->edge == Edge::bottom ? p->body : p->body.offsetBy(0, -arrowLength);
         canvas.save();
         canvas.concat(Transform::translation(-f.x, -f.y));
@@ -223,7 +242,8 @@ void ViewHost::drawPopover(std::uint64_t key, Canvas& canvas)
 void ViewHost::dismissPopover(std::uint64_t key)
 {
     for (auto& p : popovers_)
-        if (p->root.key == key && p->binding.set) p->binding.set(false);
+        if (p->root.key == key && p->binding.set)
+            p->binding.set(false);
     invalidate();
 }
 
@@ -241,8 +261,10 @@ void ViewHost::withAnimation(std::optional<Animation> animation, const std::func
 void ViewHost::stateChanged(std::uint64_t key)
 {
     if (inTransaction_) {
-        if (transaction_) stateAnimations_.insert_or_assign(key, *transaction_);
-        else stateAnimations_.erase(key);
+        if (transaction_)
+            stateAnimations_.insert_or_assign(key, *transaction_);
+        else
+            stateAnimations_.erase(key);
     }
     invalidate();
 }
@@ -250,7 +272,8 @@ void ViewHost::stateChanged(std::uint64_t key)
 std::optional<Animation> ViewHost::animationForState(std::uint64_t key) const
 {
     auto it = stateAnimations_.find(key);
-    if (it == stateAnimations_.end()) return std::nullopt;
+    if (it == stateAnimations_.end())
+        return std::nullopt;
     return it->second;
 }
 
@@ -264,7 +287,8 @@ void ViewHost::setAnimatableTarget(std::uint64_t key, const std::vector<double>&
     }
     AnimTrack& t = it->second;
     t.generation = generation_;
-    if (t.to == target) return;
+    if (t.to == target)
+        return;
     const double now = clock_();
     if (animation) {
         t.from = presented(key, target);
@@ -281,13 +305,17 @@ void ViewHost::setAnimatableTarget(std::uint64_t key, const std::vector<double>&
 std::vector<double> ViewHost::presented(std::uint64_t key, const std::vector<double>& fallback) const
 {
     auto it = anims_.find(key);
-    if (it == anims_.end()) return fallback;
+    if (it == anims_.end())
+        return fallback;
     const AnimTrack& t = it->second;
-    if (!t.animation) return t.to;
+    if (!t.animation)
+        return t.to;
     const double now = clock_();
-    if (now < t.start) return t.from;
+    if (now < t.start)
+        return t.from;
     const double elapsed = now - t.start;
-    if (elapsed >= t.animation->settleTime()) return t.to;
+    if (elapsed >= t.animation->settleTime())
+        return t.to;
     const double p = t.animation->progress(elapsed);
     std::vector<double> v(t.to.size());
     for (std::size_t i = 0; i < v.size(); ++i) {
@@ -304,12 +332,14 @@ ViewHost::EffectTrack& ViewHost::effectTrack(std::uint64_t key)
     return t;
 }
 
-void ViewHost::noteAppear(std::uint64_t key, std::function<void()> onAppear, std::function<void()> onDisappear)
+void ViewHost::noteAppear(std::uint64_t key, std::function<void()> onAppear,
+                          std::function<void()> onDisappear)
 {
     auto it = appeared_.find(key);
     if (it == appeared_.end()) {
         appeared_.emplace(key, AppearEntry{std::move(onDisappear), generation_});
-        if (onAppear) afterBuild_.push_back(std::move(onAppear));
+        if (onAppear)
+            afterBuild_.push_back(std::move(onAppear));
         return;
     }
     it->second.generation = generation_;
@@ -325,8 +355,10 @@ bool ViewHost::noteChange(std::uint64_t key, const std::any& value,
         return false;
     }
     it->second.generation = generation_;
-    if (equal(it->second.value, value)) return false;
-    if (old) *old = it->second.value;
+    if (equal(it->second.value, value))
+        return false;
+    if (old)
+        *old = it->second.value;
     it->second.value = value;
     return true;
 }
@@ -348,9 +380,11 @@ void ViewHost::registerPopover(const Element& anchor, Binding<bool> binding, Edg
     std::function<std::string(const Element&)> named = [&](const Element& e) -> std::string {
         ViewInfo info;
         e.node->describe(e, info);
-        if (!info.identifier.empty()) return info.identifier;
+        if (!info.identifier.empty())
+            return info.identifier;
         for (const auto& c : e.children)
-            if (auto n = named(c); !n.empty()) return n;
+            if (auto n = named(c); !n.empty())
+                return n;
         return {};
     };
     const std::string anchorName = named(anchor);
@@ -360,7 +394,8 @@ void ViewHost::registerPopover(const Element& anchor, Binding<bool> binding, Edg
 
 void ViewHost::setFocus(std::uint64_t key)
 {
-    if (focusedKey_ == key) return;
+    if (focusedKey_ == key)
+        return;
     focusedKey_ = key;
     needsPaint_ = true;
 }
@@ -368,19 +403,23 @@ void ViewHost::setFocus(std::uint64_t key)
 const Element* ViewHost::findElement(std::uint64_t key) const
 {
     std::function<const Element*(const Element&)> walk = [&](const Element& e) -> const Element* {
-        if (e.key == key) return &e;
+        if (e.key == key)
+            return &e;
         for (const auto& c : e.children)
-            if (const Element* f = walk(c)) return f;
+            if (const Element* f = walk(c))
+                return f;
         return nullptr;
     };
     for (const auto& p : popovers_)
-        if (const Element* f = walk(p->root)) return f;
+        if (const Element* f = walk(p->root))
+            return f;
     return root_ ? walk(*root_) : nullptr;
 }
 
 void ViewHost::ensureUpToDate()
 {
-    if (needsBuild_ || needsLayout_ || !root_) update();
+    if (needsBuild_ || needsLayout_ || !root_)
+        update();
 }
 
 } // namespace kit

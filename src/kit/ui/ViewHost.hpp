@@ -21,11 +21,26 @@ class Canvas;
 
 struct ViewQuery {
     std::optional<std::string> identifier;
-    std::optional<std::string> text;  // equals the text or the label
+    std::optional<std::string> text; // equals the text or the label
     std::optional<Role> role;
-    static ViewQuery byIdentifier(std::string s) { ViewQuery q; q.identifier = std::move(s); return q; }
-    static ViewQuery byText(std::string s) { ViewQuery q; q.text = std::move(s); return q; }
-    static ViewQuery byRole(Role r) { ViewQuery q; q.role = r; return q; }
+    static ViewQuery byIdentifier(std::string s)
+    {
+        ViewQuery q;
+        q.identifier = std::move(s);
+        return q;
+    }
+    static ViewQuery byText(std::string s)
+    {
+        ViewQuery q;
+        q.text = std::move(s);
+        return q;
+    }
+    static ViewQuery byRole(Role r)
+    {
+        ViewQuery q;
+        q.role = r;
+        return q;
+    }
 };
 
 struct HostStatistics {
@@ -39,7 +54,7 @@ struct HostStatistics {
 // and answers queries. Rebuilds only after `invalidate`; paints only when
 // something changed or an animation runs.
 class ViewHost {
-public:
+  public:
     using Clock = std::function<double()>;
 
     ViewHost(std::function<View()> root, std::shared_ptr<TextEngine> text, Clock clock = {});
@@ -59,8 +74,7 @@ public:
     void invalidate();
     // Rebuilds whenever `source` (a Signal or a Published value the root reads)
     // announces a change, for as long as the host lives.
-    template <class Source>
-    void invalidateOn(Source& source)
+    template <class Source> void invalidateOn(Source& source)
     {
         subscriptions_.push_back(source.subscribe([this](const auto&...) { invalidate(); }));
     }
@@ -116,11 +130,11 @@ public:
     bool type(const ViewInfo& view, const std::string& text);
 
     // --- used by nodes ---
-    template <class T>
-    T& stateSlot(std::uint64_t key, const std::function<T()>& initial)
+    template <class T> T& stateSlot(std::uint64_t key, const std::function<T()>& initial)
     {
         auto it = states_.find(key);
-        if (it == states_.end()) it = states_.emplace(key, StateEntry{std::any(initial()), generation_}).first;
+        if (it == states_.end())
+            it = states_.emplace(key, StateEntry{std::any(initial()), generation_}).first;
         it->second.generation = generation_;
         return *std::any_cast<T>(&it->second.value);
     }
@@ -153,7 +167,8 @@ public:
     void setFocus(std::uint64_t key);
     void requestContinuousFrames(double until) { animatingUntil_ = std::max(animatingUntil_, until); }
     TextEngine& textEngine() { return *text_; }
-    void buildElement(Element& e, const View& view, std::uint64_t key, std::shared_ptr<const EnvironmentValues> env);
+    void buildElement(Element& e, const View& view, std::uint64_t key,
+                      std::shared_ptr<const EnvironmentValues> env);
 
     struct Popover {
         std::uint64_t anchorKey = 0;
@@ -161,12 +176,12 @@ public:
         Edge edge = Edge::bottom;
         std::optional<Paint> background;
         Element root;
-        Rect body;       // the popover's card, without the arrow
+        Rect body; // the popover's card, without the arrow
         Point arrowTip;
         std::string identifier;
     };
 
-private:
+  private:
     struct StateEntry {
         std::any value;
         long generation = 0;

@@ -14,12 +14,12 @@ struct ViewInfo {
     std::uint64_t key = 0;
     Role role = Role::none;
     std::string identifier;
-    std::string label;  // accessibility label, or the texts inside
-    std::string text;   // the texts inside, joined by a space
+    std::string label; // accessibility label, or the texts inside
+    std::string text;  // the texts inside, joined by a space
     std::string value;
     std::string hint;
-    std::string help;   // tooltip
-    Rect frame;         // window points, with offsets and scales applied
+    std::string help; // tooltip
+    Rect frame;       // window points, with offsets and scales applied
     bool enabled = true;
     double opacity = 1; // presented, multiplied down the tree
     unsigned traits = 0;

@@ -12,11 +12,18 @@ namespace {
 
 bool isWaiting(SessionPhase phase)
 {
-    return phase == SessionPhase::returning || phase == SessionPhase::paused || phase == SessionPhase::resetting;
+    return phase == SessionPhase::returning || phase == SessionPhase::paused ||
+           phase == SessionPhase::resetting;
 }
 
-kit::Date later(kit::Date a, kit::Date b) { return a < b ? b : a; }
-kit::Date earlier(kit::Date a, kit::Date b) { return b < a ? b : a; }
+kit::Date later(kit::Date a, kit::Date b)
+{
+    return a < b ? b : a;
+}
+kit::Date earlier(kit::Date a, kit::Date b)
+{
+    return b < a ? b : a;
+}
 
 } // namespace
 
@@ -61,8 +68,9 @@ void SessionEngine::updateDay(kit::Date now)
     intentionOpenedAt_.reset();
     intentionInterruptions_.clear();
 
-    if (s.importantTaskID &&
-        std::none_of(s.tasks.begin(), s.tasks.end(), [&](const DailyTask& task) { return task.id == *s.importantTaskID; })) {
+    if (s.importantTaskID && std::none_of(s.tasks.begin(), s.tasks.end(), [&](const DailyTask& task) {
+            return task.id == *s.importantTaskID;
+        })) {
         s.importantTaskID.reset();
     }
     s.dayKey = std::move(key);
@@ -117,7 +125,8 @@ bool SessionEngine::isStale(const std::string& roundDay, kit::Date waitingSince,
     if (!boundary) {
         return false;
     }
-    if (const auto dayBefore = dayKeys::keyBefore(s.dayKey, calendar_, hour); dayBefore && roundDay < *dayBefore) {
+    if (const auto dayBefore = dayKeys::keyBefore(s.dayKey, calendar_, hour);
+        dayBefore && roundDay < *dayBefore) {
         return true;
     }
     return !(now < later(waitingSince, *boundary).addingTimeInterval(staleWaitingGrace));

@@ -9,7 +9,10 @@ namespace tessavin {
 
 namespace {
 
-bool finite(kit::Date now, double uptime) { return std::isfinite(now.seconds) && std::isfinite(uptime); }
+bool finite(kit::Date now, double uptime)
+{
+    return std::isfinite(now.seconds) && std::isfinite(uptime);
+}
 
 bool isResettable(SessionPhase phase)
 {
@@ -22,7 +25,10 @@ bool isWork(std::optional<SessionPhase> phase)
     return phase == SessionPhase::working || phase == SessionPhase::wrapUp;
 }
 
-kit::Date later(kit::Date a, kit::Date b) { return a < b ? b : a; }
+kit::Date later(kit::Date a, kit::Date b)
+{
+    return a < b ? b : a;
+}
 
 } // namespace
 

@@ -11,7 +11,10 @@ namespace tessavin {
 
 namespace {
 
-bool finite(kit::Date now, double uptime) { return std::isfinite(now.seconds) && std::isfinite(uptime); }
+bool finite(kit::Date now, double uptime)
+{
+    return std::isfinite(now.seconds) && std::isfinite(uptime);
+}
 
 /// Length of an extra or standalone rest: at most 120 minutes, at least one second, 8 minutes when
 /// the minutes are not a number.

@@ -16,7 +16,10 @@ namespace tessavin {
 
 namespace {
 
-bool finite(kit::Date now, double uptime) { return std::isfinite(now.seconds) && std::isfinite(uptime); }
+bool finite(kit::Date now, double uptime)
+{
+    return std::isfinite(now.seconds) && std::isfinite(uptime);
+}
 
 WorldEvent::Kind worldEventKind(LifeEvent::Kind kind)
 {
@@ -67,7 +70,8 @@ void SessionEngine::toggleTask(const kit::UUID& id, kit::Date now)
     }
     updateDay(now);
     SessionSnapshot& s = snapshot_;
-    const auto it = std::find_if(s.tasks.begin(), s.tasks.end(), [&](const DailyTask& task) { return task.id == id; });
+    const auto it =
+        std::find_if(s.tasks.begin(), s.tasks.end(), [&](const DailyTask& task) { return task.id == id; });
     if (it == s.tasks.end()) {
         return;
     }
@@ -102,7 +106,8 @@ void SessionEngine::toggleTask(const kit::UUID& id, kit::Date now)
 void SessionEngine::setImportantTask(std::optional<kit::UUID> id)
 {
     SessionSnapshot& s = snapshot_;
-    if (id && std::none_of(s.tasks.begin(), s.tasks.end(), [&](const DailyTask& task) { return task.id == *id; })) {
+    if (id &&
+        std::none_of(s.tasks.begin(), s.tasks.end(), [&](const DailyTask& task) { return task.id == *id; })) {
         return;
     }
     s.importantTaskID = id;
@@ -155,8 +160,9 @@ void SessionEngine::saveEveningReview(EveningReview review)
     const std::string reviewDay = review.dayKey;
     const std::string step = kit::trimmed(review.tomorrowFirstStep);
 
-    const auto same = std::find_if(s.eveningReviews.begin(), s.eveningReviews.end(),
-                                   [&](const EveningReview& existing) { return existing.dayKey == reviewDay; });
+    const auto same =
+        std::find_if(s.eveningReviews.begin(), s.eveningReviews.end(),
+                     [&](const EveningReview& existing) { return existing.dayKey == reviewDay; });
     if (same != s.eveningReviews.end()) {
         *same = std::move(review);
     } else {
@@ -164,8 +170,8 @@ void SessionEngine::saveEveningReview(EveningReview review)
     }
 
     const bool laterDay = reviewDay > s.dayKey;
-    const bool beforeCarried =
-        s.carriedFirstStep && reviewDay != s.carriedFirstStep->dayKey && reviewDay < s.carriedFirstStep->dayKey;
+    const bool beforeCarried = s.carriedFirstStep && reviewDay != s.carriedFirstStep->dayKey &&
+                               reviewDay < s.carriedFirstStep->dayKey;
     if (!laterDay && !beforeCarried) {
         if (!step.empty()) {
             s.carriedFirstStep = CarriedFirstStep{step, reviewDay};
@@ -252,8 +258,14 @@ void SessionEngine::setDurations(double workMinutes, double restMinutes)
     snapshot_.settings = SessionSettings(workMinutes, restMinutes, snapshot_.settings.dayStartHour());
 }
 
-void SessionEngine::setSettings(SessionSettings settings) { snapshot_.settings = settings; }
+void SessionEngine::setSettings(SessionSettings settings)
+{
+    snapshot_.settings = settings;
+}
 
-void SessionEngine::setEcosystem(WorldEcosystemState ecosystem) { snapshot_.ecosystem = std::move(ecosystem); }
+void SessionEngine::setEcosystem(WorldEcosystemState ecosystem)
+{
+    snapshot_.ecosystem = std::move(ecosystem);
+}
 
 } // namespace tessavin

@@ -18,9 +18,15 @@ bool isTimed(SessionPhase phase)
     return phase == SessionPhase::working || phase == SessionPhase::wrapUp || phase == SessionPhase::resting;
 }
 
-bool isWork(SessionPhase phase) { return phase == SessionPhase::working || phase == SessionPhase::wrapUp; }
+bool isWork(SessionPhase phase)
+{
+    return phase == SessionPhase::working || phase == SessionPhase::wrapUp;
+}
 
-bool finite(kit::Date now, double uptime) { return std::isfinite(now.seconds) && std::isfinite(uptime); }
+bool finite(kit::Date now, double uptime)
+{
+    return std::isfinite(now.seconds) && std::isfinite(uptime);
+}
 
 /// Seconds left on `timer` at `uptime`: an uptime below the anchor subtracts nothing (so does one
 /// that is not a number), and the answer is never below 0.
@@ -40,8 +46,14 @@ double roundMinutes(double minutes)
     return std::clamp(minutes, SessionSettings::minimumMinutes, SessionSettings::maximumWorkMinutes);
 }
 
-kit::Date later(kit::Date a, kit::Date b) { return a < b ? b : a; }
-kit::Date earlier(kit::Date a, kit::Date b) { return b < a ? b : a; }
+kit::Date later(kit::Date a, kit::Date b)
+{
+    return a < b ? b : a;
+}
+kit::Date earlier(kit::Date a, kit::Date b)
+{
+    return b < a ? b : a;
+}
 
 std::uint64_t splitMix64(std::uint64_t& state)
 {
@@ -175,7 +187,8 @@ void SessionEngine::cancelIntention()
 
 void SessionEngine::start(std::string_view title, std::string_view minimum, std::string_view firstAction,
                           kit::Date now, double uptime, BiofeedbackCondition condition,
-                          std::optional<double> workMinutes, std::optional<kit::UUID> taskID, bool linkImportantTask)
+                          std::optional<double> workMinutes, std::optional<kit::UUID> taskID,
+                          bool linkImportantTask)
 {
     std::string intention = kit::trimmed(title);
     if (intention.empty() || !finite(now, uptime)) {
@@ -205,7 +218,8 @@ void SessionEngine::start(std::string_view title, std::string_view minimum, std:
     beginWork(now, uptime, link, true);
 }
 
-void SessionEngine::beginWork(kit::Date now, double uptime, std::optional<kit::UUID> taskID, bool usesCarriedStep)
+void SessionEngine::beginWork(kit::Date now, double uptime, std::optional<kit::UUID> taskID,
+                              bool usesCarriedStep)
 {
     SessionSnapshot& s = snapshot_;
     if (usesCarriedStep && s.carriedFirstStep && s.carriedFirstStep->dayKey != s.dayKey &&
@@ -364,12 +378,14 @@ void SessionEngine::checkpoint(kit::Date now, double uptime)
 void SessionEngine::accountElapsed(double uptime)
 {
     const SessionSnapshot& s = snapshot_;
-    if (accountingUptime_ && std::isfinite(uptime) && uptime >= *accountingUptime_ && !s.sleepStarted && s.timer) {
+    if (accountingUptime_ && std::isfinite(uptime) && uptime >= *accountingUptime_ && !s.sleepStarted &&
+        s.timer) {
         if (WorkSessionRecord* round = activeRecord()) {
             const double mark = *accountingUptime_;
             const double elapsed = std::max(uptime - mark, 0.0);
             const double sinceAnchor = mark - s.timer->uptimeAnchor;
-            const double left = sinceAnchor >= 0 ? s.timer->remainingAtAnchor - sinceAnchor : s.timer->remainingAtAnchor;
+            const double left =
+                sinceAnchor >= 0 ? s.timer->remainingAtAnchor - sinceAnchor : s.timer->remainingAtAnchor;
             const double credit = std::min(elapsed, std::max(left, 0.0));
             if (isWork(s.phase)) {
                 round->workSeconds += credit;
@@ -392,7 +408,8 @@ void SessionEngine::appendEvent(WorldEvent event)
         }
     }
     if (!event.dayKey) {
-        if ((event.kind == WorldEvent::Kind::restCompleted || event.kind == WorldEvent::Kind::minimumAchieved) &&
+        if ((event.kind == WorldEvent::Kind::restCompleted ||
+             event.kind == WorldEvent::Kind::minimumAchieved) &&
             event.sessionID) {
             for (auto it = s.workSessions.rbegin(); it != s.workSessions.rend(); ++it) {
                 if (it->id == *event.sessionID) {
@@ -437,7 +454,8 @@ void SessionEngine::enterRest(kit::Date now, double uptime)
     accountingUptime_ = uptime;
 }
 
-void SessionEngine::completeRest(kit::Date now, std::optional<kit::Date> endedAt, std::optional<double> returningSince)
+void SessionEngine::completeRest(kit::Date now, std::optional<kit::Date> endedAt,
+                                 std::optional<double> returningSince)
 {
     SessionSnapshot& s = snapshot_;
     if (s.phase != SessionPhase::resting) {

@@ -41,7 +41,7 @@ namespace tessavin {
 /// One owner calls it on one thread. Copies are independent; even the read-only questions keep
 /// small look-up memos, so one engine is not to be shared between threads.
 class SessionEngine {
-public:
+  public:
     /// Length of the wrap-up that postponing a rest gives.
     static constexpr double restPostponeSeconds = 120;
     /// Default delay before a screen lock pauses the round.
@@ -55,14 +55,14 @@ public:
     /// A rest may be postponed while at most this much of it has passed.
     static constexpr double restPostponeWindow = 90;
     /// The phases a reset may interrupt.
-    static constexpr std::array<SessionPhase, 5> resettablePhases{
-        SessionPhase::working, SessionPhase::wrapUp, SessionPhase::resting, SessionPhase::paused,
-        SessionPhase::returning};
+    static constexpr std::array<SessionPhase, 5> resettablePhases{SessionPhase::working, SessionPhase::wrapUp,
+                                                                  SessionPhase::resting, SessionPhase::paused,
+                                                                  SessionPhase::returning};
 
     /// A screen lock as the engine keeps it while it lasts (memory only).
     struct ScreenLock {
-        kit::Date at;                     ///< wall time of the lock
-        double uptime = 0;                ///< uptime of the lock
+        kit::Date at;                        ///< wall time of the lock
+        double uptime = 0;                   ///< uptime of the lock
         double pauseAfter = screenLockGrace; ///< seconds the lock may last before work pauses
 
         friend bool operator==(const ScreenLock&, const ScreenLock&) = default;
@@ -101,7 +101,8 @@ public:
     /// Starts a work round from idle, returning or ended. A title that is empty once trimmed
     /// starts nothing. `workMinutes` defaults to the settings' work length.
     void start(std::string_view title, std::string_view minimum, std::string_view firstAction, kit::Date now,
-               double uptime, BiofeedbackCondition condition, std::optional<double> workMinutes = std::nullopt,
+               double uptime, BiofeedbackCondition condition,
+               std::optional<double> workMinutes = std::nullopt,
                std::optional<kit::UUID> taskID = std::nullopt, bool linkImportantTask = false);
     /// Once per wall-clock second: rolls the day, credits time, moves work → wrap-up → rest →
     /// returning, opens direction checks and takes the clock-change and screen-lock pauses.
@@ -189,7 +190,7 @@ public:
     /// The world's state, stored whole.
     void setEcosystem(WorldEcosystemState ecosystem);
 
-private:
+  private:
     // Shared steps of the cycle (SessionEngine.cpp).
     void accountElapsed(double uptime);
     void appendEvent(WorldEvent event);

@@ -3,15 +3,20 @@
 #include "kit/foundation/JsonReader.hpp"
 #include "kit/foundation/JsonWriter.hpp"
 
-kit::Json kit::JsonCoding<tessavin::MuseCoverage>::encode(const tessavin::MuseCoverage& coverage) {
+kit::Json kit::JsonCoding<tessavin::MuseCoverage>::encode(const tessavin::MuseCoverage& coverage)
+{
     JsonWriter writer;
     writer.set("observedSeconds", coverage.observedSeconds).set("receivedSeconds", coverage.receivedSeconds);
-    writer.set("continuousSeconds", coverage.continuousSeconds).set("analyzableSeconds", coverage.analyzableSeconds);
-    writer.set("interpretedSeconds", coverage.interpretedSeconds).set("reasonSeconds", coverage.reasonSeconds);
+    writer.set("continuousSeconds", coverage.continuousSeconds)
+        .set("analyzableSeconds", coverage.analyzableSeconds);
+    writer.set("interpretedSeconds", coverage.interpretedSeconds)
+        .set("reasonSeconds", coverage.reasonSeconds);
     return std::move(writer).json();
 }
 
-tessavin::MuseCoverage kit::JsonCoding<tessavin::MuseCoverage>::decode(const Json& value, const std::string& path) {
+tessavin::MuseCoverage kit::JsonCoding<tessavin::MuseCoverage>::decode(const Json& value,
+                                                                       const std::string& path)
+{
     JsonReader reader(value, path);
     tessavin::MuseCoverage coverage;
     coverage.observedSeconds = reader.required<double>("observedSeconds");

@@ -17,11 +17,10 @@ struct MuseCoverage {
     double interpretedSeconds = 0;
     std::map<std::string, double> reasonSeconds;
 
-
     bool operator==(const MuseCoverage&) const = default;
 };
 
-}  // namespace tessavin
+} // namespace tessavin
 
 template <> struct kit::JsonCoding<tessavin::MuseCoverage> {
     static Json encode(const tessavin::MuseCoverage& value);

@@ -15,4 +15,4 @@ struct MuseDevice {
     bool operator==(const MuseDevice&) const = default;
 };
 
-}  // namespace tessavin
+} // namespace tessavin

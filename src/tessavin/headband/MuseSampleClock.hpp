@@ -8,7 +8,7 @@ namespace tessavin {
 // Places the samples of one stream on the uptime clock: SDK times mapped through an anchor, or a regular
 // 1/rate grid, re-anchored at the arrival whenever the stream breaks or drifts.
 class MuseSampleClock {
-public:
+  public:
     MuseSampleClock() = default;
 
     void reset() { *this = MuseSampleClock(); }
@@ -23,7 +23,7 @@ public:
     std::optional<double> monotonicAnchor() const { return monotonicAnchor_; }
     std::optional<double> previous() const { return previous_; }
 
-private:
+  private:
     std::optional<double> epochAnchor_;
     std::optional<double> monotonicAnchor_;
     std::optional<double> previous_;
@@ -34,4 +34,4 @@ private:
     int discontinuities_ = 0;
 };
 
-}  // namespace tessavin
+} // namespace tessavin

@@ -7,8 +7,10 @@
 
 namespace tessavin {
 
-void MuseSignalPipeline::tick(double now) {
-    if (!std::isfinite(now)) return;
+void MuseSignalPipeline::tick(double now)
+{
+    if (!std::isfinite(now))
+        return;
     if (previousTick_ && now < *previousTick_) {
         previousFlags_.fill(false);
         clearFeedback("观察时间倒退");
@@ -25,15 +27,19 @@ void MuseSignalPipeline::tick(double now) {
         });
         const bool stale = staleTime(lastHSITime_) || staleTime(lastIsGoodTime_) || !fresh("eeg", now) ||
                            !fresh("accel", now) || !fresh("gyro", now) || usable < 2;
-        if (stale) requireFreshSDKQualityEvidence(now, "Athena 质量证据已过期，等待新的 HSI 与 IsGood");
+        if (stale)
+            requireFreshSDKQualityEvidence(now, "Athena 质量证据已过期，等待新的 HSI 与 IsGood");
     }
 
     std::vector<std::string> names;
     names.reserve(health_.size());
-    for (const auto& [name, health] : health_) names.push_back(name);
+    for (const auto& [name, health] : health_)
+        names.push_back(name);
     for (const auto& name : names) {
-        if (fresh(name, now)) continue;
-        if (health_[name].lastReason == "accepted") reject(name, "streamSilent", now);
+        if (fresh(name, now))
+            continue;
+        if (health_[name].lastReason == "accepted")
+            reject(name, "streamSilent", now);
         health_[name].observedRate.reset();
     }
 
@@ -57,18 +63,26 @@ void MuseSignalPipeline::tick(double now) {
             const auto index = static_cast<std::size_t>(stage);
             return dt <= 1.5 && previousFlags_[index] && flags[index];
         };
-        if (credited(0)) coverage_.receivedSeconds += dt;
-        if (credited(1)) coverage_.continuousSeconds += dt;
-        if (credited(2)) coverage_.analyzableSeconds += dt;
+        if (credited(0))
+            coverage_.receivedSeconds += dt;
+        if (credited(1))
+            coverage_.continuousSeconds += dt;
+        if (credited(2))
+            coverage_.analyzableSeconds += dt;
         if (credited(3)) {
             coverage_.interpretedSeconds += dt;
         } else {
             std::string reason;
-            if (dt > 1.5) reason = "observerGap";
-            else if (!flags[0]) reason = "noData";
-            else if (!flags[1]) reason = "timelineWarming";
-            else if (snapshot.usableEEGChannels.size() >= 2) reason = "interpretationUnavailable";
-            else reason = std::string(toString(snapshot.signalBlocker));
+            if (dt > 1.5)
+                reason = "observerGap";
+            else if (!flags[0])
+                reason = "noData";
+            else if (!flags[1])
+                reason = "timelineWarming";
+            else if (snapshot.usableEEGChannels.size() >= 2)
+                reason = "interpretationUnavailable";
+            else
+                reason = std::string(toString(snapshot.signalBlocker));
             coverage_.reasonSeconds[reason] += dt;
         }
     }
@@ -78,7 +92,8 @@ void MuseSignalPipeline::tick(double now) {
     if (flags[3] && snapshot.windowEnd && now - *snapshot.windowEnd <= 2.0) {
         const double windowEnd = *snapshot.windowEnd;
         if (lastFeedbackWindow_) {
-            if (*lastFeedbackWindow_ == windowEnd) return;
+            if (*lastFeedbackWindow_ == windowEnd)
+                return;
             if (*lastFeedbackWindow_ > windowEnd || windowEnd - *lastFeedbackWindow_ > 2.0) {
                 clearFeedback("分析窗口中断");
             }
@@ -101,4 +116,4 @@ void MuseSignalPipeline::tick(double now) {
     clearFeedback(rearmPending ? "等待新的 HSI 与 SDK IsGood 质量证据" : snapshot.trendReason);
 }
 
-}  // namespace tessavin
+} // namespace tessavin

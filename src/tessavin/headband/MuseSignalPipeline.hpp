@@ -24,7 +24,7 @@ namespace tessavin {
 // clock, keeps per-stream health, gates EEG on fresh SDK quality evidence, accounts coverage on every tick
 // and confirms the feedback trend. All times are uptime seconds given by the caller; nothing throws.
 class MuseSignalPipeline {
-public:
+  public:
     static constexpr std::string_view version = "muse-pipeline-1.5.0";
 
     MuseSignalPipeline() = default;
@@ -47,7 +47,7 @@ public:
     bool awaitingFreshSDKQualityEvidence() const { return sdkQualityRearmAfter_.has_value(); }
     std::uint64_t referenceGeneration() const { return referenceGeneration_; }
 
-private:
+  private:
     // Contracts and rejections.
     bool validContract(const RuriRirideEvent& event) const;
     static bool sameReferenceContract(const RuriRirideEvent& old, const RuriRirideEvent& next);
@@ -96,4 +96,4 @@ private:
     std::string signature_;
 };
 
-}  // namespace tessavin
+} // namespace tessavin

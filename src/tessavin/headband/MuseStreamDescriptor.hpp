@@ -19,9 +19,12 @@ struct MuseStreamDescriptor {
     MuseStreamDescriptor() = default;
     MuseStreamDescriptor(std::string stream, std::optional<std::vector<std::string>> channels,
                          std::optional<std::string> unit, std::optional<double> sampleRate)
-        : stream(std::move(stream)), channels(std::move(channels)), unit(std::move(unit)), sampleRate(sampleRate) {}
+        : stream(std::move(stream)), channels(std::move(channels)), unit(std::move(unit)),
+          sampleRate(sampleRate)
+    {
+    }
 
     bool operator==(const MuseStreamDescriptor&) const = default;
 };
 
-}  // namespace tessavin
+} // namespace tessavin

@@ -24,11 +24,10 @@ struct MuseStreamHealth {
     std::string lastReason = "waiting";
     std::optional<double> clockSkewSeconds;
 
-
     bool operator==(const MuseStreamHealth&) const = default;
 };
 
-}  // namespace tessavin
+} // namespace tessavin
 
 template <> struct kit::JsonCoding<tessavin::MuseStreamHealth> {
     static Json encode(const tessavin::MuseStreamHealth& value);

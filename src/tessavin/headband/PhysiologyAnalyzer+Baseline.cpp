@@ -11,18 +11,26 @@ constexpr int requiredWindows = 32;
 const std::string mindReason = "α相关频谱相对个人基线；不是官方评分或心理状态判定";
 const std::string focusReason = "β/(α+θ)频谱相对个人基线；不是官方评分或心理状态判定";
 
-PhysiologyCalibration notCollecting() { return PhysiologyCalibration{}; }
+PhysiologyCalibration notCollecting()
+{
+    return PhysiologyCalibration{};
+}
 
-}  // namespace
+} // namespace
 
-PhysiologyTrend PhysiologyAnalyzer::trendForStandardizedDifference(double z) {
-    if (z > 1) return PhysiologyTrend::higher;
-    if (z < -1) return PhysiologyTrend::lower;
+PhysiologyTrend PhysiologyAnalyzer::trendForStandardizedDifference(double z)
+{
+    if (z > 1)
+        return PhysiologyTrend::higher;
+    if (z < -1)
+        return PhysiologyTrend::lower;
     return PhysiologyTrend::similar;
 }
 
-std::optional<PhysiologyAnalyzer::Feature> PhysiologyAnalyzer::feature(std::span<const EEGBandPowers> powers) {
-    if (powers.empty()) return std::nullopt;
+std::optional<PhysiologyAnalyzer::Feature> PhysiologyAnalyzer::feature(std::span<const EEGBandPowers> powers)
+{
+    if (powers.empty())
+        return std::nullopt;
     double theta = 0;
     double alpha = 0;
     double beta = 0;
@@ -37,7 +45,8 @@ std::optional<PhysiologyAnalyzer::Feature> PhysiologyAnalyzer::feature(std::span
     return std::nullopt;
 }
 
-std::vector<std::string> PhysiologyAnalyzer::channelNames(const std::vector<int>& channels) const {
+std::vector<std::string> PhysiologyAnalyzer::channelNames(const std::vector<int>& channels) const
+{
     std::vector<std::string> names;
     names.reserve(channels.size());
     for (int channel : channels) {
@@ -48,7 +57,9 @@ std::vector<std::string> PhysiologyAnalyzer::channelNames(const std::vector<int>
     return names;
 }
 
-void PhysiologyAnalyzer::clearEstimates(const std::string& reason, std::optional<std::vector<std::string>> channels) {
+void PhysiologyAnalyzer::clearEstimates(const std::string& reason,
+                                        std::optional<std::vector<std::string>> channels)
+{
     std::vector<std::string> names;
     if (channels) {
         names = std::move(*channels);
@@ -58,14 +69,16 @@ void PhysiologyAnalyzer::clearEstimates(const std::string& reason, std::optional
         names = channelNames(*calibrationChannels_);
     }
     snapshot_.mind = PhysiologyEstimate{PhysiologyTrend::unknown, reason, std::nullopt, std::nullopt, names};
-    snapshot_.focus = PhysiologyEstimate{PhysiologyTrend::unknown, reason, std::nullopt, std::nullopt, std::move(names)};
+    snapshot_.focus =
+        PhysiologyEstimate{PhysiologyTrend::unknown, reason, std::nullopt, std::nullopt, std::move(names)};
     snapshot_.baselineStandardizedDifference.reset();
     snapshot_.experimentalLogRatio.reset();
     snapshot_.trend = PhysiologyTrend::unknown;
     snapshot_.trendReason = reason;
 }
 
-void PhysiologyAnalyzer::discardBaselines() {
+void PhysiologyAnalyzer::discardBaselines()
+{
     baseline_.clear();
     baselineSamples_.clear();
     calibrationChannels_.reset();
@@ -73,14 +86,16 @@ void PhysiologyAnalyzer::discardBaselines() {
     snapshot_.calibration = notCollecting();
 }
 
-void PhysiologyAnalyzer::startCalibration(std::optional<std::vector<int>> channels) {
+void PhysiologyAnalyzer::startCalibration(std::optional<std::vector<int>> channels)
+{
     baseline_.erase(snapshot_.context);
     baselineSamples_.clear();
     lastCalibrationWindowEnd_.reset();
     if (channels) {
         std::sort(channels->begin(), channels->end());
         channels->erase(std::unique(channels->begin(), channels->end()), channels->end());
-        const bool outside = std::any_of(channels->begin(), channels->end(), [](int c) { return c < 0 || c > 3; });
+        const bool outside =
+            std::any_of(channels->begin(), channels->end(), [](int c) { return c < 0 || c > 3; });
         if (channels->size() < 2 || outside) {
             snapshot_.calibration = notCollecting();
             clearEEG(PhysiologyQuality::invalidMetadata);
@@ -92,8 +107,10 @@ void PhysiologyAnalyzer::startCalibration(std::optional<std::vector<int>> channe
     clearEEG(PhysiologyQuality::waiting);
 }
 
-void PhysiologyAnalyzer::setContext(PhysiologyContext context) {
-    if (snapshot_.context == context) return;
+void PhysiologyAnalyzer::setContext(PhysiologyContext context)
+{
+    if (snapshot_.context == context)
+        return;
     snapshot_.context = context;
     baselineSamples_.clear();
     calibrationChannels_.reset();
@@ -107,16 +124,20 @@ void PhysiologyAnalyzer::setContext(PhysiologyContext context) {
     clearEEG(PhysiologyQuality::waiting);
 }
 
-bool PhysiologyAnalyzer::motionGateOpen(double t) const {
-    if (!lastAccelerationTime_ || !lastGyroscopeTime_) return false;
+bool PhysiologyAnalyzer::motionGateOpen(double t) const
+{
+    if (!lastAccelerationTime_ || !lastGyroscopeTime_)
+        return false;
     for (double last : {*lastAccelerationTime_, *lastGyroscopeTime_}) {
         const double age = t - last;
-        if (!(age >= -0.1 && age <= 2)) return false;
+        if (!(age >= -0.1 && age <= 2))
+            return false;
     }
     return !snapshot_.motion.moving && artifactUntil_ < t;
 }
 
-void PhysiologyAnalyzer::analyzeEstimates(double t, bool collectCalibration, const ResultMatrix& results) {
+void PhysiologyAnalyzer::analyzeEstimates(double t, bool collectCalibration, const ResultMatrix& results)
+{
     if (!motionGateOpen(t)) {
         clearEstimates("运动数据缺失、过期或有明显头动，暂停解释");
         return;
@@ -126,16 +147,22 @@ void PhysiologyAnalyzer::analyzeEstimates(double t, bool collectCalibration, con
         for (std::size_t w = 0; w < eegWindows_.size() && w < results.size(); ++w) {
             const EEGWindow& window = eegWindows_[w];
             // The subwindow that completed in this very pass is too fresh to be judged independent.
-            if (t - window.lastTime() < 511.0 / 512.0) continue;
-            if (lastCalibrationWindowEnd_ && !(*lastCalibrationWindowEnd_ < window.firstTime())) continue;
-            if (!motionCoverageStart_ || *motionCoverageStart_ > window.firstTime() + 0.1) continue;
+            if (t - window.lastTime() < 511.0 / 512.0)
+                continue;
+            if (lastCalibrationWindowEnd_ && !(*lastCalibrationWindowEnd_ < window.firstTime()))
+                continue;
+            if (!motionCoverageStart_ || *motionCoverageStart_ > window.firstTime() + 0.1)
+                continue;
 
             std::vector<int> good;
             for (int c = 0; c < 4; ++c) {
-                if (results[w][static_cast<std::size_t>(c)].second) good.push_back(c);
+                if (results[w][static_cast<std::size_t>(c)].second)
+                    good.push_back(c);
             }
-            if (!calibrationChannels_ && good.size() >= 2) calibrationChannels_ = good;
-            if (!calibrationChannels_) continue;
+            if (!calibrationChannels_ && good.size() >= 2)
+                calibrationChannels_ = good;
+            if (!calibrationChannels_)
+                continue;
             std::vector<EEGBandPowers> powers;
             bool complete = true;
             for (int c : *calibrationChannels_) {
@@ -146,9 +173,11 @@ void PhysiologyAnalyzer::analyzeEstimates(double t, bool collectCalibration, con
                 }
                 powers.push_back(*result.second);
             }
-            if (!complete) continue;
+            if (!complete)
+                continue;
             auto sample = feature(powers);
-            if (!sample) continue;
+            if (!sample)
+                continue;
 
             baselineSamples_.push_back(*sample);
             lastCalibrationWindowEnd_ = window.lastTime();
@@ -183,16 +212,22 @@ void PhysiologyAnalyzer::analyzeEstimates(double t, bool collectCalibration, con
     }
 
     const SpectralReference* reference = nullptr;
-    if (auto found = baseline_.find(snapshot_.context); found != baseline_.end()) reference = &found->second;
+    if (auto found = baseline_.find(snapshot_.context); found != baseline_.end())
+        reference = &found->second;
     std::vector<int> channels;
-    if (reference) channels = reference->channels;
-    else if (calibrationChannels_) channels = *calibrationChannels_;
-    else channels = snapshot_.usableEEGChannels;
+    if (reference)
+        channels = reference->channels;
+    else if (calibrationChannels_)
+        channels = *calibrationChannels_;
+    else
+        channels = snapshot_.usableEEGChannels;
     const auto names = channelNames(channels);
 
     auto neutral = [&](const std::string& reason) {
-        snapshot_.mind = PhysiologyEstimate{PhysiologyTrend::unknown, reason, std::nullopt, std::nullopt, names};
-        snapshot_.focus = PhysiologyEstimate{PhysiologyTrend::unknown, reason, std::nullopt, std::nullopt, names};
+        snapshot_.mind =
+            PhysiologyEstimate{PhysiologyTrend::unknown, reason, std::nullopt, std::nullopt, names};
+        snapshot_.focus =
+            PhysiologyEstimate{PhysiologyTrend::unknown, reason, std::nullopt, std::nullopt, names};
         snapshot_.baselineStandardizedDifference.reset();
         snapshot_.experimentalLogRatio.reset();
         snapshot_.trend = PhysiologyTrend::unknown;
@@ -222,7 +257,8 @@ void PhysiologyAnalyzer::analyzeEstimates(double t, bool collectCalibration, con
             }
             powers.push_back(*result.second);
         }
-        if (!complete) continue;
+        if (!complete)
+            continue;
         if (auto value = feature(powers)) {
             minds.push_back(value->mind);
             focuses.push_back(value->focus);
@@ -246,12 +282,14 @@ void PhysiologyAnalyzer::analyzeEstimates(double t, bool collectCalibration, con
     }
     const double zMind = (mindNow - reference->mindCenter) / reference->mindScale;
     const double zFocus = (focusNow - reference->focusCenter) / reference->focusScale;
-    snapshot_.mind = PhysiologyEstimate{trendForStandardizedDifference(zMind), mindReason, zMind, mindNow, names};
-    snapshot_.focus = PhysiologyEstimate{trendForStandardizedDifference(zFocus), focusReason, zFocus, focusNow, names};
+    snapshot_.mind =
+        PhysiologyEstimate{trendForStandardizedDifference(zMind), mindReason, zMind, mindNow, names};
+    snapshot_.focus =
+        PhysiologyEstimate{trendForStandardizedDifference(zFocus), focusReason, zFocus, focusNow, names};
     snapshot_.trend = snapshot_.focus.trend;
     snapshot_.trendReason = focusReason;
     snapshot_.experimentalLogRatio = focusNow;
     snapshot_.baselineStandardizedDifference = zFocus;
 }
 
-}  // namespace tessavin
+} // namespace tessavin

@@ -14,40 +14,52 @@ constexpr int pulseCadence = 64;
 constexpr int detrendHalfWidth = 48;
 constexpr int peakMargin = 48;
 
-bool validVector(const std::optional<std::vector<double>>& vector) {
+bool validVector(const std::optional<std::vector<double>>& vector)
+{
     return vector && vector->size() == 3 &&
            std::all_of(vector->begin(), vector->end(), [](double v) { return std::isfinite(v); });
 }
 
-double length(const std::vector<double>& v) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
+double length(const std::vector<double>& v)
+{
+    return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+}
 
-}  // namespace
+} // namespace
 
-bool PhysiologyAnalyzer::accelerationFresh(double t) const {
-    if (!lastAccelerationTime_) return false;
+bool PhysiologyAnalyzer::accelerationFresh(double t) const
+{
+    if (!lastAccelerationTime_)
+        return false;
     const double age = t - *lastAccelerationTime_;
     return age >= -0.1 && age <= 2;
 }
 
-bool PhysiologyAnalyzer::gyroscopeFresh(double t) const {
-    if (!lastGyroscopeTime_) return false;
+bool PhysiologyAnalyzer::gyroscopeFresh(double t) const
+{
+    if (!lastGyroscopeTime_)
+        return false;
     const double age = t - *lastGyroscopeTime_;
     return age >= -0.1 && age <= 2;
 }
 
 void PhysiologyAnalyzer::ingestMotion(std::optional<std::vector<double>> accelerationG,
-                                      std::optional<std::vector<double>> gyroscopeDPS, double t) {
-    if (!std::isfinite(t)) return;
+                                      std::optional<std::vector<double>> gyroscopeDPS, double t)
+{
+    if (!std::isfinite(t))
+        return;
     bool accelerationMoving = false;
 
     if (validVector(accelerationG) && !(lastAccelerationTime_ && *lastAccelerationTime_ > t)) {
         const auto& a = *accelerationG;
         bool continuous = true;
         if (!lastAccelerationTime_) {
-            if (!accelerationCoverageStart_) accelerationCoverageStart_ = t;
+            if (!accelerationCoverageStart_)
+                accelerationCoverageStart_ = t;
         } else {
             const double gap = t - *lastAccelerationTime_;
-            if (!accelerationCoverageStart_) accelerationCoverageStart_ = t;
+            if (!accelerationCoverageStart_)
+                accelerationCoverageStart_ = t;
             if (gap > 2) {
                 accelerationCoverageStart_ = t;
                 continuous = false;
@@ -74,10 +86,12 @@ void PhysiologyAnalyzer::ingestMotion(std::optional<std::vector<double>> acceler
     if (validVector(gyroscopeDPS) && !(lastGyroscopeTime_ && *lastGyroscopeTime_ > t)) {
         const auto& g = *gyroscopeDPS;
         if (!lastGyroscopeTime_) {
-            if (!gyroscopeCoverageStart_) gyroscopeCoverageStart_ = t;
+            if (!gyroscopeCoverageStart_)
+                gyroscopeCoverageStart_ = t;
         } else {
             const double gap = t - *lastGyroscopeTime_;
-            if (!gyroscopeCoverageStart_) gyroscopeCoverageStart_ = t;
+            if (!gyroscopeCoverageStart_)
+                gyroscopeCoverageStart_ = t;
             if (gap > 2) {
                 gyroscopeCoverageStart_ = t;
                 clearEEG(PhysiologyQuality::discontinuity);
@@ -95,16 +109,18 @@ void PhysiologyAnalyzer::ingestMotion(std::optional<std::vector<double>> acceler
     const bool accelerationIsFresh = accelerationFresh(t);
     const bool gyroscopeIsFresh = gyroscopeFresh(t);
     const auto& motion = snapshot_.motion;
-    const bool moving =
-        accelerationMoving ||
-        (accelerationIsFresh && motion.accelerationMagnitudeG && std::fabs(*motion.accelerationMagnitudeG - 1) > 0.12) ||
-        (gyroscopeIsFresh && motion.rotationSpeedDPS && *motion.rotationSpeedDPS > 20);
+    const bool moving = accelerationMoving ||
+                        (accelerationIsFresh && motion.accelerationMagnitudeG &&
+                         std::fabs(*motion.accelerationMagnitudeG - 1) > 0.12) ||
+                        (gyroscopeIsFresh && motion.rotationSpeedDPS && *motion.rotationSpeedDPS > 20);
     snapshot_.motion.moving = moving;
     snapshot_.motion.isFresh = accelerationIsFresh && gyroscopeIsFresh;
-    if (moving) markArtifact(PhysiologyArtifact::motion, t);
+    if (moving)
+        markArtifact(PhysiologyArtifact::motion, t);
 }
 
-void PhysiologyAnalyzer::invalidateMotionWindow() {
+void PhysiologyAnalyzer::invalidateMotionWindow()
+{
     lastAccelerationTime_.reset();
     lastGyroscopeTime_.reset();
     accelerationCoverageStart_.reset();
@@ -118,19 +134,23 @@ void PhysiologyAnalyzer::invalidateMotionWindow() {
     lastPPGTime_.reset();
 }
 
-void PhysiologyAnalyzer::clearPulse(std::string reason) {
+void PhysiologyAnalyzer::clearPulse(std::string reason)
+{
     ppg_.clear();
     ppgSamplesSinceAnalysis_ = 0;
     snapshot_.pulse = PhysiologyPulse::invalid(std::move(reason));
 }
 
-void PhysiologyAnalyzer::invalidatePulseWindow(std::string reason) {
+void PhysiologyAnalyzer::invalidatePulseWindow(std::string reason)
+{
     clearPulse(std::move(reason));
     lastPPGTime_.reset();
 }
 
-void PhysiologyAnalyzer::ingestPPG(std::optional<double> value, double t, double sampleRate) {
-    if (!std::isfinite(t) || !withinRateTolerance(sampleRate, pulseRate) || !value || !std::isfinite(*value)) {
+void PhysiologyAnalyzer::ingestPPG(std::optional<double> value, double t, double sampleRate)
+{
+    if (!std::isfinite(t) || !withinRateTolerance(sampleRate, pulseRate) || !value ||
+        !std::isfinite(*value)) {
         clearPulse("脉搏缺失或采样率不支持");
         return;
     }
@@ -140,7 +160,8 @@ void PhysiologyAnalyzer::ingestPPG(std::optional<double> value, double t, double
             clearPulse("脉搏数据乱序");
             return;
         }
-        if (std::fabs(gap - 1 / pulseRate) > 0.007) clearPulse("脉搏数据不连续");
+        if (std::fabs(gap - 1 / pulseRate) > 0.007)
+            clearPulse("脉搏数据不连续");
     }
     lastPPGTime_ = t;
     if (snapshot_.headbandOn == false) {
@@ -151,7 +172,9 @@ void PhysiologyAnalyzer::ingestPPG(std::optional<double> value, double t, double
         clearPulse("运动／伪迹期间暂停脉搏估计");
         return;
     }
-    if (ppg_.size() >= pulseWindowLimit) ppg_.erase(ppg_.begin(), ppg_.begin() + static_cast<std::ptrdiff_t>(ppg_.size() - pulseWindowLimit + 1));
+    if (ppg_.size() >= pulseWindowLimit)
+        ppg_.erase(ppg_.begin(),
+                   ppg_.begin() + static_cast<std::ptrdiff_t>(ppg_.size() - pulseWindowLimit + 1));
     ppg_.emplace_back(t, *value);
     ++ppgSamplesSinceAnalysis_;
     if (ppg_.size() >= pulseWindowMinimum && ppgSamplesSinceAnalysis_ >= pulseCadence) {
@@ -160,7 +183,8 @@ void PhysiologyAnalyzer::ingestPPG(std::optional<double> value, double t, double
     }
 }
 
-void PhysiologyAnalyzer::analyzePulse(double t) {
+void PhysiologyAnalyzer::analyzePulse(double t)
+{
     const std::size_t n = ppg_.size();
     if (!motionCoverageStart_ || *motionCoverageStart_ > ppg_.front().first + 0.1 || !accelerationFresh(t) ||
         !gyroscopeFresh(t) || snapshot_.motion.moving) {
@@ -170,7 +194,8 @@ void PhysiologyAnalyzer::analyzePulse(double t) {
 
     // Detrend with a centred moving mean over prefix sums, then a centred 5-point mean.
     std::vector<double> prefix(n + 1, 0.0);
-    for (std::size_t i = 0; i < n; ++i) prefix[i + 1] = prefix[i] + ppg_[i].second;
+    for (std::size_t i = 0; i < n; ++i)
+        prefix[i + 1] = prefix[i] + ppg_[i].second;
     std::vector<double> d(n);
     for (std::size_t i = 0; i < n; ++i) {
         const std::size_t low = i >= static_cast<std::size_t>(detrendHalfWidth) ? i - detrendHalfWidth : 0;
@@ -178,10 +203,12 @@ void PhysiologyAnalyzer::analyzePulse(double t) {
         d[i] = ppg_[i].second - (prefix[high] - prefix[low]) / static_cast<double>(high - low);
     }
     std::vector<double> s = d;
-    for (std::size_t i = 2; i + 3 <= n; ++i) s[i] = (d[i - 2] + d[i - 1] + d[i] + d[i + 1] + d[i + 2]) / 5;
+    for (std::size_t i = 2; i + 3 <= n; ++i)
+        s[i] = (d[i - 2] + d[i - 1] + d[i] + d[i + 1] + d[i + 2]) / 5;
 
     double squares = 0;
-    for (double value : s) squares += value * value;
+    for (double value : s)
+        squares += value * value;
     const double rms = std::sqrt(squares / static_cast<double>(n));
     if (!std::isfinite(rms) || !(rms > 1e-10)) {
         snapshot_.pulse = PhysiologyPulse::invalid("脉搏平线");
@@ -195,22 +222,27 @@ void PhysiologyAnalyzer::analyzePulse(double t) {
     std::vector<Peak> peaks;
     const double threshold = 0.35 * rms;
     for (std::size_t i = peakMargin; i + peakMargin < n; ++i) {
-        if (!(s[i] > threshold && s[i - 1] < s[i] && s[i + 1] <= s[i])) continue;
+        if (!(s[i] > threshold && s[i - 1] < s[i] && s[i + 1] <= s[i]))
+            continue;
         const double den = s[i - 1] - 2 * s[i] + s[i + 1];
         double delta = 0;
-        if (std::fabs(den) > 1e-12) delta = std::clamp(0.5 * (s[i - 1] - s[i + 1]) / den, -0.5, 0.5);
+        if (std::fabs(den) > 1e-12)
+            delta = std::clamp(0.5 * (s[i - 1] - s[i + 1]) / den, -0.5, 0.5);
         const Peak peak{ppg_[i].first + delta / pulseRate, s[i]};
         if (!peaks.empty() && peak.time - peaks.back().time < 1.0 / 3.0) {
-            if (peaks.back().amplitude < peak.amplitude) peaks.back() = peak;
+            if (peaks.back().amplitude < peak.amplitude)
+                peaks.back() = peak;
         } else {
             peaks.push_back(peak);
         }
     }
 
     std::vector<double> intervals;
-    for (std::size_t i = 1; i < peaks.size(); ++i) intervals.push_back(peaks[i].time - peaks[i - 1].time);
-    const bool implausible = std::any_of(intervals.begin(), intervals.end(),
-                                         [](double interval) { return interval < 1.0 / 3.0 || interval > 1.5; });
+    for (std::size_t i = 1; i < peaks.size(); ++i)
+        intervals.push_back(peaks[i].time - peaks[i - 1].time);
+    const bool implausible = std::any_of(intervals.begin(), intervals.end(), [](double interval) {
+        return interval < 1.0 / 3.0 || interval > 1.5;
+    });
     if (intervals.size() < 7 || implausible) {
         snapshot_.pulse = PhysiologyPulse::invalid("脉搏峰不足或间期不可信");
         return;
@@ -218,7 +250,8 @@ void PhysiologyAnalyzer::analyzePulse(double t) {
 
     const double m = median(intervals);
     std::vector<double> deviations;
-    for (double interval : intervals) deviations.push_back(std::fabs(interval - m));
+    for (double interval : intervals)
+        deviations.push_back(std::fabs(interval - m));
     const double relativeDeviation = median(std::move(deviations)) / m;
 
     const auto lag = static_cast<std::size_t>(std::lround(m * pulseRate));
@@ -231,7 +264,8 @@ void PhysiologyAnalyzer::analyzePulse(double t) {
         earlier += s[j - lag] * s[j - lag];
     }
     double denominator = std::sqrt(recent * earlier);
-    if (!(denominator > 1e-12)) denominator = 1e-12;
+    if (!(denominator > 1e-12))
+        denominator = 1e-12;
     const double r = cross / denominator;
     if (relativeDeviation > 0.15 || !(r >= 0.65)) {
         snapshot_.pulse = PhysiologyPulse::invalid("脉搏周期质量不足");
@@ -259,7 +293,8 @@ void PhysiologyAnalyzer::analyzePulse(double t) {
     snapshot_.pulse = std::move(pulse);
 }
 
-void PhysiologyAnalyzer::ingestSpO2(std::optional<double> percent, std::string source, std::string reason) {
+void PhysiologyAnalyzer::ingestSpO2(std::optional<double> percent, std::string source, std::string reason)
+{
     PhysiologySpO2 record;
     record.source = std::move(source);
     if (percent && std::isfinite(*percent) && *percent >= 70 && *percent <= 100) {
@@ -272,4 +307,4 @@ void PhysiologyAnalyzer::ingestSpO2(std::optional<double> percent, std::string s
     snapshot_.spo2 = std::move(record);
 }
 
-}  // namespace tessavin
+} // namespace tessavin

@@ -23,7 +23,7 @@ namespace tessavin {
 // pulse channel) into one PhysiologySnapshot. Works only in the sample time its caller passes in; reads no
 // clock, throws nothing, and reports every failure through the snapshot.
 class PhysiologyAnalyzer {
-public:
+  public:
     PhysiologyAnalyzer();
 
     const PhysiologySnapshot& snapshot() const { return snapshot_; }
@@ -51,8 +51,8 @@ public:
     void startCalibration(std::optional<std::vector<int>> channels);
 
     // Motion, optical pulse and blood oxygen.
-    void ingestMotion(std::optional<std::vector<double>> accelerationG, std::optional<std::vector<double>> gyroscopeDPS,
-                      double monotonicTime);
+    void ingestMotion(std::optional<std::vector<double>> accelerationG,
+                      std::optional<std::vector<double>> gyroscopeDPS, double monotonicTime);
     void ingestPPG(std::optional<double> value, double monotonicTime, double sampleRate);
     void ingestSpO2(std::optional<double> percent, std::string source, std::string reason);
     void invalidatePulseWindow(std::string reason);
@@ -67,7 +67,7 @@ public:
     // Higher above +1 baseline spread, lower below −1, similar in between (both edges included).
     static PhysiologyTrend trendForStandardizedDifference(double z);
 
-private:
+  private:
     struct EEGFrame {
         double time = 0;
         std::array<std::optional<double>, 4> values{};
@@ -115,7 +115,8 @@ private:
     // Baseline and trends.
     static std::optional<Feature> feature(std::span<const EEGBandPowers> powers);
     std::vector<std::string> channelNames(const std::vector<int>& channels) const;
-    void clearEstimates(const std::string& reason, std::optional<std::vector<std::string>> channels = std::nullopt);
+    void clearEstimates(const std::string& reason,
+                        std::optional<std::vector<std::string>> channels = std::nullopt);
     void discardBaselines();
 
     // Motion and pulse.
@@ -152,4 +153,4 @@ private:
     std::optional<double> latestObserverTime_;
 };
 
-}  // namespace tessavin
+} // namespace tessavin

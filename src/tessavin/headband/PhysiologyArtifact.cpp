@@ -16,17 +16,20 @@ constexpr std::array<Entry, 3> entries{{
     {PhysiologyArtifact::motion, "motion"},
 }};
 
-}  // namespace
+} // namespace
 
-std::string_view toString(PhysiologyArtifact value) {
+std::string_view toString(PhysiologyArtifact value)
+{
     return entries[static_cast<std::size_t>(value)].name;
 }
 
-std::optional<PhysiologyArtifact> parsePhysiologyArtifact(std::string_view text) {
+std::optional<PhysiologyArtifact> parsePhysiologyArtifact(std::string_view text)
+{
     for (const auto& entry : entries) {
-        if (entry.name == text) return entry.value;
+        if (entry.name == text)
+            return entry.value;
     }
     return std::nullopt;
 }
 
-}  // namespace tessavin
+} // namespace tessavin

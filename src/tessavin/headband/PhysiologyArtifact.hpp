@@ -17,9 +17,12 @@ enum class PhysiologyArtifact {
 std::string_view toString(PhysiologyArtifact value);
 std::optional<PhysiologyArtifact> parsePhysiologyArtifact(std::string_view text);
 
-}  // namespace tessavin
+} // namespace tessavin
 
 // Stored by its case name; any other text fails to decode.
-template <> struct kit::JsonCoding<tessavin::PhysiologyArtifact>
+template <>
+struct kit::JsonCoding<tessavin::PhysiologyArtifact>
     : kit::JsonEnumCoding<tessavin::PhysiologyArtifact, &tessavin::parsePhysiologyArtifact,
-                          static_cast<std::string_view (*)(tessavin::PhysiologyArtifact)>(&tessavin::toString)> {};
+                          static_cast<std::string_view (*)(tessavin::PhysiologyArtifact)>(
+                              &tessavin::toString)> {
+};

@@ -13,4 +13,4 @@ struct PhysiologyCalibration {
     bool operator==(const PhysiologyCalibration&) const = default;
 };
 
-}  // namespace tessavin
+} // namespace tessavin

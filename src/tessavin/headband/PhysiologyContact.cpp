@@ -18,21 +18,25 @@ constexpr std::array<Entry, 4> entries{{
     {PhysiologyContact::unknown, "unknown", "接触未知"},
 }};
 
-}  // namespace
+} // namespace
 
-std::string_view toString(PhysiologyContact value) {
+std::string_view toString(PhysiologyContact value)
+{
     return entries[static_cast<std::size_t>(value)].name;
 }
 
-std::optional<PhysiologyContact> parsePhysiologyContact(std::string_view text) {
+std::optional<PhysiologyContact> parsePhysiologyContact(std::string_view text)
+{
     for (const auto& entry : entries) {
-        if (entry.name == text) return entry.value;
+        if (entry.name == text)
+            return entry.value;
     }
     return std::nullopt;
 }
 
-std::string_view label(PhysiologyContact value) {
+std::string_view label(PhysiologyContact value)
+{
     return entries[static_cast<std::size_t>(value)].label;
 }
 
-}  // namespace tessavin
+} // namespace tessavin

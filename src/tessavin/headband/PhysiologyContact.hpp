@@ -19,9 +19,12 @@ std::string_view toString(PhysiologyContact value);
 std::optional<PhysiologyContact> parsePhysiologyContact(std::string_view text);
 std::string_view label(PhysiologyContact value);
 
-}  // namespace tessavin
+} // namespace tessavin
 
 // Stored by its case name; any other text fails to decode.
-template <> struct kit::JsonCoding<tessavin::PhysiologyContact>
+template <>
+struct kit::JsonCoding<tessavin::PhysiologyContact>
     : kit::JsonEnumCoding<tessavin::PhysiologyContact, &tessavin::parsePhysiologyContact,
-                          static_cast<std::string_view (*)(tessavin::PhysiologyContact)>(&tessavin::toString)> {};
+                          static_cast<std::string_view (*)(tessavin::PhysiologyContact)>(
+                              &tessavin::toString)> {
+};

@@ -16,21 +16,25 @@ constexpr std::array<Entry, 2> entries{{
     {PhysiologyContext::eyesClosedRecovery, "eyesClosedRecovery", "闭眼恢复"},
 }};
 
-}  // namespace
+} // namespace
 
-std::string_view toString(PhysiologyContext value) {
+std::string_view toString(PhysiologyContext value)
+{
     return entries[static_cast<std::size_t>(value)].name;
 }
 
-std::optional<PhysiologyContext> parsePhysiologyContext(std::string_view text) {
+std::optional<PhysiologyContext> parsePhysiologyContext(std::string_view text)
+{
     for (const auto& entry : entries) {
-        if (entry.name == text) return entry.value;
+        if (entry.name == text)
+            return entry.value;
     }
     return std::nullopt;
 }
 
-std::string_view label(PhysiologyContext value) {
+std::string_view label(PhysiologyContext value)
+{
     return entries[static_cast<std::size_t>(value)].label;
 }
 
-}  // namespace tessavin
+} // namespace tessavin

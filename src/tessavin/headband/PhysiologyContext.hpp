@@ -22,9 +22,12 @@ std::string_view toString(PhysiologyContext value);
 std::optional<PhysiologyContext> parsePhysiologyContext(std::string_view text);
 std::string_view label(PhysiologyContext value);
 
-}  // namespace tessavin
+} // namespace tessavin
 
 // Stored by its case name; any other text fails to decode.
-template <> struct kit::JsonCoding<tessavin::PhysiologyContext>
+template <>
+struct kit::JsonCoding<tessavin::PhysiologyContext>
     : kit::JsonEnumCoding<tessavin::PhysiologyContext, &tessavin::parsePhysiologyContext,
-                          static_cast<std::string_view (*)(tessavin::PhysiologyContext)>(&tessavin::toString)> {};
+                          static_cast<std::string_view (*)(tessavin::PhysiologyContext)>(
+                              &tessavin::toString)> {
+};

@@ -21,4 +21,4 @@ struct PhysiologyEstimate {
     bool operator==(const PhysiologyEstimate&) const = default;
 };
 
-}  // namespace tessavin
+} // namespace tessavin

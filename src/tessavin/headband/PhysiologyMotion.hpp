@@ -17,4 +17,4 @@ struct PhysiologyMotion {
     bool operator==(const PhysiologyMotion&) const = default;
 };
 
-}  // namespace tessavin
+} // namespace tessavin

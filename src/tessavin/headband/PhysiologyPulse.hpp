@@ -17,7 +17,8 @@ struct PhysiologyPulse {
     std::string reason = "等待连续脉搏数据";
 
     // The record with no estimate and the given cause.
-    static PhysiologyPulse invalid(std::string reason) {
+    static PhysiologyPulse invalid(std::string reason)
+    {
         PhysiologyPulse pulse;
         pulse.reason = std::move(reason);
         return pulse;
@@ -26,4 +27,4 @@ struct PhysiologyPulse {
     bool operator==(const PhysiologyPulse&) const = default;
 };
 
-}  // namespace tessavin
+} // namespace tessavin

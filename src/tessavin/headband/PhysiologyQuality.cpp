@@ -28,21 +28,25 @@ constexpr std::array<Entry, 13> entries{{
     {PhysiologyQuality::invalidMetadata, "invalidMetadata", "时间或采样率不支持"},
 }};
 
-}  // namespace
+} // namespace
 
-std::string_view toString(PhysiologyQuality quality) {
+std::string_view toString(PhysiologyQuality quality)
+{
     return entries[static_cast<std::size_t>(quality)].name;
 }
 
-std::optional<PhysiologyQuality> parsePhysiologyQuality(std::string_view text) {
+std::optional<PhysiologyQuality> parsePhysiologyQuality(std::string_view text)
+{
     for (const auto& entry : entries) {
-        if (entry.name == text) return entry.value;
+        if (entry.name == text)
+            return entry.value;
     }
     return std::nullopt;
 }
 
-std::string_view label(PhysiologyQuality quality) {
+std::string_view label(PhysiologyQuality quality)
+{
     return entries[static_cast<std::size_t>(quality)].label;
 }
 
-}  // namespace tessavin
+} // namespace tessavin

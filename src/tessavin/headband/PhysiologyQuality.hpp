@@ -28,9 +28,12 @@ std::string_view toString(PhysiologyQuality quality);
 std::optional<PhysiologyQuality> parsePhysiologyQuality(std::string_view text);
 std::string_view label(PhysiologyQuality quality);
 
-}  // namespace tessavin
+} // namespace tessavin
 
 // Stored by its case name; any other text fails to decode.
-template <> struct kit::JsonCoding<tessavin::PhysiologyQuality>
+template <>
+struct kit::JsonCoding<tessavin::PhysiologyQuality>
     : kit::JsonEnumCoding<tessavin::PhysiologyQuality, &tessavin::parsePhysiologyQuality,
-                          static_cast<std::string_view (*)(tessavin::PhysiologyQuality)>(&tessavin::toString)> {};
+                          static_cast<std::string_view (*)(tessavin::PhysiologyQuality)>(
+                              &tessavin::toString)> {
+};

@@ -22,40 +22,53 @@ constexpr std::array<Entry, 8> entries{{
     {PhysiologySignalBlocker::stale, "stale", "数据过期"},
 }};
 
-}  // namespace
+} // namespace
 
-std::string_view toString(PhysiologySignalBlocker blocker) {
+std::string_view toString(PhysiologySignalBlocker blocker)
+{
     return entries[static_cast<std::size_t>(blocker)].name;
 }
 
-std::optional<PhysiologySignalBlocker> parsePhysiologySignalBlocker(std::string_view text) {
+std::optional<PhysiologySignalBlocker> parsePhysiologySignalBlocker(std::string_view text)
+{
     for (const auto& entry : entries) {
-        if (entry.name == text) return entry.value;
+        if (entry.name == text)
+            return entry.value;
     }
     return std::nullopt;
 }
 
-std::string_view label(PhysiologySignalBlocker blocker) {
+std::string_view label(PhysiologySignalBlocker blocker)
+{
     return entries[static_cast<std::size_t>(blocker)].label;
 }
 
-PhysiologySignalBlocker blockerFor(PhysiologyQuality quality) {
+PhysiologySignalBlocker blockerFor(PhysiologyQuality quality)
+{
     switch (quality) {
-        case PhysiologyQuality::waiting: return PhysiologySignalBlocker::warmingUp;
-        case PhysiologyQuality::good: return PhysiologySignalBlocker::none;
-        case PhysiologyQuality::contactPoor: return PhysiologySignalBlocker::contact;
-        case PhysiologyQuality::sdkSignalRejected: return PhysiologySignalBlocker::sdkQuality;
-        case PhysiologyQuality::motion: return PhysiologySignalBlocker::artifact;
-        case PhysiologyQuality::stale: return PhysiologySignalBlocker::stale;
-        case PhysiologyQuality::discontinuity: return PhysiologySignalBlocker::streamGap;
-        case PhysiologyQuality::missing:
-        case PhysiologyQuality::flatline:
-        case PhysiologyQuality::excessiveAmplitude:
-        case PhysiologyQuality::abruptChange:
-        case PhysiologyQuality::highFrequencyArtifact:
-        case PhysiologyQuality::invalidMetadata: return PhysiologySignalBlocker::invalidSamples;
+    case PhysiologyQuality::waiting:
+        return PhysiologySignalBlocker::warmingUp;
+    case PhysiologyQuality::good:
+        return PhysiologySignalBlocker::none;
+    case PhysiologyQuality::contactPoor:
+        return PhysiologySignalBlocker::contact;
+    case PhysiologyQuality::sdkSignalRejected:
+        return PhysiologySignalBlocker::sdkQuality;
+    case PhysiologyQuality::motion:
+        return PhysiologySignalBlocker::artifact;
+    case PhysiologyQuality::stale:
+        return PhysiologySignalBlocker::stale;
+    case PhysiologyQuality::discontinuity:
+        return PhysiologySignalBlocker::streamGap;
+    case PhysiologyQuality::missing:
+    case PhysiologyQuality::flatline:
+    case PhysiologyQuality::excessiveAmplitude:
+    case PhysiologyQuality::abruptChange:
+    case PhysiologyQuality::highFrequencyArtifact:
+    case PhysiologyQuality::invalidMetadata:
+        return PhysiologySignalBlocker::invalidSamples;
     }
     return PhysiologySignalBlocker::invalidSamples;
 }
 
-}  // namespace tessavin
+} // namespace tessavin

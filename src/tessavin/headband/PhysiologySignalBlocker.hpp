@@ -28,9 +28,12 @@ std::string_view label(PhysiologySignalBlocker blocker);
 // Which obstacle a channel verdict stands for.
 PhysiologySignalBlocker blockerFor(PhysiologyQuality quality);
 
-}  // namespace tessavin
+} // namespace tessavin
 
 // Stored by its case name; any other text fails to decode.
-template <> struct kit::JsonCoding<tessavin::PhysiologySignalBlocker>
+template <>
+struct kit::JsonCoding<tessavin::PhysiologySignalBlocker>
     : kit::JsonEnumCoding<tessavin::PhysiologySignalBlocker, &tessavin::parsePhysiologySignalBlocker,
-                          static_cast<std::string_view (*)(tessavin::PhysiologySignalBlocker)>(&tessavin::toString)> {};
+                          static_cast<std::string_view (*)(tessavin::PhysiologySignalBlocker)>(
+                              &tessavin::toString)> {
+};

@@ -60,4 +60,4 @@ struct PhysiologySnapshot {
     bool operator==(const PhysiologySnapshot&) const = default;
 };
 
-}  // namespace tessavin
+} // namespace tessavin

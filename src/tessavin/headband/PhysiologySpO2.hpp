@@ -15,4 +15,4 @@ struct PhysiologySpO2 {
     bool operator==(const PhysiologySpO2&) const = default;
 };
 
-}  // namespace tessavin
+} // namespace tessavin

@@ -18,21 +18,25 @@ constexpr std::array<Entry, 4> entries{{
     {PhysiologyTrend::higher, "higher", "高于本次基线"},
 }};
 
-}  // namespace
+} // namespace
 
-std::string_view toString(PhysiologyTrend value) {
+std::string_view toString(PhysiologyTrend value)
+{
     return entries[static_cast<std::size_t>(value)].name;
 }
 
-std::optional<PhysiologyTrend> parsePhysiologyTrend(std::string_view text) {
+std::optional<PhysiologyTrend> parsePhysiologyTrend(std::string_view text)
+{
     for (const auto& entry : entries) {
-        if (entry.name == text) return entry.value;
+        if (entry.name == text)
+            return entry.value;
     }
     return std::nullopt;
 }
 
-std::string_view label(PhysiologyTrend value) {
+std::string_view label(PhysiologyTrend value)
+{
     return entries[static_cast<std::size_t>(value)].label;
 }
 
-}  // namespace tessavin
+} // namespace tessavin

@@ -19,9 +19,11 @@ std::string_view toString(PhysiologyTrend value);
 std::optional<PhysiologyTrend> parsePhysiologyTrend(std::string_view text);
 std::string_view label(PhysiologyTrend value);
 
-}  // namespace tessavin
+} // namespace tessavin
 
 // Stored by its case name; any other text fails to decode.
-template <> struct kit::JsonCoding<tessavin::PhysiologyTrend>
+template <>
+struct kit::JsonCoding<tessavin::PhysiologyTrend>
     : kit::JsonEnumCoding<tessavin::PhysiologyTrend, &tessavin::parsePhysiologyTrend,
-                          static_cast<std::string_view (*)(tessavin::PhysiologyTrend)>(&tessavin::toString)> {};
+                          static_cast<std::string_view (*)(tessavin::PhysiologyTrend)>(&tessavin::toString)> {
+};

@@ -5,10 +5,11 @@
 
 namespace tessavin {
 
-std::string RuriRirideCommand::line() const {
+std::string RuriRirideCommand::line() const
+{
     kit::JsonWriter writer;
     writer.set("command", command).setOptional("id", id).setOptional("preset", preset);
     return kit::encodeJson(writer.json()) + "\n";
 }
 
-}  // namespace tessavin
+} // namespace tessavin

@@ -9,13 +9,15 @@
 namespace kit {
 
 template <> struct JsonCoding<tessavin::MuseDevice> {
-    static Json encode(const tessavin::MuseDevice& device) {
+    static Json encode(const tessavin::MuseDevice& device)
+    {
         JsonWriter writer;
         writer.set("id", device.id).set("name", device.name);
         writer.setOptional("rssi", device.rssi).setOptional("lowEnergy", device.lowEnergy);
         return std::move(writer).json();
     }
-    static tessavin::MuseDevice decode(const Json& value, const std::string& path) {
+    static tessavin::MuseDevice decode(const Json& value, const std::string& path)
+    {
         JsonReader reader(value, path);
         tessavin::MuseDevice device;
         device.id = reader.required<std::string>("id");
@@ -27,7 +29,8 @@ template <> struct JsonCoding<tessavin::MuseDevice> {
 };
 
 template <> struct JsonCoding<tessavin::MuseStreamDescriptor> {
-    static Json encode(const tessavin::MuseStreamDescriptor& descriptor) {
+    static Json encode(const tessavin::MuseStreamDescriptor& descriptor)
+    {
         JsonWriter writer;
         writer.set("stream", descriptor.stream);
         writer.setOptional("channels", descriptor.channels).setOptional("unit", descriptor.unit);
@@ -36,7 +39,8 @@ template <> struct JsonCoding<tessavin::MuseStreamDescriptor> {
         writer.setOptional("availability", descriptor.availability);
         return std::move(writer).json();
     }
-    static tessavin::MuseStreamDescriptor decode(const Json& value, const std::string& path) {
+    static tessavin::MuseStreamDescriptor decode(const Json& value, const std::string& path)
+    {
         JsonReader reader(value, path);
         tessavin::MuseStreamDescriptor descriptor;
         descriptor.stream = reader.required<std::string>("stream");
@@ -52,24 +56,27 @@ template <> struct JsonCoding<tessavin::MuseStreamDescriptor> {
 // A reading in a sample's value list: a number, or null for a missing reading.
 template <> struct JsonCoding<std::optional<double>> {
     static Json encode(const std::optional<double>& value) { return value ? Json(*value) : Json(nullptr); }
-    static std::optional<double> decode(const Json& value, const std::string& path) {
-        if (value.is_null()) return std::nullopt;
+    static std::optional<double> decode(const Json& value, const std::string& path)
+    {
+        if (value.is_null())
+            return std::nullopt;
         return JsonCoding<double>::decode(value, path);
     }
 };
 
-}  // namespace kit
+} // namespace kit
 
 namespace tessavin {
 namespace {
 
 // Numbers the parser accepted but that are not finite (an overflowing literal) spoil the line too.
-template <class T>
-bool finite(const std::optional<T>& value) {
+template <class T> bool finite(const std::optional<T>& value)
+{
     return !value || std::isfinite(*value);
 }
 
-RuriRirideEvent decodeObject(const kit::Json& json) {
+RuriRirideEvent decodeObject(const kit::Json& json)
+{
     kit::JsonReader reader(json);
     RuriRirideEvent event;
     event.schemaVersion = reader.required<std::int64_t>("schemaVersion");
@@ -105,35 +112,41 @@ RuriRirideEvent decodeObject(const kit::Json& json) {
     return event;
 }
 
-bool allFinite(const RuriRirideEvent& event) {
+bool allFinite(const RuriRirideEvent& event)
+{
     if (!finite(event.receivedUptime) || !finite(event.sampleRate) || !finite(event.sdkTimestamp) ||
         !finite(event.percent)) {
         return false;
     }
     if (event.values) {
         for (const auto& value : *event.values) {
-            if (!finite(value)) return false;
+            if (!finite(value))
+                return false;
         }
     }
     if (event.devices) {
         for (const auto& device : *event.devices) {
-            if (!finite(device.rssi)) return false;
+            if (!finite(device.rssi))
+                return false;
         }
     }
     if (event.streams) {
         for (const auto& descriptor : *event.streams) {
-            if (!finite(descriptor.sampleRate)) return false;
+            if (!finite(descriptor.sampleRate))
+                return false;
         }
     }
     return true;
 }
 
-}  // namespace
+} // namespace
 
-std::optional<RuriRirideEvent> RuriRirideEvent::decode(std::string_view line) {
+std::optional<RuriRirideEvent> RuriRirideEvent::decode(std::string_view line)
+{
     try {
         RuriRirideEvent event = decodeObject(kit::parseJson(line));
-        if (event.schemaVersion != 1 || !allFinite(event)) return std::nullopt;
+        if (event.schemaVersion != 1 || !allFinite(event))
+            return std::nullopt;
         return event;
     } catch (const std::exception&) {
         // Not JSON, not an object, a missing required key or a wrong type: the whole line is dropped.
@@ -141,13 +154,18 @@ std::optional<RuriRirideEvent> RuriRirideEvent::decode(std::string_view line) {
     }
 }
 
-std::string RuriRirideEvent::encode() const {
+std::string RuriRirideEvent::encode() const
+{
     kit::JsonWriter writer;
     writer.set("schemaVersion", schemaVersion).set("type", type);
     writer.setOptional("receivedAt", receivedAt).setOptional("receivedUptime", receivedUptime);
     writer.setOptional("state", state).setOptional("devices", devices);
-    writer.setOptional("model", model).setOptional("firmware", firmware).setOptional("sdkVersion", sdkVersion);
-    writer.setOptional("bridgeVersion", bridgeVersion).setOptional("backend", backend).setOptional("preset", preset);
+    writer.setOptional("model", model)
+        .setOptional("firmware", firmware)
+        .setOptional("sdkVersion", sdkVersion);
+    writer.setOptional("bridgeVersion", bridgeVersion)
+        .setOptional("backend", backend)
+        .setOptional("preset", preset);
     writer.setOptional("streams", streams).setOptional("stream", stream).setOptional("channels", channels);
     writer.setOptional("unit", unit).setOptional("sampleRate", sampleRate).setOptional("values", values);
     writer.setOptional("sequence", sequence).setOptional("sdkTimestamp", sdkTimestamp);
@@ -157,8 +175,10 @@ std::string RuriRirideEvent::encode() const {
     writer.setOptional("code", code).setOptional("message", message);
     return kit::encodeJson(writer.json());
 }
-std::optional<RuriRirideEvent> RuriRirideEvent::recordable() const {
-    if (type != "sample" && type != "quality" && type != "deviceInfo" && type != "battery") return std::nullopt;
+std::optional<RuriRirideEvent> RuriRirideEvent::recordable() const
+{
+    if (type != "sample" && type != "quality" && type != "deviceInfo" && type != "battery")
+        return std::nullopt;
     RuriRirideEvent copy = *this;
     copy.receivedAt.reset();
     copy.devices.reset();
@@ -167,18 +187,27 @@ std::optional<RuriRirideEvent> RuriRirideEvent::recordable() const {
     return copy;
 }
 
-bool RuriRirideEvent::isValidSample() const {
-    if (schemaVersion != 1 || type != "sample") return false;
-    if (!stream || !unit) return false;
-    if (!channels || channels->empty()) return false;
-    if (!values || values->size() != channels->size()) return false;
+bool RuriRirideEvent::isValidSample() const
+{
+    if (schemaVersion != 1 || type != "sample")
+        return false;
+    if (!stream || !unit)
+        return false;
+    if (!channels || channels->empty())
+        return false;
+    if (!values || values->size() != channels->size())
+        return false;
     for (const auto& value : *values) {
-        if (value && !std::isfinite(*value)) return false;
+        if (value && !std::isfinite(*value))
+            return false;
     }
-    if (!receivedUptime || !std::isfinite(*receivedUptime)) return false;
-    if (!sequence) return false;
-    if (!sampleRate || !std::isfinite(*sampleRate) || !(*sampleRate > 0) || *sampleRate > 2000) return false;
+    if (!receivedUptime || !std::isfinite(*receivedUptime))
+        return false;
+    if (!sequence)
+        return false;
+    if (!sampleRate || !std::isfinite(*sampleRate) || !(*sampleRate > 0) || *sampleRate > 2000)
+        return false;
     return true;
 }
 
-}  // namespace tessavin
+} // namespace tessavin

@@ -62,4 +62,4 @@ struct RuriRirideEvent {
     bool operator==(const RuriRirideEvent&) const = default;
 };
 
-}  // namespace tessavin
+} // namespace tessavin

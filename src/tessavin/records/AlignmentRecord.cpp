@@ -15,6 +15,7 @@ kit::Json kit::JsonCoding<AlignmentRecord>::encode(const AlignmentRecord& value)
 AlignmentRecord kit::JsonCoding<AlignmentRecord>::decode(const Json& value, const std::string& path)
 {
     const JsonReader reader(value, path);
-    return AlignmentRecord{reader.required<Date>("date"), reader.required<tessavin::AlignmentResponse>("response"),
+    return AlignmentRecord{reader.required<Date>("date"),
+                           reader.required<tessavin::AlignmentResponse>("response"),
                            reader.required<double>("workSeconds")};
 }

@@ -10,9 +10,18 @@ constexpr enumerations::Table<AlignmentResponse, 3> labels{allAlignmentResponses
                                                            {"还在做重要的事", "有点偏了", "需要换个方向"}};
 } // namespace
 
-std::string_view toString(AlignmentResponse response) { return table.text(response); }
-std::optional<AlignmentResponse> parseAlignmentResponse(std::string_view text) { return table.parse(text); }
-std::string_view label(AlignmentResponse response) { return labels.text(response); }
+std::string_view toString(AlignmentResponse response)
+{
+    return table.text(response);
+}
+std::optional<AlignmentResponse> parseAlignmentResponse(std::string_view text)
+{
+    return table.parse(text);
+}
+std::string_view label(AlignmentResponse response)
+{
+    return labels.text(response);
+}
 
 } // namespace tessavin
 
@@ -21,7 +30,7 @@ kit::Json kit::JsonCoding<tessavin::AlignmentResponse>::encode(tessavin::Alignme
     return tessavin::table.encode(value);
 }
 tessavin::AlignmentResponse kit::JsonCoding<tessavin::AlignmentResponse>::decode(const Json& value,
-                                                                               const std::string& path)
+                                                                                 const std::string& path)
 {
     return tessavin::table.decode(value, path);
 }

@@ -12,9 +12,18 @@ constexpr enumerations::Table<BiofeedbackCondition, 6> labels{
      "EEG 与身体自动反馈 · 单独记录", "合成试映 · 不纳入 A/B"}};
 } // namespace
 
-std::string_view toString(BiofeedbackCondition condition) { return table.text(condition); }
-std::optional<BiofeedbackCondition> parseBiofeedbackCondition(std::string_view text) { return table.parse(text); }
-std::string_view label(BiofeedbackCondition condition) { return labels.text(condition); }
+std::string_view toString(BiofeedbackCondition condition)
+{
+    return table.text(condition);
+}
+std::optional<BiofeedbackCondition> parseBiofeedbackCondition(std::string_view text)
+{
+    return table.parse(text);
+}
+std::string_view label(BiofeedbackCondition condition)
+{
+    return labels.text(condition);
+}
 
 BiofeedbackCondition configuredCondition(WorldInputPolicy policy, bool deviceFeedbackEnabled, bool museInUse,
                                          bool preview)
@@ -42,8 +51,8 @@ kit::Json kit::JsonCoding<tessavin::BiofeedbackCondition>::encode(tessavin::Biof
 {
     return tessavin::table.encode(value);
 }
-tessavin::BiofeedbackCondition kit::JsonCoding<tessavin::BiofeedbackCondition>::decode(const Json& value,
-                                                                                     const std::string& path)
+tessavin::BiofeedbackCondition
+kit::JsonCoding<tessavin::BiofeedbackCondition>::decode(const Json& value, const std::string& path)
 {
     return tessavin::table.decode(value, path);
 }

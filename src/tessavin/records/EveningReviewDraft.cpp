@@ -4,7 +4,8 @@
 
 namespace tessavin {
 
-EveningReviewDraft::EveningReviewDraft(const std::optional<EveningReview>& existing, const std::string& nextStep)
+EveningReviewDraft::EveningReviewDraft(const std::optional<EveningReview>& existing,
+                                       const std::string& nextStep)
 {
     if (!existing) {
         tomorrowFirstStep = kit::trimmed(nextStep);

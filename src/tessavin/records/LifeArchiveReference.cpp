@@ -15,6 +15,7 @@ kit::Json kit::JsonCoding<LifeArchiveReference>::encode(const LifeArchiveReferen
 LifeArchiveReference kit::JsonCoding<LifeArchiveReference>::decode(const Json& value, const std::string& path)
 {
     const JsonReader reader(value, path);
-    return LifeArchiveReference{reader.required<std::string>("dayKey"), reader.required<std::string>("fileName"),
+    return LifeArchiveReference{reader.required<std::string>("dayKey"),
+                                reader.required<std::string>("fileName"),
                                 reader.required<std::string>("sha256")};
 }

@@ -14,9 +14,10 @@ LifeDayArchive LifeDayArchive::empty(std::string dayKey)
 
 bool LifeDayArchive::sameContent(const LifeDayArchive& other) const
 {
-    return schemaVersion == other.schemaVersion && dayKey == other.dayKey && workSessions == other.workSessions &&
-           eveningReviews == other.eveningReviews && lifeEvents == other.lifeEvents &&
-           worldEvents == other.worldEvents && tasks == other.tasks && hasTaskArchive == other.hasTaskArchive;
+    return schemaVersion == other.schemaVersion && dayKey == other.dayKey &&
+           workSessions == other.workSessions && eveningReviews == other.eveningReviews &&
+           lifeEvents == other.lifeEvents && worldEvents == other.worldEvents && tasks == other.tasks &&
+           hasTaskArchive == other.hasTaskArchive;
 }
 
 } // namespace tessavin

@@ -7,13 +7,23 @@
 
 namespace tessavin {
 namespace {
-constexpr enumerations::Table<LifeEvent::Kind, 3> table{allLifeEventKinds, {"exercise", "meditation", "milestone"}};
+constexpr enumerations::Table<LifeEvent::Kind, 3> table{allLifeEventKinds,
+                                                        {"exercise", "meditation", "milestone"}};
 constexpr enumerations::Table<LifeEvent::Kind, 3> labels{allLifeEventKinds, {"运动", "冥想", "重要时刻"}};
 } // namespace
 
-std::string_view toString(LifeEvent::Kind kind) { return table.text(kind); }
-std::optional<LifeEvent::Kind> parseLifeEventKind(std::string_view text) { return table.parse(text); }
-std::string_view label(LifeEvent::Kind kind) { return labels.text(kind); }
+std::string_view toString(LifeEvent::Kind kind)
+{
+    return table.text(kind);
+}
+std::optional<LifeEvent::Kind> parseLifeEventKind(std::string_view text)
+{
+    return table.parse(text);
+}
+std::string_view label(LifeEvent::Kind kind)
+{
+    return labels.text(kind);
+}
 
 } // namespace tessavin
 

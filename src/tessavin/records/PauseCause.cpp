@@ -7,12 +7,22 @@ namespace {
 constexpr enumerations::Table<PauseCause, 5> table{
     allPauseCauses, {"manual", "sleep", "screenLock", "restart", "clockChanged"}};
 constexpr enumerations::Table<PauseCause, 5> texts{
-    allPauseCauses, {"手动暂停", "电脑休眠，等待继续", "锁屏离开", "已恢复上次记录，等待继续", "计时环境已改变"}};
+    allPauseCauses,
+    {"手动暂停", "电脑休眠，等待继续", "锁屏离开", "已恢复上次记录，等待继续", "计时环境已改变"}};
 } // namespace
 
-std::string_view toString(PauseCause cause) { return table.text(cause); }
-std::optional<PauseCause> parsePauseCause(std::string_view text) { return table.parse(text); }
-std::string_view pauseText(PauseCause cause) { return texts.text(cause); }
+std::string_view toString(PauseCause cause)
+{
+    return table.text(cause);
+}
+std::optional<PauseCause> parsePauseCause(std::string_view text)
+{
+    return table.parse(text);
+}
+std::string_view pauseText(PauseCause cause)
+{
+    return texts.text(cause);
+}
 
 } // namespace tessavin
 

@@ -11,8 +11,9 @@ namespace tessavin {
 /// Why a round is paused. Stored by its case name.
 enum class PauseCause { manual, sleep, screenLock, restart, clockChanged };
 
-inline constexpr std::array<PauseCause, 5> allPauseCauses{
-    PauseCause::manual, PauseCause::sleep, PauseCause::screenLock, PauseCause::restart, PauseCause::clockChanged};
+inline constexpr std::array<PauseCause, 5> allPauseCauses{PauseCause::manual, PauseCause::sleep,
+                                                          PauseCause::screenLock, PauseCause::restart,
+                                                          PauseCause::clockChanged};
 
 std::string_view toString(PauseCause cause);
 std::optional<PauseCause> parsePauseCause(std::string_view text);

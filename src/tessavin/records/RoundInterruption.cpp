@@ -11,8 +11,14 @@ constexpr enumerations::Table<RoundInterruption::Kind, 3> table{allRoundInterrup
                                                                 {"restart", "sleep", "screenLock"}};
 } // namespace
 
-std::string_view toString(RoundInterruption::Kind kind) { return table.text(kind); }
-std::optional<RoundInterruption::Kind> parseRoundInterruptionKind(std::string_view text) { return table.parse(text); }
+std::string_view toString(RoundInterruption::Kind kind)
+{
+    return table.text(kind);
+}
+std::optional<RoundInterruption::Kind> parseRoundInterruptionKind(std::string_view text)
+{
+    return table.parse(text);
+}
 
 } // namespace tessavin
 

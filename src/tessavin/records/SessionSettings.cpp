@@ -12,8 +12,10 @@
 namespace tessavin {
 
 SessionSettings::SessionSettings(double workMinutes, double restMinutes, int dayStartHour)
-    : workMinutes_(std::isfinite(workMinutes) ? std::clamp(workMinutes, minimumMinutes, maximumWorkMinutes) : 40.0),
-      restMinutes_(std::isfinite(restMinutes) ? std::clamp(restMinutes, minimumMinutes, maximumRestMinutes) : 8.0),
+    : workMinutes_(std::isfinite(workMinutes) ? std::clamp(workMinutes, minimumMinutes, maximumWorkMinutes)
+                                              : 40.0),
+      restMinutes_(std::isfinite(restMinutes) ? std::clamp(restMinutes, minimumMinutes, maximumRestMinutes)
+                                              : 8.0),
       dayStartHour_(std::clamp(dayStartHour, minimumDayStartHour, maximumDayStartHour))
 {
 }
@@ -45,7 +47,7 @@ SessionSettings kit::JsonCoding<SessionSettings>::decode(const Json& value, cons
     const double rest = reader.required<double>("restMinutes");
     // Any whole number is accepted and clamped; only a non-integer fails.
     const std::int64_t hour = reader.optionalOr<std::int64_t>("dayStartHour", 0);
-    const int clampedHour = static_cast<int>(std::clamp<std::int64_t>(hour, SessionSettings::minimumDayStartHour,
-                                                                      SessionSettings::maximumDayStartHour));
+    const int clampedHour = static_cast<int>(std::clamp<std::int64_t>(
+        hour, SessionSettings::minimumDayStartHour, SessionSettings::maximumDayStartHour));
     return SessionSettings(work, rest, clampedHour);
 }

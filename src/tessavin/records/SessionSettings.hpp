@@ -10,7 +10,7 @@ namespace tessavin {
 /// their ranges: work 1/60 … 240 minutes (40 when not finite), rest 1/60 … 120 (8 when not
 /// finite), day start hour 0 … 6.
 class SessionSettings {
-public:
+  public:
     static constexpr int minimumDayStartHour = 0;
     static constexpr int maximumDayStartHour = 6;
     static constexpr double minimumMinutes = 1.0 / 60.0;
@@ -32,7 +32,7 @@ public:
 
     friend bool operator==(const SessionSettings&, const SessionSettings&) = default;
 
-private:
+  private:
     double workMinutes_ = 40;
     double restMinutes_ = 8;
     int dayStartHour_ = 4;

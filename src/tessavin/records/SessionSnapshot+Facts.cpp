@@ -15,7 +15,7 @@ namespace {
 /// The history grouped by logical day, built in one pass over each list so that questions about
 /// many days (a week, the momentum window) stay linear in the size of the history.
 class HistoryIndex {
-public:
+  public:
     HistoryIndex(const SessionSnapshot& snapshot, const kit::Calendar& calendar) : snapshot_(snapshot)
     {
         for (const WorkSessionRecord& round : snapshot.workSessions) {
@@ -95,7 +95,7 @@ public:
         return facts;
     }
 
-private:
+  private:
     const SessionSnapshot& snapshot_;
     std::unordered_map<kit::UUID, const std::string*> roundDay_;
     std::unordered_map<std::string, std::vector<const WorkSessionRecord*>> rounds_;
@@ -130,8 +130,9 @@ MomentumDay momentumDay(const HistoryIndex& index, const std::string& key)
             linkedTasks.insert(*round->importantTaskID);
         }
     }
-    const int roundCount = static_cast<int>(std::count_if(countedRounds.begin(), countedRounds.end(),
-                                                          [&](const kit::UUID& id) { return !linkedRounds.contains(id); }));
+    const int roundCount =
+        static_cast<int>(std::count_if(countedRounds.begin(), countedRounds.end(),
+                                       [&](const kit::UUID& id) { return !linkedRounds.contains(id); }));
 
     int importantDone = 0;
     if (const std::vector<DailyTask>* tasks = index.tasks(key)) {

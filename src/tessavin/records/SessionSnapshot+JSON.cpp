@@ -89,6 +89,7 @@ SessionSnapshot kit::JsonCoding<SessionSnapshot>::decode(const Json& value, cons
     snapshot.importantTaskID = reader.optional<UUID>("importantTaskID");
     snapshot.alignmentPrompt = reader.optional<AlignmentPrompt>("alignmentPrompt");
     snapshot.carriedFirstStep = reader.optional<CarriedFirstStep>("carriedFirstStep");
-    snapshot.archiveReferences = reader.optionalOr<std::vector<LifeArchiveReference>>("archiveReferences", {});
+    snapshot.archiveReferences =
+        reader.optionalOr<std::vector<LifeArchiveReference>>("archiveReferences", {});
     return snapshot;
 }

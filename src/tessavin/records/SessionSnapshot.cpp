@@ -9,7 +9,8 @@
 namespace tessavin {
 
 SessionSnapshot::SessionSnapshot(kit::Date now, const kit::Calendar& calendar, SessionSettings settings)
-    : settings(settings), dayKey(dayKeys::logicalKey(now, calendar, settings.dayStartHour())), lastUpdated(now)
+    : settings(settings), dayKey(dayKeys::logicalKey(now, calendar, settings.dayStartHour())),
+      lastUpdated(now)
 {
 }
 
@@ -28,19 +29,22 @@ std::optional<kit::Date> SessionSnapshot::boundary(std::string_view key, const k
     return dayKeys::boundary(key, calendar, settings.dayStartHour());
 }
 
-std::optional<std::string> SessionSnapshot::dayKeyBefore(std::string_view key, const kit::Calendar& calendar) const
+std::optional<std::string> SessionSnapshot::dayKeyBefore(std::string_view key,
+                                                         const kit::Calendar& calendar) const
 {
     return dayKeys::keyBefore(key, calendar, settings.dayStartHour());
 }
 
 int SessionSnapshot::completedTasks() const
 {
-    return static_cast<int>(std::count_if(tasks.begin(), tasks.end(), [](const DailyTask& task) {
-        return task.isComplete;
-    }));
+    return static_cast<int>(
+        std::count_if(tasks.begin(), tasks.end(), [](const DailyTask& task) { return task.isComplete; }));
 }
 
-int SessionSnapshot::taskCount() const { return static_cast<int>(tasks.size()); }
+int SessionSnapshot::taskCount() const
+{
+    return static_cast<int>(tasks.size());
+}
 
 double SessionSnapshot::dailyProgress() const
 {
@@ -55,7 +59,10 @@ double SessionSnapshot::dailyProgress() const
     return total > 0 ? done / total : 0;
 }
 
-int SessionSnapshot::totalWorldEvents() const { return static_cast<int>(worldEvents.size()); }
+int SessionSnapshot::totalWorldEvents() const
+{
+    return static_cast<int>(worldEvents.size());
+}
 
 std::optional<kit::Date> SessionSnapshot::countdownDeadline() const
 {

@@ -17,10 +17,9 @@ std::optional<BiofeedbackCondition> WorkSessionRecord::pairedExperimentCondition
 {
     if (condition != BiofeedbackCondition::off && condition != BiofeedbackCondition::on)
         return std::nullopt;
-    const bool unchanged = std::all_of(conditionChanges.begin(), conditionChanges.end(),
-                                       [&](const BiofeedbackConditionChange& change) {
-                                           return change.condition == condition;
-                                       });
+    const bool unchanged =
+        std::all_of(conditionChanges.begin(), conditionChanges.end(),
+                    [&](const BiofeedbackConditionChange& change) { return change.condition == condition; });
     return unchanged ? std::optional(condition) : std::nullopt;
 }
 
@@ -57,7 +56,10 @@ std::optional<SpanFact> WorkSessionRecord::returnLatency() const
     return span(*restEndedAt, *returnedAt);
 }
 
-bool WorkSessionRecord::abandonedAtRollover() const { return endReason == endReasonDayRollover; }
+bool WorkSessionRecord::abandonedAtRollover() const
+{
+    return endReason == endReasonDayRollover;
+}
 
 } // namespace tessavin
 

@@ -12,8 +12,14 @@ constexpr enumerations::Table<WorldEvent::Kind, 6> table{
     {"taskCompleted", "restCompleted", "minimumAchieved", "exercise", "meditation", "milestone"}};
 } // namespace
 
-std::string_view toString(WorldEvent::Kind kind) { return table.text(kind); }
-std::optional<WorldEvent::Kind> parseWorldEventKind(std::string_view text) { return table.parse(text); }
+std::string_view toString(WorldEvent::Kind kind)
+{
+    return table.text(kind);
+}
+std::optional<WorldEvent::Kind> parseWorldEventKind(std::string_view text)
+{
+    return table.parse(text);
+}
 
 } // namespace tessavin
 

@@ -21,7 +21,8 @@ std::string textOf(const kit::Json* object, const char* key)
 
 } // namespace
 
-WrittenBy WrittenBy::from(const std::optional<kit::Json>& infoDictionary, const std::optional<std::string>& buildInfo)
+WrittenBy WrittenBy::from(const std::optional<kit::Json>& infoDictionary,
+                          const std::optional<std::string>& buildInfo)
 {
     kit::Json information = kit::Json::object();
     if (buildInfo) {

@@ -24,7 +24,8 @@ struct WrittenBy {
 
     /// Provenance from an information dictionary (the keys "CFBundleShortVersionString" and
     /// "CFBundleVersion"; may be absent) and the bytes of a build-information file (may be absent).
-    static WrittenBy from(const std::optional<kit::Json>& infoDictionary, const std::optional<std::string>& buildInfo);
+    static WrittenBy from(const std::optional<kit::Json>& infoDictionary,
+                          const std::optional<std::string>& buildInfo);
 
     friend bool operator==(const WrittenBy&, const WrittenBy&) = default;
 };

@@ -226,7 +226,8 @@ class SessionStore {
     /// Why the sea of raw record bytes cannot be used, judged by its version keys alone.
     static std::optional<std::string> worldHeaderProblem(std::string_view bytes);
     /// The reset for a problem; without a seed, the first 8 bytes of the bytes' SHA-256, little-endian.
-    static WorldReset worldReset(const std::string& problem, std::optional<std::uint64_t> seed, std::string_view bytes);
+    static WorldReset worldReset(const std::string& problem, std::optional<std::uint64_t> seed,
+                                 std::string_view bytes);
     /// The provenance header of record bytes; none when absent or malformed.
     static std::optional<WrittenBy> writtenBy(std::string_view bytes);
     /// The fresh sea that replaces an unusable one.
@@ -242,7 +243,8 @@ class SessionStore {
     /// trusts (a changed primary gets a conflict copy and `primaryChanged`), backup guard, history
     /// files, verification, backup tiers, primary, daily snapshot. With `expectedPrimaryBytes` the
     /// primary must hold exactly those bytes throughout (`recoveryFileChanged` otherwise).
-    void save(const SessionSnapshot& document, const std::optional<std::string>& expectedPrimaryBytes = std::nullopt);
+    void save(const SessionSnapshot& document,
+              const std::optional<std::string>& expectedPrimaryBytes = std::nullopt);
     /// Replaces the primary with a daily snapshot (the primary's bytes kept first) and loads it.
     SessionSnapshot restore(const std::filesystem::path& snapshot);
     /// Backup tier `index` is missing, dated in the future, or at least its tier age old.
@@ -250,7 +252,10 @@ class SessionStore {
     /// Makes the store trust only these primary bytes (none: no primary) from now on. A writer that
     /// took the lock after running read-only passes the bytes it last read, so a record that another
     /// instance changed in between is never overwritten by the older window's document.
-    void trustPrimaryBytes(std::optional<std::string> bytes) { trustedPrimaryCheckpointBytes_ = std::move(bytes); }
+    void trustPrimaryBytes(std::optional<std::string> bytes)
+    {
+        trustedPrimaryCheckpointBytes_ = std::move(bytes);
+    }
 
     const std::map<std::string, ArchivedDay>& archiveWriteCache() const { return archiveWriteCache_; }
     const kit::FileSystem& fileSystem() const { return *fileSystem_; }

@@ -7,22 +7,28 @@ namespace tessavin {
 
 namespace {
 
-double smoothstep(double e0, double e1, double x) {
-  const double s = std::clamp((x - e0) / (e1 - e0), 0.0, 1.0);
-  return s * s * (3 - 2 * s);
+double smoothstep(double e0, double e1, double x)
+{
+    const double s = std::clamp((x - e0) / (e1 - e0), 0.0, 1.0);
+    return s * s * (3 - 2 * s);
 }
 
-}  // namespace
+} // namespace
 
-float AutonomousOrbit::rate(double time, double secondsSinceInteraction, float zoom, bool enabled, bool reducedMotion) {
-  if (!enabled || reducedMotion) return 0;
-  if (!std::isfinite(time) || !std::isfinite(secondsSinceInteraction) || !std::isfinite(zoom)) return 0;
-  if (secondsSinceInteraction <= 20 || zoom >= 0.66f) return 0;
-  const double t = std::clamp(time, 0.0, 1e9);
-  const double rate = (1 - smoothstep(0.36, 0.66, std::max(static_cast<double>(zoom), 0.0))) *
-                      smoothstep(20, 38, secondsSinceInteraction) * (0.78 + 0.22 * std::sin(t / 23 + 0.5)) *
-                      smoothstep(0.1, 0.88, 0.5 + 0.5 * std::sin(t / 57 + 1.2)) * 0.0105;
-  return static_cast<float>(rate);
+float AutonomousOrbit::rate(double time, double secondsSinceInteraction, float zoom, bool enabled,
+                            bool reducedMotion)
+{
+    if (!enabled || reducedMotion)
+        return 0;
+    if (!std::isfinite(time) || !std::isfinite(secondsSinceInteraction) || !std::isfinite(zoom))
+        return 0;
+    if (secondsSinceInteraction <= 20 || zoom >= 0.66f)
+        return 0;
+    const double t = std::clamp(time, 0.0, 1e9);
+    const double rate = (1 - smoothstep(0.36, 0.66, std::max(static_cast<double>(zoom), 0.0))) *
+                        smoothstep(20, 38, secondsSinceInteraction) * (0.78 + 0.22 * std::sin(t / 23 + 0.5)) *
+                        smoothstep(0.1, 0.88, 0.5 + 0.5 * std::sin(t / 57 + 1.2)) * 0.0105;
+    return static_cast<float>(rate);
 }
 
-}  // namespace tessavin
+} // namespace tessavin

@@ -11,5 +11,5 @@ namespace AutonomousOrbit {
 /// 23-second rhythm and pauses now and then with a 57-second wave.
 float rate(double time, double secondsSinceInteraction, float zoom, bool enabled, bool reducedMotion);
 
-}  // namespace AutonomousOrbit
-}  // namespace tessavin
+} // namespace AutonomousOrbit
+} // namespace tessavin

@@ -25,5 +25,6 @@ namespace kit {
 template <>
 struct JsonCoding<tessavin::EyeDimScope>
     : JsonEnumCoding<tessavin::EyeDimScope, &tessavin::parseEyeDimScope,
-                     static_cast<std::string_view (*)(tessavin::EyeDimScope)>(&tessavin::toString)> {};
+                     static_cast<std::string_view (*)(tessavin::EyeDimScope)>(&tessavin::toString)> {
+};
 } // namespace kit

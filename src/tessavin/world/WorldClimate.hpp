@@ -13,5 +13,5 @@ namespace WorldClimate {
 /// counts as 1, one of 0 or less freezes the weather, and pace is at most 16.
 WorldClimateState sample(double time, WorldWeatherPreset preset, double pace);
 
-}  // namespace WorldClimate
-}  // namespace tessavin
+} // namespace WorldClimate
+} // namespace tessavin

@@ -10,8 +10,8 @@
 namespace tessavin {
 
 enum class WorldDirectorError {
-  unsupportedVersion,
-  invalidState,
+    unsupportedVersion,
+    invalidState,
 };
 
 namespace detail {
@@ -19,34 +19,40 @@ inline constexpr std::array<std::string_view, 2> kWorldDirectorErrorTexts = {
     "unsupportedVersion",
     "invalidState",
 };
-}  // namespace detail
+} // namespace detail
 
 /// Every case in declaration order.
-inline constexpr std::array<WorldDirectorError, 2> allWorldDirectorErrorCases() {
-  std::array<WorldDirectorError, 2> cases{};
-  for (std::size_t i = 0; i < cases.size(); ++i) cases[i] = static_cast<WorldDirectorError>(i);
-  return cases;
+inline constexpr std::array<WorldDirectorError, 2> allWorldDirectorErrorCases()
+{
+    std::array<WorldDirectorError, 2> cases{};
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        cases[i] = static_cast<WorldDirectorError>(i);
+    return cases;
 }
 
 /// The stored text of a case: its own name.
-inline constexpr std::string_view toString(WorldDirectorError value) {
-  return detail::kWorldDirectorErrorTexts[static_cast<std::size_t>(value)];
+inline constexpr std::string_view toString(WorldDirectorError value)
+{
+    return detail::kWorldDirectorErrorTexts[static_cast<std::size_t>(value)];
 }
 
 /// The case whose stored text is exactly `text`; none for any other text.
-inline constexpr std::optional<WorldDirectorError> parseWorldDirectorError(std::string_view text) {
-  for (std::size_t i = 0; i < detail::kWorldDirectorErrorTexts.size(); ++i) {
-    if (detail::kWorldDirectorErrorTexts[i] == text) return static_cast<WorldDirectorError>(i);
-  }
-  return std::nullopt;
+inline constexpr std::optional<WorldDirectorError> parseWorldDirectorError(std::string_view text)
+{
+    for (std::size_t i = 0; i < detail::kWorldDirectorErrorTexts.size(); ++i) {
+        if (detail::kWorldDirectorErrorTexts[i] == text)
+            return static_cast<WorldDirectorError>(i);
+    }
+    return std::nullopt;
 }
 
-}  // namespace tessavin
+} // namespace tessavin
 
 namespace kit {
 /// Written as its stored text; any other text does not read.
 template <>
 struct JsonCoding<tessavin::WorldDirectorError>
     : JsonEnumCoding<tessavin::WorldDirectorError, &tessavin::parseWorldDirectorError,
-                     static_cast<std::string_view (*)(tessavin::WorldDirectorError)>(&tessavin::toString)> {};
-}  // namespace kit
+                     static_cast<std::string_view (*)(tessavin::WorldDirectorError)>(&tessavin::toString)> {
+};
+} // namespace kit

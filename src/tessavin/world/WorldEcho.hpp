@@ -43,5 +43,5 @@ std::string shortDay(std::string_view dayKey, std::string_view today);
 /// The float's jitter for a round id: 64-bit FNV-1a over the id's 16 bytes, top 53 bits as [0, 1).
 double jitter(const kit::UUID& id);
 
-}  // namespace WorldEcho
-}  // namespace tessavin
+} // namespace WorldEcho
+} // namespace tessavin

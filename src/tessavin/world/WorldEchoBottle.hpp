@@ -6,10 +6,10 @@ namespace tessavin {
 
 /// The message bottle that drifts by the bay while a carried first step waits.
 struct WorldEchoBottle {
-  /// The day on which the waiting first step was left.
-  std::string dayKey;
+    /// The day on which the waiting first step was left.
+    std::string dayKey;
 
-  friend bool operator==(const WorldEchoBottle&, const WorldEchoBottle&) = default;
+    friend bool operator==(const WorldEchoBottle&, const WorldEchoBottle&) = default;
 };
 
-}  // namespace tessavin
+} // namespace tessavin

@@ -10,9 +10,9 @@
 namespace tessavin {
 
 enum class WorldEcosystemContext {
-  ambient,
-  working,
-  resting,
+    ambient,
+    working,
+    resting,
 };
 
 namespace detail {
@@ -21,34 +21,41 @@ inline constexpr std::array<std::string_view, 3> kWorldEcosystemContextTexts = {
     "working",
     "resting",
 };
-}  // namespace detail
+} // namespace detail
 
 /// Every case in declaration order.
-inline constexpr std::array<WorldEcosystemContext, 3> allWorldEcosystemContextCases() {
-  std::array<WorldEcosystemContext, 3> cases{};
-  for (std::size_t i = 0; i < cases.size(); ++i) cases[i] = static_cast<WorldEcosystemContext>(i);
-  return cases;
+inline constexpr std::array<WorldEcosystemContext, 3> allWorldEcosystemContextCases()
+{
+    std::array<WorldEcosystemContext, 3> cases{};
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        cases[i] = static_cast<WorldEcosystemContext>(i);
+    return cases;
 }
 
 /// The stored text of a case: its own name.
-inline constexpr std::string_view toString(WorldEcosystemContext value) {
-  return detail::kWorldEcosystemContextTexts[static_cast<std::size_t>(value)];
+inline constexpr std::string_view toString(WorldEcosystemContext value)
+{
+    return detail::kWorldEcosystemContextTexts[static_cast<std::size_t>(value)];
 }
 
 /// The case whose stored text is exactly `text`; none for any other text.
-inline constexpr std::optional<WorldEcosystemContext> parseWorldEcosystemContext(std::string_view text) {
-  for (std::size_t i = 0; i < detail::kWorldEcosystemContextTexts.size(); ++i) {
-    if (detail::kWorldEcosystemContextTexts[i] == text) return static_cast<WorldEcosystemContext>(i);
-  }
-  return std::nullopt;
+inline constexpr std::optional<WorldEcosystemContext> parseWorldEcosystemContext(std::string_view text)
+{
+    for (std::size_t i = 0; i < detail::kWorldEcosystemContextTexts.size(); ++i) {
+        if (detail::kWorldEcosystemContextTexts[i] == text)
+            return static_cast<WorldEcosystemContext>(i);
+    }
+    return std::nullopt;
 }
 
-}  // namespace tessavin
+} // namespace tessavin
 
 namespace kit {
 /// Written as its stored text; any other text does not read.
 template <>
 struct JsonCoding<tessavin::WorldEcosystemContext>
     : JsonEnumCoding<tessavin::WorldEcosystemContext, &tessavin::parseWorldEcosystemContext,
-                     static_cast<std::string_view (*)(tessavin::WorldEcosystemContext)>(&tessavin::toString)> {};
-}  // namespace kit
+                     static_cast<std::string_view (*)(tessavin::WorldEcosystemContext)>(
+                         &tessavin::toString)> {
+};
+} // namespace kit

@@ -10,9 +10,9 @@
 namespace tessavin {
 
 enum class WorldEncounterKind {
-  lanternTide,
-  windowWind,
-  orbitalVisitor,
+    lanternTide,
+    windowWind,
+    orbitalVisitor,
 };
 
 namespace detail {
@@ -21,34 +21,40 @@ inline constexpr std::array<std::string_view, 3> kWorldEncounterKindTexts = {
     "windowWind",
     "orbitalVisitor",
 };
-}  // namespace detail
+} // namespace detail
 
 /// Every case in declaration order.
-inline constexpr std::array<WorldEncounterKind, 3> allWorldEncounterKindCases() {
-  std::array<WorldEncounterKind, 3> cases{};
-  for (std::size_t i = 0; i < cases.size(); ++i) cases[i] = static_cast<WorldEncounterKind>(i);
-  return cases;
+inline constexpr std::array<WorldEncounterKind, 3> allWorldEncounterKindCases()
+{
+    std::array<WorldEncounterKind, 3> cases{};
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        cases[i] = static_cast<WorldEncounterKind>(i);
+    return cases;
 }
 
 /// The stored text of a case: its own name.
-inline constexpr std::string_view toString(WorldEncounterKind value) {
-  return detail::kWorldEncounterKindTexts[static_cast<std::size_t>(value)];
+inline constexpr std::string_view toString(WorldEncounterKind value)
+{
+    return detail::kWorldEncounterKindTexts[static_cast<std::size_t>(value)];
 }
 
 /// The case whose stored text is exactly `text`; none for any other text.
-inline constexpr std::optional<WorldEncounterKind> parseWorldEncounterKind(std::string_view text) {
-  for (std::size_t i = 0; i < detail::kWorldEncounterKindTexts.size(); ++i) {
-    if (detail::kWorldEncounterKindTexts[i] == text) return static_cast<WorldEncounterKind>(i);
-  }
-  return std::nullopt;
+inline constexpr std::optional<WorldEncounterKind> parseWorldEncounterKind(std::string_view text)
+{
+    for (std::size_t i = 0; i < detail::kWorldEncounterKindTexts.size(); ++i) {
+        if (detail::kWorldEncounterKindTexts[i] == text)
+            return static_cast<WorldEncounterKind>(i);
+    }
+    return std::nullopt;
 }
 
-}  // namespace tessavin
+} // namespace tessavin
 
 namespace kit {
 /// Written as its stored text; any other text does not read.
 template <>
 struct JsonCoding<tessavin::WorldEncounterKind>
     : JsonEnumCoding<tessavin::WorldEncounterKind, &tessavin::parseWorldEncounterKind,
-                     static_cast<std::string_view (*)(tessavin::WorldEncounterKind)>(&tessavin::toString)> {};
-}  // namespace kit
+                     static_cast<std::string_view (*)(tessavin::WorldEncounterKind)>(&tessavin::toString)> {
+};
+} // namespace kit

@@ -10,9 +10,9 @@
 namespace tessavin {
 
 enum class WorldHabitat {
-  water,
-  land,
-  space,
+    water,
+    land,
+    space,
 };
 
 namespace detail {
@@ -21,34 +21,40 @@ inline constexpr std::array<std::string_view, 3> kWorldHabitatTexts = {
     "land",
     "space",
 };
-}  // namespace detail
+} // namespace detail
 
 /// Every case in declaration order.
-inline constexpr std::array<WorldHabitat, 3> allWorldHabitatCases() {
-  std::array<WorldHabitat, 3> cases{};
-  for (std::size_t i = 0; i < cases.size(); ++i) cases[i] = static_cast<WorldHabitat>(i);
-  return cases;
+inline constexpr std::array<WorldHabitat, 3> allWorldHabitatCases()
+{
+    std::array<WorldHabitat, 3> cases{};
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        cases[i] = static_cast<WorldHabitat>(i);
+    return cases;
 }
 
 /// The stored text of a case: its own name.
-inline constexpr std::string_view toString(WorldHabitat value) {
-  return detail::kWorldHabitatTexts[static_cast<std::size_t>(value)];
+inline constexpr std::string_view toString(WorldHabitat value)
+{
+    return detail::kWorldHabitatTexts[static_cast<std::size_t>(value)];
 }
 
 /// The case whose stored text is exactly `text`; none for any other text.
-inline constexpr std::optional<WorldHabitat> parseWorldHabitat(std::string_view text) {
-  for (std::size_t i = 0; i < detail::kWorldHabitatTexts.size(); ++i) {
-    if (detail::kWorldHabitatTexts[i] == text) return static_cast<WorldHabitat>(i);
-  }
-  return std::nullopt;
+inline constexpr std::optional<WorldHabitat> parseWorldHabitat(std::string_view text)
+{
+    for (std::size_t i = 0; i < detail::kWorldHabitatTexts.size(); ++i) {
+        if (detail::kWorldHabitatTexts[i] == text)
+            return static_cast<WorldHabitat>(i);
+    }
+    return std::nullopt;
 }
 
-}  // namespace tessavin
+} // namespace tessavin
 
 namespace kit {
 /// Written as its stored text; any other text does not read.
 template <>
 struct JsonCoding<tessavin::WorldHabitat>
     : JsonEnumCoding<tessavin::WorldHabitat, &tessavin::parseWorldHabitat,
-                     static_cast<std::string_view (*)(tessavin::WorldHabitat)>(&tessavin::toString)> {};
-}  // namespace kit
+                     static_cast<std::string_view (*)(tessavin::WorldHabitat)>(&tessavin::toString)> {
+};
+} // namespace kit

@@ -25,5 +25,6 @@ namespace kit {
 template <>
 struct JsonCoding<tessavin::WorldInputOrigin>
     : JsonEnumCoding<tessavin::WorldInputOrigin, &tessavin::parseWorldInputOrigin,
-                     static_cast<std::string_view (*)(tessavin::WorldInputOrigin)>(&tessavin::toString)> {};
+                     static_cast<std::string_view (*)(tessavin::WorldInputOrigin)>(&tessavin::toString)> {
+};
 } // namespace kit

@@ -24,5 +24,6 @@ namespace kit {
 template <>
 struct JsonCoding<tessavin::WorldInputPolicy>
     : JsonEnumCoding<tessavin::WorldInputPolicy, &tessavin::parseWorldInputPolicy,
-                     static_cast<std::string_view (*)(tessavin::WorldInputPolicy)>(&tessavin::toString)> {};
+                     static_cast<std::string_view (*)(tessavin::WorldInputPolicy)>(&tessavin::toString)> {
+};
 } // namespace kit

@@ -74,5 +74,6 @@ namespace kit {
 template <>
 struct JsonCoding<tessavin::WorldInputReason>
     : JsonEnumCoding<tessavin::WorldInputReason, &tessavin::parseWorldInputReason,
-                     static_cast<std::string_view (*)(tessavin::WorldInputReason)>(&tessavin::toString)> {};
+                     static_cast<std::string_view (*)(tessavin::WorldInputReason)>(&tessavin::toString)> {
+};
 } // namespace kit

@@ -26,5 +26,6 @@ namespace kit {
 template <>
 struct JsonCoding<tessavin::WorldInputSource>
     : JsonEnumCoding<tessavin::WorldInputSource, &tessavin::parseWorldInputSource,
-                     static_cast<std::string_view (*)(tessavin::WorldInputSource)>(&tessavin::toString)> {};
+                     static_cast<std::string_view (*)(tessavin::WorldInputSource)>(&tessavin::toString)> {
+};
 } // namespace kit

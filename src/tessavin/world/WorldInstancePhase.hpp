@@ -10,10 +10,10 @@
 namespace tessavin {
 
 enum class WorldInstancePhase {
-  arriving,
-  resident,
-  departing,
-  finished,
+    arriving,
+    resident,
+    departing,
+    finished,
 };
 
 namespace detail {
@@ -23,34 +23,40 @@ inline constexpr std::array<std::string_view, 4> kWorldInstancePhaseTexts = {
     "departing",
     "finished",
 };
-}  // namespace detail
+} // namespace detail
 
 /// Every case in declaration order.
-inline constexpr std::array<WorldInstancePhase, 4> allWorldInstancePhaseCases() {
-  std::array<WorldInstancePhase, 4> cases{};
-  for (std::size_t i = 0; i < cases.size(); ++i) cases[i] = static_cast<WorldInstancePhase>(i);
-  return cases;
+inline constexpr std::array<WorldInstancePhase, 4> allWorldInstancePhaseCases()
+{
+    std::array<WorldInstancePhase, 4> cases{};
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        cases[i] = static_cast<WorldInstancePhase>(i);
+    return cases;
 }
 
 /// The stored text of a case: its own name.
-inline constexpr std::string_view toString(WorldInstancePhase value) {
-  return detail::kWorldInstancePhaseTexts[static_cast<std::size_t>(value)];
+inline constexpr std::string_view toString(WorldInstancePhase value)
+{
+    return detail::kWorldInstancePhaseTexts[static_cast<std::size_t>(value)];
 }
 
 /// The case whose stored text is exactly `text`; none for any other text.
-inline constexpr std::optional<WorldInstancePhase> parseWorldInstancePhase(std::string_view text) {
-  for (std::size_t i = 0; i < detail::kWorldInstancePhaseTexts.size(); ++i) {
-    if (detail::kWorldInstancePhaseTexts[i] == text) return static_cast<WorldInstancePhase>(i);
-  }
-  return std::nullopt;
+inline constexpr std::optional<WorldInstancePhase> parseWorldInstancePhase(std::string_view text)
+{
+    for (std::size_t i = 0; i < detail::kWorldInstancePhaseTexts.size(); ++i) {
+        if (detail::kWorldInstancePhaseTexts[i] == text)
+            return static_cast<WorldInstancePhase>(i);
+    }
+    return std::nullopt;
 }
 
-}  // namespace tessavin
+} // namespace tessavin
 
 namespace kit {
 /// Written as its stored text; any other text does not read.
 template <>
 struct JsonCoding<tessavin::WorldInstancePhase>
     : JsonEnumCoding<tessavin::WorldInstancePhase, &tessavin::parseWorldInstancePhase,
-                     static_cast<std::string_view (*)(tessavin::WorldInstancePhase)>(&tessavin::toString)> {};
-}  // namespace kit
+                     static_cast<std::string_view (*)(tessavin::WorldInstancePhase)>(&tessavin::toString)> {
+};
+} // namespace kit

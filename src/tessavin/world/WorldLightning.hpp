@@ -20,5 +20,5 @@ double strikeTime(std::int64_t slot);
 /// positive counts as 0, and at most 1e9 s; reduced motion and a storm of 0.24 or less show nothing.
 WorldLightningEvent event(double time, float storm, bool reducedMotion);
 
-}  // namespace WorldLightning
-}  // namespace tessavin
+} // namespace WorldLightning
+} // namespace tessavin

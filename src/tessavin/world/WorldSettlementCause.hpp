@@ -11,59 +11,60 @@
 namespace tessavin {
 
 enum class WorldSettlementCause {
-  founding,
-  natural,
-  importantWork,
-  recovery,
-  movement,
-  meditation,
-  dayClosed,
+    founding,
+    natural,
+    importantWork,
+    recovery,
+    movement,
+    meditation,
+    dayClosed,
 };
 
 namespace detail {
 inline constexpr std::array<std::string_view, 7> kWorldSettlementCauseTexts = {
-    "founding",
-    "natural",
-    "importantWork",
-    "recovery",
-    "movement",
-    "meditation",
-    "dayClosed",
+    "founding", "natural", "importantWork", "recovery", "movement", "meditation", "dayClosed",
 };
-}  // namespace detail
+} // namespace detail
 
 /// Every case in declaration order.
-inline constexpr std::array<WorldSettlementCause, 7> allWorldSettlementCauseCases() {
-  std::array<WorldSettlementCause, 7> cases{};
-  for (std::size_t i = 0; i < cases.size(); ++i) cases[i] = static_cast<WorldSettlementCause>(i);
-  return cases;
+inline constexpr std::array<WorldSettlementCause, 7> allWorldSettlementCauseCases()
+{
+    std::array<WorldSettlementCause, 7> cases{};
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        cases[i] = static_cast<WorldSettlementCause>(i);
+    return cases;
 }
 
 /// The stored text of a case: its own name.
-inline constexpr std::string_view toString(WorldSettlementCause value) {
-  return detail::kWorldSettlementCauseTexts[static_cast<std::size_t>(value)];
+inline constexpr std::string_view toString(WorldSettlementCause value)
+{
+    return detail::kWorldSettlementCauseTexts[static_cast<std::size_t>(value)];
 }
 
 /// The case whose stored text is exactly `text`; none for any other text.
-inline constexpr std::optional<WorldSettlementCause> parseWorldSettlementCause(std::string_view text) {
-  for (std::size_t i = 0; i < detail::kWorldSettlementCauseTexts.size(); ++i) {
-    if (detail::kWorldSettlementCauseTexts[i] == text) return static_cast<WorldSettlementCause>(i);
-  }
-  return std::nullopt;
+inline constexpr std::optional<WorldSettlementCause> parseWorldSettlementCause(std::string_view text)
+{
+    for (std::size_t i = 0; i < detail::kWorldSettlementCauseTexts.size(); ++i) {
+        if (detail::kWorldSettlementCauseTexts[i] == text)
+            return static_cast<WorldSettlementCause>(i);
+    }
+    return std::nullopt;
 }
 
 /// The cause of a settlement asked for by a life theme: the themed causes follow the themes in order,
 /// after founding and natural.
-inline constexpr WorldSettlementCause settlementCause(WorldLifeTheme theme) {
-  return static_cast<WorldSettlementCause>(static_cast<std::size_t>(theme) + 2);
+inline constexpr WorldSettlementCause settlementCause(WorldLifeTheme theme)
+{
+    return static_cast<WorldSettlementCause>(static_cast<std::size_t>(theme) + 2);
 }
 
-}  // namespace tessavin
+} // namespace tessavin
 
 namespace kit {
 /// Written as its stored text; any other text does not read.
 template <>
 struct JsonCoding<tessavin::WorldSettlementCause>
     : JsonEnumCoding<tessavin::WorldSettlementCause, &tessavin::parseWorldSettlementCause,
-                     static_cast<std::string_view (*)(tessavin::WorldSettlementCause)>(&tessavin::toString)> {};
-}  // namespace kit
+                     static_cast<std::string_view (*)(tessavin::WorldSettlementCause)>(&tessavin::toString)> {
+};
+} // namespace kit

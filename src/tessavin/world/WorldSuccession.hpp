@@ -21,41 +21,44 @@ namespace WorldSuccession {
 
 /// The part of the world a species belongs to.
 enum class Habitat {
-  surface,
-  underwater,
-  land,
-  sky,
-  space,
+    surface,
+    underwater,
+    land,
+    sky,
+    space,
 };
 
 inline constexpr std::array<std::string_view, 5> kHabitatTexts = {
     "surface", "underwater", "land", "sky", "space",
 };
 
-inline constexpr std::string_view toString(Habitat value) {
-  return kHabitatTexts[static_cast<std::size_t>(value)];
+inline constexpr std::string_view toString(Habitat value)
+{
+    return kHabitatTexts[static_cast<std::size_t>(value)];
 }
 
 /// The habitat whose stored text is exactly `text`; none for any other text.
-inline constexpr std::optional<Habitat> parseHabitat(std::string_view text) {
-  for (std::size_t i = 0; i < kHabitatTexts.size(); ++i) {
-    if (kHabitatTexts[i] == text) return static_cast<Habitat>(i);
-  }
-  return std::nullopt;
+inline constexpr std::optional<Habitat> parseHabitat(std::string_view text)
+{
+    for (std::size_t i = 0; i < kHabitatTexts.size(); ++i) {
+        if (kHabitatTexts[i] == text)
+            return static_cast<Habitat>(i);
+    }
+    return std::nullopt;
 }
 
 /// One row of the table. Never written to a document: documents name rows by asset number only.
 struct Species {
-  std::int64_t assetNumber = 0;
-  Habitat habitat = Habitat::surface;
-  /// The species may come only when at least one of these is already decided; empty: no such condition.
-  std::set<std::int64_t> requiresAny;
-  /// The species may come only when at least this many species are already decided.
-  std::int64_t minimumSettled = 0;
-  /// Themes whose requests prefer this species; empty: it comes only by founding or natural succession.
-  std::set<WorldLifeTheme> themes;
+    std::int64_t assetNumber = 0;
+    Habitat habitat = Habitat::surface;
+    /// The species may come only when at least one of these is already decided; empty: no such condition.
+    std::set<std::int64_t> requiresAny;
+    /// The species may come only when at least this many species are already decided.
+    std::int64_t minimumSettled = 0;
+    /// Themes whose requests prefer this species; empty: it comes only by founding or natural succession.
+    std::set<WorldLifeTheme> themes;
 
-  friend bool operator==(const Species&, const Species&) = default;
+    friend bool operator==(const Species&, const Species&) = default;
 };
 
 /// The 45 rows in table order; eligible lists follow this order, and draws index into them.
@@ -76,8 +79,8 @@ const std::set<std::int64_t>& settleable();
 /// Every row under its asset number.
 const std::map<std::int64_t, Species>& byAsset();
 
-}  // namespace WorldSuccession
-}  // namespace tessavin
+} // namespace WorldSuccession
+} // namespace tessavin
 
 namespace kit {
 /// Written as its stored text; any other text does not read.
@@ -85,5 +88,6 @@ template <>
 struct JsonCoding<tessavin::WorldSuccession::Habitat>
     : JsonEnumCoding<tessavin::WorldSuccession::Habitat, &tessavin::WorldSuccession::parseHabitat,
                      static_cast<std::string_view (*)(tessavin::WorldSuccession::Habitat)>(
-                         &tessavin::WorldSuccession::toString)> {};
-}  // namespace kit
+                         &tessavin::WorldSuccession::toString)> {
+};
+} // namespace kit

@@ -11,49 +11,55 @@ namespace tessavin {
 
 /// A weather scene: `living` runs the slow autonomous cycle, the others are fixed scenes.
 enum class WorldWeatherPreset {
-  living,
-  clear,
-  mist,
-  overcast,
-  rain,
-  storm,
-  snow,
-  sunset,
-  night,
+    living,
+    clear,
+    mist,
+    overcast,
+    rain,
+    storm,
+    snow,
+    sunset,
+    night,
 };
 
 namespace detail {
 inline constexpr std::array<std::string_view, 9> kWorldWeatherPresetTexts = {
     "living", "clear", "mist", "overcast", "rain", "storm", "snow", "sunset", "night",
 };
-}  // namespace detail
+} // namespace detail
 
 /// Every case in declaration order (the order the tools panel lists them in).
-inline constexpr std::array<WorldWeatherPreset, 9> allWorldWeatherPresetCases() {
-  std::array<WorldWeatherPreset, 9> cases{};
-  for (std::size_t i = 0; i < cases.size(); ++i) cases[i] = static_cast<WorldWeatherPreset>(i);
-  return cases;
+inline constexpr std::array<WorldWeatherPreset, 9> allWorldWeatherPresetCases()
+{
+    std::array<WorldWeatherPreset, 9> cases{};
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        cases[i] = static_cast<WorldWeatherPreset>(i);
+    return cases;
 }
 
 /// The stored text of a case: its own name.
-inline constexpr std::string_view toString(WorldWeatherPreset value) {
-  return detail::kWorldWeatherPresetTexts[static_cast<std::size_t>(value)];
+inline constexpr std::string_view toString(WorldWeatherPreset value)
+{
+    return detail::kWorldWeatherPresetTexts[static_cast<std::size_t>(value)];
 }
 
 /// The case whose stored text is exactly `text`; none for any other text.
-inline constexpr std::optional<WorldWeatherPreset> parseWorldWeatherPreset(std::string_view text) {
-  for (std::size_t i = 0; i < detail::kWorldWeatherPresetTexts.size(); ++i) {
-    if (detail::kWorldWeatherPresetTexts[i] == text) return static_cast<WorldWeatherPreset>(i);
-  }
-  return std::nullopt;
+inline constexpr std::optional<WorldWeatherPreset> parseWorldWeatherPreset(std::string_view text)
+{
+    for (std::size_t i = 0; i < detail::kWorldWeatherPresetTexts.size(); ++i) {
+        if (detail::kWorldWeatherPresetTexts[i] == text)
+            return static_cast<WorldWeatherPreset>(i);
+    }
+    return std::nullopt;
 }
 
-}  // namespace tessavin
+} // namespace tessavin
 
 namespace kit {
 /// Written as its stored text; any other text does not read.
 template <>
 struct JsonCoding<tessavin::WorldWeatherPreset>
     : JsonEnumCoding<tessavin::WorldWeatherPreset, &tessavin::parseWorldWeatherPreset,
-                     static_cast<std::string_view (*)(tessavin::WorldWeatherPreset)>(&tessavin::toString)> {};
-}  // namespace kit
+                     static_cast<std::string_view (*)(tessavin::WorldWeatherPreset)>(&tessavin::toString)> {
+};
+} // namespace kit

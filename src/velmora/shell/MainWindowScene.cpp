@@ -21,14 +21,14 @@ kit::WindowDescriptor MainWindowScene::descriptor()
 
 kit::Window& MainWindowScene::open(kit::Application& application)
 {
-    kit::Window& window = application.makeWindow(descriptor(), [] {
-        return kit::EmptyView().preferredColorScheme(kit::ColorScheme::dark);
-    });
+    kit::Window& window = application.makeWindow(
+        descriptor(), [] { return kit::EmptyView().preferredColorScheme(kit::ColorScheme::dark); });
     // A change of language retitles the window and redraws its texts.
     window.host().invalidateOn(AppLocalization::shared().objectWillChange);
     static kit::Subscription retitle;
     kit::Window* w = &window;
-    retitle = AppLocalization::shared().objectWillChange.subscribe([w] { w->setTitle(L10n::text("Sorelle")); });
+    retitle =
+        AppLocalization::shared().objectWillChange.subscribe([w] { w->setTitle(L10n::text("Sorelle")); });
     window.show();
     return window;
 }

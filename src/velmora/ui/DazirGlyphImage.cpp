@@ -24,7 +24,8 @@ std::string printNumber(double v)
     char buffer[64];
     auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, v);
     std::string s(buffer, ec == std::errc() ? end : buffer);
-    if (s.find_first_of(".eEn") == std::string::npos) s += ".0";
+    if (s.find_first_of(".eEn") == std::string::npos)
+        s += ".0";
     return s;
 }
 
@@ -45,22 +46,29 @@ std::string DazirGlyphImage::cacheKey(const std::string& symbol, const DazirHue&
 {
     std::string list = "[";
     for (std::size_t i = 0; i < hue.light.size(); ++i) {
-        if (i) list += ", ";
+        if (i)
+            list += ", ";
         list += printNumber(hue.light[i]);
     }
     list += "]";
     return symbol + "|" + list + "|" + printNumber(size);
 }
 
-std::size_t DazirGlyphImage::cacheCount() { return cache().size(); }
+std::size_t DazirGlyphImage::cacheCount()
+{
+    return cache().size();
+}
 
-std::shared_ptr<const kit::Image> DazirGlyphImage::menu(const std::string& symbol, const DazirHue& hue, double size)
+std::shared_ptr<const kit::Image> DazirGlyphImage::menu(const std::string& symbol, const DazirHue& hue,
+                                                        double size)
 {
     using namespace kit;
     const std::string key = cacheKey(symbol, hue, size);
-    if (auto it = cache().find(key); it != cache().end()) return it->second;
+    if (auto it = cache().find(key); it != cache().end())
+        return it->second;
     const SymbolGlyph* glyph = Symbols::find(symbol);
-    if (!glyph || !(size > 0)) return nullptr;
+    if (!glyph || !(size > 0))
+        return nullptr;
 
     // The symbol at 0.6 of the size, bold, tinted near-white over its own shape.
     const double side = Symbols::boxSide(size * 0.6);

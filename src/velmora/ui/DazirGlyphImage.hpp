@@ -13,7 +13,8 @@ namespace velmora {
 class DazirGlyphImage {
   public:
     // None when no symbol of that name exists (nothing is cached then).
-    static std::shared_ptr<const kit::Image> menu(const std::string& symbol, const DazirHue& hue, double size);
+    static std::shared_ptr<const kit::Image> menu(const std::string& symbol, const DazirHue& hue,
+                                                  double size);
     // "symbol|[light r, g, b]|size" with numbers in their shortest exact form.
     static std::string cacheKey(const std::string& symbol, const DazirHue& hue, double size);
     static std::size_t cacheCount();

@@ -11,11 +11,15 @@
 
 namespace velmora {
 
-double glyphTileEntranceDelay(int index) { return index * 0.035; }
+double glyphTileEntranceDelay(int index)
+{
+    return index * 0.035;
+}
 
 std::string glyphTileAccessibilityValue(const std::optional<bool>& isOn)
 {
-    if (!isOn) return {};
+    if (!isOn)
+        return {};
     return *isOn ? L10n::text("开") : L10n::text("关");
 }
 
@@ -34,8 +38,8 @@ kit::View DazirGlyphTile::body() const
         const Shape box = Shape::roundedRectangle(14, CornerStyle::continuous);
         View label =
             VStack(HAlign::center, 7,
-                   {DazirGlyph{item.symbol, item.hue, tile.glyphSize, item.isOn.value_or(true), item.isOn, item.motion,
-                               trigger.get(), item.isOn == true, moving, item.opensPage},
+                   {DazirGlyph{item.symbol, item.hue, tile.glyphSize, item.isOn.value_or(true), item.isOn,
+                               item.motion, trigger.get(), item.isOn == true, moving, item.opensPage},
                     Text(item.title)
                         .font(Font::system(11, FontWeight::medium))
                         .foregroundColor(DazirTheme::paper().opacity(hovering.get() ? 1 : 0.86))
@@ -49,8 +53,10 @@ kit::View DazirGlyphTile::body() const
         auto action = item.action;
         return Button(label,
                       [moving, trigger, action] {
-                          if (moving) trigger.set(trigger.get() + 1);
-                          if (action) action();
+                          if (moving)
+                              trigger.set(trigger.get() + 1);
+                          if (action)
+                              action();
                       })
             .buttonStyle(GlyphPressStyle{})
             .offset(0, (hovering.get() && moving ? -1.5 : 0) + (shown.get() ? 0 : 7))
@@ -58,7 +64,8 @@ kit::View DazirGlyphTile::body() const
             .animation(moving ? std::optional(Animation::spring(0.28, 0.72)) : std::nullopt, hovering.get())
             .onHover([hovering, trigger, moving](bool inside) {
                 hovering.set(inside);
-                if (inside && moving) trigger.set(trigger.get() + 1);
+                if (inside && moving)
+                    trigger.set(trigger.get() + 1);
             })
             .onAppear([shown, moving, host, index = tile.index] {
                 if (moving && !shown.get()) {

@@ -20,7 +20,10 @@ struct DazirHue {
     // Light at the top-leading corner to deep at the bottom-trailing corner.
     kit::LinearGradient gradient() const;
 
-    friend bool operator==(const DazirHue& a, const DazirHue& b) { return a.light == b.light && a.deep == b.deep; }
+    friend bool operator==(const DazirHue& a, const DazirHue& b)
+    {
+        return a.light == b.light && a.deep == b.deep;
+    }
 
     static const DazirHue sea, dusk, settings, collection, footprints, review, lab, sound, camera, gift, sky,
         instrument, weather, sand, life, snow, storm, mist, clear;

@@ -23,13 +23,14 @@ kit::View DazirInfoButton::body() const
                          .foregroundColor(open.get() ? DazirTheme::sea() : DazirTheme::muted())
                          .frame(24, 24)
                          .contentShape(Shape::rectangle());
-        View explanation = Text(text)
-                               .font(Font::system(12))
-                               .lineSpacing(3)
-                               .foregroundColor(DazirTheme::paper())
-                               .fixedSize(false, true)
-                               .frame(FrameBounds{.minWidth = 252, .maxWidth = 252, .alignment = Alignment::leading()})
-                               .padding(16);
+        View explanation =
+            Text(text)
+                .font(Font::system(12))
+                .lineSpacing(3)
+                .foregroundColor(DazirTheme::paper())
+                .fixedSize(false, true)
+                .frame(FrameBounds{.minWidth = 252, .maxWidth = 252, .alignment = Alignment::leading()})
+                .padding(16);
         return Button(label,
                       [presentInfo, open, text] {
                           if (presentInfo) {

@@ -14,11 +14,12 @@ kit::View dazirPanel(kit::View content)
     edge.lineJoin = LineJoin::miter;
     edge.miterLimit = 10;
     return content.padding(24)
-        .background(Shape::rectangle().fill(Paint::linear({DazirTheme::panel().opacity(0.94), DazirTheme::ink().opacity(0.9)},
-                                                          UnitPoint::topLeading(), UnitPoint::bottomTrailing())))
+        .background(Shape::rectangle().fill(
+            Paint::linear({DazirTheme::panel().opacity(0.94), DazirTheme::ink().opacity(0.9)},
+                          UnitPoint::topLeading(), UnitPoint::bottomTrailing())))
         .clipShape(shape)
-        .overlay(shape.strokeBorder(Paint::linear({Color::white(0.12), Color::white(0.035)}, UnitPoint::topLeading(),
-                                                  UnitPoint::bottomTrailing()),
+        .overlay(shape.strokeBorder(Paint::linear({Color::white(0.12), Color::white(0.035)},
+                                                  UnitPoint::topLeading(), UnitPoint::bottomTrailing()),
                                     edge))
         .shadow(Color::black(0.1), 25, 0, 12);
 }

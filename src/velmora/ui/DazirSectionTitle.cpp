@@ -9,10 +9,12 @@ namespace velmora {
 kit::View DazirSectionTitle::body() const
 {
     using namespace kit;
-    return HStack(VAlign::center, std::nullopt,
-                  {Text(title).font(Font::system(14, FontWeight::medium)).foregroundColor(DazirTheme::paper()), Spacer(),
-                   detail.empty() ? EmptyView()
-                                  : Text(detail).font(Font::system(11)).foregroundColor(DazirTheme::muted())});
+    return HStack(
+        VAlign::center, std::nullopt,
+        {Text(title).font(Font::system(14, FontWeight::medium)).foregroundColor(DazirTheme::paper()),
+         Spacer(),
+         detail.empty() ? EmptyView()
+                        : Text(detail).font(Font::system(11)).foregroundColor(DazirTheme::muted())});
 }
 
 } // namespace velmora

@@ -11,11 +11,12 @@ namespace velmora {
 kit::View DazirSheetHeader::body() const
 {
     using namespace kit;
-    return VStack(HAlign::leading, 11,
-                  {HStack(VAlign::top, std::nullopt,
-                          {Text(title).font(DazirTheme::displayFont(30)).foregroundColor(DazirTheme::paper()), Spacer(),
-                           QuietIconButton{"xmark", L10n::text("关闭"), false, close}}),
-                   Text(subtitle).font(Font::system(13)).lineSpacing(5).foregroundColor(DazirTheme::muted())});
+    return VStack(
+        HAlign::leading, 11,
+        {HStack(VAlign::top, std::nullopt,
+                {Text(title).font(DazirTheme::displayFont(30)).foregroundColor(DazirTheme::paper()), Spacer(),
+                 QuietIconButton{"xmark", L10n::text("关闭"), false, close}}),
+         Text(subtitle).font(Font::system(13)).lineSpacing(5).foregroundColor(DazirTheme::muted())});
 }
 
 } // namespace velmora

@@ -54,7 +54,8 @@ const Color& DazirTheme::secondaryOnScrim()
 
 kit::Font DazirTheme::displayFont(double size)
 {
-    if (L10n::resolvedLanguage() == "en") return kit::Font::system(size, kit::FontWeight::regular, kit::FontDesign::serif);
+    if (L10n::resolvedLanguage() == "en")
+        return kit::Font::system(size, kit::FontWeight::regular, kit::FontDesign::serif);
     return kit::Font::named(songtiStandIn, size);
 }
 

@@ -9,7 +9,8 @@ namespace velmora {
 struct GlyphPressStyle {
     kit::View makeBody(const kit::ButtonConfiguration& configuration) const
     {
-        return configuration.label.scaleEffect(configuration.isPressed ? 0.94 : 1).opacity(configuration.isPressed ? 0.85 : 1);
+        return configuration.label.scaleEffect(configuration.isPressed ? 0.94 : 1)
+            .opacity(configuration.isPressed ? 0.85 : 1);
     }
     operator kit::ButtonStyle() const
     {

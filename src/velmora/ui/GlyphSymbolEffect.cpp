@@ -4,13 +4,20 @@ namespace velmora {
 
 kit::View GlyphSymbolEffect::operator()(kit::View symbol) const
 {
-    if (!enabled) return symbol;
+    if (!enabled)
+        return symbol;
     kit::SymbolEffect fx;
     fx.value = trigger;
     switch (kind) {
-    case GlyphMotion::bounce: fx.kind = kit::SymbolEffect::Kind::bounce; break;
-    case GlyphMotion::rotate: fx.kind = kit::SymbolEffect::Kind::rotate; break;
-    case GlyphMotion::wiggle: fx.kind = kit::SymbolEffect::Kind::wiggle; break;
+    case GlyphMotion::bounce:
+        fx.kind = kit::SymbolEffect::Kind::bounce;
+        break;
+    case GlyphMotion::rotate:
+        fx.kind = kit::SymbolEffect::Kind::rotate;
+        break;
+    case GlyphMotion::wiggle:
+        fx.kind = kit::SymbolEffect::Kind::wiggle;
+        break;
     case GlyphMotion::variableColor:
         fx.kind = kit::SymbolEffect::Kind::variableColor;
         fx.isActive = live;

@@ -13,7 +13,8 @@ kit::View QuietIconButton::body() const
                      .font(Font::system(14))
                      .foregroundColor(active ? DazirTheme::sea() : DazirTheme::muted())
                      .frame(38, 38)
-                     .background(Shape::rectangle().fill(active ? DazirTheme::sea().opacity(0.12) : Color::white(0.025)))
+                     .background(Shape::rectangle().fill(active ? DazirTheme::sea().opacity(0.12)
+                                                                : Color::white(0.025)))
                      .clipShape(Shape::circle());
     return Button(label, action).buttonStyle(PlainButtonStyle()).help(help).accessibilityLabel(help);
 }

@@ -24,8 +24,8 @@ kit::View quickTileButton(const StatusQuickTile& tile, int index, bool motion, s
         const Color primary = ctx.environment().primaryColor();
         const Shape box = Shape::roundedRectangle(12, CornerStyle::continuous);
         View label = VStack(HAlign::center, 5,
-                            {DazirGlyph{tile.symbol, tile.hue, 36, true, std::nullopt, tile.motion, trigger.get(), false,
-                                        motion && !reduce, false},
+                            {DazirGlyph{tile.symbol, tile.hue, 36, true, std::nullopt, tile.motion,
+                                        trigger.get(), false, motion && !reduce, false},
                              Text(tile.title)
                                  .font(Font::system(11, FontWeight::medium))
                                  .foregroundColor(primary)
@@ -41,7 +41,8 @@ kit::View quickTileButton(const StatusQuickTile& tile, int index, bool motion, s
             .buttonStyle(GlyphPressStyle{})
             .onHover([hovering, trigger, motion, reduce](bool inside) {
                 hovering.set(inside);
-                if (inside && motion && !reduce) trigger.set(trigger.get() + 1);
+                if (inside && motion && !reduce)
+                    trigger.set(trigger.get() + 1);
             })
             .help(tile.title)
             .accessibilityLabel(tile.title);
@@ -63,7 +64,8 @@ kit::View StatusQuickTileRow::body() const
         const StatusQuickTile tile = tiles[i];
         auto chosen = select;
         buttons.push_back(quickTileButton(tile, int(i), enabled && motion, [chosen, tile] {
-                              if (chosen) chosen(tile);
+                              if (chosen)
+                                  chosen(tile);
                           }).id(tile.id));
     }
     return HStack(VAlign::top, 4, buttons)

@@ -22,7 +22,8 @@ static_assert(std::endian::native == std::endian::little,
 
 DazirAssetLoader::AssetError::AssetError(Kind kind, std::string reason)
     : kind_(kind), reason_(std::move(reason)),
-      description_(kind == Kind::invalid ? "Invalid Dazir mesh: " + reason_ : "Dazir asset resource was not found")
+      description_(kind == Kind::invalid ? "Invalid Dazir mesh: " + reason_
+                                         : "Dazir asset resource was not found")
 {
 }
 
@@ -32,7 +33,10 @@ constexpr std::string_view worldName = "dazir-world";
 constexpr std::string_view worldExtension = "oceanmesh";
 constexpr std::uint8_t magic[8] = {'V', 'M', 'O', 'C', 'E', 'A', 'N', '1'};
 
-[[noreturn]] void fail(std::string_view reason) { throw DazirAssetLoader::AssetError::invalid(std::string(reason)); }
+[[noreturn]] void fail(std::string_view reason)
+{
+    throw DazirAssetLoader::AssetError::invalid(std::string(reason));
+}
 
 // Where the checked bytes come from: a span in memory or an open file. `read` fills as much as it can and
 // returns how many bytes it gave; fewer than asked means the source ended.
@@ -90,7 +94,8 @@ class FileSource final : public ByteSource {
 
 std::uint32_t u32(const std::uint8_t* p)
 {
-    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
+    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
+           std::uint32_t(p[3]) << 24;
 }
 
 // The checks in their order; the first failure ends the read. `length` is the whole source's byte count.
@@ -126,8 +131,8 @@ DazirMesh parse(ByteSource& source, std::uint64_t length, bool mayGrow)
     for (const DazirVertex& v : mesh.vertices) {
         const float material = v.properties.x;
         const bool finite = std::isfinite(v.position.x) && std::isfinite(v.position.y) &&
-                            std::isfinite(v.position.z) && std::isfinite(v.normal.x) && std::isfinite(v.normal.y) &&
-                            std::isfinite(v.normal.z);
+                            std::isfinite(v.position.z) && std::isfinite(v.normal.x) &&
+                            std::isfinite(v.normal.y) && std::isfinite(v.normal.z);
         if (!finite || !(material >= 1.0f && material <= 8.0f)) {
             fail(DazirAssetLoader::vertexFailure);
         }
@@ -199,7 +204,8 @@ DazirAssetLoader::ReleaseScheduler DazirAssetLoader::backgroundScheduler()
 }
 
 DazirAssetLoader::DazirAssetLoader(DazirAssetSearch search, ReleaseScheduler scheduleRelease)
-    : search_(std::move(search)), scheduleRelease_(std::move(scheduleRelease)), cache_(std::make_shared<Cache>())
+    : search_(std::move(search)), scheduleRelease_(std::move(scheduleRelease)),
+      cache_(std::make_shared<Cache>())
 {
 }
 

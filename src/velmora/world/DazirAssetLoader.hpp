@@ -21,7 +21,7 @@ struct DazirAssetSearch {
     // was started in and from the source tree it was built from. The released program takes its resources
     // only from beside itself, so a folder it happens to be started in can never change its planet.
     bool developmentInstance = false;
-    std::optional<std::string> assetPath;          // VELMORA_DAZIR_ASSET_PATH, when set and not empty
+    std::optional<std::string> assetPath;           // VELMORA_DAZIR_ASSET_PATH, when set and not empty
     std::vector<std::filesystem::path> bundleRoots; // the program's resource folders, in search order
     std::filesystem::path workingFolder;            // empty: none
     std::filesystem::path sourceTree;               // the source tree's top folder; empty: none
@@ -73,7 +73,8 @@ class DazirAssetLoader {
     // The default scheduler: a detached thread that sleeps, then runs the step.
     static ReleaseScheduler backgroundScheduler();
 
-    explicit DazirAssetLoader(DazirAssetSearch search, ReleaseScheduler scheduleRelease = backgroundScheduler());
+    explicit DazirAssetLoader(DazirAssetSearch search,
+                              ReleaseScheduler scheduleRelease = backgroundScheduler());
 
     // The file "<name>.<extension>": the first candidate that exists on disk, in this order:
     //   1. (development) VELMORA_DAZIR_ASSET_PATH: that file itself when both it and the request are

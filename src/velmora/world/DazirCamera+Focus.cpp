@@ -98,7 +98,8 @@ void DazirCamera::updateFocus(float seconds)
 void DazirCamera::releaseFocus()
 {
     if (zoom >= exploringZoom) {
-        // Make the corrected view direction the camera's own heading and pitch, so releasing does not move it.
+        // Make the corrected view direction the camera's own heading and pitch, so releasing does not move
+        // it.
         const Pose p = pose();
         const kit::Float3 f = normalize(p.target - p.eye);
         const float s = dot(surfaceNormal, f);
@@ -118,8 +119,8 @@ void DazirCamera::visit(kit::Float3 point, kit::Float3 seaward, float endZoom)
     // A non-finite seaward direction or point length would carry NaN into the vantage and the flight.
     const float pointLength2 = lengthSquared(point);
     const float seaward2 = lengthSquared(seaward);
-    if (!isFinite(point) || !std::isfinite(pointLength2) || pointLength2 <= 0.5f || !std::isfinite(seaward2) ||
-        seaward2 <= 1e-4f || !std::isfinite(endZoom)) {
+    if (!isFinite(point) || !std::isfinite(pointLength2) || pointLength2 <= 0.5f ||
+        !std::isfinite(seaward2) || seaward2 <= 1e-4f || !std::isfinite(endZoom)) {
         return;
     }
     stopInput();
@@ -132,7 +133,8 @@ void DazirCamera::visit(kit::Float3 point, kit::Float3 seaward, float endZoom)
     const kit::Float3 sea = normalize(t);
     hasInteracted = true;
     resetting = retreating = false;
-    visiting = Visit{point, normalize(u * kVisitCos + sea * kVisitSin), kit::clampf(endZoom, exploringZoom, 1)};
+    visiting =
+        Visit{point, normalize(u * kVisitCos + sea * kVisitSin), kit::clampf(endZoom, exploringZoom, 1)};
     targetZoom = std::min(targetZoom, kVisitPullBack);
     isBlocked = false;
 }
@@ -155,8 +157,8 @@ void DazirCamera::advanceVisit(float seconds)
             return;
         }
         // The flight makes no path check: it runs at zoom 0.54 or less, high above the raised ground.
-        const float step =
-            std::min(std::max(angle * (1 - std::exp(-2.4f * seconds)), std::min(0.05f * seconds, angle)), angle);
+        const float step = std::min(
+            std::max(angle * (1 - std::exp(-2.4f * seconds)), std::min(0.05f * seconds, angle)), angle);
         transport(rotation(normalize(axis), step));
         easeHeadingToward(north(surfaceNormal), std::min(3 * seconds, 1.0f));
         refreshAngles();
@@ -172,8 +174,8 @@ void DazirCamera::advanceVisit(float seconds)
 
 void DazirCamera::drift(float radians)
 {
-    if (!std::isfinite(radians) || resetting || retreating || zoom >= kDriftZoom || targetZoom >= kDriftZoom ||
-        input.isActive() || lengthSquared(pendingTravel) >= 1e-7f || focusPoint) {
+    if (!std::isfinite(radians) || resetting || retreating || zoom >= kDriftZoom ||
+        targetZoom >= kDriftZoom || input.isActive() || lengthSquared(pendingTravel) >= 1e-7f || focusPoint) {
         return;
     }
     transport(rotation(kit::Float3{0, 1, 0}, -kit::clampf(radians, -kDriftLimit, kDriftLimit)));

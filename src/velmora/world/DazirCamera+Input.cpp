@@ -13,9 +13,15 @@ constexpr float kLookLimit = 0.25f;
 constexpr float kSubStep = 0.0015f;
 constexpr float kWheelZoom = 0.028f;
 
-kit::Float2 clampDrag(kit::Float2 d) { return {kit::clampf(d.x, -kDragLimit, kDragLimit), kit::clampf(d.y, -kDragLimit, kDragLimit)}; }
+kit::Float2 clampDrag(kit::Float2 d)
+{
+    return {kit::clampf(d.x, -kDragLimit, kDragLimit), kit::clampf(d.y, -kDragLimit, kDragLimit)};
+}
 
-bool isUsableDelta(kit::Float2 d) { return isFinite(d) && d != kit::Float2{}; }
+bool isUsableDelta(kit::Float2 d)
+{
+    return isFinite(d) && d != kit::Float2{};
+}
 
 } // namespace
 
@@ -63,7 +69,8 @@ void DazirCamera::queueLook(kit::Float2 delta)
     isBlocked = false;
     const kit::Float2 d = clampDrag(delta);
     headingTurn = kit::clampf(headingTurn + kTurnPerPoint * d.x, -kLookLimit, kLookLimit);
-    const float lead = kit::clampf(targetSurfacePitch - surfacePitch + kTurnPerPoint * d.y, -kLookLimit, kLookLimit);
+    const float lead =
+        kit::clampf(targetSurfacePitch - surfacePitch + kTurnPerPoint * d.y, -kLookLimit, kLookLimit);
     const float base = pitchBase(zoom);
     targetSurfacePitch = kit::clampf(surfacePitch + lead, minimumPitch - base, maximumPitch - base);
 }

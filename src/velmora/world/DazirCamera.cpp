@@ -26,9 +26,15 @@ float DazirCamera::zoomForDistance(float d)
     return 1 - std::pow(kit::clampf((d - 1.08f) / 2.57f, 0, 1), 0.6060606f);
 }
 
-float DazirCamera::pitchBase(float zoom) { return 0.06f - std::acos(1 / nominalDistance(zoom)); }
+float DazirCamera::pitchBase(float zoom)
+{
+    return 0.06f - std::acos(1 / nominalDistance(zoom));
+}
 
-float DazirCamera::detailBlend(float zoom) { return kit::smoothstep((zoom - 0.5f) / 0.34f); }
+float DazirCamera::detailBlend(float zoom)
+{
+    return kit::smoothstep((zoom - 0.5f) / 0.34f);
+}
 
 kit::Float3 DazirCamera::north(kit::Float3 n)
 {
@@ -41,7 +47,10 @@ float DazirCamera::globeRotationPerPoint(float zoom)
     return 0.00032f + 0.00368f * std::pow(1 - zoom, 1.55f);
 }
 
-DazirCamera::DazirCamera() { clearance.updateObstacleRadius(); }
+DazirCamera::DazirCamera()
+{
+    clearance.updateObstacleRadius();
+}
 
 kit::Float3 DazirCamera::eyePosition() const
 {
@@ -92,9 +101,9 @@ DazirCamera::Pose DazirCamera::pose() const
 
 bool DazirCamera::isMoving() const
 {
-    return input.isActive() || resetting || retreating || visiting.has_value() || length(pendingTravel) > 1e-5f ||
-           std::fabs(zoom - targetZoom) > 1e-4f || std::fabs(headingTurn) > 1e-4f ||
-           std::fabs(surfacePitch - targetSurfacePitch) > 1e-4f ||
+    return input.isActive() || resetting || retreating || visiting.has_value() ||
+           length(pendingTravel) > 1e-5f || std::fabs(zoom - targetZoom) > 1e-4f ||
+           std::fabs(headingTurn) > 1e-4f || std::fabs(surfacePitch - targetSurfacePitch) > 1e-4f ||
            (focusReleaseActive && std::fabs(focusCorrection.w) < 0.99999f);
 }
 
@@ -135,7 +144,8 @@ void DazirCamera::transport(kit::Quatf q)
     surfaceHeading = normalize(h - n * dot(n, h));
     const kit::Quatf carried = q * focusCorrection * inverse(q);
     const float l = length(carried);
-    focusCorrection = l > 0 ? kit::Quatf{carried.x / l, carried.y / l, carried.z / l, carried.w / l} : kit::Quatf{};
+    focusCorrection =
+        l > 0 ? kit::Quatf{carried.x / l, carried.y / l, carried.z / l, carried.w / l} : kit::Quatf{};
 }
 
 // Turns the heading part of the way toward `heading`. When the two are opposite and the blend would cancel

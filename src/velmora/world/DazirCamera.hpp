@@ -27,15 +27,15 @@ struct DazirCamera {
     struct Visit {
         kit::Float3 point;   // the visited point
         kit::Float3 vantage; // unit normal to stand above
-        float zoom = 0; // zoom to end at
+        float zoom = 0;      // zoom to end at
     };
 
     // Laws of the zoom.
-    static float nominalDistance(float zoom);   // D: 3.65 at zoom 0, 1.08 at zoom 1
-    static float zoomForDistance(float d);      // Z: the inverse of D
-    static float pitchBase(float zoom);         // B: 0.06 rad above the geometric horizon seen from D(zoom)
-    static float detailBlend(float zoom);       // W: 0 up to zoom 0.5, 1 from zoom 0.84
-    static kit::Float3 north(kit::Float3 n);              // the tangent toward the pole (or −z at the poles)
+    static float nominalDistance(float zoom); // D: 3.65 at zoom 0, 1.08 at zoom 1
+    static float zoomForDistance(float d);    // Z: the inverse of D
+    static float pitchBase(float zoom);       // B: 0.06 rad above the geometric horizon seen from D(zoom)
+    static float detailBlend(float zoom);     // W: 0 up to zoom 0.5, 1 from zoom 0.84
+    static kit::Float3 north(kit::Float3 n);  // the tangent toward the pole (or −z at the poles)
     static float globeRotationPerPoint(float zoom); // g: radians on the globe per dragged point
 
     static constexpr kit::Float3 home{0, 0.059964f, 0.998201f};
@@ -45,7 +45,7 @@ struct DazirCamera {
     static constexpr float exploringZoom = 0.84f;
 
     // Fields, in the order the camera's state is described.
-    float yaw = 0;      // atan2(−n.x, n.z) of `surfaceNormal`, refreshed after moves
+    float yaw = 0;       // atan2(−n.x, n.z) of `surfaceNormal`, refreshed after moves
     float pitch = 0.06f; // asin(n.y) of `surfaceNormal`, refreshed after moves
     float zoom = 0;
     float targetZoom = 0;
@@ -111,7 +111,7 @@ struct DazirCamera {
     void advanceVisit(float seconds);
     void drift(float radians);
 
-private:
+  private:
     kit::Float3 eyePosition() const;
     float zoomCapBelow() const;
     void refreshAngles();

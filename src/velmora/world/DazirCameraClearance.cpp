@@ -17,12 +17,15 @@ constexpr float kSmallestRayDistance = 0.25f;
 constexpr float kParallel = 1e-6f;
 constexpr float kLargestRoofAngle = 3.1415925f;
 
-float component(kit::Float3 v, int axis) { return axis == 0 ? v.x : (axis == 1 ? v.y : v.z); }
+float component(kit::Float3 v, int axis)
+{
+    return axis == 0 ? v.x : (axis == 1 ? v.y : v.z);
+}
 
 } // namespace
 
-std::optional<DazirCameraClearance::Interval> DazirCameraClearance::Bounds::interval(kit::Float3 origin,
-                                                                                     kit::Float3 direction) const
+std::optional<DazirCameraClearance::Interval>
+DazirCameraClearance::Bounds::interval(kit::Float3 origin, kit::Float3 direction) const
 {
     // A box with a non-finite corner would answer every ray with an endless interval (or none at all
     // depending on the lane), pushing the eye to infinity; it bounds nothing here.
@@ -89,7 +92,7 @@ void DazirCameraClearance::summarise(const Bounds& box)
     const kit::Float3 l = box.lower;
     const kit::Float3 u = box.upper;
     const kit::Float3 e{std::max(std::fabs(l.x), std::fabs(u.x)), std::max(std::fabs(l.y), std::fabs(u.y)),
-                   std::max(std::fabs(l.z), std::fabs(u.z))};
+                        std::max(std::fabs(l.z), std::fabs(u.z))};
     const kit::Float3 c = (l + u) / 2;
     const kit::Float3 h = (u - l) / 2;
     const float dc = length(c);
@@ -97,8 +100,8 @@ void DazirCameraClearance::summarise(const Bounds& box)
     float de = length(e);
     if (std::isfinite(dc) && std::isfinite(dh) && std::isfinite(de) && dh < dc) {
         const float angle = std::asin(std::min(dh / dc, 1.0f));
-        roofs_.push_back(Roof{c / dc, angle, std::cos(std::min(angle + kFeather, kLargestRoofAngle)),
-                              de + kRoofMargin});
+        roofs_.push_back(
+            Roof{c / dc, angle, std::cos(std::min(angle + kFeather, kLargestRoofAngle)), de + kRoofMargin});
     }
     if (!std::isfinite(de)) {
         de = std::numeric_limits<float>::infinity();

@@ -13,7 +13,7 @@ namespace velmora {
 // current with them — the radius no box reaches beyond, and one roof per box that the eye may not sink under.
 // Every query is a linear pass, so the quick outer tests come first.
 class DazirCameraClearance {
-public:
+  public:
     struct Interval {
         float entry;
         float exit;
@@ -24,13 +24,13 @@ public:
         kit::Float3 upper;
 
         // Ray parameters between which origin + t·direction lies inside the box (slab method); none when the
-        // ray misses it or the box lies wholly behind the origin. A negative entry means the origin is inside.
-        // A box with a non-finite corner bounds nothing.
+        // ray misses it or the box lies wholly behind the origin. A negative entry means the origin is
+        // inside. A box with a non-finite corner bounds nothing.
         std::optional<Interval> interval(kit::Float3 origin, kit::Float3 direction) const;
     };
 
-    // Around each box whose bounding sphere leaves the planet centre outside: inside `angle` of `normal` the eye
-    // keeps `radius`; across a feather ring beyond it the required height eases down to the shell.
+    // Around each box whose bounding sphere leaves the planet centre outside: inside `angle` of `normal` the
+    // eye keeps `radius`; across a feather ring beyond it the required height eases down to the shell.
     struct Roof {
         kit::Float3 normal;
         float angle = 0;
@@ -46,8 +46,8 @@ public:
 
     const std::vector<Bounds>& obstacles() const { return obstacles_; }
     const std::vector<Roof>& roofs() const { return roofs_; }
-    // Largest distance from the centre any box reaches (per box the length of its larger absolute coordinates);
-    // 0 without boxes, +∞ when a box has a non-finite coordinate.
+    // Largest distance from the centre any box reaches (per box the length of its larger absolute
+    // coordinates); 0 without boxes, +∞ when a box has a non-finite coordinate.
     float obstacleRadius() const { return obstacleRadius_; }
 
     // Appending keeps the roofs and the radius current, so a clearance is never queried with stale summaries.
@@ -64,7 +64,7 @@ public:
     // Whether the straight segment between two eye positions stays out of every box.
     bool pathIsClear(kit::Float3 from, kit::Float3 to) const;
 
-private:
+  private:
     void summarise(const Bounds& box);
 
     std::vector<Bounds> obstacles_;

@@ -27,14 +27,14 @@ struct DazirCameraInput {
     static constexpr KeyCode keypadMinus = 78;
 
     // The twelve codes the camera answers; the view passes only these on to it.
-    static constexpr std::array<KeyCode, 12> keyCodes{leftArrow, rightArrow, downArrow, upArrow, keyA,  keyS,
-                                                      keyD,      keyW,       equals,    minus,   keypadPlus,
-                                                      keypadMinus};
+    static constexpr std::array<KeyCode, 12> keyCodes{leftArrow, rightArrow, downArrow,  upArrow,
+                                                      keyA,      keyS,       keyD,       keyW,
+                                                      equals,    minus,      keypadPlus, keypadMinus};
 
     kit::Float2 arrows; // arrow keys without shift: (right − left, down − up)
     kit::Float2 travel; // letter keys: (D − A, S − W)
     kit::Float2 look;   // arrow keys with shift: (right − left, down − up)
-    float zoom = 0; // (equals − minus) + (keypad plus − keypad minus)
+    float zoom = 0;     // (equals − minus) + (keypad plus − keypad minus)
 
     static bool isCameraKey(KeyCode code);
     // The input of the held codes; arrows feed `look` with shift and `arrows` without, never both. Codes

@@ -14,8 +14,14 @@ float cornerValue(std::uint32_t h)
 }
 
 namespace {
-float fade(float f) { return f * f * (3.0f - 2.0f * f); }
-float mix(float a, float b, float t) { return a + (b - a) * t; }
+float fade(float f)
+{
+    return f * f * (3.0f - 2.0f * f);
+}
+float mix(float a, float b, float t)
+{
+    return a + (b - a) * t;
+}
 } // namespace
 
 float latticeNoise(float qx, float qy, float qz, std::uint32_t period)
@@ -41,7 +47,10 @@ float latticeNoise(float qx, float qy, float qz, std::uint32_t period)
 }
 
 namespace {
-std::uint8_t toByte(float value) { return static_cast<std::uint8_t>(std::clamp(value * 255.0f, 0.0f, 255.0f)); }
+std::uint8_t toByte(float value)
+{
+    return static_cast<std::uint8_t>(std::clamp(value * 255.0f, 0.0f, 255.0f));
+}
 } // namespace
 
 std::vector<std::uint8_t> noiseBytes()

@@ -2,8 +2,14 @@
 
 namespace velmora::DazirContinents {
 
-float analyticHeight(kit::Float3) { return -0.045f; }
+float analyticHeight(kit::Float3)
+{
+    return -0.045f;
+}
 
-DazirMesh makeMesh() { return {}; }
+DazirMesh makeMesh()
+{
+    return {};
+}
 
 } // namespace velmora::DazirContinents

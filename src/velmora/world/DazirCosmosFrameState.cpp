@@ -16,7 +16,10 @@ constexpr std::uint32_t veilsIndex = 7;
 constexpr std::uint32_t spritesIndex = 8;
 } // namespace
 
-bool DazirCosmosFrameState::enabled() const { return override.value_or(RestCosmosSettings::isEnabled()); }
+bool DazirCosmosFrameState::enabled() const
+{
+    return override.value_or(RestCosmosSettings::isEnabled());
+}
 
 void DazirCosmosFrameState::advance(bool resting, double breathingStyle, double restBlend, double elapsed,
                                     bool reducedMotion)
@@ -37,14 +40,14 @@ DazirCosmosFrameState::Uniforms DazirCosmosFrameState::uniforms(double expansion
     Uniforms u{};
     u[0] = {enabled() ? 1.0f : 0.0f, finite(presence), reducedMotion ? 0.5f : finite(expansion),
             reducedMotion ? 0.0f : finite(time)};
-    u[1] = {static_cast<float>(halo.radius), static_cast<float>(halo.brightness), static_cast<float>(halo.glow),
-            static_cast<float>(halo.moteDrift)};
+    u[1] = {static_cast<float>(halo.radius), static_cast<float>(halo.brightness),
+            static_cast<float>(halo.glow), static_cast<float>(halo.moteDrift)};
     u[2] = {finite(richness), reducedMotion ? 1.0f : 0.0f, 0.0f, 0.0f};
     return u;
 }
 
-void DazirCosmosFrameState::bind(kit::RenderCommandEncoder& encoder, const DazirCosmosGPU* gpu, double expansion,
-                                 float time, bool reducedMotion) const
+void DazirCosmosFrameState::bind(kit::RenderCommandEncoder& encoder, const DazirCosmosGPU* gpu,
+                                 double expansion, float time, bool reducedMotion) const
 {
     Uniforms u = uniforms(expansion, time, reducedMotion);
     if (gpu != nullptr && gpu->veils && gpu->sprites) {

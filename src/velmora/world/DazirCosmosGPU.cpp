@@ -39,9 +39,10 @@ DazirCosmosGPU::DazirCosmosGPU(kit::Device& device, const kit::ShaderLibrary& li
     }
     auto veilsPipeline = device.makeComputePipelineState(library, "cosmosBakeVeils");
     auto spritesPipeline = device.makeComputePipelineState(library, "cosmosBakeSprites");
-    auto bakedVeils = bakedTexture(device, kit::TextureDescriptor::Type::typeCube, 1, "Deep sky veils (baked)");
-    auto bakedSprites =
-        bakedTexture(device, kit::TextureDescriptor::Type::type2DArray, 2, "Rosette and spiral galaxy (baked)");
+    auto bakedVeils =
+        bakedTexture(device, kit::TextureDescriptor::Type::typeCube, 1, "Deep sky veils (baked)");
+    auto bakedSprites = bakedTexture(device, kit::TextureDescriptor::Type::type2DArray, 2,
+                                     "Rosette and spiral galaxy (baked)");
     if (!bakedVeils || !bakedSprites) {
         throw DazirCosmosError();
     }
@@ -72,7 +73,8 @@ DazirCosmosGPU::DazirCosmosGPU(kit::Device& device, const kit::ShaderLibrary& li
     veils = std::move(bakedVeils);
     sprites = std::move(bakedSprites);
     gpuMilliseconds = (buffer->gpuEndTime() - buffer->gpuStartTime()) * 1000.0;
-    bakeMilliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    bakeMilliseconds =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
 } // namespace velmora

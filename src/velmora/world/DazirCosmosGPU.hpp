@@ -14,7 +14,7 @@ namespace velmora {
 // The deep sky's baked textures, made once per process: a cube of faint veils and a two-slice array with the
 // emission nebula (slice 0) and the spiral galaxy (slice 1), both half-float RGBA with full mip chains.
 class DazirCosmosGPU {
-public:
+  public:
     static constexpr std::uint32_t size = 512;
 
     // Bakes on the GPU and waits for it, on the calling thread (which must own the GPU context). Throws

@@ -41,8 +41,7 @@ bool writeAtomically(const std::filesystem::path& url, const std::string& bytes)
     return true;
 }
 
-template <class T>
-void put(nlohmann::json& object, const char* key, const std::optional<T>& value)
+template <class T> void put(nlohmann::json& object, const char* key, const std::optional<T>& value)
 {
     if (value) {
         object[key] = *value;
@@ -61,8 +60,8 @@ DazirFrameTelemetry* DazirFrameTelemetry::shared()
     return recorder.get();
 }
 
-std::unique_ptr<DazirFrameTelemetry>
-DazirFrameTelemetry::fromEnvironment(const std::function<std::optional<std::string>(const std::string&)>& environment)
+std::unique_ptr<DazirFrameTelemetry> DazirFrameTelemetry::fromEnvironment(
+    const std::function<std::optional<std::string>(const std::string&)>& environment)
 {
     const auto path = environment("VELMORA_FRAME_TELEMETRY_PATH");
     if (!path || path->empty()) {
@@ -114,15 +113,16 @@ std::int64_t DazirFrameTelemetry::begin(const FrameStart& start)
     Frame record;
     record.id = attempts_;
     record.startedAt = std::isfinite(start.startedAt) ? start.startedAt : 0.0;
-    record.intervalMilliseconds = std::isfinite(start.intervalMilliseconds) ? std::max(start.intervalMilliseconds, 0.0)
-                                                                            : 0.0;
+    record.intervalMilliseconds =
+        std::isfinite(start.intervalMilliseconds) ? std::max(start.intervalMilliseconds, 0.0) : 0.0;
     record.expectedFPS = start.expectedFPS;
     record.width = start.width;
     record.height = start.height;
     record.windowKey = start.windowKey;
     record.occlusionVisible = start.occlusionVisible;
     record.applicationActive = start.applicationActive;
-    frames_[static_cast<std::size_t>((attempts_ - 1) % static_cast<std::int64_t>(capacity))] = std::move(record);
+    frames_[static_cast<std::size_t>((attempts_ - 1) % static_cast<std::int64_t>(capacity))] =
+        std::move(record);
     return attempts_;
 }
 

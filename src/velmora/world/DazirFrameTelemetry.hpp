@@ -18,7 +18,7 @@ namespace velmora {
 // GPU took, with counters over the whole run, written as one JSON document (sorted keys, compact) to the file
 // named by VELMORA_FRAME_TELEMETRY_PATH. No screenshots, input or records of the user's life.
 class DazirFrameTelemetry {
-public:
+  public:
     static constexpr std::size_t capacity = 4096;
     static constexpr double writeInterval = 10.0;
 
@@ -71,9 +71,10 @@ public:
     // Writes one encoded document; returns false when it could not. The default replaces the file atomically.
     using DocumentWriter = std::function<bool(const std::filesystem::path&, const std::string&)>;
 
-    static constexpr const char* scopeText = "Native renderer draw, actual command completion and drawable "
-                                             "presentedTime; bounded recent frames. No screenshots, input or life "
-                                             "records.";
+    static constexpr const char* scopeText =
+        "Native renderer draw, actual command completion and drawable "
+        "presentedTime; bounded recent frames. No screenshots, input or life "
+        "records.";
 
     // The process's recorder: present only when VELMORA_FRAME_TELEMETRY_PATH is set and not empty.
     static DazirFrameTelemetry* shared();
@@ -100,7 +101,7 @@ public:
 
     static std::string encode(const Snapshot& snapshot);
 
-private:
+  private:
     Frame* frame(std::int64_t id);
     void enqueueWrite(Snapshot snapshot, std::function<void()> after);
 

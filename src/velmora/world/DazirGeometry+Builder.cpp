@@ -65,7 +65,8 @@ void Builder::addTaper(Float3 from, Float3 to, float radius, float topRadius, Fl
         const Float3 r1 = t * std::cos(a1) + u * std::sin(a1);
         const Float4 normal(kit::normalize(r0 + r1 + d * 0.3f), 0);
         const std::uint32_t base = nextIndex();
-        for (const Float3 p : {from + r0 * radius, from + r1 * radius, to + r1 * topRadius, to + r0 * topRadius}) {
+        for (const Float3 p :
+             {from + r0 * radius, from + r1 * radius, to + r1 * topRadius, to + r0 * topRadius}) {
             vertices.push_back({Float4(p, 1), normal, Float4(color, 1), Float4(material, threshold, 0, 0),
                                 Float4(anchor, 1)});
         }
@@ -99,7 +100,8 @@ void Builder::addMarineLoft(const SurfaceFrame& frame, Float3 center, std::span<
             const float theta = 2 * std::numbers::pi_v<float> * static_cast<float>(j) / static_cast<float>(n);
             const float c = std::cos(theta);
             const float sn = std::sin(theta);
-            const Float3 local = section.offset + axisA * (section.radiusA * c) + axisB * (section.radiusB * sn);
+            const Float3 local =
+                section.offset + axisA * (section.radiusA * c) + axisB * (section.radiusB * sn);
             const Float3 around = -(axisA * (section.radiusA * sn)) + axisB * (section.radiusB * c);
             const Float3 along = spine + axisA * (dA * c) + axisB * (dB * sn);
             const Float3 ellipse = axisA * (c / cA) + axisB * (sn / cB);
@@ -112,8 +114,9 @@ void Builder::addMarineLoft(const SurfaceFrame& frame, Float3 center, std::span<
             }
             normal = kit::normalize(normal);
             const float f = std::clamp((-0.1f - normal.y) * 1.5f, 0.0f, 1.0f);
-            vertices.push_back({Float4(center + frame.apply(local * scale), 1), Float4(frame.apply(normal), 0),
-                                Float4(color * (1 - f) + belly * f, 1), properties, anchorLane});
+            vertices.push_back({Float4(center + frame.apply(local * scale), 1),
+                                Float4(frame.apply(normal), 0), Float4(color * (1 - f) + belly * f, 1),
+                                properties, anchorLane});
         }
     }
     for (std::uint32_t s = 0; s + 1 < count; ++s) {
@@ -139,8 +142,8 @@ void Builder::addMarineLoft(const SurfaceFrame& frame, Float3 center, std::span<
         const Float3 outward = sections[end].offset - sections[neighbour].offset;
         const Float3 capNormal = frame.apply(kit::dot(k, outward) >= 0 ? k : -k);
         const std::uint32_t centre = nextIndex();
-        vertices.push_back({Float4(center + frame.apply(sections[end].offset * scale), 1), Float4(capNormal, 0),
-                            Float4(color, 1), properties, anchorLane});
+        vertices.push_back({Float4(center + frame.apply(sections[end].offset * scale), 1),
+                            Float4(capNormal, 0), Float4(color, 1), properties, anchorLane});
         const std::uint32_t ring = base + static_cast<std::uint32_t>(end) * n;
         for (std::uint32_t j = 0; j < n; ++j) {
             DazirVertex copy = vertices[ring + j];

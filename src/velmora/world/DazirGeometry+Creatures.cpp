@@ -17,12 +17,14 @@ constexpr Float3 zAxis{0, 0, 1};
 
 // Body sections from tail to beak: (x, rA vertical, rB sideways, y).
 constexpr float dolphinBody[16][4] = {
-    {-0.049f, 0.0007f, 0.0012f, -0.001f}, {-0.044f, 0.002f, 0.0028f, -0.0005f}, {-0.037f, 0.003f, 0.0037f, 0},
-    {-0.03f, 0.0048f, 0.0047f, 0.0003f},  {-0.023f, 0.0066f, 0.006f, 0.0007f},  {-0.014f, 0.0087f, 0.0073f, 0.001f},
-    {-0.004f, 0.01f, 0.008f, 0.0012f},    {0.006f, 0.0105f, 0.0084f, 0.001f},   {0.015f, 0.01f, 0.0081f, 0.0011f},
-    {0.022f, 0.0086f, 0.0067f, 0.0015f},  {0.028f, 0.0064f, 0.0053f, 0.001f},   {0.032f, 0.0037f, 0.0039f, -0.001f},
-    {0.036f, 0.0022f, 0.0028f, -0.0027f}, {0.042f, 0.0017f, 0.0022f, -0.0028f}, {0.047f, 0.0008f, 0.0014f, -0.0025f},
-    {0.049f, 0.00015f, 0.0002f, -0.0023f},
+    {-0.049f, 0.0007f, 0.0012f, -0.001f}, {-0.044f, 0.002f, 0.0028f, -0.0005f},
+    {-0.037f, 0.003f, 0.0037f, 0},        {-0.03f, 0.0048f, 0.0047f, 0.0003f},
+    {-0.023f, 0.0066f, 0.006f, 0.0007f},  {-0.014f, 0.0087f, 0.0073f, 0.001f},
+    {-0.004f, 0.01f, 0.008f, 0.0012f},    {0.006f, 0.0105f, 0.0084f, 0.001f},
+    {0.015f, 0.01f, 0.0081f, 0.0011f},    {0.022f, 0.0086f, 0.0067f, 0.0015f},
+    {0.028f, 0.0064f, 0.0053f, 0.001f},   {0.032f, 0.0037f, 0.0039f, -0.001f},
+    {0.036f, 0.0022f, 0.0028f, -0.0027f}, {0.042f, 0.0017f, 0.0022f, -0.0028f},
+    {0.047f, 0.0008f, 0.0014f, -0.0025f}, {0.049f, 0.00015f, 0.0002f, -0.0023f},
 };
 
 } // namespace
@@ -31,8 +33,8 @@ void Builder::addDolphin(Float3 normal, float phase, float scale)
 {
     const SurfaceFrame frame = SurfaceFrame::at(normal);
     const Float3 center = normal * 0.99f;
-    auto loft = [&](std::span<const LoftSection> sections, Float3 axisA, Float3 axisB, int sides, Float3 color,
-                    Float3 belly) {
+    auto loft = [&](std::span<const LoftSection> sections, Float3 axisA, Float3 axisB, int sides,
+                    Float3 color, Float3 belly) {
         addMarineLoft(frame, center, sections, axisA, axisB, sides, color, belly, 9, phase, scale, normal, 0);
     };
 
@@ -70,7 +72,8 @@ void Builder::addSurfaceFish(Float3 normal, float scale)
 {
     const SurfaceFrame frame = SurfaceFrame::at(normal);
     const Float3 center = normal * 1.0002f;
-    auto loft = [&](std::span<const LoftSection> sections, Float3 axisA, Float3 axisB, int sides, Float3 belly) {
+    auto loft = [&](std::span<const LoftSection> sections, Float3 axisA, Float3 axisB, int sides,
+                    Float3 belly) {
         addMarineLoft(frame, center, sections, axisA, axisB, sides, fishSkin, belly, 10, 0, scale, center, 5);
     };
 

@@ -14,9 +14,13 @@ using kit::Float4;
 namespace {
 
 constexpr float pi = std::numbers::pi_v<float>;
-constexpr Float3 palette[4] = {{0.18f, 0.44f, 0.36f}, {0.54f, 0.28f, 0.2f}, {0.36f, 0.26f, 0.48f}, {0.54f, 0.44f, 0.2f}};
+constexpr Float3 palette[4] = {
+    {0.18f, 0.44f, 0.36f}, {0.54f, 0.28f, 0.2f}, {0.36f, 0.26f, 0.48f}, {0.54f, 0.44f, 0.2f}};
 
-float square(float v) { return v * v; }
+float square(float v)
+{
+    return v * v;
+}
 
 // The two channels cut through the reef floor, as a weight of the given widths.
 float channelWeight(float x, float z, float widthA, float widthB)
@@ -25,7 +29,10 @@ float channelWeight(float x, float z, float widthA, float widthB)
                     std::exp(-square((x - 0.078f + 0.22f * z) / widthB)));
 }
 
-float ridgeZ(float x) { return 0.038f + 0.024f * std::cos(13 * x) + 0.008f * std::sin(39 * x); }
+float ridgeZ(float x)
+{
+    return 0.038f + 0.024f * std::cos(13 * x) + 0.008f * std::sin(39 * x);
+}
 
 // The reef patch under construction. Local points are (x, h, z): x and z along the reef frame's tangent and
 // bitangent, h a radius from the planet's centre.
@@ -113,8 +120,10 @@ class ReefPatch {
                 const float x = extent.x * std::cos(phi) * f * wobble;
                 const float z = extent.y * std::sin(phi) * f * wobble;
                 const float radius = reefBedRadius({x, z});
-                const float sx = (reefBedRadius({x + 0.0003f, z}) - reefBedRadius({x - 0.0003f, z})) / 0.0006f;
-                const float sz = (reefBedRadius({x, z + 0.0003f}) - reefBedRadius({x, z - 0.0003f})) / 0.0006f;
+                const float sx =
+                    (reefBedRadius({x + 0.0003f, z}) - reefBedRadius({x - 0.0003f, z})) / 0.0006f;
+                const float sz =
+                    (reefBedRadius({x, z + 0.0003f}) - reefBedRadius({x, z - 0.0003f})) / 0.0006f;
                 const SurfaceFrame axes = axesAt(x, z);
                 const Float3 normal = kit::normalize(axes.normal - axes.tangent * sx - axes.bitangent * sz);
                 const float rock = std::clamp((radius - 0.959f) * 83, 0.0f, 1.0f);
@@ -155,7 +164,8 @@ class ReefPatch {
             }
             previousNormal = ringNormal;
             const Float3 ringBinormal = kit::cross(ringNormal, t);
-            const float slope = (radii[next] - radii[prev]) / std::max(kit::length(points[next] - points[prev]), 1e-5f);
+            const float slope =
+                (radii[next] - radii[prev]) / std::max(kit::length(points[next] - points[prev]), 1e-5f);
             const float tint = 0.42f * std::pow(static_cast<float>(i) / static_cast<float>(n - 1), 6.0f);
             const Float3 ringColor = color + (Float3{0.81f, 0.82f, 0.64f} - color) * tint;
             lastRing = static_cast<std::uint32_t>(vertices.size());
@@ -191,19 +201,20 @@ class ReefPatch {
             const float reach = 0.009f + 0.003f * static_cast<float>(k % 2);
             const float h0 = 0.004f + 0.002f * static_cast<float>(tier);
             const Float3 branch[] = {at(0, h0, 0), at(0.006f * c, h0 + 0.004f, 0.006f * sn),
-                                     at(reach * c, h0 + 0.01f, reach * sn), at(reach * c, h0 + 0.012f, reach * sn)};
+                                     at(reach * c, h0 + 0.01f, reach * sn),
+                                     at(reach * c, h0 + 0.012f, reach * sn)};
             const float branchRadii[] = {0.0014f * s, 0.001f * s, 0.0007f * s, 0.0003f * s};
             tube(branch, branchRadii, color * (0.92f + 0.05f * static_cast<float>(tier)), 6);
             const float twigRadii[] = {0.0008f * s, 0.0006f * s, 0.00024f * s};
-            const Float3 first[] = {
-                branch[1], at(0.006f * c + 0.002f * sn, h0 + 0.005f, 0.006f * sn - 0.002f * c),
-                at(0.006f * c + 0.002f * sn + 0.003f * sn + 0.003f * c, h0 + 0.011f,
-                   0.006f * sn - 0.002f * c + 0.003f * sn - 0.003f * c)};
+            const Float3 first[] = {branch[1],
+                                    at(0.006f * c + 0.002f * sn, h0 + 0.005f, 0.006f * sn - 0.002f * c),
+                                    at(0.006f * c + 0.002f * sn + 0.003f * sn + 0.003f * c, h0 + 0.011f,
+                                       0.006f * sn - 0.002f * c + 0.003f * sn - 0.003f * c)};
             tube(first, twigRadii, color, 6);
-            const Float3 second[] = {
-                branch[1], at(0.006f * c - 0.002f * sn, h0 + 0.005f, 0.006f * sn + 0.002f * c),
-                at(0.006f * c - 0.002f * sn + 0.003f * c - 0.003f * sn, h0 + 0.011f,
-                   0.006f * sn + 0.002f * c + 0.003f * sn + 0.003f * c)};
+            const Float3 second[] = {branch[1],
+                                     at(0.006f * c - 0.002f * sn, h0 + 0.005f, 0.006f * sn + 0.002f * c),
+                                     at(0.006f * c - 0.002f * sn + 0.003f * c - 0.003f * sn, h0 + 0.011f,
+                                        0.006f * sn + 0.002f * c + 0.003f * sn + 0.003f * c)};
             tube(second, twigRadii, color, 6);
         }
     }
@@ -229,13 +240,14 @@ class ReefPatch {
                 for (int ring = 0; ring <= sheet.rings; ++ring) {
                     const float f = static_cast<float>(ring) / static_cast<float>(sheet.rings);
                     const Float3 tinted =
-                        (color + (Float3{0.86f, 0.83f, 0.63f} - color) * (0.32f * std::pow(f, 8.0f))) * sheet.shade;
+                        (color + (Float3{0.86f, 0.83f, 0.63f} - color) * (0.32f * std::pow(f, 8.0f))) *
+                        sheet.shade;
                     for (int j = 0; j < 32; ++j) {
                         const float theta = 2 * pi * static_cast<float>(j) / 32;
                         const float w = wobble(theta);
                         const Float3 point{c.x + f * std::cos(theta) * plate * w,
-                                           c.y + 0.0012f * f * f + 0.001f * f * f * f * std::sin(phase + 7 * theta) -
-                                               sheet.drop,
+                                           c.y + 0.0012f * f * f +
+                                               0.001f * f * f * f * std::sin(phase + 7 * theta) - sheet.drop,
                                            c.z + f * std::sin(theta) * plate * w};
                         const Float3 normal = kit::normalize(
                             {-0.18f * f * std::cos(theta), sheet.sign, -0.18f * f * std::sin(theta)});
@@ -314,14 +326,15 @@ class ReefPatch {
         auto point = [&](float alpha, float f) {
             const float reach = h * std::sin(alpha) * f;
             const float wave = 0.0018f * f * std::sin(alpha + 4 * f);
-            return Float3{base.x + reach * across - wave * along, base.y + h * f * (0.58f + 0.42f * std::cos(alpha)),
+            return Float3{base.x + reach * across - wave * along,
+                          base.y + h * f * (0.58f + 0.42f * std::cos(alpha)),
                           base.z + reach * along + wave * across};
         };
         auto ribAngle = [](int k) { return (static_cast<float>(k) / 12 - 0.5f) * 2.2f; };
         for (int k = 0; k <= 12; ++k) {
             const float alpha = ribAngle(k);
-            const Float3 rib[] = {point(alpha, 0), point(alpha, 0.3f), point(alpha, 0.6f), point(alpha, 0.82f),
-                                  point(alpha, 1)};
+            const Float3 rib[] = {point(alpha, 0), point(alpha, 0.3f), point(alpha, 0.6f),
+                                  point(alpha, 0.82f), point(alpha, 1)};
             const float radii[] = {0.00085f, 0.0006f, 0.00042f, 0.00028f, 0.00015f};
             tube(rib, radii, color, 5);
         }
@@ -338,8 +351,9 @@ class ReefPatch {
 
     void sponge(Float3 base, float scale, Float3 color, float phase)
     {
-        static constexpr float rows[7][2] = {{0, 0.0018f},    {0.35f, 0.0021f}, {0.75f, 0.003f}, {1.0f, 0.0035f},
-                                             {1.02f, 0.0027f}, {0.72f, 0.0017f}, {0.48f, 0.0008f}};
+        static constexpr float rows[7][2] = {{0, 0.0018f},    {0.35f, 0.0021f}, {0.75f, 0.003f},
+                                             {1.0f, 0.0035f}, {1.02f, 0.0027f}, {0.72f, 0.0017f},
+                                             {0.48f, 0.0008f}};
         for (int t = 0; t < 3; ++t) {
             const float height = scale * (0.01f + 0.002f * static_cast<float>(t));
             const float lean = phase + 2.1f * static_cast<float>(t);
@@ -356,7 +370,8 @@ class ReefPatch {
                     const float side = outer ? 1.0f : -1.0f;
                     const Float3 normal =
                         kit::normalize({side * std::cos(theta), 0.05f, side * std::sin(theta)});
-                    addCoral({cx + radius * std::cos(theta), base.y + height * fraction, cz + radius * std::sin(theta)},
+                    addCoral({cx + radius * std::cos(theta), base.y + height * fraction,
+                              cz + radius * std::sin(theta)},
                              normal, outer ? color : color * 0.42f);
                 }
             }
@@ -396,8 +411,8 @@ class Mound {
     std::uint32_t add(Float3 local, Float3 worldNormal, Float4 color)
     {
         const auto index = static_cast<std::uint32_t>(vertices_.size());
-        vertices_.push_back(
-            {Float4(position(local), 1), Float4(worldNormal, 0), color, Float4(11, 0, 0, 0), Float4(centre_, 1)});
+        vertices_.push_back({Float4(position(local), 1), Float4(worldNormal, 0), color, Float4(11, 0, 0, 0),
+                             Float4(centre_, 1)});
         return index;
     }
 
@@ -436,11 +451,12 @@ class Mound {
             const float s = static_cast<float>(i) / 5;
             for (int j = 0; j < 36; ++j) {
                 const float theta = 2 * pi * static_cast<float>(j) / 36;
-                const float r =
-                    0.065f * (1 + 0.12f * std::sin(3 * theta + static_cast<float>(k_)) + 0.055f * std::sin(7 * theta));
+                const float r = 0.065f * (1 + 0.12f * std::sin(3 * theta + static_cast<float>(k_)) +
+                                          0.055f * std::sin(7 * theta));
                 const float x = s * std::cos(theta) * r;
                 const float z = 0.78f * s * std::sin(theta) * r;
-                const float y = 0.0027f * (1 - s * s) + 0.0002f + 0.0007f * s * std::sin(240 * x) * std::sin(185 * z);
+                const float y =
+                    0.0027f * (1 - s * s) + 0.0002f + 0.0007f * s * std::sin(240 * x) * std::sin(185 * z);
                 const float q = 0.85f + 0.15f * s * std::sin(5 * theta);
                 add({x, y, z}, centre_,
                     Float4(0.25f * q, 0.3f * q, 0.24f * q, 0.55f * std::pow(std::max(1 - s, 0.0f), 0.6f)));
@@ -497,8 +513,10 @@ class Mound {
         const float jitter = 2 * stream.next() - 1;
         const float x0 = at.x;
         const float z0 = at.y;
-        const std::vector<Float3> trunk = {{x0, 0.002f, z0}, {x0 + 0.0015f, 0.008f, z0},
-                                           {x0 - 0.002f, 0.014f, z0 + 0.002f}, {x0 + 0.001f, 0.02f, z0 + 0.003f}};
+        const std::vector<Float3> trunk = {{x0, 0.002f, z0},
+                                           {x0 + 0.0015f, 0.008f, z0},
+                                           {x0 - 0.002f, 0.014f, z0 + 0.002f},
+                                           {x0 + 0.001f, 0.02f, z0 + 0.003f}};
         tube(trunk, {0.0028f, 0.0023f, 0.0017f, 0.001f}, color, 8);
         for (int i = 0; i < 4; ++i) {
             const float a = jitter + 1.57f * static_cast<float>(i);
@@ -506,10 +524,12 @@ class Mound {
             const float s = std::sin(a);
             const Float3 start = trunk[static_cast<std::size_t>(i % 2 + 1)];
             const float reach = 0.009f + 0.004f * static_cast<float>(i % 2);
-            tube({start, start + Float3{0.007f * c, 0.004f, 0.007f * s}, start + Float3{reach * c, 0.009f, reach * s}},
+            tube({start, start + Float3{0.007f * c, 0.004f, 0.007f * s},
+                  start + Float3{reach * c, 0.009f, reach * s}},
                  {0.0018f, 0.0013f, 0.0007f}, color, 7);
             const Float3 twig = start + Float3{0.006f * c, 0.0035f, 0.006f * s};
-            tube({twig, twig + Float3{-0.003f * s, 0.004f, 0.003f * c}, twig + Float3{-0.005f * s, 0.009f, 0.005f * c}},
+            tube({twig, twig + Float3{-0.003f * s, 0.004f, 0.003f * c},
+                  twig + Float3{-0.005f * s, 0.009f, 0.005f * c}},
                  {0.00115f, 0.0008f, 0.00055f}, color * 1.12f, 6);
         }
     }
@@ -520,7 +540,8 @@ class Mound {
         auto angle = [](int i) { return (static_cast<float>(i) / 10 - 0.5f) * 1.92f; };
         for (int i = 0; i <= 10; ++i) {
             const float a = angle(i);
-            const Float3 tip{0.024f + 0.02f * std::sin(a), 0.002f + 0.02f * std::cos(a), 0.027f + 0.002f * std::sin(2 * a)};
+            const Float3 tip{0.024f + 0.02f * std::sin(a), 0.002f + 0.02f * std::cos(a),
+                             0.027f + 0.002f * std::sin(2 * a)};
             const Float3 inner{0.024f + 0.38f * 0.02f * std::sin(a), 0.0124f, 0.028f};
             tube({foot, inner, inner + (tip - inner) * 0.6f + Float3{0, 0.001f, 0}, tip},
                  {0.0012f, 0.00065f, 0.00048f, 0.0003f}, {0.46f, 0.2f, 0.29f}, 6);
@@ -555,12 +576,14 @@ class Mound {
                         const float theta = 2 * pi * static_cast<float>(j) / 28;
                         const float w = 1 + 0.12f * std::sin(5 * theta + fp) + 0.06f * std::cos(9 * theta);
                         const float r = table[p].radius;
-                        const Float3 point{x + f * std::cos(theta) * r * w,
-                                           y + 0.0025f * f * f +
-                                               0.0012f * f * f * f * std::sin(6 * theta + static_cast<float>(k_)) - drop,
-                                           -0.02f + 0.85f * f * std::sin(theta) * r * w};
-                        const Float3 normal = kit::normalize(centre_ * sign - tC_ * (0.24f * f * std::cos(theta)) -
-                                                             bC_ * (0.24f * f * std::sin(theta)));
+                        const Float3 point{
+                            x + f * std::cos(theta) * r * w,
+                            y + 0.0025f * f * f +
+                                0.0012f * f * f * f * std::sin(6 * theta + static_cast<float>(k_)) - drop,
+                            -0.02f + 0.85f * f * std::sin(theta) * r * w};
+                        const Float3 normal =
+                            kit::normalize(centre_ * sign - tC_ * (0.24f * f * std::cos(theta)) -
+                                           bC_ * (0.24f * f * std::sin(theta)));
                         add(point, normal, Float4(shade, 1));
                     }
                 }
@@ -587,7 +610,10 @@ Float3 reefCenter()
     return centre;
 }
 
-Float2 reefExtent() { return {0.195f, 0.125f}; }
+Float2 reefExtent()
+{
+    return {0.195f, 0.125f};
+}
 
 float reefBedRadius(Float2 p)
 {
@@ -599,7 +625,8 @@ float reefBedRadius(Float2 p)
     const float bank = std::exp(-square((z + 0.043f + 0.012f * std::sin(-24 * x)) / 0.019f));
     const float channel = channelWeight(x, z, 0.013f, 0.014f);
     const float ripple = std::sin(192 * z) * std::sin(247 * x + std::sin(133 * z)) * 0.0007f * ridge;
-    return ripple + 0.008f * m + 0.951f + (1 - 0.88f * channel) * (0.006f * bank + 0.014f * ridge) * std::min(3 * m, 1.0f);
+    return ripple + 0.008f * m + 0.951f +
+           (1 - 0.88f * channel) * (0.006f * bank + 0.014f * ridge) * std::min(3 * m, 1.0f);
 }
 
 DazirMesh makeReef()
@@ -614,12 +641,13 @@ DazirMesh makeReef()
         const float z0 = ridgeZ(x);
         const auto fi = static_cast<float>(i);
         patch.staghorn(patch.onFloor(x, z0), 0.75f + 0.28f * stream.next(), palette[i % 4], 1.92f * fi);
-        patch.table(patch.onFloor(x - 0.006f, z0 - 0.023f), 0.009f + 0.005f * stream.next(), 2, {0.14f, 0.38f, 0.3f},
-                    fi);
-        patch.brain(patch.onFloor(x + 0.007f, z0 + 0.017f), 0.006f + 0.004f * stream.next(), {0.5f, 0.39f, 0.2f}, fi);
+        patch.table(patch.onFloor(x - 0.006f, z0 - 0.023f), 0.009f + 0.005f * stream.next(), 2,
+                    {0.14f, 0.38f, 0.3f}, fi);
+        patch.brain(patch.onFloor(x + 0.007f, z0 + 0.017f), 0.006f + 0.004f * stream.next(),
+                    {0.5f, 0.39f, 0.2f}, fi);
         if (i % 2 == 0) {
-            patch.fan(patch.onFloor(x - 0.007f, z0 + 0.013f), 0.014f + 0.006f * stream.next(), {0.54f, 0.21f, 0.29f},
-                      0.78f * fi);
+            patch.fan(patch.onFloor(x - 0.007f, z0 + 0.013f), 0.014f + 0.006f * stream.next(),
+                      {0.54f, 0.21f, 0.29f}, 0.78f * fi);
         } else {
             patch.sponge(patch.onFloor(x + 0.013f, z0 - 0.014f), 0.85f, {0.39f, 0.23f, 0.52f}, fi);
         }
@@ -630,8 +658,8 @@ DazirMesh makeReef()
         const float x = bank[i];
         const float z1 = -0.046f + 0.012f * std::sin(24 * x);
         const auto fi = static_cast<float>(i);
-        patch.table(patch.onFloor(x, z1), 0.011f + 0.005f * stream.next(), i % 3 == 0 ? 3 : 2, palette[(i + 2) % 4],
-                    fi + 1.2f);
+        patch.table(patch.onFloor(x, z1), 0.011f + 0.005f * stream.next(), i % 3 == 0 ? 3 : 2,
+                    palette[(i + 2) % 4], fi + 1.2f);
         patch.brain(patch.onFloor(x - 0.01f, z1 - 0.014f), 0.006f + 0.001f * static_cast<float>(i % 3),
                     {0.23f, 0.42f, 0.32f}, 1.6f * fi);
         if (i % 2 == 0) {
@@ -662,7 +690,8 @@ DazirMesh makeSatelliteReefs()
 {
     DazirMesh mesh;
     ProceduralStream stream(ProceduralStream::moundSeed);
-    static constexpr Float3 centres[3] = {{-0.46f, 0.025f, 0.885f}, {-0.38f, -0.2f, 0.91f}, {0.32f, 0.18f, 0.92f}};
+    static constexpr Float3 centres[3] = {
+        {-0.46f, 0.025f, 0.885f}, {-0.38f, -0.2f, 0.91f}, {0.32f, 0.18f, 0.92f}};
     for (int k = 0; k < 3; ++k) {
         Mound mound(mesh.vertices, mesh.indices, centres[k], k);
         mound.disc();

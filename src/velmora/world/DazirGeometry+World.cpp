@@ -55,11 +55,11 @@ void addRuins(Builder& builder)
         Float3 size;
     };
     static constexpr Piece blocks[] = {
-        {{0, 0.005f, 0}, {0.14f, 0.018f, 0.1f}},           // plinth
-        {{-0.052f, 0.063f, 0}, {0.018f, 0.115f, 0.024f}},   // tall pillar
-        {{0.05f, 0.048f, 0}, {0.021f, 0.082f, 0.026f}},     // short pillar
-        {{-0.017f, 0.115f, 0}, {0.09f, 0.018f, 0.03f}},     // lintel
-        {{0.06f, 0.009f, -0.054f}, {0.035f, 0.014f, 0.021f}}, // fallen block
+        {{0, 0.005f, 0}, {0.14f, 0.018f, 0.1f}},               // plinth
+        {{-0.052f, 0.063f, 0}, {0.018f, 0.115f, 0.024f}},      // tall pillar
+        {{0.05f, 0.048f, 0}, {0.021f, 0.082f, 0.026f}},        // short pillar
+        {{-0.017f, 0.115f, 0}, {0.09f, 0.018f, 0.03f}},        // lintel
+        {{0.06f, 0.009f, -0.054f}, {0.035f, 0.014f, 0.021f}},  // fallen block
         {{-0.048f, 0.026f, -0.06f}, {0.043f, 0.028f, 0.022f}}, // rubble block
     };
     constexpr Float3 stone{0.55f, 0.57f, 0.51f};
@@ -71,16 +71,16 @@ void addRuins(Builder& builder)
         const Float3 surface = c * (1 + std::max(terrainHeight(c), 0.0f));
         auto box = [&](Float3 offset, Float3 size, Float3 color, float material, float threshold,
                        std::optional<Float3> anchor) {
-            builder.addBox(surface + frame.apply(offset * sigma), size * sigma, frame, color, material, threshold,
-                           anchor);
+            builder.addBox(surface + frame.apply(offset * sigma), size * sigma, frame, color, material,
+                           threshold, anchor);
         };
         for (const Piece& piece : blocks) {
             box(piece.offset, piece.size, stone, 2, 0, std::nullopt);
         }
         for (int s = 0; s < 4; ++s) {
             const auto fs = static_cast<float>(s);
-            box({0, -0.018f - 0.007f * fs, 0.068f + 0.018f * fs}, {0.1f - 0.01f * fs, 0.01f, 0.018f}, stone, 2, 0,
-                std::nullopt);
+            box({0, -0.018f - 0.007f * fs, 0.068f + 0.018f * fs}, {0.1f - 0.01f * fs, 0.01f, 0.018f}, stone,
+                2, 0, std::nullopt);
         }
         box({-0.025f, 0.029f, 0.018f}, {0.012f, 0.023f, 0.013f}, {1, 0.69f, 0.27f}, 5,
             0.03f + 0.04f * static_cast<float>(k), surface);
@@ -93,9 +93,11 @@ void addLighthouse(Builder& builder)
     const Float3 base = up * (1 + std::max(terrainHeight(up), 0.0f));
     const SurfaceFrame frame = SurfaceFrame::at(kit::normalize(up));
     builder.addTaper(base, base + up * 0.096f, 0.025f, 0.019f, {0.64f, 0.61f, 0.49f}, 2, 0, base);
-    builder.addTaper(base + up * 0.09f, base + up * 0.096f, 0.029f, 0.029f, {0.35f, 0.39f, 0.33f}, 2, 0, base);
+    builder.addTaper(base + up * 0.09f, base + up * 0.096f, 0.029f, 0.029f, {0.35f, 0.39f, 0.33f}, 2, 0,
+                     base);
     builder.addBox(lanternPosition(), {0.028f, 0.028f, 0.028f}, frame, {0.88f, 0.51f, 0.2f}, 5, 0.025f, base);
-    builder.addTaper(base + up * 0.131f, base + up * 0.153f, 0.032f, 0.004f, {0.27f, 0.35f, 0.32f}, 2, 0, base);
+    builder.addTaper(base + up * 0.131f, base + up * 0.153f, 0.032f, 0.004f, {0.27f, 0.35f, 0.32f}, 2, 0,
+                     base);
 }
 
 void addBoats(Builder& builder, ProceduralStream& stream)
@@ -112,7 +114,8 @@ void addBoats(Builder& builder, ProceduralStream& stream)
         const Float3 hull = k % 4 == 0 ? Float3{0.5f, 0.3f, 0.18f} : Float3{0.29f, 0.33f, 0.31f};
         builder.addBox(d * 1.003f, {length, 0.009f, 0.32f * length}, frame, hull, 4, 0, std::nullopt);
         if (k % 7 == 0) {
-            builder.addBox(d * 1.009f, {0.022f, 0.023f, 0.016f}, frame, {0.44f, 0.31f, 0.23f}, 4, 0, std::nullopt);
+            builder.addBox(d * 1.009f, {0.022f, 0.023f, 0.016f}, frame, {0.44f, 0.31f, 0.23f}, 4, 0,
+                           std::nullopt);
         }
     }
 }
@@ -146,8 +149,8 @@ void addTrees(Builder& builder, ProceduralStream& stream)
         for (int j = 0; j < 5; ++j) {
             const float angle = 2 * pi * static_cast<float>(j) / 5 + 0.7f * stream.next();
             const Float3 reach = frame.tangent * std::cos(angle) + frame.bitangent * std::sin(angle);
-            builder.addTaper(top, top + d * (0.12f * height) + reach * (0.68f * height), 0.19f * height, 0, crown, 3,
-                             threshold, base);
+            builder.addTaper(top, top + d * (0.12f * height) + reach * (0.68f * height), 0.19f * height, 0,
+                             crown, 3, threshold, base);
         }
     }
 }
@@ -160,8 +163,8 @@ void addReeds(Builder& builder, ProceduralStream& stream)
         const SurfaceFrame around = SurfaceFrame::at(kit::normalize(island.center));
         const float phi = 2 * pi * stream.next();
         const float rho = (0.63f + 0.19f * stream.next()) * island.width;
-        const Float3 d = kit::normalize(island.center +
-                                        (around.tangent * std::cos(phi) + around.bitangent * std::sin(phi)) * rho);
+        const Float3 d = kit::normalize(
+            island.center + (around.tangent * std::cos(phi) + around.bitangent * std::sin(phi)) * rho);
         const Float3 side = SurfaceFrame::at(d).tangent;
         const float threshold = 0.04f + 0.74f * stream.next();
         const float height = 0.02f + 0.023f * stream.next();
@@ -180,9 +183,11 @@ void addReeds(Builder& builder, ProceduralStream& stream)
 const std::array<Island, 7>& islands()
 {
     static const std::array<Island, 7> table = [] {
-        auto island = [](Float3 c, float width, float height) { return Island{kit::normalize(c), width, height}; };
+        auto island = [](Float3 c, float width, float height) {
+            return Island{kit::normalize(c), width, height};
+        };
         return std::array<Island, 7>{
-            island({-0.42f, 0.48f, 0.86f}, 0.27f, 0.16f),  island({0.66f, -0.18f, 0.82f}, 0.21f, 0.115f),
+            island({-0.42f, 0.48f, 0.86f}, 0.27f, 0.16f),   island({0.66f, -0.18f, 0.82f}, 0.21f, 0.115f),
             island({-0.31f, -0.59f, 0.76f}, 0.19f, 0.115f), island({0.51f, 0.71f, -0.51f}, 0.26f, 0.16f),
             island({-0.78f, -0.03f, -0.62f}, 0.25f, 0.13f), island({0.08f, -0.56f, -0.83f}, 0.20f, 0.11f),
             island({0.02f, 0.99f, 0.03f}, 0.12f, 0.07f),
@@ -251,8 +256,8 @@ World makeWorld(const DazirMesh& authored)
     for (int i = 0; i <= 256; ++i) {
         for (int j = 0; j <= 512; ++j) {
             const Float3 d = sphereDirection(i, 256, j, 512);
-            world.vertices.push_back(
-                {Float4(d, 1), Float4(d, 0), Float4(1, 1, 1, 1), Float4(0, 0, terrainHeight(d), 0), Float4(d, 1)});
+            world.vertices.push_back({Float4(d, 1), Float4(d, 0), Float4(1, 1, 1, 1),
+                                      Float4(0, 0, terrainHeight(d), 0), Float4(d, 1)});
         }
     }
     for (std::uint32_t r = 0; r < 256; ++r) {
@@ -283,7 +288,8 @@ DazirMesh makeFallbackWorld()
             const Float3 b = kit::cross(d, t);
             const float h1 = std::max(terrainHeight(kit::normalize(d + t * 0.001f)), 0.0f);
             const float h2 = std::max(terrainHeight(kit::normalize(d + b * 0.001f)), 0.0f);
-            const Float3 normal = kit::normalize(d - t * ((h1 - ground) / 0.001f) - b * ((h2 - ground) / 0.001f));
+            const Float3 normal =
+                kit::normalize(d - t * ((h1 - ground) / 0.001f) - b * ((h2 - ground) / 0.001f));
             builder.vertices.push_back({Float4(d * (1 + ground), 1), Float4(normal, 0), Float4(1, 1, 1, 1),
                                         Float4(0, 0, h, 0), Float4(d, 1)});
         }
@@ -314,8 +320,8 @@ DazirMesh makeProceduralLife()
         Float3 direction;
         float scale;
     };
-    static constexpr Fish fish[] = {{{-0.55f, 0.15f, 0.82f}, 1.0f}, {{-0.2f, 0.27f, 0.94f}, 0.85f},
-                                    {{0.2f, 0.1f, 0.97f}, 0.9f},    {{0.63f, -0.2f, 0.75f}, 0.8f},
+    static constexpr Fish fish[] = {{{-0.55f, 0.15f, 0.82f}, 1.0f},  {{-0.2f, 0.27f, 0.94f}, 0.85f},
+                                    {{0.2f, 0.1f, 0.97f}, 0.9f},     {{0.63f, -0.2f, 0.75f}, 0.8f},
                                     {{-0.6f, -0.45f, 0.65f}, 0.85f}, {{0.13f, -0.66f, -0.74f}, 0.9f},
                                     {{0.48f, 0.56f, -0.67f}, 0.8f},  {{-0.69f, 0.37f, -0.62f}, 0.95f}};
     for (const Fish& one : fish) {

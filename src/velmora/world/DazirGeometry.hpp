@@ -26,7 +26,10 @@ struct SurfaceFrame {
 
     // The frame at a unit normal n: reference axis x when |n.y| > 0.96, else y.
     static SurfaceFrame at(kit::Float3 n);
-    kit::Float3 apply(kit::Float3 local) const { return tangent * local.x + normal * local.y + bitangent * local.z; }
+    kit::Float3 apply(kit::Float3 local) const
+    {
+        return tangent * local.x + normal * local.y + bitangent * local.z;
+    }
 };
 
 // One ring of a marine loft: local centre offset and the radii along the loft's two axes.
@@ -42,10 +45,10 @@ class Builder {
     std::vector<DazirVertex> vertices;
     std::vector<std::uint32_t> indices;
 
-    // A box of full extents `size` (along the frame's tangent, normal, bitangent) about `center`, flat-shaded,
-    // counter-clockwise seen from outside. No anchor: the box centre. 24 vertices, 36 indices.
-    void addBox(kit::Float3 center, kit::Float3 size, const SurfaceFrame& frame, kit::Float3 color, float material,
-                float threshold, std::optional<kit::Float3> anchor);
+    // A box of full extents `size` (along the frame's tangent, normal, bitangent) about `center`,
+    // flat-shaded, counter-clockwise seen from outside. No anchor: the box centre. 24 vertices, 36 indices.
+    void addBox(kit::Float3 center, kit::Float3 size, const SurfaceFrame& frame, kit::Float3 color,
+                float material, float threshold, std::optional<kit::Float3> anchor);
     // A five-sided frustum without caps from the circle of `radius` about `from` to the circle of `topRadius`
     // about `to`; each side's flat normal leans 0.3 towards `to`. Its triangles run clockwise seen from
     // outside. 20 vertices, 30 indices.
@@ -115,9 +118,9 @@ struct World {
     std::size_t waterIndexCount = 0;
 };
 
-inline constexpr std::uint32_t waterVertexCount = 257 * 513;        // 131,841
-inline constexpr std::uint32_t waterIndexCount = 256 * 512 * 6;     // 786,432
-inline constexpr std::uint32_t fallbackSphereVertexCount = 145 * 289; // 41,905
+inline constexpr std::uint32_t waterVertexCount = 257 * 513;             // 131,841
+inline constexpr std::uint32_t waterIndexCount = 256 * 512 * 6;          // 786,432
+inline constexpr std::uint32_t fallbackSphereVertexCount = 145 * 289;    // 41,905
 inline constexpr std::uint32_t fallbackSphereIndexCount = 144 * 288 * 6; // 248,832
 
 // The planet mesh: the water sphere, then the authored islands from the world mesh file, the procedural

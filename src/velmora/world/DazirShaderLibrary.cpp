@@ -70,7 +70,11 @@ bool validUtf8(const std::string& text)
     std::size_t i = 0;
     while (i < text.size()) {
         const auto c = static_cast<unsigned char>(text[i]);
-        const std::size_t length = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+        const std::size_t length = c < 0x80           ? 1
+                                   : (c >> 5) == 0x6  ? 2
+                                   : (c >> 4) == 0xE  ? 3
+                                   : (c >> 3) == 0x1E ? 4
+                                                      : 0;
         if (length == 0 || i + length > text.size()) {
             return false;
         }
@@ -86,7 +90,10 @@ bool validUtf8(const std::string& text)
 
 } // namespace
 
-std::string toString(Origin origin) { return origin == Origin::precompiled ? "precompiled" : "source"; }
+std::string toString(Origin origin)
+{
+    return origin == Origin::precompiled ? "precompiled" : "source";
+}
 
 std::optional<Origin> parseOrigin(const std::string& text)
 {
@@ -115,7 +122,10 @@ std::string assembledSource()
     return text;
 }
 
-std::string sha256(const std::string& text) { return kit::Sha256::hexDigest(std::string_view(text)); }
+std::string sha256(const std::string& text)
+{
+    return kit::Sha256::hexDigest(std::string_view(text));
+}
 
 Lookup precompiledURL(const kit::Resources& bundle, const std::string& digest)
 {
@@ -149,7 +159,8 @@ Made make(kit::Device& device, const kit::Resources& bundle)
             logger().error("Bundled shader library did not load; compiling the shader source");
         }
     } else if (lookup.kind == Lookup::Kind::stale) {
-        logger().notice("Bundled shader library was built from other shader source; compiling the shader source");
+        logger().notice(
+            "Bundled shader library was built from other shader source; compiling the shader source");
     }
     return {device.makeLibrary(source), Origin::source};
 }

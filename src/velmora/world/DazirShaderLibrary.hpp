@@ -17,10 +17,10 @@ namespace velmora {
 // Turns the assembled world shader source into one library per call: the precompiled library shipped with the
 // program when its digest companion proves it came from exactly this source, otherwise a run-time compile.
 //
-// On OpenGL the precompiled library is an archive of the driver's program binaries ("DazirShaders.glprograms",
-// written by kit::Device::writeLibraryArchive) with its companion "DazirShaders.glprograms.sha256" holding the
-// 64-digit lowercase digest of the assembled source. A binary from another driver fails to load and the
-// source is compiled instead.
+// On OpenGL the precompiled library is an archive of the driver's program binaries
+// ("DazirShaders.glprograms", written by kit::Device::writeLibraryArchive) with its companion
+// "DazirShaders.glprograms.sha256" holding the 64-digit lowercase digest of the assembled source. A binary
+// from another driver fails to load and the source is compiled instead.
 namespace DazirShaderLibrary {
 
 enum class Origin { precompiled, source };
@@ -48,8 +48,8 @@ std::string assembledSource();
 // SHA-256 of the UTF-8 bytes, 64 lowercase hexadecimal digits.
 std::string sha256(const std::string& text);
 Lookup precompiledURL(const kit::Resources& bundle, const std::string& digest);
-// Throws kit::ShaderCompileError (the compiler's log, unchanged) when the source does not compile. Messages go
-// to the log under subsystem "Velmora", category "shaders".
+// Throws kit::ShaderCompileError (the compiler's log, unchanged) when the source does not compile. Messages
+// go to the log under subsystem "Velmora", category "shaders".
 Made make(kit::Device& device, const kit::Resources& bundle);
 
 } // namespace DazirShaderLibrary

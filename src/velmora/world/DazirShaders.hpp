@@ -6,8 +6,8 @@
 namespace velmora {
 
 // The world's shader text: the layer's binding definitions, then the world pieces in their fixed order, read
-// from resources/shaders once per process. Declarations must precede their use, and the library's digest covers
-// these exact bytes, so the order below is binding:
+// from resources/shaders once per process. Declarations must precede their use, and the library's digest
+// covers these exact bytes, so the order below is binding:
 //   1. the layer's binding macros (generated, locale-independent digits)
 //   2. world.glsl — the shared prelude (constants, helpers every later piece calls)
 // The content pieces that follow it are listed by DazirShaderLibrary::sources().

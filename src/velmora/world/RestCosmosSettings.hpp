@@ -15,8 +15,8 @@ inline constexpr const char* key = "restCosmos";
 // Reads a Boolean preference: the value when the key holds a Boolean, none when it is absent or holds
 // something else.
 using BooleanReader = std::function<std::optional<bool>(const std::string& key)>;
-// Replaces the store (tests, another suite); an empty reader goes back to the application's preferences suite,
-// the suite the running instance names (L10n::defaults()).
+// Replaces the store (tests, another suite); an empty reader goes back to the application's preferences
+// suite, the suite the running instance names (L10n::defaults()).
 void setStore(BooleanReader reader);
 bool isEnabled();
 

@@ -25,7 +25,10 @@ using tessavin::SessionSettings;
 using tessavin::SessionSnapshot;
 using tessavin::WorkSessionRecord;
 
-inline kit::Calendar calendarIn(const char* zone) { return kit::Calendar(*kit::TimeZone::named(zone)); }
+inline kit::Calendar calendarIn(const char* zone)
+{
+    return kit::Calendar(*kit::TimeZone::named(zone));
+}
 
 /// The wall time of a local date and time in `calendar`'s zone.
 inline kit::Date local(const kit::Calendar& calendar, int year, int month, int day, int hour, int minute = 0,
@@ -42,7 +45,7 @@ inline SessionSnapshot reloaded(const SessionSnapshot& snapshot)
 }
 
 class Day {
-public:
+  public:
     /// A fresh record at `start` (whole seconds, so dates survive the record's date form).
     Day(const char* zone, kit::Date start, SessionSettings settings = SessionSettings(40, 8, 4))
         : calendar_(calendarIn(zone)), now(start),
@@ -101,7 +104,8 @@ public:
     }
     void start(const std::string& title, std::optional<double> minutes = std::nullopt)
     {
-        engine.start(title, "one page", "open the file", now, uptime, tessavin::BiofeedbackCondition::off, minutes);
+        engine.start(title, "one page", "open the file", now, uptime, tessavin::BiofeedbackCondition::off,
+                     minutes);
         expectReloadable();
     }
 
@@ -109,21 +113,61 @@ public:
     void sleepFor(double seconds) { now = now.addingTimeInterval(seconds); }
 
     // The engine's operations at the current clocks, each followed by the reload check.
-    void pause() { engine.pause(now, uptime); expectReloadable(); }
-    void resume() { engine.resume(now, uptime); expectReloadable(); }
-    void sleep() { engine.handleSleep(now, uptime); expectReloadable(); }
-    void wake() { engine.handleWake(now, uptime); expectReloadable(); }
+    void pause()
+    {
+        engine.pause(now, uptime);
+        expectReloadable();
+    }
+    void resume()
+    {
+        engine.resume(now, uptime);
+        expectReloadable();
+    }
+    void sleep()
+    {
+        engine.handleSleep(now, uptime);
+        expectReloadable();
+    }
+    void wake()
+    {
+        engine.handleWake(now, uptime);
+        expectReloadable();
+    }
     void lock(double pauseAfter = SessionEngine::screenLockGrace)
     {
         engine.handleScreenLock(now, uptime, pauseAfter);
         expectReloadable();
     }
-    void unlock() { engine.handleScreenUnlock(now, uptime); expectReloadable(); }
-    void beginReset() { engine.beginReset(now, uptime); expectReloadable(); }
-    void finishReset(bool resume) { engine.finishReset(resume, now, uptime); expectReloadable(); }
-    void leaveReset() { engine.leaveReset(now, uptime); expectReloadable(); }
-    void end() { engine.end(now, uptime); expectReloadable(); }
-    void restore() { engine.restoreAfterLaunch(now, uptime); expectReloadable(); }
+    void unlock()
+    {
+        engine.handleScreenUnlock(now, uptime);
+        expectReloadable();
+    }
+    void beginReset()
+    {
+        engine.beginReset(now, uptime);
+        expectReloadable();
+    }
+    void finishReset(bool resume)
+    {
+        engine.finishReset(resume, now, uptime);
+        expectReloadable();
+    }
+    void leaveReset()
+    {
+        engine.leaveReset(now, uptime);
+        expectReloadable();
+    }
+    void end()
+    {
+        engine.end(now, uptime);
+        expectReloadable();
+    }
+    void restore()
+    {
+        engine.restoreAfterLaunch(now, uptime);
+        expectReloadable();
+    }
 
     /// What a reload would read equals what the engine holds.
     void expectReloadable() const
@@ -133,10 +177,10 @@ public:
                                                << tessavin::toString(engine.snapshot().phase);
     }
 
-private:
+  private:
     kit::Calendar calendar_;
 
-public:
+  public:
     kit::Date now;
     double uptime = 5000;
     SessionEngine engine;

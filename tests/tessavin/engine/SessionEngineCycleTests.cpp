@@ -27,7 +27,8 @@ TEST(SessionEngineStart, TitleIsTrimmedAndABlankTitleStartsNothing)
     EXPECT_EQ(day.phase(), SessionPhase::idle);
     EXPECT_TRUE(day.snap().workSessions.empty());
 
-    day.engine.start("  Draft the letter\n", "  a page ", "\nopen it", day.now, day.uptime, BiofeedbackCondition::on);
+    day.engine.start("  Draft the letter\n", "  a page ", "\nopen it", day.now, day.uptime,
+                     BiofeedbackCondition::on);
     ASSERT_EQ(day.phase(), SessionPhase::working);
     const WorkSessionRecord& round = day.round();
     EXPECT_EQ(day.snap().intention, "Draft the letter");
@@ -50,7 +51,8 @@ TEST(SessionEngineStart, WorkMinutesAreClampedAndDefaulted)
         double seconds;
     };
     const Case cases[] = {
-        {500, 240 * 60}, {0, 1}, {-3, 1}, {notANumber, 40 * 60}, {infinite, 40 * 60}, {std::nullopt, 25 * 60}, {12.5, 750},
+        {500, 240 * 60},         {0, 1},      {-3, 1}, {notANumber, 40 * 60}, {infinite, 40 * 60},
+        {std::nullopt, 25 * 60}, {12.5, 750},
     };
     for (const Case& c : cases) {
         Day day(berlin, morning, SessionSettings(25, 8, 4));
@@ -71,14 +73,16 @@ TEST(SessionEngineStart, TaskLinkPrefersTheGivenTaskOverTheImportantOne)
         bool linkImportant;
         std::optional<kit::UUID> expected;
     };
-    const Case cases[] = {
-        {std::nullopt, true, important}, {given, true, given}, {given, false, given}, {std::nullopt, false, std::nullopt}};
+    const Case cases[] = {{std::nullopt, true, important},
+                          {given, true, given},
+                          {given, false, given},
+                          {std::nullopt, false, std::nullopt}};
     for (const Case& c : cases) {
         SessionSnapshot snapshot(morning, berlinCalendar);
         snapshot.importantTaskID = important;
         Day day(berlin, morning, snapshot);
-        day.engine.start("Write", "", "", day.now, day.uptime, BiofeedbackCondition::off, std::nullopt, c.taskID,
-                         c.linkImportant);
+        day.engine.start("Write", "", "", day.now, day.uptime, BiofeedbackCondition::off, std::nullopt,
+                         c.taskID, c.linkImportant);
         EXPECT_EQ(day.round().importantTaskID, c.expected);
     }
 }
@@ -167,7 +171,8 @@ TEST(SessionEngineIntention, CarriedStepOfAnEarlierDayIsUsedUpByTheFirstStart)
 {
     for (const bool fromYesterday : {true, false}) {
         SessionSnapshot snapshot(morning, berlinCalendar);
-        snapshot.carriedFirstStep = tessavin::CarriedFirstStep{"outline", fromYesterday ? "2024-05-13" : "2024-05-14"};
+        snapshot.carriedFirstStep =
+            tessavin::CarriedFirstStep{"outline", fromYesterday ? "2024-05-13" : "2024-05-14"};
         Day day(berlin, morning, snapshot);
         day.start("Write", 5);
         EXPECT_EQ(day.snap().carriedFirstStep.has_value(), !fromYesterday);
@@ -336,8 +341,9 @@ TEST(SessionEngineCycle, ClocksThatAreNotNumbersChangeNothing)
     day.run(30);
     const SessionSnapshot before = day.snap();
     const kit::Date badNow{notANumber};
-    for (const auto& [now, uptime] : {std::pair{badNow, day.uptime}, std::pair{day.now, notANumber},
-                                      std::pair{kit::Date{infinite}, day.uptime}, std::pair{day.now, -infinite}}) {
+    for (const auto& [now, uptime] :
+         {std::pair{badNow, day.uptime}, std::pair{day.now, notANumber},
+          std::pair{kit::Date{infinite}, day.uptime}, std::pair{day.now, -infinite}}) {
         day.engine.tick(now, uptime);
         day.engine.checkpoint(now, uptime);
         day.engine.beginRest("x", now, uptime);

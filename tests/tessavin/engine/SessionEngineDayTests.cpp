@@ -89,8 +89,8 @@ TEST(SessionEngineDay, AClockSetBackNeverMovesTheDayBack)
 TEST(SessionEngineDay, DaylightSavingDaysRollAtTheWallClockHour)
 {
     struct Case {
-        int month, day, hour;     // the day the clocks change and the day-start hour
-        int beforeH, beforeM;     // last moment still of the day before (wall clock, after any change)
+        int month, day, hour;      // the day the clocks change and the day-start hour
+        int beforeH, beforeM;      // last moment still of the day before (wall clock, after any change)
         std::string before, after; // the two day keys
     };
     const Case cases[] = {

@@ -37,13 +37,17 @@ Day dayInRest(double seconds)
 std::vector<RoundInterruption::Kind> kinds(const WorkSessionRecord& round)
 {
     std::vector<RoundInterruption::Kind> result;
-    for (const RoundInterruption& interruption : round.interruptions.value_or(std::vector<RoundInterruption>{})) {
+    for (const RoundInterruption& interruption :
+         round.interruptions.value_or(std::vector<RoundInterruption>{})) {
         result.push_back(interruption.kind);
     }
     return result;
 }
 
-double credited(const WorkSessionRecord& round) { return round.workSeconds + round.restSeconds; }
+double credited(const WorkSessionRecord& round)
+{
+    return round.workSeconds + round.restSeconds;
+}
 
 } // namespace
 
@@ -56,7 +60,8 @@ TEST(SessionEnginePause, APauseFreezesTheRemainderAndCreditsNothingUntilResumed)
         SessionPhase phase;
         double remaining;
     };
-    Case cases[] = {{dayWorking(2400 - 750), SessionPhase::working, 750}, {dayInRest(100), SessionPhase::resting, 380}};
+    Case cases[] = {{dayWorking(2400 - 750), SessionPhase::working, 750},
+                    {dayInRest(100), SessionPhase::resting, 380}};
     for (Case& c : cases) {
         Day& day = c.day;
         const double before = credited(day.round());
@@ -127,23 +132,17 @@ TEST(SessionEngineScreenLock, WorkPausesOnceTheLockOutlastsItsDelayAndTheUnlockS
     struct Case {
         double delay;
         double lockedFor;
-        bool ticking;               // the owner keeps ticking while locked
-        std::optional<double> due;  // seconds after the lock at which work pauses, none: it never does
+        bool ticking;              // the owner keeps ticking while locked
+        std::optional<double> due; // seconds after the lock at which work pauses, none: it never does
         const char* reason;
     };
     const Case cases[] = {
-        {300, 200, true, std::nullopt, nullptr},
-        {300, 1200, true, 300, "离开了约 20 分钟"},
-        {300, 1200, false, 300, "离开了约 20 分钟"},
-        {0, 30, true, 0, "离开了约 1 分钟"},
-        {0, 460, true, 0, "离开了约 8 分钟"},
-        {0, 449, true, 0, "离开了约 7 分钟"},
-        {0, 450, false, 0, "离开了约 8 分钟"},
-        {-5, 40, true, 0, "离开了约 1 分钟"},
-        {notANumber, 200, true, std::nullopt, nullptr},
-        {notANumber, 400, true, 300, "离开了约 7 分钟"},
-        {infinite, 400, false, 300, "离开了约 7 分钟"},
-        {-infinite, 90, false, 0, "离开了约 2 分钟"},
+        {300, 200, true, std::nullopt, nullptr},        {300, 1200, true, 300, "离开了约 20 分钟"},
+        {300, 1200, false, 300, "离开了约 20 分钟"},    {0, 30, true, 0, "离开了约 1 分钟"},
+        {0, 460, true, 0, "离开了约 8 分钟"},           {0, 449, true, 0, "离开了约 7 分钟"},
+        {0, 450, false, 0, "离开了约 8 分钟"},          {-5, 40, true, 0, "离开了约 1 分钟"},
+        {notANumber, 200, true, std::nullopt, nullptr}, {notANumber, 400, true, 300, "离开了约 7 分钟"},
+        {infinite, 400, false, 300, "离开了约 7 分钟"}, {-infinite, 90, false, 0, "离开了约 2 分钟"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "delay " << c.delay << ", locked " << c.lockedFor);
@@ -267,7 +266,8 @@ TEST(SessionEngineSleep, TimeAsleepCountsAsRestUpToWhatTheRestHadLeft)
         std::optional<double> remaining;
     };
     // 300 s of rest are left when the computer sleeps.
-    const Case cases[] = {{1200, SessionPhase::returning, 480, std::nullopt}, {120, SessionPhase::resting, 300, 180}};
+    const Case cases[] = {{1200, SessionPhase::returning, 480, std::nullopt},
+                          {120, SessionPhase::resting, 300, 180}};
     for (const Case& c : cases) {
         Day day = dayInRest(180);
         const kit::Date asleepAt = day.now;
@@ -418,7 +418,8 @@ TEST(SessionEngineLaunch, AWaitingPhaseWithoutItsStartIsDatedNoLaterThanTheLastS
     const Case cases[] = {
         {SessionPhase::returning, saved.addingTimeInterval(-900), saved.addingTimeInterval(-600),
          saved.addingTimeInterval(-600)},
-        {SessionPhase::returning, saved.addingTimeInterval(-900), std::nullopt, saved.addingTimeInterval(-900)},
+        {SessionPhase::returning, saved.addingTimeInterval(-900), std::nullopt,
+         saved.addingTimeInterval(-900)},
         {SessionPhase::returning, saved.addingTimeInterval(-900), saved.addingTimeInterval(600), saved},
         {SessionPhase::paused, std::nullopt, std::nullopt, saved},
     };

@@ -47,11 +47,14 @@ Day dayReturning()
 /// A review of `dayKey` that leaves `step` for tomorrow.
 EveningReview review(const std::string& dayKey, const std::string& step, kit::Date at)
 {
-    return EveningReview::make(dayKey, 7, true, false, true, false, "", at, std::nullopt, std::nullopt, std::nullopt,
-                               step);
+    return EveningReview::make(dayKey, 7, true, false, true, false, "", at, std::nullopt, std::nullopt,
+                               std::nullopt, step);
 }
 
-double credited(const WorkSessionRecord& round) { return round.workSeconds + round.restSeconds; }
+double credited(const WorkSessionRecord& round)
+{
+    return round.workSeconds + round.restSeconds;
+}
 
 } // namespace
 
@@ -85,7 +88,8 @@ TEST(SessionEngineReset, ResumingAResetGivesBackWhatItInterruptedWithTheTimeItHa
         EXPECT_EQ(day.snap().resetCheckpoint->phase, before.phase);
         EXPECT_EQ(day.snap().resetCheckpoint->remaining, c.remaining);
         EXPECT_EQ(day.snap().phaseEnteredAt, day.now);
-        EXPECT_FALSE(day.snap().timer || day.snap().pauseReason || day.snap().pauseCause || day.snap().previousPhase);
+        EXPECT_FALSE(day.snap().timer || day.snap().pauseReason || day.snap().pauseCause ||
+                     day.snap().previousPhase);
         EXPECT_EQ(day.remaining(), std::nullopt);
 
         day.run(300); // five minutes of breathing: nothing counts, nothing runs out
@@ -131,7 +135,9 @@ TEST(SessionEngineReset, EndingTheDayFromAResetClosesTheRoundAsEnded)
     };
     Day pausedWork = dayWorking(600);
     pausedWork.pause();
-    Case cases[] = {{"working", dayWorking(600), true}, {"paused work", pausedWork, true}, {"resting", dayInRest(60), false}};
+    Case cases[] = {{"working", dayWorking(600), true},
+                    {"paused work", pausedWork, true},
+                    {"resting", dayInRest(60), false}};
     for (Case& c : cases) {
         SCOPED_TRACE(c.name);
         Day& day = c.day;
@@ -298,14 +304,17 @@ TEST(SessionEngineClocks, OperationsGivenAClockThatIsNoNumberChangeNothing)
         {"endReset", [](SessionEngine& e, kit::Date n, double u) { e.finishReset(false, n, u); }},
         {"leaveReset", [](SessionEngine& e, kit::Date n, double u) { e.leaveReset(n, u); }},
         {"end", [](SessionEngine& e, kit::Date n, double u) { e.end(n, u); }},
-        {"respond", [](SessionEngine& e, kit::Date n, double u) { e.respondToAlignment(AlignmentResponse::aligned, n, u); }},
+        {"respond", [](SessionEngine& e, kit::Date n,
+                       double u) { e.respondToAlignment(AlignmentResponse::aligned, n, u); }},
         {"toggleTask", [&](SessionEngine& e, kit::Date n, double) { e.toggleTask(someTask, n); }},
-        {"lifeEvent", [](SessionEngine& e, kit::Date n, double) { e.addLifeEvent(LifeEvent::Kind::exercise, "", n); }},
+        {"lifeEvent",
+         [](SessionEngine& e, kit::Date n, double) { e.addLifeEvent(LifeEvent::Kind::exercise, "", n); }},
     };
     for (Day* day : {&working, &resetting, &asleep, &locked}) {
         for (const auto& [name, operation] : operations) {
-            for (const auto& [now, uptime] : {std::pair{kit::Date{notANumber}, day->uptime},
-                                               std::pair{day->now, notANumber}, std::pair{kit::Date{infinite}, -infinite}}) {
+            for (const auto& [now, uptime] :
+                 {std::pair{kit::Date{notANumber}, day->uptime}, std::pair{day->now, notANumber},
+                  std::pair{kit::Date{infinite}, -infinite}}) {
                 SessionEngine copy = day->engine;
                 operation(copy, now, uptime);
                 if (name == std::string("toggleTask") || name == std::string("lifeEvent")) {
@@ -313,7 +322,8 @@ TEST(SessionEngineClocks, OperationsGivenAClockThatIsNoNumberChangeNothing)
                         continue; // these take no uptime
                     }
                 }
-                EXPECT_TRUE(copy.snapshot() == day->snap()) << name << " in " << tessavin::toString(day->phase());
+                EXPECT_TRUE(copy.snapshot() == day->snap())
+                    << name << " in " << tessavin::toString(day->phase());
                 EXPECT_EQ(copy.screenLock(), day->engine.screenLock()) << name;
                 EXPECT_EQ(copy.accountingUptime(), day->engine.accountingUptime()) << name;
             }

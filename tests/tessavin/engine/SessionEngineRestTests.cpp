@@ -172,9 +172,9 @@ TEST(SessionEngineRest, AStepCarriedFromAnEarlierDayOutlivesReturnToWorkButNotTh
     // Last night's review is saved late, while today's round is already running.
     Day day(berlin, morning);
     day.start("Write", 10);
-    day.engine.saveEveningReview(tessavin::EveningReview::make("2024-05-13", 7, true, false, true, false, "", day.now,
-                                                               std::nullopt, std::nullopt, std::nullopt,
-                                                               "outline chapter four"));
+    day.engine.saveEveningReview(tessavin::EveningReview::make("2024-05-13", 7, true, false, true, false, "",
+                                                               day.now, std::nullopt, std::nullopt,
+                                                               std::nullopt, "outline chapter four"));
     ASSERT_EQ(day.snap().carriedFirstStep, (CarriedFirstStep{"outline chapter four", "2024-05-13"}));
     ASSERT_TRUE(day.runUntil([&] { return day.phase() == SessionPhase::returning; }));
     day.engine.returnToWork(day.now, day.uptime);
@@ -218,7 +218,8 @@ TEST(SessionEngineRest, ExtraRestLengthsAreClamped)
         double minutes;
         double seconds;
     };
-    for (const Case c : {Case{0, 1}, Case{-4, 1}, Case{200, 7200}, Case{infinite, 480}, Case{notANumber, 480}, Case{2.5, 150}}) {
+    for (const Case c : {Case{0, 1}, Case{-4, 1}, Case{200, 7200}, Case{infinite, 480}, Case{notANumber, 480},
+                         Case{2.5, 150}}) {
         Day day = dayReturning();
         day.engine.extendRest(c.minutes, day.now, day.uptime);
         ASSERT_EQ(day.phase(), SessionPhase::resting);

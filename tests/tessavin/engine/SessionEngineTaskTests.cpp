@@ -179,7 +179,8 @@ TEST(SessionEngineTasks, RemovingTheImportantTaskClearsItAndOnlyIt)
 TEST(SessionEngineTasks, TheImportantTaskFlagsOpenTasksAndLeavesFinishedOnesAlone)
 {
     SessionSnapshot s(morning, cal);
-    s.tasks = {task("open A", false), task("open B", false, true), task("done C", true, true), task("done D", true)};
+    s.tasks = {task("open A", false), task("open B", false, true), task("done C", true, true),
+               task("done D", true)};
     s.importantTaskID = s.tasks[1].id;
     const auto ids = [&] {
         std::vector<kit::UUID> result;
@@ -331,7 +332,8 @@ TEST(SessionEngineReview, AReviewDatedWithNoNumberIsKeptAndDatedByTheRecord)
     EXPECT_EQ(day.snap().lastUpdated, morning);
 }
 
-// Life events --------------------------------------------------------------------------------------------------
+// Life events
+// --------------------------------------------------------------------------------------------------
 
 TEST(SessionEngineLife, ALifeEventIsRecordedForTheCurrentDayAndFeedsTheWorld)
 {
@@ -372,7 +374,8 @@ TEST(SessionEngineLife, ALifeEventIsRecordedForTheCurrentDayAndFeedsTheWorld)
     }
 }
 
-// Direction checks and the feedback condition -------------------------------------------------------------------
+// Direction checks and the feedback condition
+// -------------------------------------------------------------------
 
 TEST(SessionEngineAlignment, AnAnswerSetsTheNextCheckAfterTheWorkCreditedSoFar)
 {
@@ -425,7 +428,8 @@ TEST(SessionEngineCondition, EachSwitchOfTheConditionIsNotedOnceOnTheRunningRoun
     EXPECT_EQ(day.engine.nextCondition(), BiofeedbackCondition::off);
 }
 
-// Settings and the world ----------------------------------------------------------------------------------------
+// Settings and the world
+// ----------------------------------------------------------------------------------------
 
 TEST(SessionEngineSettings, DurationsAreClampedAndApplyFromTheNextRound)
 {
@@ -436,8 +440,9 @@ TEST(SessionEngineSettings, DurationsAreClampedAndApplyFromTheNextRound)
         double storedRest;
     };
     const Case cases[] = {
-        {300, 0.001, 240, 1.0 / 60}, {notANumber, notANumber, 40, 8}, {infinite, -infinite, 40, 8},
-        {25, 5, 25, 5},              {-3, 500, 1.0 / 60, 120},
+        {300, 0.001, 240, 1.0 / 60},  {notANumber, notANumber, 40, 8},
+        {infinite, -infinite, 40, 8}, {25, 5, 25, 5},
+        {-3, 500, 1.0 / 60, 120},
     };
     for (const Case& c : cases) {
         Day day(berlin, morning);

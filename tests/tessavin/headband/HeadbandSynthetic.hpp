@@ -22,44 +22,49 @@ using tessavin::RuriRirideEvent;
 
 // A small, portable generator: the same seed gives the same numbers on every machine.
 class Random {
-public:
+  public:
     explicit Random(std::uint64_t seed) : state_(seed ? seed : 0x9E3779B97F4A7C15ull) {}
-    double uniform() {
+    double uniform()
+    {
         state_ ^= state_ << 13;
         state_ ^= state_ >> 7;
         state_ ^= state_ << 17;
         return static_cast<double>(state_ >> 11) * (1.0 / 9007199254740992.0);
     }
-    double gaussian() {
+    double gaussian()
+    {
         const double u = std::max(uniform(), 1e-300);
         const double v = uniform();
         return std::sqrt(-2 * std::log(u)) * std::cos(2 * std::numbers::pi * v);
     }
-    std::uint64_t next() {
+    std::uint64_t next()
+    {
         uniform();
         return state_;
     }
 
-private:
+  private:
     std::uint64_t state_;
 };
 
 struct Tone {
     double hertz;
-    double amplitude;  // µV
+    double amplitude; // µV
 };
 
 // Four EEG channels: the same tones with a per-channel phase, plus independent gaussian noise.
 struct EEGSignal {
     std::vector<Tone> tones{{10, 20}, {20, 4}, {6, 3}};
-    double noise = 2;  // µV standard deviation
+    double noise = 2; // µV standard deviation
     Random random{42};
 
-    std::array<double, 4> at(double t) {
+    std::array<double, 4> at(double t)
+    {
         std::array<double, 4> values{};
         for (int c = 0; c < 4; ++c) {
             double v = 0;
-            for (const auto& tone : tones) v += tone.amplitude * std::sin(2 * std::numbers::pi * tone.hertz * t + 0.7 * c);
+            for (const auto& tone : tones)
+                v += tone.amplitude * std::sin(2 * std::numbers::pi * tone.hertz * t + 0.7 * c);
             values[static_cast<std::size_t>(c)] = v + noise * random.gaussian();
         }
         return values;
@@ -72,7 +77,8 @@ struct PulseSignal {
     double noise = 0.01;
     Random random{7};
 
-    double at(double t) {
+    double at(double t)
+    {
         const double period = 60.0 / bpm;
         const double sinceBeat = std::fmod(t, period);
         const double distance = std::min(sinceBeat, period - sinceBeat);
@@ -81,7 +87,8 @@ struct PulseSignal {
     }
 };
 
-inline RuriRirideEvent deviceInfo(const std::string& model, const std::string& preset) {
+inline RuriRirideEvent deviceInfo(const std::string& model, const std::string& preset)
+{
     RuriRirideEvent event("deviceInfo");
     event.model = model;
     event.preset = preset;
@@ -92,17 +99,23 @@ inline RuriRirideEvent deviceInfo(const std::string& model, const std::string& p
     return event;
 }
 
-inline std::vector<std::string> eegChannels() { return {"TP9", "AF7", "AF8", "TP10"}; }
+inline std::vector<std::string> eegChannels()
+{
+    return {"TP9", "AF7", "AF8", "TP10"};
+}
 
-inline std::vector<std::string> opticsChannels() {
+inline std::vector<std::string> opticsChannels()
+{
     std::vector<std::string> names;
-    for (int i = 1; i <= 16; ++i) names.push_back("OPTICS" + std::to_string(i));
+    for (int i = 1; i <= 16; ++i)
+        names.push_back("OPTICS" + std::to_string(i));
     return names;
 }
 
 inline RuriRirideEvent sample(const std::string& stream, std::vector<std::string> channels, std::string unit,
                               double rate, std::vector<std::optional<double>> values, std::uint64_t sequence,
-                              double arrival, std::optional<double> sdkSeconds = std::nullopt) {
+                              double arrival, std::optional<double> sdkSeconds = std::nullopt)
+{
     RuriRirideEvent event("sample");
     event.stream = stream;
     event.channels = std::move(channels);
@@ -116,31 +129,37 @@ inline RuriRirideEvent sample(const std::string& stream, std::vector<std::string
 }
 
 inline RuriRirideEvent eegSample(const std::array<double, 4>& values, std::uint64_t sequence, double arrival,
-                                 std::string unit = "\u00B5V") {
-    return sample("eeg", eegChannels(), std::move(unit), 256, {values[0], values[1], values[2], values[3]}, sequence,
-                  arrival);
+                                 std::string unit = "\u00B5V")
+{
+    return sample("eeg", eegChannels(), std::move(unit), 256, {values[0], values[1], values[2], values[3]},
+                  sequence, arrival);
 }
 
 inline RuriRirideEvent motionSample(const std::string& stream, const std::array<double, 3>& xyz,
-                                    std::uint64_t sequence, double arrival) {
+                                    std::uint64_t sequence, double arrival)
+{
     return sample(stream, {"x", "y", "z"}, stream == "accel" ? "g" : "deg/s", 52, {xyz[0], xyz[1], xyz[2]},
                   sequence, arrival);
 }
 
-inline RuriRirideEvent quality(const std::string& kind, double arrival, std::vector<std::optional<double>> values = {}) {
+inline RuriRirideEvent quality(const std::string& kind, double arrival,
+                               std::vector<std::optional<double>> values = {})
+{
     RuriRirideEvent event("quality");
     event.kind = kind;
     event.receivedUptime = arrival;
-    if (!values.empty()) event.values = std::move(values);
+    if (!values.empty())
+        event.values = std::move(values);
     return event;
 }
 
 // A whole session: samples of every enabled stream at their nominal rates, in time order, with a pipeline
 // tick every 0.5 s. Hooks see the session before each tick.
 class Session {
-public:
+  public:
     Session(std::string model, std::string preset, double start = 100)
-        : model(std::move(model)), preset(std::move(preset)), now(start), start_(start) {
+        : model(std::move(model)), preset(std::move(preset)), now(start), start_(start)
+    {
         pipeline.ingest(deviceInfo(this->model, this->preset), now);
     }
 
@@ -161,7 +180,8 @@ public:
 
     bool classic() const { return model != "Muse S Athena"; }
 
-    void run(double seconds) {
+    void run(double seconds)
+    {
         const double end = now + seconds;
         while (true) {
             const double tEEG = start_ + static_cast<double>(eegIndex_) / 256.0;
@@ -169,37 +189,45 @@ public:
             const double tPulse = start_ + static_cast<double>(pulseIndex_) / 64.0;
             const double tTick = start_ + 0.5 * static_cast<double>(tickIndex_);
             const double next = std::min({tEEG, tMotion, tPulse, tTick});
-            if (next > end) break;
+            if (next > end)
+                break;
             now = next;
             if (next == tTick) {
                 ++tickIndex_;
-                if (beforeTick) beforeTick(*this);
+                if (beforeTick)
+                    beforeTick(*this);
                 pipeline.tick(now);
             } else if (next == tEEG) {
                 ++eegIndex_;
-                if (!sendEEG) continue;
+                if (!sendEEG)
+                    continue;
                 auto event = eegSample(eeg.at(now), ++eegSequence_, now);
-                if (editEEG) editEEG(*this, event);
-                if (pipeline.ingest(event, now)) ++eegAccepted;
+                if (editEEG)
+                    editEEG(*this, event);
+                if (pipeline.ingest(event, now))
+                    ++eegAccepted;
             } else if (next == tMotion) {
                 ++motionIndex_;
-                if (!sendMotion) continue;
+                if (!sendMotion)
+                    continue;
                 ++motionSequence_;
                 pipeline.ingest(motionSample("accel", acceleration, motionSequence_, now), now);
                 pipeline.ingest(motionSample("gyro", rotation, motionSequence_, now), now);
             } else {
                 ++pulseIndex_;
-                if (!sendPulse) continue;
+                if (!sendPulse)
+                    continue;
                 const double value = pulse.at(now);
                 ++pulseSequence_;
                 if (classic()) {
-                    pipeline.ingest(sample("ppg", {"AMBIENT", "IR", "RED"}, "arbitrary-unit", 64, {0.0, value, 0.0},
-                                           pulseSequence_, now),
+                    pipeline.ingest(sample("ppg", {"AMBIENT", "IR", "RED"}, "arbitrary-unit", 64,
+                                           {0.0, value, 0.0}, pulseSequence_, now),
                                     now);
                 } else {
                     std::vector<std::optional<double>> values(16, 0.0);
                     values[2] = value;
-                    pipeline.ingest(sample("optics", opticsChannels(), "uA", 64, values, pulseSequence_, now), now);
+                    pipeline.ingest(sample("optics", opticsChannels(), "uA", 64, values, pulseSequence_, now),
+                                    now);
                 }
             }
         }
@@ -208,7 +236,7 @@ public:
 
     const tessavin::PhysiologySnapshot& snapshot() const { return pipeline.analyzer().snapshot(); }
 
-private:
+  private:
     double start_;
     std::uint64_t eegIndex_ = 0;
     std::uint64_t motionIndex_ = 0;
@@ -219,4 +247,4 @@ private:
     std::uint64_t pulseSequence_ = 0;
 };
 
-}  // namespace synthetic
+} // namespace synthetic

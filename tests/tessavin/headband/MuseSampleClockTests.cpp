@@ -6,7 +6,8 @@
 
 using tessavin::MuseSampleClock;
 
-TEST(MuseSampleClock, RegularizedRunStepsExactlyAndReanchorsAtAJump) {
+TEST(MuseSampleClock, RegularizedRunStepsExactlyAndReanchorsAtAJump)
+{
     MuseSampleClock clock;
     const double sdk0 = 5'000'000;
     auto t1 = clock.time(sdk0, 10.000, 1, 256, true);
@@ -25,7 +26,8 @@ TEST(MuseSampleClock, RegularizedRunStepsExactlyAndReanchorsAtAJump) {
     EXPECT_EQ(clock.monotonicAnchor(), 10.02);
 }
 
-TEST(MuseSampleClock, DropsWhatCannotBePlacedAndCountsIt) {
+TEST(MuseSampleClock, DropsWhatCannotBePlacedAndCountsIt)
+{
     struct Case {
         const char* name;
         std::optional<double> sdk;
@@ -59,7 +61,8 @@ TEST(MuseSampleClock, DropsWhatCannotBePlacedAndCountsIt) {
     }
 }
 
-TEST(MuseSampleClock, UnregularizedTimesFollowTheSDKClockUntilTheyDrift) {
+TEST(MuseSampleClock, UnregularizedTimesFollowTheSDKClockUntilTheyDrift)
+{
     MuseSampleClock clock;
     EXPECT_EQ(clock.time(2e6, 40, 1, 52, false), 40.0);
     EXPECT_DOUBLE_EQ(*clock.time(2e6 + 1e6 / 52, 40.03, 2, 52, false), 40 + 1.0 / 52);

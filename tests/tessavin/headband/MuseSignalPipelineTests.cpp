@@ -17,20 +17,23 @@ using tessavin::RuriRirideEvent;
 namespace {
 
 const std::string micro = "\u00B5V";   // MICRO SIGN
-const std::string greekMu = "\u03BCV";  // GREEK SMALL LETTER MU
+const std::string greekMu = "\u03BCV"; // GREEK SMALL LETTER MU
 
-RuriRirideEvent opticsSample(double arrival) {
+RuriRirideEvent opticsSample(double arrival)
+{
     std::vector<std::optional<double>> values(16, 1.0);
     return sample("optics", synthetic::opticsChannels(), "uA", 64, values, 1, arrival);
 }
 
-RuriRirideEvent ppgSample(double arrival) {
+RuriRirideEvent ppgSample(double arrival)
+{
     return sample("ppg", {"AMBIENT", "IR", "RED"}, "arbitrary-unit", 64, {1.0, 2.0, 3.0}, 1, arrival);
 }
 
-}  // namespace
+} // namespace
 
-TEST(MuseSignalPipelineContracts, AcceptsEachStreamOnlyWhereTheModelAndPresetDeliverIt) {
+TEST(MuseSignalPipelineContracts, AcceptsEachStreamOnlyWhereTheModelAndPresetDeliverIt)
+{
     struct Case {
         const char* model;
         const char* preset;
@@ -84,7 +87,8 @@ TEST(MuseSignalPipelineContracts, AcceptsEachStreamOnlyWhereTheModelAndPresetDel
     for (const auto& c : cases) {
         MuseSignalPipeline pipeline;
         pipeline.ingest(deviceInfo(c.model, c.preset), 10);
-        EXPECT_EQ(pipeline.ingest(c.make(10), 10), c.accepted) << c.model << " " << c.preset << " " << c.stream;
+        EXPECT_EQ(pipeline.ingest(c.make(10), 10), c.accepted)
+            << c.model << " " << c.preset << " " << c.stream;
         const auto& health = pipeline.health().at(c.stream);
         EXPECT_EQ(health.accepted, c.accepted ? 1 : 0);
         if (!c.accepted) {
@@ -98,12 +102,13 @@ TEST(MuseSignalPipelineContracts, AcceptsEachStreamOnlyWhereTheModelAndPresetDel
     EXPECT_EQ(noDevice.health().at("eeg").reasons.at("unsupportedContract"), 1);
 }
 
-TEST(MuseSignalPipelineContracts, EachRejectionReasonAtItsEdge) {
+TEST(MuseSignalPipelineContracts, EachRejectionReasonAtItsEdge)
+{
     struct Case {
         const char* name;
         double arrival;
         std::function<void(RuriRirideEvent&)> edit;
-        const char* reason;  // nullptr: accepted
+        const char* reason; // nullptr: accepted
     };
     const double now = 50;
     const std::vector<Case> cases{
@@ -116,16 +121,22 @@ TEST(MuseSignalPipelineContracts, EachRejectionReasonAtItsEdge) {
         {"value count off", now, [](auto& e) { e.values->pop_back(); }, "invalidMetadata"},
         {"no SDK time", now, [](auto& e) { e.sdkTimestamp.reset(); }, "timelineGap"},
         {"negative SDK time", now, [](auto& e) { e.sdkTimestamp = -5; }, "timelineGap"},
-        {"accel without y", now, [](auto& e) { e.stream = "accel"; e.unit = "g"; e.sampleRate = 52;
-                                                e.channels = std::vector<std::string>{"x", "y", "z"};
-                                                e.values = std::vector<std::optional<double>>{0.0, std::nullopt, 1.0}; },
+        {"accel without y", now,
+         [](auto& e) {
+             e.stream = "accel";
+             e.unit = "g";
+             e.sampleRate = 52;
+             e.channels = std::vector<std::string>{"x", "y", "z"};
+             e.values = std::vector<std::optional<double>>{0.0, std::nullopt, 1.0};
+         },
          "missingVector"},
     };
     for (const auto& c : cases) {
         MuseSignalPipeline pipeline;
         pipeline.ingest(deviceInfo("Muse 2", "21"), now);
         auto event = eegSample({1, 2, 3, 4}, 1, c.arrival);
-        if (c.edit) c.edit(event);
+        if (c.edit)
+            c.edit(event);
         const bool accepted = pipeline.ingest(event, now);
         EXPECT_EQ(accepted, c.reason == nullptr) << c.name;
         const auto& health = pipeline.health().at(*event.stream);
@@ -156,11 +167,13 @@ TEST(MuseSignalPipelineContracts, EachRejectionReasonAtItsEdge) {
     EXPECT_FALSE(pipeline.health().contains("eeg"));
 }
 
-TEST(MuseSignalPipelineSegments, DeviceChangesAndChannelOrderStartNewSegments) {
+TEST(MuseSignalPipelineSegments, DeviceChangesAndChannelOrderStartNewSegments)
+{
     MuseSignalPipeline pipeline;
     auto info = deviceInfo("Muse 2", "21");
-    info.streams = std::vector<tessavin::MuseStreamDescriptor>{{"eeg", synthetic::eegChannels(), "uV", 256},
-                                                                {"accel", std::vector<std::string>{"x", "y", "z"}, "g", 52}};
+    info.streams = std::vector<tessavin::MuseStreamDescriptor>{
+        {"eeg", synthetic::eegChannels(), "uV", 256},
+        {"accel", std::vector<std::string>{"x", "y", "z"}, "g", 52}};
     pipeline.ingest(info, 1);
     EXPECT_EQ(pipeline.referenceGeneration(), 0u);
     pipeline.ingest(info, 1);
@@ -203,7 +216,8 @@ TEST(MuseSignalPipelineSegments, DeviceChangesAndChannelOrderStartNewSegments) {
     EXPECT_FALSE(pipeline.metadata());
 }
 
-TEST(MuseSignalPipelineSession, WholeSessionTimesFreshnessAndRates) {
+TEST(MuseSignalPipelineSession, WholeSessionTimesFreshnessAndRates)
+{
     synthetic::Session session("Muse 2", "21");
     session.run(6);
     const auto& eeg = session.pipeline.health().at("eeg");
@@ -233,7 +247,8 @@ TEST(MuseSignalPipelineSession, WholeSessionTimesFreshnessAndRates) {
     // A sequence jump re-anchors: the sample counts a discontinuity, is rejected as a gap, and still goes on.
     synthetic::Session jump("Muse S", "51");
     jump.editEEG = [](synthetic::Session&, RuriRirideEvent& event) {
-        if (*event.sequence >= 600) *event.sequence += 1;
+        if (*event.sequence >= 600)
+            *event.sequence += 1;
     };
     jump.run(4);
     const auto& jumped = jump.pipeline.health().at("eeg");

@@ -33,18 +33,22 @@ struct Feeder {
     // A channel given a fixed value here reads that value instead of the signal.
     Values held{};
 
-    void sample(double time) {
+    void sample(double time)
+    {
         auto v = signal.at(time);
         Values values{v[0], v[1], v[2], v[3]};
         for (std::size_t c = 0; c < 4; ++c) {
-            if (held[c]) values[c] = held[c];
+            if (held[c])
+                values[c] = held[c];
         }
         analyzer.ingestEEG(values, time, 256);
     }
-    void samples(int count) {
+    void samples(int count)
+    {
         for (int i = 0; i < count; ++i) {
             while (motion && nextMotion <= t) {
-                analyzer.ingestMotion(std::vector<double>{0, 0, 1}, std::vector<double>{0.5, 0.2, -0.1}, nextMotion);
+                analyzer.ingestMotion(std::vector<double>{0, 0, 1}, std::vector<double>{0.5, 0.2, -0.1},
+                                      nextMotion);
                 nextMotion += 1.0 / 52;
             }
             sample(t);
@@ -55,16 +59,19 @@ struct Feeder {
     const PhysiologySnapshot& snapshot() const { return analyzer.snapshot(); }
 };
 
-bool all(const PhysiologySnapshot& s, PhysiologyQuality q) {
+bool all(const PhysiologySnapshot& s, PhysiologyQuality q)
+{
     for (auto each : s.channelQuality) {
-        if (each != q) return false;
+        if (each != q)
+            return false;
     }
     return true;
 }
 
-}  // namespace
+} // namespace
 
-TEST(PhysiologyAnalyzerIntake, NeutralSnapshotAtStartAndAfterReset) {
+TEST(PhysiologyAnalyzerIntake, NeutralSnapshotAtStartAndAfterReset)
+{
     Feeder feeder;
     EXPECT_EQ(feeder.snapshot(), PhysiologySnapshot());
     feeder.motion = true;
@@ -82,12 +89,14 @@ TEST(PhysiologyAnalyzerIntake, NeutralSnapshotAtStartAndAfterReset) {
     EXPECT_TRUE(snapshot.eegAvailable());
 }
 
-TEST(PhysiologyAnalyzerIntake, FramingToleranceDecidesWhetherARunContinues) {
+TEST(PhysiologyAnalyzerIntake, FramingToleranceDecidesWhetherARunContinues)
+{
     struct Case {
         double offset;
         bool continues;
     };
-    for (const auto& c : {Case{0, true}, Case{0.0017, true}, Case{-0.0017, true}, Case{0.0018, false}, Case{-0.0018, false}}) {
+    for (const auto& c : {Case{0, true}, Case{0.0017, true}, Case{-0.0017, true}, Case{0.0018, false},
+                          Case{-0.0018, false}}) {
         Feeder feeder;
         feeder.samples(255);
         feeder.sample(feeder.last() + 1.0 / 256 + c.offset);
@@ -107,7 +116,8 @@ TEST(PhysiologyAnalyzerIntake, FramingToleranceDecidesWhetherARunContinues) {
     EXPECT_TRUE(repeat.snapshot().windowEnd);
 }
 
-TEST(PhysiologyAnalyzerIntake, RateValueAndHeadbandEdges) {
+TEST(PhysiologyAnalyzerIntake, RateValueAndHeadbandEdges)
+{
     Feeder feeder;
     feeder.analyzer.ingestEEG(Values{1, 2, 3, 4}, 10, 256.0009);
     EXPECT_TRUE(all(feeder.snapshot(), PhysiologyQuality::waiting));
@@ -135,7 +145,8 @@ TEST(PhysiologyAnalyzerIntake, RateValueAndHeadbandEdges) {
     EXPECT_EQ(off.snapshot().signalBlocker, PhysiologySignalBlocker::contact);
 }
 
-TEST(PhysiologyAnalyzerIntake, StalenessAtTicks) {
+TEST(PhysiologyAnalyzerIntake, StalenessAtTicks)
+{
     for (double delay : {2.0, 2.01}) {
         Feeder feeder;
         feeder.samples(600);
@@ -144,7 +155,8 @@ TEST(PhysiologyAnalyzerIntake, StalenessAtTicks) {
     }
 }
 
-TEST(PhysiologyAnalyzerQuality, SDKVerdictsBeforeAndAfterTheFirstSample) {
+TEST(PhysiologyAnalyzerQuality, SDKVerdictsBeforeAndAfterTheFirstSample)
+{
     Feeder early;
     early.analyzer.setSDKSignalQuality(Verdicts{true, false, true, true}, std::nullopt, false);
     EXPECT_EQ(early.snapshot().channelQuality[1], PhysiologyQuality::sdkSignalRejected);
@@ -169,11 +181,13 @@ TEST(PhysiologyAnalyzerQuality, SDKVerdictsBeforeAndAfterTheFirstSample) {
     EXPECT_FALSE(outside.snapshot().sdkSignalGood[0]);
 }
 
-TEST(PhysiologyAnalyzerQuality, AdvisoryModeOnlyRejectsChannelsWithoutUsableContact) {
+TEST(PhysiologyAnalyzerQuality, AdvisoryModeOnlyRejectsChannelsWithoutUsableContact)
+{
     Feeder feeder;
     feeder.samples(512);
-    feeder.analyzer.setContact(std::span<const PhysiologyContact>(Contacts{
-        PhysiologyContact::good, PhysiologyContact::fair, PhysiologyContact::unknown, PhysiologyContact::unknown}));
+    feeder.analyzer.setContact(
+        std::span<const PhysiologyContact>(Contacts{PhysiologyContact::good, PhysiologyContact::fair,
+                                                    PhysiologyContact::unknown, PhysiologyContact::unknown}));
     feeder.analyzer.setSDKSignalQuality(Verdicts{false, false, false, true}, feeder.last(), true);
     EXPECT_EQ(feeder.snapshot().usableEEGChannels, (std::vector<int>{0, 1, 3}));
     EXPECT_EQ(feeder.snapshot().channelQuality[2], PhysiologyQuality::sdkSignalRejected);
@@ -189,10 +203,12 @@ TEST(PhysiologyAnalyzerQuality, AdvisoryModeOnlyRejectsChannelsWithoutUsableCont
     EXPECT_EQ(strict.snapshot().usableEEGChannels.size(), 4u);
 }
 
-TEST(PhysiologyAnalyzerQuality, ContactListsAndHeadbandState) {
+TEST(PhysiologyAnalyzerQuality, ContactListsAndHeadbandState)
+{
     Feeder feeder;
     feeder.samples(512);
-    feeder.analyzer.setContact(std::span<const std::optional<bool>>(Verdicts{true, false, std::nullopt, true}));
+    feeder.analyzer.setContact(
+        std::span<const std::optional<bool>>(Verdicts{true, false, std::nullopt, true}));
     const auto& s = feeder.snapshot();
     EXPECT_EQ(s.contact[1], PhysiologyContact::poor);
     EXPECT_EQ(s.contactGood[0], true);
@@ -200,7 +216,8 @@ TEST(PhysiologyAnalyzerQuality, ContactListsAndHeadbandState) {
     EXPECT_FALSE(s.contactGood[2]);
     EXPECT_EQ(s.channelQuality[1], PhysiologyQuality::contactPoor);
     EXPECT_EQ(s.usableEEGChannels, (std::vector<int>{0, 2, 3}));
-    feeder.analyzer.setContact(std::span<const PhysiologyContact>(std::vector<PhysiologyContact>{PhysiologyContact::good}));
+    feeder.analyzer.setContact(
+        std::span<const PhysiologyContact>(std::vector<PhysiologyContact>{PhysiologyContact::good}));
     EXPECT_TRUE(all(feeder.snapshot(), PhysiologyQuality::invalidMetadata));
 
     // Only the first "off" discards calibration progress.
@@ -216,13 +233,14 @@ TEST(PhysiologyAnalyzerQuality, ContactListsAndHeadbandState) {
     EXPECT_FALSE(headband.snapshot().headbandOn);
 }
 
-TEST(PhysiologyAnalyzerQuality, ArtifactsMaskTheirSpans) {
+TEST(PhysiologyAnalyzerQuality, ArtifactsMaskTheirSpans)
+{
     // A blink inside the newest window masks it for every channel, without holding later work.
     Feeder blink;
     blink.samples(512);
     blink.analyzer.markArtifact(PhysiologyArtifact::blink, blink.last() - 0.5);
     EXPECT_TRUE(all(blink.snapshot(), PhysiologyQuality::motion));
-    blink.samples(512);  // two fresh windows past the ±0.25 s mask
+    blink.samples(512); // two fresh windows past the ±0.25 s mask
     EXPECT_EQ(blink.snapshot().usableEEGChannels.size(), 4u);
 
     Feeder motion;
@@ -238,7 +256,7 @@ TEST(PhysiologyAnalyzerQuality, ArtifactsMaskTheirSpans) {
     jaw.motion = true;
     jaw.samples(768);
     const double clench = jaw.last();
-    EXPECT_EQ(jaw.analyzer.usableEEGChannelsIgnoringSDKQuality(clench).size(), 0u);  // no contact known yet
+    EXPECT_EQ(jaw.analyzer.usableEEGChannelsIgnoringSDKQuality(clench).size(), 0u); // no contact known yet
     jaw.analyzer.setContact(std::span<const PhysiologyContact>(Contacts{
         PhysiologyContact::good, PhysiologyContact::good, PhysiologyContact::good, PhysiologyContact::good}));
     EXPECT_EQ(jaw.analyzer.usableEEGChannelsIgnoringSDKQuality(clench).size(), 4u);
@@ -251,7 +269,8 @@ TEST(PhysiologyAnalyzerQuality, ArtifactsMaskTheirSpans) {
     EXPECT_TRUE(jaw.analyzer.usableEEGChannelsIgnoringSDKQuality(clench + 2.1).empty());
 }
 
-TEST(PhysiologyAnalyzerMasks, MergeNeighboursAndCollapseBeyondTheLimit) {
+TEST(PhysiologyAnalyzerMasks, MergeNeighboursAndCollapseBeyondTheLimit)
+{
     // One mask on TP10 at 99..100, then a stream of masks on TP9/AF7. Later EEG at 101.1 on TP10 is
     // masked only if the masks collapsed into one covering span.
     auto tp10AfterMasks = [](int count, double spacing, bool alternate) {
@@ -264,44 +283,46 @@ TEST(PhysiologyAnalyzerMasks, MergeNeighboursAndCollapseBeyondTheLimit) {
         analyzer.ingestEEG(Values{1, 2, 3, 4}, 101.1, 256);
         return analyzer.snapshot().channelQuality[3];
     };
-    EXPECT_EQ(tp10AfterMasks(127, 0.01, true), PhysiologyQuality::waiting);            // 128 masks
-    EXPECT_EQ(tp10AfterMasks(128, 0.01, true), PhysiologyQuality::sdkSignalRejected);  // 129 collapse
+    EXPECT_EQ(tp10AfterMasks(127, 0.01, true), PhysiologyQuality::waiting);           // 128 masks
+    EXPECT_EQ(tp10AfterMasks(128, 0.01, true), PhysiologyQuality::sdkSignalRejected); // 129 collapse
     // Masks over the same channels 1/256 s apart merge into one, so hundreds never reach the limit.
     EXPECT_EQ(tp10AfterMasks(300, 1.0 / 256, false), PhysiologyQuality::waiting);
 }
 
-TEST(PhysiologyAnalyzerMasks, PrunedAgainstTheLatestKnownTime) {
+TEST(PhysiologyAnalyzerMasks, PrunedAgainstTheLatestKnownTime)
+{
     // An SDK mask over AF7 from 99 to 100, laid down before any time is known; a tick then moves the
     // reference time, and an EEG frame at 99.5 shows whether the mask survived.
     auto af7At99_5 = [](std::optional<double> observer) {
         PhysiologyAnalyzer analyzer;
         analyzer.setSDKSignalQuality(Verdicts{true, false, true, true}, 100, false);
-        if (observer) analyzer.tick(*observer);
+        if (observer)
+            analyzer.tick(*observer);
         analyzer.ingestEEG(Values{1, 2, 3, 4}, 99.5, 256);
         return analyzer.snapshot().channelQuality[1];
     };
     EXPECT_EQ(af7At99_5(std::nullopt), PhysiologyQuality::sdkSignalRejected);
-    EXPECT_EQ(af7At99_5(105.0), PhysiologyQuality::sdkSignalRejected);  // ends exactly 5 s back: kept
-    EXPECT_EQ(af7At99_5(105.01), PhysiologyQuality::waiting);           // ends further back: dropped
+    EXPECT_EQ(af7At99_5(105.0), PhysiologyQuality::sdkSignalRejected); // ends exactly 5 s back: kept
+    EXPECT_EQ(af7At99_5(105.01), PhysiologyQuality::waiting);          // ends further back: dropped
 
     // Masks reaching more than 1 s past the reference are cut to end 0.5 s after it; masks starting more
     // than 0.5 s after it are dropped. The first EEG frame at 100 sets the reference; a second frame probes.
     struct Case {
-        double maskEnd;  // the mask spans maskEnd − 1 to maskEnd
+        double maskEnd; // the mask spans maskEnd − 1 to maskEnd
         double probe;
         PhysiologyQuality expected;
     };
     const Case cases[] = {
-        {101.0, 101.0, PhysiologyQuality::sdkSignalRejected},  // ends exactly 1 s past: left whole
-        {101.5, 101.2, PhysiologyQuality::discontinuity},      // cut to end at 100.5
-        {101.5, 100.5, PhysiologyQuality::sdkSignalRejected},  // the cut end itself is still covered
-        {102.0, 101.2, PhysiologyQuality::discontinuity},      // starts 1 s past: dropped
+        {101.0, 101.0, PhysiologyQuality::sdkSignalRejected}, // ends exactly 1 s past: left whole
+        {101.5, 101.2, PhysiologyQuality::discontinuity},     // cut to end at 100.5
+        {101.5, 100.5, PhysiologyQuality::sdkSignalRejected}, // the cut end itself is still covered
+        {102.0, 101.2, PhysiologyQuality::discontinuity},     // starts 1 s past: dropped
     };
     for (const auto& c : cases) {
         PhysiologyAnalyzer analyzer;
         analyzer.setSDKSignalQuality(Verdicts{true, false, true, true}, c.maskEnd, false);
         analyzer.ingestEEG(Values{1, 2, 3, 4}, 100, 256);
-        analyzer.ingestEEG(Values{1, 2, 3, 4}, c.probe, 256);  // too far on: the run restarts here
+        analyzer.ingestEEG(Values{1, 2, 3, 4}, c.probe, 256); // too far on: the run restarts here
         EXPECT_EQ(toString(analyzer.snapshot().channelQuality[1]), toString(c.expected))
             << c.maskEnd << " " << c.probe;
     }
@@ -309,16 +330,17 @@ TEST(PhysiologyAnalyzerMasks, PrunedAgainstTheLatestKnownTime) {
     // An artifact hold reaching more than 1 s past the reference is forgotten at the next prune.
     auto heldAfterTick = [](double clench) {
         PhysiologyAnalyzer analyzer;
-        analyzer.markArtifact(PhysiologyArtifact::jawClench, clench);  // no reference yet: taken as given
+        analyzer.markArtifact(PhysiologyArtifact::jawClench, clench); // no reference yet: taken as given
         analyzer.tick(100);
         analyzer.ingestPPG(1000, 100.1, 64);
         return analyzer.snapshot().pulse.reason == "运动／伪迹期间暂停脉搏估计";
     };
-    EXPECT_TRUE(heldAfterTick(100.5));    // hold until 101.0, exactly 1 s past: kept
-    EXPECT_FALSE(heldAfterTick(100.51));  // hold until 101.01: forgotten
+    EXPECT_TRUE(heldAfterTick(100.5));   // hold until 101.0, exactly 1 s past: kept
+    EXPECT_FALSE(heldAfterTick(100.51)); // hold until 101.01: forgotten
 }
 
-TEST(PhysiologyBaseline, ChosenChannelsAreCheckedAndHeldToTheBaseline) {
+TEST(PhysiologyBaseline, ChosenChannelsAreCheckedAndHeldToTheBaseline)
+{
     // A list with fewer than two distinct channels, or one outside 0 to 3, is refused.
     for (const auto& channels : {std::vector<int>{1, 1}, std::vector<int>{0, 4}, std::vector<int>{-1, 2}}) {
         Feeder refused;
@@ -326,7 +348,8 @@ TEST(PhysiologyBaseline, ChosenChannelsAreCheckedAndHeldToTheBaseline) {
         refused.samples(768);
         ASSERT_EQ(refused.snapshot().usableEEGChannels.size(), 4u);
         refused.analyzer.startCalibration(channels);
-        EXPECT_TRUE(all(refused.snapshot(), PhysiologyQuality::invalidMetadata)) << channels[0] << channels[1];
+        EXPECT_TRUE(all(refused.snapshot(), PhysiologyQuality::invalidMetadata))
+            << channels[0] << channels[1];
         EXPECT_EQ(refused.snapshot().signalReason, "时间或采样率不支持");
         EXPECT_EQ(refused.snapshot().calibration, tessavin::PhysiologyCalibration());
     }

@@ -23,31 +23,35 @@ struct PulseFeeder {
     double motionStart = 200;
     long index = 0;
     double nextMotion = 200;
-    std::vector<double> validWindows;  // windowSeconds of each successful attempt
+    std::vector<double> validWindows; // windowSeconds of each successful attempt
 
     explicit PulseFeeder(double bpm) { pulse.bpm = bpm; }
 
-    void seconds(double duration) {
+    void seconds(double duration)
+    {
         const long count = std::lround(duration * 64);
         for (long i = 0; i < count; ++i, ++index) {
             const double t = start + static_cast<double>(index) / 64;
             while (nextMotion <= t) {
-                if (nextMotion >= motionStart) analyzer.ingestMotion(Vector{0, 0, 1}, Vector{0.5, 0.2, -0.1}, nextMotion);
+                if (nextMotion >= motionStart)
+                    analyzer.ingestMotion(Vector{0, 0, 1}, Vector{0.5, 0.2, -0.1}, nextMotion);
                 nextMotion += 1.0 / 52;
             }
             const bool wasValid = analyzer.snapshot().pulse.isValid;
             const auto before = analyzer.snapshot().pulse;
             analyzer.ingestPPG(pulse.at(t), t, 64);
             const auto& after = analyzer.snapshot().pulse;
-            if (after.isValid && (!wasValid || after.windowEnd != before.windowEnd)) validWindows.push_back(after.windowSeconds);
+            if (after.isValid && (!wasValid || after.windowEnd != before.windowEnd))
+                validWindows.push_back(after.windowSeconds);
         }
     }
     const tessavin::PhysiologyPulse& result() const { return analyzer.snapshot().pulse; }
 };
 
-}  // namespace
+} // namespace
 
-TEST(PhysiologyPulseEstimate, RecoversHeartRatesFromASyntheticPulse) {
+TEST(PhysiologyPulseEstimate, RecoversHeartRatesFromASyntheticPulse)
+{
     for (double bpm : {45.0, 60.0, 120.0}) {
         PulseFeeder feeder(bpm);
         feeder.seconds(40);
@@ -57,20 +61,23 @@ TEST(PhysiologyPulseEstimate, RecoversHeartRatesFromASyntheticPulse) {
     }
 }
 
-TEST(PhysiologyPulseEstimate, WindowGrowsSecondBySecondAndVariabilityNeedsThirtySeconds) {
+TEST(PhysiologyPulseEstimate, WindowGrowsSecondBySecondAndVariabilityNeedsThirtySeconds)
+{
     PulseFeeder feeder(60);
     feeder.seconds(10);
     ASSERT_TRUE(feeder.result().isValid);
     EXPECT_EQ(feeder.result().windowSeconds, 10);
     EXPECT_FALSE(feeder.result().prvRMSSDMilliseconds);
     feeder.seconds(10);
-    EXPECT_FALSE(feeder.result().prvRMSSDMilliseconds);  // 20 s window: peaks span under 30 s
+    EXPECT_FALSE(feeder.result().prvRMSSDMilliseconds); // 20 s window: peaks span under 30 s
     feeder.seconds(32);
     ASSERT_TRUE(feeder.result().prvRMSSDMilliseconds);
-    EXPECT_LT(*feeder.result().prvRMSSDMilliseconds, 50);  // a steady synthetic pulse barely varies
+    EXPECT_LT(*feeder.result().prvRMSSDMilliseconds, 50); // a steady synthetic pulse barely varies
     std::vector<double> expected;
-    for (int s = 10; s <= 40; ++s) expected.push_back(s);
-    for (int i = 0; i < 12; ++i) expected.push_back(40);
+    for (int s = 10; s <= 40; ++s)
+        expected.push_back(s);
+    for (int i = 0; i < 12; ++i)
+        expected.push_back(40);
     EXPECT_EQ(feeder.validWindows, expected);
 
     // At 45 beats a minute the first 10 s hold too few beats between the skipped ends.
@@ -80,12 +87,13 @@ TEST(PhysiologyPulseEstimate, WindowGrowsSecondBySecondAndVariabilityNeedsThirty
     EXPECT_EQ(slow.result().reason, "脉搏峰不足或间期不可信");
 }
 
-TEST(PhysiologyPulseEstimate, IntakeEdges) {
+TEST(PhysiologyPulseEstimate, IntakeEdges)
+{
     struct Case {
         const char* name;
         double rate;
         double gap;
-        std::string reason;  // empty: still accumulating
+        std::string reason; // empty: still accumulating
     };
     const std::vector<Case> cases{
         {"rate 63.9995", 63.9995, 1.0 / 64, ""},
@@ -110,10 +118,11 @@ TEST(PhysiologyPulseEstimate, IntakeEdges) {
     held.ingestPPG(1000, 10.5, 64);
     EXPECT_EQ(held.snapshot().pulse.reason, "运动／伪迹期间暂停脉搏估计");
     held.ingestPPG(1000, 10.5 + 1.0 / 64, 64);
-    EXPECT_EQ(held.snapshot().pulse.reason, "运动／伪迹期间暂停脉搏估计");  // only the reason stays
+    EXPECT_EQ(held.snapshot().pulse.reason, "运动／伪迹期间暂停脉搏估计"); // only the reason stays
 }
 
-TEST(PhysiologyPulseEstimate, MotionCoverageMustSpanTheOpticalWindow) {
+TEST(PhysiologyPulseEstimate, MotionCoverageMustSpanTheOpticalWindow)
+{
     PulseFeeder late(60);
     late.motionStart = 200.2;
     late.seconds(12);
@@ -129,7 +138,8 @@ TEST(PhysiologyPulseEstimate, MotionCoverageMustSpanTheOpticalWindow) {
     EXPECT_EQ(inTime.result().reason, "脉搏数据过期");
 }
 
-TEST(PhysiologyMotionAnalysis, MovementAndContinuityEdges) {
+TEST(PhysiologyMotionAnalysis, MovementAndContinuityEdges)
+{
     struct Case {
         double length;
         bool moving;
@@ -144,15 +154,15 @@ TEST(PhysiologyMotionAnalysis, MovementAndContinuityEdges) {
     PhysiologyAnalyzer analyzer;
     analyzer.ingestMotion(Vector{0, 0, 1}, Vector{1, 1, 1}, 10);
     EXPECT_TRUE(analyzer.snapshot().motion.isFresh);
-    analyzer.ingestMotion(Vector{0, 1}, std::nullopt, 10.02);           // two elements: ignored
-    analyzer.ingestMotion(Vector{0, NAN, 1}, std::nullopt, 10.04);      // not finite: ignored
-    analyzer.ingestMotion(Vector{0, 0, 1.5}, std::nullopt, 9.9);        // older: dropped
+    analyzer.ingestMotion(Vector{0, 1}, std::nullopt, 10.02);      // two elements: ignored
+    analyzer.ingestMotion(Vector{0, NAN, 1}, std::nullopt, 10.04); // not finite: ignored
+    analyzer.ingestMotion(Vector{0, 0, 1.5}, std::nullopt, 9.9);   // older: dropped
     EXPECT_EQ(analyzer.snapshot().motion.accelerationG, (Vector{0, 0, 1}));
     EXPECT_FALSE(analyzer.snapshot().motion.moving);
-    analyzer.ingestMotion(Vector{0.2, 0, 1}, std::nullopt, 10.06);      // jerk 0.2 g: moving
+    analyzer.ingestMotion(Vector{0.2, 0, 1}, std::nullopt, 10.06); // jerk 0.2 g: moving
     EXPECT_TRUE(analyzer.snapshot().motion.moving);
     EXPECT_EQ(analyzer.snapshot().channelQuality[0], PhysiologyQuality::motion);
-    analyzer.ingestMotion(std::nullopt, Vector{30, 0, 0}, 10.08);       // fast rotation: moving
+    analyzer.ingestMotion(std::nullopt, Vector{30, 0, 0}, 10.08); // fast rotation: moving
     EXPECT_TRUE(analyzer.snapshot().motion.moving);
 
     for (double gap : {2.0, 2.5}) {
@@ -165,7 +175,8 @@ TEST(PhysiologyMotionAnalysis, MovementAndContinuityEdges) {
     }
 }
 
-TEST(PhysiologyMotionAnalysis, BloodOxygenSlotTakesOnlyPlausibleValues) {
+TEST(PhysiologyMotionAnalysis, BloodOxygenSlotTakesOnlyPlausibleValues)
+{
     PhysiologyAnalyzer analyzer;
     EXPECT_EQ(analyzer.snapshot().spo2.source, "未接入");
     analyzer.ingestSpO2(69.9, "adapter", "");

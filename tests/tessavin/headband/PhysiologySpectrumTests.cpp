@@ -17,12 +17,14 @@ using tessavin::PhysiologyQuality;
 namespace {
 
 // The periodogram written straight from its definition, to hold the fast transform against.
-std::vector<double> naivePSD(const std::vector<double>& samples, double rate) {
+std::vector<double> naivePSD(const std::vector<double>& samples, double rate)
+{
     const std::size_t n = samples.size();
     double windowPower = 0;
     std::vector<double> windowed(n);
     for (std::size_t i = 0; i < n; ++i) {
-        const double w = 0.5 - 0.5 * std::cos(2 * std::numbers::pi * static_cast<double>(i) / static_cast<double>(n));
+        const double w =
+            0.5 - 0.5 * std::cos(2 * std::numbers::pi * static_cast<double>(i) / static_cast<double>(n));
         windowPower += w * w;
         windowed[i] = samples[i] * w;
     }
@@ -30,7 +32,8 @@ std::vector<double> naivePSD(const std::vector<double>& samples, double rate) {
     for (std::size_t k = 0; k <= n / 2; ++k) {
         std::complex<double> sum = 0;
         for (std::size_t i = 0; i < n; ++i) {
-            sum += windowed[i] * std::polar(1.0, -2 * std::numbers::pi * static_cast<double>(k * i) / static_cast<double>(n));
+            sum += windowed[i] * std::polar(1.0, -2 * std::numbers::pi * static_cast<double>(k * i) /
+                                                     static_cast<double>(n));
         }
         out[k] = (k == 0 || k == n / 2 ? 1.0 : 2.0) * std::norm(sum) / (rate * windowPower);
     }
@@ -38,44 +41,54 @@ std::vector<double> naivePSD(const std::vector<double>& samples, double rate) {
 }
 
 // Feeds one whole subwindow; channel 0 gets `channel0`, the others a clean 10 Hz tone.
-tessavin::PhysiologySnapshot analyseOneWindow(const std::vector<double>& channel0) {
+tessavin::PhysiologySnapshot analyseOneWindow(const std::vector<double>& channel0)
+{
     PhysiologyAnalyzer analyzer;
     for (int i = 0; i < 256; ++i) {
         const double t = 10 + i / 256.0;
         const double clean = 20 * std::sin(2 * std::numbers::pi * 10 * t);
-        std::array<std::optional<double>, 4> values{channel0[static_cast<std::size_t>(i)], clean, clean, clean};
+        std::array<std::optional<double>, 4> values{channel0[static_cast<std::size_t>(i)], clean, clean,
+                                                    clean};
         analyzer.ingestEEG(values, t, 256);
     }
     return analyzer.snapshot();
 }
 
-std::vector<double> tone(double hertz, double amplitude, double offset = 0) {
+std::vector<double> tone(double hertz, double amplitude, double offset = 0)
+{
     std::vector<double> x(256);
-    for (int i = 0; i < 256; ++i) x[static_cast<std::size_t>(i)] = offset + amplitude * std::sin(2 * std::numbers::pi * hertz * i / 256.0);
+    for (int i = 0; i < 256; ++i)
+        x[static_cast<std::size_t>(i)] =
+            offset + amplitude * std::sin(2 * std::numbers::pi * hertz * i / 256.0);
     return x;
 }
 
-}  // namespace
+} // namespace
 
-TEST(PhysiologySpectrum, FastTransformMatchesTheDefinition) {
+TEST(PhysiologySpectrum, FastTransformMatchesTheDefinition)
+{
     synthetic::Random random(5);
     for (std::size_t n : {2u, 8u, 64u, 256u}) {
         std::vector<double> x(n);
-        for (auto& v : x) v = random.gaussian() * 10;
+        for (auto& v : x)
+            v = random.gaussian() * 10;
         const auto fast = PhysiologyAnalyzer::oneSidedPSD(x, 256);
         const auto slow = naivePSD(x, 256);
         ASSERT_EQ(fast.size(), n / 2 + 1);
-        for (std::size_t k = 0; k < fast.size(); ++k) EXPECT_NEAR(fast[k], slow[k], 1e-9 * (1 + slow[k])) << n << " " << k;
+        for (std::size_t k = 0; k < fast.size(); ++k)
+            EXPECT_NEAR(fast[k], slow[k], 1e-9 * (1 + slow[k])) << n << " " << k;
     }
     EXPECT_TRUE(PhysiologyAnalyzer::oneSidedPSD(std::vector<double>(100, 1.0), 256).empty());
     EXPECT_TRUE(PhysiologyAnalyzer::oneSidedPSD({}, 256).empty());
     EXPECT_EQ(PhysiologyAnalyzer::oneSidedPSD(std::vector<double>{3.0}, 256), std::vector<double>{0.0});
 }
 
-TEST(PhysiologySpectrum, EdgeBinsCarryHalfTheWeight) {
+TEST(PhysiologySpectrum, EdgeBinsCarryHalfTheWeight)
+{
     // A constant and the Nyquist alternation each land in one edge bin; a tone in the middle is doubled.
     std::vector<double> alternating(256);
-    for (int i = 0; i < 256; ++i) alternating[static_cast<std::size_t>(i)] = i % 2 ? 1.0 : -1.0;
+    for (int i = 0; i < 256; ++i)
+        alternating[static_cast<std::size_t>(i)] = i % 2 ? 1.0 : -1.0;
     const auto nyquist = PhysiologyAnalyzer::oneSidedPSD(alternating, 256);
     const auto constant = PhysiologyAnalyzer::oneSidedPSD(std::vector<double>(256, 1.0), 256);
     EXPECT_EQ(nyquist.size(), 129u);
@@ -83,13 +96,16 @@ TEST(PhysiologySpectrum, EdgeBinsCarryHalfTheWeight) {
     // Parseval for a pure tone: the densities over 1 Hz bins add up to the tone's power a²/2.
     const auto spectrum = PhysiologyAnalyzer::oneSidedPSD(tone(20, 10), 256);
     double total = 0;
-    for (double p : spectrum) total += p;
+    for (double p : spectrum)
+        total += p;
     EXPECT_NEAR(total, 50.0, 1e-9);
 }
 
-TEST(PhysiologySpectrum, BandsTakeTheirBinsAtOneHertz) {
+TEST(PhysiologySpectrum, BandsTakeTheirBinsAtOneHertz)
+{
     std::vector<double> spectrum(129, 0.0);
-    for (std::size_t k = 0; k < spectrum.size(); ++k) spectrum[k] = static_cast<double>(k);
+    for (std::size_t k = 0; k < spectrum.size(); ++k)
+        spectrum[k] = static_cast<double>(k);
     const auto bands = PhysiologyAnalyzer::integrateBands(spectrum, 1);
     EXPECT_EQ(bands.delta, 1 + 2 + 3);
     EXPECT_EQ(bands.theta, 4 + 5 + 6 + 7);
@@ -104,10 +120,12 @@ TEST(PhysiologySpectrum, BandsTakeTheirBinsAtOneHertz) {
     EXPECT_EQ(PhysiologyAnalyzer::combine(list), (EEGBandPowers{2, 2, 2, 2, 5}));
 }
 
-TEST(PhysiologySpectrum, TenHertzToneMakesAlphaTheLargestBand) {
+TEST(PhysiologySpectrum, TenHertzToneMakesAlphaTheLargestBand)
+{
     auto x = tone(10, 20);
     const auto bands = PhysiologyAnalyzer::integrateBands(PhysiologyAnalyzer::oneSidedPSD(x, 256), 1);
-    for (double other : {bands.delta, bands.theta, bands.beta, bands.gamma}) EXPECT_GT(bands.alpha, 100 * other);
+    for (double other : {bands.delta, bands.theta, bands.beta, bands.gamma})
+        EXPECT_GT(bands.alpha, 100 * other);
     EXPECT_NEAR(bands.alpha, 200.0, 1e-6);
 
     // The same through the analyzer: two clean subwindows make every channel usable with alpha leading.
@@ -129,18 +147,21 @@ TEST(PhysiologySpectrum, TenHertzToneMakesAlphaTheLargestBand) {
     EXPECT_EQ(snapshot.signalBlocker, tessavin::PhysiologySignalBlocker::none);
 }
 
-TEST(PhysiologySpectrum, SubwindowChecksRejectAtTheirEdges) {
+TEST(PhysiologySpectrum, SubwindowChecksRejectAtTheirEdges)
+{
     // Whole microvolts keep the differences exact, so a jump of 80 is exactly 80.
     auto withJump = [](double jump) {
         auto x = tone(10, 20);
-        for (auto& v : x) v = std::round(v);
+        for (auto& v : x)
+            v = std::round(v);
         const double shift = jump - (x[128] - x[127]);
-        for (std::size_t i = 128; i < 256; ++i) x[i] += shift;
+        for (std::size_t i = 128; i < 256; ++i)
+            x[i] += shift;
         return x;
     };
     auto reaching = [](double deviation) {
         auto x = tone(10, 20);
-        x[100] = deviation;  // the mean stays near zero
+        x[100] = deviation; // the mean stays near zero
         return x;
     };
     // A slow tone clipped so that exactly `count` samples sit at its minimum or maximum.
@@ -150,19 +171,23 @@ TEST(PhysiologySpectrum, SubwindowChecksRejectAtTheirEdges) {
         for (std::size_t i = 0; i < 256; ++i) {
             // Two incommensurate tones, so no two magnitudes come near a tie.
             const double t = static_cast<double>(i) / 256.0;
-            x[i] = 40 * std::sin(2 * std::numbers::pi * 3 * t + 0.123) + 7 * std::sin(2 * std::numbers::pi * 5.37 * t + 1.1);
+            x[i] = 40 * std::sin(2 * std::numbers::pi * 3 * t + 0.123) +
+                   7 * std::sin(2 * std::numbers::pi * 5.37 * t + 1.1);
             magnitudes[i] = std::fabs(x[i]);
         }
         std::sort(magnitudes.begin(), magnitudes.end(), std::greater<>());
         const double level = magnitudes[static_cast<std::size_t>(count - 1)];
-        for (auto& v : x) v = std::clamp(v, -level, level);
+        for (auto& v : x)
+            v = std::clamp(v, -level, level);
         return x;
     };
     std::vector<double> repeating(256);
-    for (std::size_t i = 0; i < 256; ++i) repeating[i] = i < 25 ? static_cast<double>(i) : 25.0;
+    for (std::size_t i = 0; i < 256; ++i)
+        repeating[i] = i < 25 ? static_cast<double>(i) : 25.0;
     std::vector<double> highFrequency(256);
     for (std::size_t i = 0; i < 256; ++i) {
-        highFrequency[i] = 20 * std::sin(2 * std::numbers::pi * 60 * i / 256.0) + 8 * std::sin(2 * std::numbers::pi * 10 * i / 256.0);
+        highFrequency[i] = 20 * std::sin(2 * std::numbers::pi * 60 * i / 256.0) +
+                           8 * std::sin(2 * std::numbers::pi * 10 * i / 256.0);
     }
 
     struct Case {
@@ -171,11 +196,11 @@ TEST(PhysiologySpectrum, SubwindowChecksRejectAtTheirEdges) {
         PhysiologyQuality expected;
     };
     const std::vector<Case> cases{
-        {"clean tone", tone(10, 20), PhysiologyQuality::waiting},  // good, shown as waiting with one window
+        {"clean tone", tone(10, 20), PhysiologyQuality::waiting}, // good, shown as waiting with one window
         {"constant", std::vector<double>(256, 12.0), PhysiologyQuality::flatline},
         {"repeating values", repeating, PhysiologyQuality::flatline},
         {"deviation 151", reaching(151), PhysiologyQuality::excessiveAmplitude},
-        {"deviation 149", reaching(149), PhysiologyQuality::abruptChange},  // passes amplitude, jumps
+        {"deviation 149", reaching(149), PhysiologyQuality::abruptChange}, // passes amplitude, jumps
         {"range above 250", tone(10, 126), PhysiologyQuality::excessiveAmplitude},
         {"52 samples clipped", clipped(52), PhysiologyQuality::excessiveAmplitude},
         {"51 samples clipped", clipped(51), PhysiologyQuality::waiting},

@@ -18,25 +18,30 @@ using tessavin::PhysiologyTrend;
 
 namespace {
 
-double reasonTotal(const tessavin::MuseCoverage& coverage) {
+double reasonTotal(const tessavin::MuseCoverage& coverage)
+{
     double sum = 0;
-    for (const auto& [reason, seconds] : coverage.reasonSeconds) sum += seconds;
+    for (const auto& [reason, seconds] : coverage.reasonSeconds)
+        sum += seconds;
     return sum;
 }
 
 // Runs a calibration from the start of a clean session until the baseline is ready.
-double calibrate(Session& session) {
+double calibrate(Session& session)
+{
     session.run(1);
     session.pipeline.calibrate();
     EXPECT_EQ(session.pipeline.feedbackReason(), "正在校准");
     const double started = session.now;
-    while (!session.snapshot().calibration.isReady && session.now < started + 60) session.run(0.5);
+    while (!session.snapshot().calibration.isReady && session.now < started + 60)
+        session.run(0.5);
     return session.now - started;
 }
 
-}  // namespace
+} // namespace
 
-TEST(PersonalBaseline, ThirtyTwoCleanSecondsMakeABaselineAndTrendsFollowIt) {
+TEST(PersonalBaseline, ThirtyTwoCleanSecondsMakeABaselineAndTrendsFollowIt)
+{
     Session session("Muse 2", "21");
     const double took = calibrate(session);
     const auto& calibration = session.snapshot().calibration;
@@ -58,7 +63,8 @@ TEST(PersonalBaseline, ThirtyTwoCleanSecondsMakeABaselineAndTrendsFollowIt) {
     session.eeg.tones = {{10, 20}, {20, 14}, {6, 3}};
     bool sawOldWhileNewWaited = false;
     session.beforeTick = [&](Session& s) {
-        if (s.snapshot().focus.trend == PhysiologyTrend::higher && s.pipeline.feedback() == PhysiologyTrend::similar) {
+        if (s.snapshot().focus.trend == PhysiologyTrend::higher &&
+            s.pipeline.feedback() == PhysiologyTrend::similar) {
             sawOldWhileNewWaited = true;
         }
     };
@@ -71,7 +77,7 @@ TEST(PersonalBaseline, ThirtyTwoCleanSecondsMakeABaselineAndTrendsFollowIt) {
     const auto& coverage = session.pipeline.coverage();
     EXPECT_GT(coverage.interpretedSeconds, 5);
     EXPECT_NEAR(coverage.observedSeconds, coverage.interpretedSeconds + reasonTotal(coverage), 1e-9);
-    EXPECT_GT(coverage.reasonSeconds.at("interpretationUnavailable"), 30);  // the calibration time
+    EXPECT_GT(coverage.reasonSeconds.at("interpretationUnavailable"), 30); // the calibration time
 
     // Taking the headband off discards the baselines.
     session.pipeline.setContext(PhysiologyContext::eyesClosedRecovery);
@@ -85,7 +91,8 @@ TEST(PersonalBaseline, ThirtyTwoCleanSecondsMakeABaselineAndTrendsFollowIt) {
     EXPECT_FALSE(session.snapshot().calibration.isReady);
 }
 
-TEST(PersonalBaseline, EstimatesWithoutBaselineAndWithUnusableBaselineChannels) {
+TEST(PersonalBaseline, EstimatesWithoutBaselineAndWithUnusableBaselineChannels)
+{
     Session session("Muse 2", "21");
     session.run(4);
     EXPECT_EQ(session.snapshot().focus.reason, "信号可用，请先建立当前情境的个人基线");
@@ -108,7 +115,8 @@ TEST(PersonalBaseline, EstimatesWithoutBaselineAndWithUnusableBaselineChannels) 
     }
 }
 
-TEST(PipelineCoverage, TickIntervalsAreBookedByStage) {
+TEST(PipelineCoverage, TickIntervalsAreBookedByStage)
+{
     MuseSignalPipeline pipeline;
     pipeline.tick(10);
     EXPECT_EQ(pipeline.coverage(), tessavin::MuseCoverage());
@@ -130,7 +138,7 @@ TEST(PipelineCoverage, TickIntervalsAreBookedByStage) {
     EXPECT_EQ(coverage.observedSeconds, 10);
     EXPECT_GE(coverage.receivedSeconds, 9);
     EXPECT_GE(coverage.analyzableSeconds, 7);
-    EXPECT_EQ(coverage.interpretedSeconds, 0);  // no baseline yet
+    EXPECT_EQ(coverage.interpretedSeconds, 0); // no baseline yet
     EXPECT_NEAR(coverage.observedSeconds, coverage.interpretedSeconds + reasonTotal(coverage), 1e-12);
     EXPECT_TRUE(coverage.reasonSeconds.contains("timelineWarming"));
 

@@ -20,23 +20,28 @@ struct Evidence {
     bool sendHSI = true;
     bool sendIsGood = true;
 
-    void install(Session& session) {
+    void install(Session& session)
+    {
         session.beforeTick = [this](Session& s) {
-            if (sendIsGood) s.pipeline.ingest(quality("isGood", s.now, isGood), s.now);
-            if (sendHSI) s.pipeline.ingest(quality("hsiPrecision", s.now, hsi), s.now);
+            if (sendIsGood)
+                s.pipeline.ingest(quality("isGood", s.now, isGood), s.now);
+            if (sendHSI)
+                s.pipeline.ingest(quality("hsiPrecision", s.now, hsi), s.now);
         };
     }
 };
 
-}  // namespace
+} // namespace
 
-TEST(SDKQualityEvidence, ReportsMapToContactsVerdictsAndRejections) {
+TEST(SDKQualityEvidence, ReportsMapToContactsVerdictsAndRejections)
+{
     MuseSignalPipeline pipeline;
     pipeline.ingest(synthetic::deviceInfo("Muse 2", "21"), 10);
     pipeline.ingest(quality("hsiPrecision", 10, {1.0, 2.0, 4.0, 0.0}), 10);
     const auto& contact = pipeline.analyzer().snapshot().contact;
-    EXPECT_EQ(contact, (std::array<PhysiologyContact, 4>{PhysiologyContact::good, PhysiologyContact::fair,
-                                                         PhysiologyContact::poor, PhysiologyContact::unknown}));
+    EXPECT_EQ(contact,
+              (std::array<PhysiologyContact, 4>{PhysiologyContact::good, PhysiologyContact::fair,
+                                                PhysiologyContact::poor, PhysiologyContact::unknown}));
     pipeline.ingest(quality("hsiPrecision", 10, {4.6, 0.4, 1.0, 1.0}), 10);
     EXPECT_EQ(pipeline.analyzer().snapshot().contact[0], PhysiologyContact::unknown);
     EXPECT_EQ(pipeline.analyzer().snapshot().contact[1], PhysiologyContact::unknown);
@@ -77,7 +82,8 @@ TEST(SDKQualityEvidence, ReportsMapToContactsVerdictsAndRejections) {
     EXPECT_FALSE(athena.health().contains("ppg"));
 }
 
-TEST(SDKQualityEvidence, HeadbandTakenOffStartsOneNewSegment) {
+TEST(SDKQualityEvidence, HeadbandTakenOffStartsOneNewSegment)
+{
     Session session("Muse 2", "21");
     session.run(2);
     auto off = quality("artifact", session.now);
@@ -96,7 +102,8 @@ TEST(SDKQualityEvidence, HeadbandTakenOffStartsOneNewSegment) {
     EXPECT_EQ(session.pipeline.feedbackReason(), "等待新的 HSI 与 SDK IsGood 质量证据");
 }
 
-TEST(AthenaGate, GuardStartsAtTheFirstEvidenceAndReArmsOnFreshEvidence) {
+TEST(AthenaGate, GuardStartsAtTheFirstEvidenceAndReArmsOnFreshEvidence)
+{
     // A classic model never starts the guard.
     Session classic("Muse 2", "21");
     Evidence classicEvidence;
@@ -115,7 +122,7 @@ TEST(AthenaGate, GuardStartsAtTheFirstEvidenceAndReArmsOnFreshEvidence) {
     Evidence evidence;
     evidence.install(session);
     session.run(0.6);
-    EXPECT_TRUE(session.pipeline.awaitingFreshSDKQualityEvidence());  // EEG not yet continuous for 1 s
+    EXPECT_TRUE(session.pipeline.awaitingFreshSDKQualityEvidence()); // EEG not yet continuous for 1 s
     EXPECT_FALSE(session.snapshot().windowEnd);
     session.run(1);
     EXPECT_FALSE(session.pipeline.awaitingFreshSDKQualityEvidence());
@@ -140,7 +147,8 @@ TEST(AthenaGate, GuardStartsAtTheFirstEvidenceAndReArmsOnFreshEvidence) {
     EXPECT_FALSE(session.pipeline.awaitingFreshSDKQualityEvidence());
 }
 
-TEST(AthenaGate, PersistentSDKOnlyRejectionTurnsIntoAnAdvisory) {
+TEST(AthenaGate, PersistentSDKOnlyRejectionTurnsIntoAnAdvisory)
+{
     Session session("Muse S Athena", "1031");
     Evidence evidence;
     evidence.install(session);
@@ -154,7 +162,8 @@ TEST(AthenaGate, PersistentSDKOnlyRejectionTurnsIntoAnAdvisory) {
     session.beforeTick = [&](Session& s) {
         s.pipeline.ingest(quality("isGood", s.now, evidence.isGood), s.now);
         s.pipeline.ingest(quality("hsiPrecision", s.now, evidence.hsi), s.now);
-        if (!advisoryAt && s.pipeline.sdkEEGQualityAdvisory()) advisoryAt = s.now;
+        if (!advisoryAt && s.pipeline.sdkEEGQualityAdvisory())
+            advisoryAt = s.now;
     };
     session.run(14);
     ASSERT_TRUE(session.pipeline.sdkEEGQualityAdvisory());
@@ -166,14 +175,17 @@ TEST(AthenaGate, PersistentSDKOnlyRejectionTurnsIntoAnAdvisory) {
 
     // Without fresh contact evidence the advisory falls and the gate re-arms.
     evidence.sendHSI = false;
-    session.beforeTick = [&](Session& s) { s.pipeline.ingest(quality("isGood", s.now, evidence.isGood), s.now); };
+    session.beforeTick = [&](Session& s) {
+        s.pipeline.ingest(quality("isGood", s.now, evidence.isGood), s.now);
+    };
     session.run(3);
     EXPECT_FALSE(session.pipeline.sdkEEGQualityAdvisory());
     EXPECT_TRUE(session.pipeline.awaitingFreshSDKQualityEvidence());
     EXPECT_FALSE(session.snapshot().sdkSignalQualityAdvisory);
 }
 
-TEST(AthenaGate, APauseOfMoreThanFourSecondsStartsTheRejectedWindowCountAgain) {
+TEST(AthenaGate, APauseOfMoreThanFourSecondsStartsTheRejectedWindowCountAgain)
+{
     // Six seconds of IsGood rejecting what every other check finds clean, then clean verdicts for a while,
     // then rejections again: after a short pause the count goes on and the advisory comes within a second;
     // after a pause of more than 4 s the count starts over and needs another 8 s.
@@ -195,7 +207,8 @@ TEST(AthenaGate, APauseOfMoreThanFourSecondsStartsTheRejectedWindowCountAgain) {
         evidence.isGood = {0.2, 0.2, 0.2, 1.0};
         session.run(1);
         EXPECT_EQ(session.pipeline.sdkEEGQualityAdvisory(), c.advisoryAtOnce) << c.pause;
-        if (c.advisoryAtOnce) continue;
+        if (c.advisoryAtOnce)
+            continue;
         session.run(6.5);
         EXPECT_FALSE(session.pipeline.sdkEEGQualityAdvisory()) << c.pause;
         session.run(6);

@@ -16,9 +16,10 @@ const std::string validSample =
     R"({"schemaVersion":1,"type":"sample","stream":"eeg","channels":["TP9","AF7","AF8","TP10"],"unit":"uV",)"
     R"("sampleRate":256,"values":[1.5,null,-3,4],"sequence":7,"sdkTimestamp":1000000,"receivedUptime":12.5})";
 
-}  // namespace
+} // namespace
 
-TEST(RuriRirideEventDecoding, ReadsEveryFieldOfAGoodLine) {
+TEST(RuriRirideEventDecoding, ReadsEveryFieldOfAGoodLine)
+{
     auto event = RuriRirideEvent::decode(validSample);
     ASSERT_TRUE(event);
     EXPECT_EQ(event->type, "sample");
@@ -38,16 +39,17 @@ TEST(RuriRirideEventDecoding, ReadsEveryFieldOfAGoodLine) {
     EXPECT_FALSE((*devices->devices)[1].lowEnergy);
 }
 
-TEST(RuriRirideEventDecoding, StrictRulesDecideWholeLines) {
+TEST(RuriRirideEventDecoding, StrictRulesDecideWholeLines)
+{
     struct Case {
         const char* line;
         bool accepted;
     };
     const std::vector<Case> cases{
         {R"({"schemaVersion":1,"type":"status"})", true},
-        {R"({"schemaVersion":1,"type":"status","state":null,"message":null})", true},  // null is absent
+        {R"({"schemaVersion":1,"type":"status","state":null,"message":null})", true}, // null is absent
         {R"({"schemaVersion":1,"type":"status","unknownKey":{"deep":[1,2,{"x":null}]}})", true},
-        {R"({"schemaVersion":1,"type":"whatever"})", true},  // unknown types pass; readers ignore them
+        {R"({"schemaVersion":1,"type":"whatever"})", true}, // unknown types pass; readers ignore them
         {R"({"schemaVersion":2,"type":"status"})", false},
         {R"({"schemaVersion":0,"type":"status"})", false},
         {R"({"schemaVersion":"1","type":"status"})", false},
@@ -63,7 +65,7 @@ TEST(RuriRirideEventDecoding, StrictRulesDecideWholeLines) {
         {R"({"schemaVersion":1,"type":"quality","headbandOn":"yes"})", false},
         {R"({"schemaVersion":1,"type":"battery","percent":true})", false},
         {R"({"schemaVersion":1,"type":"sample","receivedUptime":1e400})", false},  // not finite
-        {R"({"schemaVersion":1,"type":"devices","devices":[{"id":"a"}]})", false},  // device without name
+        {R"({"schemaVersion":1,"type":"devices","devices":[{"id":"a"}]})", false}, // device without name
         {R"({"schemaVersion":1,"type":"devices","devices":[{"id":"a","name":"n","rssi":"x"}]})", false},
         {R"({"schemaVersion":1,"type":"deviceInfo","streams":[{"channels":["x"]}]})", false},
         {R"({"schemaVersion":1,"type":"deviceInfo","streams":[{"stream":"eeg","sampleRate":"256"}]})", false},
@@ -78,7 +80,8 @@ TEST(RuriRirideEventDecoding, StrictRulesDecideWholeLines) {
     }
 }
 
-TEST(RuriRirideEventDecoding, SequenceIsAnExactUnsigned64BitInteger) {
+TEST(RuriRirideEventDecoding, SequenceIsAnExactUnsigned64BitInteger)
+{
     auto line = [](const std::string& sequence) {
         return R"({"schemaVersion":1,"type":"sample","sequence":)" + sequence + "}";
     };
@@ -93,10 +96,11 @@ TEST(RuriRirideEventDecoding, SequenceIsAnExactUnsigned64BitInteger) {
     }
 }
 
-TEST(RuriRirideEventDecoding, EncodingLeavesAbsentFieldsOutAndReadsBack) {
+TEST(RuriRirideEventDecoding, EncodingLeavesAbsentFieldsOutAndReadsBack)
+{
     auto event = *RuriRirideEvent::decode(validSample);
     const std::string text = event.encode();
-    EXPECT_EQ(text.find("null,") != std::string::npos, true);  // the missing reading stays a null entry
+    EXPECT_EQ(text.find("null,") != std::string::npos, true); // the missing reading stays a null entry
     EXPECT_EQ(text.find("\"message\""), std::string::npos);
     EXPECT_EQ(RuriRirideEvent::decode(text), event);
 
@@ -106,7 +110,8 @@ TEST(RuriRirideEventDecoding, EncodingLeavesAbsentFieldsOutAndReadsBack) {
     EXPECT_EQ(json.size(), 2u);
 }
 
-TEST(RuriRirideEventDecoding, RecordableKeepsOnlyJournalledTypesWithoutFreeTexts) {
+TEST(RuriRirideEventDecoding, RecordableKeepsOnlyJournalledTypesWithoutFreeTexts)
+{
     RuriRirideEvent battery("battery");
     battery.percent = 80;
     battery.code = "c";
@@ -124,7 +129,8 @@ TEST(RuriRirideEventDecoding, RecordableKeepsOnlyJournalledTypesWithoutFreeTexts
     }
 }
 
-TEST(RuriRirideEventDecoding, ValidSampleEdges) {
+TEST(RuriRirideEventDecoding, ValidSampleEdges)
+{
     auto base = synthetic::eegSample({1, 2, 3, 4}, 1, 10);
     EXPECT_TRUE(base.isValidSample());
 
@@ -140,7 +146,12 @@ TEST(RuriRirideEventDecoding, ValidSampleEdges) {
         {"rate 2000", [](auto& e) { e.sampleRate = 2000; }, true},
         {"rate 2000.5", [](auto& e) { e.sampleRate = 2000.5; }, false},
         {"rate 0", [](auto& e) { e.sampleRate = 0; }, false},
-        {"no channels", [](auto& e) { e.channels = std::vector<std::string>{}; e.values = std::vector<std::optional<double>>{}; }, false},
+        {"no channels",
+         [](auto& e) {
+             e.channels = std::vector<std::string>{};
+             e.values = std::vector<std::optional<double>>{};
+         },
+         false},
         {"no sequence", [](auto& e) { e.sequence.reset(); }, false},
         {"no arrival", [](auto& e) { e.receivedUptime.reset(); }, false},
         {"no unit", [](auto& e) { e.unit.reset(); }, false},
@@ -155,7 +166,8 @@ TEST(RuriRirideEventDecoding, ValidSampleEdges) {
     }
 }
 
-TEST(RuriRirideCommandLine, IsCompactJsonWithOneLineFeed) {
+TEST(RuriRirideCommandLine, IsCompactJsonWithOneLineFeed)
+{
     EXPECT_EQ(RuriRirideCommand::discover().line(), "{\"command\":\"discover\"}\n");
     const std::string connect = RuriRirideCommand::connect("dev-1").line();
     ASSERT_EQ(connect.back(), '\n');
@@ -168,7 +180,8 @@ TEST(RuriRirideCommandLine, IsCompactJsonWithOneLineFeed) {
 
 // Arbitrary bytes and damaged lines must never crash the decoder, and whatever it accepts must be an event
 // that writes and reads back unchanged.
-TEST(RuriRirideEventDecoding, SurvivesArbitraryAndMutatedLines) {
+TEST(RuriRirideEventDecoding, SurvivesArbitraryAndMutatedLines)
+{
     synthetic::Random random(2024);
     const std::vector<std::string> seeds{
         validSample,
@@ -183,22 +196,32 @@ TEST(RuriRirideEventDecoding, SurvivesArbitraryAndMutatedLines) {
         std::string line;
         if (round % 4 == 0) {
             const auto length = random.next() % 200;
-            for (std::uint64_t i = 0; i < length; ++i) line += static_cast<char>(random.next() & 0xff);
+            for (std::uint64_t i = 0; i < length; ++i)
+                line += static_cast<char>(random.next() & 0xff);
         } else {
             line = seeds[random.next() % seeds.size()];
             const int edits = 1 + static_cast<int>(random.next() % 4);
             for (int e = 0; e < edits && !line.empty(); ++e) {
                 const auto at = random.next() % line.size();
                 switch (random.next() % 4) {
-                    case 0: line[at] = alphabet[random.next() % alphabet.size()]; break;
-                    case 1: line.erase(at, 1 + random.next() % 5); break;
-                    case 2: line.insert(at, 1, alphabet[random.next() % alphabet.size()]); break;
-                    default: line.insert(at, line.substr(random.next() % line.size(), random.next() % 12)); break;
+                case 0:
+                    line[at] = alphabet[random.next() % alphabet.size()];
+                    break;
+                case 1:
+                    line.erase(at, 1 + random.next() % 5);
+                    break;
+                case 2:
+                    line.insert(at, 1, alphabet[random.next() % alphabet.size()]);
+                    break;
+                default:
+                    line.insert(at, line.substr(random.next() % line.size(), random.next() % 12));
+                    break;
                 }
             }
         }
         auto event = RuriRirideEvent::decode(line);
-        if (!event) continue;
+        if (!event)
+            continue;
         ++accepted;
         EXPECT_EQ(event->schemaVersion, 1);
         std::string written;
@@ -207,11 +230,12 @@ TEST(RuriRirideEventDecoding, SurvivesArbitraryAndMutatedLines) {
         (void)event->isValidSample();
         (void)event->recordable();
     }
-    EXPECT_GT(accepted, 100);  // the mutations also exercise the accepting paths
+    EXPECT_GT(accepted, 100); // the mutations also exercise the accepting paths
 
     // Moderate nesting under an unknown key is ignored; nesting deep enough to threaten the stack is refused.
     auto nested = [](int depth) {
-        return R"({"schemaVersion":1,"type":"status","x":)" + std::string(static_cast<std::size_t>(depth), '[') +
+        return R"({"schemaVersion":1,"type":"status","x":)" +
+               std::string(static_cast<std::size_t>(depth), '[') +
                std::string(static_cast<std::size_t>(depth), ']') + "}";
     };
     EXPECT_TRUE(RuriRirideEvent::decode(nested(400)));

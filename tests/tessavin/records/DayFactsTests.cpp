@@ -31,8 +31,12 @@ WorkSessionRecord round(std::uint64_t id, const char* day, bool completed, doubl
 WorldEvent rest(const char* id, kit::Date date, std::optional<std::uint64_t> session = std::nullopt,
                 std::optional<std::string> day = std::nullopt)
 {
-    return WorldEvent{id, WorldEvent::Kind::restCompleted, date, std::nullopt,
-                      session ? std::optional(uuid(*session)) : std::nullopt, day};
+    return WorldEvent{id,
+                      WorldEvent::Kind::restCompleted,
+                      date,
+                      std::nullopt,
+                      session ? std::optional(uuid(*session)) : std::nullopt,
+                      day};
 }
 
 LifeEvent life(std::uint64_t id, LifeEvent::Kind kind, const char* day)
@@ -68,10 +72,13 @@ TEST(DayFacts, FullRestsCountOncePerRound)
 {
     SessionSnapshot snapshot = snapshotOn("2024-05-02");
     const kit::Date noon = local(berlin, 2024, 5, 2, 12);
-    snapshot.worldEvents = {rest("r1", noon, 1), rest("r2", noon, 1), rest("r3", noon), rest("r4", noon),
-                            rest("r5", local(berlin, 2024, 5, 1, 12)),
-                            WorldEvent{"t", WorldEvent::Kind::taskCompleted, noon, std::nullopt, std::nullopt,
-                                       std::nullopt}};
+    snapshot.worldEvents = {
+        rest("r1", noon, 1),
+        rest("r2", noon, 1),
+        rest("r3", noon),
+        rest("r4", noon),
+        rest("r5", local(berlin, 2024, 5, 1, 12)),
+        WorldEvent{"t", WorldEvent::Kind::taskCompleted, noon, std::nullopt, std::nullopt, std::nullopt}};
     EXPECT_EQ(snapshot.fullRests("2024-05-02", berlin), 3);
     EXPECT_EQ(snapshot.fullRests("2024-05-01", berlin), 1);
 }
@@ -125,9 +132,10 @@ TEST(Momentum, ActivityOfOneDay)
              s.tasks = {task(10, true, true)};
          },
          0.75, 1},
-        {"important task without a round",
-         [](SessionSnapshot& s) { s.tasks = {task(10, true, true)}; }, 0.75, 1},
-        {"one completed round", [](SessionSnapshot& s) { s.workSessions = {round(1, "2024-05-02", true)}; }, 0.375, 0},
+        {"important task without a round", [](SessionSnapshot& s) { s.tasks = {task(10, true, true)}; }, 0.75,
+         1},
+        {"one completed round", [](SessionSnapshot& s) { s.workSessions = {round(1, "2024-05-02", true)}; },
+         0.375, 0},
         {"minimum achieved, not completed",
          [](SessionSnapshot& s) {
              WorkSessionRecord r = round(1, "2024-05-02", false);
@@ -172,7 +180,8 @@ TEST(Momentum, ActivityOfOneDay)
          },
          0.125, 0},
         {"only a meditation",
-         [](SessionSnapshot& s) { s.lifeEvents = {life(1, LifeEvent::Kind::meditation, "2024-05-02")}; }, 0.1875, 0},
+         [](SessionSnapshot& s) { s.lifeEvents = {life(1, LifeEvent::Kind::meditation, "2024-05-02")}; },
+         0.1875, 0},
         {"exercise, meditation and a milestone",
          [](SessionSnapshot& s) {
              s.lifeEvents = {life(1, LifeEvent::Kind::exercise, "2024-05-02"),

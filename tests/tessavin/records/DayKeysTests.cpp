@@ -19,7 +19,7 @@ TEST(DayKeys, DayStartHourDecidesWhichDayAnInstantBelongsTo)
         int hour, minute, dayStart;
         const char* key;
     } rows[] = {
-        {3, 30, 4, "2024-05-01"}, {4, 0, 4, "2024-05-02"}, {0, 0, 0, "2024-05-02"},
+        {3, 30, 4, "2024-05-01"},  {4, 0, 4, "2024-05-02"},  {0, 0, 0, "2024-05-02"},
         {23, 59, 0, "2024-05-02"}, {5, 59, 6, "2024-05-01"}, {6, 0, 6, "2024-05-02"},
     };
     for (const Row& row : rows) {
@@ -125,7 +125,8 @@ TEST(DayKeys, DayStartIsTheBoundaryOfTheLogicalDay)
 {
     const kit::Calendar calendar = calendarIn("Europe/Berlin");
     const SessionSettings settings(40, 8, 4);
-    EXPECT_EQ(settings.dayStart(local(calendar, 2024, 5, 2, 3, 59), calendar), local(calendar, 2024, 5, 1, 4));
+    EXPECT_EQ(settings.dayStart(local(calendar, 2024, 5, 2, 3, 59), calendar),
+              local(calendar, 2024, 5, 1, 4));
     EXPECT_EQ(settings.dayStart(local(calendar, 2024, 5, 2, 4, 0), calendar), local(calendar, 2024, 5, 2, 4));
 }
 

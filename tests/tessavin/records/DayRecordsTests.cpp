@@ -30,8 +30,8 @@ TEST(EveningReview, MadeReviewsClampTheirAnswers)
 
 TEST(EveningReview, ReadReviewsKeepWhatTheFileHolds)
 {
-    kit::Json json = kit::toJson(EveningReview::make("2024-05-02", 5, std::nullopt, std::nullopt, std::nullopt,
-                                                     std::nullopt, "", evening));
+    kit::Json json = kit::toJson(EveningReview::make("2024-05-02", 5, std::nullopt, std::nullopt,
+                                                     std::nullopt, std::nullopt, "", evening));
     EXPECT_FALSE(json.contains("importantThingDone")); // absent answers are left out, never null
     json["rating"] = 42;
     json["source"] = "imported";
@@ -117,13 +117,19 @@ TEST(WrittenBy, ProvenanceFromItsSources)
     } rows[] = {
         {"nothing at all", std::nullopt, std::nullopt, {"dev", "dev", "dev", "dev", std::nullopt}},
         {"only a build number", onlyBuild, std::nullopt, {"dev", "42", "dev", "dev", std::nullopt}},
-        {"empty head, dirty", std::nullopt, R"({"gitHead": "", "buildInputsSHA256": "ab", "dirty": true})",
+        {"empty head, dirty",
+         std::nullopt,
+         R"({"gitHead": "", "buildInputsSHA256": "ab", "dirty": true})",
          {"dev", "dev", "dev", "ab", true}},
         {"a list", std::nullopt, R"(["gitHead", "x"])", {"dev", "dev", "dev", "dev", std::nullopt}},
         {"not JSON", std::nullopt, "gitHead=x", {"dev", "dev", "dev", "dev", std::nullopt}},
-        {"wrong types", kit::Json{{"CFBundleShortVersionString", 2}},
-         R"({"gitHead": 7, "buildInputsSHA256": null, "dirty": "yes"})", {"dev", "dev", "dev", "dev", std::nullopt}},
-        {"spaces kept", kit::Json{{"CFBundleShortVersionString", " 1.2 "}}, R"({"gitHead": "c0ffee", "dirty": false})",
+        {"wrong types",
+         kit::Json{{"CFBundleShortVersionString", 2}},
+         R"({"gitHead": 7, "buildInputsSHA256": null, "dirty": "yes"})",
+         {"dev", "dev", "dev", "dev", std::nullopt}},
+        {"spaces kept",
+         kit::Json{{"CFBundleShortVersionString", " 1.2 "}},
+         R"({"gitHead": "c0ffee", "dirty": false})",
          {" 1.2 ", "dev", "c0ffee", "dev", false}},
     };
     for (const Row& row : rows)
@@ -137,7 +143,8 @@ TEST(WrittenBy, ProvenanceFromItsSources)
 TEST(WrittenBy, CurrentNeverFailsAndNeverHoldsAnEmptyText)
 {
     const WrittenBy& current = WrittenBy::current();
-    for (const std::string* text : {&current.appVersion, &current.build, &current.gitHead, &current.buildInputsSHA256})
+    for (const std::string* text :
+         {&current.appVersion, &current.build, &current.gitHead, &current.buildInputsSHA256})
         EXPECT_FALSE(text->empty());
     EXPECT_EQ(&WrittenBy::current(), &current);
 }
@@ -146,8 +153,8 @@ TEST(LifeDayArchive, RoundTripsAndReadsProvenanceLeniently)
 {
     LifeDayArchive day = LifeDayArchive::empty("2024-05-01");
     day.lifeEvents = {LifeEvent{uuid(1), LifeEvent::Kind::exercise, "跑步", evening, "2024-05-01"}};
-    day.worldEvents = {WorldEvent{"life:1", WorldEvent::Kind::exercise, evening, std::nullopt, std::nullopt,
-                                  "2024-05-01"}};
+    day.worldEvents = {
+        WorldEvent{"life:1", WorldEvent::Kind::exercise, evening, std::nullopt, std::nullopt, "2024-05-01"}};
     day.hasTaskArchive = true;
     day.writtenBy = WrittenBy{"1.0.0", "3", "abc", "def", false};
     EXPECT_EQ(roundTrip(day), day);
@@ -159,8 +166,8 @@ TEST(LifeDayArchive, RoundTripsAndReadsProvenanceLeniently)
     EXPECT_TRUE(read.sameContent(day));
     EXPECT_NE(read, day);
 
-    for (const char* key : {"schemaVersion", "dayKey", "workSessions", "eveningReviews", "lifeEvents", "worldEvents",
-                            "tasks", "hasTaskArchive"}) {
+    for (const char* key : {"schemaVersion", "dayKey", "workSessions", "eveningReviews", "lifeEvents",
+                            "worldEvents", "tasks", "hasTaskArchive"}) {
         kit::Json missing = kit::toJson(day);
         missing.erase(key);
         EXPECT_THROW((void)kit::fromJson<LifeDayArchive>(missing), kit::JsonDecodingError) << key;

@@ -16,8 +16,8 @@ inline kit::Calendar calendarIn(const char* zone, int firstWeekday = 1)
 }
 
 /// Wall-clock time in the calendar's zone.
-inline kit::Date local(const kit::Calendar& calendar, int year, int month, int day, int hour = 0, int minute = 0,
-                       int second = 0)
+inline kit::Date local(const kit::Calendar& calendar, int year, int month, int day, int hour = 0,
+                       int minute = 0, int second = 0)
 {
     kit::DateComponents c;
     c.year = year;
@@ -29,7 +29,10 @@ inline kit::Date local(const kit::Calendar& calendar, int year, int month, int d
     return calendar.date(c);
 }
 
-inline kit::UUID uuid(std::uint64_t n) { return kit::UUID::fromRandomWords(n, n * 7919 + 1); }
+inline kit::UUID uuid(std::uint64_t n)
+{
+    return kit::UUID::fromRandomWords(n, n * 7919 + 1);
+}
 
 /// Writes a value and reads it back through the JSON text, as a file would.
 template <class T> T roundTrip(const T& value)

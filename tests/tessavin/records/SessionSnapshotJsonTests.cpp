@@ -19,7 +19,8 @@ const kit::Calendar berlin = calendarIn("Europe/Berlin");
 
 kit::Json freshJson()
 {
-    return kit::toJson(SessionSnapshot(local(berlin, 2024, 5, 2, 9, 15, 7), berlin, SessionSettings(40, 8, 4)));
+    return kit::toJson(
+        SessionSnapshot(local(berlin, 2024, 5, 2, 9, 15, 7), berlin, SessionSettings(40, 8, 4)));
 }
 
 std::string decodeError(const kit::Json& json)
@@ -41,9 +42,11 @@ TEST(SessionSnapshotJson, FreshDocumentWritesOnlyRequiredKeysAndReadsBack)
     for (const auto& [key, value] : json.items())
         keys.insert(key);
     const std::set<std::string> expected{
-        "schemaVersion", "phase",        "intention",   "minimum",       "firstAction",  "nextStep",
-        "tasks",         "settings",     "worldEvents", "archivedDays",  "dayKey",       "phaseDuration",
-        "lastUpdated",   "workSessions", "eveningReviews", "lifeEvents", "archiveReferences"};
+        "schemaVersion",    "phase",        "intention",      "minimum",
+        "firstAction",      "nextStep",     "tasks",          "settings",
+        "worldEvents",      "archivedDays", "dayKey",         "phaseDuration",
+        "lastUpdated",      "workSessions", "eveningReviews", "lifeEvents",
+        "archiveReferences"};
     EXPECT_EQ(keys, expected);
     EXPECT_EQ(json["schemaVersion"], 3);
     EXPECT_EQ(json["phase"], "idle");
@@ -64,8 +67,8 @@ TEST(SessionSnapshotJson, HistoryListsMayBeMissingButTheDayMayNot)
     EXPECT_TRUE(read.workSessions.empty());
     EXPECT_TRUE(read.archiveReferences.empty());
 
-    for (const char* key : {"schemaVersion", "phase", "intention", "nextStep", "tasks", "settings", "worldEvents",
-                            "archivedDays", "dayKey", "phaseDuration", "lastUpdated"}) {
+    for (const char* key : {"schemaVersion", "phase", "intention", "nextStep", "tasks", "settings",
+                            "worldEvents", "archivedDays", "dayKey", "phaseDuration", "lastUpdated"}) {
         kit::Json missing = freshJson();
         missing.erase(key);
         EXPECT_EQ(decodeError(missing), std::string(key) + ": missing");
@@ -87,17 +90,21 @@ TEST(SessionSnapshotJson, StrictReadingNamesTheFailingKey)
         {R"({"intention": 5})", "intention"},
         {R"({"schemaVersion": 3.5})", "schemaVersion"},
         {R"({"tasks": [{"id": "not-a-uuid", "title": "x", "isComplete": false}]})", "tasks[0].id"},
-        {R"({"tasks": [{"id": "E621E1F8-C36C-495A-93FC-0C247A3E6E5F", "title": "x"}]})", "tasks[0].isComplete"},
+        {R"({"tasks": [{"id": "E621E1F8-C36C-495A-93FC-0C247A3E6E5F", "title": "x"}]})",
+         "tasks[0].isComplete"},
         {R"({"worldEvents": [{"id": "task:1", "kind": "lunch", "date": "2024-05-02T07:00:00Z"}]})",
          "worldEvents[0].kind"},
         {R"({"resetCheckpoint": {"phase": "working", "phaseDuration": 60, "pauseCause": "nap"}})",
          "resetCheckpoint.pauseCause"},
-        {R"({"timer": {"remainingAtAnchor": 10, "wallAnchor": "yesterday", "uptimeAnchor": 1}})", "timer.wallAnchor"},
+        {R"({"timer": {"remainingAtAnchor": 10, "wallAnchor": "yesterday", "uptimeAnchor": 1}})",
+         "timer.wallAnchor"},
         {R"({"settings": {"workMinutes": "40", "restMinutes": 8}})", "settings.workMinutes"},
-        {R"({"settings": {"workMinutes": 40, "restMinutes": 8, "dayStartHour": 4.5}})", "settings.dayStartHour"},
+        {R"({"settings": {"workMinutes": 40, "restMinutes": 8, "dayStartHour": 4.5}})",
+         "settings.dayStartHour"},
         {R"({"lastUpdated": "2024-05-02 07:15:07"})", "lastUpdated"},
         {R"({"sessionID": 12})", "sessionID"},
-        {R"({"archiveReferences": [{"dayKey": "2024-05-01", "fileName": "a"}]})", "archiveReferences[0].sha256"},
+        {R"({"archiveReferences": [{"dayKey": "2024-05-01", "fileName": "a"}]})",
+         "archiveReferences[0].sha256"},
     };
     for (const Row& row : rows) {
         kit::Json json = freshJson();
@@ -182,14 +189,17 @@ TEST(SessionSnapshotJson, FullDocumentRoundTripsThroughItsText)
     document.minimum = "一页";
     document.firstAction = "打开文档";
     document.nextStep = "校对";
-    document.tasks = {DailyTask{uuid(1), "写信", true, local(berlin, 2024, 5, 2, 8), true, local(berlin, 2024, 5, 1, 9)},
-                      DailyTask{uuid(2), "买菜", false, std::nullopt, false, std::nullopt}};
+    document.tasks = {
+        DailyTask{uuid(1), "写信", true, local(berlin, 2024, 5, 2, 8), true, local(berlin, 2024, 5, 1, 9)},
+        DailyTask{uuid(2), "买菜", false, std::nullopt, false, std::nullopt}};
     document.worldEvents = {WorldEvent{"task:" + uuid(1).uuidString(), WorldEvent::Kind::taskCompleted,
                                        local(berlin, 2024, 5, 2, 8), uuid(1), uuid(3), "2024-05-02"},
-                            WorldEvent{"life:x", WorldEvent::Kind::milestone, local(berlin, 2024, 5, 2, 8, 30),
-                                       std::nullopt, std::nullopt, std::nullopt}};
+                            WorldEvent{"life:x", WorldEvent::Kind::milestone,
+                                       local(berlin, 2024, 5, 2, 8, 30), std::nullopt, std::nullopt,
+                                       std::nullopt}};
     // A founded sea with a seed above 2^53, which must stay exact.
-    document.ecosystem = WorldEcosystemState(18446744073709551557ull, WorldDirectorLimits(36, 3, 30, 240, 480));
+    document.ecosystem =
+        WorldEcosystemState(18446744073709551557ull, WorldDirectorLimits(36, 3, 30, 240, 480));
     document.archivedDays = {DailyArchive{"2024-05-01", {document.tasks[1]}}};
     document.sessionID = uuid(3);
     document.restID = uuid(4);
@@ -200,8 +210,9 @@ TEST(SessionSnapshotJson, FullDocumentRoundTripsThroughItsText)
     document.phaseDuration = 1500;
     document.pauseReason = "手动暂停";
     document.pauseCause = PauseCause::manual;
-    document.resetCheckpoint = ResetCheckpoint{SessionPhase::working, SessionPhase::wrapUp, 12.5, 1500, "锁屏离开",
-                                               local(berlin, 2024, 5, 2, 8, 40), PauseCause::screenLock};
+    document.resetCheckpoint = ResetCheckpoint{
+        SessionPhase::working, SessionPhase::wrapUp, 12.5, 1500, "锁屏离开", local(berlin, 2024, 5, 2, 8, 40),
+        PauseCause::screenLock};
     document.sleepStarted = local(berlin, 2024, 5, 2, 8, 50);
     document.phaseEnteredAt = local(berlin, 2024, 5, 2, 8, 55);
 
@@ -218,15 +229,15 @@ TEST(SessionSnapshotJson, FullDocumentRoundTripsThroughItsText)
     round.endReason = "returned";
     round.interruptions = std::vector<RoundInterruption>{};
     document.workSessions = {round};
-    document.eveningReviews = {
-        EveningReview::make("2024-05-01", 7, true, std::nullopt, false, std::nullopt, "好", local(berlin, 2024, 5, 1, 22))};
-    document.lifeEvents = {LifeEvent{uuid(5), LifeEvent::Kind::meditation, "冥想", local(berlin, 2024, 5, 2, 7),
-                                     "2024-05-02"}};
+    document.eveningReviews = {EveningReview::make("2024-05-01", 7, true, std::nullopt, false, std::nullopt,
+                                                   "好", local(berlin, 2024, 5, 1, 22))};
+    document.lifeEvents = {
+        LifeEvent{uuid(5), LifeEvent::Kind::meditation, "冥想", local(berlin, 2024, 5, 2, 7), "2024-05-02"}};
     document.importantTaskID = uuid(1);
     document.alignmentPrompt = AlignmentPrompt{uuid(6), local(berlin, 2024, 5, 2, 9), uuid(3)};
     document.carriedFirstStep = CarriedFirstStep{"校对", "2024-05-01"};
-    document.archiveReferences = {LifeArchiveReference{"2024-04-30", "2024-04-30-" + std::string(64, 'a') + ".json",
-                                                       std::string(64, 'a')}};
+    document.archiveReferences = {LifeArchiveReference{
+        "2024-04-30", "2024-04-30-" + std::string(64, 'a') + ".json", std::string(64, 'a')}};
 
     const SessionSnapshot read = roundTrip(document);
     EXPECT_EQ(read, document);

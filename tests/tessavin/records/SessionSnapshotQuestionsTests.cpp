@@ -13,7 +13,8 @@ namespace {
 
 const kit::Calendar berlin = calendarIn("Europe/Berlin");
 
-DailyTask task(std::uint64_t id, bool important, bool complete, std::optional<kit::Date> createdAt = std::nullopt)
+DailyTask task(std::uint64_t id, bool important, bool complete,
+               std::optional<kit::Date> createdAt = std::nullopt)
 {
     return DailyTask{uuid(id), "task", complete, std::nullopt, important, createdAt};
 }
@@ -61,7 +62,8 @@ TEST(SessionSnapshotQuestions, CarriedDays)
         int days;
     } rows[] = {
         {"created today", task(1, false, false, local(berlin, 2024, 5, 10, 8)), 0},
-        {"created the logical day before, after midnight", task(2, false, false, local(berlin, 2024, 5, 10, 2)), 1},
+        {"created the logical day before, after midnight",
+         task(2, false, false, local(berlin, 2024, 5, 10, 2)), 1},
         {"archived three days back, created later", task(3, false, false, local(berlin, 2024, 5, 9, 8)), 3},
         {"no creation date, never archived", task(4, false, false), 0},
         {"created after today", task(5, false, false, local(berlin, 2024, 5, 12, 8)), 0},

@@ -53,7 +53,8 @@ TEST(WorkSessionRecordJson, InterruptionsKeepTheirAbsenceOrEmptiness)
     EXPECT_FALSE(kit::toJson(roundTrip(round)).contains("interruptions"));
     round.interruptions = std::vector<RoundInterruption>{};
     EXPECT_EQ(kit::toJson(roundTrip(round))["interruptions"], kit::Json::array());
-    round.interruptions->push_back(RoundInterruption(kit::Date{736329700}, RoundInterruption::Kind::screenLock));
+    round.interruptions->push_back(
+        RoundInterruption(kit::Date{736329700}, RoundInterruption::Kind::screenLock));
     EXPECT_EQ(roundTrip(round), round);
 }
 
@@ -70,7 +71,8 @@ TEST(WorkSessionRecordJson, StrictReading)
         {R"({"conditionChanges": [3]})", "conditionChanges[0]"},
         {R"({"alignments": [{"date": "2024-05-02T08:00:00Z", "response": "yes", "workSeconds": 1}]})",
          "alignments[0].response"},
-        {R"({"interruptions": [{"date": "2024-05-02T08:00:00Z", "kind": "lunch"}]})", "interruptions[0].kind"},
+        {R"({"interruptions": [{"date": "2024-05-02T08:00:00Z", "kind": "lunch"}]})",
+         "interruptions[0].kind"},
         {R"({"minimumAchieved": "yes"})", "minimumAchieved"},
         {R"({"minimumAchieved": null})", "(read)"},
         {R"({"endReason": "whatever the engine wrote"})", "(read)"},
@@ -108,10 +110,10 @@ TEST(WorkSessionRecord, CompletedRounds)
         std::optional<std::string> endReason;
         bool completed;
     } rows[] = {
-        {false, false, std::nullopt, false},      {true, false, "changedTask", true},
-        {false, true, "setAside", true},          {false, false, "returned", true},
-        {false, false, "ended", true},            {false, false, "changedTask", false},
-        {false, false, "dayRollover", false},     {false, false, "Ended", false},
+        {false, false, std::nullopt, false},  {true, false, "changedTask", true},
+        {false, true, "setAside", true},      {false, false, "returned", true},
+        {false, false, "ended", true},        {false, false, "changedTask", false},
+        {false, false, "dayRollover", false}, {false, false, "Ended", false},
     };
     for (const Row& row : rows) {
         WorkSessionRecord round = plainRound();
@@ -180,7 +182,9 @@ TEST(BiofeedbackCondition, ConfiguredConditionForARound)
     struct Row {
         P policy;
         C enabled, disabled;
-    } rows[] = {{P::natural, C::off, C::off}, {P::eeg, C::on, C::off}, {P::body, C::body, C::body},
+    } rows[] = {{P::natural, C::off, C::off},
+                {P::eeg, C::on, C::off},
+                {P::body, C::body, C::body},
                 {P::automatic, C::automatic, C::body}};
     for (const Row& row : rows) {
         EXPECT_EQ(configuredCondition(row.policy, true, true, false), row.enabled) << toString(row.policy);

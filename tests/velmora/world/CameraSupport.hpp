@@ -9,23 +9,30 @@
 
 namespace camera_support {
 
-using velmora::DazirCamera;
 using kit::Float2;
 using kit::Float3;
 using kit::Quatf;
+using velmora::DazirCamera;
 
 // Every field of the camera's state, flattened, so "changes nothing" can be checked in one comparison.
 inline std::vector<float> fields(const DazirCamera& c)
 {
-    std::vector<float> f{c.yaw, c.pitch, c.zoom, c.targetZoom, float(c.hasInteracted), float(c.isExploring),
-                         float(c.isBlocked), float(c.focusPoint.has_value())};
+    std::vector<float> f{c.yaw,
+                         c.pitch,
+                         c.zoom,
+                         c.targetZoom,
+                         float(c.hasInteracted),
+                         float(c.isExploring),
+                         float(c.isBlocked),
+                         float(c.focusPoint.has_value())};
     const auto add3 = [&](kit::Float3 v) { f.insert(f.end(), {v.x, v.y, v.z}); };
     const auto addq = [&](kit::Quatf q) { f.insert(f.end(), {q.x, q.y, q.z, q.w}); };
     add3(c.focusPoint.value_or(kit::Float3{}));
     add3(c.surfaceNormal);
     add3(c.surfaceHeading);
-    f.insert(f.end(), {c.surfacePitch, c.targetSurfacePitch, c.headingTurn, c.pendingTravel.x, c.pendingTravel.y,
-                       float(c.resetting), float(c.retreating), float(c.directZoomActive), c.focusStartZoom});
+    f.insert(f.end(),
+             {c.surfacePitch, c.targetSurfacePitch, c.headingTurn, c.pendingTravel.x, c.pendingTravel.y,
+              float(c.resetting), float(c.retreating), float(c.directZoomActive), c.focusStartZoom});
     add3(c.focusStartNormal);
     add3(c.focusApproachNormal);
     add3(c.focusDetailNormal);
@@ -50,9 +57,9 @@ inline ::testing::AssertionResult near3(kit::Float3 actual, kit::Float3 expected
     if (std::fabs(d.x) <= tolerance && std::fabs(d.y) <= tolerance && std::fabs(d.z) <= tolerance) {
         return ::testing::AssertionSuccess();
     }
-    return ::testing::AssertionFailure() << "(" << actual.x << ", " << actual.y << ", " << actual.z
-                                         << ") is not within " << tolerance << " of (" << expected.x << ", "
-                                         << expected.y << ", " << expected.z << ")";
+    return ::testing::AssertionFailure()
+           << "(" << actual.x << ", " << actual.y << ", " << actual.z << ") is not within " << tolerance
+           << " of (" << expected.x << ", " << expected.y << ", " << expected.z << ")";
 }
 
 inline float angleBetween(kit::Float3 a, kit::Float3 b)

@@ -65,7 +65,8 @@ WorldMeshFile twoTriangles()
     WorldMeshFile file;
     file.vertexCount = 4;
     file.indexCount = 6;
-    file.vertices = {landVertex(1.1f, 0, 0), landVertex(0, 1.1f, 0), landVertex(0, 0, 1.1f), landVertex(1, 1, 0)};
+    file.vertices = {landVertex(1.1f, 0, 0), landVertex(0, 1.1f, 0), landVertex(0, 0, 1.1f),
+                     landVertex(1, 1, 0)};
     file.indices = {0, 1, 2, 2, 1, 3};
     return file;
 }
@@ -94,34 +95,91 @@ std::vector<BrokenFile> brokenFiles()
     return {
         {"empty", [] { return std::string(); }, header},
         {"23 bytes", [] { return minimalFile().bytes().substr(0, 23); }, header},
-        {"eighth magic byte", [] { auto b = minimalFile().bytes(); b[7] = '2'; return b; }, header},
-        {"lower-case magic", [] { auto b = minimalFile().bytes(); b[0] = 'v'; return b; }, header},
+        {"eighth magic byte",
+         [] {
+             auto b = minimalFile().bytes();
+             b[7] = '2';
+             return b;
+         },
+         header},
+        {"lower-case magic",
+         [] {
+             auto b = minimalFile().bytes();
+             b[0] = 'v';
+             return b;
+         },
+         header},
         {"bad magic before bad version",
-         [] { auto b = with(minimalFile(), [](auto& f) { f.version = 9; }); b[1] = 'X'; return b; }, header},
+         [] {
+             auto b = with(minimalFile(), [](auto& f) { f.version = 9; });
+             b[1] = 'X';
+             return b;
+         },
+         header},
         {"version 2", [] { return with(minimalFile(), [](auto& f) { f.version = 2; }); }, counts},
         {"version 0", [] { return with(minimalFile(), [](auto& f) { f.version = 0; }); }, counts},
         {"stride 96", [] { return with(minimalFile(), [](auto& f) { f.stride = 96; }); }, counts},
-        {"vertex count 0", [] { return with(minimalFile(), [](auto& f) { f.vertexCount = 0; f.vertices.clear(); }); },
+        {"vertex count 0",
+         [] {
+             return with(minimalFile(), [](auto& f) {
+                 f.vertexCount = 0;
+                 f.vertices.clear();
+             });
+         },
          counts},
-        {"index count 0", [] { return with(minimalFile(), [](auto& f) { f.indexCount = 0; f.indices.clear(); }); },
+        {"index count 0",
+         [] {
+             return with(minimalFile(), [](auto& f) {
+                 f.indexCount = 0;
+                 f.indices.clear();
+             });
+         },
          counts},
-        {"index count 4", [] { return with(minimalFile(), [](auto& f) { f.indexCount = 4; f.indices.push_back(0); }); },
+        {"index count 4",
+         [] {
+             return with(minimalFile(), [](auto& f) {
+                 f.indexCount = 4;
+                 f.indices.push_back(0);
+             });
+         },
          counts},
         {"vertex count over the cap",
          [] { return with(minimalFile(), [](auto& f) { f.vertexCount = 2'000'001; }); }, counts},
         {"index count over the cap",
          [] { return with(minimalFile(), [](auto& f) { f.indexCount = 6'000'003; }); }, counts},
         {"largest counts on a small file",
-         [] { return with(minimalFile(), [](auto& f) { f.vertexCount = 2'000'000; f.indexCount = 6'000'000; }); },
+         [] {
+             return with(minimalFile(), [](auto& f) {
+                 f.vertexCount = 2'000'000;
+                 f.indexCount = 6'000'000;
+             });
+         },
          counts},
         {"counts whose byte length wraps 32 bits",
-         [] { return with(minimalFile(), [](auto& f) { f.vertexCount = 1'717'987; f.indexCount = 3'000'000; }); },
+         [] {
+             return with(minimalFile(), [](auto& f) {
+                 f.vertexCount = 1'717'987;
+                 f.indexCount = 3'000'000;
+             });
+         },
          counts},
         {"header only", [] { return minimalFile().bytes().substr(0, 24); }, counts},
-        {"one byte short", [] { auto b = minimalFile().bytes(); b.pop_back(); return b; }, counts},
+        {"one byte short",
+         [] {
+             auto b = minimalFile().bytes();
+             b.pop_back();
+             return b;
+         },
+         counts},
         {"one byte extra", [] { return minimalFile().bytes() + '\0'; }, counts},
         {"bad counts before a bad vertex",
-         [] { return with(twoTriangles(), [](auto& f) { f.stride = 96; f.vertices[0].position.x = nan; }); }, counts},
+         [] {
+             return with(twoTriangles(), [](auto& f) {
+                 f.stride = 96;
+                 f.vertices[0].position.x = nan;
+             });
+         },
+         counts},
         {"position x NaN", vertexWith([](DazirVertex& v) { v.position.x = nan; }), vertex},
         {"position z infinite", vertexWith([](DazirVertex& v) { v.position.z = inf; }), vertex},
         {"normal y minus infinity", vertexWith([](DazirVertex& v) { v.normal.y = -inf; }), vertex},
@@ -132,15 +190,26 @@ std::vector<BrokenFile> brokenFiles()
         {"material just below 1", vertexWith([](DazirVertex& v) { v.properties.x = 0.9999f; }), vertex},
         {"material just above 8", vertexWith([](DazirVertex& v) { v.properties.x = 8.0001f; }), vertex},
         {"bad vertex before a bad index",
-         [] { return with(twoTriangles(), [](auto& f) { f.vertices[3].position.y = nan; f.indices[0] = 99; }); },
+         [] {
+             return with(twoTriangles(), [](auto& f) {
+                 f.vertices[3].position.y = nan;
+                 f.indices[0] = 99;
+             });
+         },
          vertex},
-        {"index equal to the vertex count", [] { return with(twoTriangles(), [](auto& f) { f.indices[5] = 4; }); },
+        {"index equal to the vertex count",
+         [] { return with(twoTriangles(), [](auto& f) { f.indices[5] = 4; }); }, index},
+        {"index 2^32 - 1", [] { return with(twoTriangles(), [](auto& f) { f.indices[0] = 0xFFFFFFFF; }); },
          index},
-        {"index 2^32 - 1", [] { return with(twoTriangles(), [](auto& f) { f.indices[0] = 0xFFFFFFFF; }); }, index},
         // Accepted: what the reader does not check.
         {"smallest file", [] { return minimalFile().bytes(); }, "ok"},
         {"materials 1 and 8",
-         [] { return with(twoTriangles(), [](auto& f) { f.vertices[0].properties.x = 1; f.vertices[1].properties.x = 8; }); },
+         [] {
+             return with(twoTriangles(), [](auto& f) {
+                 f.vertices[0].properties.x = 1;
+                 f.vertices[1].properties.x = 8;
+             });
+         },
          "ok"},
         {"NaN colour, anchor, w lanes and properties y, z, w", vertexWith([](DazirVertex& v) {
              v.color = {nan, nan, nan, nan};
@@ -190,7 +259,8 @@ TEST(DazirAssetLoader, ErrorDescriptionsCarryTheFixedTexts)
     EXPECT_EQ(DazirAssetLoader::AssetError::invalid("index out of bounds").description(),
               "Invalid Dazir mesh: index out of bounds");
     EXPECT_STREQ(DazirAssetLoader::AssetError::unavailable().what(), "Dazir asset resource was not found");
-    EXPECT_EQ(DazirAssetLoader::AssetError::unavailable().kind(), DazirAssetLoader::AssetError::Kind::unavailable);
+    EXPECT_EQ(DazirAssetLoader::AssetError::unavailable().kind(),
+              DazirAssetLoader::AssetError::Kind::unavailable);
 }
 
 // Seeded mutations of a valid file: flipped bytes, rewritten header fields, cut or lengthened tails. Whatever
@@ -213,7 +283,18 @@ TEST(DazirAssetLoader, RandomMutationsAreAcceptedWhole_OrRefusedWithAKnownReason
                 break;
             case 1: { // rewrite a header field with a nearby or extreme value
                 const std::size_t at = 8 + 4 * (random() % 4);
-                const std::uint32_t values[] = {0, 1, 2, 3, 4, 5, 6, 80, 96, 2'000'000, 6'000'000, 0xFFFFFFFF,
+                const std::uint32_t values[] = {0,
+                                                1,
+                                                2,
+                                                3,
+                                                4,
+                                                5,
+                                                6,
+                                                80,
+                                                96,
+                                                2'000'000,
+                                                6'000'000,
+                                                0xFFFFFFFF,
                                                 static_cast<std::uint32_t>(random())};
                 const std::uint32_t v = values[random() % std::size(values)];
                 if (bytes.size() >= at + 4) {
@@ -246,7 +327,8 @@ TEST(DazirAssetLoader, RandomMutationsAreAcceptedWhole_OrRefusedWithAKnownReason
                 ASSERT_LT(index, mesh.vertices.size());
             }
             for (const DazirVertex& v : mesh.vertices) {
-                ASSERT_TRUE(std::isfinite(v.position.x) && std::isfinite(v.position.y) && std::isfinite(v.position.z));
+                ASSERT_TRUE(std::isfinite(v.position.x) && std::isfinite(v.position.y) &&
+                            std::isfinite(v.position.z));
                 ASSERT_TRUE(v.properties.x >= 1 && v.properties.x <= 8);
             }
             ASSERT_EQ(WorldMeshFile::of(mesh).bytes(), bytes);
@@ -309,11 +391,13 @@ class DazirAssetSearchTest : public ::testing::Test {
 TEST_F(DazirAssetSearchTest, CandidatesComeInOrderAndEachIsPassedOverWhenAbsent)
 {
     // Every place holds the file; removing the winner each time shows the next one.
-    std::vector<std::filesystem::path> places = {
-        put("assets/dazir-world.oceanmesh"),     put("generated/Dazir/dazir-world.oceanmesh"),
-        put("bundle/Dazir/dazir-world.oceanmesh"), put("generated/dazir-world.oceanmesh"),
-        put("bundle/dazir-world.oceanmesh"),     put("cwd/resources/Dazir/dazir-world.oceanmesh"),
-        put("source/resources/Dazir/dazir-world.oceanmesh")};
+    std::vector<std::filesystem::path> places = {put("assets/dazir-world.oceanmesh"),
+                                                 put("generated/Dazir/dazir-world.oceanmesh"),
+                                                 put("bundle/Dazir/dazir-world.oceanmesh"),
+                                                 put("generated/dazir-world.oceanmesh"),
+                                                 put("bundle/dazir-world.oceanmesh"),
+                                                 put("cwd/resources/Dazir/dazir-world.oceanmesh"),
+                                                 put("source/resources/Dazir/dazir-world.oceanmesh")};
     auto s = search(true);
     s.assetPath = (folder / "assets").string();
     for (const auto& expected : places) {
@@ -358,9 +442,13 @@ TEST_F(DazirAssetSearchTest, NamesThatAreNotPlainFileNamesFindNothing)
     put("bundle/secret.oceanmesh");
     put("cwd/resources/Dazir/x.json");
     auto s = search(true);
-    for (const auto& [name, extension] : std::vector<std::pair<std::string, std::string>>{
-             {"../secret", "oceanmesh"}, {"Dazir/../../bundle/secret", "oceanmesh"}, {"", "oceanmesh"},
-             {"..", "oceanmesh"}, {"x", "json/.."}, {std::string("x\0y", 3), "json"}}) {
+    for (const auto& [name, extension] :
+         std::vector<std::pair<std::string, std::string>>{{"../secret", "oceanmesh"},
+                                                          {"Dazir/../../bundle/secret", "oceanmesh"},
+                                                          {"", "oceanmesh"},
+                                                          {"..", "oceanmesh"},
+                                                          {"x", "json/.."},
+                                                          {std::string("x\0y", 3), "json"}}) {
         SCOPED_TRACE(name + "." + extension);
         EXPECT_EQ(find(s, name, extension), std::nullopt);
     }
@@ -392,7 +480,10 @@ class DazirWorldCacheTest : public ::testing::Test {
             releaseSteps.push_back(std::move(step));
         });
     }
-    void writeMesh(const WorldMeshFile& file) { TemporaryFolder::write(folder / "dazir-world.oceanmesh", file.bytes()); }
+    void writeMesh(const WorldMeshFile& file)
+    {
+        TemporaryFolder::write(folder / "dazir-world.oceanmesh", file.bytes());
+    }
 };
 
 TEST_F(DazirWorldCacheTest, CallsWithinTheHoldShareOneReadAndALaterCallReadsAgain)

@@ -9,8 +9,8 @@
 
 namespace {
 
-using velmora::DazirCameraClearance;
 using kit::Float3;
+using velmora::DazirCameraClearance;
 using Bounds = DazirCameraClearance::Bounds;
 using camera_support::near3;
 
@@ -27,8 +27,8 @@ TEST(DazirCameraClearance, EmptyAnswersNominalDistancesShellAndFreePaths)
         float nominal;
         float expected;
     };
-    for (const Row row : {Row{3.65f, 3.65f}, Row{1.08f, 1.08f}, Row{0.032f, 0.032f}, Row{0.031f, 1.08f},
-                          Row{0, 1.08f}}) {
+    for (const Row row :
+         {Row{3.65f, 3.65f}, Row{1.08f, 1.08f}, Row{0.032f, 0.032f}, Row{0.031f, 1.08f}, Row{0, 1.08f}}) {
         EXPECT_NEAR(c.navigationRadius(n, row.nominal), row.expected, 1e-6f) << "nominal " << row.nominal;
     }
     EXPECT_NEAR(c.minimumDistance({}, n), 1.08f, 1e-6f);
@@ -120,7 +120,8 @@ TEST(DazirCameraClearance, NonFiniteBoxIsUnboundedInRadiusButBoundsNothing)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
-    for (const Bounds bad : {Bounds{{nan, nan, nan}, {nan, nan, nan}}, Bounds{{0.9f, -0.1f, -0.1f}, {inf, 0.1f, 0.1f}}}) {
+    for (const Bounds bad :
+         {Bounds{{nan, nan, nan}, {nan, nan, nan}}, Bounds{{0.9f, -0.1f, -0.1f}, {inf, 0.1f, 0.1f}}}) {
         const DazirCameraClearance c({bad, kIsland});
         EXPECT_EQ(c.obstacleRadius(), inf);
         EXPECT_EQ(c.roofs().size(), 1u) << "only the island has a roof";

@@ -32,8 +32,9 @@ TEST(DazirCameraFocus, RefusedPointsChangeNothing)
     const DazirCamera start = cameraAt(0.9f);
     const auto eye = start.pose().eye;
     const kit::Float3 behind = eye - (start.pose().target - eye);
-    for (const kit::Float3 p : {kit::Float3{nan, 0, 1}, kit::Float3{0, 0, 0.005f}, eye + kit::Float3{0.005f, 0, 0}, behind,
-                           kit::Float3{0, std::numeric_limits<float>::infinity(), 0}}) {
+    for (const kit::Float3 p :
+         {kit::Float3{nan, 0, 1}, kit::Float3{0, 0, 0.005f}, eye + kit::Float3{0.005f, 0, 0}, behind,
+          kit::Float3{0, std::numeric_limits<float>::infinity(), 0}}) {
         DazirCamera c = start;
         c.focus(p, 0.5f, 0.32f);
         EXPECT_EQ(fields(c), fields(start)) << p.x << " " << p.y << " " << p.z;
@@ -48,9 +49,10 @@ TEST(DazirCameraFocus, ExploringFocusTurnsTheViewWithoutTravel)
 {
     DazirCamera c = cameraAt(0.9f);
     const kit::Float3 right = kit::normalize(kit::cross(c.surfaceHeading, c.surfaceNormal));
-    const kit::Float3 p = kit::normalize(c.surfaceNormal * std::cos(0.1f) + c.surfaceHeading * std::sin(0.1f) * 0.8f +
-                                        right * std::sin(0.1f) * 0.6f) *
-                     1.0f;
+    const kit::Float3 p =
+        kit::normalize(c.surfaceNormal * std::cos(0.1f) + c.surfaceHeading * std::sin(0.1f) * 0.8f +
+                       right * std::sin(0.1f) * 0.6f) *
+        1.0f;
     c.focus(p, 0.5f, 0.32f);
     ASSERT_TRUE(c.focusPoint.has_value());
     EXPECT_EQ(c.focusApproachNormal, DazirCamera::home);
@@ -114,8 +116,8 @@ TEST(DazirCameraFocus, ReleaseWhenExploringKeepsTheView)
     EXPECT_TRUE(c.focusReleaseActive);
     EXPECT_EQ(c.focusCorrection, kit::Quatf{});
     const auto after = c.pose();
-    EXPECT_TRUE(near3(kit::normalize(after.target - after.eye), kit::normalize(before.target - before.eye),
-                      1e-4f));
+    EXPECT_TRUE(
+        near3(kit::normalize(after.target - after.eye), kit::normalize(before.target - before.eye), 1e-4f));
 }
 
 TEST(DazirCameraFocus, ReleasedCorrectionEasesBackToIdentity)
@@ -198,11 +200,11 @@ TEST(DazirCameraVisit, RefusalsAndTheNorthFallback)
         float zoom;
     };
     const kit::Float3 p{0, 0, 1.01f};
-    for (const Row& row : {Row{"point too close to the centre", {0, 0.5f, 0.5f}, {1, 0, 0}, 0.9f},
-                           Row{"no seaward direction", p, {0.001f, 0, 0}, 0.9f},
-                           Row{"non-finite point", {nan, 0, 1}, {1, 0, 0}, 0.9f},
-                           Row{"non-finite seaward", p, {nan, 0, 0}, 0.9f},
-                           Row{"non-finite zoom", p, {1, 0, 0}, nan}}) {
+    for (const Row& row :
+         {Row{"point too close to the centre", {0, 0.5f, 0.5f}, {1, 0, 0}, 0.9f},
+          Row{"no seaward direction", p, {0.001f, 0, 0}, 0.9f},
+          Row{"non-finite point", {nan, 0, 1}, {1, 0, 0}, 0.9f},
+          Row{"non-finite seaward", p, {nan, 0, 0}, 0.9f}, Row{"non-finite zoom", p, {1, 0, 0}, nan}}) {
         DazirCamera c = start;
         c.visit(row.point, row.seaward, row.zoom);
         EXPECT_EQ(fields(c), fields(start)) << row.what;

@@ -53,8 +53,8 @@ TEST(DazirCameraInputKeys, HeldCodesBecomeAxes)
         EXPECT_EQ(input.travel, row.travel) << row.what;
         EXPECT_EQ(input.look, row.look) << row.what;
         EXPECT_EQ(input.zoom, row.zoom) << row.what;
-        EXPECT_EQ(input.isActive(), row.arrows != kit::Float2{} || row.travel != kit::Float2{} || row.look != kit::Float2{} ||
-                                        row.zoom != 0)
+        EXPECT_EQ(input.isActive(), row.arrows != kit::Float2{} || row.travel != kit::Float2{} ||
+                                        row.look != kit::Float2{} || row.zoom != 0)
             << row.what;
     }
     EXPECT_EQ(DazirCameraInput::keyCodes.size(), 12u);
@@ -132,7 +132,8 @@ TEST(DazirCameraInputDrag, PansBelowTheTiltOrbitsWhenExploringAndBlendsBetween)
         // Unusable deltas change nothing.
         DazirCamera c = cameraAt(0.3f);
         const float nan = std::numeric_limits<float>::quiet_NaN();
-        for (const kit::Float2 bad : {kit::Float2{0, 0}, kit::Float2{nan, 1}, kit::Float2{1, std::numeric_limits<float>::infinity()}}) {
+        for (const kit::Float2 bad : {kit::Float2{0, 0}, kit::Float2{nan, 1},
+                                      kit::Float2{1, std::numeric_limits<float>::infinity()}}) {
             c.dragLook(bad);
             c.dragWorld(bad);
             c.orbit(bad);
@@ -174,9 +175,9 @@ TEST(DazirCameraInputScroll, WheelZoomsAtOnceTrackpadPans)
 
 TEST(DazirCameraInputBlocking, MoveTowardAWallStopsAtItAndTheNextMoveAwayClearsIt)
 {
-    // A wall south of the camera, reaching far above the eye and through the planet, too large for a roof: the
-    // camera cannot pass. (Over a wall just above the eye the straight path may clear the top edge, and the
-    // camera climbs onto it.)
+    // A wall south of the camera, reaching far above the eye and through the planet, too large for a roof:
+    // the camera cannot pass. (Over a wall just above the eye the straight path may clear the top edge, and
+    // the camera climbs onto it.)
     DazirCamera c = cameraAt(0.75f);
     const Bounds wall{{-1.5f, -0.3f, -50}, {1.5f, -0.02f, 50}};
     c.clearance = DazirCameraClearance({wall});

@@ -59,12 +59,16 @@ DazirCameraClearance makeWorld(Draws& draw)
     if (draw.unit() < 0.25f) {
         // A wall too large for a roof: the eye must be stopped by path checks alone.
         const kit::Float3 dir = kit::normalize(DazirCamera::home + draw.direction() * 0.3f);
-        clearance.append(Bounds{dir * 0.6f - kit::Float3{1.2f, 1.2f, 1.2f} * 0.6f, dir * 1.5f + kit::Float3{0.05f, 0.05f, 0.05f}});
+        clearance.append(Bounds{dir * 0.6f - kit::Float3{1.2f, 1.2f, 1.2f} * 0.6f,
+                                dir * 1.5f + kit::Float3{0.05f, 0.05f, 0.05f}});
     }
     return clearance;
 }
 
-kit::Float2 delta(Draws& draw, float size) { return {draw.range(-size, size), draw.range(-size, size)}; }
+kit::Float2 delta(Draws& draw, float size)
+{
+    return {draw.range(-size, size), draw.range(-size, size)};
+}
 
 DazirCameraInput randomKeys(Draws& draw)
 {
@@ -91,27 +95,53 @@ void step(DazirCamera& c, Draws& draw)
         }
         break;
     }
-    case 4: c.input = randomKeys(draw); break;
-    case 5: c.dragLook(delta(draw, 300)); break;
-    case 6: c.orbit(delta(draw, 300)); break;
-    case 7: c.dragWorld(delta(draw, 300)); break;
-    case 8: c.scroll(delta(draw, 30), draw.unit() < 0.5f); break;
-    case 9: c.translate(delta(draw, 300)); break;
-    case 10: c.setZoom(draw.range(-0.2f, 1.2f)); break;
-    case 11: c.queueZoomTarget(draw.range(-0.5f, 0.5f)); break;
+    case 4:
+        c.input = randomKeys(draw);
+        break;
+    case 5:
+        c.dragLook(delta(draw, 300));
+        break;
+    case 6:
+        c.orbit(delta(draw, 300));
+        break;
+    case 7:
+        c.dragWorld(delta(draw, 300));
+        break;
+    case 8:
+        c.scroll(delta(draw, 30), draw.unit() < 0.5f);
+        break;
+    case 9:
+        c.translate(delta(draw, 300));
+        break;
+    case 10:
+        c.setZoom(draw.range(-0.2f, 1.2f));
+        break;
+    case 11:
+        c.queueZoomTarget(draw.range(-0.5f, 0.5f));
+        break;
     case 12: {
         const auto p = c.pose();
         const kit::Float3 ahead = kit::normalize(p.target - p.eye + draw.direction() * 0.4f);
         c.focus(p.eye + ahead * draw.range(0.2f, 2.5f), 0.5f, 0.32f);
         break;
     }
-    case 13: c.visit(draw.direction() * draw.range(0.9f, 1.1f), draw.direction(), draw.range(0.8f, 1)); break;
+    case 13:
+        c.visit(draw.direction() * draw.range(0.9f, 1.1f), draw.direction(), draw.range(0.8f, 1));
+        break;
     case 14:
         switch (draw.below(4)) {
-        case 0: c.beginReset(); break;
-        case 1: c.beginRetreat(); break;
-        case 2: c.endDirectManipulation(); break;
-        default: c.stopInput(); break;
+        case 0:
+            c.beginReset();
+            break;
+        case 1:
+            c.beginRetreat();
+            break;
+        case 2:
+            c.endDirectManipulation();
+            break;
+        default:
+            c.stopInput();
+            break;
         }
         break;
     default: {
@@ -146,8 +176,8 @@ void step(DazirCamera& c, Draws& draw)
     }
     for (const Bounds& box : c.clearance.obstacles()) {
         if (inside(box, p.eye)) {
-            return ::testing::AssertionFailure() << "eye (" << p.eye.x << ", " << p.eye.y << ", " << p.eye.z
-                                                 << ") inside a box";
+            return ::testing::AssertionFailure()
+                   << "eye (" << p.eye.x << ", " << p.eye.y << ", " << p.eye.z << ") inside a box";
         }
     }
     return ::testing::AssertionSuccess();

@@ -193,8 +193,8 @@ TEST(DazirCameraReset, HomesWhateverTheHeadingWas)
     for (const float turn : {0.0f, 1.0f, 3.0f, -2.5f}) {
         DazirCamera c = cameraAt(0.7f);
         c.transport(kit::rotation(kit::normalize(kit::Float3{1, 0.4f, 0}), 1.2f));
-        c.surfaceHeading = kit::normalize(
-            kit::rotate(kit::rotation(c.surfaceNormal, turn), c.surfaceHeading));
+        c.surfaceHeading =
+            kit::normalize(kit::rotate(kit::rotation(c.surfaceNormal, turn), c.surfaceHeading));
         c.surfacePitch = c.targetSurfacePitch = 0.2f;
         c.beginReset();
         EXPECT_TRUE(c.isMoving());

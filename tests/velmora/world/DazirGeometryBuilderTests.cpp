@@ -58,8 +58,8 @@ TEST(DazirBuilder, BoxHasFlatOutwardFacesAndItsAnchor)
     }
     EXPECT_EQ(facing(builder.vertices, builder.indices).front, 12u);
 
-    builder.addBox({0, 1, 0}, {0.1f, 0.2f, 0.3f}, SurfaceFrame::at(kit::normalize({1, 1, 0})), {1, 1, 1}, 5, 0,
-                   Float3{0, 1.5f, 0});
+    builder.addBox({0, 1, 0}, {0.1f, 0.2f, 0.3f}, SurfaceFrame::at(kit::normalize({1, 1, 0})), {1, 1, 1}, 5,
+                   0, Float3{0, 1.5f, 0});
     ASSERT_EQ(builder.vertices.size(), 48u);
     EXPECT_EQ(builder.indices[36], 24u); // a new piece's indices start at the vertices before it
     EXPECT_EQ(builder.vertices[30].anchor, Float4(0, 1.5f, 0, 1));
@@ -78,7 +78,8 @@ TEST(DazirBuilder, TaperSidesLeanTowardsTheTipAndRunClockwiseFromOutside)
     for (std::size_t side = 0; side < 5; ++side) {
         const DazirVertex& v = builder.vertices[side * 4];
         // A prism side's normal is (ρ0 + ρ1 + 0.3·axis), normalised: |ρ0 + ρ1| = 2cos(36°).
-        const float lean = 0.3f / std::sqrt(std::pow(2 * std::cos(std::numbers::pi_v<float> / 5), 2.0f) + 0.09f);
+        const float lean =
+            0.3f / std::sqrt(std::pow(2 * std::cos(std::numbers::pi_v<float> / 5), 2.0f) + 0.09f);
         EXPECT_NEAR(kit::dot(v.normal.xyz(), axis), lean, 1e-5f);
         EXPECT_EQ(v.properties, Float4(3, 0.2f, 0, 0));
         // Four corners of a side share its flat normal.
@@ -122,15 +123,16 @@ TEST(DazirBuilder, LoftCountsCapsAndFacing)
     }
     Builder builder;
     const LoftSection one[] = {{{0, 0, 0}, 1, 1}};
-    EXPECT_THROW(builder.addMarineLoft(SurfaceFrame::at({0, 1, 0}), {}, one, {0, 1, 0}, {0, 0, 1}, 4, {}, {}, 9, 0, 1,
-                                       {}, 0),
+    EXPECT_THROW(builder.addMarineLoft(SurfaceFrame::at({0, 1, 0}), {}, one, {0, 1, 0}, {0, 0, 1}, 4, {}, {},
+                                       9, 0, 1, {}, 0),
                  std::invalid_argument);
 }
 
 TEST(DazirBuilder, ACollapsedLoftRingFallsBackToTheEllipseNormal)
 {
     Builder builder;
-    const LoftSection rings[] = {{{0, 0, 0}, 0, 0}, {{0.01f, 0, 0}, 0.005f, 0.005f}, {{0.02f, 0, 0}, 0.005f, 0.005f}};
+    const LoftSection rings[] = {
+        {{0, 0, 0}, 0, 0}, {{0.01f, 0, 0}, 0.005f, 0.005f}, {{0.02f, 0, 0}, 0.005f, 0.005f}};
     builder.addMarineLoft(SurfaceFrame::at({0, 1, 0}), {0, 1, 0}, rings, {0, 1, 0}, {0, 0, 1}, 8, {1, 1, 1},
                           {0, 0, 0}, 9, 0, 1, {0, 1, 0}, 0);
     testing_support::expectWellFormed(builder.vertices, builder.indices);
@@ -149,14 +151,16 @@ TEST(DazirCreatures, DolphinsAndFishCarryTheirLanesAndLoftOrder)
     Builder dolphin;
     const Float3 at = kit::normalize({-0.45f, 0.08f, 0.89f});
     dolphin.addDolphin(at, 2.1f, 0.65f);
-    // Body 16 × 18 + 2 × 19, dorsal 4 × 10 + 22, then per side pectoral and fluke (4 × 10 + 22) and eye (3 × 8 + 18).
+    // Body 16 × 18 + 2 × 19, dorsal 4 × 10 + 22, then per side pectoral and fluke (4 × 10 + 22) and eye (3 ×
+    // 8 + 18).
     EXPECT_EQ(dolphin.vertices.size(), 326u + 62u + 2 * (62u + 62u + 42u));
     EXPECT_EQ(dolphin.indices.size(), 1728u + (3 * 60 + 60) + 2 * (2 * 240 + (2 * 48 + 48)));
     for (const DazirVertex& v : dolphin.vertices) {
         EXPECT_EQ(v.properties, Float4(9, 2.1f, 0, 0.65f));
         EXPECT_EQ(v.anchor, Float4(at, 1));
     }
-    // The body comes first: its tail ring is centred 0.049 × scale behind the centre along the frame's tangent.
+    // The body comes first: its tail ring is centred 0.049 × scale behind the centre along the frame's
+    // tangent.
     const SurfaceFrame frame = SurfaceFrame::at(at);
     Float3 tail{};
     for (std::size_t j = 0; j < 18; ++j) {
@@ -186,8 +190,10 @@ TEST(DazirCreatures, UndersidesTakeTheBellyColour)
     const DazirVertex* high = &dolphin.vertices[0];
     for (std::size_t i = 0; i < 16 * 18; ++i) {
         const DazirVertex& v = dolphin.vertices[i];
-        if (v.normal.y < low->normal.y) low = &v;
-        if (v.normal.y > high->normal.y) high = &v;
+        if (v.normal.y < low->normal.y)
+            low = &v;
+        if (v.normal.y > high->normal.y)
+            high = &v;
     }
     EXPECT_EQ(low->color, Float4(0.47f, 0.62f, 0.63f, 1));
     EXPECT_EQ(high->color, Float4(0.14f, 0.3f, 0.35f, 1));

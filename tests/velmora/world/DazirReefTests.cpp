@@ -15,7 +15,10 @@ using kit::Float3;
 using kit::Float4;
 using testing_support::facing;
 
-float square(float v) { return v * v; }
+float square(float v)
+{
+    return v * v;
+}
 
 TEST(DazirReef, FloorLawAtTheCentreAndOutsideTheEllipse)
 {
@@ -23,11 +26,14 @@ TEST(DazirReef, FloorLawAtTheCentreAndOutsideTheEllipse)
     const float g1 = std::exp(-square((0 - (0.038f + 0.024f)) / 0.022f));
     const float g2 = std::exp(-square(0.043f / 0.019f));
     const float c = std::max(std::exp(-square(0.058f / 0.013f)), std::exp(-square(-0.078f / 0.014f)));
-    EXPECT_NEAR(reefBedRadius({0, 0}), 0.951f + 0.008f + (1 - 0.88f * c) * (0.006f * g2 + 0.014f * g1), 1e-6f);
+    EXPECT_NEAR(reefBedRadius({0, 0}), 0.951f + 0.008f + (1 - 0.88f * c) * (0.006f * g2 + 0.014f * g1),
+                1e-6f);
     // Outside the ellipse only the ripple is added to 0.951.
     for (const Float2 p : {Float2{0.2f, 0}, Float2{0, 0.13f}, Float2{0.15f, 0.1f}, Float2{-0.3f, -0.2f}}) {
-        const float ridge = std::exp(-square((p.y - (0.038f + 0.024f * std::cos(13 * p.x) + 0.008f * std::sin(39 * p.x))) / 0.022f));
-        const float ripple = std::sin(192 * p.y) * std::sin(247 * p.x + std::sin(133 * p.y)) * 0.0007f * ridge;
+        const float ridge = std::exp(
+            -square((p.y - (0.038f + 0.024f * std::cos(13 * p.x) + 0.008f * std::sin(39 * p.x))) / 0.022f));
+        const float ripple =
+            std::sin(192 * p.y) * std::sin(247 * p.x + std::sin(133 * p.y)) * 0.0007f * ridge;
         EXPECT_NEAR(reefBedRadius(p), 0.951f + ripple, 1e-6f);
     }
 }
@@ -76,7 +82,8 @@ TEST_F(DazirReefMesh, IsWellFormedSubmergedAndFacesItsNormals)
 TEST_F(DazirReefMesh, FloorRingsBlendOutAtTheEdge)
 {
     const DazirMesh& mesh = reef();
-    // The floor comes first: 49 rings of 120 with properties (11, 0, 0, 0); the outermost ring is transparent.
+    // The floor comes first: 49 rings of 120 with properties (11, 0, 0, 0); the outermost ring is
+    // transparent.
     for (std::size_t j = 0; j < 120; ++j) {
         EXPECT_EQ(mesh.vertices[48 * 120 + j].color.w, 0);
         EXPECT_EQ(mesh.vertices[48 * 120 + j].properties, Float4(11, 0, 0, 0));
@@ -94,7 +101,8 @@ TEST_F(DazirReefMesh, FloorRingsBlendOutAtTheEdge)
 TEST_F(DazirReefMesh, MoundDiscsHaveTheirBandCounts)
 {
     const DazirMesh& mesh = mounds();
-    // Mound 0's disc is its first 6 × 36 vertices; its innermost band has 36 triangles, the other four 72 each.
+    // Mound 0's disc is its first 6 × 36 vertices; its innermost band has 36 triangles, the other four 72
+    // each.
     constexpr std::size_t discIndices = (36 + 4 * 72) * 3;
     for (std::size_t i = 0; i < discIndices; ++i) {
         ASSERT_LT(mesh.indices[i], 216u);

@@ -66,9 +66,11 @@ TEST(DazirWorld, WithoutTheAuthoredFileTheProceduralPlanetStandsInAndTheReasonIs
     auto loader = loaderOver(folder.path());
     kit::Log::Capture capture;
     const World world = makeWorld(loader);
-    ASSERT_EQ(capture.matching("Dazir authored asset unavailable; using fallback: Dazir asset resource was not found")
-                  .size(),
-              1u);
+    ASSERT_EQ(
+        capture
+            .matching("Dazir authored asset unavailable; using fallback: Dazir asset resource was not found")
+            .size(),
+        1u);
     EXPECT_EQ(world.waterIndexCount, 0u);
     testing_support::expectWellFormed(world.vertices, world.indices);
     ASSERT_GT(world.vertices.size(), fallbackSphereVertexCount);
@@ -115,7 +117,8 @@ TEST(DazirWorld, FallbackGroundSitsOnTheSeaOrTheIslandsAndKeepsTheDepthBelow)
 TEST(DazirWorld, RuinsLampsAndTheLanternCarryTheirThresholds)
 {
     const DazirMesh mesh = makeFallbackWorld();
-    // After the sphere: eleven boxes per island (lamp last), then the lighthouse's tower, gallery, lantern, roof.
+    // After the sphere: eleven boxes per island (lamp last), then the lighthouse's tower, gallery, lantern,
+    // roof.
     std::size_t at = fallbackSphereVertexCount;
     for (std::size_t k = 0; k < 7; ++k) {
         const DazirVertex& plinth = mesh.vertices[at];

@@ -13,7 +13,8 @@
 namespace testing_support {
 
 // SHA-256 of the vertex bytes followed by the index bytes, as they would be uploaded.
-inline std::string meshHash(std::span<const velmora::DazirVertex> vertices, std::span<const std::uint32_t> indices)
+inline std::string meshHash(std::span<const velmora::DazirVertex> vertices,
+                            std::span<const std::uint32_t> indices)
 {
     kit::Sha256 hasher;
     hasher.update({reinterpret_cast<const std::uint8_t*>(vertices.data()), vertices.size_bytes()});
@@ -27,7 +28,8 @@ inline bool finite(const kit::Float4& v)
 }
 
 // Every lane of every vertex is a number and every triangle's indices name vertices of the mesh.
-inline void expectWellFormed(std::span<const velmora::DazirVertex> vertices, std::span<const std::uint32_t> indices)
+inline void expectWellFormed(std::span<const velmora::DazirVertex> vertices,
+                             std::span<const std::uint32_t> indices)
 {
     std::size_t badVertices = 0;
     for (const auto& v : vertices) {
@@ -46,8 +48,8 @@ inline void expectWellFormed(std::span<const velmora::DazirVertex> vertices, std
 }
 
 // How the triangles of an index list face their corners' normals: how many turn counter-clockwise towards
-// them (front), away from them (back), or are slivers whose turn means nothing (the sine of their angle at the
-// first corner below 1e-5: the rings that close a sphere at its poles).
+// them (front), away from them (back), or are slivers whose turn means nothing (the sine of their angle at
+// the first corner below 1e-5: the rings that close a sphere at its poles).
 struct Facing {
     std::size_t front = 0, back = 0, flat = 0;
 };

@@ -36,7 +36,8 @@ struct WorldMeshFile {
                 out.push_back(static_cast<char>((field >> shift) & 0xFF));
             }
         }
-        out.append(reinterpret_cast<const char*>(vertices.data()), vertices.size() * sizeof(velmora::DazirVertex));
+        out.append(reinterpret_cast<const char*>(vertices.data()),
+                   vertices.size() * sizeof(velmora::DazirVertex));
         for (std::uint32_t index : indices) {
             for (int shift = 0; shift < 32; shift += 8) {
                 out.push_back(static_cast<char>((index >> shift) & 0xFF));

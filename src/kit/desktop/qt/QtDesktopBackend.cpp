@@ -25,17 +25,28 @@ Key mapKey(int key)
 {
     switch (key) {
     case Qt::Key_Return:
-    case Qt::Key_Enter: return Key::enter;
-    case Qt::Key_Escape: return Key::escape;
-    case Qt::Key_Tab: return Key::tab;
-    case Qt::Key_Backspace: return Key::backspace;
-    case Qt::Key_Delete: return Key::deleteForward;
-    case Qt::Key_Left: return Key::left;
-    case Qt::Key_Right: return Key::right;
-    case Qt::Key_Up: return Key::up;
-    case Qt::Key_Down: return Key::down;
-    case Qt::Key_Space: return Key::space;
-    default: return Key::character;
+    case Qt::Key_Enter:
+        return Key::enter;
+    case Qt::Key_Escape:
+        return Key::escape;
+    case Qt::Key_Tab:
+        return Key::tab;
+    case Qt::Key_Backspace:
+        return Key::backspace;
+    case Qt::Key_Delete:
+        return Key::deleteForward;
+    case Qt::Key_Left:
+        return Key::left;
+    case Qt::Key_Right:
+        return Key::right;
+    case Qt::Key_Up:
+        return Key::up;
+    case Qt::Key_Down:
+        return Key::down;
+    case Qt::Key_Space:
+        return Key::space;
+    default:
+        return Key::character;
     }
 }
 
@@ -60,16 +71,21 @@ class KitWidget final : public QWidget {
         setProperty("kitWindowNumber", w.number());
         setAttribute(Qt::WA_OpaquePaintEvent);
         setFocusPolicy(Qt::StrongFocus);
-        setMinimumSize(int(std::ceil(w.minimumContentSize().width)), int(std::ceil(w.minimumContentSize().height)));
+        setMinimumSize(int(std::ceil(w.minimumContentSize().width)),
+                       int(std::ceil(w.minimumContentSize().height)));
         // Panels are tool windows; anything above the normal level stays on top.
         // A parent makes the window transient for it (kept above it, closed
         // with it); a sheet also blocks input to its parent while it shows.
         Qt::WindowFlags flags = Qt::Window;
-        if (w.kind() == WindowKind::panel) flags = Qt::Tool;
-        if (w.kind() == WindowKind::sheet) flags = Qt::Dialog;
-        if (w.level() != WindowLevel::normal) flags |= Qt::WindowStaysOnTopHint;
+        if (w.kind() == WindowKind::panel)
+            flags = Qt::Tool;
+        if (w.kind() == WindowKind::sheet)
+            flags = Qt::Dialog;
+        if (w.level() != WindowLevel::normal)
+            flags |= Qt::WindowStaysOnTopHint;
         setWindowFlags(flags);
-        if (w.kind() == WindowKind::sheet && parent) setWindowModality(Qt::WindowModal);
+        if (w.kind() == WindowKind::sheet && parent)
+            setWindowModality(Qt::WindowModal);
         QPalette pal = palette();
         pal.setColor(QPalette::Window, qt::toQColor(w.background()));
         setPalette(pal);
@@ -77,7 +93,8 @@ class KitWidget final : public QWidget {
         // The display link: a frame only when the content asks for one.
         frames_.setInterval(16);
         QObject::connect(&frames_, &QTimer::timeout, [this] {
-            if (window_.host().needsFrame()) update();
+            if (window_.host().needsFrame())
+                update();
         });
         frames_.start();
     }
@@ -107,7 +124,8 @@ class KitWidget final : public QWidget {
     void leaveEvent(QEvent*) override { window_.host().pointerExited(); }
     void wheelEvent(QWheelEvent* e) override
     {
-        const QPointF d = e->pixelDelta().isNull() ? QPointF(e->angleDelta()) / 120.0 * 40.0 : QPointF(e->pixelDelta());
+        const QPointF d =
+            e->pixelDelta().isNull() ? QPointF(e->angleDelta()) / 120.0 * 40.0 : QPointF(e->pixelDelta());
         window_.host().scrolled(point(e->position()), -d.x(), -d.y());
     }
     void keyPressEvent(QKeyEvent* e) override
@@ -116,8 +134,10 @@ class KitWidget final : public QWidget {
         k.key = mapKey(e->key());
         k.text = e->text().toStdString();
         k.modifiers = mapModifiers(e->modifiers());
-        if (k.key == Key::character && k.text.empty()) return QWidget::keyPressEvent(e);
-        if (!window_.host().keyPressed(k)) QWidget::keyPressEvent(e);
+        if (k.key == Key::character && k.text.empty())
+            return QWidget::keyPressEvent(e);
+        if (!window_.host().keyPressed(k))
+            QWidget::keyPressEvent(e);
     }
     bool event(QEvent* e) override
     {
@@ -136,7 +156,8 @@ class KitWidget final : public QWidget {
     static Point point(QPointF p) { return {p.x(), p.y()}; }
     void report()
     {
-        if (applyingFrame) return;
+        if (applyingFrame)
+            return;
         const QRect g = geometry();
         window_.peerDidMove({double(g.x()), double(g.y()), double(g.width()), double(g.height())});
     }
@@ -152,22 +173,27 @@ class QtPeer final : public WindowPeer {
     ~QtPeer() override { delete widget_.data(); }
     void frameChanged(const Rect& f) override
     {
-        if (!widget_) return;
+        if (!widget_)
+            return;
         widget_->applyingFrame = true;
-        widget_->setGeometry(int(std::lround(f.x)), int(std::lround(f.y)), int(std::lround(f.width)), int(std::lround(f.height)));
+        widget_->setGeometry(int(std::lround(f.x)), int(std::lround(f.y)), int(std::lround(f.width)),
+                             int(std::lround(f.height)));
         widget_->applyingFrame = false;
     }
     void titleChanged(const std::string& t) override
     {
-        if (widget_) widget_->setWindowTitle(QString::fromStdString(t));
+        if (widget_)
+            widget_->setWindowTitle(QString::fromStdString(t));
     }
     void visibilityChanged(bool visible) override
     {
-        if (widget_) widget_->setVisible(visible);
+        if (widget_)
+            widget_->setVisible(visible);
     }
     void setNeedsDisplay() override
     {
-        if (widget_) widget_->update();
+        if (widget_)
+            widget_->update();
     }
     QWidget* widget() const { return widget_.data(); }
 
@@ -203,7 +229,8 @@ class QtDesktopBackend final : public DesktopBackend {
             const TimerId self = id;
             const bool once = !repeats;
             call();
-            if (once) cancelTimer(self);
+            if (once)
+                cancelTimer(self);
         });
         timer->start();
         timers_.emplace(id, std::move(timer));
@@ -214,7 +241,8 @@ class QtDesktopBackend final : public DesktopBackend {
     void cancelTimer(TimerId id) override
     {
         auto it = timers_.find(id);
-        if (it == timers_.end()) return;
+        if (it == timers_.end())
+            return;
         QTimer* timer = it->second.release();
         timers_.erase(it);
         timer->stop();
@@ -236,10 +264,12 @@ class QtDesktopBackend final : public DesktopBackend {
     }
     std::unique_ptr<WindowPeer> makePeer(Window& window) override
     {
-        if (window.kind() == WindowKind::popover) return std::make_unique<PresentedPeer>();
+        if (window.kind() == WindowKind::popover)
+            return std::make_unique<PresentedPeer>();
         QWidget* parent = nullptr;
         if (window.parentNumber())
-            if (auto it = widgets_.find(*window.parentNumber()); it != widgets_.end()) parent = it->second.data();
+            if (auto it = widgets_.find(*window.parentNumber()); it != widgets_.end())
+                parent = it->second.data();
         auto peer = std::make_unique<QtPeer>(window, parent);
         // Forget windows whose widgets are gone, then remember this one.
         std::erase_if(widgets_, [](const auto& kv) { return kv.second.isNull(); });

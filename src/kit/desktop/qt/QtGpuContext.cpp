@@ -35,8 +35,11 @@ QWidget* hostWidget(const Window& window)
 
 // Keeps the GL surface's container the size of the window's content.
 class FillParent final : public QObject {
-public:
-    FillParent(QWidget* host, QWidget* child) : QObject(child), child_(child) { host->installEventFilter(this); }
+  public:
+    FillParent(QWidget* host, QWidget* child) : QObject(child), child_(child)
+    {
+        host->installEventFilter(this);
+    }
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() == QEvent::Resize) {
@@ -45,12 +48,12 @@ public:
         return false;
     }
 
-private:
+  private:
     QWidget* child_;
 };
 
 class QtGpuContext final : public WindowGpuContext {
-public:
+  public:
     explicit QtGpuContext(QWidget* host)
     {
         QSurfaceFormat format;
@@ -121,7 +124,7 @@ public:
         context_->swapBuffers(surface_);
     }
 
-private:
+  private:
     std::uint32_t pixels(int points) const
     {
         const double ratio = surface_ ? surface_->devicePixelRatio() : 1.0;

@@ -7,7 +7,10 @@
 
 namespace kit {
 
-std::shared_ptr<GpuContext> GpuContext::headless() { return std::make_shared<EglContext>(); }
+std::shared_ptr<GpuContext> GpuContext::headless()
+{
+    return std::make_shared<EglContext>();
+}
 
 namespace {
 bool clientHas(const char* extension)
@@ -33,8 +36,13 @@ EglContext::EglContext()
     if (eglBindAPI(EGL_OPENGL_API) != EGL_TRUE) {
         throw GpuError("EGL offers no desktop OpenGL");
     }
-    const EGLint attributes[] = {EGL_CONTEXT_MAJOR_VERSION, 4, EGL_CONTEXT_MINOR_VERSION, 5,
-                                 EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
+    const EGLint attributes[] = {EGL_CONTEXT_MAJOR_VERSION,
+                                 4,
+                                 EGL_CONTEXT_MINOR_VERSION,
+                                 5,
+                                 EGL_CONTEXT_OPENGL_PROFILE_MASK,
+                                 EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT,
+                                 EGL_NONE};
     EGLConfig config = EGL_NO_CONFIG_KHR;
     if (!epoxy_has_egl_extension(display_, "EGL_KHR_no_config_context")) {
         const EGLint wanted[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_NONE};

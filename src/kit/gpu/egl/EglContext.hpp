@@ -9,13 +9,13 @@ namespace kit {
 // A headless OpenGL 4.5 core context: EGL without any surface, on Mesa's surfaceless platform when the client
 // offers it (no display server needed), else on EGL's default display.
 class EglContext final : public GpuContext {
-public:
+  public:
     EglContext();
     ~EglContext() override;
     void makeCurrent() override;
     std::thread::id owner() const override { return owner_; }
 
-private:
+  private:
     EGLDisplay display_ = EGL_NO_DISPLAY;
     EGLContext context_ = EGL_NO_CONTEXT;
     std::thread::id owner_;

@@ -54,8 +54,8 @@ void FramePresenter::present(const Texture& frame, std::uint32_t framebuffer, st
     glDisable(GL_SCISSOR_TEST);
     const GLenum filter = (d.width == width && d.height == height) ? GL_NEAREST : GL_LINEAR;
     // Destination rows run from the bottom: row 0 of the frame lands on the window's top row.
-    glBlitNamedFramebuffer(readFramebuffer_, framebuffer, 0, 0, GLint(d.width), GLint(d.height), 0, GLint(height),
-                           GLint(width), 0, GL_COLOR_BUFFER_BIT, filter);
+    glBlitNamedFramebuffer(readFramebuffer_, framebuffer, 0, 0, GLint(d.width), GLint(d.height), 0,
+                           GLint(height), GLint(width), 0, GL_COLOR_BUFFER_BIT, filter);
     glNamedFramebufferTexture(readFramebuffer_, GL_COLOR_ATTACHMENT0, 0, 0);
 }
 

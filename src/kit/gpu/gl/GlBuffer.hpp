@@ -8,7 +8,7 @@
 namespace kit {
 
 class GlBuffer final : public Buffer {
-public:
+  public:
     // None when GL cannot allocate the storage.
     static std::shared_ptr<GlBuffer> make(std::shared_ptr<GlDeletionQueue> deletions, std::size_t length,
                                           const void* initialBytes);
@@ -26,7 +26,7 @@ public:
     {
     }
 
-private:
+  private:
     std::shared_ptr<GlDeletionQueue> deletions_;
     GLuint name_;
     std::size_t length_;

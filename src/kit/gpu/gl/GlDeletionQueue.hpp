@@ -10,10 +10,10 @@
 namespace kit {
 
 // GL names may only be deleted on the context's thread. An object released elsewhere (a completion handler,
-// a worker dropping the last reference) queues its deletion here; the context's thread drains the queue at its
-// next submit or poll.
+// a worker dropping the last reference) queues its deletion here; the context's thread drains the queue at
+// its next submit or poll.
 class GlDeletionQueue {
-public:
+  public:
     explicit GlDeletionQueue(std::thread::id owner) : owner_(owner) {}
 
     void release(std::function<void()> deletion)
@@ -40,7 +40,7 @@ public:
 
     std::thread::id owner() const { return owner_; }
 
-private:
+  private:
     std::thread::id owner_;
     std::mutex mutex_;
     std::vector<std::function<void()>> pending_;

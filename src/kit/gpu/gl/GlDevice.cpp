@@ -27,7 +27,10 @@ GlDevice::GlDevice(std::shared_ptr<GpuContext> context) : context_(std::move(con
     glEnable(GL_TEXTURE_CUBE_MAP_SEAMLESS);
 }
 
-bool GlDevice::isContextThread() const { return std::this_thread::get_id() == deletions_->owner(); }
+bool GlDevice::isContextThread() const
+{
+    return std::this_thread::get_id() == deletions_->owner();
+}
 
 void GlDevice::checkThread() const
 {

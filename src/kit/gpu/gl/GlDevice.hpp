@@ -7,7 +7,7 @@
 namespace kit {
 
 class GlDevice final : public Device {
-public:
+  public:
     explicit GlDevice(std::shared_ptr<GpuContext> context);
 
     std::string name() const override { return name_; }
@@ -15,7 +15,8 @@ public:
     std::shared_ptr<Buffer> makeBuffer(std::size_t length, const void* initialBytes) override;
     std::shared_ptr<Texture> makeTexture(const TextureDescriptor& descriptor) override;
     std::shared_ptr<SamplerState> makeSamplerState(const SamplerDescriptor& descriptor) override;
-    std::shared_ptr<DepthStencilState> makeDepthStencilState(const DepthStencilDescriptor& descriptor) override;
+    std::shared_ptr<DepthStencilState>
+    makeDepthStencilState(const DepthStencilDescriptor& descriptor) override;
     std::shared_ptr<CommandQueue> makeCommandQueue() override;
     std::shared_ptr<ShaderLibrary> makeLibrary(const std::string& source) override;
     std::shared_ptr<ShaderLibrary> makeLibrary(const std::filesystem::path& archive) override;
@@ -24,7 +25,7 @@ public:
     std::shared_ptr<ComputePipelineState> makeComputePipelineState(const ShaderLibrary& library,
                                                                    const std::string& functionName) override;
 
-private:
+  private:
     void checkThread() const;
 
     std::shared_ptr<GpuContext> context_;

@@ -14,21 +14,24 @@ namespace kit {
 
 namespace {
 
-template <class... Ts>
-struct Overloaded : Ts... {
+template <class... Ts> struct Overloaded : Ts... {
     using Ts::operator()...;
 };
-template <class... Ts>
-Overloaded(Ts...) -> Overloaded<Ts...>;
+template <class... Ts> Overloaded(Ts...) -> Overloaded<Ts...>;
 
 GLenum primitive(GpuCommand::PrimitiveType type)
 {
     switch (type) {
-    case GpuCommand::PrimitiveType::point: return GL_POINTS;
-    case GpuCommand::PrimitiveType::line: return GL_LINES;
-    case GpuCommand::PrimitiveType::lineStrip: return GL_LINE_STRIP;
-    case GpuCommand::PrimitiveType::triangle: return GL_TRIANGLES;
-    case GpuCommand::PrimitiveType::triangleStrip: return GL_TRIANGLE_STRIP;
+    case GpuCommand::PrimitiveType::point:
+        return GL_POINTS;
+    case GpuCommand::PrimitiveType::line:
+        return GL_LINES;
+    case GpuCommand::PrimitiveType::lineStrip:
+        return GL_LINE_STRIP;
+    case GpuCommand::PrimitiveType::triangle:
+        return GL_TRIANGLES;
+    case GpuCommand::PrimitiveType::triangleStrip:
+        return GL_TRIANGLE_STRIP;
     }
     return GL_TRIANGLES;
 }
@@ -44,14 +47,22 @@ GLenum compare(DepthStencilDescriptor::CompareFunction function)
 {
     using C = DepthStencilDescriptor::CompareFunction;
     switch (function) {
-    case C::never: return GL_NEVER;
-    case C::less: return GL_LESS;
-    case C::equal: return GL_EQUAL;
-    case C::lessEqual: return GL_LEQUAL;
-    case C::greater: return GL_GREATER;
-    case C::notEqual: return GL_NOTEQUAL;
-    case C::greaterEqual: return GL_GEQUAL;
-    case C::always: return GL_ALWAYS;
+    case C::never:
+        return GL_NEVER;
+    case C::less:
+        return GL_LESS;
+    case C::equal:
+        return GL_EQUAL;
+    case C::lessEqual:
+        return GL_LEQUAL;
+    case C::greater:
+        return GL_GREATER;
+    case C::notEqual:
+        return GL_NOTEQUAL;
+    case C::greaterEqual:
+        return GL_GEQUAL;
+    case C::always:
+        return GL_ALWAYS;
     }
     return GL_ALWAYS;
 }
@@ -60,16 +71,26 @@ GLenum blendFactor(RenderPipelineDescriptor::BlendFactor factor)
 {
     using F = RenderPipelineDescriptor::BlendFactor;
     switch (factor) {
-    case F::zero: return GL_ZERO;
-    case F::one: return GL_ONE;
-    case F::sourceColor: return GL_SRC_COLOR;
-    case F::oneMinusSourceColor: return GL_ONE_MINUS_SRC_COLOR;
-    case F::sourceAlpha: return GL_SRC_ALPHA;
-    case F::oneMinusSourceAlpha: return GL_ONE_MINUS_SRC_ALPHA;
-    case F::destinationColor: return GL_DST_COLOR;
-    case F::oneMinusDestinationColor: return GL_ONE_MINUS_DST_COLOR;
-    case F::destinationAlpha: return GL_DST_ALPHA;
-    case F::oneMinusDestinationAlpha: return GL_ONE_MINUS_DST_ALPHA;
+    case F::zero:
+        return GL_ZERO;
+    case F::one:
+        return GL_ONE;
+    case F::sourceColor:
+        return GL_SRC_COLOR;
+    case F::oneMinusSourceColor:
+        return GL_ONE_MINUS_SRC_COLOR;
+    case F::sourceAlpha:
+        return GL_SRC_ALPHA;
+    case F::oneMinusSourceAlpha:
+        return GL_ONE_MINUS_SRC_ALPHA;
+    case F::destinationColor:
+        return GL_DST_COLOR;
+    case F::oneMinusDestinationColor:
+        return GL_ONE_MINUS_DST_COLOR;
+    case F::destinationAlpha:
+        return GL_DST_ALPHA;
+    case F::oneMinusDestinationAlpha:
+        return GL_ONE_MINUS_DST_ALPHA;
     }
     return GL_ONE;
 }
@@ -78,11 +99,16 @@ GLenum blendOperation(RenderPipelineDescriptor::BlendOperation operation)
 {
     using O = RenderPipelineDescriptor::BlendOperation;
     switch (operation) {
-    case O::add: return GL_FUNC_ADD;
-    case O::subtract: return GL_FUNC_SUBTRACT;
-    case O::reverseSubtract: return GL_FUNC_REVERSE_SUBTRACT;
-    case O::min: return GL_MIN;
-    case O::max: return GL_MAX;
+    case O::add:
+        return GL_FUNC_ADD;
+    case O::subtract:
+        return GL_FUNC_SUBTRACT;
+    case O::reverseSubtract:
+        return GL_FUNC_REVERSE_SUBTRACT;
+    case O::min:
+        return GL_MIN;
+    case O::max:
+        return GL_MAX;
     }
     return GL_FUNC_ADD;
 }
@@ -148,7 +174,8 @@ void main() {
 GLuint buildProgram(const char* vertexSource, const char* fragmentSource)
 {
     GLuint program = glCreateProgram();
-    for (auto [type, source] : {std::pair{GL_VERTEX_SHADER, vertexSource}, std::pair{GL_FRAGMENT_SHADER, fragmentSource}}) {
+    for (auto [type, source] :
+         {std::pair{GL_VERTEX_SHADER, vertexSource}, std::pair{GL_FRAGMENT_SHADER, fragmentSource}}) {
         GLuint shader = glCreateShader(type);
         glShaderSource(shader, 1, &source, nullptr);
         glCompileShader(shader);
@@ -325,9 +352,15 @@ void GlExecutor::replay(const CommandBuffer& buffer, std::size_t region)
     std::size_t ringUsed = 0;
     for (const CommandBuffer::Pass& pass : buffer.passes()) {
         switch (pass.kind) {
-        case CommandBuffer::PassKind::render: renderPass(buffer, pass, ringUsed, region); break;
-        case CommandBuffer::PassKind::compute: computePass(buffer, pass, ringUsed, region); break;
-        case CommandBuffer::PassKind::blit: blitPass(buffer, pass); break;
+        case CommandBuffer::PassKind::render:
+            renderPass(buffer, pass, ringUsed, region);
+            break;
+        case CommandBuffer::PassKind::compute:
+            computePass(buffer, pass, ringUsed, region);
+            break;
+        case CommandBuffer::PassKind::blit:
+            blitPass(buffer, pass);
+            break;
         }
     }
 }
@@ -335,59 +368,60 @@ void GlExecutor::replay(const CommandBuffer& buffer, std::size_t region)
 void GlExecutor::bindCommon(const CommandBuffer& buffer, const GpuCommand& command, std::size_t& ringUsed,
                             std::size_t region)
 {
-    std::visit(Overloaded{
-                   [&](const GpuCommand::SetBuffer& set) {
-                       const GLuint binding = BindingTable::bufferBinding(set.stage, set.index);
-                       if (!set.buffer) {
-                           glBindBufferBase(GL_SHADER_STORAGE_BUFFER, binding, 0);
-                           return;
-                       }
-                       const GlBuffer& gl = glBuffer(*set.buffer);
-                       if (set.offset >= gl.length() || set.offset % ringAlignment_ != 0) {
-                           throw GpuError("Buffer offset outside the buffer or not aligned for the GPU");
-                       }
-                       glBindBufferRange(GL_SHADER_STORAGE_BUFFER, binding, gl.name(),
-                                         static_cast<GLintptr>(set.offset),
-                                         static_cast<GLsizeiptr>(gl.length() - set.offset));
-                   },
-                   [&](const GpuCommand::SetBytes& set) {
-                       std::size_t offset = (ringUsed + ringAlignment_ - 1) / ringAlignment_ * ringAlignment_;
-                       if (offset + set.length > ringRegionBytes) {
-                           throw GpuError("A frame's inline bytes overflowed the ring region");
-                       }
-                       const std::size_t at = region * ringRegionBytes + offset;
-                       std::memcpy(ringMemory_ + at, buffer.bytes(set.offset), set.length);
-                       ringUsed = offset + set.length;
-                       glBindBufferRange(GL_SHADER_STORAGE_BUFFER, BindingTable::bufferBinding(set.stage, set.index),
-                                         ring_, static_cast<GLintptr>(at), static_cast<GLsizeiptr>(set.length));
-                   },
-                   [&](const GpuCommand::SetTexture& set) {
-                       const GLuint unit = BindingTable::textureUnit(set.stage, set.index);
-                       if (!set.texture) {
-                           glBindTextureUnit(unit, 0);
-                           if (set.stage == GpuCommand::Stage::kernel) {
-                               glBindImageTexture(BindingTable::imageUnit(set.index), 0, 0, GL_FALSE, 0, GL_READ_ONLY,
-                                                  GL_RGBA8);
-                           }
-                           return;
-                       }
-                       const GlTexture& gl = glTexture(*set.texture);
-                       glBindTextureUnit(unit, gl.name());
-                       const auto format = GlFormats::of(gl.descriptor().pixelFormat);
-                       if (set.stage == GpuCommand::Stage::kernel && format.imageCompatible &&
-                           gl.descriptor().type != TextureDescriptor::Type::type2DMultisample) {
-                           glBindImageTexture(BindingTable::imageUnit(set.index), gl.name(), 0,
-                                              layered(gl.descriptor().type) ? GL_TRUE : GL_FALSE, 0, GL_READ_WRITE,
-                                              format.internalFormat);
-                       }
-                   },
-                   [&](const GpuCommand::SetSampler& set) {
-                       const auto* gl = dynamic_cast<const GlSamplerState*>(set.sampler.get());
-                       glBindSampler(BindingTable::textureUnit(set.stage, set.index), gl ? gl->name() : 0);
-                   },
-                   [&](const auto&) { throw GpuError("A command was recorded in a pass that cannot run it"); },
-               },
-               command.call);
+    std::visit(
+        Overloaded{
+            [&](const GpuCommand::SetBuffer& set) {
+                const GLuint binding = BindingTable::bufferBinding(set.stage, set.index);
+                if (!set.buffer) {
+                    glBindBufferBase(GL_SHADER_STORAGE_BUFFER, binding, 0);
+                    return;
+                }
+                const GlBuffer& gl = glBuffer(*set.buffer);
+                if (set.offset >= gl.length() || set.offset % ringAlignment_ != 0) {
+                    throw GpuError("Buffer offset outside the buffer or not aligned for the GPU");
+                }
+                glBindBufferRange(GL_SHADER_STORAGE_BUFFER, binding, gl.name(),
+                                  static_cast<GLintptr>(set.offset),
+                                  static_cast<GLsizeiptr>(gl.length() - set.offset));
+            },
+            [&](const GpuCommand::SetBytes& set) {
+                std::size_t offset = (ringUsed + ringAlignment_ - 1) / ringAlignment_ * ringAlignment_;
+                if (offset + set.length > ringRegionBytes) {
+                    throw GpuError("A frame's inline bytes overflowed the ring region");
+                }
+                const std::size_t at = region * ringRegionBytes + offset;
+                std::memcpy(ringMemory_ + at, buffer.bytes(set.offset), set.length);
+                ringUsed = offset + set.length;
+                glBindBufferRange(GL_SHADER_STORAGE_BUFFER, BindingTable::bufferBinding(set.stage, set.index),
+                                  ring_, static_cast<GLintptr>(at), static_cast<GLsizeiptr>(set.length));
+            },
+            [&](const GpuCommand::SetTexture& set) {
+                const GLuint unit = BindingTable::textureUnit(set.stage, set.index);
+                if (!set.texture) {
+                    glBindTextureUnit(unit, 0);
+                    if (set.stage == GpuCommand::Stage::kernel) {
+                        glBindImageTexture(BindingTable::imageUnit(set.index), 0, 0, GL_FALSE, 0,
+                                           GL_READ_ONLY, GL_RGBA8);
+                    }
+                    return;
+                }
+                const GlTexture& gl = glTexture(*set.texture);
+                glBindTextureUnit(unit, gl.name());
+                const auto format = GlFormats::of(gl.descriptor().pixelFormat);
+                if (set.stage == GpuCommand::Stage::kernel && format.imageCompatible &&
+                    gl.descriptor().type != TextureDescriptor::Type::type2DMultisample) {
+                    glBindImageTexture(BindingTable::imageUnit(set.index), gl.name(), 0,
+                                       layered(gl.descriptor().type) ? GL_TRUE : GL_FALSE, 0, GL_READ_WRITE,
+                                       format.internalFormat);
+                }
+            },
+            [&](const GpuCommand::SetSampler& set) {
+                const auto* gl = dynamic_cast<const GlSamplerState*>(set.sampler.get());
+                glBindSampler(BindingTable::textureUnit(set.stage, set.index), gl ? gl->name() : 0);
+            },
+            [&](const auto&) { throw GpuError("A command was recorded in a pass that cannot run it"); },
+        },
+        command.call);
 }
 
 GlExecutor::RenderTarget GlExecutor::framebufferFor(const std::array<const Texture*, 5>& textures,
@@ -421,10 +455,11 @@ GlExecutor::RenderTarget GlExecutor::framebufferFor(const std::array<const Textu
         const GlTexture& gl = glTexture(*textures[i]);
         const GLenum attachment = i < 4 ? GL_COLOR_ATTACHMENT0 + static_cast<GLenum>(i) : GL_DEPTH_ATTACHMENT;
         if (layered(gl.descriptor().type)) {
-            glNamedFramebufferTextureLayer(target.framebuffer, attachment, gl.name(), static_cast<GLint>(levels[i]),
-                                           static_cast<GLint>(slices[i]));
+            glNamedFramebufferTextureLayer(target.framebuffer, attachment, gl.name(),
+                                           static_cast<GLint>(levels[i]), static_cast<GLint>(slices[i]));
         } else {
-            glNamedFramebufferTexture(target.framebuffer, attachment, gl.name(), static_cast<GLint>(levels[i]));
+            glNamedFramebufferTexture(target.framebuffer, attachment, gl.name(),
+                                      static_cast<GLint>(levels[i]));
         }
         if (i < 4) {
             drawBuffers[i] = attachment;
@@ -444,8 +479,8 @@ GlExecutor::RenderTarget GlExecutor::framebufferFor(const std::array<const Textu
     return target;
 }
 
-void GlExecutor::renderPass(const CommandBuffer& buffer, const CommandBuffer::Pass& pass, std::size_t& ringUsed,
-                            std::size_t region)
+void GlExecutor::renderPass(const CommandBuffer& buffer, const CommandBuffer::Pass& pass,
+                            std::size_t& ringUsed, std::size_t region)
 {
     const RenderPassDescriptor& descriptor = pass.renderPass;
     std::array<const Texture*, 5> textures{};
@@ -462,7 +497,8 @@ void GlExecutor::renderPass(const CommandBuffer& buffer, const CommandBuffer::Pa
     }
     const RenderTarget target = framebufferFor(textures, levels, slices);
     if (!pass.label.empty()) {
-        glPushDebugGroup(GL_DEBUG_SOURCE_APPLICATION, 0, static_cast<GLsizei>(pass.label.size()), pass.label.data());
+        glPushDebugGroup(GL_DEBUG_SOURCE_APPLICATION, 0, static_cast<GLsizei>(pass.label.size()),
+                         pass.label.data());
     }
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target.framebuffer);
     glDisable(GL_SCISSOR_TEST);
@@ -471,10 +507,9 @@ void GlExecutor::renderPass(const CommandBuffer& buffer, const CommandBuffer::Pa
     for (std::size_t i = 0; i < 4; ++i) {
         const auto& color = descriptor.colorAttachments[i];
         if (color.texture && color.loadAction == RenderPassDescriptor::LoadAction::clear) {
-            const GLfloat value[4] = {static_cast<GLfloat>(color.clearColor.red),
-                                      static_cast<GLfloat>(color.clearColor.green),
-                                      static_cast<GLfloat>(color.clearColor.blue),
-                                      static_cast<GLfloat>(color.clearColor.alpha)};
+            const GLfloat value[4] = {
+                static_cast<GLfloat>(color.clearColor.red), static_cast<GLfloat>(color.clearColor.green),
+                static_cast<GLfloat>(color.clearColor.blue), static_cast<GLfloat>(color.clearColor.alpha)};
             glClearNamedFramebufferfv(target.framebuffer, GL_COLOR, static_cast<GLint>(i), value);
         }
     }
@@ -550,22 +585,24 @@ void GlExecutor::renderPass(const CommandBuffer& buffer, const CommandBuffer::Pa
                 },
                 [&](const GpuCommand::SetFrontFacing& set) { glFrontFace(frontFace(set.winding)); },
                 [&](const GpuCommand::SetViewport& set) {
-                    glViewportIndexedf(0, static_cast<GLfloat>(set.originX), static_cast<GLfloat>(set.originY),
-                                       static_cast<GLfloat>(set.width), static_cast<GLfloat>(set.height));
+                    glViewportIndexedf(0, static_cast<GLfloat>(set.originX),
+                                       static_cast<GLfloat>(set.originY), static_cast<GLfloat>(set.width),
+                                       static_cast<GLfloat>(set.height));
                     glDepthRangef(static_cast<GLfloat>(set.znear), static_cast<GLfloat>(set.zfar));
                 },
                 [&](const GpuCommand::SetScissor& set) {
                     glEnable(GL_SCISSOR_TEST);
-                    glScissor(static_cast<GLint>(set.x), static_cast<GLint>(set.y), static_cast<GLsizei>(set.width),
-                              static_cast<GLsizei>(set.height));
+                    glScissor(static_cast<GLint>(set.x), static_cast<GLint>(set.y),
+                              static_cast<GLsizei>(set.width), static_cast<GLsizei>(set.height));
                 },
                 [&](const GpuCommand::Draw& draw) {
                     if (!pipelineBound) {
                         throw GpuError("A draw was recorded before any pipeline");
                     }
-                    glDrawArraysInstancedBaseInstance(primitive(draw.primitive), static_cast<GLint>(draw.vertexStart),
-                                                      static_cast<GLsizei>(draw.vertexCount),
-                                                      static_cast<GLsizei>(draw.instanceCount), draw.baseInstance);
+                    glDrawArraysInstancedBaseInstance(
+                        primitive(draw.primitive), static_cast<GLint>(draw.vertexStart),
+                        static_cast<GLsizei>(draw.vertexCount), static_cast<GLsizei>(draw.instanceCount),
+                        draw.baseInstance);
                 },
                 [&](const GpuCommand::DrawIndexed& draw) {
                     if (!pipelineBound) {
@@ -575,7 +612,8 @@ void GlExecutor::renderPass(const CommandBuffer& buffer, const CommandBuffer::Pa
                     glDrawElementsInstanced(
                         primitive(draw.primitive), static_cast<GLsizei>(draw.indexCount),
                         draw.indexType == GpuCommand::IndexType::uint16 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
-                        reinterpret_cast<const void*>(draw.indexBufferOffset), static_cast<GLsizei>(draw.instanceCount));
+                        reinterpret_cast<const void*>(draw.indexBufferOffset),
+                        static_cast<GLsizei>(draw.instanceCount));
                 },
                 [&](const auto&) { bindCommon(buffer, *command, ringUsed, region); },
             },
@@ -596,9 +634,10 @@ void GlExecutor::renderPass(const CommandBuffer& buffer, const CommandBuffer::Pa
             const RenderTarget resolved =
                 framebufferFor({color.resolveTexture.get(), nullptr, nullptr, nullptr, nullptr}, {}, {});
             glNamedFramebufferReadBuffer(target.framebuffer, GL_COLOR_ATTACHMENT0 + static_cast<GLenum>(i));
-            glBlitNamedFramebuffer(target.framebuffer, resolved.framebuffer, 0, 0, static_cast<GLint>(target.width),
-                                   static_cast<GLint>(target.height), 0, 0, static_cast<GLint>(resolved.width),
-                                   static_cast<GLint>(resolved.height), GL_COLOR_BUFFER_BIT, GL_NEAREST);
+            glBlitNamedFramebuffer(target.framebuffer, resolved.framebuffer, 0, 0,
+                                   static_cast<GLint>(target.width), static_cast<GLint>(target.height), 0, 0,
+                                   static_cast<GLint>(resolved.width), static_cast<GLint>(resolved.height),
+                                   GL_COLOR_BUFFER_BIT, GL_NEAREST);
         }
         if (!keeps(color.storeAction)) {
             discarded.push_back(GL_COLOR_ATTACHMENT0 + static_cast<GLenum>(i));
@@ -624,14 +663,15 @@ void GlExecutor::renderPass(const CommandBuffer& buffer, const CommandBuffer::Pa
 
 void GlExecutor::resolveDepth(const RenderTarget& source, const RenderPassDescriptor::DepthAttachment& depth)
 {
-    const RenderTarget resolved = framebufferFor({nullptr, nullptr, nullptr, nullptr, depth.resolveTexture.get()},
-                                                 {}, {});
+    const RenderTarget resolved =
+        framebufferFor({nullptr, nullptr, nullptr, nullptr, depth.resolveTexture.get()}, {}, {});
     const auto& sourceTexture = glTexture(*depth.texture);
     const bool multisample = sourceTexture.descriptor().type == TextureDescriptor::Type::type2DMultisample;
     if (depth.resolveFilter == RenderPassDescriptor::DepthResolveFilter::sample0 || !multisample) {
-        glBlitNamedFramebuffer(source.framebuffer, resolved.framebuffer, 0, 0, static_cast<GLint>(source.width),
-                               static_cast<GLint>(source.height), 0, 0, static_cast<GLint>(resolved.width),
-                               static_cast<GLint>(resolved.height), GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+        glBlitNamedFramebuffer(source.framebuffer, resolved.framebuffer, 0, 0,
+                               static_cast<GLint>(source.width), static_cast<GLint>(source.height), 0, 0,
+                               static_cast<GLint>(resolved.width), static_cast<GLint>(resolved.height),
+                               GL_DEPTH_BUFFER_BIT, GL_NEAREST);
         return;
     }
     // GL's own resolve keeps one sample; the nearest (or farthest) of all samples needs a small program.
@@ -654,8 +694,8 @@ void GlExecutor::resolveDepth(const RenderTarget& source, const RenderPassDescri
     glUseProgram(0);
 }
 
-void GlExecutor::computePass(const CommandBuffer& buffer, const CommandBuffer::Pass& pass, std::size_t& ringUsed,
-                             std::size_t region)
+void GlExecutor::computePass(const CommandBuffer& buffer, const CommandBuffer::Pass& pass,
+                             std::size_t& ringUsed, std::size_t region)
 {
     glBindProgramPipeline(0);
     const GlComputePipelineState* pipeline = nullptr;

@@ -17,11 +17,12 @@ namespace kit {
 // (glClipControl), so row 0 of every target is the top, as the renderer's shaders expect; front faces follow
 // the recorded winding as seen with y up (the renderer's default is clockwise); per-stage binding indices go
 // through BindingTable. Inline bytes are copied into a ring of `framesInFlight` regions of one persistently
-// mapped buffer; a region is reused only after the fence of the buffer that last used it has signalled, which is
-// what bounds the frames in flight. Each buffer is fenced and bracketed by timestamp queries; its completion
-// handlers run from `poll` or `waitUntilCompleted` on the context's thread once its fence has signalled.
+// mapped buffer; a region is reused only after the fence of the buffer that last used it has signalled, which
+// is what bounds the frames in flight. Each buffer is fenced and bracketed by timestamp queries; its
+// completion handlers run from `poll` or `waitUntilCompleted` on the context's thread once its fence has
+// signalled.
 class GlExecutor final : public CommandExecutor {
-public:
+  public:
     static constexpr std::size_t framesInFlight = 3;
     static constexpr std::size_t ringRegionBytes = 1u << 20;
 
@@ -32,7 +33,7 @@ public:
     void poll() override;
     void waitUntilCompleted(CommandBuffer& buffer) override;
 
-private:
+  private:
     struct Pending {
         std::shared_ptr<CommandBuffer> buffer;
         GLsync fence = nullptr;
@@ -54,7 +55,8 @@ private:
     void blitPass(const CommandBuffer& buffer, const CommandBuffer::Pass& pass);
     void bindCommon(const CommandBuffer& buffer, const GpuCommand& command, std::size_t& ringUsed,
                     std::size_t region);
-    RenderTarget framebufferFor(const std::array<const Texture*, 5>& textures, const std::array<std::uint32_t, 5>& levels,
+    RenderTarget framebufferFor(const std::array<const Texture*, 5>& textures,
+                                const std::array<std::uint32_t, 5>& levels,
                                 const std::array<std::uint32_t, 5>& slices);
     void resolveDepth(const RenderTarget& source, const RenderPassDescriptor::DepthAttachment& depth);
     GLuint queryPair();

@@ -17,9 +17,12 @@ constexpr char archiveMagic[8] = {'K', 'G', 'L', 'L', 'I', 'B', '0', '1'};
 GLenum shaderType(Function::Stage stage)
 {
     switch (stage) {
-    case Function::Stage::vertex: return GL_VERTEX_SHADER;
-    case Function::Stage::fragment: return GL_FRAGMENT_SHADER;
-    case Function::Stage::kernel: return GL_COMPUTE_SHADER;
+    case Function::Stage::vertex:
+        return GL_VERTEX_SHADER;
+    case Function::Stage::fragment:
+        return GL_FRAGMENT_SHADER;
+    case Function::Stage::kernel:
+        return GL_COMPUTE_SHADER;
     }
     return GL_VERTEX_SHADER;
 }
@@ -62,7 +65,7 @@ void put32(std::string& out, std::uint32_t value)
 }
 
 class Reader {
-public:
+  public:
     explicit Reader(const std::string& bytes) : bytes_(bytes) {}
     std::uint32_t u32()
     {
@@ -83,7 +86,7 @@ public:
     }
     bool atEnd() const { return at_ == bytes_.size(); }
 
-private:
+  private:
     void need(std::size_t count) const
     {
         if (bytes_.size() - at_ < count) {

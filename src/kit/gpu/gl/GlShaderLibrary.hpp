@@ -11,7 +11,7 @@ namespace kit {
 
 // Every entry point compiled and linked as its own separable program; render pipelines pair two of them.
 class GlShaderLibrary final : public ShaderLibrary {
-public:
+  public:
     // Throws `ShaderCompileError` with the compiler's (or linker's) log of the first entry point that fails.
     static std::shared_ptr<GlShaderLibrary> compile(std::shared_ptr<GlDeletionQueue> deletions,
                                                     const std::string& source);
@@ -24,7 +24,7 @@ public:
     std::vector<Function> functions() const override;
     std::shared_ptr<GlProgram> program(const std::string& name) const;
 
-private:
+  private:
     struct Entry {
         Function function;
         std::shared_ptr<GlProgram> program;

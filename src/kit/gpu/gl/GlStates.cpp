@@ -6,9 +6,12 @@ namespace {
 GLint address(SamplerDescriptor::AddressMode mode)
 {
     switch (mode) {
-    case SamplerDescriptor::AddressMode::clampToEdge: return GL_CLAMP_TO_EDGE;
-    case SamplerDescriptor::AddressMode::repeat: return GL_REPEAT;
-    case SamplerDescriptor::AddressMode::mirrorRepeat: return GL_MIRRORED_REPEAT;
+    case SamplerDescriptor::AddressMode::clampToEdge:
+        return GL_CLAMP_TO_EDGE;
+    case SamplerDescriptor::AddressMode::repeat:
+        return GL_REPEAT;
+    case SamplerDescriptor::AddressMode::mirrorRepeat:
+        return GL_MIRRORED_REPEAT;
     }
     return GL_CLAMP_TO_EDGE;
 }
@@ -17,15 +20,19 @@ GLint minification(const SamplerDescriptor& d)
 {
     const bool linear = d.minFilter == SamplerDescriptor::Filter::linear;
     switch (d.mipFilter) {
-    case SamplerDescriptor::MipFilter::notMipmapped: return linear ? GL_LINEAR : GL_NEAREST;
-    case SamplerDescriptor::MipFilter::nearest: return linear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
-    case SamplerDescriptor::MipFilter::linear: return linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
+    case SamplerDescriptor::MipFilter::notMipmapped:
+        return linear ? GL_LINEAR : GL_NEAREST;
+    case SamplerDescriptor::MipFilter::nearest:
+        return linear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
+    case SamplerDescriptor::MipFilter::linear:
+        return linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
     }
     return GL_NEAREST;
 }
 } // namespace
 
-GlSamplerState::GlSamplerState(std::shared_ptr<GlDeletionQueue> deletions, const SamplerDescriptor& descriptor)
+GlSamplerState::GlSamplerState(std::shared_ptr<GlDeletionQueue> deletions,
+                               const SamplerDescriptor& descriptor)
     : deletions_(std::move(deletions)), descriptor_(descriptor)
 {
     glCreateSamplers(1, &name_);
@@ -47,7 +54,8 @@ GlSamplerState::~GlSamplerState()
 }
 
 GlRenderPipelineState::GlRenderPipelineState(std::shared_ptr<GlDeletionQueue> deletions,
-                                             RenderPipelineDescriptor descriptor, std::shared_ptr<GlProgram> vertex,
+                                             RenderPipelineDescriptor descriptor,
+                                             std::shared_ptr<GlProgram> vertex,
                                              std::shared_ptr<GlProgram> fragment)
     : deletions_(std::move(deletions)), descriptor_(std::move(descriptor)), vertex_(std::move(vertex)),
       fragment_(std::move(fragment))
@@ -58,8 +66,9 @@ GlRenderPipelineState::GlRenderPipelineState(std::shared_ptr<GlDeletionQueue> de
         glUseProgramStages(pipeline_, GL_FRAGMENT_SHADER_BIT, fragment_->name());
     }
     if (descriptor_.label.empty()) {
-        descriptor_.label = descriptor_.vertexFunction.name + "/" +
-                            (descriptor_.fragmentFunction ? descriptor_.fragmentFunction->name : std::string());
+        descriptor_.label =
+            descriptor_.vertexFunction.name + "/" +
+            (descriptor_.fragmentFunction ? descriptor_.fragmentFunction->name : std::string());
     }
     glObjectLabel(GL_PROGRAM_PIPELINE, pipeline_, static_cast<GLsizei>(descriptor_.label.size()),
                   descriptor_.label.data());

@@ -12,8 +12,9 @@ namespace kit {
 
 // One linked, separable GL program: one entry point of a library.
 class GlProgram {
-public:
-    GlProgram(std::shared_ptr<GlDeletionQueue> deletions, GLuint name) : deletions_(std::move(deletions)), name_(name)
+  public:
+    GlProgram(std::shared_ptr<GlDeletionQueue> deletions, GLuint name)
+        : deletions_(std::move(deletions)), name_(name)
     {
     }
     ~GlProgram()
@@ -25,35 +26,35 @@ public:
     GlProgram& operator=(const GlProgram&) = delete;
     GLuint name() const { return name_; }
 
-private:
+  private:
     std::shared_ptr<GlDeletionQueue> deletions_;
     GLuint name_;
 };
 
 class GlSamplerState final : public SamplerState {
-public:
+  public:
     GlSamplerState(std::shared_ptr<GlDeletionQueue> deletions, const SamplerDescriptor& descriptor);
     ~GlSamplerState() override;
     const SamplerDescriptor& descriptor() const override { return descriptor_; }
     GLuint name() const { return name_; }
 
-private:
+  private:
     std::shared_ptr<GlDeletionQueue> deletions_;
     SamplerDescriptor descriptor_;
     GLuint name_ = 0;
 };
 
 class GlDepthStencilState final : public DepthStencilState {
-public:
+  public:
     explicit GlDepthStencilState(DepthStencilDescriptor descriptor) : descriptor_(std::move(descriptor)) {}
     const DepthStencilDescriptor& descriptor() const override { return descriptor_; }
 
-private:
+  private:
     DepthStencilDescriptor descriptor_;
 };
 
 class GlRenderPipelineState final : public RenderPipelineState {
-public:
+  public:
     GlRenderPipelineState(std::shared_ptr<GlDeletionQueue> deletions, RenderPipelineDescriptor descriptor,
                           std::shared_ptr<GlProgram> vertex, std::shared_ptr<GlProgram> fragment);
     ~GlRenderPipelineState() override;
@@ -61,7 +62,7 @@ public:
     const std::string& label() const override { return descriptor_.label; }
     GLuint pipeline() const { return pipeline_; }
 
-private:
+  private:
     std::shared_ptr<GlDeletionQueue> deletions_;
     RenderPipelineDescriptor descriptor_;
     std::shared_ptr<GlProgram> vertex_;
@@ -70,13 +71,13 @@ private:
 };
 
 class GlComputePipelineState final : public ComputePipelineState {
-public:
+  public:
     GlComputePipelineState(Function function, std::shared_ptr<GlProgram> program);
     const Function& function() const override { return function_; }
     Size3 threadgroupSize() const override { return threadgroupSize_; }
     GLuint program() const { return program_->name(); }
 
-private:
+  private:
     Function function_;
     std::shared_ptr<GlProgram> program_;
     Size3 threadgroupSize_;

@@ -58,16 +58,19 @@ std::shared_ptr<GlTexture> GlTexture::make(std::shared_ptr<GlDeletionQueue> dele
     glCreateTextures(GlFormats::target(descriptor.type), 1, &name);
     switch (descriptor.type) {
     case Type::type2D:
-    case Type::typeCube: glTextureStorage2D(name, levels, format.internalFormat, w, h); break;
+    case Type::typeCube:
+        glTextureStorage2D(name, levels, format.internalFormat, w, h);
+        break;
     case Type::type2DMultisample:
-        glTextureStorage2DMultisample(name, static_cast<GLsizei>(descriptor.sampleCount), format.internalFormat, w,
-                                      h, GL_TRUE);
+        glTextureStorage2DMultisample(name, static_cast<GLsizei>(descriptor.sampleCount),
+                                      format.internalFormat, w, h, GL_TRUE);
         break;
     case Type::type3D:
         glTextureStorage3D(name, levels, format.internalFormat, w, h, static_cast<GLsizei>(descriptor.depth));
         break;
     case Type::type2DArray:
-        glTextureStorage3D(name, levels, format.internalFormat, w, h, static_cast<GLsizei>(descriptor.arrayLength));
+        glTextureStorage3D(name, levels, format.internalFormat, w, h,
+                           static_cast<GLsizei>(descriptor.arrayLength));
         break;
     }
     if (descriptor.type != Type::type2DMultisample) {
@@ -105,7 +108,8 @@ GlTexture::~GlTexture()
 void GlTexture::setLabel(std::string label)
 {
     descriptor_.label = std::move(label);
-    glObjectLabel(GL_TEXTURE, name_, static_cast<GLsizei>(descriptor_.label.size()), descriptor_.label.data());
+    glObjectLabel(GL_TEXTURE, name_, static_cast<GLsizei>(descriptor_.label.size()),
+                  descriptor_.label.data());
 }
 
 void GlTexture::checkAccess(const Region& region, std::uint32_t level, std::uint32_t slice,
@@ -119,13 +123,13 @@ void GlTexture::checkAccess(const Region& region, std::uint32_t level, std::uint
     }
     const std::uint32_t w = std::max(descriptor_.width >> level, 1u);
     const std::uint32_t h = std::max(descriptor_.height >> level, 1u);
-    const std::uint32_t d = descriptor_.type == TextureDescriptor::Type::type3D
-                                ? std::max(descriptor_.depth >> level, 1u)
-                                : 1u;
+    const std::uint32_t d =
+        descriptor_.type == TextureDescriptor::Type::type3D ? std::max(descriptor_.depth >> level, 1u) : 1u;
     const std::size_t pixel = bytesPerPixel(descriptor_.pixelFormat);
     if (level >= descriptor_.mipmapLevelCount || slice >= descriptor_.sliceCount() || region.width == 0 ||
-        region.height == 0 || region.depth == 0 || region.x + region.width > w || region.y + region.height > h ||
-        region.z + region.depth > d || bytesPerRow < region.width * pixel || bytesPerRow % pixel != 0) {
+        region.height == 0 || region.depth == 0 || region.x + region.width > w ||
+        region.y + region.height > h || region.z + region.depth > d || bytesPerRow < region.width * pixel ||
+        bytesPerRow % pixel != 0) {
         throw GpuError("Texture region outside the texture or rows too short");
     }
 }
@@ -142,25 +146,25 @@ void setRowLayout(GLenum rowLength, GLenum imageHeight, GLenum alignment, std::s
 }
 } // namespace
 
-void GlTexture::replaceRegion(const Region& region, std::uint32_t level, std::uint32_t slice, const void* bytes,
-                              std::size_t bytesPerRow, std::size_t bytesPerImage)
+void GlTexture::replaceRegion(const Region& region, std::uint32_t level, std::uint32_t slice,
+                              const void* bytes, std::size_t bytesPerRow, std::size_t bytesPerImage)
 {
     checkAccess(region, level, slice, bytesPerRow);
     const GlFormats::Format format = GlFormats::of(descriptor_.pixelFormat);
-    setRowLayout(GL_UNPACK_ROW_LENGTH, GL_UNPACK_IMAGE_HEIGHT, GL_UNPACK_ALIGNMENT, bytesPerRow, bytesPerImage,
-                 bytesPerPixel(descriptor_.pixelFormat));
+    setRowLayout(GL_UNPACK_ROW_LENGTH, GL_UNPACK_IMAGE_HEIGHT, GL_UNPACK_ALIGNMENT, bytesPerRow,
+                 bytesPerImage, bytesPerPixel(descriptor_.pixelFormat));
     const auto lv = static_cast<GLint>(level);
     switch (descriptor_.type) {
     case TextureDescriptor::Type::type2D:
         glTextureSubImage2D(name_, lv, static_cast<GLint>(region.x), static_cast<GLint>(region.y),
-                            static_cast<GLsizei>(region.width), static_cast<GLsizei>(region.height), format.format,
-                            format.type, bytes);
+                            static_cast<GLsizei>(region.width), static_cast<GLsizei>(region.height),
+                            format.format, format.type, bytes);
         break;
     case TextureDescriptor::Type::type3D:
         glTextureSubImage3D(name_, lv, static_cast<GLint>(region.x), static_cast<GLint>(region.y),
                             static_cast<GLint>(region.z), static_cast<GLsizei>(region.width),
-                            static_cast<GLsizei>(region.height), static_cast<GLsizei>(region.depth), format.format,
-                            format.type, bytes);
+                            static_cast<GLsizei>(region.height), static_cast<GLsizei>(region.depth),
+                            format.format, format.type, bytes);
         break;
     default:
         glTextureSubImage3D(name_, lv, static_cast<GLint>(region.x), static_cast<GLint>(region.y),
@@ -170,22 +174,25 @@ void GlTexture::replaceRegion(const Region& region, std::uint32_t level, std::ui
     }
 }
 
-void GlTexture::getBytes(void* bytes, std::size_t bytesPerRow, std::size_t bytesPerImage, const Region& region,
-                         std::uint32_t level, std::uint32_t slice) const
+void GlTexture::getBytes(void* bytes, std::size_t bytesPerRow, std::size_t bytesPerImage,
+                         const Region& region, std::uint32_t level, std::uint32_t slice) const
 {
     checkAccess(region, level, slice, bytesPerRow);
     const GlFormats::Format format = GlFormats::of(descriptor_.pixelFormat);
     const std::size_t pixel = bytesPerPixel(descriptor_.pixelFormat);
-    setRowLayout(GL_PACK_ROW_LENGTH, GL_PACK_IMAGE_HEIGHT, GL_PACK_ALIGNMENT, bytesPerRow, bytesPerImage, pixel);
+    setRowLayout(GL_PACK_ROW_LENGTH, GL_PACK_IMAGE_HEIGHT, GL_PACK_ALIGNMENT, bytesPerRow, bytesPerImage,
+                 pixel);
     const bool volume = descriptor_.type == TextureDescriptor::Type::type3D;
     const std::uint32_t depth = volume ? region.depth : 1;
-    const std::size_t size = (depth - 1) * bytesPerImage + (region.height - 1) * bytesPerRow + region.width * pixel;
+    const std::size_t size =
+        (depth - 1) * bytesPerImage + (region.height - 1) * bytesPerRow + region.width * pixel;
     const bool layered = descriptor_.type == TextureDescriptor::Type::typeCube ||
                          descriptor_.type == TextureDescriptor::Type::type2DArray;
-    glGetTextureSubImage(name_, static_cast<GLint>(level), static_cast<GLint>(region.x),
-                         static_cast<GLint>(region.y), static_cast<GLint>(volume ? region.z : (layered ? slice : 0)),
-                         static_cast<GLsizei>(region.width), static_cast<GLsizei>(region.height),
-                         static_cast<GLsizei>(depth), format.format, format.type, static_cast<GLsizei>(size), bytes);
+    glGetTextureSubImage(
+        name_, static_cast<GLint>(level), static_cast<GLint>(region.x), static_cast<GLint>(region.y),
+        static_cast<GLint>(volume ? region.z : (layered ? slice : 0)), static_cast<GLsizei>(region.width),
+        static_cast<GLsizei>(region.height), static_cast<GLsizei>(depth), format.format, format.type,
+        static_cast<GLsizei>(size), bytes);
 }
 
 } // namespace kit

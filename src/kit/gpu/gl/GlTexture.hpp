@@ -9,7 +9,7 @@
 namespace kit {
 
 class GlTexture final : public Texture {
-public:
+  public:
     // None when the description is invalid or GL refuses the storage.
     static std::shared_ptr<GlTexture> make(std::shared_ptr<GlDeletionQueue> deletions,
                                            const TextureDescriptor& descriptor);
@@ -27,8 +27,9 @@ public:
     // Unique for the life of the process, unlike GL names, which are reused after deletion.
     std::uint64_t serial() const { return serial_; }
 
-private:
-    void checkAccess(const Region& region, std::uint32_t level, std::uint32_t slice, std::size_t bytesPerRow) const;
+  private:
+    void checkAccess(const Region& region, std::uint32_t level, std::uint32_t slice,
+                     std::size_t bytesPerRow) const;
 
     std::shared_ptr<GlDeletionQueue> deletions_;
     GLuint name_;

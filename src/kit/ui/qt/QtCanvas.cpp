@@ -22,10 +22,18 @@ QPainterPath toQt(const Path& path, FillRule rule)
     q.setFillRule(rule == FillRule::evenOdd ? Qt::OddEvenFill : Qt::WindingFill);
     for (const auto& el : path.elements()) {
         switch (el.verb) {
-        case Path::Verb::move: q.moveTo(el.p[0].x, el.p[0].y); break;
-        case Path::Verb::line: q.lineTo(el.p[0].x, el.p[0].y); break;
-        case Path::Verb::cubic: q.cubicTo(el.p[0].x, el.p[0].y, el.p[1].x, el.p[1].y, el.p[2].x, el.p[2].y); break;
-        case Path::Verb::close: q.closeSubpath(); break;
+        case Path::Verb::move:
+            q.moveTo(el.p[0].x, el.p[0].y);
+            break;
+        case Path::Verb::line:
+            q.lineTo(el.p[0].x, el.p[0].y);
+            break;
+        case Path::Verb::cubic:
+            q.cubicTo(el.p[0].x, el.p[0].y, el.p[1].x, el.p[1].y, el.p[2].x, el.p[2].y);
+            break;
+        case Path::Verb::close:
+            q.closeSubpath();
+            break;
         }
     }
     return q;
@@ -33,12 +41,14 @@ QPainterPath toQt(const Path& path, FillRule rule)
 
 static void setStops(QGradient& g, const std::vector<GradientStop>& stops)
 {
-    for (const auto& s : stops) g.setColorAt(std::clamp(s.location, 0.0, 1.0), toQColor(s.color));
+    for (const auto& s : stops)
+        g.setColorAt(std::clamp(s.location, 0.0, 1.0), toQColor(s.color));
 }
 
 QBrush toBrush(const Paint& paint, const Rect& b)
 {
-    if (const Color* c = paint.color()) return QBrush(toQColor(*c));
+    if (const Color* c = paint.color())
+        return QBrush(toQColor(*c));
     if (auto* lg = std::get_if<LinearGradient>(&paint.value)) {
         const Point s = lg->start.in(b), e = lg->end.in(b);
         QLinearGradient g(s.x, s.y, e.x, e.y);
@@ -56,7 +66,8 @@ QBrush toBrush(const Paint& paint, const Rect& b)
         // Qt's conical gradient turns counter-clockwise from its angle; ours turns
         // clockwise (y down), so the stops run mirrored.
         QConicalGradient g(c.x, c.y, -ag->startAngle);
-        for (const auto& s : ag->stops) g.setColorAt(std::clamp(1.0 - s.location, 0.0, 1.0), toQColor(s.color));
+        for (const auto& s : ag->stops)
+            g.setColorAt(std::clamp(1.0 - s.location, 0.0, 1.0), toQColor(s.color));
         return QBrush(g);
     }
     return QBrush();
@@ -70,20 +81,33 @@ QtCanvas::QtCanvas(QPainter& painter, Pool* pool) : root_(painter), pool_(pool ?
 
 QtCanvas::~QtCanvas()
 {
-    while (!layers_.empty()) endLayer({});
+    while (!layers_.empty())
+        endLayer({});
 }
 
-void QtCanvas::save() { current().save(); }
-void QtCanvas::restore() { current().restore(); }
+void QtCanvas::save()
+{
+    current().save();
+}
+void QtCanvas::restore()
+{
+    current().restore();
+}
 
 void QtCanvas::concat(const Transform& t)
 {
     current().setTransform(QTransform(t.a, t.b, t.c, t.d, t.tx, t.ty), true);
 }
 
-void QtCanvas::multiplyAlpha(double alpha) { current().setOpacity(current().opacity() * alpha); }
+void QtCanvas::multiplyAlpha(double alpha)
+{
+    current().setOpacity(current().opacity() * alpha);
+}
 
-void QtCanvas::clipRect(const Rect& r) { current().setClipRect(QRectF(r.x, r.y, r.width, r.height), Qt::IntersectClip); }
+void QtCanvas::clipRect(const Rect& r)
+{
+    current().setClipRect(QRectF(r.x, r.y, r.width, r.height), Qt::IntersectClip);
+}
 
 void QtCanvas::fill(const Path& path, const Paint& paint, const Rect& bounds, FillRule rule)
 {
@@ -93,16 +117,23 @@ void QtCanvas::fill(const Path& path, const Paint& paint, const Rect& bounds, Fi
 
 void QtCanvas::stroke(const Path& path, const StrokeStyle& s, const Paint& paint, const Rect& bounds)
 {
-    if (s.lineWidth <= 0) return;
+    if (s.lineWidth <= 0)
+        return;
     QPen pen(toBrush(paint, bounds), s.lineWidth);
-    pen.setCapStyle(s.lineCap == LineCap::round ? Qt::RoundCap : s.lineCap == LineCap::square ? Qt::SquareCap : Qt::FlatCap);
-    pen.setJoinStyle(s.lineJoin == LineJoin::round ? Qt::RoundJoin : s.lineJoin == LineJoin::bevel ? Qt::BevelJoin : Qt::MiterJoin);
+    pen.setCapStyle(s.lineCap == LineCap::round    ? Qt::RoundCap
+                    : s.lineCap == LineCap::square ? Qt::SquareCap
+                                                   : Qt::FlatCap);
+    pen.setJoinStyle(s.lineJoin == LineJoin::round   ? Qt::RoundJoin
+                     : s.lineJoin == LineJoin::bevel ? Qt::BevelJoin
+                                                     : Qt::MiterJoin);
     // Qt measures the miter limit in half line widths.
     pen.setMiterLimit(s.miterLimit / 2);
     if (!s.dash.empty()) {
         QList<qreal> pattern;
-        for (double d : s.dash) pattern.push_back(std::max(d, 1e-3) / s.lineWidth);
-        if (pattern.size() % 2 == 1) pattern.append(pattern); // an odd list repeats
+        for (double d : s.dash)
+            pattern.push_back(std::max(d, 1e-3) / s.lineWidth);
+        if (pattern.size() % 2 == 1)
+            pattern.append(pattern); // an odd list repeats
         pen.setDashPattern(pattern);
         pen.setDashOffset(s.dashPhase / s.lineWidth);
     }
@@ -117,7 +148,8 @@ void QtCanvas::stroke(const Path& path, const StrokeStyle& s, const Paint& paint
 void QtCanvas::drawText(const TextLayout& text, Point origin, const Paint& paint, const Rect& bounds)
 {
     const auto* q = dynamic_cast<const QtTextLayout*>(&text);
-    if (!q) return;
+    if (!q)
+        return;
     QPainter& p = current();
     p.save();
     p.setPen(QPen(toBrush(paint, bounds), 1));
@@ -136,10 +168,17 @@ void QtCanvas::setCompositionMode(CompositionMode m)
 {
     QPainter::CompositionMode q = QPainter::CompositionMode_SourceOver;
     switch (m) {
-    case CompositionMode::sourceOver: break;
-    case CompositionMode::sourceAtop: q = QPainter::CompositionMode_SourceAtop; break;
-    case CompositionMode::destinationIn: q = QPainter::CompositionMode_DestinationIn; break;
-    case CompositionMode::copy: q = QPainter::CompositionMode_Source; break;
+    case CompositionMode::sourceOver:
+        break;
+    case CompositionMode::sourceAtop:
+        q = QPainter::CompositionMode_SourceAtop;
+        break;
+    case CompositionMode::destinationIn:
+        q = QPainter::CompositionMode_DestinationIn;
+        break;
+    case CompositionMode::copy:
+        q = QPainter::CompositionMode_Source;
+        break;
     }
     current().setCompositionMode(q);
 }
@@ -169,7 +208,10 @@ QImage* QtCanvas::acquire(QSize size)
     return raw;
 }
 
-void QtCanvas::release(QImage* image) { pool_->free.push_back(image); }
+void QtCanvas::release(QImage* image)
+{
+    pool_->free.push_back(image);
+}
 
 void QtCanvas::beginLayer(const Rect& bounds)
 {
@@ -178,7 +220,8 @@ void QtCanvas::beginLayer(const Rect& bounds)
     QRect device = t.mapRect(QRectF(bounds.x, bounds.y, bounds.width, bounds.height)).toAlignedRect();
     const QRect limit(QPoint(0, 0), QSize(outer.device()->width(), outer.device()->height()));
     device = device.intersected(limit);
-    if (device.isEmpty()) device = QRect(0, 0, 1, 1);
+    if (device.isEmpty())
+        device = QRect(0, 0, 1, 1);
     Layer l;
     l.outer = &outer;
     l.image = acquire(device.size());
@@ -196,7 +239,8 @@ void QtCanvas::beginLayer(const Rect& bounds)
 // result is soft anyway, and the work falls by k². Buffers are kept between calls.
 static void blurAlpha(QImage& img, int radius)
 {
-    if (radius < 1) return;
+    if (radius < 1)
+        return;
     const int k = radius >= 24 ? 4 : radius >= 10 ? 2 : 1;
     const int W = img.width(), H = img.height();
     const int w = (W + k - 1) / k, h = (H + k - 1) / k;
@@ -207,10 +251,12 @@ static void blurAlpha(QImage& img, int radius)
     for (int y = 0; y < H; ++y) {
         const QRgb* row = reinterpret_cast<const QRgb*>(img.constScanLine(y));
         int* dst = &a[std::size_t(y / k) * std::size_t(w)];
-        for (int x = 0; x < W; ++x) dst[x / k] += qAlpha(row[x]);
+        for (int x = 0; x < W; ++x)
+            dst[x / k] += qAlpha(row[x]);
     }
     if (k > 1)
-        for (auto& v : a) v /= k * k;
+        for (auto& v : a)
+            v /= k * k;
     auto pass = [&](const std::vector<int>& src, std::vector<int>& dst, bool horizontal) {
         const int n = horizontal ? w : h, m = horizontal ? h : w;
         const int strideI = horizontal ? 1 : w, strideJ = horizontal ? w : 1;
@@ -219,12 +265,15 @@ static void blurAlpha(QImage& img, int radius)
             const int* in = &src[std::size_t(j * strideJ)];
             int* out = &dst[std::size_t(j * strideJ)];
             long sum = 0;
-            for (int i = 0; i <= std::min(r, n - 1); ++i) sum += in[i * strideI];
+            for (int i = 0; i <= std::min(r, n - 1); ++i)
+                sum += in[i * strideI];
             for (int i = 0; i < n; ++i) {
                 out[i * strideI] = int(sum / span);
                 const int add = i + r + 1, sub = i - r;
-                if (add < n) sum += in[add * strideI];
-                if (sub >= 0) sum -= in[sub * strideI];
+                if (add < n)
+                    sum += in[add * strideI];
+                if (sub >= 0)
+                    sum -= in[sub * strideI];
             }
         }
     };
@@ -246,7 +295,8 @@ static void blurAlpha(QImage& img, int radius)
                 const int x0 = int(fx), x1 = std::min(x0 + 1, w - 1);
                 const double tx = fx - x0;
                 const double top = a[std::size_t(y0 * w + x0)] * (1 - tx) + a[std::size_t(y0 * w + x1)] * tx;
-                const double bottom = a[std::size_t(y1 * w + x0)] * (1 - tx) + a[std::size_t(y1 * w + x1)] * tx;
+                const double bottom =
+                    a[std::size_t(y1 * w + x0)] * (1 - tx) + a[std::size_t(y1 * w + x1)] * tx;
                 v = int(top * (1 - ty) + bottom * ty + 0.5);
             }
             row[x] = qRgba(0, 0, 0, std::clamp(v, 0, 255));
@@ -256,7 +306,8 @@ static void blurAlpha(QImage& img, int radius)
 
 void QtCanvas::endLayer(const LayerEffect& fx)
 {
-    if (layers_.empty()) return;
+    if (layers_.empty())
+        return;
     Layer l = std::move(layers_.back());
     layers_.pop_back();
     if (fx.mask) {
@@ -291,15 +342,23 @@ void QtCanvas::endLayer(const LayerEffect& fx)
             sp.setCompositionMode(QPainter::CompositionMode_SourceIn);
             sp.fillRect(shadow->rect(), toQColor(fx.shadow->color));
         }
-        const QPointF off = l.transform.map(QPointF(fx.shadow->x, fx.shadow->y)) - l.transform.map(QPointF(0, 0));
+        const QPointF off =
+            l.transform.map(QPointF(fx.shadow->x, fx.shadow->y)) - l.transform.map(QPointF(0, 0));
         outer.drawImage(QPointF(l.deviceRect.x() + off.x(), l.deviceRect.y() + off.y()), *shadow);
         release(shadow);
     }
     switch (fx.mode) {
-    case CompositionMode::sourceAtop: outer.setCompositionMode(QPainter::CompositionMode_SourceAtop); break;
-    case CompositionMode::destinationIn: outer.setCompositionMode(QPainter::CompositionMode_DestinationIn); break;
-    case CompositionMode::copy: outer.setCompositionMode(QPainter::CompositionMode_Source); break;
-    case CompositionMode::sourceOver: break;
+    case CompositionMode::sourceAtop:
+        outer.setCompositionMode(QPainter::CompositionMode_SourceAtop);
+        break;
+    case CompositionMode::destinationIn:
+        outer.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+        break;
+    case CompositionMode::copy:
+        outer.setCompositionMode(QPainter::CompositionMode_Source);
+        break;
+    case CompositionMode::sourceOver:
+        break;
     }
     outer.drawImage(l.deviceRect.topLeft(), *l.image);
     outer.restore();

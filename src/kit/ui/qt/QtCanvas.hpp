@@ -18,7 +18,7 @@ QColor toQColor(const Color& c);
 // A Canvas over a QPainter (an image or a widget). Layers are offscreen images
 // kept in a pool, so a steady frame allocates nothing new.
 class QtCanvas final : public Canvas {
-public:
+  public:
     // Offscreen layer images, reused from frame to frame by whoever owns it.
     struct Pool {
         std::vector<std::unique_ptr<QImage>> images;
@@ -40,7 +40,7 @@ public:
     void endLayer(const LayerEffect& effect) override;
     void setCompositionMode(CompositionMode mode) override;
 
-private:
+  private:
     struct Layer {
         QPainter* outer;
         std::unique_ptr<QPainter> painter;

@@ -15,9 +15,10 @@ namespace {
 
 // Draws straight into a kit Image through a QImage that shares its pixels.
 class ImageSurface final : public RasterSurface {
-public:
+  public:
     ImageSurface(Size size, double scale)
-        : image_(std::make_shared<Image>(int(std::lround(size.width * scale)), int(std::lround(size.height * scale)), scale)),
+        : image_(std::make_shared<Image>(int(std::lround(size.width * scale)),
+                                         int(std::lround(size.height * scale)), scale)),
           view_(reinterpret_cast<uchar*>(image_->data()), image_->pixelWidth(), image_->pixelHeight(),
                 image_->pixelWidth() * 4, QImage::Format_ARGB32_Premultiplied),
           scale_(scale)
@@ -46,7 +47,7 @@ public:
         return image_;
     }
 
-private:
+  private:
     std::shared_ptr<Image> image_;
     QImage view_;
     double scale_;

@@ -13,7 +13,8 @@ namespace kit::qt {
 
 void ensureGuiApplication()
 {
-    if (QCoreApplication::instance()) return;
+    if (QCoreApplication::instance())
+        return;
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
     static int argc = 1;
@@ -39,15 +40,24 @@ static QPaintDevice* layoutDevice()
 static QFont::Weight qtWeight(FontWeight w)
 {
     switch (w) {
-    case FontWeight::ultraLight: return QFont::ExtraLight;
-    case FontWeight::thin: return QFont::Thin;
-    case FontWeight::light: return QFont::Light;
-    case FontWeight::regular: return QFont::Normal;
-    case FontWeight::medium: return QFont::Medium;
-    case FontWeight::semibold: return QFont::DemiBold;
-    case FontWeight::bold: return QFont::Bold;
-    case FontWeight::heavy: return QFont::ExtraBold;
-    case FontWeight::black: return QFont::Black;
+    case FontWeight::ultraLight:
+        return QFont::ExtraLight;
+    case FontWeight::thin:
+        return QFont::Thin;
+    case FontWeight::light:
+        return QFont::Light;
+    case FontWeight::regular:
+        return QFont::Normal;
+    case FontWeight::medium:
+        return QFont::Medium;
+    case FontWeight::semibold:
+        return QFont::DemiBold;
+    case FontWeight::bold:
+        return QFont::Bold;
+    case FontWeight::heavy:
+        return QFont::ExtraBold;
+    case FontWeight::black:
+        return QFont::Black;
     }
     return QFont::Normal;
 }
@@ -60,13 +70,17 @@ QFont makeFont(const Font& f, double scale)
                           QStringLiteral("Noto Sans CJK SC")});
     } else {
         switch (f.design) {
-        case FontDesign::serif: font.setFamilies({QStringLiteral("Noto Serif CJK SC"), QStringLiteral("DejaVu Serif")}); break;
+        case FontDesign::serif:
+            font.setFamilies({QStringLiteral("Noto Serif CJK SC"), QStringLiteral("DejaVu Serif")});
+            break;
         case FontDesign::monospaced:
             font.setFamilies({QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Noto Sans Mono CJK SC")});
             break;
         // No rounded face ships with the system: the sans face stands in.
         case FontDesign::rounded:
-        case FontDesign::standard: font.setFamilies({QStringLiteral("Noto Sans CJK SC"), QStringLiteral("DejaVu Sans")}); break;
+        case FontDesign::standard:
+            font.setFamilies({QStringLiteral("Noto Sans CJK SC"), QStringLiteral("DejaVu Sans")});
+            break;
         }
     }
     font.setPointSizeF(std::max(0.5, f.size * scale));
@@ -78,16 +92,17 @@ QFont makeFont(const Font& f, double scale)
 
 void QtTextLayout::draw(QPainter& painter, Point origin) const
 {
-    if (layout) layout->draw(&painter, QPointF(origin.x, origin.y));
+    if (layout)
+        layout->draw(&painter, QPointF(origin.x, origin.y));
 }
 
 namespace {
 
 struct Lines {
     std::unique_ptr<QTextLayout> layout;
-    int count = 0;       // lines laid out in all
-    int kept = 0;        // lines that fit the limits
-    double width = 0;    // widest kept line
+    int count = 0;    // lines laid out in all
+    int kept = 0;     // lines that fit the limits
+    double width = 0; // widest kept line
     bool tooWide = false;
 };
 
@@ -109,7 +124,8 @@ Lines run(const QString& text, const QFont& font, const TextStyle& style, std::o
         QList<QTextLayout::FormatRange> ranges;
         for (qsizetype i = 0; i < text.size(); ++i) {
             const QChar c = text[i];
-            if (c < u'0' || c > u'9') continue;
+            if (c < u'0' || c > u'9')
+                continue;
             QTextLayout::FormatRange r;
             r.start = int(i);
             r.length = 1;
@@ -128,7 +144,8 @@ Lines run(const QString& text, const QFont& font, const TextStyle& style, std::o
     const int limit = style.lineLimit ? std::max(1, *style.lineLimit) : 1 << 20;
     for (;;) {
         QTextLine line = out.layout->createLine();
-        if (!line.isValid()) break;
+        if (!line.isValid())
+            break;
         line.setLineWidth(maxWidth ? std::max(1.0, *maxWidth) : 1e7);
         line.setPosition(QPointF(0, y));
         const double bottom = y + line.height();
@@ -148,13 +165,15 @@ Lines run(const QString& text, const QFont& font, const TextStyle& style, std::o
 } // namespace
 
 std::shared_ptr<const TextLayout> QtTextEngine::layout(const std::string& utf8, const TextStyle& style,
-                                                       std::optional<double> maxWidth, std::optional<double> maxHeight)
+                                                       std::optional<double> maxWidth,
+                                                       std::optional<double> maxHeight)
 {
     QString text = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
     text.replace(QLatin1Char('\n'), QChar::LineSeparator);
     auto fontFor = [&](double scale) {
         QFont f = makeFont(style.font, scale);
-        if (style.tracking != 0) f.setLetterSpacing(QFont::AbsoluteSpacing, style.tracking * scale);
+        if (style.tracking != 0)
+            f.setLetterSpacing(QFont::AbsoluteSpacing, style.tracking * scale);
         f.setUnderline(style.underline);
         return f;
     };
@@ -169,7 +188,8 @@ std::shared_ptr<const TextLayout> QtTextEngine::layout(const std::string& utf8, 
             scale = s;
             font = f;
             lines = std::move(l);
-            if (lines.kept == lines.count && !lines.tooWide) break;
+            if (lines.kept == lines.count && !lines.tooWide)
+                break;
         }
     }
     auto result = std::make_shared<QtTextLayout>();
@@ -195,20 +215,24 @@ std::shared_ptr<const TextLayout> QtTextEngine::layout(const std::string& utf8, 
         height = l.y() + l.height();
         widest = std::max(widest, double(l.naturalTextWidth()));
     }
-    if (lines.layout->lineCount() == 0) height = QFontMetricsF(font, layoutDevice()).height();
+    if (lines.layout->lineCount() == 0)
+        height = QFontMetricsF(font, layoutDevice()).height();
     if (style.minimumLines > n && lines.layout->lineCount() > 0) {
         const double lh = lines.layout->lineAt(0).height();
         height = std::max(height, style.minimumLines * lh + (style.minimumLines - 1) * style.lineSpacing);
     }
     double width = std::ceil(widest - 0.01);
-    if (maxWidth) width = std::min(width, std::ceil(*maxWidth));
+    if (maxWidth)
+        width = std::min(width, std::ceil(*maxWidth));
     // Multiline alignment inside the block.
     for (int i = 0; i < lines.layout->lineCount(); ++i) {
         QTextLine l = lines.layout->lineAt(i);
         const double free = width - l.naturalTextWidth();
         double x = 0;
-        if (style.alignment == TextAlignment::center) x = free / 2;
-        else if (style.alignment == TextAlignment::trailing) x = free;
+        if (style.alignment == TextAlignment::center)
+            x = free / 2;
+        else if (style.alignment == TextAlignment::trailing)
+            x = free;
         l.setPosition(QPointF(x, l.y()));
     }
     if (lines.layout->lineCount() > 0) {

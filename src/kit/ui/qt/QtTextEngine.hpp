@@ -15,14 +15,14 @@ namespace kit::qt {
 QFont makeFont(const Font& font, double scale = 1);
 
 class QtTextLayout final : public TextLayout {
-public:
+  public:
     std::unique_ptr<QTextLayout> layout;
     void draw(QPainter& painter, Point origin) const;
 };
 
 // Text shaping and line breaking through QTextLayout.
 class QtTextEngine final : public TextEngine {
-public:
+  public:
     std::shared_ptr<const TextLayout> layout(const std::string& text, const TextStyle& style,
                                              std::optional<double> maxWidth,
                                              std::optional<double> maxHeight) override;
