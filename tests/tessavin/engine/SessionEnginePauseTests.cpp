@@ -1,38 +1,14 @@
-#include "EngineHarness.hpp"
+#include "EngineScenes.hpp"
 
 #include <cmath>
 #include <limits>
 
 using namespace engine_test;
+using namespace engine_test::scenes;
 using tessavin::PauseCause;
 using tessavin::RoundInterruption;
 
 namespace {
-
-constexpr const char* berlin = "Europe/Berlin";
-const kit::Calendar cal = calendarIn(berlin);
-const kit::Date morning = local(cal, 2024, 5, 14, 9);
-constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
-constexpr double infinite = std::numeric_limits<double>::infinity();
-
-/// A 40-minute round `seconds` into its work.
-Day dayWorking(double seconds)
-{
-    Day day(berlin, morning);
-    day.start("Write");
-    day.run(seconds);
-    return day;
-}
-
-/// A 10-minute round `seconds` into its 8-minute rest.
-Day dayInRest(double seconds)
-{
-    Day day(berlin, morning);
-    day.start("Write", 10);
-    EXPECT_TRUE(day.runUntil([&] { return day.phase() == SessionPhase::resting; }));
-    day.run(seconds);
-    return day;
-}
 
 std::vector<RoundInterruption::Kind> kinds(const WorkSessionRecord& round)
 {

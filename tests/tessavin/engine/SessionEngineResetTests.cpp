@@ -1,41 +1,17 @@
-#include "EngineHarness.hpp"
+#include "EngineScenes.hpp"
 
 #include <cmath>
 #include <functional>
 #include <limits>
 
 using namespace engine_test;
+using namespace engine_test::scenes;
 using tessavin::AlignmentResponse;
 using tessavin::EveningReview;
 using tessavin::LifeEvent;
 using tessavin::PauseCause;
 
 namespace {
-
-constexpr const char* berlin = "Europe/Berlin";
-const kit::Calendar cal = calendarIn(berlin);
-const kit::Date morning = local(cal, 2024, 5, 14, 9);
-constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
-constexpr double infinite = std::numeric_limits<double>::infinity();
-
-/// A 40-minute round `seconds` into its work.
-Day dayWorking(double seconds)
-{
-    Day day(berlin, morning);
-    day.start("Write");
-    day.run(seconds);
-    return day;
-}
-
-/// A 10-minute round `seconds` into its 8-minute rest.
-Day dayInRest(double seconds)
-{
-    Day day(berlin, morning);
-    day.start("Write", 10);
-    EXPECT_TRUE(day.runUntil([&] { return day.phase() == SessionPhase::resting; }));
-    day.run(seconds);
-    return day;
-}
 
 Day dayReturning()
 {
