@@ -1,4 +1,5 @@
 #pragma once
+#include "tessavin/world/EnumTexts.hpp"
 
 #include "kit/foundation/Json.hpp"
 
@@ -24,10 +25,7 @@ inline constexpr std::array<std::string_view, 2> kWorldDirectorErrorTexts = {
 /// Every case in declaration order.
 inline constexpr std::array<WorldDirectorError, 2> allWorldDirectorErrorCases()
 {
-    std::array<WorldDirectorError, 2> cases{};
-    for (std::size_t i = 0; i < cases.size(); ++i)
-        cases[i] = static_cast<WorldDirectorError>(i);
-    return cases;
+    return enumCases<WorldDirectorError, 2>();
 }
 
 /// The stored text of a case: its own name.
@@ -39,11 +37,7 @@ inline constexpr std::string_view toString(WorldDirectorError value)
 /// The case whose stored text is exactly `text`; none for any other text.
 inline constexpr std::optional<WorldDirectorError> parseWorldDirectorError(std::string_view text)
 {
-    for (std::size_t i = 0; i < detail::kWorldDirectorErrorTexts.size(); ++i) {
-        if (detail::kWorldDirectorErrorTexts[i] == text)
-            return static_cast<WorldDirectorError>(i);
-    }
-    return std::nullopt;
+    return enumCaseNamed<WorldDirectorError>(detail::kWorldDirectorErrorTexts, text);
 }
 
 } // namespace tessavin

@@ -1,4 +1,5 @@
 #pragma once
+#include "tessavin/world/EnumTexts.hpp"
 
 #include "kit/foundation/Json.hpp"
 
@@ -26,10 +27,7 @@ inline constexpr std::array<std::string_view, 3> kWorldEcosystemContextTexts = {
 /// Every case in declaration order.
 inline constexpr std::array<WorldEcosystemContext, 3> allWorldEcosystemContextCases()
 {
-    std::array<WorldEcosystemContext, 3> cases{};
-    for (std::size_t i = 0; i < cases.size(); ++i)
-        cases[i] = static_cast<WorldEcosystemContext>(i);
-    return cases;
+    return enumCases<WorldEcosystemContext, 3>();
 }
 
 /// The stored text of a case: its own name.
@@ -41,11 +39,7 @@ inline constexpr std::string_view toString(WorldEcosystemContext value)
 /// The case whose stored text is exactly `text`; none for any other text.
 inline constexpr std::optional<WorldEcosystemContext> parseWorldEcosystemContext(std::string_view text)
 {
-    for (std::size_t i = 0; i < detail::kWorldEcosystemContextTexts.size(); ++i) {
-        if (detail::kWorldEcosystemContextTexts[i] == text)
-            return static_cast<WorldEcosystemContext>(i);
-    }
-    return std::nullopt;
+    return enumCaseNamed<WorldEcosystemContext>(detail::kWorldEcosystemContextTexts, text);
 }
 
 } // namespace tessavin

@@ -1,4 +1,5 @@
 #pragma once
+#include "tessavin/world/EnumTexts.hpp"
 
 #include "kit/foundation/Json.hpp"
 
@@ -26,10 +27,7 @@ inline constexpr std::array<std::string_view, 3> kWorldEncounterKindTexts = {
 /// Every case in declaration order.
 inline constexpr std::array<WorldEncounterKind, 3> allWorldEncounterKindCases()
 {
-    std::array<WorldEncounterKind, 3> cases{};
-    for (std::size_t i = 0; i < cases.size(); ++i)
-        cases[i] = static_cast<WorldEncounterKind>(i);
-    return cases;
+    return enumCases<WorldEncounterKind, 3>();
 }
 
 /// The stored text of a case: its own name.
@@ -41,11 +39,7 @@ inline constexpr std::string_view toString(WorldEncounterKind value)
 /// The case whose stored text is exactly `text`; none for any other text.
 inline constexpr std::optional<WorldEncounterKind> parseWorldEncounterKind(std::string_view text)
 {
-    for (std::size_t i = 0; i < detail::kWorldEncounterKindTexts.size(); ++i) {
-        if (detail::kWorldEncounterKindTexts[i] == text)
-            return static_cast<WorldEncounterKind>(i);
-    }
-    return std::nullopt;
+    return enumCaseNamed<WorldEncounterKind>(detail::kWorldEncounterKindTexts, text);
 }
 
 } // namespace tessavin

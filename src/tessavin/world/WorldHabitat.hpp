@@ -1,4 +1,5 @@
 #pragma once
+#include "tessavin/world/EnumTexts.hpp"
 
 #include "kit/foundation/Json.hpp"
 
@@ -26,10 +27,7 @@ inline constexpr std::array<std::string_view, 3> kWorldHabitatTexts = {
 /// Every case in declaration order.
 inline constexpr std::array<WorldHabitat, 3> allWorldHabitatCases()
 {
-    std::array<WorldHabitat, 3> cases{};
-    for (std::size_t i = 0; i < cases.size(); ++i)
-        cases[i] = static_cast<WorldHabitat>(i);
-    return cases;
+    return enumCases<WorldHabitat, 3>();
 }
 
 /// The stored text of a case: its own name.
@@ -41,11 +39,7 @@ inline constexpr std::string_view toString(WorldHabitat value)
 /// The case whose stored text is exactly `text`; none for any other text.
 inline constexpr std::optional<WorldHabitat> parseWorldHabitat(std::string_view text)
 {
-    for (std::size_t i = 0; i < detail::kWorldHabitatTexts.size(); ++i) {
-        if (detail::kWorldHabitatTexts[i] == text)
-            return static_cast<WorldHabitat>(i);
-    }
-    return std::nullopt;
+    return enumCaseNamed<WorldHabitat>(detail::kWorldHabitatTexts, text);
 }
 
 } // namespace tessavin

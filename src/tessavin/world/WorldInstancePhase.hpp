@@ -1,4 +1,5 @@
 #pragma once
+#include "tessavin/world/EnumTexts.hpp"
 
 #include "kit/foundation/Json.hpp"
 
@@ -28,10 +29,7 @@ inline constexpr std::array<std::string_view, 4> kWorldInstancePhaseTexts = {
 /// Every case in declaration order.
 inline constexpr std::array<WorldInstancePhase, 4> allWorldInstancePhaseCases()
 {
-    std::array<WorldInstancePhase, 4> cases{};
-    for (std::size_t i = 0; i < cases.size(); ++i)
-        cases[i] = static_cast<WorldInstancePhase>(i);
-    return cases;
+    return enumCases<WorldInstancePhase, 4>();
 }
 
 /// The stored text of a case: its own name.
@@ -43,11 +41,7 @@ inline constexpr std::string_view toString(WorldInstancePhase value)
 /// The case whose stored text is exactly `text`; none for any other text.
 inline constexpr std::optional<WorldInstancePhase> parseWorldInstancePhase(std::string_view text)
 {
-    for (std::size_t i = 0; i < detail::kWorldInstancePhaseTexts.size(); ++i) {
-        if (detail::kWorldInstancePhaseTexts[i] == text)
-            return static_cast<WorldInstancePhase>(i);
-    }
-    return std::nullopt;
+    return enumCaseNamed<WorldInstancePhase>(detail::kWorldInstancePhaseTexts, text);
 }
 
 } // namespace tessavin

@@ -1,4 +1,5 @@
 #pragma once
+#include "tessavin/world/EnumTexts.hpp"
 
 #include "kit/foundation/Json.hpp"
 
@@ -26,10 +27,7 @@ inline constexpr std::array<std::string_view, 5> kWorldLifeThemeTexts = {
 /// Every case in declaration order.
 inline constexpr std::array<WorldLifeTheme, 5> allWorldLifeThemeCases()
 {
-    std::array<WorldLifeTheme, 5> cases{};
-    for (std::size_t i = 0; i < cases.size(); ++i)
-        cases[i] = static_cast<WorldLifeTheme>(i);
-    return cases;
+    return enumCases<WorldLifeTheme, 5>();
 }
 
 /// The stored text of a case: its own name.
@@ -41,11 +39,7 @@ inline constexpr std::string_view toString(WorldLifeTheme value)
 /// The case whose stored text is exactly `text`; none for any other text.
 inline constexpr std::optional<WorldLifeTheme> parseWorldLifeTheme(std::string_view text)
 {
-    for (std::size_t i = 0; i < detail::kWorldLifeThemeTexts.size(); ++i) {
-        if (detail::kWorldLifeThemeTexts[i] == text)
-            return static_cast<WorldLifeTheme>(i);
-    }
-    return std::nullopt;
+    return enumCaseNamed<WorldLifeTheme>(detail::kWorldLifeThemeTexts, text);
 }
 
 } // namespace tessavin

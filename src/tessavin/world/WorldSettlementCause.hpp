@@ -1,4 +1,5 @@
 #pragma once
+#include "tessavin/world/EnumTexts.hpp"
 
 #include "kit/foundation/Json.hpp"
 #include "tessavin/world/WorldLifeTheme.hpp"
@@ -29,10 +30,7 @@ inline constexpr std::array<std::string_view, 7> kWorldSettlementCauseTexts = {
 /// Every case in declaration order.
 inline constexpr std::array<WorldSettlementCause, 7> allWorldSettlementCauseCases()
 {
-    std::array<WorldSettlementCause, 7> cases{};
-    for (std::size_t i = 0; i < cases.size(); ++i)
-        cases[i] = static_cast<WorldSettlementCause>(i);
-    return cases;
+    return enumCases<WorldSettlementCause, 7>();
 }
 
 /// The stored text of a case: its own name.
@@ -44,11 +42,7 @@ inline constexpr std::string_view toString(WorldSettlementCause value)
 /// The case whose stored text is exactly `text`; none for any other text.
 inline constexpr std::optional<WorldSettlementCause> parseWorldSettlementCause(std::string_view text)
 {
-    for (std::size_t i = 0; i < detail::kWorldSettlementCauseTexts.size(); ++i) {
-        if (detail::kWorldSettlementCauseTexts[i] == text)
-            return static_cast<WorldSettlementCause>(i);
-    }
-    return std::nullopt;
+    return enumCaseNamed<WorldSettlementCause>(detail::kWorldSettlementCauseTexts, text);
 }
 
 /// The cause of a settlement asked for by a life theme: the themed causes follow the themes in order,

@@ -1,4 +1,5 @@
 #pragma once
+#include "tessavin/world/EnumTexts.hpp"
 
 #include "kit/foundation/Json.hpp"
 #include "tessavin/world/WorldLifeTheme.hpp"
@@ -40,11 +41,7 @@ inline constexpr std::string_view toString(Habitat value)
 /// The habitat whose stored text is exactly `text`; none for any other text.
 inline constexpr std::optional<Habitat> parseHabitat(std::string_view text)
 {
-    for (std::size_t i = 0; i < kHabitatTexts.size(); ++i) {
-        if (kHabitatTexts[i] == text)
-            return static_cast<Habitat>(i);
-    }
-    return std::nullopt;
+    return enumCaseNamed<Habitat>(kHabitatTexts, text);
 }
 
 /// One row of the table. Never written to a document: documents name rows by asset number only.

@@ -1,4 +1,5 @@
 #pragma once
+#include "tessavin/world/EnumTexts.hpp"
 
 #include "kit/foundation/Json.hpp"
 
@@ -31,10 +32,7 @@ inline constexpr std::array<std::string_view, 9> kWorldWeatherPresetTexts = {
 /// Every case in declaration order (the order the tools panel lists them in).
 inline constexpr std::array<WorldWeatherPreset, 9> allWorldWeatherPresetCases()
 {
-    std::array<WorldWeatherPreset, 9> cases{};
-    for (std::size_t i = 0; i < cases.size(); ++i)
-        cases[i] = static_cast<WorldWeatherPreset>(i);
-    return cases;
+    return enumCases<WorldWeatherPreset, 9>();
 }
 
 /// The stored text of a case: its own name.
@@ -46,11 +44,7 @@ inline constexpr std::string_view toString(WorldWeatherPreset value)
 /// The case whose stored text is exactly `text`; none for any other text.
 inline constexpr std::optional<WorldWeatherPreset> parseWorldWeatherPreset(std::string_view text)
 {
-    for (std::size_t i = 0; i < detail::kWorldWeatherPresetTexts.size(); ++i) {
-        if (detail::kWorldWeatherPresetTexts[i] == text)
-            return static_cast<WorldWeatherPreset>(i);
-    }
-    return std::nullopt;
+    return enumCaseNamed<WorldWeatherPreset>(detail::kWorldWeatherPresetTexts, text);
 }
 
 } // namespace tessavin
