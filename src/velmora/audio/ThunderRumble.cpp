@@ -19,6 +19,7 @@ StereoFrame ThunderRumble::next()
     dc_ = dc_ + (sub_ - dc_) * 0.0025f;
     side_ = side_ + (q - side_) * 0.012f;
     const float r = 0.3f * (air_ - body_) + 1.35f * (body_ - sub_) + 4.2f * (sub_ - dc_);
+    lastRumble_ = r;
     delay_[cursor_] = r;
     const float a = delay_[wrap(cursor_ + delayLength - tapAFrames)];
     const float b = delay_[wrap(cursor_ + delayLength - tapBFrames)];

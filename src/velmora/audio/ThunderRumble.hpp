@@ -21,6 +21,9 @@ class ThunderRumble {
 
     ThunderRumble();
     StereoFrame next();
+    /// The direct rumble and the stereo difference of the last frame, before echoes and limiting.
+    float lastRumble() const { return lastRumble_; }
+    float lastSide() const { return side_; }
 
   private:
     // Positions wrap with the mask: a position below the cursor must not go negative.
@@ -32,6 +35,7 @@ class ThunderRumble {
     float air_ = 0;
     float dc_ = 0;
     float side_ = 0;
+    float lastRumble_ = 0;
     std::size_t cursor_ = 0;
     std::unique_ptr<float[]> delay_;
 };

@@ -1,0 +1,68 @@
+#include "velmora/audio/WorldInstrumentAudio.hpp"
+
+#include "AudioTestSupport.hpp"
+#include "kit/foundation/MainQueue.hpp"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace velmora;
+namespace DSP = WorldInstrumentDSP;
+
+// An output rendered by the test as a real output's thread would: commands cross the queue.
+class CapturingOutput final : public kit::AudioOutput {
+  public:
+    bool start(double, RenderFunction render, CycleEnd afterCycle) override
+    {
+        render_ = std::move(render);
+        afterCycle_ = std::move(afterCycle);
+        return true;
+    }
+    void stop() override {}
+    bool rendersManually() const override { return false; }
+    RenderFunction render_;
+    CycleEnd afterCycle_;
+};
+
+TEST(WorldInstrumentRealTime, NearAndFarTakesStartOnTheSameFrameEightMillisecondsOn)
+{
+    kit::MainQueue queue;
+    velmora_audio_test::ManualTimers timers;
+    CapturingOutput* output = nullptr;
+    WorldInstrumentAudio instrument(
+        [&](double rate) {
+            auto capturing = std::make_unique<CapturingOutput>();
+            output = capturing.get();
+            return std::make_unique<kit::AudioEngine>(rate, std::move(capturing), queue);
+        },
+        timers, queue,
+        [] {
+            std::vector<DSP::NotePair> bank(20);
+            for (auto& pair : bank) {
+                pair.near = {std::vector<float>(500, 1.0f), std::vector<float>(500, 1.0f)};
+                pair.far = {std::vector<float>(900, 2.0f), std::vector<float>(900, 2.0f)};
+            }
+            return bank;
+        },
+        [](std::function<void()> job) { job(); });
+    instrument.setContext(0.5);
+    instrument.setEnabled(true);
+    queue.drain();
+    ASSERT_TRUE(instrument.isReady());
+    ASSERT_TRUE(instrument.noteOn(2));
+    ASSERT_NE(output, nullptr);
+    std::vector<float> left(2048), right(2048);
+    output->render_(2048, left.data(), right.data());
+    const auto first = std::find_if(left.begin(), left.end(), [](float s) { return s != 0; }) - left.begin();
+    EXPECT_EQ(first, 256) << "8 ms at 32,000 Hz";
+    EXPECT_NEAR(left[first], 0.08f * std::sin(std::numbers::pi_v<float> / 4) * 3, 1e-5)
+        << "both takes at once";
+    EXPECT_EQ(left[first + 900], 0.0f);
+    output->afterCycle_();
+    queue.drain();
+    EXPECT_EQ(instrument.voiceNote(0), std::nullopt);
+    EXPECT_FALSE(instrument.engine()->isRunning());
+}
+
+} // namespace
