@@ -5,6 +5,8 @@
 #include "kit/audio/SourceNode.hpp"
 #include "kit/foundation/MainQueue.hpp"
 
+#include "helpers/CapturingAudioOutput.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,20 +24,7 @@ using kit::SourceNode;
 
 constexpr double rate = 32000;
 
-// An output that hands its render function to the test, to call it as a real output's thread would.
-class CapturingOutput final : public kit::AudioOutput {
-  public:
-    bool start(double, RenderFunction render, CycleEnd afterCycle) override
-    {
-        render_ = std::move(render);
-        afterCycle_ = std::move(afterCycle);
-        return true;
-    }
-    void stop() override {}
-    bool rendersManually() const override { return false; }
-    RenderFunction render_;
-    CycleEnd afterCycle_;
-};
+using CapturingOutput = sorelle_test::CapturingAudioOutput;
 
 std::shared_ptr<SourceNode> constantSource(float left, float right)
 {
@@ -224,19 +213,19 @@ TEST(AudioEngineRealTime, RenderCycleAllocatesNothingAndBatchedCommandsLandToget
         a->play(engine.sampleTime() + 256 + 64); // inside the cycle after the held one
         b->play(engine.sampleTime() + 256 + 64);
         std::vector<float> left(256), right(256);
-        output->render_(256, left.data(), right.data());
+        output->render(256, left.data(), right.data());
         EXPECT_TRUE(std::all_of(left.begin(), left.end(), [](float s) { return s == 0.1f; }))
             << "nothing of an open batch reaches the render side";
     }
     std::vector<float> left(512), right(512);
     {
         kit_audio_test::AllocationScope scope;
-        output->render_(512, left.data(), right.data());
+        output->render(512, left.data(), right.data());
         EXPECT_EQ(scope.count(), 0u);
     }
     EXPECT_FLOAT_EQ(left[63], 0.1f);        // the source alone
     EXPECT_FLOAT_EQ(left[64] - 0.1f, 2.0f); // both players' first sample (1 + 1) on the same frame
-    output->afterCycle_();
+    output->endCycle();
     queue.drain();
     EXPECT_EQ(completions, 1);
     engine.pause();

@@ -22,14 +22,11 @@ AmbientAudio::~AmbientAudio()
 
 void AmbientAudio::setup()
 {
-    const auto format = kit::AudioFormat::standard(sampleRate, 2);
-    if (!format) {
-        return;
-    }
-    auto engine = engineFactory_(sampleRate);
+    auto engine = makeStereoEngine(engineFactory_, sampleRate);
     if (!engine) {
         return;
     }
+    const kit::AudioFormat format = engine->outputFormat();
     auto dazirSource = AmbientSources::makeDazirSource();
     auto spaceSource = AmbientSources::makeSpaceSource();
     auto rainSource = AmbientSources::makeRainSource();
@@ -44,14 +41,14 @@ void AmbientAudio::setup()
              thunderMixer, cuePlayer}) {
         engine->attach(node);
     }
-    engine->connect(*dazirSource, *dazirMixer, *format);
-    engine->connect(*spaceSource, *spaceMixer, *format);
-    engine->connect(*rainSource, *rainMixer, *format);
-    engine->connect(*thunderSource, *thunderMixer, *format);
+    engine->connect(*dazirSource, *dazirMixer, format);
+    engine->connect(*spaceSource, *spaceMixer, format);
+    engine->connect(*rainSource, *rainMixer, format);
+    engine->connect(*thunderSource, *thunderMixer, format);
     kit::MixerNode& main = engine->mainMixerNode();
     for (kit::AudioNode* node : std::initializer_list<kit::AudioNode*>{
              thunderMixer.get(), rainMixer.get(), dazirMixer.get(), spaceMixer.get(), cuePlayer.get()}) {
-        engine->connect(*node, main, *format);
+        engine->connect(*node, main, format);
     }
     for (kit::MixerNode* mixer : {dazirMixer.get(), spaceMixer.get(), rainMixer.get(), thunderMixer.get()}) {
         mixer->setOutputVolume(0);

@@ -18,4 +18,15 @@ inline AudioEngineFactory defaultAudioEngineFactory()
     };
 }
 
+/// An engine at the rate from the factory, or none when the rate has no standard stereo format or the
+/// factory makes none.
+inline std::unique_ptr<kit::AudioEngine> makeStereoEngine(const AudioEngineFactory& factory,
+                                                          double sampleRate)
+{
+    if (!kit::AudioFormat::standard(sampleRate, 2)) {
+        return nullptr;
+    }
+    return factory(sampleRate);
+}
+
 } // namespace velmora

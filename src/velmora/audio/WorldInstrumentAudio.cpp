@@ -121,28 +121,25 @@ std::shared_ptr<kit::PcmBuffer> WorldInstrumentAudio::buffer(const WorldInstrume
 
 void WorldInstrumentAudio::setup()
 {
-    const auto format = kit::AudioFormat::standard(sampleRate, 2);
-    if (!format) {
-        return;
-    }
-    auto engine = engineFactory_(sampleRate);
+    auto engine = makeStereoEngine(engineFactory_, sampleRate);
     if (!engine) {
         return;
     }
+    const kit::AudioFormat format = engine->outputFormat();
     auto nearMixer = std::make_shared<kit::MixerNode>();
     auto farMixer = std::make_shared<kit::MixerNode>();
     engine->attach(nearMixer);
     engine->attach(farMixer);
-    engine->connect(*nearMixer, engine->mainMixerNode(), *format);
-    engine->connect(*farMixer, engine->mainMixerNode(), *format);
+    engine->connect(*nearMixer, engine->mainMixerNode(), format);
+    engine->connect(*farMixer, engine->mainMixerNode(), format);
     std::vector<Voice> voices;
     for (std::size_t i = 0; i < voiceCount; ++i) {
         Voice voice{std::make_shared<kit::PlayerNode>(), std::make_shared<kit::PlayerNode>(), std::nullopt,
                     0};
         engine->attach(voice.near);
         engine->attach(voice.far);
-        engine->connect(*voice.near, *nearMixer, *format);
-        engine->connect(*voice.far, *farMixer, *format);
+        engine->connect(*voice.near, *nearMixer, format);
+        engine->connect(*voice.far, *farMixer, format);
         voices.push_back(std::move(voice));
     }
     nearMixer->setOutputVolume(desiredGains_.near);

@@ -3,6 +3,8 @@
 #include "AudioTestSupport.hpp"
 #include "kit/foundation/MainQueue.hpp"
 
+#include "helpers/CapturingAudioOutput.hpp"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -10,20 +12,7 @@ namespace {
 using namespace velmora;
 namespace DSP = WorldInstrumentDSP;
 
-// An output rendered by the test as a real output's thread would: commands cross the queue.
-class CapturingOutput final : public kit::AudioOutput {
-  public:
-    bool start(double, RenderFunction render, CycleEnd afterCycle) override
-    {
-        render_ = std::move(render);
-        afterCycle_ = std::move(afterCycle);
-        return true;
-    }
-    void stop() override {}
-    bool rendersManually() const override { return false; }
-    RenderFunction render_;
-    CycleEnd afterCycle_;
-};
+using CapturingOutput = sorelle_test::CapturingAudioOutput;
 
 TEST(WorldInstrumentRealTime, NearAndFarTakesStartOnTheSameFrameEightMillisecondsOn)
 {
@@ -53,13 +42,13 @@ TEST(WorldInstrumentRealTime, NearAndFarTakesStartOnTheSameFrameEightMillisecond
     ASSERT_TRUE(instrument.noteOn(2));
     ASSERT_NE(output, nullptr);
     std::vector<float> left(2048), right(2048);
-    output->render_(2048, left.data(), right.data());
+    output->render(2048, left.data(), right.data());
     const auto first = std::find_if(left.begin(), left.end(), [](float s) { return s != 0; }) - left.begin();
     EXPECT_EQ(first, 256) << "8 ms at 32,000 Hz";
     EXPECT_NEAR(left[first], 0.08f * std::sin(std::numbers::pi_v<float> / 4) * 3, 1e-5)
         << "both takes at once";
     EXPECT_EQ(left[first + 900], 0.0f);
-    output->afterCycle_();
+    output->endCycle();
     queue.drain();
     EXPECT_EQ(instrument.voiceNote(0), std::nullopt);
     EXPECT_FALSE(instrument.engine()->isRunning());
