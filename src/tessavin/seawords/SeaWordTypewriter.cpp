@@ -18,8 +18,10 @@ bool isWide(std::string_view character)
 
 bool isPause(std::string_view character)
 {
-    static constexpr std::array<std::string_view, 15> marks{"，", "。", "；", "：", "、", "！", "？", ",",
-                                                            ".",  ";",  ":",  "!",  "?",  "—",  "…"};
+    // The seven full-width marks (，。；：、！？), the six Latin ones, the em dash and the ellipsis.
+    static constexpr std::array<std::string_view, 15> marks{
+        "\uFF0C", "\u3002", "\uFF1B", "\uFF1A", "\u3001", "\uFF01", "\uFF1F", ",",
+        ".",       ";",       ":",       "!",       "?",       "\u2014", "\u2026"};
     return std::find(marks.begin(), marks.end(), character) != marks.end();
 }
 

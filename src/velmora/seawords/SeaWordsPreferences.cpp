@@ -64,4 +64,13 @@ tessavin::SeaWordSettings SeaWordsPreferences::settings() const
     return {enabled_.get(), frequency_.get(), showWhenInterfaceHidden_.get()};
 }
 
+std::vector<kit::Subscription> SeaWordsPreferences::subscribe(const std::function<void()>& handler)
+{
+    std::vector<kit::Subscription> subscriptions;
+    subscriptions.push_back(enabled_.subscribe([handler](bool) { handler(); }));
+    subscriptions.push_back(frequency_.subscribe([handler](SeaWordFrequency) { handler(); }));
+    subscriptions.push_back(showWhenInterfaceHidden_.subscribe([handler](bool) { handler(); }));
+    return subscriptions;
+}
+
 } // namespace velmora

@@ -4,7 +4,9 @@
 #include "kit/foundation/Published.hpp"
 #include "tessavin/seawords/SeaWordSettings.hpp"
 
+#include <functional>
 #include <memory>
+#include <vector>
 #include <string_view>
 
 namespace velmora {
@@ -34,6 +36,9 @@ class SeaWordsPreferences {
     void setShowWhenInterfaceHidden(bool value);
 
     tessavin::SeaWordSettings settings() const;
+
+    /// Called after any of the three values is set (views re-read them).
+    [[nodiscard]] std::vector<kit::Subscription> subscribe(const std::function<void()>& handler);
 
   private:
     std::shared_ptr<kit::Defaults> suite_;

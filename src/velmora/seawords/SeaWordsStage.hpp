@@ -48,6 +48,11 @@ class SeaWordsStage {
     static bool acceptanceActive(const kit::Environment& environment);
 
     const kit::Published<std::optional<SeaWordsShowing>>& showing() const { return showing_; }
+    /// Called with the new value after every change of the line on screen.
+    [[nodiscard]] kit::Subscription subscribeShowing(std::function<void(const std::optional<SeaWordsShowing>&)> handler)
+    {
+        return showing_.subscribe(std::move(handler));
+    }
     const tessavin::SeaWordCorpus& corpus() const { return corpus_; }
     const tessavin::SeaWordSchedulerState& state() const { return state_; }
 

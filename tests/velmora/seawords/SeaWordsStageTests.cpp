@@ -89,11 +89,11 @@ TEST_F(SeaWordsStageTest, PreferencesReadTheirDefaultsAndWriteAtOnce)
         EXPECT_EQ(preferences.frequency().get(), SeaWordFrequency::moderate) << "only exactly \"rare\" is rare";
         EXPECT_FALSE(preferences.showWhenInterfaceHidden().get());
         int published = 0;
-        auto subscription = preferences.enabled().subscribe([&](bool) { ++published; });
+        auto subscriptions = preferences.subscribe([&] { ++published; });
         preferences.setEnabled(false);
         preferences.setFrequency(SeaWordFrequency::rare);
         preferences.setShowWhenInterfaceHidden(true);
-        EXPECT_EQ(published, 1);
+        EXPECT_EQ(published, 3);
     }
     SeaWordsPreferences reread(suite());
     EXPECT_EQ(reread.settings(), (tessavin::SeaWordSettings{false, SeaWordFrequency::rare, true}));
@@ -120,7 +120,7 @@ TEST_F(SeaWordsStageTest, FirstLineWritesTheScheduleAndARelaunchKeepsTheGap)
     const double shownAt = tickUntilShowing(*first, 0, 5000);
     ASSERT_GE(shownAt, 1200);
     ASSERT_TRUE(defaults->contains(SeaWordsStage::scheduleKey));
-    EXPECT_EQ(first->showing().get()->pick.text.substr(0, 4), "Sea ") << "the display language is English";
+    EXPECT_EQ(first->showing().get()->pick.text.substr(0, 3), "海") << "the context's language picks the text";
     const auto saved = first->state();
 
     // Relaunch 5 minutes later: seed, draws, last line and recent ids come back; quiet time starts afresh.
