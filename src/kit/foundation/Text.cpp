@@ -106,7 +106,8 @@ std::vector<std::string_view> graphemes(std::string_view utf8)
             const int32_t start = i;
             UChar32 c;
             U8_NEXT(utf8.data(), i, length, c);
-            pieces.push_back(utf8.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(i - start)));
+            pieces.push_back(
+                utf8.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(i - start)));
         }
     }
     return pieces;

@@ -12,7 +12,8 @@ struct CollectionDay {
     bool onOrBefore = false; ///< already there when the ledger was started: `key` is only an upper bound
 
     CollectionDay() = default;
-    explicit CollectionDay(std::string dayKey, bool upperBound = false) : key(std::move(dayKey)), onOrBefore(upperBound)
+    explicit CollectionDay(std::string dayKey, bool upperBound = false)
+        : key(std::move(dayKey)), onOrBefore(upperBound)
     {
     }
 

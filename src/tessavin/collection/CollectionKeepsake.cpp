@@ -27,7 +27,8 @@ CollectionKeepsake::State CollectionKeepsake::State::from(std::string_view text)
 
 bool CollectionKeepsake::isShown() const
 {
-    return state.kind == State::Case::ready || (state.kind == State::Case::pending && relaySubmittedAt.has_value());
+    return state.kind == State::Case::ready ||
+           (state.kind == State::Case::pending && relaySubmittedAt.has_value());
 }
 
 std::string CollectionKeepsake::entryID() const

@@ -83,7 +83,8 @@ std::filesystem::path url(const std::filesystem::path& dataDirectory)
     return directory(dataDirectory) / "index.json";
 }
 
-std::vector<CollectionKeepsake> read(const std::filesystem::path& dataDirectory, const kit::FileSystem& fileSystem)
+std::vector<CollectionKeepsake> read(const std::filesystem::path& dataDirectory,
+                                     const kit::FileSystem& fileSystem)
 {
     try {
         return decode(fileSystem.read(url(dataDirectory)));

@@ -14,7 +14,8 @@ namespace tessavin::CollectionKeepsakeIndex {
 std::filesystem::path directory(const std::filesystem::path& dataDirectory);
 std::filesystem::path url(const std::filesystem::path& dataDirectory);
 /// The keepsakes in file order; empty when the file is missing, unreadable or not an index of version 1.
-std::vector<CollectionKeepsake> read(const std::filesystem::path& dataDirectory, const kit::FileSystem& fileSystem);
+std::vector<CollectionKeepsake> read(const std::filesystem::path& dataDirectory,
+                                     const kit::FileSystem& fileSystem);
 /// The same from the file's bytes. Never throws.
 std::vector<CollectionKeepsake> decode(std::string_view bytes);
 

@@ -16,8 +16,8 @@ class CollectionLedgerStore {
     /// What loading found.
     struct Loaded {
         enum class Kind {
-            ledger,   ///< the file was read
-            absent,   ///< no file, or a damaged one safely copied aside: a new ledger may replace it
+            ledger, ///< the file was read
+            absent, ///< no file, or a damaged one safely copied aside: a new ledger may replace it
             future, ///< a newer schema (or, as safely, bytes we could not read or keep): never write this run
         };
         Kind kind = Kind::absent;
@@ -29,7 +29,8 @@ class CollectionLedgerStore {
         friend bool operator==(const Loaded&, const Loaded&) = default;
     };
 
-    CollectionLedgerStore(const std::filesystem::path& dataDirectory, std::shared_ptr<kit::FileSystem> fileSystem);
+    CollectionLedgerStore(const std::filesystem::path& dataDirectory,
+                          std::shared_ptr<kit::FileSystem> fileSystem);
 
     const std::filesystem::path& url() const { return url_; }
 

@@ -6,9 +6,10 @@
 namespace tessavin {
 namespace {
 constexpr std::array<std::string_view, journeyMilestoneCount> names{
-    "firstFloat",    "firstFullRest",   "firstReturn", "firstTomorrowStep", "nightReview",  "firstDayClosed",
-    "firstMovement", "firstMeditation", "firstMoment", "firstKeepsake",     "firstNewLife", "sevenNewLives",
-    "firstVisitor",  "threeDays",       "tenDays",     "hundredMinutes",    "backAfterAWhile"};
+    "firstFloat",     "firstFullRest",  "firstReturn",     "firstTomorrowStep", "nightReview",
+    "firstDayClosed", "firstMovement",  "firstMeditation", "firstMoment",       "firstKeepsake",
+    "firstNewLife",   "sevenNewLives",  "firstVisitor",    "threeDays",         "tenDays",
+    "hundredMinutes", "backAfterAWhile"};
 constexpr enumerations::Table<JourneyMilestone, journeyMilestoneCount> table{
     enumCases<JourneyMilestone, journeyMilestoneCount>(), names};
 } // namespace

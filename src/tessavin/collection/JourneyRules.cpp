@@ -50,7 +50,10 @@ class Rules {
     }
 
   private:
-    void add(JourneyMilestone milestone, const std::string& key) { reached_.emplace_back(milestone, CollectionDay(key)); }
+    void add(JourneyMilestone milestone, const std::string& key)
+    {
+        reached_.emplace_back(milestone, CollectionDay(key));
+    }
 
     void addSeen(JourneyMilestone milestone, const std::string& id)
     {
@@ -68,7 +71,8 @@ class Rules {
     void firstFullRest()
     {
         const auto* event = earliest(
-            snapshot_.worldEvents, [](const WorldEvent& e) { return e.kind == WorldEvent::Kind::restCompleted; },
+            snapshot_.worldEvents,
+            [](const WorldEvent& e) { return e.kind == WorldEvent::Kind::restCompleted; },
             [](const WorldEvent& e) { return e.date; });
         if (event)
             add(JourneyMilestone::firstFullRest, snapshot_.dayKeyOf(*event, inputs_.calendar));
@@ -184,8 +188,8 @@ class Rules {
         for (const WorkSessionRecord& round : snapshot_.workSessions) {
             if (!round.isCompletedRound())
                 continue;
-            const auto at = round.completedAt ? round.completedAt
-                            : round.endedAt   ? round.endedAt
+            const auto at = round.completedAt   ? round.completedAt
+                            : round.endedAt     ? round.endedAt
                             : round.restEndedAt ? round.restEndedAt
                                                 : round.closedAt;
             if (at)

@@ -27,7 +27,8 @@ std::vector<CollectionEntry> journeyEntries(const CollectionLedger& ledger)
     std::vector<CollectionEntry> journey;
     for (const auto& [raw, day] : ledger.reached) {
         if (const auto milestone = parseJourneyMilestone(raw))
-            journey.push_back(CollectionEntry{"journey." + raw, CollectionEntry::Kind::journey, {}, {}, {}, milestone, day});
+            journey.push_back(CollectionEntry{
+                "journey." + raw, CollectionEntry::Kind::journey, {}, {}, {}, milestone, day});
     }
     std::sort(journey.begin(), journey.end(), [](const CollectionEntry& a, const CollectionEntry& b) {
         const std::string& keyA = a.day ? a.day->key : std::string();
@@ -46,13 +47,18 @@ std::vector<CollectionEntry> keepsakeEntries(const std::vector<CollectionKeepsak
         if (keepsake.isShown())
             shown.push_back(&keepsake);
     }
-    std::stable_sort(shown.begin(), shown.end(), [](const CollectionKeepsake* a, const CollectionKeepsake* b) {
-        return a->createdAt > b->createdAt;
-    });
+    std::stable_sort(
+        shown.begin(), shown.end(),
+        [](const CollectionKeepsake* a, const CollectionKeepsake* b) { return a->createdAt > b->createdAt; });
     std::vector<CollectionEntry> entries;
     entries.reserve(shown.size());
     for (const CollectionKeepsake* keepsake : shown) {
-        entries.push_back(CollectionEntry{keepsake->entryID(), CollectionEntry::Kind::keepsake, {}, {}, *keepsake, {},
+        entries.push_back(CollectionEntry{keepsake->entryID(),
+                                          CollectionEntry::Kind::keepsake,
+                                          {},
+                                          {},
+                                          *keepsake,
+                                          {},
                                           CollectionDay(keepsake->dayKey, false)});
     }
     return entries;
@@ -63,7 +69,8 @@ std::optional<CollectionFloats> floatsOf(const SessionSnapshot& snapshot)
     const auto traces = WorldEcho::traces(snapshot);
     if (traces.empty())
         return std::nullopt;
-    return CollectionFloats{static_cast<std::int64_t>(traces.size()), traces.front().dayKey, traces.back().dayKey};
+    return CollectionFloats{static_cast<std::int64_t>(traces.size()), traces.front().dayKey,
+                            traces.back().dayKey};
 }
 
 } // namespace
@@ -82,9 +89,10 @@ LivesAndVisitors lifeIDs(const WorldEcosystemState& ecosystem)
 {
     LivesAndVisitors result{ecosystem.settlements, {}};
     std::vector<WorldDiscoveryFact> sorted = ecosystem.discoveries;
-    std::stable_sort(sorted.begin(), sorted.end(), [](const WorldDiscoveryFact& a, const WorldDiscoveryFact& b) {
-        return a.firstPresentedAt < b.firstPresentedAt;
-    });
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const WorldDiscoveryFact& a, const WorldDiscoveryFact& b) {
+                         return a.firstPresentedAt < b.firstPresentedAt;
+                     });
     const std::set<std::int64_t> settled = ecosystem.settledAssetNumbers();
     std::unordered_set<std::int64_t> listed;
     for (const WorldDiscoveryFact& discovery : sorted) {
@@ -150,8 +158,8 @@ CollectionModel build(const CollectionInputs& inputs, const CollectionLedger& le
     for (auto it = present.lives.rbegin(); it != present.lives.rend(); ++it) {
         std::string id = lifeID(it->assetNumber);
         auto day = dayIn(ledger.firstSeen, id);
-        model.lives.push_back(
-            CollectionEntry{std::move(id), CollectionEntry::Kind::life, it->assetNumber, it->cause, {}, {}, day});
+        model.lives.push_back(CollectionEntry{
+            std::move(id), CollectionEntry::Kind::life, it->assetNumber, it->cause, {}, {}, day});
     }
     for (auto it = present.visitors.rbegin(); it != present.visitors.rend(); ++it) {
         std::string id = visitorID(it->assetNumber);

@@ -19,7 +19,8 @@ namespace tessavin::SeaCollection {
 
 struct LivesAndVisitors {
     std::vector<WorldSettlement> lives;
-    std::vector<WorldDiscoveryFact> visitors; ///< by first presentation, settled and repeated species left out
+    std::vector<WorldDiscoveryFact>
+        visitors; ///< by first presentation, settled and repeated species left out
 };
 
 std::string lifeID(std::int64_t assetNumber);
@@ -28,7 +29,8 @@ std::string visitorID(std::int64_t assetNumber);
 LivesAndVisitors lifeIDs(const WorldEcosystemState& ecosystem);
 /// Every valid day key with some activity, without repeats, ascending.
 std::vector<std::string> activeDays(const SessionSnapshot& snapshot, const kit::Calendar& calendar);
-bool hasEarlierHistory(const SessionSnapshot& snapshot, std::string_view today, const kit::Calendar& calendar);
+bool hasEarlierHistory(const SessionSnapshot& snapshot, std::string_view today,
+                       const kit::Calendar& calendar);
 
 /// The ledger extended with what is present now (a new one, started today, when none is given).
 CollectionLedger observe(const std::optional<CollectionLedger>& ledger, const CollectionInputs& inputs,

@@ -29,7 +29,9 @@ kit::Json kit::JsonCoding<SeaWord>::encode(const SeaWord& value)
 {
     JsonWriter writer;
     writer.set("id", value.id).set("zh", value.zh).set("en", value.en).set("origin", value.origin);
-    writer.set("moments", value.moments).setOptional("source", value.source).setOptional("rendering", value.rendering);
+    writer.set("moments", value.moments)
+        .setOptional("source", value.source)
+        .setOptional("rendering", value.rendering);
     return std::move(writer).json();
 }
 

@@ -15,8 +15,8 @@ namespace {
 bool isBlank(char32_t c)
 {
     // The space separators (general category Zs) and the tab.
-    return c == U'\t' || c == U' ' || c == 0x00A0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x202F ||
-           c == 0x205F || c == 0x3000;
+    return c == U'\t' || c == U' ' || c == 0x00A0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) ||
+           c == 0x202F || c == 0x205F || c == 0x3000;
 }
 
 bool isLineBreak(char32_t c)
@@ -164,8 +164,8 @@ class LineCheck {
             report(": public-domain line without source");
         else if (trimmedOf(word_.source->zh, isBlank).empty() || trimmedOf(word_.source->en, isBlank).empty())
             report(": source missing a language");
-        const bool namesBoth = word_.rendering && word_.rendering->size() == 2 && word_.rendering->count("zh") &&
-                               word_.rendering->count("en");
+        const bool namesBoth = word_.rendering && word_.rendering->size() == 2 &&
+                               word_.rendering->count("zh") && word_.rendering->count("en");
         if (!namesBoth)
             report(": rendering must name zh and en");
     }
@@ -197,8 +197,8 @@ std::vector<std::string> SeaWordCorpus::problems() const
 {
     std::vector<std::string> found;
     if (schemaVersion != currentSchemaVersion)
-        found.push_back("schemaVersion " + std::to_string(schemaVersion) + " != " +
-                        std::to_string(currentSchemaVersion));
+        found.push_back("schemaVersion " + std::to_string(schemaVersion) +
+                        " != " + std::to_string(currentSchemaVersion));
     std::set<std::string> seenIDs;
     for (const SeaWord& word : words)
         LineCheck(word, found).run(seenIDs);

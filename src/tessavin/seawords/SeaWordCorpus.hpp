@@ -17,10 +17,10 @@ struct SeaWordCorpus {
     static constexpr std::size_t minimumPerMoment = 6;
     /// Phrases that push; a line says none of them (English for every line, Chinese for our own lines).
     static constexpr std::array<std::string_view, 15> englishPressurePhrases{
-        "should",  "must", "have to", "productive", "productivity", "efficient", "lazy",  "failure",
+        "should",  "must", "have to", "productive", "productivity", "efficient", "lazy", "failure",
         "therapy", "cure", "treat",   "disorder",   "waste",        "wasted",    "ought"};
     static constexpr std::array<std::string_view, 16> chinesePressurePhrases{
-        "应该", "必须", "应当", "不得不", "效率",   "高效",   "产出", "落后",
+        "应该",   "必须", "应当", "不得不", "效率",   "高效",   "产出", "落后",
         "失败者", "治疗", "治愈", "疗法",   "焦虑症", "多动症", "失职", "浪费"};
 
     int schemaVersion = currentSchemaVersion;

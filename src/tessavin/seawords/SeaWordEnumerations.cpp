@@ -10,7 +10,8 @@ constexpr enumerations::Table<SeaWordOrigin, 2> originTable{
     {SeaWordOrigin::original, SeaWordOrigin::publicDomain}, {"original", "public-domain"}};
 constexpr enumerations::Table<SeaWordRendering, 2> renderingTable{
     {SeaWordRendering::original, SeaWordRendering::appTranslation}, {"original", "app-translation"}};
-constexpr enumerations::Table<SeaWordFrequency, 2> frequencyTable{allSeaWordFrequencies, {"rare", "moderate"}};
+constexpr enumerations::Table<SeaWordFrequency, 2> frequencyTable{allSeaWordFrequencies,
+                                                                  {"rare", "moderate"}};
 } // namespace
 
 std::string_view toString(SeaWordMoment moment)

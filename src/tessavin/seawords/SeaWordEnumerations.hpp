@@ -29,7 +29,7 @@ std::optional<SeaWordRendering> parseSeaWordRendering(std::string_view text);
 /// How often lines surface.
 enum class SeaWordFrequency { rare, moderate };
 inline constexpr std::array<SeaWordFrequency, 2> allSeaWordFrequencies{SeaWordFrequency::rare,
-                                                                      SeaWordFrequency::moderate};
+                                                                       SeaWordFrequency::moderate};
 std::string_view toString(SeaWordFrequency frequency);
 std::optional<SeaWordFrequency> parseSeaWordFrequency(std::string_view text);
 

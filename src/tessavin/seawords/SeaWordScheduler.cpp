@@ -68,8 +68,8 @@ std::optional<SeaWordPick> choose(SeaWordSchedulerState& state, SeaWordMoment mo
     if (pool.empty())
         return std::nullopt;
     const double u = state.draw();
-    const auto index = std::min(static_cast<std::size_t>(std::floor(u * static_cast<double>(pool.size()))),
-                                pool.size() - 1);
+    const auto index =
+        std::min(static_cast<std::size_t>(std::floor(u * static_cast<double>(pool.size()))), pool.size() - 1);
     const SeaWord& word = pool[index];
     remember(state, word.id);
     state.lastShownAt = now;
@@ -78,8 +78,8 @@ std::optional<SeaWordPick> choose(SeaWordSchedulerState& state, SeaWordMoment mo
     return SeaWordPick::of(word, moment, context.language);
 }
 
-std::optional<SeaWordPick> serveEvent(SeaWordSchedulerState& state, const SeaWordContext& context, kit::Date now,
-                                      const SeaWordCorpus& corpus)
+std::optional<SeaWordPick> serveEvent(SeaWordSchedulerState& state, const SeaWordContext& context,
+                                      kit::Date now, const SeaWordCorpus& corpus)
 {
     const SeaWordMoment pending = *state.pending;
     if (!allows(pending, context))
@@ -137,9 +137,9 @@ bool allows(SeaWordMoment moment, const SeaWordContext& context)
     return false;
 }
 
-std::optional<SeaWordPick> advance(SeaWordSchedulerState& state, const SeaWordContext& context, double elapsed,
-                                   kit::Date now, std::optional<SeaWordMoment> moment, bool showing,
-                                   const SeaWordCorpus& corpus)
+std::optional<SeaWordPick> advance(SeaWordSchedulerState& state, const SeaWordContext& context,
+                                   double elapsed, kit::Date now, std::optional<SeaWordMoment> moment,
+                                   bool showing, const SeaWordCorpus& corpus)
 {
     if (moment) {
         state.pending = moment;
@@ -172,7 +172,8 @@ std::vector<SeaWord> candidates(SeaWordMoment moment, const std::vector<std::str
     if (pool.empty())
         return {};
     const std::size_t memory = std::min(recentMemory(pool.size()), recent.size());
-    const std::unordered_set<std::string> excluded(recent.begin(), recent.begin() + static_cast<long>(memory));
+    const std::unordered_set<std::string> excluded(recent.begin(),
+                                                   recent.begin() + static_cast<long>(memory));
     std::vector<SeaWord> result;
     std::copy_if(pool.begin(), pool.end(), std::back_inserter(result),
                  [&](const SeaWord& word) { return !excluded.count(word.id); });

@@ -26,9 +26,9 @@ std::size_t recentMemory(std::size_t lineCount);
 /// Whether a line of this moment may be on screen in this context.
 bool allows(SeaWordMoment moment, const SeaWordContext& context);
 /// One tick; the state changes in place. Returns the line to show, if any.
-std::optional<SeaWordPick> advance(SeaWordSchedulerState& state, const SeaWordContext& context, double elapsed,
-                                   kit::Date now, std::optional<SeaWordMoment> moment, bool showing,
-                                   const SeaWordCorpus& corpus);
+std::optional<SeaWordPick> advance(SeaWordSchedulerState& state, const SeaWordContext& context,
+                                   double elapsed, kit::Date now, std::optional<SeaWordMoment> moment,
+                                   bool showing, const SeaWordCorpus& corpus);
 /// The user put the line away: the pending moment goes with it.
 void noteDismissed(SeaWordSchedulerState& state);
 /// The lines among which the next line of the moment is drawn.

@@ -38,13 +38,15 @@ kit::Json kit::JsonCoding<SeaWordSchedulerState>::encode(const SeaWordSchedulerS
 {
     JsonWriter writer;
     writer.set("seed", value.seed).set("draws", value.draws).set("ambientSeconds", value.ambientSeconds);
-    writer.setOptional("ambientThreshold", value.ambientThreshold).setOptional("lastShownAt", secondsOf(value.lastShownAt));
+    writer.setOptional("ambientThreshold", value.ambientThreshold)
+        .setOptional("lastShownAt", secondsOf(value.lastShownAt));
     writer.set("recentIDs", value.recentIDs).setOptional("pending", value.pending);
     writer.setOptional("pendingAt", secondsOf(value.pendingAt));
     return std::move(writer).json();
 }
 
-SeaWordSchedulerState kit::JsonCoding<SeaWordSchedulerState>::decode(const Json& value, const std::string& path)
+SeaWordSchedulerState kit::JsonCoding<SeaWordSchedulerState>::decode(const Json& value,
+                                                                     const std::string& path)
 {
     JsonReader reader(value, path);
     SeaWordSchedulerState state(reader.required<std::uint64_t>("seed"));

@@ -18,7 +18,8 @@ kit::Json kit::JsonCoding<tessavin::SeaWordText>::encode(const tessavin::SeaWord
     return JsonWriter().set("zh", value.zh).set("en", value.en).json();
 }
 
-tessavin::SeaWordText kit::JsonCoding<tessavin::SeaWordText>::decode(const Json& value, const std::string& path)
+tessavin::SeaWordText kit::JsonCoding<tessavin::SeaWordText>::decode(const Json& value,
+                                                                     const std::string& path)
 {
     JsonReader reader(value, path);
     return {reader.required<std::string>("zh"), reader.required<std::string>("en")};

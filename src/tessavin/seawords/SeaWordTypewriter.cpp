@@ -18,11 +18,13 @@ bool isWide(std::string_view character)
 
 bool isPause(std::string_view character)
 {
-    // The seven full-width marks (，。；：、！？), the six Latin ones, the em dash and the ellipsis.
-    static constexpr std::array<std::string_view, 15> marks{
-        "\uFF0C", "\u3002", "\uFF1B", "\uFF1A", "\u3001", "\uFF01", "\uFF1F", ",",
-        ".",       ";",       ":",       "!",       "?",       "\u2014", "\u2026"};
-    return std::find(marks.begin(), marks.end(), character) != marks.end();
+    // The seven full-width marks (comma, full stop, semicolon, colon, enumeration comma, exclamation and
+    // question mark), the six Latin ones, the em dash and the ellipsis.
+    static constexpr std::array<char32_t, 15> marks{0xFF0C, 0x3002, 0xFF1B, 0xFF1A, 0x3001,
+                                                    0xFF01, 0xFF1F, U',',   U'.',   U';',
+                                                    U':',   U'!',   U'?',   0x2014, 0x2026};
+    const std::u32string scalars = kit::unicodeScalars(character);
+    return scalars.size() == 1 && std::find(marks.begin(), marks.end(), scalars.front()) != marks.end();
 }
 
 std::vector<double> revealTimes(std::string_view text)

@@ -11,6 +11,7 @@
 #include "tessavin/store/VelmoraInstance.hpp"
 #include "velmora/AppIdentity.hpp"
 #include "velmora/l10n/L10n.hpp"
+#include "velmora/shell/ShellAcceptance.hpp"
 
 #include <algorithm>
 #include <functional>
@@ -45,9 +46,10 @@ CollectionController::CollectionController(Services services)
 
 CollectionController& CollectionController::shared()
 {
-    static CollectionController controller(Services{
-        tessavin::VelmoraInstance::current().dataURL.parent_path(), kit::LocalFileSystem::shared(),
-        kit::Resources::main(), kit::Calendar(kit::TimeZone::current()), [] { return L10n::resolvedLanguage(); }});
+    static CollectionController controller(
+        Services{tessavin::VelmoraInstance::current().dataURL.parent_path(), kit::LocalFileSystem::shared(),
+                 kit::Resources::main(), kit::Calendar(kit::TimeZone::current()),
+                 [] { return L10n::resolvedLanguage(); }, [] { return ShellAcceptance::isActive(); }});
     return controller;
 }
 
@@ -58,8 +60,8 @@ bool CollectionController::isPlainName(const std::string& name)
 }
 
 void CollectionController::refresh(const tessavin::SessionSnapshot& snapshot,
-                                   const tessavin::WorldEcosystemState& ecosystem, bool readOnly, kit::Date now,
-                                   double uptime)
+                                   const tessavin::WorldEcosystemState& ecosystem, bool readOnly,
+                                   kit::Date now, double uptime)
 {
     if (showsSample.get())
         return;
@@ -94,7 +96,8 @@ std::string CollectionController::indexStampNow() const
         if (!attributes)
             return "0.0--1";
         std::ostringstream stamp;
-        stamp << attributes->modifiedSeconds << "." << attributes->modifiedNanoseconds << "-" << attributes->size;
+        stamp << attributes->modifiedSeconds << "." << attributes->modifiedNanoseconds << "-"
+              << attributes->size;
         return stamp.str();
     } catch (const kit::FileError&) {
         return "0.0--1";
@@ -114,7 +117,8 @@ void CollectionController::loadLedgerOnce(kit::Date now)
 }
 
 std::size_t CollectionController::signatureOf(const tessavin::SessionSnapshot& snapshot,
-                                              const tessavin::WorldEcosystemState& ecosystem, bool readOnly) const
+                                              const tessavin::WorldEcosystemState& ecosystem,
+                                              bool readOnly) const
 {
     std::size_t hash = 0;
     mix(hash, snapshot.dayKey);
@@ -147,9 +151,11 @@ std::size_t CollectionController::signatureOf(const tessavin::SessionSnapshot& s
 }
 
 void CollectionController::rebuild(const tessavin::SessionSnapshot& snapshot,
-                                   const tessavin::WorldEcosystemState& ecosystem, bool readOnly, kit::Date now)
+                                   const tessavin::WorldEcosystemState& ecosystem, bool readOnly,
+                                   kit::Date now)
 {
-    const tessavin::CollectionInputs inputs{snapshot, ecosystem, keepsakes_, std::nullopt, services_.calendar};
+    const tessavin::CollectionInputs inputs{snapshot, ecosystem, keepsakes_, std::nullopt,
+                                            services_.calendar};
     CollectionLedger observed = SeaCollection::observe(ledger_, inputs, snapshot.dayKey);
     if (!ledger_ || observed != *ledger_) {
         ledger_ = observed;
@@ -243,8 +249,8 @@ CollectionController::previewSource(const tessavin::CollectionKeepsake& keepsake
     if (!keepsake.isReady())
         return std::nullopt;
     if (keepsake.modelFile && isPlainName(*keepsake.modelFile)) {
-        return CollectionPreviewSource::keepsake(tessavin::CollectionKeepsakeIndex::directory(services_.dataDirectory) /
-                                                 *keepsake.modelFile);
+        return CollectionPreviewSource::keepsake(
+            tessavin::CollectionKeepsakeIndex::directory(services_.dataDirectory) / *keepsake.modelFile);
     }
     if (!showsSample.get() || !keepsake.libraryID || !libraryLabels().count(*keepsake.libraryID))
         return std::nullopt;
@@ -261,7 +267,8 @@ std::optional<std::filesystem::path> CollectionController::libraryURL(const std:
     return services_.resources.url("Keepsakes/" + name, extension);
 }
 
-std::map<std::string, CollectionController::Label> CollectionController::parseLibraryLabels(std::string_view bytes)
+std::map<std::string, CollectionController::Label>
+CollectionController::parseLibraryLabels(std::string_view bytes)
 {
     std::map<std::string, Label> labels;
     kit::Json library;
@@ -284,7 +291,8 @@ std::map<std::string, CollectionController::Label> CollectionController::parseLi
         const auto en = label->find("en");
         if (zh == label->end() || en == label->end() || !zh->is_string() || !en->is_string())
             continue;
-        labels.insert_or_assign(id->get<std::string>(), Label{zh->get<std::string>(), en->get<std::string>()});
+        labels.insert_or_assign(id->get<std::string>(),
+                                Label{zh->get<std::string>(), en->get<std::string>()});
     }
     return labels;
 }
@@ -298,7 +306,8 @@ const std::map<std::string, CollectionController::Label>& CollectionController::
     return *libraryLabels_;
 }
 
-std::optional<std::string> CollectionController::libraryLabel(const std::optional<std::string>& libraryID) const
+std::optional<std::string>
+CollectionController::libraryLabel(const std::optional<std::string>& libraryID) const
 {
     if (!libraryID || libraryID->empty())
         return std::nullopt;

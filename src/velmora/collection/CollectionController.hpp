@@ -38,7 +38,8 @@ class CollectionController {
         std::shared_ptr<kit::FileSystem> fileSystem;
         kit::Resources resources;
         kit::Calendar calendar;
-        std::function<std::string()> language; ///< the resolved display language ("en" or "zh-Hans")
+        std::function<std::string()> language;  ///< the resolved display language ("en" or "zh-Hans")
+        std::function<bool()> acceptanceActive; ///< whether the acceptance harness runs
     };
     struct Label {
         std::string zh;
@@ -66,6 +67,14 @@ class CollectionController {
     /// the sample only, its library model.
     std::optional<CollectionPreviewSource> previewSource(const tessavin::CollectionKeepsake& keepsake) const;
     std::optional<std::string> libraryLabel(const std::optional<std::string>& libraryID) const;
+    /// Acceptance only: the fixed sample in place of the collection, for the rest of the run. Days count back
+    /// from noon of `today` in `calendar` (from `now` when `today` names no day).
+    void showSyntheticSample(const std::string& today, const kit::Calendar& calendar, kit::Date now);
+    /// Acceptance only: the toast with these milestones for `seconds` of uptime; the ledger is not touched.
+    void showSampleAnnouncement(std::vector<tessavin::JourneyMilestone> milestones, double seconds,
+                                double uptime);
+    static tessavin::CollectionModel sampleModel(const std::string& today, const kit::Calendar& calendar,
+                                                 kit::Date now);
     /// The user opened the toast: it goes at once.
     void dismissAnnouncement();
 
@@ -82,14 +91,15 @@ class CollectionController {
   private:
     void checkIndex(double uptime);
     void loadLedgerOnce(kit::Date now);
-    std::size_t signatureOf(const tessavin::SessionSnapshot& snapshot, const tessavin::WorldEcosystemState& ecosystem,
-                            bool readOnly) const;
+    std::size_t signatureOf(const tessavin::SessionSnapshot& snapshot,
+                            const tessavin::WorldEcosystemState& ecosystem, bool readOnly) const;
     void rebuild(const tessavin::SessionSnapshot& snapshot, const tessavin::WorldEcosystemState& ecosystem,
                  bool readOnly, kit::Date now);
     void save(bool readOnly, kit::Date now);
     bool mergeWithFile(kit::Date now);
     std::string indexStampNow() const;
-    std::optional<std::filesystem::path> libraryURL(const std::string& name, std::string_view extension) const;
+    std::optional<std::filesystem::path> libraryURL(const std::string& name,
+                                                    std::string_view extension) const;
     const std::map<std::string, Label>& libraryLabels() const;
 
     Services services_;

@@ -10,7 +10,10 @@ namespace velmora {
 /// What one 3D preview of the collection shows: a catalog creature, or a keepsake's model file.
 class CollectionPreviewSource {
   public:
-    static CollectionPreviewSource catalog(std::int64_t assetNumber) { return CollectionPreviewSource(assetNumber); }
+    static CollectionPreviewSource catalog(std::int64_t assetNumber)
+    {
+        return CollectionPreviewSource(assetNumber);
+    }
     static CollectionPreviewSource keepsake(std::filesystem::path modelFile)
     {
         return CollectionPreviewSource(std::move(modelFile));

@@ -27,8 +27,8 @@ bool storedWhenHidden(const kit::Defaults* suite)
 } // namespace
 
 SeaWordsPreferences::SeaWordsPreferences(std::shared_ptr<kit::Defaults> suite)
-    : suite_(std::move(suite)), enabled_(storedEnabled(suite_.get())), frequency_(storedFrequency(suite_.get())),
-      showWhenInterfaceHidden_(storedWhenHidden(suite_.get()))
+    : suite_(std::move(suite)), enabled_(storedEnabled(suite_.get())),
+      frequency_(storedFrequency(suite_.get())), showWhenInterfaceHidden_(storedWhenHidden(suite_.get()))
 {
 }
 

@@ -2,9 +2,9 @@
 
 #include "kit/foundation/Json.hpp"
 #include "tessavin/seawords/SeaWordScheduler.hpp"
-#include "velmora/AppIdentity.hpp"
 #include "velmora/l10n/L10n.hpp"
 #include "velmora/seawords/SeaWordsSuite.hpp"
+#include "velmora/shell/ShellAcceptance.hpp"
 
 #include <algorithm>
 #include <cstring>
@@ -27,7 +27,7 @@ SeaWordsStage& SeaWordsStage::shared()
 {
     static SeaWordsStage stage(loadCorpus(kit::Resources::main()),
                                Services{SeaWordsSuite::instance(), systemRandomSeed,
-                                        [] { return acceptanceActive(kit::Environment::process()); },
+                                        [] { return ShellAcceptance::isActive(); },
                                         [] { return L10n::resolvedLanguage(); }});
     return stage;
 }
@@ -59,16 +59,6 @@ std::uint64_t SeaWordsStage::systemRandomSeed()
     return (static_cast<std::uint64_t>(device()) << 32) ^ device();
 }
 
-bool SeaWordsStage::acceptanceActive(const kit::Environment& environment)
-{
-    const std::string checkPrefix = std::string(AppIdentity::reverseDomainPrefix) + ".check.";
-    const auto suite = environment.value("VELMORA_DEFAULTS_SUITE");
-    // Linux has no bundle: the installed program is the released one, so this mode is for development runs,
-    // which the scenes variable and the ".check." suite already mark.
-    return environment.nonEmpty("VELMORA_ACCEPTANCE_SCENES") && environment.value("VELMORA_ACCEPTANCE_DIR") &&
-           environment.value("VELMORA_DATA_PATH") && suite && suite->starts_with(checkPrefix);
-}
-
 SeaWordSchedulerState SeaWordsStage::restoredState(const kit::Defaults* suite,
                                                    const std::function<std::uint64_t()>& randomSeed)
 {
@@ -97,7 +87,8 @@ void SeaWordsStage::tick(const tessavin::SeaWordContext& context, double elapsed
     if (current && !current->pinned && !tessavin::SeaWordScheduler::allows(current->pick.moment, context))
         dismiss();
     const bool showingNow = showing_.get().has_value();
-    auto pick = tessavin::SeaWordScheduler::advance(state_, context, elapsed, now, moment, showingNow, corpus_);
+    auto pick =
+        tessavin::SeaWordScheduler::advance(state_, context, elapsed, now, moment, showingNow, corpus_);
     if (!pick)
         return;
     showing_.set(SeaWordsShowing{kit::UUID::random(), std::move(*pick), false});
@@ -126,7 +117,8 @@ void SeaWordsStage::presentForAcceptance(std::string_view id, SeaWordMoment mome
     auto found = std::find_if(words.begin(), words.end(), [id](const auto& word) { return word.id == id; });
     const auto& word = found != words.end() ? *found : words.front();
     const std::string language = services_.language ? services_.language() : std::string("zh-Hans");
-    showing_.set(SeaWordsShowing{kit::UUID::random(), tessavin::SeaWordPick::of(word, moment, language), true});
+    showing_.set(
+        SeaWordsShowing{kit::UUID::random(), tessavin::SeaWordPick::of(word, moment, language), true});
 }
 
 void SeaWordsStage::save() const

@@ -27,7 +27,7 @@ class SeaWordsStage {
 
     /// What the stage reaches outside itself; tests replace each part.
     struct Services {
-        std::shared_ptr<kit::Defaults> suite;     ///< null: the schedule lives in memory for the run
+        std::shared_ptr<kit::Defaults> suite;      ///< null: the schedule lives in memory for the run
         std::function<std::uint64_t()> randomSeed; ///< a fresh seed when no schedule is stored
         std::function<bool()> acceptanceActive;    ///< whether the acceptance harness runs
         std::function<std::string()> language;     ///< the resolved display language
@@ -43,21 +43,19 @@ class SeaWordsStage {
     static tessavin::SeaWordCorpus loadCorpus(const kit::Resources& resources);
     /// Eight bytes from the kernel's random source.
     static std::uint64_t systemRandomSeed();
-    /// The acceptance mode's rule: scenes, output folder, data path and a ".check." suite all set, and
-    /// not the released program.
-    static bool acceptanceActive(const kit::Environment& environment);
 
     const kit::Published<std::optional<SeaWordsShowing>>& showing() const { return showing_; }
     /// Called with the new value after every change of the line on screen.
-    [[nodiscard]] kit::Subscription subscribeShowing(std::function<void(const std::optional<SeaWordsShowing>&)> handler)
+    [[nodiscard]] kit::Subscription
+    subscribeShowing(std::function<void(const std::optional<SeaWordsShowing>&)> handler)
     {
         return showing_.subscribe(std::move(handler));
     }
     const tessavin::SeaWordCorpus& corpus() const { return corpus_; }
     const tessavin::SeaWordSchedulerState& state() const { return state_; }
 
-    void tick(const tessavin::SeaWordContext& context, double elapsed, std::optional<tessavin::SeaWordMoment> moment,
-              kit::Date now);
+    void tick(const tessavin::SeaWordContext& context, double elapsed,
+              std::optional<tessavin::SeaWordMoment> moment, kit::Date now);
     void dismiss();
     void finished(const kit::UUID& id);
     void presentForAcceptance(std::string_view id, tessavin::SeaWordMoment moment);

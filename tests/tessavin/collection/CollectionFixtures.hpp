@@ -44,7 +44,8 @@ inline WorkSessionRecord finishedRound(std::uint64_t n, kit::Date end, double se
     return record;
 }
 
-inline WorldSettlement settlement(std::int64_t asset, WorldSettlementCause cause = WorldSettlementCause::natural)
+inline WorldSettlement settlement(std::int64_t asset,
+                                  WorldSettlementCause cause = WorldSettlementCause::natural)
 {
     WorldSettlement s;
     s.assetNumber = asset;
@@ -67,7 +68,10 @@ struct World {
     std::vector<CollectionKeepsake> keepsakes;
     std::optional<std::int64_t> flora;
 
-    CollectionInputs inputs() const { return CollectionInputs{snapshot, ecosystem, keepsakes, flora, berlin()}; }
+    CollectionInputs inputs() const
+    {
+        return CollectionInputs{snapshot, ecosystem, keepsakes, flora, berlin()};
+    }
 };
 
 /// A fresh, empty folder for one test.

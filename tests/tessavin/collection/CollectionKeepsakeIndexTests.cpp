@@ -17,7 +17,8 @@ const char* const otherID = "1D6F2C1E-95A4-4B8E-9D0C-3F8A1B2C4D5E";
 std::string record(const std::string& id, const std::string& dayKey = "2026-10-01",
                    const std::string& createdAt = "2026-10-01T08:00:00Z", const std::string& extra = "")
 {
-    return R"({"id":")" + id + R"(","dayKey":")" + dayKey + R"(","createdAt":")" + createdAt + "\"" + extra + "}";
+    return R"({"id":")" + id + R"(","dayKey":")" + dayKey + R"(","createdAt":")" + createdAt + "\"" + extra +
+           "}";
 }
 
 std::string index(const std::string& records, const std::string& version = "1")
@@ -79,9 +80,10 @@ TEST(CollectionKeepsakeIndex, OptionalMembers)
     EXPECT_FALSE(bare[0].isShown());
     EXPECT_EQ(bare[0].sentence, "");
 
-    const auto full = Index::decode(index(record(goodID, "2026-10-01", "2026-10-01T08:00:00Z",
-                                                 R"(,"sentence":"海","source":"tripoLibrary","state":"ready",)"
-                                                 R"("libraryID":"shell","modelFile":7,"relaySubmittedAt":"yesterday")")));
+    const auto full =
+        Index::decode(index(record(goodID, "2026-10-01", "2026-10-01T08:00:00Z",
+                                   R"(,"sentence":"海","source":"tripoLibrary","state":"ready",)"
+                                   R"("libraryID":"shell","modelFile":7,"relaySubmittedAt":"yesterday")")));
     ASSERT_EQ(full.size(), 1u);
     EXPECT_EQ(full[0].sentence, "海");
     EXPECT_EQ(full[0].source.kind, CollectionKeepsake::Source::Case::tripoLibrary);

@@ -8,9 +8,12 @@ using namespace collection_test;
 TEST(CollectionRecords, DayJson)
 {
     EXPECT_EQ(kit::toJson(CollectionDay("2026-10-01")).dump(), R"({"key":"2026-10-01"})");
-    EXPECT_EQ(kit::toJson(CollectionDay("2026-10-01", true)).dump(), R"({"key":"2026-10-01","onOrBefore":true})");
-    EXPECT_EQ(kit::fromJson<CollectionDay>(kit::parseJson(R"({"key":"2026-10-01"})")), CollectionDay("2026-10-01"));
-    EXPECT_THROW(kit::fromJson<CollectionDay>(kit::parseJson(R"({"onOrBefore":true})")), kit::JsonDecodingError);
+    EXPECT_EQ(kit::toJson(CollectionDay("2026-10-01", true)).dump(),
+              R"({"key":"2026-10-01","onOrBefore":true})");
+    EXPECT_EQ(kit::fromJson<CollectionDay>(kit::parseJson(R"({"key":"2026-10-01"})")),
+              CollectionDay("2026-10-01"));
+    EXPECT_THROW(kit::fromJson<CollectionDay>(kit::parseJson(R"({"onOrBefore":true})")),
+                 kit::JsonDecodingError);
     EXPECT_THROW(kit::fromJson<CollectionDay>(kit::parseJson(R"({"key":3})")), kit::JsonDecodingError);
 }
 
@@ -43,8 +46,10 @@ TEST(CollectionRecords, KeepsakesShownAndTheirIds)
     keepsake.state = CollectionKeepsake::State::from("ready");
     EXPECT_TRUE(keepsake.isShown());
     EXPECT_EQ(keepsake.entryID(), "keepsake.abcdef01-2345-6789-abcd-ef0123456789");
-    EXPECT_EQ(CollectionKeepsake::Source::from("tripoLibrary").kind, CollectionKeepsake::Source::Case::tripoLibrary);
-    EXPECT_EQ(CollectionKeepsake::Source::from(""), (CollectionKeepsake::Source{CollectionKeepsake::Source::Case::other, ""}));
+    EXPECT_EQ(CollectionKeepsake::Source::from("tripoLibrary").kind,
+              CollectionKeepsake::Source::Case::tripoLibrary);
+    EXPECT_EQ(CollectionKeepsake::Source::from(""),
+              (CollectionKeepsake::Source{CollectionKeepsake::Source::Case::other, ""}));
 }
 
 TEST(CollectionRecords, MergeUnderTheFileKeepsTheFilesDays)

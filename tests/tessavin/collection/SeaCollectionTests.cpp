@@ -59,7 +59,8 @@ TEST(SeaCollection, FirstLedgerOnAFreshWorldIsNotQuiet)
     EXPECT_EQ(ledger.firstSeen.at("life.3"), CollectionDay(today, false));
     EXPECT_EQ(ledger.reached.at("firstFloat"), CollectionDay(today));
     EXPECT_EQ(ledger.announced, std::vector<std::string>{"firstFloat"});
-    EXPECT_TRUE(SeaCollection::pendingAnnouncements(ledger).empty()) << "what the first ledger finds is never toasted";
+    EXPECT_TRUE(SeaCollection::pendingAnnouncements(ledger).empty())
+        << "what the first ledger finds is never toasted";
 }
 
 TEST(SeaCollection, FirstLedgerOverHistoryIsQuietAndKeepsHistoricalDays)
@@ -156,9 +157,10 @@ TEST(JourneyRules, HistoryRows)
 {
     World world;
     auto& s = world.snapshot;
-    s.workSessions = {finishedRound(1, on(2026, 10, 1, 10), 2400), finishedRound(2, on(2026, 10, 3, 10), 1800),
-                      finishedRound(3, on(2026, 10, 10, 10), 1800), finishedRound(4, on(2026, 10, 10, 9),
-                                                                                 std::numeric_limits<double>::infinity())};
+    s.workSessions = {finishedRound(1, on(2026, 10, 1, 10), 2400),
+                      finishedRound(2, on(2026, 10, 3, 10), 1800),
+                      finishedRound(3, on(2026, 10, 10, 10), 1800),
+                      finishedRound(4, on(2026, 10, 10, 9), std::numeric_limits<double>::infinity())};
     s.workSessions[1].returnedAt = on(2026, 10, 3, 11);
     s.eveningReviews = {review("2026-10-03", on(2026, 10, 3, 19, 59), " \n "),
                         review("2026-10-10", on(2026, 10, 10, 20, 0), "写信")};
@@ -166,9 +168,11 @@ TEST(JourneyRules, HistoryRows)
                     lifeEvent(LifeEvent::Kind::exercise, on(2026, 10, 3), "2026-10-01")};
     const auto reached = JourneyRules::reached(world.inputs(), {});
     EXPECT_EQ(dayOf(reached, M::firstFloat), CollectionDay("2026-10-01"));
-    EXPECT_EQ(dayOf(reached, M::hundredMinutes), CollectionDay("2026-10-10")) << "2400 + 1800 + 1800, infinity adds nothing";
+    EXPECT_EQ(dayOf(reached, M::hundredMinutes), CollectionDay("2026-10-10"))
+        << "2400 + 1800 + 1800, infinity adds nothing";
     EXPECT_EQ(dayOf(reached, M::firstReturn), CollectionDay("2026-10-03"));
-    EXPECT_EQ(dayOf(reached, M::firstTomorrowStep), CollectionDay("2026-10-10")) << "blank steps do not count";
+    EXPECT_EQ(dayOf(reached, M::firstTomorrowStep), CollectionDay("2026-10-10"))
+        << "blank steps do not count";
     EXPECT_EQ(dayOf(reached, M::nightReview), CollectionDay("2026-10-10")) << "19:59 is not night, 20:00 is";
     EXPECT_EQ(dayOf(reached, M::firstMovement), CollectionDay("2026-10-03")) << "same date: the first listed";
     EXPECT_EQ(dayOf(reached, M::threeDays), CollectionDay("2026-10-10"));
@@ -213,5 +217,6 @@ TEST(JourneyRules, WorldAndKeepsakeRows)
     ready.dayKey = "2026-10-04";
     ready.state = CollectionKeepsake::State::from("ready");
     world.keepsakes.push_back(ready);
-    EXPECT_EQ(dayOf(JourneyRules::reached(world.inputs(), seen), M::firstKeepsake), CollectionDay("2026-10-04"));
+    EXPECT_EQ(dayOf(JourneyRules::reached(world.inputs(), seen), M::firstKeepsake),
+              CollectionDay("2026-10-04"));
 }

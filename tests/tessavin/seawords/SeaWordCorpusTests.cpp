@@ -12,9 +12,11 @@ namespace {
 
 const std::vector<SeaWordMoment> everyMoment(allSeaWordMoments.begin(), allSeaWordMoments.end());
 
-SeaWord original(std::string id, std::string zh, std::string en, std::vector<SeaWordMoment> moments = {SeaWordMoment::ambient})
+SeaWord original(std::string id, std::string zh, std::string en,
+                 std::vector<SeaWordMoment> moments = {SeaWordMoment::ambient})
 {
-    return SeaWord{std::move(id), std::move(zh), std::move(en), SeaWordOrigin::original, std::move(moments), {}, {}};
+    return SeaWord{
+        std::move(id), std::move(zh), std::move(en), SeaWordOrigin::original, std::move(moments), {}, {}};
 }
 
 SeaWord quoted(std::string id, std::string zh, std::string en)
@@ -23,7 +25,7 @@ SeaWord quoted(std::string id, std::string zh, std::string en)
     word.origin = SeaWordOrigin::publicDomain;
     word.source = SeaWordText{"王维《终南别业》", "Wang Wei"};
     word.rendering = std::map<std::string, SeaWordRendering>{{"zh", SeaWordRendering::original},
-                                                            {"en", SeaWordRendering::appTranslation}};
+                                                             {"en", SeaWordRendering::appTranslation}};
     return word;
 }
 
@@ -51,10 +53,11 @@ std::string readFile(const std::string& path)
 TEST(SeaWordCorpus, OneLineForEveryMomentIsTooFewForEach)
 {
     SeaWordCorpus corpus({original("a", "海", "Sea", everyMoment)});
-    EXPECT_EQ(corpus.problems(), (std::vector<std::string>{
-                                     "moment ambient has too few lines", "moment roundStart has too few lines",
-                                     "moment afterRound has too few lines", "moment rest has too few lines",
-                                     "moment returning has too few lines", "moment evening has too few lines"}));
+    EXPECT_EQ(
+        corpus.problems(),
+        (std::vector<std::string>{"moment ambient has too few lines", "moment roundStart has too few lines",
+                                  "moment afterRound has too few lines", "moment rest has too few lines",
+                                  "moment returning has too few lines", "moment evening has too few lines"}));
     corpus.schemaVersion = 2;
     EXPECT_EQ(corpus.problems().front(), "schemaVersion 2 != 1");
 }
@@ -83,12 +86,15 @@ TEST(SeaWordCorpus, LineProblemsInTheirOrder)
         fortyIdeographs += "海";
     const std::vector<Row> rows{
         {"empty zh", original("z", "", "Sea"), {"z: missing zh", "z: zh has no Chinese"}},
-        {"zh ends in a line feed", original("l", "海\n", "Sea"), {"l: surrounding whitespace", "l: line break"}},
+        {"zh ends in a line feed",
+         original("l", "海\n", "Sea"),
+         {"l: surrounding whitespace", "l: line break"}},
         {"blank id", original(" \t", "海", "Sea"), {"empty id"}},
         {"en with Chinese", original("c", "海", "Sea 海"), {"c: en contains Chinese"}},
         {"zh without Chinese", original("k", "sea", "Sea"), {"k: zh has no Chinese"}},
         {"exactly 40 and 120", original("ok", fortyIdeographs, std::string(120, 'a')), {}},
-        {"41 and 121", original("long", fortyIdeographs + "海", std::string(121, 'a')),
+        {"41 and 121",
+         original("long", fortyIdeographs + "海", std::string(121, 'a')),
          {"long: zh longer than 40", "long: en longer than 120"}},
         {"repeated moment", twoMoments, {"m: repeated moment"}},
         {"no moment", noMoment, {"n: no moment"}},
@@ -99,7 +105,8 @@ TEST(SeaWordCorpus, LineProblemsInTheirOrder)
         {"quoted without source", noSource, {"x: public-domain line without source"}},
         {"Must at the start", original("p", "海", "Must rest"), {"p: en says 'must'"}},
         {"treatment is not treat", original("t", "海", "A treatment"), {}},
-        {"treat and wasted as words", original("w", "海", "A treat, not wasted."),
+        {"treat and wasted as words",
+         original("w", "海", "A treat, not wasted."),
          {"w: en says 'treat'", "w: en says 'wasted'"}},
         {"have to across a space", original("h", "海", "You have to rest"), {"h: en says 'have to'"}},
         {"Chinese pressure on an original", original("o", "你应该休息", "Rest"), {"o: zh says '应该'"}},
@@ -131,32 +138,37 @@ TEST(SeaWordCorpus, LanguageRule)
 
 TEST(SeaWordCorpus, DecodingIsWholeOrNothing)
 {
-    const std::string line = R"({"id":"a","zh":"海","en":"Sea","origin":"original","moments":["ambient"],"extra":1})";
+    const std::string line =
+        R"({"id":"a","zh":"海","en":"Sea","origin":"original","moments":["ambient"],"extra":1})";
     const SeaWordCorpus corpus = SeaWordCorpus::decode(R"({"schemaVersion":1,"words":[)" + line + "]}");
     ASSERT_EQ(corpus.words.size(), 1u);
     EXPECT_EQ(corpus.words[0].moments, std::vector<SeaWordMoment>{SeaWordMoment::ambient});
     EXPECT_FALSE(kit::toJson(corpus).dump().find("source") != std::string::npos) << "absent source left out";
-    EXPECT_EQ(SeaWordCorpus::decode(R"({"schemaVersion":1,"words":[{"id":"a","zh":"海","en":"S","origin":"original","moments":[]}]})")
-                  .words[0]
-                  .moments.size(),
-              0u);
-    for (const char* bad : {
-             R"({"schemaVersion":1,"words":[{"id":"a","zh":"海","en":"S","origin":"publicDomain","moments":[]}]})",
-             R"({"schemaVersion":1,"words":[{"id":"a","zh":"海","en":"S","origin":"original","moments":["noon"]}]})",
-             R"({"schemaVersion":1,"words":[{"id":"a","zh":"海","origin":"original","moments":[]}]})",
-             R"({"schemaVersion":1,"words":[{"id":"a","zh":"海","en":"S","origin":"original","moments":[],"source":{"zh":"x"}}]})",
-             R"({"schemaVersion":1,"words":[{"id":"a","zh":"海","en":"S","origin":"original","moments":[],"rendering":{"zh":"translated"}}]})",
-             R"({"schemaVersion":"1","words":[]})",
-             R"({"words":[]})",
-             "[",
-         }) {
+    EXPECT_EQ(
+        SeaWordCorpus::decode(
+            R"({"schemaVersion":1,"words":[{"id":"a","zh":"海","en":"S","origin":"original","moments":[]}]})")
+            .words[0]
+            .moments.size(),
+        0u);
+    for (
+        const char* bad : {
+            R"({"schemaVersion":1,"words":[{"id":"a","zh":"海","en":"S","origin":"publicDomain","moments":[]}]})",
+            R"({"schemaVersion":1,"words":[{"id":"a","zh":"海","en":"S","origin":"original","moments":["noon"]}]})",
+            R"({"schemaVersion":1,"words":[{"id":"a","zh":"海","origin":"original","moments":[]}]})",
+            R"({"schemaVersion":1,"words":[{"id":"a","zh":"海","en":"S","origin":"original","moments":[],"source":{"zh":"x"}}]})",
+            R"({"schemaVersion":1,"words":[{"id":"a","zh":"海","en":"S","origin":"original","moments":[],"rendering":{"zh":"translated"}}]})",
+            R"({"schemaVersion":"1","words":[]})",
+            R"({"words":[]})",
+            "[",
+        }) {
         EXPECT_THROW(SeaWordCorpus::decode(bad), kit::JsonDecodingError) << bad;
     }
 }
 
 TEST(SeaWordCorpus, TheShippedCorpusIsSound)
 {
-    const SeaWordCorpus corpus = SeaWordCorpus::decode(readFile(SORELLE_SOURCE_DIR "/resources/Words/sea-words.json"));
+    const SeaWordCorpus corpus =
+        SeaWordCorpus::decode(readFile(SORELLE_SOURCE_DIR "/resources/Words/sea-words.json"));
     EXPECT_EQ(corpus.problems(), std::vector<std::string>{});
     for (SeaWordMoment moment : allSeaWordMoments)
         EXPECT_GE(corpus.count(moment), 12u) << toString(moment) << ": enough lines that repeats stay rare";

@@ -42,8 +42,9 @@ kit::Date at(double seconds)
 }
 
 /// Ticks every `step` seconds from `from` until a line is chosen or `until` passes.
-std::optional<SeaWordPick> tickUntilPick(SeaWordSchedulerState& state, const SeaWordContext& context, double& now,
-                                         double until, const SeaWordCorpus& corpus, double step = 2)
+std::optional<SeaWordPick> tickUntilPick(SeaWordSchedulerState& state, const SeaWordContext& context,
+                                         double& now, double until, const SeaWordCorpus& corpus,
+                                         double step = 2)
 {
     while (now < until) {
         now += step;
@@ -88,10 +89,12 @@ TEST(SeaWordScheduler, WindowsMemoryAndPermission)
         bool allowed;
     };
     const std::vector<Row> rows{
-        {M::ambient, P::idle, true},        {M::evening, P::ended, true},       {M::ambient, P::resting, false},
-        {M::roundStart, P::working, true},  {M::roundStart, P::idle, false},    {M::afterRound, P::resting, true},
-        {M::afterRound, P::working, false}, {M::rest, P::resting, true},        {M::rest, P::idle, false},
-        {M::returning, P::returning, true}, {M::returning, P::working, true},   {M::returning, P::idle, false},
+        {M::ambient, P::idle, true},        {M::evening, P::ended, true},
+        {M::ambient, P::resting, false},    {M::roundStart, P::working, true},
+        {M::roundStart, P::idle, false},    {M::afterRound, P::resting, true},
+        {M::afterRound, P::working, false}, {M::rest, P::resting, true},
+        {M::rest, P::idle, false},          {M::returning, P::returning, true},
+        {M::returning, P::working, true},   {M::returning, P::idle, false},
     };
     for (const Row& row : rows) {
         SeaWordContext context = idleContext();
@@ -137,15 +140,16 @@ TEST(SeaWordScheduler, QuietTimeIsCappedPerTick)
     SeaWordSchedulerState hiddenState(1);
     SeaWordContext hidden = idleContext();
     hidden.interfaceHidden = true;
-    EXPECT_EQ(SeaWordScheduler::advance(hiddenState, hidden, 2, at(0), M::afterRound, false, corpus), std::nullopt);
+    EXPECT_EQ(SeaWordScheduler::advance(hiddenState, hidden, 2, at(0), M::afterRound, false, corpus),
+              std::nullopt);
     EXPECT_EQ(hiddenState.ambientSeconds, 0);
 }
 
 TEST(SeaWordScheduler, EveningHours)
 {
     const SeaWordCorpus corpus = smallCorpus();
-    for (auto [hour, moment] : std::vector<std::pair<int, M>>{{19, M::evening}, {3, M::evening}, {4, M::ambient},
-                                                              {18, M::ambient}, {25, M::evening}}) {
+    for (auto [hour, moment] : std::vector<std::pair<int, M>>{
+             {19, M::evening}, {3, M::evening}, {4, M::ambient}, {18, M::ambient}, {25, M::evening}}) {
         SeaWordSchedulerState state(5);
         state.ambientThreshold = 10;
         state.ambientSeconds = 10;
@@ -185,7 +189,8 @@ TEST(SeaWordScheduler, MinimumGapDropsEventsWithoutALine)
     state.lastShownAt = at(0);
     SeaWordContext working = idleContext();
     working.phase = P::working;
-    EXPECT_EQ(SeaWordScheduler::advance(state, working, 2, at(479), M::roundStart, false, corpus), std::nullopt);
+    EXPECT_EQ(SeaWordScheduler::advance(state, working, 2, at(479), M::roundStart, false, corpus),
+              std::nullopt);
     EXPECT_EQ(state.pending, std::nullopt) << "the event passes without a line";
     const auto drawsBefore = state.draws;
     // At 480 seconds the gap has passed; the chance is drawn.
@@ -272,7 +277,8 @@ TEST(SeaWordScheduler, ChanceRatesOverManySeeds)
 TEST(SeaWordScheduler, RecentLinesStayOut)
 {
     SeaWordCorpus corpus({line("a", {M::rest}), line("b", {M::rest}), line("c", {M::rest})});
-    EXPECT_EQ(SeaWordScheduler::candidates(M::rest, {"c", "b"}, corpus).size(), 2u) << "memory of 1 with 3 lines";
+    EXPECT_EQ(SeaWordScheduler::candidates(M::rest, {"c", "b"}, corpus).size(), 2u)
+        << "memory of 1 with 3 lines";
     EXPECT_EQ(SeaWordScheduler::candidates(M::rest, {"c", "b"}, corpus)[1].id, "b");
     SeaWordCorpus two({line("a", {M::rest}), line("b", {M::rest})});
     EXPECT_EQ(SeaWordScheduler::candidates(M::rest, {"a", "b"}, two).size(), 2u) << "no memory with 2 lines";
@@ -290,7 +296,8 @@ TEST(SeaWordScheduler, RecentLinesStayOut)
     std::vector<std::string> picked;
     for (int i = 0; i < 60; ++i) {
         state.ambientSeconds = 1e9;
-        const auto pick = SeaWordScheduler::advance(state, idleContext(), 0, at(i * 10000.0), std::nullopt, false, many);
+        const auto pick =
+            SeaWordScheduler::advance(state, idleContext(), 0, at(i * 10000.0), std::nullopt, false, many);
         ASSERT_TRUE(pick);
         picked.push_back(pick->word.id);
     }
@@ -316,8 +323,8 @@ TEST(SeaWordScheduler, SameSeedSameLinesAndGoldenSequence)
     };
     const auto first = run(2026);
     EXPECT_EQ(first, run(2026));
-    EXPECT_EQ(first.first, (std::vector<std::string>{"ambient-1", "ambient-2", "ambient-3", "ambient-1", "ambient-0",
-                                                    "ambient-3"}));
+    EXPECT_EQ(first.first, (std::vector<std::string>{"ambient-1", "ambient-2", "ambient-3", "ambient-1",
+                                                     "ambient-0", "ambient-3"}));
     EXPECT_EQ(first.second, 13u) << "one threshold draw, then a choice and a new threshold per line";
 }
 
@@ -336,7 +343,9 @@ TEST(SeaWordScheduler, StateJsonRoundTripsAndRejectsUnknownMoments)
     EXPECT_EQ(kit::fromJson<SeaWordSchedulerState>(kit::parseJson(kit::encodeJson(json))), state);
 
     for (const char* bad : {R"({"seed":1,"draws":0,"ambientSeconds":0,"recentIDs":[],"pending":"noon"})",
-                            R"({"seed":1,"draws":0,"recentIDs":[]})", R"({"seed":-1,"draws":0,"ambientSeconds":0,"recentIDs":[]})"}) {
-        EXPECT_THROW(kit::fromJson<SeaWordSchedulerState>(kit::parseJson(bad)), kit::JsonDecodingError) << bad;
+                            R"({"seed":1,"draws":0,"recentIDs":[]})",
+                            R"({"seed":-1,"draws":0,"ambientSeconds":0,"recentIDs":[]})"}) {
+        EXPECT_THROW(kit::fromJson<SeaWordSchedulerState>(kit::parseJson(bad)), kit::JsonDecodingError)
+            << bad;
     }
 }

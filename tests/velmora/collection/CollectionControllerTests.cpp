@@ -5,6 +5,7 @@
 #include "kit/foundation/TimeZone.hpp"
 #include "tessavin/collection/CollectionLedgerStore.hpp"
 #include "velmora/collection/CollectionController.hpp"
+#include "velmora/l10n/L10n.hpp"
 
 #include <cerrno>
 #include <filesystem>
@@ -33,11 +34,12 @@ class CollectionControllerTest : public ::testing::Test {
     }
     void TearDown() override { std::filesystem::remove_all(folder_); }
 
-    std::unique_ptr<CollectionController> controller(std::shared_ptr<kit::FileSystem> files = nullptr) const
+    std::unique_ptr<CollectionController> controller(std::shared_ptr<kit::FileSystem> files = nullptr,
+                                                     bool acceptance = false) const
     {
         return std::make_unique<CollectionController>(CollectionController::Services{
-            folder_, files ? files : kit::LocalFileSystem::shared(), kit::Resources({folder_ / "resources"}), berlin,
-            [] { return std::string("en"); }});
+            folder_, files ? files : kit::LocalFileSystem::shared(), kit::Resources({folder_ / "resources"}),
+            berlin, [] { return std::string("en"); }, [acceptance] { return acceptance; }});
     }
 
     /// A record of `today` with `rounds` finished rounds on that day.
@@ -138,7 +140,8 @@ TEST_F(CollectionControllerTest, AFailedSaveIsRetriedAndLoggedOnce)
     EXPECT_EQ(log.matching("collection ledger not saved").size(), 1u);
     collection->refresh(record("2026-10-10", 1, oct10), sea_, false, oct10, 103);
     EXPECT_FALSE(collection->hasUnsavedLedger());
-    EXPECT_NE(ledgerBytes().find("firstFloat"), std::string::npos) << "the unchanged ledger was written on retry";
+    EXPECT_NE(ledgerBytes().find("firstFloat"), std::string::npos)
+        << "the unchanged ledger was written on retry";
 }
 
 TEST_F(CollectionControllerTest, AnUnreadableLedgerIsNeverOverwritten)
@@ -203,7 +206,8 @@ TEST_F(CollectionControllerTest, PreviewSourcesTakePlainNamesAndLibraryItemsOnly
     keepsake.modelFile = "model.glb";
     EXPECT_EQ(collection->previewSource(keepsake),
               CollectionPreviewSource::keepsake(folder_ / "keepsakes" / "model.glb"));
-    for (const std::string& bad : std::vector<std::string>{"", ".", "..", "a/b.glb", "../x.glb", std::string("a\0b", 3)}) {
+    for (const std::string& bad :
+         std::vector<std::string>{"", ".", "..", "a/b.glb", "../x.glb", std::string("a\0b", 3)}) {
         keepsake.modelFile = bad;
         EXPECT_EQ(collection->previewSource(keepsake), std::nullopt) << bad;
     }
@@ -236,4 +240,43 @@ TEST(CollectionPreviewSource, Keys)
     EXPECT_EQ(a.key(), "/a/c.glb");
     EXPECT_EQ(a.key(), b.key());
     EXPECT_NE(a, b);
+}
+
+TEST_F(CollectionControllerTest, TheSyntheticSampleFor9March2025)
+{
+    auto outside = controller();
+    outside->showSyntheticSample("2025-03-09", berlin, oct10);
+    outside->showSampleAnnouncement({JourneyMilestone::firstFloat}, 30, 100);
+    EXPECT_FALSE(outside->showsSample.get());
+    EXPECT_TRUE(outside->announcement.get().empty());
+
+    auto sample = controller(nullptr, true);
+    sample->showSyntheticSample("2025-03-09", berlin, oct10);
+    ASSERT_TRUE(sample->showsSample.get());
+    const auto& model = sample->collection.get();
+    ASSERT_EQ(model.lives.size(), 9u);
+    EXPECT_EQ(model.lives[0].day, CollectionDay("2025-03-09"));
+    EXPECT_EQ(model.lives[1].day, CollectionDay("2025-03-07"));
+    EXPECT_EQ(model.lives[8].day, CollectionDay("2025-02-25", true)) << "founding lives are on-or-before";
+    EXPECT_EQ(model.visitors[1].day, CollectionDay("2025-02-28"));
+    EXPECT_EQ(model.floats, (tessavin::CollectionFloats{9, "2025-02-25", "2025-03-09"}));
+    ASSERT_EQ(model.keepsakes.size(), 3u);
+    EXPECT_EQ(model.keepsakes[0].keepsake->sentence, L10n::text("整理书桌"));
+    EXPECT_EQ(model.keepsakes[1].keepsake->sentence, L10n::text("写完方案的第一部分"));
+    EXPECT_EQ(model.keepsakes[2].keepsake->sentence, L10n::text("散步二十分钟"));
+    EXPECT_EQ(model.keepsakes[2].day, CollectionDay("2025-03-08"));
+    EXPECT_EQ(model.journey[0].id, "journey.firstKeepsake");
+    EXPECT_EQ(model.journey[5].day, CollectionDay("2025-02-27"));
+
+    // The sample is frozen: refresh leaves it alone and writes no ledger.
+    sample->refresh(record("2026-10-10", 1, oct10), sea_, false, oct10, 100);
+    EXPECT_EQ(sample->collection.get().lives.size(), 9u);
+    EXPECT_FALSE(std::filesystem::exists(folder_ / "collection"));
+
+    // The sample toast stays its 30 seconds of uptime, pending or not.
+    sample->showSampleAnnouncement({JourneyMilestone::tenDays}, 30, 100);
+    sample->tickAnnouncements(true, false, oct10, 129.9);
+    EXPECT_EQ(sample->announcement.get(), std::vector<JourneyMilestone>{JourneyMilestone::tenDays});
+    sample->tickAnnouncements(true, false, oct10, 130);
+    EXPECT_TRUE(sample->announcement.get().empty());
 }

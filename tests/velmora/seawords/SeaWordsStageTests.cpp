@@ -4,6 +4,7 @@
 #include "velmora/seawords/SeaWordsPreferences.hpp"
 #include "velmora/seawords/SeaWordsStage.hpp"
 #include "velmora/seawords/SeaWordsSuite.hpp"
+#include "velmora/shell/ShellAcceptance.hpp"
 
 #include <filesystem>
 #include <fstream>
@@ -23,8 +24,9 @@ class SeaWordsStageTest : public ::testing::Test {
   protected:
     void SetUp() override
     {
-        folder_ = std::filesystem::path(::testing::TempDir()) /
-                  ("sea-words-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        folder_ =
+            std::filesystem::path(::testing::TempDir()) /
+            ("sea-words-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         std::filesystem::remove_all(folder_);
     }
     void TearDown() override { std::filesystem::remove_all(folder_); }
@@ -40,7 +42,8 @@ class SeaWordsStageTest : public ::testing::Test {
         for (M moment : tessavin::allSeaWordMoments) {
             for (int i = 0; i < 3; ++i) {
                 const std::string id = std::string(tessavin::toString(moment)) + std::to_string(i);
-                words.push_back(SeaWord{id, "海" + id, "Sea " + id, tessavin::SeaWordOrigin::original, {moment}, {}, {}});
+                words.push_back(
+                    SeaWord{id, "海" + id, "Sea " + id, tessavin::SeaWordOrigin::original, {moment}, {}, {}});
             }
         }
         return SeaWordCorpus(words);
@@ -86,7 +89,8 @@ TEST_F(SeaWordsStageTest, PreferencesReadTheirDefaultsAndWriteAtOnce)
         defaults->setString(SeaWordsPreferences::frequencyKey, "Rare");
         SeaWordsPreferences preferences(defaults);
         EXPECT_TRUE(preferences.enabled().get()) << "a stored value that is not a Boolean reads as on";
-        EXPECT_EQ(preferences.frequency().get(), SeaWordFrequency::moderate) << "only exactly \"rare\" is rare";
+        EXPECT_EQ(preferences.frequency().get(), SeaWordFrequency::moderate)
+            << "only exactly \"rare\" is rare";
         EXPECT_FALSE(preferences.showWhenInterfaceHidden().get());
         int published = 0;
         auto subscriptions = preferences.subscribe([&] { ++published; });
@@ -120,7 +124,8 @@ TEST_F(SeaWordsStageTest, FirstLineWritesTheScheduleAndARelaunchKeepsTheGap)
     const double shownAt = tickUntilShowing(*first, 0, 5000);
     ASSERT_GE(shownAt, 1200);
     ASSERT_TRUE(defaults->contains(SeaWordsStage::scheduleKey));
-    EXPECT_EQ(first->showing().get()->pick.text.substr(0, 3), "海") << "the context's language picks the text";
+    EXPECT_EQ(first->showing().get()->pick.text.substr(0, 3), "海")
+        << "the context's language picks the text";
     const auto saved = first->state();
 
     // Relaunch 5 minutes later: seed, draws, last line and recent ids come back; quiet time starts afresh.
@@ -148,7 +153,9 @@ TEST_F(SeaWordsStageTest, BadScheduleStartsAfreshWithANewSeed)
     defaults->setData(SeaWordsStage::scheduleKey,
                       R"({"seed":5,"draws":3,"ambientSeconds":0,"recentIDs":[],"pending":"noon"})");
     EXPECT_EQ(stage(defaults, false, 4242)->state(), tessavin::SeaWordSchedulerState(4242));
-    defaults->setData(SeaWordsStage::scheduleKey, R"({"seed":5,"draws":3,"ambientSeconds":9,"recentIDs":["a"],"pending":"rest","pendingAt":1})");
+    defaults->setData(
+        SeaWordsStage::scheduleKey,
+        R"({"seed":5,"draws":3,"ambientSeconds":9,"recentIDs":["a"],"pending":"rest","pendingAt":1})");
     const auto state = stage(defaults, false, 4242)->state();
     EXPECT_EQ(state.seed, 5u);
     EXPECT_EQ(state.pending, std::nullopt);
@@ -217,14 +224,16 @@ TEST_F(SeaWordsStageTest, FinishedAndAcceptancePins)
     notAcceptance->presentForAcceptance("ambient0", M::ambient);
     EXPECT_FALSE(notAcceptance->showing().get());
 
-    const kit::Environment active({{"VELMORA_ACCEPTANCE_SCENES", "a"}, {"VELMORA_ACCEPTANCE_DIR", "/tmp/x"},
+    const kit::Environment active({{"VELMORA_ACCEPTANCE_SCENES", "a"},
+                                   {"VELMORA_ACCEPTANCE_DIR", "/tmp/x"},
                                    {"VELMORA_DATA_PATH", "/tmp/y"},
                                    {"VELMORA_DEFAULTS_SUITE", "org.sorelle.velmora.check.one"}});
-    EXPECT_TRUE(SeaWordsStage::acceptanceActive(active));
-    const kit::Environment released({{"VELMORA_ACCEPTANCE_SCENES", "a"}, {"VELMORA_ACCEPTANCE_DIR", "/tmp/x"},
+    EXPECT_TRUE(ShellAcceptance::isActive(active));
+    const kit::Environment released({{"VELMORA_ACCEPTANCE_SCENES", "a"},
+                                     {"VELMORA_ACCEPTANCE_DIR", "/tmp/x"},
                                      {"VELMORA_DATA_PATH", "/tmp/y"},
                                      {"VELMORA_DEFAULTS_SUITE", "org.sorelle.velmora.app"}});
-    EXPECT_FALSE(SeaWordsStage::acceptanceActive(released));
+    EXPECT_FALSE(ShellAcceptance::isActive(released));
 }
 
 TEST_F(SeaWordsStageTest, CorpusFromResources)
@@ -236,6 +245,7 @@ TEST_F(SeaWordsStageTest, CorpusFromResources)
     EXPECT_EQ(SeaWordsStage::loadCorpus(kit::Resources({folder_})).words.at(0).id, "top");
     std::ofstream(folder_ / "Words" / "sea-words.json") << R"({"schemaVersion":1,"words":[{"id":"x"}]})";
     EXPECT_TRUE(SeaWordsStage::loadCorpus(kit::Resources({folder_})).words.empty()) << "undecodable: empty";
-    const auto shipped = SeaWordsStage::loadCorpus(kit::Resources({std::filesystem::path(SORELLE_SOURCE_DIR) / "resources"}));
+    const auto shipped =
+        SeaWordsStage::loadCorpus(kit::Resources({std::filesystem::path(SORELLE_SOURCE_DIR) / "resources"}));
     EXPECT_GE(shipped.words.size(), 36u);
 }
