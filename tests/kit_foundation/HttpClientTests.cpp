@@ -1,4 +1,5 @@
 #include "support/LoopbackHttpServer.hpp"
+#include "support/LoopbackTlsServer.hpp"
 
 #include "kit/foundation/HttpUrl.hpp"
 #include "kit/foundation/curl/CurlHttpClient.hpp"
@@ -70,9 +71,10 @@ TEST(HttpUrl, PartsOfAddresses)
 
 TEST(CurlHttpClient, PostsAndReadsAReply)
 {
-    LoopbackHttpServer server([](const LoopbackHttpServer::Request& request, LoopbackHttpServer::Connection& c) {
-        c.send(LoopbackHttpServer::json(201, "{\"echo\":" + std::to_string(request.body.size()) + "}"));
-    });
+    LoopbackHttpServer server(
+        [](const LoopbackHttpServer::Request& request, LoopbackHttpServer::Connection& c) {
+            c.send(LoopbackHttpServer::json(201, "{\"echo\":" + std::to_string(request.body.size()) + "}"));
+        });
     kit::CurlHttpClient client;
     kit::HttpRequest request = get(server, "/api/keepsake");
     request.method = "POST";
@@ -105,7 +107,8 @@ TEST(CurlHttpClient, RefusesPlainHttpBeyondLoopbackWithoutSending)
 TEST(CurlHttpClient, DoesNotFollowRedirectsNorKeepCookies)
 {
     LoopbackHttpServer server([](const LoopbackHttpServer::Request&, LoopbackHttpServer::Connection& c) {
-        c.send(LoopbackHttpServer::reply(302, "text/plain", "moved", "Location: /elsewhere\r\nSet-Cookie: a=b\r\n"));
+        c.send(LoopbackHttpServer::reply(302, "text/plain", "moved",
+                                         "Location: /elsewhere\r\nSet-Cookie: a=b\r\n"));
     });
     kit::CurlHttpClient client;
     std::string body;
@@ -138,7 +141,9 @@ TEST(CurlHttpClient, BrokenRepliesAreFailures)
          },
          kit::HttpFailure::connection},
         {"bad chunking",
-         [](auto& c) { c.send("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\nabc\r\n0\r\n\r\n"); },
+         [](auto& c) {
+             c.send("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\nabc\r\n0\r\n\r\n");
+         },
          kit::HttpFailure::connection},
         {"nothing at all", [](auto&) {}, kit::HttpFailure::connection},
     };
@@ -157,14 +162,15 @@ TEST(CurlHttpClient, BrokenRepliesAreFailures)
 TEST(CurlHttpClient, BoundsTheBodyWhetherDeclaredOrNot)
 {
     const std::string big(2000, 'x');
-    LoopbackHttpServer server([&big](const LoopbackHttpServer::Request& request, LoopbackHttpServer::Connection& c) {
-        if (request.target == "/declared") {
-            c.send(LoopbackHttpServer::reply(200, "text/plain", big));
-        } else {
-            c.send(LoopbackHttpServer::headWithoutLength(200, "text/plain"));
-            c.send(big);
-        }
-    });
+    LoopbackHttpServer server(
+        [&big](const LoopbackHttpServer::Request& request, LoopbackHttpServer::Connection& c) {
+            if (request.target == "/declared") {
+                c.send(LoopbackHttpServer::reply(200, "text/plain", big));
+            } else {
+                c.send(LoopbackHttpServer::headWithoutLength(200, "text/plain"));
+                c.send(big);
+            }
+        });
     kit::CurlHttpClient client;
     for (const char* path : {"/declared", "/undeclared"}) {
         SCOPED_TRACE(path);
@@ -188,7 +194,8 @@ TEST(CurlHttpClient, AStalledReplyTimesOutAfterTheIdleTime)
     const auto start = Clock::now();
     const kit::HttpOutcome outcome = client.fetch(get(server, "/", 1), 100, body);
     EXPECT_EQ(outcome.failure, kit::HttpFailure::timeout);
-    EXPECT_LT(secondsSince(start), 3.5);
+    EXPECT_GT(secondsSince(start), 0.9);
+    EXPECT_LT(secondsSince(start), 1.6);
 }
 
 TEST(CurlHttpClient, ADribblingReplyEndsAtTheOverallTimeout)
@@ -267,7 +274,24 @@ TEST(CurlHttpClient, TlsWithoutAProperHandshakeFails)
     std::string body;
     const kit::HttpOutcome outcome = client.fetch(request, 100, body);
     EXPECT_FALSE(outcome.completed());
-    EXPECT_TRUE(outcome.failure == kit::HttpFailure::connection || outcome.failure == kit::HttpFailure::timeout);
+    EXPECT_TRUE(outcome.failure == kit::HttpFailure::connection ||
+                outcome.failure == kit::HttpFailure::timeout);
+}
+
+TEST(CurlHttpClient, ASelfSignedCertificateIsRefused)
+{
+    testing_support::LoopbackTlsServer server;
+    kit::CurlHttpClient client;
+    kit::HttpRequest request;
+    request.url = server.url() + "/api/keepsake";
+    request.idleTimeout = 5;
+    std::string body;
+    const auto start = Clock::now();
+    const kit::HttpOutcome outcome = client.fetch(request, 100, body);
+    EXPECT_EQ(outcome.failure, kit::HttpFailure::connection) << outcome.detail;
+    EXPECT_FALSE(outcome.head);
+    EXPECT_EQ(server.handshakes(), 0);
+    EXPECT_LT(secondsSince(start), 2.0);
 }
 
 } // namespace

@@ -148,7 +148,10 @@ class LoopbackHttpServer {
         out += std::string(body);
         return out;
     }
-    static std::string json(int status, std::string_view body) { return reply(status, "application/json", body); }
+    static std::string json(int status, std::string_view body)
+    {
+        return reply(status, "application/json", body);
+    }
     // The head of a reply without a length; the body ends when the connection closes.
     static std::string headWithoutLength(int status, std::string_view contentType)
     {
@@ -253,9 +256,10 @@ class LoopbackHttpServer {
             }
             position = next + 2;
         }
-        const std::size_t length = request.headers.contains("content-length")
-                                       ? static_cast<std::size_t>(std::stoul(request.headers["content-length"]))
-                                       : 0;
+        const std::size_t length =
+            request.headers.contains("content-length")
+                ? static_cast<std::size_t>(std::stoul(request.headers["content-length"]))
+                : 0;
         while (data.size() < headEnd + 4 + length) {
             if (!readMore()) {
                 return false;

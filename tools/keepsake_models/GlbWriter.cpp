@@ -62,27 +62,31 @@ std::string writeGlb(const std::string& name, const std::vector<MeshPart>& parts
     };
     for (const MeshPart& part : parts) {
         const std::size_t vertexCount = part.positions.size() / 3;
-        const std::size_t positionView =
-            addView(appendAligned(binary, part.positions), part.positions.size() * sizeof(float), arrayBuffer);
+        const std::size_t positionView = addView(appendAligned(binary, part.positions),
+                                                 part.positions.size() * sizeof(float), arrayBuffer);
         const std::size_t normalView =
             addView(appendAligned(binary, part.normals), part.normals.size() * sizeof(float), arrayBuffer);
-        const std::size_t indexView = addView(appendAligned(binary, part.indices),
-                                              part.indices.size() * sizeof(std::uint16_t), elementArrayBuffer);
+        const std::size_t indexView =
+            addView(appendAligned(binary, part.indices), part.indices.size() * sizeof(std::uint16_t),
+                    elementArrayBuffer);
         accessors.push_back({{"bufferView", positionView},
                              {"componentType", floatComponent},
                              {"count", vertexCount},
                              {"type", "VEC3"},
                              {"min", bounds(part.positions, false)},
                              {"max", bounds(part.positions, true)}});
-        accessors.push_back(
-            {{"bufferView", normalView}, {"componentType", floatComponent}, {"count", vertexCount}, {"type", "VEC3"}});
+        accessors.push_back({{"bufferView", normalView},
+                             {"componentType", floatComponent},
+                             {"count", vertexCount},
+                             {"type", "VEC3"}});
         accessors.push_back({{"bufferView", indexView},
                              {"componentType", unsignedShortComponent},
                              {"count", part.indices.size()},
                              {"type", "SCALAR"}});
         const std::size_t first = accessors.size() - 3;
-        materials.push_back({{"pbrMetallicRoughness",
-                              {{"baseColorFactor", part.colour}, {"metallicFactor", 0.0}, {"roughnessFactor", 0.8}}}});
+        materials.push_back(
+            {{"pbrMetallicRoughness",
+              {{"baseColorFactor", part.colour}, {"metallicFactor", 0.0}, {"roughnessFactor", 0.8}}}});
         primitives.push_back({{"attributes", {{"POSITION", first}, {"NORMAL", first + 1}}},
                               {"indices", first + 2},
                               {"material", materials.size() - 1},

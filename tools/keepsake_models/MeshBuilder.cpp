@@ -98,7 +98,8 @@ MeshBuilder& MeshBuilder::turnedBox(Vec3 centre, Vec3 size, float yaw, float rol
 {
     MeshPart& target = part(colour);
     auto corner = [&](int x, int y, int z) {
-        const Vec3 local{(x ? 0.5f : -0.5f) * size[0], (y ? 0.5f : -0.5f) * size[1], (z ? 0.5f : -0.5f) * size[2]};
+        const Vec3 local{(x ? 0.5f : -0.5f) * size[0], (y ? 0.5f : -0.5f) * size[1],
+                         (z ? 0.5f : -0.5f) * size[2]};
         return add(centre, rotated(local, yaw, roll));
     };
     quad(target, corner(0, 0, 1), corner(1, 0, 1), corner(1, 1, 1), corner(0, 1, 1)); // +z
@@ -127,8 +128,8 @@ MeshBuilder& MeshBuilder::lathe(Vec3 base, const std::vector<std::pair<float, fl
     return *this;
 }
 
-MeshBuilder& MeshBuilder::extrusion(Vec3 base, const std::vector<std::pair<float, float>>& outline, float depth,
-                                    Colour colour)
+MeshBuilder& MeshBuilder::extrusion(Vec3 base, const std::vector<std::pair<float, float>>& outline,
+                                    float depth, Colour colour)
 {
     MeshPart& target = part(colour);
     float cx = 0;

@@ -28,10 +28,12 @@ class MeshBuilder {
     MeshBuilder& turnedBox(Vec3 centre, Vec3 size, float yaw, float roll, Colour colour);
     // A surface of revolution about the vertical axis through `base`: `profile` holds (radius, height)
     // pairs from bottom to top; a radius of 0 closes the surface there.
-    MeshBuilder& lathe(Vec3 base, const std::vector<std::pair<float, float>>& profile, int segments, Colour colour);
+    MeshBuilder& lathe(Vec3 base, const std::vector<std::pair<float, float>>& profile, int segments,
+                       Colour colour);
     // An outline in the x-y plane (star-shaped around its first point's centroid), extruded along z
     // from `base`.z to `base`.z + depth, with both caps.
-    MeshBuilder& extrusion(Vec3 base, const std::vector<std::pair<float, float>>& outline, float depth, Colour colour);
+    MeshBuilder& extrusion(Vec3 base, const std::vector<std::pair<float, float>>& outline, float depth,
+                           Colour colour);
 
     const std::vector<MeshPart>& parts() const { return parts_; }
 

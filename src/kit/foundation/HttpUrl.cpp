@@ -50,7 +50,8 @@ std::optional<HttpUrl> HttpUrl::parse(std::string_view text)
     std::string_view rest = text.substr(colon + 3);
     const std::size_t authorityEnd = rest.find_first_of("/?#");
     std::string_view authority = rest.substr(0, authorityEnd);
-    url.path = authorityEnd == std::string_view::npos ? std::string() : std::string(rest.substr(authorityEnd));
+    url.path =
+        authorityEnd == std::string_view::npos ? std::string() : std::string(rest.substr(authorityEnd));
     if (const std::size_t at = authority.rfind('@'); at != std::string_view::npos) {
         authority = authority.substr(at + 1);
     }
@@ -73,8 +74,9 @@ std::optional<HttpUrl> HttpUrl::parse(std::string_view text)
         host = authority.substr(0, portColon);
         port = authority.substr(portColon + 1);
     }
-    if (host.empty() || host == "[]" ||
-        !std::all_of(port.begin(), port.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); })) {
+    if (host.empty() || host == "[]" || !std::all_of(port.begin(), port.end(), [](char c) {
+            return std::isdigit(static_cast<unsigned char>(c));
+        })) {
         return std::nullopt;
     }
     url.host = lowercasedAscii(host);

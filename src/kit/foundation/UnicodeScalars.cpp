@@ -96,7 +96,8 @@ std::vector<std::string_view> graphemeClusters(std::string_view utf8)
     if (U_FAILURE(status)) {
         return scalarsAsClusters(utf8);
     }
-    std::unique_ptr<UBreakIterator, BreakIteratorCloser> iterator(ubrk_open(UBRK_CHARACTER, "", nullptr, 0, &status));
+    std::unique_ptr<UBreakIterator, BreakIteratorCloser> iterator(
+        ubrk_open(UBRK_CHARACTER, "", nullptr, 0, &status));
     if (U_FAILURE(status)) {
         return scalarsAsClusters(utf8);
     }
@@ -107,7 +108,8 @@ std::vector<std::string_view> graphemeClusters(std::string_view utf8)
     std::vector<std::string_view> clusters;
     int32_t start = ubrk_first(iterator.get());
     for (int32_t end = ubrk_next(iterator.get()); end != UBRK_DONE; end = ubrk_next(iterator.get())) {
-        clusters.push_back(utf8.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start)));
+        clusters.push_back(
+            utf8.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start)));
         start = end;
     }
     return clusters;

@@ -47,7 +47,9 @@ using tessavin::KeepsakeIndex;
 kit::Json kit::JsonCoding<KeepsakeIndex>::encode(const KeepsakeIndex& index)
 {
     JsonWriter writer;
-    writer.set("schemaVersion", index.schemaVersion).set("startedAt", index.startedAt).set("records", index.records);
+    writer.set("schemaVersion", index.schemaVersion)
+        .set("startedAt", index.startedAt)
+        .set("records", index.records);
     return std::move(writer).json();
 }
 

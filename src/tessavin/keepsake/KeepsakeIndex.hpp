@@ -15,6 +15,9 @@ namespace tessavin {
 /// The content of the keepsake index file: every keepsake of a data directory, in creation order.
 struct KeepsakeIndex {
     static constexpr std::int64_t currentSchemaVersion = 1;
+    /// The platform's "distant future": the start of an index that admits no round at all (what a
+    /// keeper that may not write works with when it has no index to read).
+    static constexpr kit::Date distantFuture{63113904000.0};
 
     std::int64_t schemaVersion = currentSchemaVersion;
     /// Rounds finished before this moment never become keepsakes.

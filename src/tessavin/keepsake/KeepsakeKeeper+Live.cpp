@@ -111,7 +111,8 @@ void KeepsakeKeeper::poll(const kit::UUID& id, const std::string& taskID, const 
     }
 }
 
-void KeepsakeKeeper::finishLive(const kit::UUID& id, const std::string& modelPath, const Cancellation& cancelled)
+void KeepsakeKeeper::finishLive(const kit::UUID& id, const std::string& modelPath,
+                                const Cancellation& cancelled)
 {
     std::string bytes;
     try {

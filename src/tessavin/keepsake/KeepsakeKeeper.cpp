@@ -9,21 +9,14 @@
 
 namespace tessavin {
 
-namespace {
-
-// The platform's "distant future": a read-only keeper without an index admits no round.
-constexpr kit::Date distantFuture{63113904000.0};
-
-} // namespace
-
 double KeepsakeKeeper::pollInterval(int attempt)
 {
     return std::min(3.0 + 0.5 * attempt, 5.0);
 }
 
 KeepsakeKeeper::KeepsakeKeeper(Configuration configuration)
-    : store_(configuration.dataDirectory, configuration.fileSystem ? configuration.fileSystem
-                                                                   : kit::LocalFileSystem::shared()),
+    : store_(configuration.dataDirectory,
+             configuration.fileSystem ? configuration.fileSystem : kit::LocalFileSystem::shared()),
       writable_(configuration.writable), relay_(std::move(configuration.relay)),
       library_(std::move(configuration.library)), clock_(std::move(configuration.clock)),
       onChange_(std::move(configuration.onChange))
@@ -73,7 +66,7 @@ void KeepsakeKeeper::open(const std::filesystem::path&)
 
 void KeepsakeKeeper::openReadOnly()
 {
-    index_ = KeepsakeIndex(distantFuture, {});
+    index_ = KeepsakeIndex(KeepsakeIndex::distantFuture, {});
     try {
         KeepsakeIndex read = KeepsakeIndex::decode(store_.fileSystem().read(store_.indexURL()));
         if (read.schemaVersion == KeepsakeIndex::currentSchemaVersion) {

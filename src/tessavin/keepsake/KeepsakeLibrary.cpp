@@ -188,7 +188,8 @@ kit::Json kit::JsonCoding<KeepsakeLibrary::Item>::encode(const KeepsakeLibrary::
     return std::move(writer).json();
 }
 
-KeepsakeLibrary::Item kit::JsonCoding<KeepsakeLibrary::Item>::decode(const Json& value, const std::string& path)
+KeepsakeLibrary::Item kit::JsonCoding<KeepsakeLibrary::Item>::decode(const Json& value,
+                                                                     const std::string& path)
 {
     JsonReader reader(value, path);
     KeepsakeLibrary::Item item;
@@ -205,7 +206,8 @@ KeepsakeLibrary::Item kit::JsonCoding<KeepsakeLibrary::Item>::decode(const Json&
 
 kit::Json kit::JsonCoding<KeepsakeLibrary>::encode(const KeepsakeLibrary& library)
 {
-    return std::move(JsonWriter().set("schemaVersion", library.schemaVersion).set("items", library.items)).json();
+    return std::move(JsonWriter().set("schemaVersion", library.schemaVersion).set("items", library.items))
+        .json();
 }
 
 KeepsakeLibrary kit::JsonCoding<KeepsakeLibrary>::decode(const Json& value, const std::string& path)

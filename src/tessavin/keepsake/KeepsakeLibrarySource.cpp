@@ -25,7 +25,8 @@ std::optional<KeepsakeLibrarySource> KeepsakeLibrarySource::fromResources(const 
 
 KeepsakeLibrarySource KeepsakeLibrarySource::inFolder(KeepsakeLibrary library, std::filesystem::path folder)
 {
-    auto fileURL = [folder = std::move(folder)](const std::string& file) -> std::optional<std::filesystem::path> {
+    auto fileURL = [folder =
+                        std::move(folder)](const std::string& file) -> std::optional<std::filesystem::path> {
         if (!KeepsakeModel::isPlainFileName(file)) {
             return std::nullopt;
         }

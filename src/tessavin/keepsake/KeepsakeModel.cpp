@@ -8,7 +8,7 @@ namespace {
 
 constexpr std::size_t headerBytes = 12;
 constexpr std::size_t chunkHeaderBytes = 8;
-constexpr std::uint32_t jsonChunk = 0x4E4F534A; // "JSON"
+constexpr std::uint32_t jsonChunk = 0x4E4F534A;   // "JSON"
 constexpr std::uint32_t binaryChunk = 0x004E4942; // "BIN\0"
 
 std::uint32_t littleEndian32(std::string_view data, std::size_t offset)
@@ -47,7 +47,8 @@ bool KeepsakeModel::hasSoundChunks(std::string_view data)
         const std::uint32_t length = littleEndian32(data, offset);
         const std::uint32_t type = littleEndian32(data, offset + 4);
         offset += chunkHeaderBytes;
-        const bool expectedType = chunkCount == 0 ? type == jsonChunk : (chunkCount == 1 && type == binaryChunk);
+        const bool expectedType =
+            chunkCount == 0 ? type == jsonChunk : (chunkCount == 1 && type == binaryChunk);
         if (!expectedType || length % 4 != 0 || length > data.size() - offset) {
             return false;
         }

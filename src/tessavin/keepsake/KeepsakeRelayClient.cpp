@@ -5,6 +5,7 @@
 
 #include "kit/foundation/HttpUrl.hpp"
 #include "kit/foundation/JsonWriter.hpp"
+#include "kit/foundation/curl/CurlHttpClient.hpp"
 
 namespace tessavin {
 
@@ -37,6 +38,16 @@ KeepsakeRelayClient::KeepsakeRelayClient(std::string baseURL, std::shared_ptr<ki
 {
 }
 
+std::shared_ptr<kit::HttpClient> KeepsakeRelayClient::makeSession()
+{
+    return std::make_shared<kit::CurlHttpClient>();
+}
+
+std::string KeepsakeRelayClient::clientTagFor(std::string_view shortVersion)
+{
+    return "kovanti/" + std::string(shortVersion.empty() ? std::string_view("dev") : shortVersion);
+}
+
 std::optional<std::string> KeepsakeRelayClient::url(std::string_view path) const
 {
     std::string text = baseURL_;
@@ -62,7 +73,8 @@ std::string KeepsakeRelayClient::submissionBody(std::string_view text, std::stri
     return kit::encodeJson(writer.json(), kit::JsonStyle::compact);
 }
 
-kit::HttpRequest KeepsakeRelayClient::request(std::string url, double idleTimeout, const Cancellation& cancelled) const
+kit::HttpRequest KeepsakeRelayClient::request(std::string url, double idleTimeout,
+                                              const Cancellation& cancelled) const
 {
     kit::HttpRequest request;
     request.url = std::move(url);
@@ -89,7 +101,8 @@ KeepsakeSubmit KeepsakeRelayClient::submit(std::string_view text, std::string_vi
     }
     std::string body;
     const kit::HttpOutcome outcome = http_->fetch(post, Replies::maximumReplyBytes, body);
-    const bool answered = outcome.completed() || (outcome.failure == kit::HttpFailure::tooLarge && outcome.head);
+    const bool answered =
+        outcome.completed() || (outcome.failure == kit::HttpFailure::tooLarge && outcome.head);
     if (!answered) {
         return KeepsakeSubmit::fallback("offline");
     }
@@ -106,9 +119,10 @@ KeepsakeStatus KeepsakeRelayClient::status(std::string_view id, const Cancellati
         return KeepsakeStatus::failed("unknown-task");
     }
     std::string body;
-    const kit::HttpOutcome outcome = http_->fetch(request(*location, requestTimeout, cancelled),
-                                                  Replies::maximumReplyBytes, body);
-    const bool answered = outcome.completed() || (outcome.failure == kit::HttpFailure::tooLarge && outcome.head);
+    const kit::HttpOutcome outcome =
+        http_->fetch(request(*location, requestTimeout, cancelled), Replies::maximumReplyBytes, body);
+    const bool answered =
+        outcome.completed() || (outcome.failure == kit::HttpFailure::tooLarge && outcome.head);
     if (!answered) {
         return KeepsakeStatus::transient();
     }

@@ -40,13 +40,19 @@ class KeepsakeRelayClient {
 
     KeepsakeRelayClient(std::string baseURL, std::shared_ptr<kit::HttpClient> http, std::string clientTag);
 
+    /// The transport the application uses: libcurl, no cookies, no cache, no redirects.
+    static std::shared_ptr<kit::HttpClient> makeSession();
+    /// "kovanti/" followed by the short version, or "dev" without one.
+    static std::string clientTagFor(std::string_view shortVersion);
+
     const std::string& baseURL() const { return baseURL_; }
     const std::string& clientTag() const { return clientTag_; }
 
     /// Idle timeout of submissions and status requests, in seconds.
     double requestTimeout = defaultRequestTimeout;
 
-    KeepsakeSubmit submit(std::string_view text, std::string_view lang, const Cancellation& cancelled = {}) const;
+    KeepsakeSubmit submit(std::string_view text, std::string_view lang,
+                          const Cancellation& cancelled = {}) const;
     /// An identifier the relay could not have given is "unknown-task" at once; nothing is sent.
     KeepsakeStatus status(std::string_view id, const Cancellation& cancelled = {}) const;
     /// The model's bytes, checked to be a glTF binary of at most 8 MiB; throws DownloadError.

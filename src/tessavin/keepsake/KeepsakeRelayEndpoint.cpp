@@ -1,6 +1,7 @@
 #include "tessavin/keepsake/KeepsakeRelayEndpoint.hpp"
 
 #include "kit/foundation/HttpUrl.hpp"
+#include "kit/foundation/Json.hpp"
 #include "kit/foundation/Text.hpp"
 
 namespace tessavin {
@@ -24,6 +25,27 @@ std::optional<std::string> KeepsakeRelayEndpoint::resolve(const std::optional<st
         return value;
     }
     return std::nullopt;
+}
+
+std::optional<std::string> KeepsakeRelayEndpoint::infoValue(const kit::Resources& resources)
+{
+    const std::optional<std::string> bytes = resources.readText("build-info.json");
+    if (!bytes) {
+        return std::nullopt;
+    }
+    try {
+        const kit::Json json = kit::parseJson(*bytes);
+        if (!json.is_object()) {
+            return std::nullopt;
+        }
+        auto found = json.find(infoKey);
+        if (found == json.end() || !found->is_string()) {
+            return std::nullopt;
+        }
+        return found->get<std::string>();
+    } catch (const kit::JsonDecodingError&) {
+        return std::nullopt;
+    }
 }
 
 } // namespace tessavin

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kit/foundation/Environment.hpp"
+#include "kit/foundation/Resources.hpp"
 
 #include <optional>
 #include <string>
@@ -15,7 +16,11 @@ inline constexpr const char* infoKey = "VelmoraKeepsakeEndpoint";
 inline constexpr const char* environmentKey = "VELMORA_KEEPSAKE_ENDPOINT";
 
 /// `infoValue`: the build setting's text, none when absent or not text.
-std::optional<std::string> resolve(const std::optional<std::string>& infoValue, const kit::Environment& environment);
+std::optional<std::string> resolve(const std::optional<std::string>& infoValue,
+                                   const kit::Environment& environment);
+
+/// The build setting as the build-info resource holds it: its text, none when absent or not text.
+std::optional<std::string> infoValue(const kit::Resources& resources);
 
 } // namespace KeepsakeRelayEndpoint
 

@@ -1,6 +1,7 @@
 #include "tessavin/keepsake/KeepsakeRelayReplies.hpp"
 
 #include "kit/foundation/UnicodeScalars.hpp"
+#include "kit/foundation/UnicodeText.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -12,18 +13,10 @@ namespace {
 constexpr std::size_t maximumTaskIDCharacters = 128;
 constexpr std::size_t maximumReasonBytes = 64;
 
-std::string lowercasedAscii(std::string_view text)
-{
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return out;
-}
-
 // "application/json", with or without parameters such as a charset.
 bool isJsonContentType(std::string_view contentType)
 {
-    const std::string lower = lowercasedAscii(contentType);
+    const std::string lower = kit::lowercased(contentType);
     const std::string_view media = std::string_view(lower).substr(0, lower.find(';'));
     const auto first = media.find_first_not_of(" \t");
     const auto last = media.find_last_not_of(" \t");
@@ -142,9 +135,9 @@ bool KeepsakeRelayReplies::isAcceptableTaskID(std::string_view id)
 
 bool KeepsakeRelayReplies::isReasonCode(std::string_view text)
 {
-    return !text.empty() && text.size() <= maximumReasonBytes && std::all_of(text.begin(), text.end(), [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-';
-    });
+    return !text.empty() && text.size() <= maximumReasonBytes &&
+           std::all_of(text.begin(), text.end(),
+                       [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-'; });
 }
 
 KeepsakeSubmit KeepsakeRelayReplies::submission(int status, const std::optional<kit::Json>& reply)
@@ -196,7 +189,8 @@ KeepsakeStatus KeepsakeRelayReplies::status(int status, const std::optional<kit:
     }
     if (*state == "success") {
         std::optional<std::string> model = textMember(reply, "model");
-        return model && !model->empty() ? KeepsakeStatus::success(*model) : KeepsakeStatus::failed("no-model");
+        return model && !model->empty() ? KeepsakeStatus::success(*model)
+                                        : KeepsakeStatus::failed("no-model");
     }
     if (*state == "refused") {
         return KeepsakeStatus::failed("refused");

@@ -28,9 +28,15 @@ struct KeepsakeStatus {
     std::optional<std::int64_t> progress; ///< `working` only
     std::string value;                    ///< the model path (`success`) or the reason code (`failed`)
 
-    static KeepsakeStatus working(std::optional<std::int64_t> progress) { return {Kind::working, progress, {}}; }
+    static KeepsakeStatus working(std::optional<std::int64_t> progress)
+    {
+        return {Kind::working, progress, {}};
+    }
     static KeepsakeStatus success(std::string path) { return {Kind::success, std::nullopt, std::move(path)}; }
-    static KeepsakeStatus failed(std::string reason) { return {Kind::failed, std::nullopt, std::move(reason)}; }
+    static KeepsakeStatus failed(std::string reason)
+    {
+        return {Kind::failed, std::nullopt, std::move(reason)};
+    }
     static KeepsakeStatus transient() { return {}; }
     friend bool operator==(const KeepsakeStatus&, const KeepsakeStatus&) = default;
 };

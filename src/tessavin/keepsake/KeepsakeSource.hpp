@@ -18,4 +18,5 @@ std::optional<KeepsakeSource> parseKeepsakeSource(std::string_view text);
 template <>
 struct kit::JsonCoding<tessavin::KeepsakeSource>
     : kit::JsonEnumCoding<tessavin::KeepsakeSource, &tessavin::parseKeepsakeSource,
-                          static_cast<std::string_view (*)(tessavin::KeepsakeSource)>(&tessavin::toString)> {};
+                          static_cast<std::string_view (*)(tessavin::KeepsakeSource)>(&tessavin::toString)> {
+};

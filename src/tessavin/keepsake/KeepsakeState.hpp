@@ -18,4 +18,5 @@ std::optional<KeepsakeState> parseKeepsakeState(std::string_view text);
 template <>
 struct kit::JsonCoding<tessavin::KeepsakeState>
     : kit::JsonEnumCoding<tessavin::KeepsakeState, &tessavin::parseKeepsakeState,
-                          static_cast<std::string_view (*)(tessavin::KeepsakeState)>(&tessavin::toString)> {};
+                          static_cast<std::string_view (*)(tessavin::KeepsakeState)>(&tessavin::toString)> {
+};

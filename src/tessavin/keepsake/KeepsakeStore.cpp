@@ -14,14 +14,11 @@ namespace tessavin {
 
 namespace {
 
-// The platform's "distant future": an index that admits no round at all.
-constexpr kit::Date distantFuture{63113904000.0};
-
 constexpr int maximumSetAsideCandidates = 10000;
 
 KeepsakeStore::Loaded readOnlyLoad()
 {
-    return KeepsakeStore::Loaded{KeepsakeIndex(distantFuture, {}), std::nullopt, false};
+    return KeepsakeStore::Loaded{KeepsakeIndex(KeepsakeIndex::distantFuture, {}), std::nullopt, false};
 }
 
 // The integer "schemaVersion" of an object; none when the bytes are not such an object.
@@ -59,7 +56,8 @@ std::int64_t wholeUnixSeconds(kit::Date now)
 
 } // namespace
 
-KeepsakeStore::KeepsakeStore(const std::filesystem::path& dataDirectory, std::shared_ptr<kit::FileSystem> fileSystem)
+KeepsakeStore::KeepsakeStore(const std::filesystem::path& dataDirectory,
+                             std::shared_ptr<kit::FileSystem> fileSystem)
     : directory_(dataDirectory / "keepsakes"),
       fileSystem_(fileSystem ? std::move(fileSystem) : kit::LocalFileSystem::shared())
 {
@@ -99,7 +97,8 @@ KeepsakeStore::Loaded KeepsakeStore::load(kit::Date now) const
     return setAside(bytes, "unreadable", now);
 }
 
-KeepsakeStore::Loaded KeepsakeStore::setAside(const std::string& bytes, const std::string& tag, kit::Date now) const
+KeepsakeStore::Loaded KeepsakeStore::setAside(const std::string& bytes, const std::string& tag,
+                                              kit::Date now) const
 {
     const std::int64_t seconds = wholeUnixSeconds(now);
     for (int n = 0; n < maximumSetAsideCandidates; ++n) {
@@ -127,7 +126,8 @@ KeepsakeStore::Loaded KeepsakeStore::setAside(const std::string& bytes, const st
     }
     // Neither moved nor copied: the index on disk is the only copy of those keepsakes, so it must not
     // be replaced.
-    PersistenceLog::logger().error("keepsake index " + tag + " could not be preserved aside; keepsakes open read-only");
+    PersistenceLog::logger().error("keepsake index " + tag +
+                                   " could not be preserved aside; keepsakes open read-only");
     return readOnlyLoad();
 }
 

@@ -62,17 +62,32 @@ class ScriptedRelay {
           })
     {
     }
-    void onSubmit(std::string reply) { set([&] { submitReply_ = std::move(reply); }); }
-    void onStatus(std::vector<std::string> replies) { set([&] { statusReplies_ = std::move(replies); }); }
-    void onModel(std::string reply) { set([&] { modelReply_ = std::move(reply); }); }
+    void onSubmit(std::string reply)
+    {
+        set([&] { submitReply_ = std::move(reply); });
+    }
+    void onStatus(std::vector<std::string> replies)
+    {
+        set([&] { statusReplies_ = std::move(replies); });
+    }
+    void onModel(std::string reply)
+    {
+        set([&] { modelReply_ = std::move(reply); });
+    }
     // The next status request waits until `release()`.
-    void holdNextStatus() { set([&] { holdStatus_ = true; }); }
+    void holdNextStatus()
+    {
+        set([&] { holdStatus_ = true; });
+    }
     void waitUntilStatusHeld()
     {
         std::unique_lock lock(mutex_);
         changed_.wait(lock, [this] { return statusHeld_; });
     }
-    void release() { set([&] { holdStatus_ = false; }); }
+    void release()
+    {
+        set([&] { holdStatus_ = false; });
+    }
 
     std::string url() const { return server_.url(); }
     std::vector<std::string> targets() const
@@ -122,7 +137,8 @@ class ScriptedRelay {
     std::mutex mutex_;
     std::condition_variable changed_;
     std::string submitReply_ = LoopbackHttpServer::json(201, R"({"id":"task-1"})");
-    std::vector<std::string> statusReplies_{LoopbackHttpServer::json(200, R"({"status":"success","model":"m/1.glb"})")};
+    std::vector<std::string> statusReplies_{
+        LoopbackHttpServer::json(200, R"({"status":"success","model":"m/1.glb"})")};
     std::size_t statusServed_ = 0;
     std::string modelReply_;
     bool holdStatus_ = false;
@@ -149,13 +165,14 @@ class KeepsakeKeeperTest : public ::testing::Test {
         return KeepsakeLibrarySource::inFolder(books, folder.path() / "library");
     }
 
-    std::unique_ptr<KeepsakeKeeper> keeper(bool withRelay = true, std::optional<KeepsakeLibrarySource> lib = {},
-                                           bool writable = true)
+    std::unique_ptr<KeepsakeKeeper>
+    keeper(bool withRelay = true, std::optional<KeepsakeLibrarySource> lib = {}, bool writable = true)
     {
         KeepsakeKeeper::Configuration configuration;
         configuration.dataDirectory = folder.path() / "data";
         if (withRelay) {
-            configuration.relay = KeepsakeRelayClient(relay.url(), std::make_shared<kit::CurlHttpClient>(), "kovanti/t");
+            configuration.relay =
+                KeepsakeRelayClient(relay.url(), std::make_shared<kit::CurlHttpClient>(), "kovanti/t");
         }
         configuration.library = lib ? std::move(lib) : std::optional<KeepsakeLibrarySource>(library());
         configuration.clock = clock;
@@ -174,7 +191,10 @@ class KeepsakeKeeperTest : public ::testing::Test {
         std::filesystem::create_directories(keepsakes());
         TemporaryFolder::write(keepsakes() / "index.json", index.encoded());
     }
-    KeepsakeIndex indexOnDisk() const { return KeepsakeIndex::decode(TemporaryFolder::read(keepsakes() / "index.json")); }
+    KeepsakeIndex indexOnDisk() const
+    {
+        return KeepsakeIndex::decode(TemporaryFolder::read(keepsakes() / "index.json"));
+    }
     std::size_t changeCount()
     {
         std::lock_guard lock(changesMutex);
@@ -214,7 +234,8 @@ class KeepsakeKeeperTest : public ::testing::Test {
 TEST_F(KeepsakeKeeperTest, ALiveKeepsakeArrivesFromTheRelay)
 {
     auto keeper = this->keeper();
-    EXPECT_TRUE(std::filesystem::exists(keepsakes() / "index.json")) << "a first opening writes the fresh index";
+    EXPECT_TRUE(std::filesystem::exists(keepsakes() / "index.json"))
+        << "a first opening writes the fresh index";
     EXPECT_EQ(changeCount(), 0u);
     keeper->sync({round(1, "读一本书")}, KeepsakeMode::live());
     keeper->waitUntilIdle();
@@ -229,8 +250,8 @@ TEST_F(KeepsakeKeeperTest, ALiveKeepsakeArrivesFromTheRelay)
     EXPECT_EQ(record.modelFile, KeepsakeStore::modelFileName(uuid(1)));
     EXPECT_EQ(TemporaryFolder::read(keepsakes() / *record.modelFile), liveModel);
     EXPECT_EQ(indexOnDisk(), keeper->current());
-    EXPECT_EQ(relay.targets(), (std::vector<std::string>{"POST /api/keepsake", "GET /api/keepsake/task-1",
-                                                         "GET /m/1.glb"}));
+    EXPECT_EQ(relay.targets(),
+              (std::vector<std::string>{"POST /api/keepsake", "GET /api/keepsake/task-1", "GET /m/1.glb"}));
     EXPECT_EQ(clock->wakes(), std::vector<kit::Date>{at(1003)});
 }
 
@@ -244,7 +265,8 @@ TEST_F(KeepsakeKeeperTest, EveryFailureOnTheLiveRoadEndsInTheLibraryWithItsReaso
         std::string reason;
     };
     const std::string ok = LoopbackHttpServer::json(201, R"({"id":"task-1"})");
-    const std::vector<std::string> success{LoopbackHttpServer::json(200, R"({"status":"success","model":"m/1.glb"})")};
+    const std::vector<std::string> success{
+        LoopbackHttpServer::json(200, R"({"status":"success","model":"m/1.glb"})")};
     const std::string model = LoopbackHttpServer::reply(200, "model/gltf-binary", liveModel);
     const Row rows[] = {
         {"rate limited", LoopbackHttpServer::json(429, R"({"error":"quota"})"), success, model, "quota"},
@@ -253,8 +275,12 @@ TEST_F(KeepsakeKeeperTest, EveryFailureOnTheLiveRoadEndsInTheLibraryWithItsReaso
         {"unknown task", ok, {LoopbackHttpServer::json(404, "")}, model, "unknown-task"},
         {"no model", ok, {LoopbackHttpServer::json(200, R"({"status":"success"})")}, model, "no-model"},
         {"download 404", ok, success, LoopbackHttpServer::reply(404, "text/plain", ""), "download"},
-        {"not a model", ok, success, LoopbackHttpServer::reply(200, "text/plain", std::string(40, 'x')), "download"},
-        {"unsafe model path", ok, {LoopbackHttpServer::json(200, R"({"status":"success","model":"%2e%2e/x"})")}, model,
+        {"not a model", ok, success, LoopbackHttpServer::reply(200, "text/plain", std::string(40, 'x')),
+         "download"},
+        {"unsafe model path",
+         ok,
+         {LoopbackHttpServer::json(200, R"({"status":"success","model":"%2e%2e/x"})")},
+         model,
          "download"},
     };
     int n = 1;

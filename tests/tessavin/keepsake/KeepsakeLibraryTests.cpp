@@ -49,9 +49,9 @@ TEST(KeepsakeLibrarySelect, Rows)
         {"don't stop", "dont"},
         {"读完这本书", "book"},
         {"read a book, drink coffee and 咖啡 cup", "cup"}, // 3 against 2
-        {"read and drink coffee", "book"},                // 1 against 1: the earlier
-        {"tea", "twice"},                                 // a keyword listed twice counts twice
-        {"book book book coffee cup", "cup"},             // a word twice counts once
+        {"read and drink coffee", "book"},                 // 1 against 1: the earlier
+        {"tea", "twice"},                                  // a keyword listed twice counts twice
+        {"book book book coffee cup", "cup"},              // a word twice counts once
         {"a MUG", "spaced"},
     };
     for (const auto& [sentence, expected] : rows) {
@@ -156,7 +156,8 @@ TEST(KeepsakeShippedLibrary, DecodesAndEveryModelIsSound)
 
 TEST(KeepsakeShippedLibrary, RegeneratedBytesMatchTheShippedFiles)
 {
-    const std::filesystem::path folder = std::filesystem::path(SORELLE_SOURCE_DIR) / "resources" / "Keepsakes";
+    const std::filesystem::path folder =
+        std::filesystem::path(SORELLE_SOURCE_DIR) / "resources" / "Keepsakes";
     const auto files = keepsake_models::libraryFiles();
     std::size_t shipped = 0;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {

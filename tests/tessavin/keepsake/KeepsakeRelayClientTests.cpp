@@ -1,5 +1,7 @@
 #include "KeepsakeTestSupport.hpp"
+#include "kit_foundation/TemporaryFolder.hpp"
 #include "support/LoopbackHttpServer.hpp"
+#include "support/LoopbackTlsServer.hpp"
 
 #include "tessavin/keepsake/KeepsakeRelayClient.hpp"
 #include "tessavin/keepsake/KeepsakeRelayEndpoint.hpp"
@@ -22,9 +24,8 @@ KeepsakeRelayClient clientFor(const std::string& base)
 // A server that answers every request with one fixed reply.
 struct FixedRelay {
     explicit FixedRelay(std::string reply)
-        : server([reply = std::move(reply)](const LoopbackHttpServer::Request&, LoopbackHttpServer::Connection& c) {
-              c.send(reply);
-          })
+        : server([reply = std::move(reply)](const LoopbackHttpServer::Request&,
+                                            LoopbackHttpServer::Connection& c) { c.send(reply); })
     {
     }
     KeepsakeRelayClient client() const { return clientFor(server.url()); }
@@ -43,9 +44,11 @@ TEST(KeepsakeRelayEndpointTest, Rows)
     const Row rows[] = {
         {"trimmed", std::string(" https://relay.example/ \n"), std::nullopt, "https://relay.example/"},
         {"capital scheme", std::string("HTTPS://relay.example"), std::nullopt, "HTTPS://relay.example"},
-        {"loopback http from the environment", std::nullopt, "http://127.0.0.1:8080", "http://127.0.0.1:8080"},
+        {"loopback http from the environment", std::nullopt, "http://127.0.0.1:8080",
+         "http://127.0.0.1:8080"},
         {"loopback http v6", std::nullopt, "http://[::1]:8080/", "http://[::1]:8080/"},
-        {"loopback http from the build setting", std::string("http://localhost:8080"), std::nullopt, std::nullopt},
+        {"loopback http from the build setting", std::string("http://localhost:8080"), std::nullopt,
+         std::nullopt},
         {"http elsewhere", std::nullopt, "http://relay.example", std::nullopt},
         {"no host", std::nullopt, "https://", std::nullopt},
         {"other scheme", std::nullopt, "ftp://relay.example", std::nullopt},
@@ -63,11 +66,27 @@ TEST(KeepsakeRelayEndpointTest, Rows)
     }
 }
 
+TEST(KeepsakeRelayEndpointTest, TheBuildSettingComesFromTheBuildInfoResource)
+{
+    testing_support::TemporaryFolder folder;
+    const kit::Resources resources({folder.path()});
+    EXPECT_FALSE(KeepsakeRelayEndpoint::infoValue(resources));
+    testing_support::TemporaryFolder::write(folder / "build-info.json", R"({"VelmoraKeepsakeEndpoint":7})");
+    EXPECT_FALSE(KeepsakeRelayEndpoint::infoValue(resources));
+    testing_support::TemporaryFolder::write(folder / "build-info.json",
+                                            R"({"VelmoraKeepsakeEndpoint":"https://relay.example"})");
+    EXPECT_EQ(KeepsakeRelayEndpoint::infoValue(resources),
+              std::optional<std::string>("https://relay.example"));
+    EXPECT_EQ(KeepsakeRelayClient::clientTagFor("1.0.0"), "kovanti/1.0.0");
+    EXPECT_EQ(KeepsakeRelayClient::clientTagFor(""), "kovanti/dev");
+}
+
 TEST(KeepsakeRelayClientTest, RequestLocations)
 {
     const KeepsakeRelayClient withSlash = clientFor("https://relay.example/base/");
     const KeepsakeRelayClient without = clientFor("https://relay.example/base");
-    EXPECT_EQ(withSlash.url("api/keepsake"), std::optional<std::string>("https://relay.example/base/api/keepsake"));
+    EXPECT_EQ(withSlash.url("api/keepsake"),
+              std::optional<std::string>("https://relay.example/base/api/keepsake"));
     EXPECT_EQ(without.url("api/keepsake"), withSlash.url("api/keepsake"));
     EXPECT_EQ(without.url("/models/a.glb"), without.url("models/a.glb"));
     EXPECT_FALSE(without.url("models/a b.glb"));
@@ -86,7 +105,8 @@ TEST(KeepsakeRelayClientTest, SubmissionSendsExactlyTheThreeFields)
     EXPECT_EQ(requests[0].target, "/api/keepsake");
     EXPECT_EQ(requests[0].header("content-type"), "application/json");
     EXPECT_EQ(requests[0].header("accept"), "application/json");
-    EXPECT_EQ(requests[0].body, R"({"client":"kovanti/1.0","lang":"en","text":")" + std::string(200, 'w') + "\"}");
+    EXPECT_EQ(requests[0].body,
+              R"({"client":"kovanti/1.0","lang":"en","text":")" + std::string(200, 'w') + "\"}");
     EXPECT_EQ(requests[1].body, R"({"client":"kovanti/1.0","lang":"zh","text":"读书"})");
     EXPECT_EQ(requests[2].body, R"({"client":"kovanti/1.0","lang":"en","text":"x"})");
     for (const auto& request : requests) {
@@ -104,20 +124,25 @@ TEST(KeepsakeRelayClientTest, SubmissionReplyRows)
          KeepsakeSubmit::accepted(std::string(128, 'a'))},
         {LoopbackHttpServer::json(201, R"({"id":"has space"})"), KeepsakeSubmit::fallback("bad-response")},
         {LoopbackHttpServer::json(201, R"({"id":"a/b"})"), KeepsakeSubmit::fallback("bad-response")},
-        {LoopbackHttpServer::json(201, R"({"id":")" + longID + "\"}"), KeepsakeSubmit::fallback("bad-response")},
+        {LoopbackHttpServer::json(201, R"({"id":")" + longID + "\"}"),
+         KeepsakeSubmit::fallback("bad-response")},
         {LoopbackHttpServer::json(201, R"({"id":7})"), KeepsakeSubmit::fallback("bad-response")},
         {LoopbackHttpServer::json(202, ""), KeepsakeSubmit::fallback("bad-response")},
-        {LoopbackHttpServer::reply(201, "text/plain", R"({"id":"task"})"), KeepsakeSubmit::fallback("bad-response")},
+        {LoopbackHttpServer::reply(201, "text/plain", R"({"id":"task"})"),
+         KeepsakeSubmit::fallback("bad-response")},
         {LoopbackHttpServer::json(429, R"({"error":"quota-day"})"), KeepsakeSubmit::fallback("quota-day")},
         {LoopbackHttpServer::json(429, ""), KeepsakeSubmit::fallback("rate-limit")},
-        {LoopbackHttpServer::json(429, R"({"error":"Bad <script>"})"), KeepsakeSubmit::fallback("rate-limit")},
+        {LoopbackHttpServer::json(429, R"({"error":"Bad <script>"})"),
+         KeepsakeSubmit::fallback("rate-limit")},
         {LoopbackHttpServer::json(429, R"({"error":")" + std::string(65, 'a') + "\"}"),
          KeepsakeSubmit::fallback("rate-limit")},
-        {LoopbackHttpServer::json(503, R"({"error":"maintenance"})"), KeepsakeSubmit::fallback("maintenance")},
+        {LoopbackHttpServer::json(503, R"({"error":"maintenance"})"),
+         KeepsakeSubmit::fallback("maintenance")},
         {LoopbackHttpServer::json(503, R"({"error":3})"), KeepsakeSubmit::fallback("unavailable")},
         {LoopbackHttpServer::json(400, R"({"error":"x"})"), KeepsakeSubmit::fallback("bad-request")},
         {LoopbackHttpServer::json(500, "{}"), KeepsakeSubmit::fallback("http-500")},
-        {LoopbackHttpServer::reply(302, "text/plain", "", "Location: /elsewhere\r\n"), KeepsakeSubmit::fallback("http-302")},
+        {LoopbackHttpServer::reply(302, "text/plain", "", "Location: /elsewhere\r\n"),
+         KeepsakeSubmit::fallback("http-302")},
         {"this is not http\r\n\r\n", KeepsakeSubmit::fallback("offline")},
         {LoopbackHttpServer::json(201, R"({"id":"task","pad":")" + std::string(70'000, 'p') + "\"}"),
          KeepsakeSubmit::fallback("bad-response")},
@@ -141,15 +166,27 @@ TEST(KeepsakeRelayClientTest, NoRelayIsOffline)
     EXPECT_EQ(clientFor("http://127.0.0.1:" + std::to_string(port)).status("t"), KeepsakeStatus::transient());
 }
 
+TEST(KeepsakeRelayClientTest, ARelayWithASelfSignedCertificateIsOffline)
+{
+    testing_support::LoopbackTlsServer server;
+    const KeepsakeRelayClient client = clientFor(server.url());
+    EXPECT_EQ(client.submit("read", "en"), KeepsakeSubmit::fallback("offline"));
+    EXPECT_EQ(server.handshakes(), 0);
+}
+
 TEST(KeepsakeRelayClientTest, StatusReplyRows)
 {
     const std::pair<std::string, KeepsakeStatus> rows[] = {
         {LoopbackHttpServer::json(200, R"({"status":"running","progress":40})"), KeepsakeStatus::working(40)},
         {LoopbackHttpServer::json(200, R"({"status":"queued"})"), KeepsakeStatus::working(std::nullopt)},
-        {LoopbackHttpServer::json(200, R"({"status":"running","progress":"40"})"), KeepsakeStatus::working(std::nullopt)},
-        {LoopbackHttpServer::json(200, R"({"status":"running","progress":40.5})"), KeepsakeStatus::working(std::nullopt)},
-        {LoopbackHttpServer::json(200, R"({"status":"success","model":"m/a.glb"})"), KeepsakeStatus::success("m/a.glb")},
-        {LoopbackHttpServer::json(200, R"({"status":"success","model":""})"), KeepsakeStatus::failed("no-model")},
+        {LoopbackHttpServer::json(200, R"({"status":"running","progress":"40"})"),
+         KeepsakeStatus::working(std::nullopt)},
+        {LoopbackHttpServer::json(200, R"({"status":"running","progress":40.5})"),
+         KeepsakeStatus::working(std::nullopt)},
+        {LoopbackHttpServer::json(200, R"({"status":"success","model":"m/a.glb"})"),
+         KeepsakeStatus::success("m/a.glb")},
+        {LoopbackHttpServer::json(200, R"({"status":"success","model":""})"),
+         KeepsakeStatus::failed("no-model")},
         {LoopbackHttpServer::json(200, R"({"status":"success"})"), KeepsakeStatus::failed("no-model")},
         {LoopbackHttpServer::json(200, R"({"status":"Success","model":"m"})"), KeepsakeStatus::transient()},
         {LoopbackHttpServer::json(200, R"({"status":"refused"})"), KeepsakeStatus::failed("refused")},
@@ -191,8 +228,8 @@ TEST(KeepsakeRelayClientTest, StatusChecksAndEncodesTheTaskIdentifier)
     EXPECT_EQ(relay.server.requests()[0].target, "/api/keepsake/%E4%BB%BB%E5%8A%A1");
 }
 
-KeepsakeRelayClient::DownloadError::Kind downloadFailure(const KeepsakeRelayClient& client, const std::string& path,
-                                                         int* status = nullptr)
+KeepsakeRelayClient::DownloadError::Kind downloadFailure(const KeepsakeRelayClient& client,
+                                                         const std::string& path, int* status = nullptr)
 {
     try {
         client.download(path);
@@ -209,9 +246,9 @@ KeepsakeRelayClient::DownloadError::Kind downloadFailure(const KeepsakeRelayClie
 TEST(KeepsakeRelayClientTest, RefusedModelPathsSendNothing)
 {
     FixedRelay relay(LoopbackHttpServer::reply(200, "model/gltf-binary", keepsake_testing::tinyGlb()));
-    for (const char* path : {"../x.glb", "a/../../x.glb", "https://evil.example/x.glb", "//evil.example/x.glb",
-                             "%2e%2e/x.glb", "a/%2E%2E/x.glb", "a\\b.glb", "a%5Cb.glb", "a%0a.glb", "a%zz.glb",
-                             "a%2", "a b.glb", "a\tb.glb"}) {
+    for (const char* path :
+         {"../x.glb", "a/../../x.glb", "https://evil.example/x.glb", "//evil.example/x.glb", "%2e%2e/x.glb",
+          "a/%2E%2E/x.glb", "a\\b.glb", "a%5Cb.glb", "a%0a.glb", "a%zz.glb", "a%2", "a b.glb", "a\tb.glb"}) {
         EXPECT_EQ(downloadFailure(relay.client(), path), DownloadKind::refusedPath) << path;
     }
     EXPECT_TRUE(relay.server.requests().empty());
@@ -221,26 +258,27 @@ TEST(KeepsakeRelayClientTest, DownloadRows)
 {
     const std::string exact = keepsake_testing::tinyGlb(8'388'608);
     const std::string over(8'388'609, 'g');
-    LoopbackHttpServer server([&](const LoopbackHttpServer::Request& request, LoopbackHttpServer::Connection& c) {
-        const std::string& target = request.target;
-        if (target == "/m/ok.glb") {
-            c.send(LoopbackHttpServer::reply(200, "model/gltf-binary", keepsake_testing::tinyGlb()));
-        } else if (target == "/m/exact.glb") {
-            c.send(LoopbackHttpServer::reply(200, "model/gltf-binary", exact));
-        } else if (target == "/m/declared.glb") {
-            c.send("HTTP/1.1 200 OK\r\nContent-Length: 8388609\r\nConnection: close\r\n\r\nglTF");
-            c.pause(std::chrono::milliseconds(3000));
-        } else if (target == "/m/undeclared.glb") {
-            c.send(LoopbackHttpServer::headWithoutLength(200, "model/gltf-binary"));
-            c.send(over);
-        } else if (target == "/m/text.glb") {
-            c.send(LoopbackHttpServer::reply(200, "text/plain", std::string(40, 'x')));
-        } else if (target == "/m/cut.glb") {
-            c.send("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nglTF");
-        } else {
-            c.send(LoopbackHttpServer::reply(404, "text/plain", "nope"));
-        }
-    });
+    LoopbackHttpServer server(
+        [&](const LoopbackHttpServer::Request& request, LoopbackHttpServer::Connection& c) {
+            const std::string& target = request.target;
+            if (target == "/m/ok.glb") {
+                c.send(LoopbackHttpServer::reply(200, "model/gltf-binary", keepsake_testing::tinyGlb()));
+            } else if (target == "/m/exact.glb") {
+                c.send(LoopbackHttpServer::reply(200, "model/gltf-binary", exact));
+            } else if (target == "/m/declared.glb") {
+                c.send("HTTP/1.1 200 OK\r\nContent-Length: 8388609\r\nConnection: close\r\n\r\nglTF");
+                c.pause(std::chrono::milliseconds(3000));
+            } else if (target == "/m/undeclared.glb") {
+                c.send(LoopbackHttpServer::headWithoutLength(200, "model/gltf-binary"));
+                c.send(over);
+            } else if (target == "/m/text.glb") {
+                c.send(LoopbackHttpServer::reply(200, "text/plain", std::string(40, 'x')));
+            } else if (target == "/m/cut.glb") {
+                c.send("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nglTF");
+            } else {
+                c.send(LoopbackHttpServer::reply(404, "text/plain", "nope"));
+            }
+        });
     const KeepsakeRelayClient client = clientFor(server.url() + "/");
     EXPECT_EQ(client.download("m/ok.glb"), keepsake_testing::tinyGlb());
     EXPECT_EQ(client.download("/m/exact.glb").size(), 8'388'608u);

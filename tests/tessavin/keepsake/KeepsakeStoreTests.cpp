@@ -25,7 +25,8 @@ const char* const validRecord = R"({"id":"12345678-0000-4000-8000-00000000000A",
 
 std::string indexWith(const std::string& recordText, const std::string& version = "1")
 {
-    return R"({"schemaVersion":)" + version + R"(,"startedAt":"2025-03-01T08:00:00Z","records":[)" + recordText + "]}";
+    return R"({"schemaVersion":)" + version + R"(,"startedAt":"2025-03-01T08:00:00Z","records":[)" +
+           recordText + "]}";
 }
 
 class KeepsakeStoreTest : public ::testing::Test {
@@ -162,7 +163,8 @@ TEST_F(KeepsakeStoreTest, SettingAsideWithinOneSecondNeverReplacesAFile)
     EXPECT_EQ(keepsakeFiles(), (std::vector<std::string>{"index.unreadable-1740819600-1.json",
                                                          "index.unreadable-1740819600-2.json",
                                                          "index.unreadable-1740819600.json"}));
-    EXPECT_EQ(TemporaryFolder::read(folder.path() / "keepsakes" / "index.unreadable-1740819600-2.json"), "broken 2");
+    EXPECT_EQ(TemporaryFolder::read(folder.path() / "keepsakes" / "index.unreadable-1740819600-2.json"),
+              "broken 2");
 }
 
 TEST_F(KeepsakeStoreTest, ANewerProgramsIndexStaysWhereItIs)
@@ -235,7 +237,8 @@ TEST(KeepsakeStoreNames, ModelFilesArePlainLowerCaseNames)
     EXPECT_EQ(KeepsakeStore::modelFileName(id), "e621e1f8-c36c-495a-93fc-0c247a3e6e5f.glb");
     EXPECT_EQ(store.directory(), std::filesystem::path("/data/keepsakes"));
     EXPECT_EQ(store.modelURL("a.glb"), std::filesystem::path("/data/keepsakes/a.glb"));
-    for (const std::string& bad : std::vector<std::string>{"", ".", "..", "../../x", "a/b", std::string("a\0b", 3)}) {
+    for (const std::string& bad :
+         std::vector<std::string>{"", ".", "..", "../../x", "a/b", std::string("a\0b", 3)}) {
         EXPECT_FALSE(store.modelURL(bad)) << bad;
     }
 }

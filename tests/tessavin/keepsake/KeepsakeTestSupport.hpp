@@ -31,7 +31,8 @@ inline std::string tinyGlb(std::size_t totalBytes = 28)
 
 inline kit::UUID uuid(int n)
 {
-    return kit::UUID::fromRandomWords(0x1234567800000000ULL + static_cast<std::uint64_t>(n), 0xABCDEF0000000000ULL);
+    return kit::UUID::fromRandomWords(0x1234567800000000ULL + static_cast<std::uint64_t>(n),
+                                      0xABCDEF0000000000ULL);
 }
 
 // 2025-03-01T09:00:00Z plus seconds.
@@ -40,7 +41,8 @@ inline kit::Date at(double seconds)
     return kit::Date{762512400.0 + seconds};
 }
 
-inline tessavin::KeepsakeRecord record(int n, tessavin::KeepsakeState state = tessavin::KeepsakeState::pending)
+inline tessavin::KeepsakeRecord record(int n,
+                                       tessavin::KeepsakeState state = tessavin::KeepsakeState::pending)
 {
     tessavin::KeepsakeRecord r;
     r.id = uuid(n);

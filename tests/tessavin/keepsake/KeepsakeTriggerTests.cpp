@@ -93,10 +93,17 @@ TEST(KeepsakeTrigger, RelayTextRows)
 TEST(KeepsakeTrigger, LanguageRows)
 {
     const std::pair<const char*, const char*> rows[] = {
-        {"fix the bug", "en"},       {"fix the 虫", "zh"},      {"ひらがなだけ", "en"},
-        {"한국어 문장", "en"},        {"", "en"},                {"\u3400", "zh"},
-        {"\u9FFF", "zh"},            {"\uF900", "zh"},          {"\uFAFF", "zh"},
-        {"\U00020000 later", "en"}, {"\u33FF\uA000", "en"},
+        {"fix the bug", "en"},
+        {"fix the 虫", "zh"},
+        {"ひらがなだけ", "en"},
+        {"한국어 문장", "en"},
+        {"", "en"},
+        {"\u3400", "zh"},
+        {"\u9FFF", "zh"},
+        {"\uF900", "zh"},
+        {"\uFAFF", "zh"},
+        {"\U00020000 later", "en"},
+        {"\u33FF\uA000", "en"},
     };
     for (const auto& [text, expected] : rows) {
         EXPECT_EQ(KeepsakeTrigger::language(text), expected) << text;
@@ -117,7 +124,8 @@ TEST(KeepsakeConsentTest, ModeRows)
         {false, false, true, false, KeepsakeMode::library("undecided")},
     };
     for (const Row& row : rows) {
-        EXPECT_EQ(KeepsakeConsent::mode(row.enabled, row.decided, row.configured, row.askingNow), row.expected);
+        EXPECT_EQ(KeepsakeConsent::mode(row.enabled, row.decided, row.configured, row.askingNow),
+                  row.expected);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "kit/foundation/curl/CurlHttpClient.hpp"
 
+#include <chrono>
 #include <cmath>
 #include <curl/curl.h>
 #include <memory>
@@ -27,6 +28,12 @@ struct Exchange {
     const HttpClient::Handlers* handlers = nullptr;
     std::optional<HttpResponseHead> head;
     bool stopped = false;
+    // The last moment anything moved (a byte sent or received); the idle timeout counts from it.
+    std::chrono::steady_clock::time_point lastProgress = std::chrono::steady_clock::now();
+    curl_off_t sent = 0;
+    curl_off_t received = 0;
+
+    void noteProgress() { lastProgress = std::chrono::steady_clock::now(); }
 };
 
 long milliseconds(double seconds)
@@ -43,6 +50,7 @@ size_t onHeaderLine(char* data, size_t size, size_t count, void* context)
 {
     auto* exchange = static_cast<Exchange*>(context);
     const size_t length = size * count;
+    exchange->noteProgress();
     const std::string_view line(data, length);
     if (line != "\r\n" && line != "\n") {
         return length;
@@ -75,11 +83,23 @@ size_t onBody(char* data, size_t size, size_t count, void* context)
 {
     auto* exchange = static_cast<Exchange*>(context);
     const size_t length = size * count;
+    exchange->noteProgress();
     if (exchange->handlers->onData && !exchange->handlers->onData(std::string_view(data, length))) {
         exchange->stopped = true;
         return CURL_WRITEFUNC_ERROR;
     }
     return length;
+}
+
+int onTransferProgress(void* context, curl_off_t, curl_off_t received, curl_off_t, curl_off_t sent)
+{
+    auto* exchange = static_cast<Exchange*>(context);
+    if (received != exchange->received || sent != exchange->sent) {
+        exchange->received = received;
+        exchange->sent = sent;
+        exchange->noteProgress();
+    }
+    return 0;
 }
 
 HttpFailure failureOf(CURLcode code)
@@ -111,10 +131,9 @@ void configure(CURL* easy, const HttpRequest& request, curl_slist* headers, Exch
     curl_easy_setopt(easy, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, milliseconds(request.idleTimeout));
     curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, milliseconds(request.overallTimeout));
-    // Fewer than one byte a second for the idle time counts as stalled.
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME,
-                     std::max(1L, static_cast<long>(std::ceil(std::min(request.idleTimeout, 1.0e6)))));
+    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &onTransferProgress);
+    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &exchange);
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &onHeaderLine);
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, &exchange);
@@ -139,6 +158,13 @@ void configure(CURL* easy, const HttpRequest& request, curl_slist* headers, Exch
 bool isCancelled(const HttpRequest& request)
 {
     return request.cancelled && request.cancelled->load();
+}
+
+bool isIdleTooLong(const HttpRequest& request, const Exchange& exchange)
+{
+    const double idle =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - exchange.lastProgress).count();
+    return std::isfinite(request.idleTimeout) && idle > request.idleTimeout;
 }
 
 } // namespace
@@ -183,12 +209,18 @@ HttpOutcome CurlHttpClient::send(const HttpRequest& request, const Handlers& han
     curl_multi_add_handle(multi.get(), easy.get());
     int running = 1;
     bool cancelled = false;
+    bool idle = false;
+    exchange.noteProgress();
     while (running > 0) {
         if (curl_multi_perform(multi.get(), &running) != CURLM_OK) {
             break;
         }
         if (isCancelled(request)) {
             cancelled = true;
+            break;
+        }
+        if (running > 0 && isIdleTooLong(request, exchange)) {
+            idle = true;
             break;
         }
         if (running > 0) {
@@ -207,6 +239,9 @@ HttpOutcome CurlHttpClient::send(const HttpRequest& request, const Handlers& han
     outcome.head = exchange.head;
     if (cancelled) {
         outcome.failure = HttpFailure::cancelled;
+    } else if (idle) {
+        outcome.failure = HttpFailure::timeout;
+        outcome.detail = "nothing moved for the idle time";
     } else if (exchange.stopped) {
         outcome.failure = HttpFailure::stopped;
     } else if (running > 0) {
