@@ -3,6 +3,7 @@
 #include "support/LoopbackHttpServer.hpp"
 
 #include "tessavin/keepsake/KeepsakeKeeper.hpp"
+#include "tessavin/keepsake/SystemKeepsakeClock.hpp"
 
 #include "kit/foundation/FaultyFileSystem.hpp"
 #include "kit/foundation/Log.hpp"
@@ -523,6 +524,38 @@ TEST_F(KeepsakeKeeperTest, ANewerIndexMakesTheKeeperReadOnly)
     keeper->sync({round(1)}, KeepsakeMode::library("undecided"));
     EXPECT_EQ(TemporaryFolder::read(keepsakes() / "index.json"), newer);
     EXPECT_EQ(changeCount(), 0u);
+}
+
+TEST_F(KeepsakeKeeperTest, AnEditedTaskIdentifierIsNeverSent)
+{
+    KeepsakeRecord edited = leftOver(1, 30);
+    edited.relayTaskID = "../../admin";
+    edited.relaySubmittedAt = at(970);
+    writeIndex(KeepsakeIndex(at(0), {edited}));
+    auto keeper = this->keeper();
+    keeper->sync({}, KeepsakeMode::live());
+    keeper->waitUntilIdle();
+    EXPECT_EQ(recordOf(*keeper, 1).fallbackReason, std::optional<std::string>("unknown-task"));
+    EXPECT_TRUE(relay.targets().empty());
+}
+
+TEST(SystemKeepsakeClockTest, AWaitEndsSoonAfterCancellation)
+{
+    SystemKeepsakeClock clock;
+    std::atomic<bool> cancelled{false};
+    std::thread canceller([&cancelled] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        cancelled = true;
+    });
+    const auto start = std::chrono::steady_clock::now();
+    clock.sleep(10, cancelled);
+    const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    canceller.join();
+    EXPECT_LT(waited, 0.3);
+    const kit::Date before = clock.now();
+    clock.sleep(0.05, cancelled);
+    clock.sleep(-1, cancelled);
+    EXPECT_GE(clock.now(), before);
 }
 
 TEST(KeepsakeKeeperTiming, PollIntervals)
