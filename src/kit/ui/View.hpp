@@ -95,6 +95,15 @@ class View {
     View allowsHitTesting(bool enabled) const;
     View help(std::string text) const;
     View keyboardShortcut(KeyboardShortcut shortcut) const;
+    // Key presses and releases while this view or one inside it has focus (or,
+    // with nothing focused, the first such view in the window). A handler
+    // returns whether it used the key; unused keys go on to shortcuts.
+    // Focus bound to a caller's flag (the first view inside that takes focus).
+    View focused(Binding<bool> isFocused) const;
+    // Return in a text field inside runs `action`.
+    View onSubmit(std::function<void()> action) const;
+    View onKeyPress(std::function<bool(const KeyEvent&)> down,
+                    std::function<bool(const KeyEvent&)> up = {}) const;
     View onAppear(std::function<void()> action) const;
     View onDisappear(std::function<void()> action) const;
     template <class T>

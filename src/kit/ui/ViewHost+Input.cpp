@@ -2,6 +2,8 @@
 // hover tracking, focus, shortcuts and popover dismissal.
 #include "kit/ui/ViewHost.hpp"
 
+#include <algorithm>
+
 namespace kit {
 
 bool ViewHost::hitTest(const Element& e, Point p, std::vector<const Element*>& chain)
@@ -42,7 +44,7 @@ std::vector<const Element*> ViewHost::hitChain(Point p)
     return chain;
 }
 
-void ViewHost::pointerPressed(Point p)
+void ViewHost::pointerPressed(Point p, int clickCount)
 {
     ensureUpToDate();
     if (!popovers_.empty()) {
@@ -62,27 +64,53 @@ void ViewHost::pointerPressed(Point p)
     }
     const auto chain = hitChain(p);
     std::uint64_t pressed = 0, focus = 0;
+    const Element* tracker = nullptr;
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
         if (!pressed && (*it)->node->isPressable(**it))
             pressed = (*it)->key;
         if (!focus && (*it)->node->isFocusable() && (*it)->env->isEnabled)
             focus = (*it)->key;
+        if (!tracker && !pressed && (*it)->node->tracksPointer(**it) && (*it)->env->isEnabled)
+            tracker = *it;
     }
     setFocus(focus);
-    if (pressed != pressedKey_) {
-        pressedKey_ = pressed;
-        invalidate();
-    }
+    trackedKey_ = pressed;
+    showPressed(pressed);
+    pointerTarget_ = tracker ? tracker->key : 0;
+    if (tracker)
+        tracker->node->pointerDown(*tracker, p, clickCount, *this);
+}
+
+const Element* ViewHost::pointerTargetElement() const
+{
+    return pointerTarget_ ? findElement(pointerTarget_) : nullptr;
+}
+
+void ViewHost::showPressed(std::uint64_t key)
+{
+    if (key == pressedKey_)
+        return;
+    pressedKey_ = key;
+    invalidate();
+}
+
+bool ViewHost::chainHolds(Point p, std::uint64_t key)
+{
+    const auto chain = hitChain(p);
+    return std::any_of(chain.begin(), chain.end(), [key](const Element* e) { return e->key == key; });
 }
 
 void ViewHost::pointerReleased(Point p)
 {
-    if (!pressedKey_)
+    if (const Element* t = pointerTargetElement())
+        t->node->pointerUp(*t, p, *this);
+    pointerTarget_ = 0;
+    if (!trackedKey_)
         return;
-    const std::uint64_t pressed = pressedKey_;
+    const std::uint64_t pressed = trackedKey_;
     const auto chain = hitChain(p);
-    pressedKey_ = 0;
-    invalidate();
+    trackedKey_ = 0;
+    showPressed(0);
     for (const Element* e : chain) {
         if (e->key == pressed && e->node->isPressable(*e)) {
             e->node->activate(*e, *this);
@@ -139,6 +167,12 @@ void ViewHost::updateHover(Point p, bool inside)
 void ViewHost::pointerMoved(Point p)
 {
     pointer_ = p;
+    // A pressed control looks pressed only while the pointer is over it; it
+    // still takes the release, which acts only inside.
+    if (trackedKey_)
+        showPressed(chainHolds(p, trackedKey_) ? trackedKey_ : 0);
+    if (const Element* t = pointerTargetElement())
+        t->node->pointerDragged(*t, p, *this);
     updateHover(p, true);
 }
 
@@ -158,13 +192,52 @@ void ViewHost::scrolled(Point p, double dx, double dy)
         }
 }
 
+std::vector<const Element*> ViewHost::keyResponders() const
+{
+    std::vector<const Element*> path;
+    std::function<bool(const Element&)> walk = [&](const Element& e) {
+        path.push_back(&e);
+        if (e.key == focusedKey_)
+            return true;
+        for (const auto& c : e.children)
+            if (walk(c))
+                return true;
+        path.pop_back();
+        return false;
+    };
+    std::function<const Element*(const Element&)> firstUnfocused = [&](const Element& e) -> const Element* {
+        if (e.node->takesKeysUnfocused())
+            return &e;
+        for (const auto& c : e.children)
+            if (const Element* f = firstUnfocused(c))
+                return f;
+        return nullptr;
+    };
+    if (focusedKey_) {
+        for (const auto& p : popovers_)
+            if (walk(p->root))
+                break;
+        if (path.empty() && root_)
+            walk(*root_);
+    } else if (root_) {
+        if (const Element* f = firstUnfocused(*root_))
+            path.push_back(f);
+    }
+    // Innermost first: the focused view, then the views around it.
+    std::reverse(path.begin(), path.end());
+    return path;
+}
+
 bool ViewHost::keyPressed(const KeyEvent& event)
 {
     ensureUpToDate();
-    if (focusedKey_)
-        if (const Element* f = findElement(focusedKey_))
-            if (f->node->handleKey(*f, event, *this))
-                return true;
+    for (const Element* e : keyResponders())
+        if (e->node->handleKey(*e, event, *this))
+            return true;
+    if (event.key == Key::tab && !event.modifiers.command && !event.modifiers.option &&
+        !event.modifiers.control)
+        if (moveFocus(!event.modifiers.shift))
+            return true;
     if (event.key == Key::escape && !popovers_.empty()) {
         auto& pop = popovers_.back();
         if (pop->binding.set)
@@ -202,6 +275,44 @@ bool ViewHost::keyPressed(const KeyEvent& event)
         return false;
     target->node->activate(*target, *this);
     return true;
+}
+
+bool ViewHost::keyReleased(const KeyEvent& event)
+{
+    ensureUpToDate();
+    for (const Element* e : keyResponders())
+        if (e->node->handleKeyUp(*e, event, *this))
+            return true;
+    return false;
+}
+
+bool ViewHost::insertText(const std::string& text)
+{
+    ensureUpToDate();
+    const Element* f = focusedElement();
+    if (!f || !f->node->acceptsText(*f))
+        return false;
+    f->node->insertText(*f, text, *this);
+    return true;
+}
+
+void ViewHost::setMarkedText(const std::string& text, int cursorBytes)
+{
+    ensureUpToDate();
+    if (const Element* f = focusedElement(); f && f->node->acceptsText(*f))
+        f->node->setMarkedText(*f, text, cursorBytes, *this);
+}
+
+bool ViewHost::acceptsTextInput() const
+{
+    const Element* f = focusedElement();
+    return f && f->node->acceptsText(*f);
+}
+
+Rect ViewHost::textInputCaretRect() const
+{
+    const Element* f = focusedElement();
+    return f ? f->node->caretRect(*f, const_cast<ViewHost&>(*this)) : Rect{};
 }
 
 std::optional<std::string> ViewHost::tooltipAt(Point p)

@@ -1,10 +1,12 @@
 #include "kit/desktop/qt/QtDesktop.hpp"
 
+#include "kit/desktop/KeyCodes.hpp"
 #include "kit/ui/Graphics.hpp"
 #include "kit/ui/qt/QtCanvas.hpp"
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -15,6 +17,7 @@
 #include <QWheelEvent>
 #include <QWidget>
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 
@@ -30,6 +33,7 @@ Key mapKey(int key)
     case Qt::Key_Escape:
         return Key::escape;
     case Qt::Key_Tab:
+    case Qt::Key_Backtab:
         return Key::tab;
     case Qt::Key_Backspace:
         return Key::backspace;
@@ -45,6 +49,14 @@ Key mapKey(int key)
         return Key::down;
     case Qt::Key_Space:
         return Key::space;
+    case Qt::Key_Home:
+        return Key::home;
+    case Qt::Key_End:
+        return Key::end;
+    case Qt::Key_PageUp:
+        return Key::pageUp;
+    case Qt::Key_PageDown:
+        return Key::pageDown;
     default:
         return Key::character;
     }
@@ -71,6 +83,7 @@ class KitWidget final : public QWidget {
         setProperty("kitWindowNumber", w.number());
         setAttribute(Qt::WA_OpaquePaintEvent);
         setFocusPolicy(Qt::StrongFocus);
+        setAttribute(Qt::WA_InputMethodEnabled);
         setMinimumSize(int(std::ceil(w.minimumContentSize().width)),
                        int(std::ceil(w.minimumContentSize().height)));
         // Panels are tool windows; anything above the normal level stays on top.
@@ -130,14 +143,50 @@ class KitWidget final : public QWidget {
     }
     void keyPressEvent(QKeyEvent* e) override
     {
-        KeyEvent k;
-        k.key = mapKey(e->key());
-        k.text = e->text().toStdString();
-        k.modifiers = mapModifiers(e->modifiers());
-        if (k.key == Key::character && k.text.empty())
-            return QWidget::keyPressEvent(e);
+        const KeyEvent k = keyEvent(*e);
         if (!window_.host().keyPressed(k))
             QWidget::keyPressEvent(e);
+    }
+    void keyReleaseEvent(QKeyEvent* e) override
+    {
+        if (!window_.host().keyReleased(keyEvent(*e)))
+            QWidget::keyReleaseEvent(e);
+    }
+    void mouseDoubleClickEvent(QMouseEvent* e) override
+    {
+        window_.host().pointerPressed(point(e->position()), 2);
+        update();
+    }
+    // Text from an input method (fcitx5, IBus): the composition shows inline
+    // in the focused field until the method commits it.
+    void inputMethodEvent(QInputMethodEvent* e) override
+    {
+        ViewHost& host = window_.host();
+        if (!e->commitString().isEmpty())
+            host.insertText(e->commitString().toStdString());
+        int cursor = int(e->preeditString().size());
+        for (const auto& a : e->attributes())
+            if (a.type == QInputMethodEvent::Cursor)
+                cursor = a.start;
+        host.setMarkedText(e->preeditString().toStdString(), utf8Offset(e->preeditString(), cursor));
+        e->accept();
+        update();
+    }
+    // Tab and Shift-Tab move the kit's focus, not Qt's.
+    bool focusNextPrevChild(bool) override { return false; }
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override
+    {
+        ViewHost& host = window_.host();
+        switch (query) {
+        case Qt::ImEnabled:
+            return host.acceptsTextInput();
+        case Qt::ImCursorRectangle: {
+            const Rect r = host.textInputCaretRect();
+            return QRectF(r.x, r.y, r.width, r.height);
+        }
+        default:
+            return QWidget::inputMethodQuery(query);
+        }
     }
     bool event(QEvent* e) override
     {
@@ -154,6 +203,31 @@ class KitWidget final : public QWidget {
 
   private:
     static Point point(QPointF p) { return {p.x(), p.y()}; }
+    // A key as the kit reads it: the physical key through the key table, the
+    // characters it types, the held modifiers and whether it repeats.
+    static KeyEvent keyEvent(const QKeyEvent& e)
+    {
+        KeyEvent k;
+        k.key = mapKey(e.key());
+        k.text = e.text().toStdString();
+        if (k.key == Key::character) {
+            if (e.key() >= Qt::Key_A && e.key() <= Qt::Key_Z && e.modifiers().testFlag(Qt::ControlModifier)) {
+                // Ctrl turns a letter's text into a control character; shortcuts name the letter.
+                k.text = std::string(1, char('a' + (e.key() - Qt::Key_A)));
+            } else if (k.text.empty() || static_cast<unsigned char>(k.text[0]) < 0x20 || k.text[0] == 0x7f) {
+                k.key = Key::other;
+                k.text.clear();
+            }
+        }
+        k.modifiers = mapModifiers(e.modifiers());
+        k.keyCode = macKeyCodeForX11(e.nativeScanCode());
+        k.isRepeat = e.isAutoRepeat();
+        return k;
+    }
+    static int utf8Offset(const QString& s, int utf16)
+    {
+        return int(s.left(std::clamp(utf16, 0, int(s.size()))).toUtf8().size());
+    }
     void report()
     {
         if (applyingFrame)
@@ -213,7 +287,13 @@ class PresentedPeer final : public WindowPeer {
 
 class QtDesktopBackend final : public DesktopBackend {
   public:
-    QtDesktopBackend(int& argc, char** argv) : app_(argc, argv) {}
+    // One widget application per process: a backend made after another one
+    // (tests, the acceptance mode) runs on the application that is there.
+    QtDesktopBackend(int& argc, char** argv)
+    {
+        if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+            app_ = std::make_unique<QApplication>(argc, argv);
+    }
     int run() override { return QApplication::exec(); }
     void quit(int code) override { QApplication::exit(code); }
     TimerId scheduleTimer(double interval, bool repeats, std::function<void()> fire) override
@@ -279,13 +359,24 @@ class QtDesktopBackend final : public DesktopBackend {
     std::shared_ptr<TextEngine> textEngine() override { return Graphics::textEngine(); }
 
   private:
-    QApplication app_;
+    std::unique_ptr<QApplication> app_;
     TimerId next_ = 1;
     std::map<TimerId, std::unique_ptr<QTimer>> timers_;
     std::map<int, QPointer<QWidget>> widgets_;
 };
 
 } // namespace
+
+void startQtWidgetApplication()
+{
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return;
+    static int argc = 1;
+    static char name[] = "sorelle";
+    static char* argv[] = {name, nullptr};
+    // Lives as long as the process: Qt objects made later may outlive any owner.
+    new QApplication(argc, argv);
+}
 
 std::unique_ptr<DesktopBackend> makeQtDesktopBackend(int& argc, char** argv)
 {
