@@ -108,10 +108,15 @@ void TextEditBuffer::insert(const std::string& s)
     markedCursor_ = 0;
     if (s.empty() && !hasSelection())
         return;
-    // A space or a new line ends a typing run, so undo takes back a word at a time.
-    const bool plainTyping = !hasSelection() && s.find_first_of(" \n") == std::string::npos;
+    // Typing coalesces into one undo step per word: the first letter after a
+    // space or a new line starts the next one.
+    const bool blank = !s.empty() && s.find_first_not_of(" \n") == std::string::npos;
+    const bool plainTyping = !hasSelection() && (blank || s.find_first_of(" \n") == std::string::npos);
+    if (plainTyping && !blank && afterBlank_)
+        typingRun_ = false;
     remember(plainTyping);
     replaceSelection(s);
+    afterBlank_ = plainTyping && blank;
 }
 
 void TextEditBuffer::deleteBackward(bool wholeWord)

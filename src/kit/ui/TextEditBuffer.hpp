@@ -70,6 +70,7 @@ class TextEditBuffer {
     std::size_t markedCursor_ = 0;
     std::vector<Snapshot> undo_, redo_;
     bool typingRun_ = false;
+    bool afterBlank_ = false; // the last thing typed was a space or a new line
     static constexpr std::size_t undoLimit = 100;
 };
 

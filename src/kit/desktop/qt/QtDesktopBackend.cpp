@@ -5,6 +5,7 @@
 #include "kit/ui/qt/QtCanvas.hpp"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -73,6 +74,16 @@ Modifiers mapModifiers(Qt::KeyboardModifiers m)
     return out;
 }
 
+// The system clipboard, for the text fields of every window.
+class QtPasteboard final : public Pasteboard {
+  public:
+    std::string text() const override { return QGuiApplication::clipboard()->text().toStdString(); }
+    void setText(const std::string& text) override
+    {
+        QGuiApplication::clipboard()->setText(QString::fromStdString(text));
+    }
+};
+
 // A top-level widget that shows a window's view tree and feeds it input.
 class KitWidget final : public QWidget {
   public:
@@ -84,6 +95,7 @@ class KitWidget final : public QWidget {
         setAttribute(Qt::WA_OpaquePaintEvent);
         setFocusPolicy(Qt::StrongFocus);
         setAttribute(Qt::WA_InputMethodEnabled);
+        w.host().setPasteboard(std::make_shared<QtPasteboard>());
         setMinimumSize(int(std::ceil(w.minimumContentSize().width)),
                        int(std::ceil(w.minimumContentSize().height)));
         // Panels are tool windows; anything above the normal level stays on top.
