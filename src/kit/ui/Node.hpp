@@ -124,6 +124,10 @@ class Node {
     virtual void pointerDragged(const Element&, Point, ViewHost&) const {}
     virtual void pointerUp(const Element&, Point, ViewHost&) const {}
     virtual bool tracksPointer(const Element&) const { return false; }
+    virtual bool takesSecondaryClick(const Element&) const { return false; }
+    virtual void secondaryClick(const Element&, Point, ViewHost&) const {}
+    virtual bool tracksHoverLocation() const { return false; }
+    virtual void hoverMoved(const Element&, std::optional<Point>) const {}
     virtual void scroll(const Element&, double, double, ViewHost&) const {}
     virtual bool isScrollable() const { return false; }
     // Whether only points inside the frame reach the children (clips, scroll views).

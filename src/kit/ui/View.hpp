@@ -7,6 +7,7 @@
 #include "kit/ui/Input.hpp"
 #include "kit/ui/Paint.hpp"
 #include "kit/ui/Shape.hpp"
+#include "kit/ui/ViewInfo.hpp"
 
 #include <any>
 #include <functional>
@@ -31,6 +32,19 @@ struct FrameBounds {
 enum class AccessibilityTrait : unsigned { button = 1, header = 2, selected = 4, image = 8, staticText = 16 };
 
 using ButtonStyle = std::function<class View(const ButtonConfiguration&)>;
+
+// Where a drag is: where it started, where the pointer is, and the distance
+// between them (window points).
+struct DragValue {
+    Point startLocation;
+    Point location;
+    Size translation;
+};
+struct DragGesture {
+    std::function<void(const DragValue&)> onChanged;
+    std::function<void(const DragValue&)> onEnded;
+    double minimumDistance = 10; // points the pointer moves before the drag begins
+};
 
 // A view is a cheap immutable value: a shared pointer to a node. Modifiers wrap
 // the node in another node; nothing is changed after construction.
@@ -91,6 +105,11 @@ class View {
     View buttonStyle(ButtonStyle style) const;
     View onTapGesture(std::function<void()> action) const;
     View onHover(std::function<void(bool)> action) const;
+    // The pointer's place while it is over the view (absent when it leaves).
+    View onContinuousHover(std::function<void(std::optional<Point>)> action) const;
+    View gesture(DragGesture drag) const;
+    // A secondary (right) click, at its place in window points: context menus.
+    View onSecondaryClick(std::function<void(Point)> action) const;
     View contentShape(const Shape& shape) const;
     View allowsHitTesting(bool enabled) const;
     View help(std::string text) const;
@@ -138,6 +157,8 @@ class View {
     View accessibilityValue(std::string value) const;
     View accessibilityHidden(bool hidden = true) const;
     View accessibilityAddTraits(AccessibilityTrait trait) const;
+    // The role queries and assistive tools list this view under (controls).
+    View accessibilityRole(Role role) const;
 
     // Applies a function to this view; reads like a modifier of the caller's own.
     View modifier(const std::function<View(View)>& f) const { return f(*this); }

@@ -100,6 +100,17 @@ bool ViewHost::chainHolds(Point p, std::uint64_t key)
     return std::any_of(chain.begin(), chain.end(), [key](const Element* e) { return e->key == key; });
 }
 
+void ViewHost::secondaryPressed(Point p)
+{
+    ensureUpToDate();
+    const auto chain = hitChain(p);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+        if ((*it)->node->takesSecondaryClick(**it)) {
+            (*it)->node->secondaryClick(**it, p, *this);
+            return;
+        }
+}
+
 void ViewHost::pointerReleased(Point p)
 {
     if (const Element* t = pointerTargetElement())
@@ -158,10 +169,16 @@ void ViewHost::updateHover(Point p, bool inside)
             left.push_back(k);
     hovered_ = now;
     for (auto k : left)
-        if (const Element* e = findElement(k))
+        if (const Element* e = findElement(k)) {
             e->node->hoverChanged(*e, false);
+            if (e->node->tracksHoverLocation())
+                e->node->hoverMoved(*e, std::nullopt);
+        }
     for (const Element* e : entered)
         e->node->hoverChanged(*e, true);
+    for (auto k : hovered_)
+        if (const Element* e = findElement(k); e && e->node->tracksHoverLocation())
+            e->node->hoverMoved(*e, p);
 }
 
 void ViewHost::pointerMoved(Point p)

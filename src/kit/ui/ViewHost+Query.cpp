@@ -46,12 +46,12 @@ void ViewHost::collectInfo(const Element& e, const Transform& t, double opacity,
         v.opacity = opacity;
         v.enabled = enabled && v.enabled;
         std::string firstLabel;
-        if (role == Role::button || role == Role::text || role == Role::textField || role == Role::image) {
+        if (role != Role::group && role != Role::scrollView && role != Role::popover) {
             collectTexts(e, v.text, firstLabel);
             if (v.label.empty())
                 v.label = v.text.empty() ? firstLabel : v.text;
             out.push_back(std::move(v));
-            if (role != Role::button)
+            if (role == Role::text || role == Role::textField || role == Role::image)
                 return;
             // A button's label is part of the button; only nested controls are listed.
             for (const auto& c : e.children)

@@ -100,6 +100,7 @@ class ViewHost {
     // A press; `clickCount` 2 for the second press of a double click.
     void pointerPressed(Point p, int clickCount = 1);
     void pointerReleased(Point p);
+    void secondaryPressed(Point p);
     void scrolled(Point p, double dx, double dy);
     bool keyPressed(const KeyEvent& event);
     bool keyReleased(const KeyEvent& event);
@@ -132,6 +133,10 @@ class ViewHost {
     // The clipboard text fields use; the desktop layer installs the system's.
     void setPasteboard(std::shared_ptr<Pasteboard> pasteboard) { pasteboard_ = std::move(pasteboard); }
     Pasteboard& pasteboard() { return *pasteboard_; }
+    // Opens an address for links; the desktop layer installs the system's
+    // opener. Without one nothing opens and the call says so.
+    void setURLOpener(std::function<bool(const std::string&)> opener) { urlOpener_ = std::move(opener); }
+    bool openURL(const std::string& url) { return urlOpener_ && urlOpener_(url); }
     // Moves focus to the next (or previous) view that takes focus, in the
     // order they appear, wrapping round; as Tab and Shift-Tab do.
     bool moveFocus(bool forward);
@@ -272,6 +277,7 @@ class ViewHost {
     std::optional<Point> pointer_;
     std::vector<Subscription> subscriptions_;
     std::shared_ptr<Pasteboard> pasteboard_ = std::make_shared<MemoryPasteboard>();
+    std::function<bool(const std::string&)> urlOpener_;
     struct FocusWatch {
         std::uint64_t key = 0;
         Binding<bool> binding;

@@ -6,6 +6,8 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDesktopServices>
+#include <QUrl>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -96,6 +98,9 @@ class KitWidget final : public QWidget {
         setFocusPolicy(Qt::StrongFocus);
         setAttribute(Qt::WA_InputMethodEnabled);
         w.host().setPasteboard(std::make_shared<QtPasteboard>());
+        w.host().setURLOpener([](const std::string& url) {
+            return QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));
+        });
         setMinimumSize(int(std::ceil(w.minimumContentSize().width)),
                        int(std::ceil(w.minimumContentSize().height)));
         // Panels are tool windows; anything above the normal level stays on top.
@@ -137,12 +142,16 @@ class KitWidget final : public QWidget {
     void moveEvent(QMoveEvent*) override { report(); }
     void mousePressEvent(QMouseEvent* e) override
     {
-        window_.host().pointerPressed(point(e->position()));
+        if (e->button() == Qt::RightButton)
+            window_.host().secondaryPressed(point(e->position()));
+        else if (e->button() == Qt::LeftButton)
+            window_.host().pointerPressed(point(e->position()));
         update();
     }
     void mouseReleaseEvent(QMouseEvent* e) override
     {
-        window_.host().pointerReleased(point(e->position()));
+        if (e->button() == Qt::LeftButton)
+            window_.host().pointerReleased(point(e->position()));
         update();
     }
     void mouseMoveEvent(QMouseEvent* e) override { window_.host().pointerMoved(point(e->position())); }
