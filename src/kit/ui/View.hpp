@@ -21,6 +21,7 @@ namespace kit {
 
 class Node;
 struct ButtonConfiguration;
+struct AlertButton;
 
 // The flexible frame: every bound is optional.
 struct FrameBounds {
@@ -146,6 +147,12 @@ class View {
     }
     View popover(Binding<bool> isPresented, Edge arrowEdge, View content,
                  std::optional<Paint> background = std::nullopt) const;
+    // Modal presentations over the window: a sheet sized to its content at the
+    // top edge, or an alert (also the confirmation dialog) in the middle. The
+    // rest of the window takes no input while one shows.
+    View sheet(Binding<bool> isPresented, View content) const;
+    View alert(std::string title, Binding<bool> isPresented, std::vector<AlertButton> buttons,
+               std::string message = {}) const;
     View symbolEffect(SymbolEffect effect) const;
     // An explicit identity: local state below it follows the id, not the position.
     View id(std::string identity) const;

@@ -74,8 +74,8 @@ bool ViewHost::moveFocus(bool forward)
     std::vector<std::uint64_t> order;
     for (const auto& p : popovers_)
         collectFocusable(p->root, order);
-    if (order.empty() && root_)
-        collectFocusable(*root_, order);
+    if (order.empty() && inputRoot())
+        collectFocusable(*inputRoot(), order);
     if (order.empty())
         return false;
     const auto it = std::find(order.begin(), order.end(), focusedKey_);

@@ -39,8 +39,8 @@ std::vector<const Element*> ViewHost::hitChain(Point p)
             return chain;
         }
     }
-    if (root_)
-        hitTest(*root_, p, chain);
+    if (const Element* r = inputRoot())
+        hitTest(*r, p, chain);
     return chain;
 }
 
@@ -160,8 +160,8 @@ void ViewHost::updateHover(Point p, bool inside)
                 walk(pop->root, p);
                 inPopover = true;
             }
-        if (!inPopover && root_)
-            walk(*root_, p);
+        if (!inPopover && inputRoot())
+            walk(*inputRoot(), p);
     }
     std::vector<std::uint64_t> left;
     for (auto k : hovered_)
@@ -234,10 +234,10 @@ std::vector<const Element*> ViewHost::keyResponders() const
         for (const auto& p : popovers_)
             if (walk(p->root))
                 break;
-        if (path.empty() && root_)
-            walk(*root_);
-    } else if (root_) {
-        if (const Element* f = firstUnfocused(*root_))
+        if (path.empty() && inputRoot())
+            walk(*inputRoot());
+    } else if (inputRoot()) {
+        if (const Element* f = firstUnfocused(*inputRoot()))
             path.push_back(f);
     }
     // Innermost first: the focused view, then the views around it.
@@ -286,11 +286,13 @@ bool ViewHost::keyPressed(const KeyEvent& event)
     };
     for (auto it = popovers_.rbegin(); it != popovers_.rend() && !target; ++it)
         walk((*it)->root);
-    if (!target && root_)
-        walk(*root_);
+    if (!target && inputRoot())
+        walk(*inputRoot());
     if (!target)
         return false;
     target->node->activate(*target, *this);
+    // As after a click: what the action changed shows on the next frame.
+    invalidate();
     return true;
 }
 

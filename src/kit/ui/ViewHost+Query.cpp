@@ -78,6 +78,14 @@ std::vector<ViewInfo> ViewHost::inspect()
     std::vector<ViewInfo> out;
     if (root_)
         collectInfo(*root_, {}, 1, out, nullptr, true);
+    for (const auto& m : modals_) {
+        ViewInfo v;
+        v.key = m->root.key;
+        v.role = m->isAlert ? Role::alert : Role::sheet;
+        v.frame = m->body;
+        out.push_back(v);
+        collectInfo(m->root, {}, 1, out, nullptr, true);
+    }
     for (const auto& p : popovers_) {
         ViewInfo v;
         v.key = p->root.key;

@@ -63,6 +63,8 @@ void ViewHost::setSize(Size s)
         clearCaches(*root_);
     for (auto& p : popovers_)
         clearCaches(p->root);
+    for (auto& m : modals_)
+        clearCaches(m->root);
     needsLayout_ = true;
 }
 
@@ -101,6 +103,7 @@ void ViewHost::rebuild()
     ++generation_;
     ++stats_.builds;
     popovers_.clear();
+    modals_.clear();
     focusWatches_.clear();
     auto fresh = std::make_unique<Element>();
     buildElement(*fresh, rootFn_ ? rootFn_() : EmptyView(), hashString("root"), baseEnv_);
@@ -118,6 +121,7 @@ void ViewHost::layout()
     const Size s = ctx.sizeThatFits(*root_, ProposedSize::of(size_));
     // The root is centred in the window, as a window centres its content.
     ctx.place(*root_, {(size_.width - s.width) / 2, (size_.height - s.height) / 2, s.width, s.height});
+    layoutModals();
     layoutPopovers();
     needsLayout_ = false;
     needsPaint_ = true;
@@ -215,6 +219,7 @@ void ViewHost::draw(Canvas& canvas)
     wantsNextFrame_ = false;
     if (root_)
         dc.draw(*root_);
+    drawModals(canvas);
     for (auto& p : popovers_)
         drawPopoverSurface(*p, canvas);
     needsPaint_ = false;
@@ -422,6 +427,9 @@ const Element* ViewHost::findElement(std::uint64_t key) const
     };
     for (const auto& p : popovers_)
         if (const Element* f = walk(p->root))
+            return f;
+    for (const auto& m : modals_)
+        if (const Element* f = walk(m->root))
             return f;
     return root_ ? walk(*root_) : nullptr;
 }

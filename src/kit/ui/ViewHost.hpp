@@ -193,6 +193,16 @@ class ViewHost {
     void buildElement(Element& e, const View& view, std::uint64_t key,
                       std::shared_ptr<const EnvironmentValues> env);
 
+    // A sheet or alert: modal over the window until its flag turns false.
+    struct Modal {
+        Binding<bool> binding;
+        bool isAlert = false;
+        Element root;
+        Rect body;
+    };
+    void registerModal(const Element& anchor, Binding<bool> binding, View content, bool isAlert);
+    bool hasModal() const { return !modals_.empty(); }
+
     struct Popover {
         std::uint64_t anchorKey = 0;
         Binding<bool> binding;
@@ -267,6 +277,11 @@ class ViewHost {
     std::vector<std::function<void()>> afterBuild_;
     std::vector<std::unique_ptr<Popover>> popovers_;
     std::vector<PopoverPresentation> reportedPopovers_;
+    std::vector<std::unique_ptr<Modal>> modals_;
+    void layoutModals();
+    void drawModals(Canvas& canvas);
+    // The tree that takes input: the front-most modal's, or the window's.
+    const Element* inputRoot() const { return modals_.empty() ? root_.get() : &modals_.back()->root; }
     std::function<void()> popoverObserver_;
 
     std::uint64_t pressedKey_ = 0;    // shown pressed: tracked and under the pointer

@@ -22,7 +22,9 @@ enum class Role {
     picker,
     progress,
     link,
-    menu
+    menu,
+    sheet,
+    alert
 };
 
 // What a query learns of a placed view.

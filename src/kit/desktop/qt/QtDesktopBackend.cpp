@@ -1,11 +1,13 @@
 #include "kit/desktop/qt/QtDesktop.hpp"
 
 #include "kit/desktop/KeyCodes.hpp"
+#include "kit/desktop/qt/QtFilePanels.hpp"
 #include "kit/ui/Graphics.hpp"
 #include "kit/ui/qt/QtCanvas.hpp"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCloseEvent>
 #include <QDesktopServices>
 #include <QUrl>
 #include <QGuiApplication>
@@ -209,8 +211,17 @@ class KitWidget final : public QWidget {
             return QWidget::inputMethodQuery(query);
         }
     }
+    void closeEvent(QCloseEvent* e) override
+    {
+        if (window_.userRequestedClose())
+            e->accept();
+        else
+            e->ignore();
+    }
     bool event(QEvent* e) override
     {
+        if (e->type() == QEvent::WindowActivate || e->type() == QEvent::WindowDeactivate)
+            window_.peerKeyChanged(e->type() == QEvent::WindowActivate);
         if (e->type() == QEvent::ToolTip) {
             auto* help = static_cast<QHelpEvent*>(e);
             if (auto tip = window_.host().tooltipAt(point(help->pos())))
@@ -314,6 +325,8 @@ class QtDesktopBackend final : public DesktopBackend {
     {
         if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
             app_ = std::make_unique<QApplication>(argc, argv);
+        // Closing the last window leaves the program running (in the tray).
+        QApplication::setQuitOnLastWindowClosed(false);
     }
     int run() override { return QApplication::exec(); }
     void quit(int code) override { QApplication::exit(code); }
@@ -378,9 +391,11 @@ class QtDesktopBackend final : public DesktopBackend {
         return peer;
     }
     std::shared_ptr<TextEngine> textEngine() override { return Graphics::textEngine(); }
+    FilePanels& filePanels() override { return panels_; }
 
   private:
     std::unique_ptr<QApplication> app_;
+    QtFilePanels panels_;
     TimerId next_ = 1;
     std::map<TimerId, std::unique_ptr<QTimer>> timers_;
     std::map<int, QPointer<QWidget>> widgets_;

@@ -208,4 +208,15 @@ void QtInputDriver::commit(const std::string& text)
     send(widget_, e);
 }
 
+void QtInputDriver::requestClose()
+{
+    target(widget_)->close();
+}
+
+void QtInputDriver::activate(bool active)
+{
+    QEvent e(active ? QEvent::WindowActivate : QEvent::WindowDeactivate);
+    send(widget_, e);
+}
+
 } // namespace kit

@@ -46,6 +46,10 @@ class QtInputDriver {
     void compose(const std::string& preedit, int cursor);
     void commit(const std::string& text);
 
+    // The window manager's close button, and the window gaining or losing the keyboard.
+    void requestClose();
+    void activate(bool active);
+
   private:
     int buttons_ = 0;
     void* widget_;
