@@ -49,26 +49,25 @@ class ScriptedFilePanels final : public FilePanels {
                  std::function<void(std::vector<std::filesystem::path>)> done) override
     {
         openRequests_.push_back(options);
-        std::vector<std::filesystem::path> answer;
-        if (!opens_.empty()) {
-            answer = std::move(opens_.front());
-            opens_.pop_front();
-        }
-        done(std::move(answer));
+        done(next(opens_));
     }
     void runSave(std::optional<int>, const SavePanelOptions& options,
                  std::function<void(std::optional<std::filesystem::path>)> done) override
     {
         saveRequests_.push_back(options);
-        std::optional<std::filesystem::path> answer;
-        if (!saves_.empty()) {
-            answer = std::move(saves_.front());
-            saves_.pop_front();
-        }
-        done(std::move(answer));
+        done(next(saves_));
     }
 
   private:
+    // The next scripted answer; an empty one (a cancel) when the script ran out.
+    template <class Answer> static Answer next(std::deque<Answer>& script)
+    {
+        if (script.empty())
+            return Answer{};
+        Answer a = std::move(script.front());
+        script.pop_front();
+        return a;
+    }
     std::deque<std::vector<std::filesystem::path>> opens_;
     std::deque<std::optional<std::filesystem::path>> saves_;
     std::vector<OpenPanelOptions> openRequests_;

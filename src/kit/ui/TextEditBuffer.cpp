@@ -189,28 +189,26 @@ void TextEditBuffer::selectWord(std::size_t offset)
     caret_ = std::max(anchor_, wordEnd(offset));
 }
 
-bool TextEditBuffer::undo()
+bool TextEditBuffer::travel(std::vector<Snapshot>& from, std::vector<Snapshot>& to)
 {
-    if (undo_.empty())
+    if (from.empty())
         return false;
-    redo_.push_back({text_, caret_});
-    text_ = undo_.back().text;
-    caret_ = anchor_ = undo_.back().caret;
-    undo_.pop_back();
+    to.push_back({text_, caret_});
+    text_ = from.back().text;
+    caret_ = anchor_ = from.back().caret;
+    from.pop_back();
     typingRun_ = false;
     return true;
 }
 
+bool TextEditBuffer::undo()
+{
+    return travel(undo_, redo_);
+}
+
 bool TextEditBuffer::redo()
 {
-    if (redo_.empty())
-        return false;
-    undo_.push_back({text_, caret_});
-    text_ = redo_.back().text;
-    caret_ = anchor_ = redo_.back().caret;
-    redo_.pop_back();
-    typingRun_ = false;
-    return true;
+    return travel(redo_, undo_);
 }
 
 void TextEditBuffer::setMarked(std::string marked, std::size_t cursor)

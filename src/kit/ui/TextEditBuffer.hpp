@@ -57,6 +57,8 @@ class TextEditBuffer {
         std::size_t caret = 0;
     };
     void remember(bool typing);
+    // Steps back or forth in the history: restores `from`'s last state, keeping this one in `to`.
+    bool travel(std::vector<Snapshot>& from, std::vector<Snapshot>& to);
     void replaceSelection(const std::string& s);
     std::size_t previousBoundary(std::size_t i) const;
     std::size_t nextBoundary(std::size_t i) const;

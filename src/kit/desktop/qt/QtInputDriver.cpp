@@ -187,9 +187,9 @@ void QtInputDriver::key(std::uint16_t mac, const std::string& text, Modifiers mo
 
 void QtInputDriver::type(const std::string& text)
 {
-    const QString all = QString::fromStdString(text);
-    for (QChar c : all)
-        commit(QString(c).toStdString());
+    // One commit per character (code point), as a keyboard types them.
+    for (const char32_t c : QString::fromStdString(text).toUcs4())
+        commit(QString::fromUcs4(&c, 1).toStdString());
 }
 
 void QtInputDriver::compose(const std::string& preedit, int cursor)
