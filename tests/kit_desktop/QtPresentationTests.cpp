@@ -98,6 +98,7 @@ TEST(QtPresentation, ASheetHangsFromTheTopTakesFocusAndDismissesItself)
 TEST(QtPresentation, CloseRequestsMayBeRefusedAndKeyChangesAreReported)
 {
     QtStage stage([] { return Text("main"); }, {200, 100});
+    stage.app->backend().setQuitsWhenLastWindowCloses(false); // as with a tray to live in
     bool allow = false;
     std::vector<bool> key;
     stage.window->setCloseRequestHandler([&] { return allow; });

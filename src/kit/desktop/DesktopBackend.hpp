@@ -27,6 +27,9 @@ class DesktopBackend {
     virtual std::shared_ptr<TextEngine> textEngine() = 0;
     // Open and save panels; a backend without dialogs answers from a script.
     virtual FilePanels& filePanels() { return scriptedPanels_; }
+    // Whether closing the last window ends the program (it does until the
+    // program has somewhere else to live, such as the tray).
+    virtual void setQuitsWhenLastWindowCloses(bool) {}
 
   private:
     ScriptedFilePanels scriptedPanels_;

@@ -72,7 +72,8 @@ class Window {
 
     // The user asks to close the window (its close button, the window
     // manager): the handler may refuse; allowed, the window hides and stays
-    // in the registry (closing the main window does not end the program).
+    // in the registry (whether the program ends with its last window is the
+    // backend's setting).
     void setCloseRequestHandler(std::function<bool()> shouldClose) { shouldClose_ = std::move(shouldClose); }
     bool userRequestedClose();
     // Whether the window takes the keyboard (the key window), as the desktop says.

@@ -325,9 +325,8 @@ class QtDesktopBackend final : public DesktopBackend {
     {
         if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
             app_ = std::make_unique<QApplication>(argc, argv);
-        // Closing the last window leaves the program running (in the tray).
-        QApplication::setQuitOnLastWindowClosed(false);
     }
+    void setQuitsWhenLastWindowCloses(bool quits) override { QApplication::setQuitOnLastWindowClosed(quits); }
     int run() override { return QApplication::exec(); }
     void quit(int code) override { QApplication::exit(code); }
     TimerId scheduleTimer(double interval, bool repeats, std::function<void()> fire) override
