@@ -1,6 +1,7 @@
 #include "velmora/world/KeepsakeGLBDocument.hpp"
 
 #include "kit/image/ImageDecoder.hpp"
+#include "velmora/world/DazirMatrix.hpp"
 
 #include <cmath>
 #include <limits>
@@ -16,30 +17,12 @@ using kit::Float4;
 using kit::Float4x4;
 using kit::Json;
 using LoadError = KeepsakeGLB::LoadError;
-
-Float4x4 multiply(const Float4x4& a, const Float4x4& b)
-{
-    Float4x4 m;
-    for (int c = 0; c < 4; ++c) {
-        for (int r = 0; r < 4; ++r) {
-            float sum = 0;
-            for (int k = 0; k < 4; ++k) {
-                sum += a.columns[k][r] * b.columns[c][k];
-            }
-            m.columns[c][r] = sum;
-        }
-    }
-    return m;
-}
+using DazirMatrix::multiply;
+using DazirMatrix::transformPoint;
 
 Float3 column(const Float4x4& m, int c)
 {
     return {m.columns[c][0], m.columns[c][1], m.columns[c][2]};
-}
-
-Float3 transformPoint(const Float4x4& m, Float3 p)
-{
-    return column(m, 0) * p.x + column(m, 1) * p.y + column(m, 2) * p.z + column(m, 3);
 }
 
 // The inverse transpose of the upper-left 3 × 3 part, as three columns: (c1 × c2, c2 × c0, c0 × c1) ÷ d.

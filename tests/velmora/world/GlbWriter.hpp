@@ -115,41 +115,12 @@ class GlbWriter {
     }
 };
 
-// An 8-bit RGBA PNG (colour type 6) with stored deflate blocks.
+// An 8-bit RGBA PNG.
 inline std::vector<std::uint8_t> rgbaPng(std::uint32_t width, std::uint32_t height,
                                          const std::vector<std::uint8_t>& rgba)
 {
-    std::string raw;
-    for (std::uint32_t y = 0; y < height; ++y) {
-        raw.push_back('\0');
-        raw.append(reinterpret_cast<const char*>(rgba.data()) + std::size_t{y} * width * 4,
-                   std::size_t{width} * 4);
-    }
-    std::string zlib = "\x78\x01";
-    std::uint32_t a = 1, b = 0;
-    for (unsigned char c : raw) {
-        a = (a + c) % 65521;
-        b = (b + a) % 65521;
-    }
-    for (std::size_t at = 0; at < raw.size(); at += 65535) {
-        const std::size_t n = std::min<std::size_t>(65535, raw.size() - at);
-        zlib.push_back(at + n == raw.size() ? '\1' : '\0');
-        zlib.push_back(static_cast<char>(n & 0xFF));
-        zlib.push_back(static_cast<char>(n >> 8));
-        zlib.push_back(static_cast<char>(~n & 0xFF));
-        zlib.push_back(static_cast<char>((~n >> 8) & 0xFF));
-        zlib.append(raw, at, n);
-    }
-    png::put32(zlib, (b << 16) | a);
-    std::string header;
-    png::put32(header, width);
-    png::put32(header, height);
-    header += std::string("\x08\x06\x00\x00\x00", 5);
-    std::string out = "\x89PNG\r\n\x1a\n";
-    png::chunk(out, "IHDR", header);
-    png::chunk(out, "IDAT", zlib);
-    png::chunk(out, "IEND", "");
-    return {out.begin(), out.end()};
+    const std::string bytes = png::encode(width, height, rgba, 4);
+    return {bytes.begin(), bytes.end()};
 }
 
 } // namespace testing_support
