@@ -1,6 +1,7 @@
 #include "velmora/world/CatalogDrift.hpp"
 
 #include "velmora/world/DazirMatrix.hpp"
+#include "velmora/world/DazirTangentFrame.hpp"
 
 #include <array>
 #include <cmath>
@@ -52,9 +53,9 @@ Float3 center()
 std::vector<CatalogAsset> instances(std::span<const CatalogAsset> assets)
 {
     const Float3 c = center();
-    const Float3 reference = std::fabs(c.y) > 0.96f ? Float3{1, 0, 0} : Float3{0, 1, 0};
-    const Float3 e = kit::normalize(kit::cross(reference, c));
-    const Float3 b = kit::normalize(kit::cross(c, e));
+    const DazirTangentFrame frame = DazirTangentFrame::at(c);
+    const Float3 e = frame.east;
+    const Float3 b = frame.north;
     std::vector<CatalogAsset> copies;
     for (std::size_t k = 0; k < driftTable.size(); ++k) {
         const DriftRow& row = driftTable[k];

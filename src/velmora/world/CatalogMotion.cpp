@@ -1,5 +1,7 @@
 #include "velmora/world/CatalogMotion.hpp"
 
+#include "velmora/world/DazirTangentFrame.hpp"
+
 #include <cmath>
 #include <numbers>
 
@@ -12,18 +14,6 @@ using kit::Float3;
 constexpr std::array<float, 3> frequencies = {48, 73, 119};
 constexpr std::array<float, 3> amplitudes = {0.00175f, 0.00115f, 0.00064f};
 constexpr std::array<float, 3> speeds = {0.73f, -0.87f, 1.12f};
-
-struct Frame {
-    Float3 east;
-    Float3 north;
-};
-
-Frame frameAt(Float3 n)
-{
-    const Float3 reference = std::fabs(n.y) > 0.96f ? Float3{1, 0, 0} : Float3{0, 1, 0};
-    const Float3 east = kit::normalize(kit::cross(reference, n));
-    return {east, kit::normalize(kit::cross(n, east))};
-}
 
 // Turns a vector about the planet's +Y axis (right-handed).
 Float3 turnAboutY(Float3 v, float angle)
@@ -64,7 +54,7 @@ CatalogPose pose(const CatalogAsset& asset, float T, float W, float Z)
     float L = kit::length(anchor);
     const float S = asset.scale;
     const auto N = asset.number;
-    Frame frame = frameAt(n);
+    const DazirTangentFrame frame = DazirTangentFrame::at(n);
     Float3 e = frame.east;
     const Float3 b = frame.north;
     float phi = static_cast<float>(N) * 2.399f;

@@ -2,6 +2,7 @@
 
 #include "velmora/world/DazirAssetLoader.hpp"
 #include "velmora/world/DazirGeometry.hpp"
+#include "velmora/world/DazirTangentFrame.hpp"
 
 #include <cmath>
 #include <map>
@@ -19,18 +20,6 @@ using tessavin::WorldInstancePhase;
 using tessavin::WorldInstanceSample;
 
 constexpr float pi = std::numbers::pi_v<float>;
-
-struct TangentFrame {
-    Float3 e1;
-    Float3 e2;
-};
-
-TangentFrame tangentFrame(Float3 d)
-{
-    const Float3 r = std::fabs(d.y) > 0.96f ? Float3{1, 0, 0} : Float3{0, 1, 0};
-    const Float3 e1 = kit::normalize(kit::cross(r, d));
-    return {e1, kit::normalize(kit::cross(d, e1))};
-}
 
 float wrap(float angle)
 {
@@ -149,9 +138,10 @@ std::vector<float> makeSafeLanes(std::span<const Bounds> bounds)
         bool clear = true;
         for (int i = 0; i <= 720 && clear; ++i) {
             const Float3 n = waterNormal(static_cast<float>(i) / 720, lane);
-            const TangentFrame f = tangentFrame(n);
-            for (const Float3 q : {n, kit::normalize(n + f.e1 * 0.025f), kit::normalize(n - f.e1 * 0.025f),
-                                   kit::normalize(n + f.e2 * 0.025f), kit::normalize(n - f.e2 * 0.025f)}) {
+            const DazirTangentFrame f = DazirTangentFrame::at(n);
+            for (const Float3 q :
+                 {n, kit::normalize(n + f.east * 0.025f), kit::normalize(n - f.east * 0.025f),
+                  kit::normalize(n + f.north * 0.025f), kit::normalize(n - f.north * 0.025f)}) {
                 if (!probeClear(q, bounds)) {
                     clear = false;
                     break;
@@ -263,12 +253,12 @@ std::optional<CatalogPose> pose(const CatalogAsset& asset, const WorldCatalogSet
         }
         const float lane = lanes[static_cast<std::size_t>(s->routeSeed % lanes.size())];
         const Float3 d = waterNormal(travel, lane);
-        const TangentFrame f = tangentFrame(d);
+        const DazirTangentFrame f = DazirTangentFrame::at(d);
         const float r = 0.2f * scale;
         float height = 0;
         Float3 gradient{0, 0, 0};
-        for (const Float3 probe : {kit::normalize(d + f.e1 * r), kit::normalize(d - f.e1 * r),
-                                   kit::normalize(d + f.e2 * r), kit::normalize(d - f.e2 * r)}) {
+        for (const Float3 probe : {kit::normalize(d + f.east * r), kit::normalize(d - f.east * r),
+                                   kit::normalize(d + f.north * r), kit::normalize(d - f.north * r)}) {
             const auto water = CatalogMotion::water(probe, waterTime);
             height += water.height;
             gradient += water.gradient;
@@ -276,7 +266,7 @@ std::optional<CatalogPose> pose(const CatalogAsset& asset, const WorldCatalogSet
         const float z = kit::clampf((zoom - 0.18f) / 0.4f, 0, 1);
         const float k = 0.08f + 0.92f * z * z * (3 - 2 * z);
         const Float3 up = kit::normalize(d - gradient / 4 * (0.48f * k));
-        const Float3 forward = kit::normalize(f.e1 - up * kit::dot(f.e1, up));
+        const Float3 forward = kit::normalize(f.east - up * kit::dot(f.east, up));
         const float base = asset.number == 2 ? 1.0004f : 1.0002f;
         return poseFrom(d, up, forward, base + k * height / 4, asset.heading + 0.16f * std::sin(0.075f * t),
                         scale);
@@ -286,7 +276,7 @@ std::optional<CatalogPose> pose(const CatalogAsset& asset, const WorldCatalogSet
     const Float3 v{std::sin(a), 0.16f * std::sin(2 * a), std::cos(a)};
     const Float3 d = kit::normalize(
         {v.x * std::cos(tilt) - v.y * std::sin(tilt), v.x * std::sin(tilt) + v.y * std::cos(tilt), v.z});
-    const Float3 e1 = tangentFrame(d).e1;
+    const Float3 e1 = DazirTangentFrame::at(d).east;
     const float phi = asset.number == 46 ? 0.042f * t : 0.12f * std::sin(0.045f * t);
     const Float3 up = kit::normalize(d * std::cos(phi) + e1 * std::sin(phi));
     const Float3 forward = kit::normalize(e1 * std::cos(phi) - d * std::sin(phi));
