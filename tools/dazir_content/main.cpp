@@ -1,9 +1,10 @@
-// Makes the world's content files deterministically: the world catalog (manifest and asset pack) and the echo
-// bay layout, with a CREDITS text. A file is rewritten only when its bytes change, so builds that depend on
-// it do not rerun.
+// Makes the world's content files deterministically: the world catalog (manifest and asset pack), the echo
+// bay layout and the world mesh, with a CREDITS text. A file is rewritten only when its bytes change, so
+// builds that depend on it do not rerun.
 //   dazir_content <output folder>
 #include "CatalogContent.hpp"
 #include "EchoLayoutContent.hpp"
+#include "WorldMeshContent.hpp"
 
 #include <cstdio>
 #include <exception>
@@ -18,7 +19,9 @@ namespace {
 constexpr const char* credits =
     "Dazir world content\n"
     "\n"
-    "world-catalog.json, world-catalog.oceanassets and echo-layout-v1.json are made at build time by\n"
+    "world-catalog.json, world-catalog.oceanassets, echo-layout-v1.json and dazir-world.oceanmesh are made "
+    "at\n"
+    "build time by "
     "this repository's own tool (tools/dazir_content) from procedural shapes and fixed tables.\n"
     "No outside models, scans or textures are used; the rock surfaces use the renderer's flat textures.\n";
 
@@ -69,6 +72,9 @@ int main(int argc, char** argv)
         write(folder / "world-catalog.json", textBytes(catalog.manifest.encoded() + "\n"));
         write(folder / "world-catalog.oceanassets", std::vector<char>(pack.begin(), pack.end()));
         write(folder / "echo-layout-v1.json", textBytes(dazir_content::makeEchoLayout().encoded() + "\n"));
+        const std::vector<std::uint8_t> world =
+            dazir_content::encodeWorldMesh(dazir_content::makeWorldMesh());
+        write(folder / "dazir-world.oceanmesh", std::vector<char>(world.begin(), world.end()));
         write(folder / "CREDITS.txt", textBytes(credits));
     } catch (const std::exception& error) {
         std::fprintf(stderr, "dazir_content: %s\n", error.what());

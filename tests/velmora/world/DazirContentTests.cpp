@@ -1,8 +1,12 @@
 #include "dazir_content/CatalogContent.hpp"
 #include "dazir_content/EchoLayoutContent.hpp"
+#include "dazir_content/WorldMeshContent.hpp"
 
+#include "velmora/world/DazirAssetLoader.hpp"
+#include "velmora/world/DazirEcosystemMotion.hpp"
 #include "velmora/world/DazirFileBytes.hpp"
 #include "velmora/world/DazirGeometry.hpp"
+#include "velmora/world/IslandVolcanoGeometry.hpp"
 
 #include <gtest/gtest.h>
 
@@ -143,6 +147,42 @@ TEST(DazirContentTest, EchoFloatsHangOverWaterApartFromOneAnother)
             ASSERT_GE(kit::length(anchors[j] - anchors[i]), 0.009f) << i << " " << j;
         }
     }
+}
+
+TEST(DazirContentTest, TheWorldMeshPassesItsReaderAndHoldsVentLampsAndLanes)
+{
+    const auto bytes = fileBytes("dazir-world.oceanmesh");
+    const DazirMesh world = dazir_content::makeWorldMesh();
+    EXPECT_EQ(bytes, dazir_content::encodeWorldMesh(world));
+    const DazirMesh read = DazirAssetLoader::parseWorld(bytes);
+    EXPECT_EQ(read.indices, world.indices);
+
+    const auto volcano = IslandVolcanoGeometry::make(read.vertices, read.indices);
+    ASSERT_TRUE(volcano);
+    EXPECT_FALSE(volcano->lavaMesh.indices.empty());
+    EXPECT_GE(volcano->fragments.size(), 12u);
+
+    for (const Float3& lamp : dazir_content::lampPoints) {
+        bool inside = false;
+        for (std::size_t i = 0; i + 23 < read.vertices.size() && !inside; ++i) {
+            if (read.vertices[i].properties.x != 5 || read.vertices[i].anchor.xyz() != lamp) {
+                continue;
+            }
+            Float3 low = read.vertices[i].position.xyz(), high = low;
+            for (std::size_t k = i; k < i + 24; ++k) {
+                const Float3 p = read.vertices[k].position.xyz();
+                low = {std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z)};
+                high = {std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z)};
+            }
+            inside = lamp.x > low.x && lamp.x < high.x && lamp.y > low.y && lamp.y < high.y &&
+                     lamp.z > low.z && lamp.z < high.z;
+        }
+        EXPECT_TRUE(inside) << lamp.x << " " << lamp.y << " " << lamp.z;
+    }
+
+    const auto bounds = DazirEcosystemMotion::makeCoastalBounds(read.vertices, read.indices);
+    EXPECT_FALSE(bounds.empty());
+    EXPECT_FALSE(DazirEcosystemMotion::makeSafeLanes(bounds).empty());
 }
 
 } // namespace
