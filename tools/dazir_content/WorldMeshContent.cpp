@@ -20,6 +20,18 @@ using velmora::DazirGeometry::terrainHeight;
 
 constexpr int gridCells = 48;
 
+// Appends a triangle turned so that it faces away from the planet's centre.
+void appendOutward(Builder& builder, std::uint32_t a, std::uint32_t b, std::uint32_t c)
+{
+    const Float3 p0 = builder.vertices[a].position.xyz(), p1 = builder.vertices[b].position.xyz(),
+                 p2 = builder.vertices[c].position.xyz();
+    if (kit::dot(kit::cross(p1 - p0, p2 - p0), p0 + p1 + p2) < 0) {
+        builder.indices.insert(builder.indices.end(), {a, c, b});
+    } else {
+        builder.indices.insert(builder.indices.end(), {a, b, c});
+    }
+}
+
 Float3 groundColour(float h)
 {
     if (h < 0.004f) {
@@ -75,16 +87,8 @@ void addIslandGround(Builder& builder, const velmora::DazirGeometry::Island& isl
             }
             const std::uint32_t a = vertexAt(i, j), b = vertexAt(i + 1, j), cc = vertexAt(i, j + 1),
                                 d = vertexAt(i + 1, j + 1);
-            for (const auto& tri : {std::array{a, b, cc}, std::array{b, d, cc}}) {
-                const Float3 p0 = builder.vertices[tri[0]].position.xyz(),
-                             p1 = builder.vertices[tri[1]].position.xyz(),
-                             p2 = builder.vertices[tri[2]].position.xyz();
-                if (kit::dot(kit::cross(p1 - p0, p2 - p0), p0 + p1 + p2) < 0) {
-                    builder.indices.insert(builder.indices.end(), {tri[0], tri[2], tri[1]});
-                } else {
-                    builder.indices.insert(builder.indices.end(), {tri[0], tri[1], tri[2]});
-                }
-            }
+            appendOutward(builder, a, b, cc);
+            appendOutward(builder, b, d, cc);
         }
     }
 }
@@ -120,16 +124,8 @@ void addVolcano(Builder& builder)
             const auto a = base + static_cast<std::uint32_t>(r * segments + s);
             const auto b = base + static_cast<std::uint32_t>(r * segments + (s + 1) % segments);
             const auto c = a + segments, d = b + segments;
-            for (const auto& tri : {std::array{a, c, b}, std::array{b, c, d}}) {
-                const Float3 p0 = builder.vertices[tri[0]].position.xyz(),
-                             p1 = builder.vertices[tri[1]].position.xyz(),
-                             p2 = builder.vertices[tri[2]].position.xyz();
-                if (kit::dot(kit::cross(p1 - p0, p2 - p0), p0 + p1 + p2) < 0) {
-                    builder.indices.insert(builder.indices.end(), {tri[0], tri[2], tri[1]});
-                } else {
-                    builder.indices.insert(builder.indices.end(), {tri[0], tri[1], tri[2]});
-                }
-            }
+            appendOutward(builder, a, c, b);
+            appendOutward(builder, b, c, d);
         }
     }
 }
