@@ -1,0 +1,170 @@
+#include "velmora/app/AppModelFixture.hpp"
+
+#include "tessavin/store/SessionStore.hpp"
+
+#include <sys/stat.h>
+
+namespace {
+
+using app_test::ModelFixture;
+using app_test::settle;
+
+TEST(AppModelSaving, SavesAreSkippedWhilePreparingToExitAndResumeWhenTheQuitIsCancelled)
+{
+    ModelFixture fixture;
+    auto model = fixture.launch();
+    std::optional<std::optional<std::string>> answer;
+    model->saveBeforeExit([&](std::optional<std::string> error) { answer = error; });
+    ASSERT_TRUE(settle([&] { return answer.has_value(); }));
+    EXPECT_EQ(*answer, std::nullopt);
+    EXPECT_TRUE(model->isPreparingToExit);
+
+    std::optional<bool> saved;
+    model->persist([&](bool ok) { saved = ok; }, false, false);
+    EXPECT_EQ(saved, false);
+    fixture.clock->advance(60);
+    const double lastSave = model->lastSaveUptime();
+    model->tick();
+    EXPECT_EQ(model->lastSaveUptime(), lastSave); // the tick does nothing
+
+    // The user keeps the application: the tick and saving work again.
+    model->cancelExit();
+    EXPECT_FALSE(model->isPreparingToExit);
+    model->tick();
+    EXPECT_EQ(model->lastSaveUptime(), fixture.clock->uptime());
+    saved.reset();
+    model->persist([&](bool ok) { saved = ok; }, false, false);
+    EXPECT_TRUE(settle([&] { return saved == true; }));
+}
+
+TEST(AppModelSaving, QuittingDuringARestoreWaitsForItThenWritesTheFinalCheckpoint)
+{
+    ModelFixture fixture;
+    auto model = fixture.launch();
+    model->mutableEngine().addTask("浇花", fixture.clock->now());
+    model->changed();
+    ASSERT_FALSE(app_test::drainSaves(*model));
+
+    // A daily backup to restore: the record as it is now, copied aside.
+    const auto backup = fixture.folder / "backup.json";
+    std::filesystem::copy_file(fixture.recordURL, backup);
+
+    model->restoreDailySnapshot(backup);
+    ASSERT_TRUE(model->isRestoringRecord);
+    std::optional<std::optional<std::string>> answer;
+    model->saveBeforeExit([&](std::optional<std::string> error) { answer = error; });
+    ASSERT_TRUE(settle([&] { return answer.has_value(); }));
+    EXPECT_FALSE(model->isRestoringRecord);
+    EXPECT_EQ(*answer, std::nullopt);
+    // The final checkpoint ran after the restore was adopted.
+    EXPECT_EQ(model->lastSaveUptime(), fixture.clock->uptime());
+}
+
+TEST(AppModelSaving, QuittingReturnsTheErrorOfTheFinalSave)
+{
+    ModelFixture fixture;
+    auto model = fixture.launch();
+    ASSERT_FALSE(app_test::drainSaves(*model));
+    // The record folder refuses writes: the final save fails and the quit hears why.
+    ::chmod(fixture.recordURL.parent_path().c_str(), 0500);
+    std::optional<std::optional<std::string>> answer;
+    model->saveBeforeExit([&](std::optional<std::string> error) { answer = error; });
+    ASSERT_TRUE(settle([&] { return answer.has_value(); }));
+    ::chmod(fixture.recordURL.parent_path().c_str(), 0700);
+    if (::geteuid() == 0) {
+        GTEST_SKIP() << "root writes through folder permissions";
+    }
+    ASSERT_TRUE(answer->has_value());
+    EXPECT_TRUE(answer->value().starts_with("保存未完成："));
+    EXPECT_EQ(model->storageError.get(), *answer);
+    EXPECT_EQ(model->recordRetryRoute(), velmora::RecordRetryRoute::retrySave);
+}
+
+TEST(AppModelSaving, ReopeningWhileHoldingTheWriterChangesNothing)
+{
+    ModelFixture fixture;
+    auto model = fixture.launch();
+    model->reopenRecord();
+    EXPECT_TRUE(model->hasWriter());
+    EXPECT_FALSE(model->recordReadOnly);
+    EXPECT_FALSE(model->toast.get());
+}
+
+TEST(AppModelSaving, ACompletionAfterTheModelIsGoneDoesNothing)
+{
+    ModelFixture fixture;
+    bool called = false;
+    {
+        auto model = fixture.launch();
+        model->changed([&](bool) { called = true; });
+    }
+    for (int i = 0; i < 20; ++i) {
+        kit::MainQueue::shared().drain();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_FALSE(called);
+}
+
+TEST(AppModelCommands, ConfirmationsFollowTheSaveNotTheCommand)
+{
+    ModelFixture fixture;
+    auto first = fixture.launch();
+    auto readOnly = fixture.launch();
+    ASSERT_TRUE(readOnly->recordReadOnly);
+    for (auto* model : {first.get(), readOnly.get()}) {
+        model->addLifeEvent(tessavin::LifeEvent::Kind::exercise, "散步");
+        model->mutableEngine().addTask("写信", fixture.clock->now());
+        model->changed();
+        const auto taskID = model->snapshot.get().tasks.back().id;
+        model->start("写信", "", "", 40, taskID);
+        ASSERT_EQ(model->snapshot.get().activeWorkSession()->importantTaskID, taskID);
+        model->completeCurrentTask();
+    }
+    EXPECT_TRUE(settle([&] { return first->toast.get().has_value(); }));
+    EXPECT_TRUE(first->snapshot.get().tasks.back().isComplete);
+    EXPECT_FALSE(readOnly->toast.get()); // nothing was kept, so nothing is said
+    EXPECT_TRUE(readOnly->snapshot.get().tasks.back().isComplete);
+
+    // Completing it again: nothing happens, no toast.
+    app_test::drainSaves(*first);
+    EXPECT_EQ(first->toast.get(), "这件事，已经留下了痕迹。");
+    first->toast = std::nullopt;
+    first->completeCurrentTask();
+    app_test::drainSaves(*first);
+    EXPECT_FALSE(first->toast.get());
+}
+
+TEST(AppModelCommands, GuardsKeepCommandsOutOfPhasesWhereTheyDoNotApply)
+{
+    ModelFixture fixture;
+    auto model = fixture.launch();
+    model->start("   ", "", "", 40, std::nullopt);
+    EXPECT_EQ(model->snapshot.get().phase, tessavin::SessionPhase::idle);
+
+    model->start("读书", "", "", 40, std::nullopt);
+    ASSERT_EQ(model->snapshot.get().phase, tessavin::SessionPhase::working);
+    model->openIntention(std::nullopt, std::nullopt, std::nullopt);
+    EXPECT_FALSE(model->showIntent);
+    model->startRecovery(5);
+    EXPECT_EQ(model->snapshot.get().phase, tessavin::SessionPhase::working);
+
+    // A menu action parked while working and completed after the phase moved is dropped with the toast.
+    bool ran = false;
+    model->showSettings = true;
+    model->parkMenuAction([&] { ran = true; });
+    model->completeMenuAction();
+    EXPECT_TRUE(model->hasPendingMenuAction); // a sheet is open: still parked
+    model->showSettings = false;
+    model->reset();
+    ASSERT_EQ(model->snapshot.get().phase, tessavin::SessionPhase::resetting);
+    model->completeMenuAction();
+    EXPECT_FALSE(ran);
+    EXPECT_EQ(model->toast.get(), "当前状态已改变，请从菜单重新选择操作。");
+
+    model->endDay();
+    EXPECT_EQ(model->snapshot.get().phase, tessavin::SessionPhase::ended);
+    EXPECT_TRUE(model->showReview);
+    EXPECT_EQ(model->reviewDayKey(), model->snapshot.get().dayKey);
+}
+
+} // namespace
