@@ -1,7 +1,11 @@
 #include "velmora/app/AppModelFixture.hpp"
 
+#include "kit/foundation/FaultyFileSystem.hpp"
 #include "tessavin/store/SessionStore.hpp"
 
+#include <cerrno>
+
+#include <fstream>
 #include <sys/stat.h>
 
 namespace {
@@ -60,24 +64,70 @@ TEST(AppModelSaving, QuittingDuringARestoreWaitsForItThenWritesTheFinalCheckpoin
     EXPECT_EQ(model->lastSaveUptime(), fixture.clock->uptime());
 }
 
-TEST(AppModelSaving, QuittingReturnsTheErrorOfTheFinalSave)
+TEST(AppModelSaving, QuittingWhileARestoreClaimsTheWriterAnswersWithTheRestoredRecordsSave)
+{
+    // A good record to restore, written by another model in another folder.
+    ModelFixture source;
+    const auto backup = source.folder / "backup.json";
+    {
+        auto model = source.launch();
+        model->mutableEngine().addTask("浇花", source.clock->now());
+        model->changed();
+        ASSERT_FALSE(app_test::drainSaves(*model));
+        std::filesystem::copy_file(source.recordURL, backup);
+    }
+
+    ModelFixture fixture;
+    std::filesystem::create_directories(fixture.recordURL.parent_path());
+    std::ofstream(fixture.recordURL) << "{ broken";
+    auto model = fixture.launch();
+    ASSERT_TRUE(model->storageError.get());
+    ASSERT_FALSE(model->hasWriter());
+
+    model->restoreDailySnapshot(backup);
+    ASSERT_TRUE(model->isRestoringRecord);
+    std::optional<std::optional<std::string>> answer;
+    bool restoringWhenAnswered = true;
+    model->saveBeforeExit([&](std::optional<std::string> error) {
+        answer = error;
+        restoringWhenAnswered = model->isRestoringRecord;
+    });
+    ASSERT_TRUE(settle([&] { return answer.has_value(); }));
+    // Not the launch's error while the restore still writes: the restored record's final save.
+    EXPECT_FALSE(restoringWhenAnswered);
+    EXPECT_EQ(*answer, std::nullopt);
+    EXPECT_TRUE(model->hasWriter());
+    ASSERT_EQ(model->snapshot.get().tasks.size(), 1u);
+    EXPECT_EQ(model->snapshot.get().tasks[0].title, "浇花");
+}
+
+TEST(AppModelSaving, QuittingReturnsTheErrorOfTheFinalSaveAndASuccessClearsIt)
 {
     ModelFixture fixture;
-    auto model = fixture.launch();
+    auto disk = std::make_shared<kit::FaultyFileSystem>();
+    auto environment = fixture.environment();
+    environment.writer.fileSystem = disk;
+    auto model = velmora::AppModel::make(std::move(environment));
     ASSERT_FALSE(app_test::drainSaves(*model));
-    // The record folder refuses writes: the final save fails and the quit hears why.
-    ::chmod(fixture.recordURL.parent_path().c_str(), 0500);
+
+    disk->fail(kit::FaultyFileSystem::Operation::writeTemporary, EIO, -1);
+    model->mutableEngine().addTask("写信", fixture.clock->now());
     std::optional<std::optional<std::string>> answer;
     model->saveBeforeExit([&](std::optional<std::string> error) { answer = error; });
     ASSERT_TRUE(settle([&] { return answer.has_value(); }));
-    ::chmod(fixture.recordURL.parent_path().c_str(), 0700);
-    if (::geteuid() == 0) {
-        GTEST_SKIP() << "root writes through folder permissions";
-    }
     ASSERT_TRUE(answer->has_value());
     EXPECT_TRUE(answer->value().starts_with("保存未完成："));
     EXPECT_EQ(model->storageError.get(), *answer);
     EXPECT_EQ(model->recordRetryRoute(), velmora::RecordRetryRoute::retrySave);
+
+    // "取消退出": the window keeps working, and the first save that lands clears the error.
+    model->cancelExit();
+    disk->heal();
+    std::optional<bool> saved;
+    model->persist([&](bool ok) { saved = ok; }, false, true);
+    ASSERT_TRUE(settle([&] { return saved.has_value(); }));
+    EXPECT_TRUE(*saved);
+    EXPECT_FALSE(model->storageError.get());
 }
 
 TEST(AppModelSaving, ReopeningWhileHoldingTheWriterChangesNothing)
