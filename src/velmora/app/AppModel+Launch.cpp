@@ -18,7 +18,6 @@ const kit::Log& persistenceLog()
     return log;
 }
 
-constexpr std::string_view unreadableRecord = "记录暂时无法读取，原文件已保留。\n";
 constexpr std::string_view reviewPrefix = "review.";
 
 tessavin::SessionSnapshot fallbackRecord(kit::Date now, const kit::Calendar& calendar)
@@ -38,7 +37,9 @@ void AppModel::launch()
     engine_ = tessavin::SessionEngine(std::move(record), calendar_);
     engine_.restoreAfterLaunch(wallNow(), uptime());
     importOldReviews(recordUpdatedAt);
-    foundWorld(engine_.snapshot());
+    // The seed is always drawn, so the launch's draws do not depend on the record.
+    const std::uint64_t freshSeed = randomSeed();
+    adoptWorld(engine_.snapshot().ecosystem, freshSeed);
 
     worldInputPolicy.setWithoutReaction(ModelSettingReads::textEnum(
         *defaults_, "worldInputPolicy", &tessavin::parseWorldInputPolicy, tessavin::WorldInputPolicy::natural));
@@ -87,10 +88,10 @@ void AppModel::openRecordAtLaunch(std::optional<std::string>& launchStorageText,
         }
     } catch (const tessavin::SessionStoreError& error) {
         persistenceLog().error("record not loaded at launch: " + error.logLabel());
-        launchStorageText = std::string(unreadableRecord) + error.description();
+        launchStorageText = unreadableRecordText(error.description());
     } catch (const std::exception& error) {
         persistenceLog().error("record not loaded at launch: io");
-        launchStorageText = std::string(unreadableRecord) + error.what();
+        launchStorageText = unreadableRecordText(error.what());
     }
 }
 
@@ -126,18 +127,17 @@ void AppModel::importOldReviews(kit::Date recordUpdatedAt)
     }
 }
 
-void AppModel::foundWorld(const tessavin::SessionSnapshot& record)
+void AppModel::adoptWorld(const std::optional<tessavin::WorldEcosystemState>& stored, std::uint64_t freshSeed)
 {
-    const std::uint64_t seed = randomSeed(); // always drawn, so the launch's draws do not depend on the record
     std::optional<tessavin::WorldDirector> accepted;
-    if (record.ecosystem) {
+    if (stored) {
         try {
-            accepted.emplace(*record.ecosystem);
+            accepted.emplace(*stored);
         } catch (const tessavin::WorldDirectorException&) {
             // A sea the director refuses is replaced by a new one; the next save stores it.
         }
     }
-    worldDirector_ = accepted ? std::move(*accepted) : tessavin::WorldDirector(seed, launchLimits());
+    worldDirector_ = accepted ? std::move(*accepted) : tessavin::WorldDirector(freshSeed, launchLimits());
     ecosystem = worldDirector_.state();
     engine_.setEcosystem(worldDirector_.state());
 }

@@ -2,12 +2,11 @@
 
 #include "tessavin/store/DataDirectoryLock.hpp"
 #include "tessavin/store/SessionStoreError.hpp"
-#include "tessavin/world/WorldDirectorException.hpp"
+#include "tessavin/store/TextTemplate.hpp"
 
 namespace velmora {
 namespace {
 
-constexpr std::string_view unreadableRecord = "记录暂时无法读取，原文件已保留。\n";
 
 } // namespace
 
@@ -97,10 +96,10 @@ void AppModel::reopenRecord()
     try {
         opening = SessionWriter::open(*recordURL_, writerEnvironment_);
     } catch (const tessavin::SessionStoreError& error) {
-        storageError = std::string(unreadableRecord) + error.description();
+        storageError = unreadableRecordText(error.description());
         return;
     } catch (const std::exception& error) {
-        storageError = std::string(unreadableRecord) + error.what();
+        storageError = unreadableRecordText(error.what());
         return;
     }
     if (!opening.isWritable()) {
@@ -142,7 +141,7 @@ void AppModel::loadRecordFromDisk()
             model->storageError = std::nullopt;
             model->recordConflictCopy = std::nullopt;
             model->adoptLoadedRecord(std::move(*result.snapshot));
-            model->showToast("已载入磁盘上的记录；本窗口之前的内容保存在 " + copyName + "。");
+            model->showToast(tessavin::textTemplate::fill("已载入磁盘上的记录；本窗口之前的内容保存在 {0}。", {copyName}));
         } else {
             model->storageError = result.error;
         }
@@ -188,16 +187,8 @@ void AppModel::adoptLoadedRecord(tessavin::SessionSnapshot record)
 {
     engine_ = tessavin::SessionEngine(std::move(record), calendar_);
     engine_.restoreAfterLaunch(wallNow(), uptime());
-    std::optional<tessavin::WorldDirector> accepted;
-    if (engine_.snapshot().ecosystem) {
-        try {
-            accepted.emplace(*engine_.snapshot().ecosystem);
-        } catch (const tessavin::WorldDirectorException&) {
-        }
-    }
-    worldDirector_ = accepted ? std::move(*accepted) : tessavin::WorldDirector(randomSeed(), launchLimits());
-    ecosystem = worldDirector_.state();
-    engine_.setEcosystem(worldDirector_.state());
+    const std::uint64_t freshSeed = randomSeed();
+    adoptWorld(engine_.snapshot().ecosystem, freshSeed);
     if (writer_ && subsystems_.keepsakes->launchedReadOnly()) {
         subsystems_.keepsakes->reopenWritable();
     }

@@ -124,6 +124,11 @@ AppModel& AppModel::shared()
     return *model;
 }
 
+std::string AppModel::unreadableRecordText(const std::string& reason)
+{
+    return std::string("记录暂时无法读取，原文件已保留。") + "\n" + reason;
+}
+
 std::uint64_t AppModel::randomSeed()
 {
     // r is drawn below 2^64 − 1, so the seed r + 1 is never 0 and never wraps.

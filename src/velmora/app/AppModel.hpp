@@ -237,6 +237,8 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
     explicit AppModel(Environment environment);
     /// The world's launch limits: 36 instances, 3 encounters, first after 30 s, then every 240–480 s.
     static tessavin::WorldDirectorLimits launchLimits();
+    /// The storage text of a record that could not be opened, with the reason on its second line.
+    static std::string unreadableRecordText(const std::string& reason);
 
     kit::Date wallNow() const { return wallClock_->now(); }
     double uptime() const { return uptimeClock_->uptime(); }
@@ -250,7 +252,9 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
     void launch();
     void openRecordAtLaunch(std::optional<std::string>& launchStorageText, tessavin::SessionSnapshot& record);
     void importOldReviews(kit::Date recordUpdatedAt);
-    void foundWorld(const tessavin::SessionSnapshot& record);
+    /// The stored sea when the director accepts it, else a new one from `freshSeed`; published and
+    /// written into the record.
+    void adoptWorld(const std::optional<tessavin::WorldEcosystemState>& stored, std::uint64_t freshSeed);
     void readSettings();
     void installReactions();
     template <class T> void storeOnChange(ModelValue<T>& value, const char* key);
