@@ -124,8 +124,8 @@ bool closedByPeer(int readEnd)
 void sendSignal(QDBusConnection& bus, const char* path, const char* interface, const char* name,
                 const QVariantList& arguments)
 {
-    QDBusMessage message = QDBusMessage::createSignal(QString::fromLatin1(path), QString::fromLatin1(interface),
-                                                      QString::fromLatin1(name));
+    QDBusMessage message = QDBusMessage::createSignal(
+        QString::fromLatin1(path), QString::fromLatin1(interface), QString::fromLatin1(name));
     message.setArguments(arguments);
     bus.send(message);
 }
@@ -151,7 +151,8 @@ TEST(DBusSystemEvents, SleepLockAndSwitchArriveAndTheSleepDelayLastsUntilTheSave
         serviceThread.start();
         FakeLogin1 login1;
         login1.moveToThread(&serviceThread);
-        ASSERT_TRUE(services.registerObject("/org/freedesktop/login1", &login1, QDBusConnection::ExportAllSlots));
+        ASSERT_TRUE(
+            services.registerObject("/org/freedesktop/login1", &login1, QDBusConnection::ExportAllSlots));
         ASSERT_TRUE(services.registerService("org.freedesktop.login1"));
         ASSERT_TRUE(services.registerService("org.freedesktop.ScreenSaver"));
 
@@ -161,7 +162,8 @@ TEST(DBusSystemEvents, SleepLockAndSwitchArriveAndTheSleepDelayLastsUntilTheSave
         auto* dbus = dynamic_cast<kit::DBusSystemEvents*>(source.get());
         ASSERT_NE(dbus, nullptr);
         std::vector<kit::SystemEvent> seen;
-        auto subscription = source->events.subscribe([&](const kit::SystemEvent& event) { seen.push_back(event); });
+        auto subscription =
+            source->events.subscribe([&](const kit::SystemEvent& event) { seen.push_back(event); });
 
         auto readEnd = [&](std::size_t i) {
             std::lock_guard lock(login1.mutex);
@@ -170,7 +172,8 @@ TEST(DBusSystemEvents, SleepLockAndSwitchArriveAndTheSleepDelayLastsUntilTheSave
         ASSERT_GE(readEnd(0), 0) << "the delay inhibitor is taken at start";
         EXPECT_TRUE(dbus->holdsSleepDelay());
 
-        sendSignal(services, "/org/freedesktop/login1", "org.freedesktop.login1.Manager", "PrepareForSleep", {true});
+        sendSignal(services, "/org/freedesktop/login1", "org.freedesktop.login1.Manager", "PrepareForSleep",
+                   {true});
         ASSERT_TRUE(processUntil([&] { return !seen.empty(); }));
         EXPECT_EQ(seen.back(), kit::SystemEvent::willSleep);
         QThread::msleep(50);
@@ -179,7 +182,8 @@ TEST(DBusSystemEvents, SleepLockAndSwitchArriveAndTheSleepDelayLastsUntilTheSave
         EXPECT_TRUE(processUntil([&] { return closedByPeer(readEnd(0)); }));
         EXPECT_FALSE(dbus->holdsSleepDelay());
 
-        sendSignal(services, "/org/freedesktop/login1", "org.freedesktop.login1.Manager", "PrepareForSleep", {false});
+        sendSignal(services, "/org/freedesktop/login1", "org.freedesktop.login1.Manager", "PrepareForSleep",
+                   {false});
         ASSERT_TRUE(processUntil([&] { return seen.size() == 2; }));
         EXPECT_EQ(seen.back(), kit::SystemEvent::didWake);
         EXPECT_GE(readEnd(1), 0) << "taken again after the wake";
@@ -195,7 +199,8 @@ TEST(DBusSystemEvents, SleepLockAndSwitchArriveAndTheSleepDelayLastsUntilTheSave
         ASSERT_TRUE(processUntil([&] { return seen.size() == 4; }));
         EXPECT_EQ(seen.back(), kit::SystemEvent::sessionDidResign);
 
-        sendSignal(services, "/org/freedesktop/ScreenSaver", "org.freedesktop.ScreenSaver", "ActiveChanged", {false});
+        sendSignal(services, "/org/freedesktop/ScreenSaver", "org.freedesktop.ScreenSaver", "ActiveChanged",
+                   {false});
         ASSERT_TRUE(processUntil([&] { return seen.size() == 5; }));
         EXPECT_EQ(seen.back(), kit::SystemEvent::screenUnlocked);
 
@@ -215,8 +220,9 @@ TEST(DBusSystemEvents, SleepLockAndSwitchArriveAndTheSleepDelayLastsUntilTheSave
 
 TEST(DBusSystemEvents, WithoutAnyServiceNothingArrives)
 {
-    auto source = kit::makeQtSystemEvents(QDBusConnection::connectToBus(QString("unix:path=/nonexistent/bus"), "nowhere"),
-                                          QDBusConnection::connectToBus(QString("unix:path=/nonexistent/bus"), "nowhere2"));
+    auto source = kit::makeQtSystemEvents(
+        QDBusConnection::connectToBus(QString("unix:path=/nonexistent/bus"), "nowhere"),
+        QDBusConnection::connectToBus(QString("unix:path=/nonexistent/bus"), "nowhere2"));
     auto* dbus = dynamic_cast<kit::DBusSystemEvents*>(source.get());
     ASSERT_NE(dbus, nullptr);
     EXPECT_FALSE(dbus->holdsSleepDelay());

@@ -8,15 +8,15 @@ namespace kit {
 
 /// What the system tells the application about itself and the user's presence.
 enum class SystemEvent {
-    willSleep,           ///< the machine is about to suspend
-    didWake,             ///< the machine resumed
-    sessionDidResign,    ///< the user switched to another session
-    sessionDidBecome,    ///< the user came back to this session
-    screensDidSleep,     ///< the displays went dark (no lock)
-    screensDidWake,      ///< the displays came back
-    screenLocked,        ///< the screen locker took over
-    screenUnlocked,      ///< the screen locker let go
-    willTerminate,       ///< the application is about to end
+    willSleep,        ///< the machine is about to suspend
+    didWake,          ///< the machine resumed
+    sessionDidResign, ///< the user switched to another session
+    sessionDidBecome, ///< the user came back to this session
+    screensDidSleep,  ///< the displays went dark (no lock)
+    screensDidWake,   ///< the displays came back
+    screenLocked,     ///< the screen locker took over
+    screenUnlocked,   ///< the screen locker let go
+    willTerminate,    ///< the application is about to end
 };
 
 std::string_view toString(SystemEvent event);

@@ -82,9 +82,8 @@ void AppModel::completeCurrentTask()
         return;
     }
     const auto& tasks = snapshot.get().tasks;
-    auto task = std::find_if(tasks.begin(), tasks.end(), [&](const auto& t) {
-        return t.id == *round->importantTaskID && !t.isComplete;
-    });
+    auto task = std::find_if(tasks.begin(), tasks.end(),
+                             [&](const auto& t) { return t.id == *round->importantTaskID && !t.isComplete; });
     if (task == tasks.end()) {
         return;
     }

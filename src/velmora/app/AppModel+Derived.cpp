@@ -90,7 +90,8 @@ kit::Date AppModel::breathingEpoch() const
 {
     const auto& record = snapshot.get();
     if (record.phase == SessionPhase::resting && record.timer) {
-        return record.timer->wallAnchor.addingTimeInterval(record.timer->remainingAtAnchor - record.phaseDuration);
+        return record.timer->wallAnchor.addingTimeInterval(record.timer->remainingAtAnchor -
+                                                           record.phaseDuration);
     }
     return ambientBreathingEpoch_;
 }
@@ -110,9 +111,10 @@ tessavin::BiofeedbackCondition AppModel::feedbackCondition() const
     gate.auroraFollowsFeedback = auroraFollowsFeedback;
     gate.eyeDimScope = eyeDimScope;
     const auto phase = snapshot.get().phase;
-    gate.phase = phase == SessionPhase::working || phase == SessionPhase::wrapUp ? tessavin::WorldFeedbackGate::Phase::work
-                 : phase == SessionPhase::resting                             ? tessavin::WorldFeedbackGate::Phase::rest
-                                                                              : tessavin::WorldFeedbackGate::Phase::other;
+    gate.phase = phase == SessionPhase::working || phase == SessionPhase::wrapUp
+                     ? tessavin::WorldFeedbackGate::Phase::work
+                 : phase == SessionPhase::resting ? tessavin::WorldFeedbackGate::Phase::rest
+                                                  : tessavin::WorldFeedbackGate::Phase::other;
     return gate.condition();
 }
 

@@ -41,8 +41,9 @@ void AppModel::launch()
     const std::uint64_t freshSeed = randomSeed();
     adoptWorld(engine_.snapshot().ecosystem, freshSeed);
 
-    worldInputPolicy.setWithoutReaction(ModelSettingReads::textEnum(
-        *defaults_, "worldInputPolicy", &tessavin::parseWorldInputPolicy, tessavin::WorldInputPolicy::natural));
+    worldInputPolicy.setWithoutReaction(ModelSettingReads::textEnum(*defaults_, "worldInputPolicy",
+                                                                    &tessavin::parseWorldInputPolicy,
+                                                                    tessavin::WorldInputPolicy::natural));
     installReactions();
     snapshot = engine_.snapshot();
     storageError = launchStorageText;
@@ -121,9 +122,8 @@ void AppModel::importOldReviews(kit::Date recordUpdatedAt)
         if (auto text = entry->find("note"); text != entry->end() && text->is_string()) {
             note = text->get<std::string>();
         }
-        engine_.saveEveningReview(tessavin::EveningReview::make(dayKey, rating, std::nullopt, std::nullopt,
-                                                                std::nullopt, std::nullopt, note,
-                                                                recordUpdatedAt));
+        engine_.saveEveningReview(tessavin::EveningReview::make(
+            dayKey, rating, std::nullopt, std::nullopt, std::nullopt, std::nullopt, note, recordUpdatedAt));
     }
 }
 
@@ -183,7 +183,8 @@ void AppModel::readSettings()
     soundVolume = numberOr(d, "soundVolume", 0.25, 0, 0.5);
     soundscape = textEnum(d, "soundscape", &parseAmbientSoundscape, AmbientSoundscape::dazir);
     if (std::isfinite(soundVolume.get())) {
-        subsystems_.audio->setDesiredVolume(static_cast<float>(std::clamp(soundVolume.get(), 0.0, 0.5)) * 0.3f);
+        subsystems_.audio->setDesiredVolume(static_cast<float>(std::clamp(soundVolume.get(), 0.0, 0.5)) *
+                                            0.3f);
         subsystems_.audio->updateTargets();
     }
     worldAutonomous = boolOr(d, "worldAutonomous", true);

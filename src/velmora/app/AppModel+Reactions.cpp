@@ -15,7 +15,7 @@ void writePreference(kit::Defaults& defaults, const char* key, double value)
     defaults.setDouble(key, value);
 }
 template <class E>
-    requires std::is_enum_v<E>
+requires std::is_enum_v<E>
 void writePreference(kit::Defaults& defaults, const char* key, E value)
 {
     defaults.setString(key, toString(value));

@@ -7,7 +7,6 @@
 namespace velmora {
 namespace {
 
-
 } // namespace
 
 // The change road ---------------------------------------------------------------------------------------
@@ -116,9 +115,9 @@ void AppModel::reopenRecord()
     storageError = std::nullopt;
     recordConflictCopy = std::nullopt;
     subsystems_.muse->reloadStoredHistory();
-    adoptLoadedRecord(opening.record
-                          ? std::move(*opening.record)
-                          : tessavin::SessionSnapshot(wallNow(), calendar_, tessavin::SessionSettings(40, 8, 4)));
+    adoptLoadedRecord(opening.record ? std::move(*opening.record)
+                                     : tessavin::SessionSnapshot(wallNow(), calendar_,
+                                                                 tessavin::SessionSettings(40, 8, 4)));
     showToast("已重新载入记录，之后会正常保存。");
 }
 
@@ -141,7 +140,8 @@ void AppModel::loadRecordFromDisk()
             model->storageError = std::nullopt;
             model->recordConflictCopy = std::nullopt;
             model->adoptLoadedRecord(std::move(*result.snapshot));
-            model->showToast(tessavin::textTemplate::fill("已载入磁盘上的记录；本窗口之前的内容保存在 {0}。", {copyName}));
+            model->showToast(
+                tessavin::textTemplate::fill("已载入磁盘上的记录；本窗口之前的内容保存在 {0}。", {copyName}));
         } else {
             model->storageError = result.error;
         }

@@ -165,12 +165,26 @@ void AppModel::resetCloudDebug()
 
 // The world, feedback and companion halves of the model come with the main window's issue; until then
 // these stand where the tick, the change road and the reactions call them, and do nothing.
-void AppModel::updateWorld(double) {}
-void AppModel::updateAuroraFeedback() {}
-void AppModel::updateAudio() {}
-void AppModel::syncFeedbackCondition() {}
-void AppModel::syncCompanion(bool) {}
-void AppModel::refreshWorldVisibility() {}
-void AppModel::syncWorldInstrument() {}
+void AppModel::updateWorld(double)
+{
+}
+void AppModel::updateAuroraFeedback()
+{
+}
+void AppModel::updateAudio()
+{
+}
+void AppModel::syncFeedbackCondition()
+{
+}
+void AppModel::syncCompanion(bool)
+{
+}
+void AppModel::refreshWorldVisibility()
+{
+}
+void AppModel::syncWorldInstrument()
+{
+}
 
 } // namespace velmora

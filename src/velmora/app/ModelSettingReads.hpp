@@ -30,8 +30,8 @@ std::string text(const kit::Defaults& defaults, std::string_view key);
 
 /// A stored enumeration: its exact raw text, else the default case.
 template <class E>
-E textEnum(const kit::Defaults& defaults, std::string_view key,
-           std::optional<E> (*parse)(std::string_view), E fallback)
+E textEnum(const kit::Defaults& defaults, std::string_view key, std::optional<E> (*parse)(std::string_view),
+           E fallback)
 {
     return parse(text(defaults, key)).value_or(fallback);
 }

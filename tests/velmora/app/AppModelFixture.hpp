@@ -26,7 +26,10 @@ struct RecordingMuse : velmora::LiveMuseModel {
         return false;
     }
     void disconnect() override { calls.push_back("disconnect"); }
-    void record(std::string_view code, std::string_view) override { calls.push_back("record " + std::string(code)); }
+    void record(std::string_view code, std::string_view) override
+    {
+        calls.push_back("record " + std::string(code));
+    }
     void shutdown() override { calls.push_back("shutdown"); }
 };
 

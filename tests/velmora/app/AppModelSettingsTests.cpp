@@ -12,17 +12,39 @@ TEST(AppModelSettings, AnEmptySuiteIsFilledWithEveryDefault)
     ModelFixture fixture;
     auto model = fixture.launch();
     const auto& d = *fixture.defaults;
-    const char* stored[] = {"useMuse",         "eyeDimScope",          "reducedMotion",
-                            "hideInterface",   "developerToolsVisible", "showTimer",
-                            "showMenuBarStatus", "menuBarReminderEnabled", "menuBarReminderMinutes",
-                            "strictRest",      "lockPausesImmediately", "stopCueGlow",
-                            "stopCueSound",    "fullScreenBreathingGuidance", "restBreathingStyle",
-                            "inhaleSeconds",   "exhaleSeconds",        "auroraFollowsFeedback",
-                            "focusGrowth",     "auroraManualSignal",   "auroraManualMinutes",
-                            "auroraAltitude",  "auroraSpan",           "auroraFolds",
-                            "auroraChroma",    "auroraFlow",           "auroraRing",
-                            "auroraLayers",    "auroraRays",           "auroraIntensity",
-                            "soundVolume",     "soundscape",           "worldAutonomous",
+    const char* stored[] = {"useMuse",
+                            "eyeDimScope",
+                            "reducedMotion",
+                            "hideInterface",
+                            "developerToolsVisible",
+                            "showTimer",
+                            "showMenuBarStatus",
+                            "menuBarReminderEnabled",
+                            "menuBarReminderMinutes",
+                            "strictRest",
+                            "lockPausesImmediately",
+                            "stopCueGlow",
+                            "stopCueSound",
+                            "fullScreenBreathingGuidance",
+                            "restBreathingStyle",
+                            "inhaleSeconds",
+                            "exhaleSeconds",
+                            "auroraFollowsFeedback",
+                            "focusGrowth",
+                            "auroraManualSignal",
+                            "auroraManualMinutes",
+                            "auroraAltitude",
+                            "auroraSpan",
+                            "auroraFolds",
+                            "auroraChroma",
+                            "auroraFlow",
+                            "auroraRing",
+                            "auroraLayers",
+                            "auroraRays",
+                            "auroraIntensity",
+                            "soundVolume",
+                            "soundscape",
+                            "worldAutonomous",
                             "recoveryChoice"};
     for (const char* key : stored) {
         EXPECT_TRUE(d.contains(key)) << key;
@@ -77,7 +99,8 @@ TEST(AppModelSettings, StoredValuesAreNormalisedAndStoredBack)
              EXPECT_EQ(m.eyeDimScope.get(), tessavin::EyeDimScope::rest);
              EXPECT_EQ(d.stringValue("eyeDimScope"), "rest");
          }},
-        {"soundscape", [](auto&) {}, [](auto& m, auto&) { EXPECT_EQ(m.soundscape.get(), velmora::AmbientSoundscape::dazir); }},
+        {"soundscape", [](auto&) {},
+         [](auto& m, auto&) { EXPECT_EQ(m.soundscape.get(), velmora::AmbientSoundscape::dazir); }},
         {"worldInputPolicy case", [](auto& d) { d.setString("worldInputPolicy", "EEG"); },
          [](auto& m, auto& d) {
              EXPECT_EQ(m.worldInputPolicy.get(), tessavin::WorldInputPolicy::natural);
@@ -96,8 +119,13 @@ TEST(AppModelSettings, StoredValuesAreNormalisedAndStoredBack)
              EXPECT_EQ(d.boolValue("soundEnabled"), true); // not read, not rewritten
          }},
         {"restBreathingStyle", [](auto& d) { d.setString("restBreathingStyle", "softTide"); },
-         [](auto& m, auto&) { EXPECT_EQ(m.restBreathingStyle.get(), velmora::RestBreathingStyle::softTide); }},
-        {"protectionRules", [](auto& d) { d.setData("protectionRules", R"({"enabled":true,"coverAllScreensDuringRest":true})"); },
+         [](auto& m, auto&) {
+             EXPECT_EQ(m.restBreathingStyle.get(), velmora::RestBreathingStyle::softTide);
+         }},
+        {"protectionRules",
+         [](auto& d) {
+             d.setData("protectionRules", R"({"enabled":true,"coverAllScreensDuringRest":true})");
+         },
          [](auto& m, auto&) {
              EXPECT_TRUE(m.protectionRules.get().enabled);
              EXPECT_TRUE(m.protectionRules.get().automaticFullScreenRest); // follows coverAllScreens

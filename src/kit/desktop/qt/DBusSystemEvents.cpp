@@ -72,8 +72,8 @@ DBusSystemEvents::~DBusSystemEvents()
 
 QString DBusSystemEvents::sessionPath()
 {
-    QDBusMessage call = QDBusMessage::createMethodCall(logindService, logindPath, managerInterface,
-                                                       "GetSessionByPID");
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(logindService, logindPath, managerInterface, "GetSessionByPID");
     call << static_cast<quint32>(::getpid());
     QDBusReply<QDBusObjectPath> reply = system_.call(call, QDBus::Block, 2000);
     if (reply.isValid()) {
@@ -88,7 +88,8 @@ void DBusSystemEvents::takeSleepDelay()
     if (inhibitor_ >= 0) {
         return;
     }
-    QDBusMessage call = QDBusMessage::createMethodCall(logindService, logindPath, managerInterface, "Inhibit");
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(logindService, logindPath, managerInterface, "Inhibit");
     call << QStringLiteral("sleep") << QStringLiteral("Sorelle") << QStringLiteral("saving the record")
          << QStringLiteral("delay");
     QDBusReply<QDBusUnixFileDescriptor> reply = system_.call(call, QDBus::Block, 2000);
