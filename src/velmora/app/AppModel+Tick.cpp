@@ -107,53 +107,39 @@ void AppModel::handle(kit::SystemEvent event)
     }
 }
 
-void AppModel::sleep()
+void AppModel::changePresence(bool& flag, bool raised, const std::function<void()>& tellEngine)
 {
     awakeContinuity_.presenceChanged();
-    if (isSleeping_) {
+    // The same transition may arrive twice (a session switch and the locker, say): once is enough.
+    if (flag == raised) {
         return;
     }
-    engine_.handleSleep(wallNow(), uptime());
-    isSleeping_ = true;
+    tellEngine();
+    flag = raised;
     applyPresence();
     changed();
+}
+
+void AppModel::sleep()
+{
+    changePresence(isSleeping_, true, [this] { engine_.handleSleep(wallNow(), uptime()); });
 }
 
 void AppModel::wake()
 {
-    awakeContinuity_.presenceChanged();
-    if (!isSleeping_) {
-        return;
-    }
-    engine_.handleWake(wallNow(), uptime());
-    isSleeping_ = false;
-    applyPresence();
-    changed();
+    changePresence(isSleeping_, false, [this] { engine_.handleWake(wallNow(), uptime()); });
 }
 
 void AppModel::lockScreen()
 {
-    awakeContinuity_.presenceChanged();
-    if (isScreenLocked_) {
-        return;
-    }
     const double pauseAfter = lockPausesImmediately ? 0 : tessavin::SessionEngine::screenLockGrace;
-    engine_.handleScreenLock(wallNow(), uptime(), pauseAfter);
-    isScreenLocked_ = true;
-    applyPresence();
-    changed();
+    changePresence(isScreenLocked_, true,
+                   [this, pauseAfter] { engine_.handleScreenLock(wallNow(), uptime(), pauseAfter); });
 }
 
 void AppModel::unlockScreen()
 {
-    awakeContinuity_.presenceChanged();
-    if (!isScreenLocked_) {
-        return;
-    }
-    engine_.handleScreenUnlock(wallNow(), uptime());
-    isScreenLocked_ = false;
-    applyPresence();
-    changed();
+    changePresence(isScreenLocked_, false, [this] { engine_.handleScreenUnlock(wallNow(), uptime()); });
 }
 
 void AppModel::applyPresence()

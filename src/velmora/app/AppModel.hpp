@@ -267,6 +267,9 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
     void wake();
     void lockScreen();
     void unlockScreen();
+    /// Counts the presence change, then, when `flag` is not yet `raised`: tells the engine, sets the
+    /// flag, applies the presence and saves.
+    void changePresence(bool& flag, bool raised, const std::function<void()>& tellEngine);
     void applyPresence();
     void stopMoment();
     void releaseSleepDelayAfterSave();
