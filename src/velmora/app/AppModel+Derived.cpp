@@ -105,6 +105,11 @@ bool AppModel::needsRoundAssessment() const
 
 tessavin::BiofeedbackCondition AppModel::feedbackCondition() const
 {
+    return feedbackGate().condition();
+}
+
+tessavin::WorldFeedbackGate AppModel::feedbackGate() const
+{
     tessavin::WorldFeedbackGate gate;
     gate.policy = worldInputPolicy;
     gate.museInUse = useMuse;
@@ -115,7 +120,7 @@ tessavin::BiofeedbackCondition AppModel::feedbackCondition() const
                      ? tessavin::WorldFeedbackGate::Phase::work
                  : phase == SessionPhase::resting ? tessavin::WorldFeedbackGate::Phase::rest
                                                   : tessavin::WorldFeedbackGate::Phase::other;
-    return gate.condition();
+    return gate;
 }
 
 } // namespace velmora

@@ -51,6 +51,7 @@ void AppModel::launch()
     WorldCatalogSettings catalog = worldCatalog;
     catalog.ecosystemEnabled = true;
     worldCatalog = catalog;
+    subsystems_.muse->setFeedbackEnabled(feedbackGate().eegFeedbackEnabled());
 
     readSettings();
     subsystems_.protection->configure(protectionRules);

@@ -14,6 +14,7 @@
 #include "tessavin/world/WorldAwakeContinuity.hpp"
 #include "tessavin/world/WorldDirector.hpp"
 #include "tessavin/world/WorldEcosystemState.hpp"
+#include "tessavin/world/WorldFeedbackGate.hpp"
 #include "tessavin/world/WorldInputPolicy.hpp"
 #include "velmora/SessionWriter.hpp"
 #include "velmora/app/AmbientSoundscape.hpp"
@@ -288,6 +289,9 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
     void syncFeedbackCondition();
     /// The condition a round starting now records, from the feedback gate over the current settings.
     tessavin::BiofeedbackCondition feedbackCondition() const;
+    /// Which body signals may drive the world now, from the settings the model holds (the headband's
+    /// own facts join it with the feedback half of the model).
+    tessavin::WorldFeedbackGate feedbackGate() const;
     void syncCompanion(bool force);
     void refreshWorldVisibility();
     void syncWorldInstrument();
