@@ -1,6 +1,7 @@
 // Qt's "emit"/"signals" macros would rewrite our own members of those names.
 #define QT_NO_KEYWORDS
 #include "kit/desktop/Application.hpp"
+#include "kit/desktop/SoundTheme.hpp"
 #include "kit/desktop/SystemEventSource.hpp"
 #include "kit/desktop/qt/QtDesktop.hpp"
 #include "kit/desktop/qt/QtSystemEvents.hpp"
@@ -106,6 +107,7 @@ int main(int argc, char** argv)
     std::shared_ptr<kit::SystemEventSource> events = kit::makeQtSystemEvents();
     velmora::AppModel::Environment environment;
     environment.systemEvents = events;
+    environment.subsystems.sound = kit::SoundTheme::desktop();
     environment.startTimer = [&application](double interval, double, std::function<void()> tick) {
         application.schedule(interval, true, std::move(tick));
     };

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "kit/desktop/SoundTheme.hpp"
 #include "velmora/app/AmbientAudio.hpp"
 #include "velmora/app/FocusProtection.hpp"
 #include "velmora/app/KeepsakeController.hpp"
 #include "velmora/app/LiveMuseModel.hpp"
 #include "velmora/app/ReturnNotifications.hpp"
-#include "velmora/app/SystemSound.hpp"
 #include "velmora/app/WorldInstrumentAudio.hpp"
 #include "velmora/app/WorldStateFeed.hpp"
 
@@ -23,7 +23,8 @@ struct AppSubsystems {
     std::shared_ptr<FocusProtection> protection = std::make_shared<FocusProtection>();
     std::shared_ptr<ReturnNotifications> notifications = std::make_shared<ReturnNotifications>();
     std::shared_ptr<AmbientAudio> audio = std::make_shared<AmbientAudio>();
-    std::shared_ptr<SystemSound> sound = std::make_shared<SystemSound>();
+    /// The stop cue's "Glass"; silence until the program hands in the desktop's sound theme.
+    std::shared_ptr<kit::SoundTheme> sound = std::make_shared<kit::SoundTheme>();
 };
 
 } // namespace velmora

@@ -48,7 +48,7 @@ struct RecordingAudio : velmora::AmbientAudio {
     void setup() override { ++setups; }
 };
 
-struct RecordingSound : velmora::SystemSound {
+struct RecordingSound : kit::SoundTheme {
     std::vector<std::string> played;
     void play(std::string_view name) override { played.emplace_back(name); }
 };

@@ -160,6 +160,15 @@ TEST(AppModelTick, TheWorkTimerReachingItsEndToastsSavesAndPlaysTheCue)
     }
     EXPECT_EQ(model->lastSaveUptime(), fixture.clock->uptime() - (phase == SessionPhase::wrapUp ? 6 : 0));
     EXPECT_TRUE(settle([&] { return !model->storageError.get(); }));
+
+    // Work turning into rest by the engine's own tick plays the stop cue: the glow and "Glass".
+    for (int i = 0; i < 400 && model->snapshot.get().phase != SessionPhase::resting; ++i) {
+        fixture.clock->advance(1);
+        model->tick();
+    }
+    ASSERT_EQ(model->snapshot.get().phase, SessionPhase::resting);
+    EXPECT_EQ(model->stopCueToken.get(), 1);
+    EXPECT_EQ(fixture.sound->played, std::vector<std::string>{"Glass"});
 }
 
 TEST(AppModelEvents, SleepAndLockPauseTheRoundAndTheSleepDelayWaitsForTheSave)
