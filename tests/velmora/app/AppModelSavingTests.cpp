@@ -55,6 +55,11 @@ TEST(AppModelSaving, QuittingDuringARestoreWaitsForItThenWritesTheFinalCheckpoin
 
     model->restoreDailySnapshot(backup);
     ASSERT_TRUE(model->isRestoringRecord);
+    std::optional<bool> saved;
+    model->persist([&](bool ok) { saved = ok; }, false, false);
+    EXPECT_EQ(saved, false); // nothing is queued behind a restore that will replace the record
+    model->reopenRecord();   // nor does a reopen start while the restore claims the record
+    EXPECT_FALSE(model->toast.get());
     std::optional<std::optional<std::string>> answer;
     model->saveBeforeExit([&](std::optional<std::string> error) { answer = error; });
     ASSERT_TRUE(settle([&] { return answer.has_value(); }));
@@ -86,6 +91,11 @@ TEST(AppModelSaving, QuittingWhileARestoreClaimsTheWriterAnswersWithTheRestoredR
 
     model->restoreDailySnapshot(backup);
     ASSERT_TRUE(model->isRestoringRecord);
+    // The claimed writer holds the lock: a reopen now could only turn the window read-only, falsely
+    // blaming another Sorelle. It waits for the restore instead.
+    model->reopenRecord();
+    EXPECT_FALSE(model->recordReadOnly);
+    EXPECT_FALSE(model->toast.get());
     std::optional<std::optional<std::string>> answer;
     bool restoringWhenAnswered = true;
     model->saveBeforeExit([&](std::optional<std::string> error) {
