@@ -5,6 +5,7 @@
 #   OUTPUT       the file to write
 #   VERSION      the application's version
 #   BUILD_NUMBER the build number
+#   KEEPSAKE_ENDPOINT the keepsake relay's base address (optional; empty: no relay is shipped)
 #
 # The file is rewritten only when its content changes, and nothing is compiled from it, so a
 # changed source costs one re-hash, never a rebuild.
@@ -69,7 +70,7 @@ if(in_own_checkout)
 endif()
 
 # Texts given on the command line are escaped for JSON.
-foreach(name VERSION BUILD_NUMBER)
+foreach(name VERSION BUILD_NUMBER KEEPSAKE_ENDPOINT)
   string(REPLACE "\\" "\\\\" ${name} "${${name}}")
   string(REPLACE "\"" "\\\"" ${name} "${${name}}")
 endforeach()
@@ -79,6 +80,7 @@ endforeach()
 set(json "{\n")
 string(APPEND json "  \"CFBundleShortVersionString\": \"${VERSION}\",\n")
 string(APPEND json "  \"CFBundleVersion\": \"${BUILD_NUMBER}\",\n")
+string(APPEND json "  \"VelmoraKeepsakeEndpoint\": \"${KEEPSAKE_ENDPOINT}\",\n")
 string(APPEND json "  \"buildInputsSHA256\": \"${inputs_sha256}\"")
 if(NOT dirty STREQUAL "")
   string(APPEND json ",\n  \"dirty\": ${dirty}")

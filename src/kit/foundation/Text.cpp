@@ -1,5 +1,6 @@
 #include "kit/foundation/Text.hpp"
 
+#include <algorithm>
 #include <climits>
 #include <memory>
 #include <unicode/ubrk.h>
@@ -44,31 +45,26 @@ std::size_t countCodePoints(std::string_view utf8)
     return count;
 }
 
-} // namespace
-
-std::size_t graphemeCount(std::string_view utf8)
+// Calls `visit(begin, end)` with the byte range of each grapheme cluster; false when ICU could not walk it.
+template <class Visit> bool forEachGrapheme(std::string_view utf8, Visit visit)
 {
-    if (utf8.empty()) {
-        return 0;
-    }
     UBreakIterator* iterator = characterIterator();
     if (iterator == nullptr || utf8.size() > static_cast<std::size_t>(INT32_MAX)) {
-        return countCodePoints(utf8.substr(0, std::min<std::size_t>(utf8.size(), INT32_MAX)));
+        return false;
     }
     UErrorCode status = U_ZERO_ERROR;
     UText* text = utext_openUTF8(nullptr, utf8.data(), static_cast<int64_t>(utf8.size()), &status);
     if (U_FAILURE(status)) {
-        return countCodePoints(utf8);
+        return false;
     }
     ubrk_setUText(iterator, text, &status);
-    std::size_t count = 0;
-    if (U_SUCCESS(status)) {
-        ubrk_first(iterator);
-        while (ubrk_next(iterator) != UBRK_DONE) {
-            ++count;
+    const bool walked = U_SUCCESS(status);
+    if (walked) {
+        int32_t begin = ubrk_first(iterator);
+        for (int32_t end = ubrk_next(iterator); end != UBRK_DONE; end = ubrk_next(iterator)) {
+            visit(static_cast<std::size_t>(begin), static_cast<std::size_t>(end));
+            begin = end;
         }
-    } else {
-        count = countCodePoints(utf8);
     }
     // Detach the iterator from the text before the text goes away.
     UErrorCode ignored = U_ZERO_ERROR;
@@ -76,7 +72,59 @@ std::size_t graphemeCount(std::string_view utf8)
     ubrk_setUText(iterator, empty, &ignored);
     utext_close(text);
     utext_close(empty);
+    return walked;
+}
+
+} // namespace
+
+std::size_t graphemeCount(std::string_view utf8)
+{
+    if (utf8.empty()) {
+        return 0;
+    }
+    std::size_t count = 0;
+    if (!forEachGrapheme(utf8, [&count](std::size_t, std::size_t) { ++count; })) {
+        return countCodePoints(utf8.substr(0, std::min<std::size_t>(utf8.size(), INT32_MAX)));
+    }
     return count;
+}
+
+std::vector<std::string_view> graphemes(std::string_view utf8)
+{
+    std::vector<std::string_view> pieces;
+    if (utf8.empty()) {
+        return pieces;
+    }
+    const bool walked = forEachGrapheme(
+        utf8, [&](std::size_t begin, std::size_t end) { pieces.push_back(utf8.substr(begin, end - begin)); });
+    if (!walked) {
+        // Without ICU's rules every code point (or ill-formed byte run) stands alone.
+        pieces.clear();
+        auto length = static_cast<int32_t>(std::min<std::size_t>(utf8.size(), INT32_MAX));
+        int32_t i = 0;
+        while (i < length) {
+            const int32_t start = i;
+            UChar32 c;
+            U8_NEXT(utf8.data(), i, length, c);
+            pieces.push_back(
+                utf8.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(i - start)));
+        }
+    }
+    return pieces;
+}
+
+std::u32string unicodeScalars(std::string_view utf8)
+{
+    std::u32string result;
+    auto length = static_cast<int32_t>(std::min<std::size_t>(utf8.size(), INT32_MAX));
+    result.reserve(static_cast<std::size_t>(length));
+    int32_t i = 0;
+    while (i < length) {
+        UChar32 c;
+        U8_NEXT(utf8.data(), i, length, c);
+        result.push_back(c < 0 ? U'\uFFFD' : static_cast<char32_t>(c));
+    }
+    return result;
 }
 
 std::string trimmed(std::string_view utf8)

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kit {
 
@@ -10,6 +11,13 @@ namespace kit {
 // e + combining accent, a flag or a family emoji each count as one.
 // Ill-formed UTF-8 never crashes: each maximal ill-formed byte run counts as one U+FFFD, i.e. one cluster.
 std::size_t graphemeCount(std::string_view utf8);
+
+// The text cut into its user-perceived characters (extended grapheme clusters), in order; each piece views
+// `utf8`, which must outlive the result. Joined back together the pieces give the text unchanged.
+std::vector<std::string_view> graphemes(std::string_view utf8);
+
+// The Unicode scalars of the text; each maximal ill-formed byte run becomes one U+FFFD.
+std::u32string unicodeScalars(std::string_view utf8);
 
 // The text without leading and trailing Unicode white space (the White_Space property: spaces of every width,
 // tabs, line and paragraph separators, line feeds, carriage returns, U+0085 …).

@@ -1,0 +1,42 @@
+#include "tessavin/collection/JourneyMilestone.hpp"
+
+#include "tessavin/records/Enumerations.hpp"
+#include "tessavin/world/EnumTexts.hpp"
+
+namespace tessavin {
+namespace {
+constexpr std::array<std::string_view, journeyMilestoneCount> names{
+    "firstFloat",     "firstFullRest",  "firstReturn",     "firstTomorrowStep", "nightReview",
+    "firstDayClosed", "firstMovement",  "firstMeditation", "firstMoment",       "firstKeepsake",
+    "firstNewLife",   "sevenNewLives",  "firstVisitor",    "threeDays",         "tenDays",
+    "hundredMinutes", "backAfterAWhile"};
+constexpr enumerations::Table<JourneyMilestone, journeyMilestoneCount> table{
+    enumCases<JourneyMilestone, journeyMilestoneCount>(), names};
+} // namespace
+
+std::array<JourneyMilestone, journeyMilestoneCount> allJourneyMilestones()
+{
+    return table.cases;
+}
+
+std::string_view toString(JourneyMilestone milestone)
+{
+    return table.text(milestone);
+}
+
+std::optional<JourneyMilestone> parseJourneyMilestone(std::string_view text)
+{
+    return table.parse(text);
+}
+
+} // namespace tessavin
+
+kit::Json kit::JsonCoding<tessavin::JourneyMilestone>::encode(tessavin::JourneyMilestone value)
+{
+    return tessavin::table.encode(value);
+}
+tessavin::JourneyMilestone kit::JsonCoding<tessavin::JourneyMilestone>::decode(const Json& value,
+                                                                               const std::string& path)
+{
+    return tessavin::table.decode(value, path);
+}

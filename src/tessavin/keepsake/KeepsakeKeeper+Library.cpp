@@ -1,0 +1,80 @@
+#include "tessavin/keepsake/KeepsakeKeeper.hpp"
+
+#include "tessavin/keepsake/KeepsakeModel.hpp"
+
+namespace tessavin {
+
+void KeepsakeKeeper::useLibrary(const kit::UUID& id, const std::string& reason)
+{
+    KeepsakeRecord* record = index_.find(id);
+    if (record == nullptr || record->state == KeepsakeState::ready) {
+        return;
+    }
+    std::string itemID;
+    const std::optional<std::string> bytes = libraryModel(*record, itemID);
+    const std::string file = KeepsakeStore::modelFileName(id);
+    bool written = false;
+    if (bytes) {
+        try {
+            writeModel(*bytes, file);
+            written = true;
+        } catch (const std::exception&) {
+        }
+    }
+    record = index_.find(id);
+    if (record == nullptr) {
+        return;
+    }
+    record->source = KeepsakeSource::tripoLibrary;
+    record->fallbackReason = reason;
+    if (written) {
+        record->state = KeepsakeState::ready;
+        record->libraryID = itemID;
+        record->modelFile = file;
+    } else {
+        record->state = KeepsakeState::failed;
+    }
+    commit();
+}
+
+std::optional<std::string> KeepsakeKeeper::libraryModel(const KeepsakeRecord& record, std::string& itemID)
+{
+    if (!library_ || !library_->fileURL) {
+        return std::nullopt;
+    }
+    const std::optional<KeepsakeLibrary::Item> item = library_->library.select(record.sentence);
+    if (!item) {
+        return std::nullopt;
+    }
+    const std::optional<std::filesystem::path> location = library_->fileURL(item->file);
+    if (!location) {
+        return std::nullopt;
+    }
+    try {
+        // A file far past the limit is refused before it is read into memory.
+        const std::optional<kit::FileAttributes> attributes = store_.fileSystem().attributes(*location);
+        if (attributes && attributes->size > KeepsakeModel::maximumBytes) {
+            return std::nullopt;
+        }
+        std::string bytes = store_.fileSystem().read(*location);
+        if (!KeepsakeModel::isValidGLB(bytes)) {
+            return std::nullopt;
+        }
+        itemID = item->id;
+        return bytes;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+void KeepsakeKeeper::writeModel(const std::string& bytes, const std::string& file)
+{
+    const std::optional<std::filesystem::path> location = store_.modelURL(file);
+    if (!location) {
+        throw std::invalid_argument("keepsake model name leaves its folder");
+    }
+    store_.fileSystem().createDirectories(store_.directory());
+    store_.fileSystem().writeAtomically(*location, bytes);
+}
+
+} // namespace tessavin

@@ -1,0 +1,241 @@
+#include "tessavin/keepsake/KeepsakeKeeper.hpp"
+
+#include "tessavin/keepsake/KeepsakeTrigger.hpp"
+#include "tessavin/store/PersistenceLog.hpp"
+
+#include "kit/foundation/LocalFileSystem.hpp"
+
+#include <algorithm>
+
+namespace tessavin {
+
+double KeepsakeKeeper::pollInterval(int attempt)
+{
+    return std::min(3.0 + 0.5 * attempt, 5.0);
+}
+
+KeepsakeKeeper::KeepsakeKeeper(Configuration configuration)
+    : store_(configuration.dataDirectory,
+             configuration.fileSystem ? configuration.fileSystem : kit::LocalFileSystem::shared()),
+      writable_(configuration.writable), relay_(std::move(configuration.relay)),
+      library_(std::move(configuration.library)), clock_(std::move(configuration.clock)),
+      onChange_(std::move(configuration.onChange))
+{
+    if (writable_) {
+        open(configuration.dataDirectory);
+    } else {
+        openReadOnly();
+    }
+}
+
+KeepsakeKeeper::~KeepsakeKeeper()
+{
+    waitUntilIdle();
+    std::vector<Task> ended;
+    {
+        std::lock_guard lock(runningMutex_);
+        ended.swap(ended_);
+    }
+    for (Task& task : ended) {
+        if (task.thread.joinable()) {
+            task.thread.join();
+        }
+    }
+    queue_.shutdown();
+}
+
+void KeepsakeKeeper::open(const std::filesystem::path&)
+{
+    KeepsakeStore::Loaded loaded = store_.load(clock_->now());
+    index_ = std::move(loaded.index);
+    preservedIndex_ = std::move(loaded.preservedAs);
+    if (!loaded.writable) {
+        // The index on disk could not be read or is a newer program's: this opening changes nothing.
+        writable_ = false;
+        return;
+    }
+    if (preservedIndex_ || !store_.fileSystem().exists(store_.indexURL())) {
+        try {
+            store_.save(index_);
+        } catch (const std::exception& error) {
+            PersistenceLog::logger().error(std::string("keepsake index not saved: ") + error.what());
+            diskBehind_ = true;
+        }
+    }
+}
+
+void KeepsakeKeeper::openReadOnly()
+{
+    index_ = KeepsakeIndex(KeepsakeIndex::distantFuture, {});
+    try {
+        KeepsakeIndex read = KeepsakeIndex::decode(store_.fileSystem().read(store_.indexURL()));
+        if (read.schemaVersion == KeepsakeIndex::currentSchemaVersion) {
+            index_ = std::move(read);
+        }
+    } catch (const std::exception&) {
+        // Unreadable or undecodable: the empty index stands.
+    }
+}
+
+KeepsakeIndex KeepsakeKeeper::current()
+{
+    return queue_.sync([this] { return index_; });
+}
+
+void KeepsakeKeeper::sync(const std::vector<KeepsakeRound>& rounds, const KeepsakeMode& mode)
+{
+    queue_.sync([this, &rounds, &mode] {
+        if (!writable_) {
+            return;
+        }
+        saveIfBehind();
+        const kit::Date now = clock_->now();
+        appendNewRounds(rounds, mode, now);
+        if (mode.isLibrary()) {
+            cancelRunning();
+        }
+        std::vector<kit::UUID> ids;
+        ids.reserve(index_.records.size());
+        for (const KeepsakeRecord& record : index_.records) {
+            ids.push_back(record.id);
+        }
+        for (const kit::UUID& id : ids) {
+            moveOn(id, mode, now);
+        }
+        if (!retriedFailures_ && library_) {
+            retriedFailures_ = true;
+            retryFailures();
+        }
+    });
+}
+
+void KeepsakeKeeper::appendNewRounds(const std::vector<KeepsakeRound>& rounds, const KeepsakeMode& mode,
+                                     kit::Date now)
+{
+    const std::vector<KeepsakeRound> fresh = KeepsakeTrigger::newRounds(rounds, index_);
+    for (const KeepsakeRound& round : fresh) {
+        KeepsakeRecord record;
+        record.id = round.id;
+        record.dayKey = round.dayKey;
+        record.createdAt = now;
+        record.sentence = round.sentence;
+        record.lang = KeepsakeTrigger::language(round.sentence);
+        record.source = mode.isLive() ? KeepsakeSource::tripoLive : KeepsakeSource::tripoLibrary;
+        record.state = KeepsakeState::pending;
+        record.ordinal = static_cast<std::int64_t>(index_.records.size());
+        index_.records.push_back(std::move(record));
+    }
+    if (!fresh.empty()) {
+        commit();
+    }
+}
+
+void KeepsakeKeeper::moveOn(const kit::UUID& id, const KeepsakeMode& mode, kit::Date now)
+{
+    const std::optional<KeepsakeRecord> record = index_.record(id);
+    if (!record || record->state != KeepsakeState::pending || isRunning(id)) {
+        return;
+    }
+    if (record->relayTaskID) {
+        if (mode.isLibrary()) {
+            useLibrary(id, mode.reason);
+        } else if (mode.isLive()) {
+            relay_ ? start(id) : useLibrary(id, "not-configured");
+        }
+        return;
+    }
+    if (record->relaySubmittedAt) {
+        useLibrary(id, "interrupted");
+        return;
+    }
+    if (mode.isLibrary()) {
+        useLibrary(id, mode.reason);
+    } else if (mode.isHold()) {
+        held_.insert(id);
+    } else if (!held_.contains(id) && now.timeIntervalSince(record->createdAt) > giveUpAfter) {
+        useLibrary(id, "late");
+    } else {
+        relay_ ? start(id) : useLibrary(id, "not-configured");
+    }
+}
+
+void KeepsakeKeeper::retryFailures()
+{
+    std::vector<std::pair<kit::UUID, std::string>> failures;
+    for (const KeepsakeRecord& record : index_.records) {
+        if (record.state == KeepsakeState::failed && !record.modelFile) {
+            failures.emplace_back(record.id, record.fallbackReason.value_or("retry"));
+        }
+    }
+    for (const auto& [id, reason] : failures) {
+        useLibrary(id, reason);
+    }
+}
+
+void KeepsakeKeeper::markPresented(const kit::UUID& id)
+{
+    queue_.sync([this, &id] {
+        if (!writable_) {
+            return;
+        }
+        saveIfBehind();
+        KeepsakeRecord* record = index_.find(id);
+        if (record == nullptr || record->state != KeepsakeState::ready || record->presentedAt) {
+            return;
+        }
+        record->presentedAt = clock_->now();
+        commit();
+    });
+}
+
+void KeepsakeKeeper::waitUntilIdle()
+{
+    std::unique_lock lock(runningMutex_);
+    idle_.wait(lock, [this] { return running_.empty(); });
+}
+
+bool KeepsakeKeeper::isRunning(const kit::UUID& id)
+{
+    std::lock_guard lock(runningMutex_);
+    return running_.contains(id);
+}
+
+void KeepsakeKeeper::cancelRunning()
+{
+    std::lock_guard lock(runningMutex_);
+    for (auto& [id, task] : running_) {
+        task.cancelled->store(true);
+    }
+}
+
+bool KeepsakeKeeper::commit()
+{
+    bool saved = true;
+    try {
+        store_.save(index_);
+        diskBehind_ = false;
+    } catch (const std::exception& error) {
+        PersistenceLog::logger().error(std::string("keepsake index not saved: ") + error.what());
+        diskBehind_ = true;
+        saved = false;
+    }
+    if (onChange_) {
+        onChange_(index_);
+    }
+    return saved;
+}
+
+void KeepsakeKeeper::saveIfBehind()
+{
+    if (!diskBehind_) {
+        return;
+    }
+    try {
+        store_.save(index_);
+        diskBehind_ = false;
+    } catch (const std::exception& error) {
+        PersistenceLog::logger().error(std::string("keepsake index not saved: ") + error.what());
+    }
+}
+
+} // namespace tessavin

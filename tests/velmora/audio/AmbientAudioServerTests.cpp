@@ -1,0 +1,48 @@
+#include "AudioTestSupport.hpp"
+#include "helpers/Goertzel.hpp"
+#include "helpers/PrivatePulseServer.hpp"
+
+#include "kit/audio/pulse/PulseAudioOutput.hpp"
+#include "kit/foundation/MainQueue.hpp"
+#include "velmora/audio/AmbientAudio.hpp"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace velmora;
+
+TEST(AmbientAudioServer, WorkingCueReachesTheSoundServerWithItsTwoTones)
+{
+    sorelle_test::PrivatePulseServer server;
+    if (!server.ready()) {
+        GTEST_SKIP() << "pulseaudio and parec are needed (scripts/packages.txt)";
+    }
+    kit::MainQueue queue;
+    velmora_audio_test::ManualTimers timers; // never fired: the layers stay silent, the cue sounds alone
+    kit::ManualClock clock;
+    AmbientAudio audio(
+        [&](double rate) {
+            return std::make_unique<kit::AudioEngine>(
+                rate, std::make_unique<kit::PulseAudioOutput>("Sorelle test", server.server()), queue);
+        },
+        timers, clock);
+    audio.enabled = true;
+    audio.desiredVolume = 0.5f;
+    audio.setup();
+    audio.phase = tessavin::SessionPhase::working;
+    server.startRecording();
+    audio.updateTargets();
+    ASSERT_TRUE(audio.engine()->isRunning());
+    audio.playCue(tessavin::SessionPhase::working);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    const auto recorded = server.stopRecording();
+    ASSERT_GT(recorded.size(), 44100u / 2);
+    const double f1 = sorelle_test::toneAmplitude(recorded, 196.0, 44100);
+    const double f2 = sorelle_test::toneAmplitude(recorded, 293.7, 44100);
+    EXPECT_GT(f1, 0.005);
+    EXPECT_NEAR(f2 / f1, 0.45, 0.05);
+    EXPECT_LT(sorelle_test::toneAmplitude(recorded, 146.8, 44100), f1 / 10);
+}
+
+} // namespace

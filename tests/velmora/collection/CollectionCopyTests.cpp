@@ -1,0 +1,79 @@
+#include "kit/foundation/Resources.hpp"
+#include "velmora/collection/CollectionCopy.hpp"
+#include "velmora/l10n/L10n.hpp"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+
+using namespace velmora;
+using tessavin::CollectionKeepsake;
+using tessavin::JourneyMilestone;
+
+namespace {
+
+/// The interface in English with the shipped table, for the life of the value.
+struct English {
+    std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "collection-copy-english";
+    std::shared_ptr<kit::Defaults> defaults =
+        std::make_shared<kit::Defaults>("org.sorelle.velmora.tests", folder);
+    L10n::Override override{
+        defaults,
+        L10n::parseCatalog(*kit::Resources({std::filesystem::path(SORELLE_SOURCE_DIR) / "resources"})
+                                .readText("Localizable.json")),
+        kit::Environment(kit::Environment::Variables{{"LANG", "en_US.UTF-8"}})};
+};
+
+CollectionKeepsake keepsake(const char* source, const char* state)
+{
+    CollectionKeepsake k;
+    k.source = CollectionKeepsake::Source::from(source);
+    k.state = CollectionKeepsake::State::from(state);
+    return k;
+}
+
+} // namespace
+
+TEST(CollectionCopy, ChineseTexts)
+{
+    std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "collection-copy-chinese";
+    L10n::Override chinese(std::make_shared<kit::Defaults>("org.sorelle.velmora.tests", folder), {},
+                           kit::Environment(kit::Environment::Variables{{"LANG", "zh_CN.UTF-8"}}));
+    EXPECT_EQ(CollectionCopy::speciesName(7), "07");
+    EXPECT_EQ(CollectionCopy::speciesName(123), "123");
+    EXPECT_EQ(CollectionCopy::speciesLine(12), "一盏灯，在水上等人回家。");
+    EXPECT_EQ(CollectionCopy::speciesLine(51), "这片海里的一位邻居。");
+    EXPECT_EQ(CollectionCopy::cause(std::nullopt), "偶尔来访");
+    EXPECT_EQ(CollectionCopy::cause(tessavin::WorldSettlementCause::dayClosed), "在收工那天到来");
+    EXPECT_EQ(CollectionCopy::title(JourneyMilestone::backAfterAWhile), "隔了一阵子，又回来了");
+    EXPECT_EQ(CollectionCopy::source(CollectionKeepsake::Source::from("tripoLibrary")), "预制藏品库")
+        << "our library models name no outside maker";
+    EXPECT_EQ(CollectionCopy::source(CollectionKeepsake::Source::from("")), "来源：?");
+    EXPECT_EQ(CollectionCopy::source(CollectionKeepsake::Source::from("hand")), "来源：hand");
+    EXPECT_EQ(CollectionCopy::keepsakeLine(keepsake("tripoLibrary", "ready"), std::nullopt),
+              "从预先做好的藏品里，为这句话挑来的一件。");
+    EXPECT_EQ(CollectionCopy::keepsakeLine(keepsake("tripoLibrary", "ready"), std::string("贝壳")),
+              "从预先做好的藏品里，为这句话挑来的一件：贝壳。");
+    EXPECT_EQ(CollectionCopy::keepsakeLine(keepsake("tripoLive", "failed"), std::string("贝壳")),
+              "Tripo 按这句话做成，漂流瓶把它带回了岛上。");
+    EXPECT_EQ(CollectionCopy::keepsakeLine(keepsake("tripoLive", "pending"), std::nullopt),
+              "还在海上，正在靠岸。");
+    EXPECT_EQ(CollectionCopy::keepsakeLine(keepsake("elsewhere", "ready"), std::nullopt),
+              "一件信物，留在岛上。");
+}
+
+TEST(CollectionCopy, EnglishTextsAndSymbols)
+{
+    English english;
+    EXPECT_EQ(CollectionCopy::cause(std::nullopt), "An occasional visitor");
+    EXPECT_EQ(CollectionCopy::title(JourneyMilestone::firstFloat), "The first float");
+    EXPECT_EQ(CollectionCopy::keepsakeLine(keepsake("tripoLibrary", "ready"), std::string("Shell")),
+              "Chosen for this sentence from the prepared collection: Shell.");
+    for (std::int64_t asset = 1; asset <= 50; ++asset)
+        EXPECT_EQ(CollectionCopy::speciesLine(asset).find("\xE3\x80\x82"), std::string::npos)
+            << asset; // no "。"
+    for (JourneyMilestone milestone : tessavin::allJourneyMilestones()) {
+        EXPECT_EQ(CollectionCopy::line(milestone).find("\xEF\xBC\x8C"), std::string::npos)
+            << toString(milestone);
+        EXPECT_FALSE(CollectionCopy::symbol(milestone).empty());
+    }
+}
