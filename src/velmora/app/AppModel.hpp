@@ -17,7 +17,7 @@
 #include "tessavin/world/WorldFeedbackGate.hpp"
 #include "tessavin/world/WorldInputPolicy.hpp"
 #include "velmora/SessionWriter.hpp"
-#include "velmora/app/AmbientSoundscape.hpp"
+#include "velmora/audio/AmbientSoundscape.hpp"
 #include "velmora/app/AppSubsystems.hpp"
 #include "velmora/app/FocusProtectionRules.hpp"
 #include "velmora/app/ModelValue.hpp"

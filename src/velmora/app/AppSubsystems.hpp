@@ -1,12 +1,12 @@
 #pragma once
 
 #include "kit/desktop/SoundTheme.hpp"
-#include "velmora/app/AmbientAudio.hpp"
+#include "velmora/app/AmbientAudioLink.hpp"
 #include "velmora/app/FocusProtection.hpp"
 #include "velmora/app/KeepsakeController.hpp"
 #include "velmora/app/LiveMuseModel.hpp"
 #include "velmora/app/ReturnNotifications.hpp"
-#include "velmora/app/WorldInstrumentAudio.hpp"
+#include "velmora/app/WorldInstrumentLink.hpp"
 #include "velmora/app/WorldStateFeed.hpp"
 
 #include <memory>
@@ -19,10 +19,10 @@ struct AppSubsystems {
     std::shared_ptr<LiveMuseModel> muse = std::make_shared<LiveMuseModel>();
     std::shared_ptr<WorldStateFeed> worldFeed = std::make_shared<WorldStateFeed>();
     std::shared_ptr<KeepsakeController> keepsakes = std::make_shared<KeepsakeController>();
-    std::shared_ptr<WorldInstrumentAudio> worldInstrument = std::make_shared<WorldInstrumentAudio>();
+    std::shared_ptr<WorldInstrumentLink> worldInstrument = std::make_shared<WorldInstrumentLink>();
     std::shared_ptr<FocusProtection> protection = std::make_shared<FocusProtection>();
     std::shared_ptr<ReturnNotifications> notifications = std::make_shared<ReturnNotifications>();
-    std::shared_ptr<AmbientAudio> audio = std::make_shared<AmbientAudio>();
+    std::shared_ptr<AmbientAudioLink> audio = std::make_shared<AmbientAudioLink>();
     /// The stop cue's "Glass"; silence until the program hands in the desktop's sound theme.
     std::shared_ptr<kit::SoundTheme> sound = std::make_shared<kit::SoundTheme>();
 };

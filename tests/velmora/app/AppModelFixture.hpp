@@ -43,7 +43,7 @@ struct RecordingKeepsakes : velmora::KeepsakeController {
     void observe(const tessavin::SessionSnapshot&, bool) override { ++observed; }
 };
 
-struct RecordingAudio : velmora::AmbientAudio {
+struct RecordingAudio : velmora::AmbientAudioLink {
     int setups = 0;
     void setup() override { ++setups; }
 };

@@ -2,11 +2,12 @@
 
 namespace velmora {
 
-/// What the model asks of the ambient soundscape. This base is the inert stand-in until the audio
-/// subsystem exists; it remembers its flags so the model's decisions can be read back.
-class AmbientAudio {
+/// What the model asks of the ambient soundscape (`AmbientAudio` in velmora/audio). This base is the
+/// inert stand-in until the world and sound feed hands the model an adapter over the real soundscape;
+/// it remembers its flags so the model's decisions can be read back.
+class AmbientAudioLink {
   public:
-    virtual ~AmbientAudio() = default;
+    virtual ~AmbientAudioLink() = default;
 
     virtual void setEnabled(bool enabled) { enabled_ = enabled; }
     bool enabled() const { return enabled_; }
