@@ -2,6 +2,7 @@
 // step with a held key, and the pose; and the costliest single input, a full-length drag at the overview.
 // Counts heap allocations per frame, which must stay at zero.
 
+#include "AllocationCounter.hpp"
 #include "velmora/world/DazirCamera.hpp"
 
 #include <benchmark/benchmark.h>
@@ -11,32 +12,7 @@
 #include <cstdlib>
 #include <new>
 
-namespace {
-
-std::atomic<long> allocations{0};
-
-} // namespace
-
-// The replacement pair allocates with malloc and frees with free; the compiler cannot see that they match.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size)
-{
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-#pragma GCC diagnostic pop
+using bench_support::allocations;
 
 namespace {
 

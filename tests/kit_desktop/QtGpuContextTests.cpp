@@ -6,8 +6,6 @@
 #include "kit/gpu/GpuError.hpp"
 #include "kit/ui/Stack.hpp"
 
-#include <QCoreApplication>
-
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -20,9 +18,6 @@ namespace {
 // a build machine without any.
 TEST(QtGpuContext, ShowsFramesInAWindowOfTheQtBackend)
 {
-    if (QCoreApplication::instance() != nullptr) {
-        GTEST_SKIP() << "another Qt application object already runs in this process";
-    }
     static int argc = 1;
     static char name[] = "kit_desktop_tests";
     static char* argv[] = {name, nullptr};

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-// A minimal PNG writer for pictures the tests leave for a person to look at: 8-bit RGB, stored (uncompressed)
-// deflate blocks.
+// A minimal PNG writer for pictures the tests leave for a person to look at and for image fixtures: 8-bit RGB
+// or RGBA, stored (uncompressed) deflate blocks.
 namespace png {
 
 inline std::uint32_t crc32(const std::string& bytes)
@@ -37,15 +37,15 @@ inline void chunk(std::string& out, const char* type, const std::string& data)
     put32(out, crc32(body));
 }
 
-// `rgb` holds width × height × 3 bytes, rows top to bottom.
-inline bool write(const std::filesystem::path& path, std::uint32_t width, std::uint32_t height,
-                  const std::vector<std::uint8_t>& rgb)
+// The PNG bytes of 8-bit pixels with `channels` 3 (RGB) or 4 (RGBA), rows top to bottom.
+inline std::string encode(std::uint32_t width, std::uint32_t height, const std::vector<std::uint8_t>& pixels,
+                          std::uint32_t channels)
 {
     std::string raw;
     for (std::uint32_t y = 0; y < height; ++y) {
         raw.push_back('\0');
-        raw.append(reinterpret_cast<const char*>(rgb.data()) + std::size_t{y} * width * 3,
-                   std::size_t{width} * 3);
+        raw.append(reinterpret_cast<const char*>(pixels.data()) + std::size_t{y} * width * channels,
+                   std::size_t{width} * channels);
     }
     std::string zlib = "\x78\x01";
     std::uint32_t a = 1, b = 0;
@@ -67,10 +67,18 @@ inline bool write(const std::filesystem::path& path, std::uint32_t width, std::u
     std::string header;
     put32(header, width);
     put32(header, height);
-    header += std::string("\x08\x02\x00\x00\x00", 5);
+    header += channels == 4 ? std::string("\x08\x06\x00\x00\x00", 5) : std::string("\x08\x02\x00\x00\x00", 5);
     chunk(out, "IHDR", header);
     chunk(out, "IDAT", zlib);
     chunk(out, "IEND", "");
+    return out;
+}
+
+// `rgb` holds width × height × 3 bytes, rows top to bottom.
+inline bool write(const std::filesystem::path& path, std::uint32_t width, std::uint32_t height,
+                  const std::vector<std::uint8_t>& rgb)
+{
+    const std::string out = encode(width, height, rgb, 3);
     std::filesystem::create_directories(path.parent_path());
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     file.write(out.data(), static_cast<std::streamsize>(out.size()));

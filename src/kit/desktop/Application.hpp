@@ -33,6 +33,7 @@ class Application {
     int run() { return backend_->run(); }
     void quit(int code = 0) { backend_->quit(code); }
     DesktopBackend& backend() { return *backend_; }
+    FilePanels& filePanels() { return backend_->filePanels(); }
 
   private:
     Window& addWindow(WindowDescriptor descriptor, std::function<View()> root);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/desktop/FilePanels.hpp"
 #include "kit/desktop/Window.hpp"
 
 #include <functional>
@@ -24,6 +25,14 @@ class DesktopBackend {
     virtual std::vector<Rect> screens() const = 0;
     virtual std::unique_ptr<WindowPeer> makePeer(Window& window) = 0;
     virtual std::shared_ptr<TextEngine> textEngine() = 0;
+    // Open and save panels; a backend without dialogs answers from a script.
+    virtual FilePanels& filePanels() { return scriptedPanels_; }
+    // Whether closing the last window ends the program (it does until the
+    // program has somewhere else to live, such as the tray).
+    virtual void setQuitsWhenLastWindowCloses(bool) {}
+
+  private:
+    ScriptedFilePanels scriptedPanels_;
 };
 
 } // namespace kit

@@ -99,4 +99,21 @@ void Window::peerDidMove(Rect f)
     changed();
 }
 
+bool Window::userRequestedClose()
+{
+    if (shouldClose_ && !shouldClose_())
+        return false;
+    hide();
+    return true;
+}
+
+void Window::peerKeyChanged(bool key)
+{
+    if (key == isKey_)
+        return;
+    isKey_ = key;
+    if (keyObserver_)
+        keyObserver_(key);
+}
+
 } // namespace kit

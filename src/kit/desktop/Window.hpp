@@ -70,6 +70,17 @@ class Window {
     // the surfaces a window presents in step with it).
     void setChangeObserver(std::function<void()> observer) { changeObserver_ = std::move(observer); }
 
+    // The user asks to close the window (its close button, the window
+    // manager): the handler may refuse; allowed, the window hides and stays
+    // in the registry (whether the program ends with its last window is the
+    // backend's setting).
+    void setCloseRequestHandler(std::function<bool()> shouldClose) { shouldClose_ = std::move(shouldClose); }
+    bool userRequestedClose();
+    // Whether the window takes the keyboard (the key window), as the desktop says.
+    bool isKey() const { return isKey_; }
+    void setKeyObserver(std::function<void(bool)> observer) { keyObserver_ = std::move(observer); }
+    void peerKeyChanged(bool isKey);
+
     // For backends: the peer that shows it, told of every change.
     void attach(std::unique_ptr<WindowPeer> peer);
     WindowPeer* peer() { return peer_.get(); }
@@ -85,6 +96,9 @@ class Window {
     bool visible_ = false;
     std::function<void(Canvas&)> contentDrawer_;
     std::function<void()> changeObserver_;
+    std::function<bool()> shouldClose_;
+    std::function<void(bool)> keyObserver_;
+    bool isKey_ = false;
     void changed();
 };
 

@@ -1,11 +1,29 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
 namespace kit {
 
-enum class Key { character, enter, escape, tab, backspace, deleteForward, left, right, up, down, space };
+enum class Key {
+    character,
+    enter,
+    escape,
+    tab,
+    backspace,
+    deleteForward,
+    left,
+    right,
+    up,
+    down,
+    space,
+    home,
+    end,
+    pageUp,
+    pageDown,
+    other // a key without characters the kit gives no meaning (function keys, modifiers)
+};
 
 struct Modifiers {
     bool command = false; // Ctrl on Linux
@@ -16,9 +34,18 @@ struct Modifiers {
 };
 
 struct KeyEvent {
+    KeyEvent() = default;
+    KeyEvent(Key k, std::string characters = {}, Modifiers held = {})
+        : key(k), text(std::move(characters)), modifiers(held)
+    {
+    }
     Key key = Key::character;
     std::string text; // the typed characters (UTF-8), for Key::character
     Modifiers modifiers;
+    // The physical key as a Mac virtual key code (the desktop layer's key
+    // table); absent for a key the table does not know or a synthesised event.
+    std::optional<std::uint16_t> keyCode;
+    bool isRepeat = false; // sent again by the keyboard's auto-repeat
 };
 
 struct KeyboardShortcut {

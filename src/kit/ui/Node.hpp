@@ -109,6 +109,25 @@ class Node {
     virtual const KeyboardShortcut* shortcut() const { return nullptr; }
     virtual bool isFocusable() const { return false; }
     virtual bool handleKey(const Element&, const KeyEvent&, ViewHost&) const { return false; }
+    virtual bool handleKeyUp(const Element&, const KeyEvent&, ViewHost&) const { return false; }
+    // Takes keys when nothing in the window has focus (a window's own key view).
+    virtual bool takesKeysUnfocused() const { return false; }
+    // Text input (editable text): committed text, an input method's
+    // composition shown in place, and where the caret is for its candidates.
+    virtual bool acceptsText(const Element&) const { return false; }
+    virtual void insertText(const Element&, const std::string&, ViewHost&) const {}
+    virtual void setMarkedText(const Element&, const std::string&, int, ViewHost&) const {}
+    virtual Rect caretRect(const Element& e, ViewHost&) const { return e.frame; }
+    // A press that lands on this node (after it took focus), in window points,
+    // and the drags that follow it while the button is held.
+    virtual void pointerDown(const Element&, Point, int, ViewHost&) const {}
+    virtual void pointerDragged(const Element&, Point, ViewHost&) const {}
+    virtual void pointerUp(const Element&, Point, ViewHost&) const {}
+    virtual bool tracksPointer(const Element&) const { return false; }
+    virtual bool takesSecondaryClick(const Element&) const { return false; }
+    virtual void secondaryClick(const Element&, Point, ViewHost&) const {}
+    virtual bool tracksHoverLocation() const { return false; }
+    virtual void hoverMoved(const Element&, std::optional<Point>) const {}
     virtual void scroll(const Element&, double, double, ViewHost&) const {}
     virtual bool isScrollable() const { return false; }
     // Whether only points inside the frame reach the children (clips, scroll views).

@@ -26,13 +26,25 @@ class ShapeNode final : public Node {
         return p.replacingUnspecified();
     }
     double baseline(Element&, Size s, bool, LayoutContext&) const override { return s.height; }
+    // A filled shape hits inside its outline; a stroked one only on its stroke,
+    // so a border drawn over content leaves the content its clicks.
     bool hitsSelf(const Element& e, Point p) const override
     {
         if (!e.frame.insetBy(-style.lineWidth, -style.lineWidth).contains(p))
             return false;
-        if (mode != Mode::fill)
-            return true;
-        return shape.path(e.frame).contains(p);
+        switch (mode) {
+        case Mode::fill:
+            return shape.path(e.frame).contains(p);
+        case Mode::stroke:
+            return onBand(e, p, -style.lineWidth / 2, style.lineWidth / 2);
+        case Mode::strokeBorder:
+            return onBand(e, p, 0, style.lineWidth);
+        }
+        return false;
+    }
+    bool onBand(const Element& e, Point p, double outer, double inner) const
+    {
+        return shape.inset(outer).path(e.frame).contains(p) && !shape.inset(inner).path(e.frame).contains(p);
     }
     void draw(const Element& e, DrawContext& ctx) const override
     {

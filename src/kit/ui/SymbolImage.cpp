@@ -116,8 +116,6 @@ class SymbolEffectNode final : public ModifierNode {
         track.seen = true;
         if (track.playStarted + 1.0 > now)
             ctx.host.requestContinuousFrames(track.playStarted + 1.0);
-        if (runs)
-            ctx.host.requestContinuousFrames(std::numeric_limits<double>::infinity());
     }
 
     EffectLook look(const Element& e, ViewHost& host, double now) const
@@ -167,6 +165,10 @@ class SymbolEffectNode final : public ModifierNode {
     {
         if (e.env->reduceMotion)
             return ctx.drawChildren(e);
+        // A running effect asks for the next frame only when it was drawn: one
+        // that stopped, or sits in a hidden view, asks for none.
+        if (ctx.host.effectTrack(e.key).active)
+            ctx.host.requestNextFrame();
         const EffectLook l = look(e, ctx.host, ctx.now);
         if (l.scale == 1 && l.rotation == 0 && l.opacity == 1)
             return ctx.drawChildren(e);

@@ -3,6 +3,7 @@
 #include "kit/ui/Font.hpp"
 #include "kit/ui/Geometry.hpp"
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,6 +36,16 @@ class TextLayout {
     int lineCount = 0;
     bool truncated = false;
     double appliedScale = 1; // font scale used to fit (minimum scale factor)
+
+    // Caret geometry for editing, relative to the block's top-left: the caret
+    // before the character at `offset` (UTF-8 bytes), and the offset nearest a
+    // point. An engine without glyph positions puts the caret after the text.
+    virtual Rect caretRect(std::size_t) const
+    {
+        const double lineHeight = lineCount > 0 ? size.height / lineCount : size.height;
+        return {lastLineWidth, lastBaseline - lineHeight * 0.8, 1, lineHeight};
+    }
+    virtual std::size_t offsetAt(Point) const { return 0; }
 };
 
 // Shapes and measures text. `maxWidth` absent means one line per paragraph

@@ -1,7 +1,11 @@
+// Editable text: a caret and a selection moved by keys and the pointer, the
+// clipboard, undo, Return to submit, a placeholder, and an input method's
+// composition shown in place until it commits.
 #include "kit/ui/TextField.hpp"
 
 #include "kit/ui/Canvas.hpp"
 #include "kit/ui/Node.hpp"
+#include "kit/ui/TextEditBuffer.hpp"
 #include "kit/ui/ViewHost.hpp"
 
 #include <cmath>
@@ -9,23 +13,16 @@
 namespace kit {
 namespace {
 
+const EnvironmentKey<std::shared_ptr<const std::function<void()>>> submitKey{};
+
 struct FieldData final : ElementData {
     TextStyle style;
     Paint paint;
     Paint placeholderPaint;
-    std::string text;
+    std::string shown; // the text with any composition in place
     std::shared_ptr<const TextLayout> placed;
+    std::shared_ptr<const std::function<void()>> submit;
 };
-
-void removeLastCharacter(std::string& s)
-{
-    if (s.empty())
-        return;
-    std::size_t i = s.size() - 1;
-    while (i > 0 && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80)
-        --i;
-    s.erase(i);
-}
 
 class TextFieldNode final : public Node {
   public:
@@ -40,17 +37,28 @@ class TextFieldNode final : public Node {
     Role role() const override { return Role::textField; }
     bool isDrawingLeaf() const override { return true; }
     bool isFocusable() const override { return true; }
+    bool acceptsText(const Element& e) const override { return e.env->isEnabled && bool(binding.set); }
+    bool tracksPointer(const Element&) const override { return true; }
     bool hitsSelf(const Element& e, Point p) const override { return e.frame.contains(p); }
-    void describe(const Element& e, ViewInfo& info) const override
+    void describe(const Element&, ViewInfo& info) const override
     {
-        const auto& d = static_cast<const FieldData&>(*e.data);
         if (info.value.empty())
-            info.value = d.text;
+            info.value = bound();
         if (info.label.empty())
             info.label = placeholder;
     }
 
-    void build(Element& e, BuildContext&) const override
+    static const FieldData& data(const Element& e) { return static_cast<const FieldData&>(*e.data); }
+    std::string bound() const { return binding.get ? binding.get() : std::string{}; }
+    static std::uint64_t editKey(const Element& e) { return hashCombine(e.key, hashString("text-edit")); }
+    TextEditBuffer& buffer(const Element& e, ViewHost& host) const
+    {
+        auto& b = host.stateSlot<TextEditBuffer>(editKey(e), [] { return TextEditBuffer{}; });
+        b.sync(bound());
+        return b;
+    }
+
+    void build(Element& e, BuildContext& ctx) const override
     {
         auto d = std::make_unique<FieldData>();
         const auto& env = *e.env;
@@ -66,15 +74,16 @@ class TextFieldNode final : public Node {
         }
         d->paint = env.foregroundPaint();
         d->placeholderPaint = env.colorScheme == ColorScheme::dark ? Color::white(0.25) : Color::black(0.25);
-        d->text = binding.get ? binding.get() : std::string{};
+        d->shown = buffer(e, ctx.host).displayed();
+        d->submit = env.get(submitKey);
         e.data = std::move(d);
     }
 
     std::shared_ptr<const TextLayout> layout(const Element& e, std::optional<double> w,
                                              LayoutContext& ctx) const
     {
-        const auto& d = static_cast<const FieldData&>(*e.data);
-        const std::string& shown = d.text.empty() ? placeholder : d.text;
+        const auto& d = data(e);
+        const std::string& shown = d.shown.empty() ? placeholder : d.shown;
         if (w && !std::isfinite(*w))
             w.reset();
         return ctx.text.layout(shown.empty() ? std::string(" ") : shown, d.style,
@@ -95,51 +104,199 @@ class TextFieldNode final : public Node {
         auto l = layout(e, s.width, ctx);
         return first ? l->firstBaseline : l->lastBaseline;
     }
+
+    Rect caretAt(const Element& e, std::size_t offset) const
+    {
+        const auto& d = data(e);
+        if (!d.placed || d.shown.empty()) {
+            const double h = d.placed ? d.placed->size.height / std::max(1, d.placed->lineCount) : 14;
+            return {e.frame.x, e.frame.y, 1, h};
+        }
+        return d.placed->caretRect(offset).offsetBy(e.frame.x, e.frame.y);
+    }
+    Rect caretRect(const Element& e, ViewHost& host) const override
+    {
+        return caretAt(e, buffer(e, host).displayedCaret());
+    }
+
+    // The selection as one band per line it covers.
+    void drawSelection(const Element& e, DrawContext& ctx, const TextEditBuffer& b) const
+    {
+        const Rect from = caretAt(e, b.selectionStart());
+        const Rect to = caretAt(e, b.selectionEnd());
+        const Paint band = Color::rgb(0.3, 0.5, 0.95, 0.45);
+        if (std::abs(from.y - to.y) < 0.5) {
+            ctx.canvas.fill(Path::rect({from.x, from.y, to.x - from.x, from.height}), band, e.frame);
+            return;
+        }
+        ctx.canvas.fill(Path::rect({from.x, from.y, e.frame.maxX() - from.x, from.height}), band, e.frame);
+        if (to.y - from.maxY() > 0.5)
+            ctx.canvas.fill(Path::rect({e.frame.x, from.maxY(), e.frame.width, to.y - from.maxY()}), band,
+                            e.frame);
+        ctx.canvas.fill(Path::rect({e.frame.x, to.y, to.x - e.frame.x, to.height}), band, e.frame);
+    }
+    // The composition is underlined where it stands in the text.
+    void drawComposition(const Element& e, DrawContext& ctx, const TextEditBuffer& b) const
+    {
+        const Rect from = caretAt(e, b.selectionStart());
+        const Rect to = caretAt(e, b.selectionStart() + b.marked().size());
+        const double y = from.maxY() - 1.5;
+        ctx.canvas.fill(Path::rect({from.x, y, std::max(1.0, to.x - from.x), 1}), data(e).paint, e.frame);
+    }
     void draw(const Element& e, DrawContext& ctx) const override
     {
-        const auto& d = static_cast<const FieldData&>(*e.data);
+        const auto& d = data(e);
         if (!d.placed)
             return;
+        const bool focused = ctx.host.focusedKey() == e.key;
+        const TextEditBuffer* b = focused ? &buffer(e, ctx.host) : nullptr;
         ctx.canvas.save();
         ctx.canvas.clipRect(e.frame.insetBy(-2, -2));
-        ctx.canvas.drawText(*d.placed, e.frame.origin(), d.text.empty() ? d.placeholderPaint : d.paint,
+        if (b && b->hasSelection() && b->marked().empty())
+            drawSelection(e, ctx, *b);
+        ctx.canvas.drawText(*d.placed, e.frame.origin(), d.shown.empty() ? d.placeholderPaint : d.paint,
                             e.frame);
-        if (ctx.host.focusedKey() == e.key) {
-            // The caret after the last character.
-            const double x = e.frame.x + (d.text.empty() ? 0 : d.placed->lastLineWidth) + 1;
-            const double lineH = d.placed->size.height / std::max(1, d.placed->lineCount);
-            const double y = e.frame.y + (d.text.empty() ? 0 : d.placed->lastBaseline - lineH * 0.8);
-            ctx.canvas.fill(Path::rect({x, y, 1, lineH}), d.paint, e.frame);
-        }
+        if (b && !b->marked().empty())
+            drawComposition(e, ctx, *b);
+        if (b && !b->hasSelection())
+            ctx.canvas.fill(Path::rect(caretAt(e, b->displayedCaret()).insetBy(0, 1)), d.paint, e.frame);
         ctx.canvas.restore();
     }
-    bool handleKey(const Element& e, const KeyEvent& k, ViewHost&) const override
+
+    void commit(ViewHost& host, const TextEditBuffer& b) const
     {
-        if (!e.env->isEnabled || !binding.set)
-            return false;
-        std::string t = binding.get ? binding.get() : std::string{};
-        switch (k.key) {
-        case Key::character:
-            if (k.modifiers.command || k.modifiers.control)
-                return false;
-            t += k.text;
-            break;
-        case Key::space:
-            t += ' ';
-            break;
-        case Key::backspace:
-            removeLastCharacter(t);
-            break;
-        case Key::enter:
-            if (axis != Axis::vertical)
-                return false;
-            t += '\n';
-            break;
-        default:
-            return false;
+        if (b.text() != bound())
+            binding.set(b.text());
+        host.invalidate();
+    }
+    bool handleKey(const Element& e, const KeyEvent& k, ViewHost& host) const override;
+
+    void insertText(const Element& e, const std::string& text, ViewHost& host) const override
+    {
+        auto& b = buffer(e, host);
+        std::string clean = text;
+        if (axis == Axis::horizontal)
+            std::erase(clean, '\n');
+        b.insert(clean);
+        commit(host, b);
+    }
+    void setMarkedText(const Element& e, const std::string& text, int cursor, ViewHost& host) const override
+    {
+        buffer(e, host).setMarked(text, std::size_t(std::max(0, cursor)));
+        host.invalidate();
+    }
+    std::size_t offsetAt(const Element& e, Point p) const
+    {
+        const auto& d = data(e);
+        if (!d.placed || d.shown.empty())
+            return 0;
+        return d.placed->offsetAt({p.x - e.frame.x, p.y - e.frame.y});
+    }
+    void pointerDown(const Element& e, Point p, int clicks, ViewHost& host) const override
+    {
+        auto& b = buffer(e, host);
+        const std::size_t at = offsetAt(e, p);
+        if (clicks >= 3)
+            b.selectAll();
+        else if (clicks == 2)
+            b.selectWord(at);
+        else
+            b.setCaret(at, false);
+        host.invalidate();
+    }
+    void pointerDragged(const Element& e, Point p, ViewHost& host) const override
+    {
+        buffer(e, host).setCaret(offsetAt(e, p), true);
+        host.invalidate();
+    }
+};
+
+// Editing keys as the platform's text fields take them (Command is Ctrl here).
+bool TextFieldNode::handleKey(const Element& e, const KeyEvent& k, ViewHost& host) const
+{
+    if (!acceptsText(e))
+        return false;
+    auto& b = buffer(e, host);
+    const bool shift = k.modifiers.shift;
+    const bool command = k.modifiers.command;
+    using Move = TextEditBuffer::Move;
+    switch (k.key) {
+    case Key::character:
+        if (command && !k.modifiers.option) {
+            if (k.text == "a")
+                b.selectAll();
+            else if (k.text == "c" && b.hasSelection())
+                host.pasteboard().setText(b.selectedText());
+            else if (k.text == "x" && b.hasSelection()) {
+                host.pasteboard().setText(b.selectedText());
+                b.insert({});
+            } else if (k.text == "v")
+                insertText(e, host.pasteboard().text(), host);
+            else if (k.text == "z" && !shift)
+                b.undo();
+            else if ((k.text == "z" && shift) || k.text == "y")
+                b.redo();
+            else
+                return false; // a shortcut for the window
+            commit(host, b);
+            return true;
         }
-        binding.set(t);
+        if (command || k.modifiers.control)
+            return false;
+        insertText(e, k.text, host);
         return true;
+    case Key::space:
+        if (command || k.modifiers.control)
+            return false;
+        insertText(e, " ", host);
+        return true;
+    case Key::backspace:
+        b.deleteBackward(k.modifiers.option || command);
+        break;
+    case Key::deleteForward:
+        b.deleteForward();
+        break;
+    case Key::left:
+        b.move(command ? Move::start : k.modifiers.option ? Move::wordLeft : Move::left, shift);
+        break;
+    case Key::right:
+        b.move(command ? Move::end : k.modifiers.option ? Move::wordRight : Move::right, shift);
+        break;
+    case Key::home:
+    case Key::up:
+        b.move(Move::start, shift);
+        break;
+    case Key::end:
+    case Key::down:
+        b.move(Move::end, shift);
+        break;
+    case Key::enter:
+        if (axis == Axis::vertical && !command) {
+            insertText(e, "\n", host);
+            return true;
+        }
+        if (!data(e).submit)
+            return false; // Return goes on to the default button
+        (*data(e).submit)();
+        return true;
+    default:
+        return false;
+    }
+    commit(host, b);
+    return true;
+}
+
+class SubmitNode final : public ModifierNode {
+  public:
+    SubmitNode(View c, std::function<void()> a)
+        : ModifierNode(std::move(c)), action(std::make_shared<const std::function<void()>>(std::move(a)))
+    {
+    }
+    std::shared_ptr<const std::function<void()>> action;
+    bool changesEnvironment() const override { return true; }
+    void modifyEnvironment(EnvironmentValues& env, Element&, BuildContext&) const override
+    {
+        env.set(submitKey, action);
     }
 };
 
@@ -148,6 +305,11 @@ class TextFieldNode final : public Node {
 View TextField(std::string placeholder, Binding<std::string> text, Axis axis)
 {
     return View(std::make_shared<TextFieldNode>(std::move(placeholder), std::move(text), axis));
+}
+
+View View::onSubmit(std::function<void()> action) const
+{
+    return View(std::make_shared<SubmitNode>(*this, std::move(action)));
 }
 
 } // namespace kit

@@ -45,7 +45,19 @@ class AccessibilityNode final : public ModifierNode {
     }
 };
 
+class RoleNode final : public ModifierNode {
+  public:
+    RoleNode(View c, Role r) : ModifierNode(std::move(c)), listedAs(r) {}
+    Role listedAs;
+    Role role() const override { return listedAs; }
+};
+
 } // namespace
+
+View View::accessibilityRole(Role role) const
+{
+    return View(std::make_shared<RoleNode>(*this, role));
+}
 
 View View::accessibilityIdentifier(std::string s) const
 {

@@ -7,6 +7,7 @@
 #include "kit/ui/Input.hpp"
 #include "kit/ui/Paint.hpp"
 #include "kit/ui/Shape.hpp"
+#include "kit/ui/ViewInfo.hpp"
 
 #include <any>
 #include <functional>
@@ -20,6 +21,7 @@ namespace kit {
 
 class Node;
 struct ButtonConfiguration;
+struct AlertButton;
 
 // The flexible frame: every bound is optional.
 struct FrameBounds {
@@ -31,6 +33,19 @@ struct FrameBounds {
 enum class AccessibilityTrait : unsigned { button = 1, header = 2, selected = 4, image = 8, staticText = 16 };
 
 using ButtonStyle = std::function<class View(const ButtonConfiguration&)>;
+
+// Where a drag is: where it started, where the pointer is, and the distance
+// between them (window points).
+struct DragValue {
+    Point startLocation;
+    Point location;
+    Size translation;
+};
+struct DragGesture {
+    std::function<void(const DragValue&)> onChanged;
+    std::function<void(const DragValue&)> onEnded;
+    double minimumDistance = 10; // points the pointer moves before the drag begins
+};
 
 // A view is a cheap immutable value: a shared pointer to a node. Modifiers wrap
 // the node in another node; nothing is changed after construction.
@@ -91,10 +106,24 @@ class View {
     View buttonStyle(ButtonStyle style) const;
     View onTapGesture(std::function<void()> action) const;
     View onHover(std::function<void(bool)> action) const;
+    // The pointer's place while it is over the view (absent when it leaves).
+    View onContinuousHover(std::function<void(std::optional<Point>)> action) const;
+    View gesture(DragGesture drag) const;
+    // A secondary (right) click, at its place in window points: context menus.
+    View onSecondaryClick(std::function<void(Point)> action) const;
     View contentShape(const Shape& shape) const;
     View allowsHitTesting(bool enabled) const;
     View help(std::string text) const;
     View keyboardShortcut(KeyboardShortcut shortcut) const;
+    // Key presses and releases while this view or one inside it has focus (or,
+    // with nothing focused, the first such view in the window). A handler
+    // returns whether it used the key; unused keys go on to shortcuts.
+    // Focus bound to a caller's flag (the first view inside that takes focus).
+    View focused(Binding<bool> isFocused) const;
+    // Return in a text field inside runs `action`.
+    View onSubmit(std::function<void()> action) const;
+    View onKeyPress(std::function<bool(const KeyEvent&)> down,
+                    std::function<bool(const KeyEvent&)> up = {}) const;
     View onAppear(std::function<void()> action) const;
     View onDisappear(std::function<void()> action) const;
     template <class T>
@@ -118,6 +147,12 @@ class View {
     }
     View popover(Binding<bool> isPresented, Edge arrowEdge, View content,
                  std::optional<Paint> background = std::nullopt) const;
+    // Modal presentations over the window: a sheet sized to its content at the
+    // top edge, or an alert (also the confirmation dialog) in the middle. The
+    // rest of the window takes no input while one shows.
+    View sheet(Binding<bool> isPresented, View content) const;
+    View alert(std::string title, Binding<bool> isPresented, std::vector<AlertButton> buttons,
+               std::string message = {}) const;
     View symbolEffect(SymbolEffect effect) const;
     // An explicit identity: local state below it follows the id, not the position.
     View id(std::string identity) const;
@@ -129,6 +164,8 @@ class View {
     View accessibilityValue(std::string value) const;
     View accessibilityHidden(bool hidden = true) const;
     View accessibilityAddTraits(AccessibilityTrait trait) const;
+    // The role queries and assistive tools list this view under (controls).
+    View accessibilityRole(Role role) const;
 
     // Applies a function to this view; reads like a modifier of the caller's own.
     View modifier(const std::function<View(View)>& f) const { return f(*this); }

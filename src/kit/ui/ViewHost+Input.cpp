@@ -2,6 +2,8 @@
 // hover tracking, focus, shortcuts and popover dismissal.
 #include "kit/ui/ViewHost.hpp"
 
+#include <algorithm>
+
 namespace kit {
 
 bool ViewHost::hitTest(const Element& e, Point p, std::vector<const Element*>& chain)
@@ -37,12 +39,12 @@ std::vector<const Element*> ViewHost::hitChain(Point p)
             return chain;
         }
     }
-    if (root_)
-        hitTest(*root_, p, chain);
+    if (const Element* r = inputRoot())
+        hitTest(*r, p, chain);
     return chain;
 }
 
-void ViewHost::pointerPressed(Point p)
+void ViewHost::pointerPressed(Point p, int clickCount)
 {
     ensureUpToDate();
     if (!popovers_.empty()) {
@@ -62,27 +64,64 @@ void ViewHost::pointerPressed(Point p)
     }
     const auto chain = hitChain(p);
     std::uint64_t pressed = 0, focus = 0;
+    const Element* tracker = nullptr;
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
         if (!pressed && (*it)->node->isPressable(**it))
             pressed = (*it)->key;
         if (!focus && (*it)->node->isFocusable() && (*it)->env->isEnabled)
             focus = (*it)->key;
+        if (!tracker && !pressed && (*it)->node->tracksPointer(**it) && (*it)->env->isEnabled)
+            tracker = *it;
     }
     setFocus(focus);
-    if (pressed != pressedKey_) {
-        pressedKey_ = pressed;
-        invalidate();
-    }
+    trackedKey_ = pressed;
+    showPressed(pressed);
+    pointerTarget_ = tracker ? tracker->key : 0;
+    if (tracker)
+        tracker->node->pointerDown(*tracker, p, clickCount, *this);
+}
+
+const Element* ViewHost::pointerTargetElement() const
+{
+    return pointerTarget_ ? findElement(pointerTarget_) : nullptr;
+}
+
+void ViewHost::showPressed(std::uint64_t key)
+{
+    if (key == pressedKey_)
+        return;
+    pressedKey_ = key;
+    invalidate();
+}
+
+bool ViewHost::chainHolds(Point p, std::uint64_t key)
+{
+    const auto chain = hitChain(p);
+    return std::any_of(chain.begin(), chain.end(), [key](const Element* e) { return e->key == key; });
+}
+
+void ViewHost::secondaryPressed(Point p)
+{
+    ensureUpToDate();
+    const auto chain = hitChain(p);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+        if ((*it)->node->takesSecondaryClick(**it)) {
+            (*it)->node->secondaryClick(**it, p, *this);
+            return;
+        }
 }
 
 void ViewHost::pointerReleased(Point p)
 {
-    if (!pressedKey_)
+    if (const Element* t = pointerTargetElement())
+        t->node->pointerUp(*t, p, *this);
+    pointerTarget_ = 0;
+    if (!trackedKey_)
         return;
-    const std::uint64_t pressed = pressedKey_;
+    const std::uint64_t pressed = trackedKey_;
     const auto chain = hitChain(p);
-    pressedKey_ = 0;
-    invalidate();
+    trackedKey_ = 0;
+    showPressed(0);
     for (const Element* e : chain) {
         if (e->key == pressed && e->node->isPressable(*e)) {
             e->node->activate(*e, *this);
@@ -121,8 +160,8 @@ void ViewHost::updateHover(Point p, bool inside)
                 walk(pop->root, p);
                 inPopover = true;
             }
-        if (!inPopover && root_)
-            walk(*root_, p);
+        if (!inPopover && inputRoot())
+            walk(*inputRoot(), p);
     }
     std::vector<std::uint64_t> left;
     for (auto k : hovered_)
@@ -130,15 +169,27 @@ void ViewHost::updateHover(Point p, bool inside)
             left.push_back(k);
     hovered_ = now;
     for (auto k : left)
-        if (const Element* e = findElement(k))
+        if (const Element* e = findElement(k)) {
             e->node->hoverChanged(*e, false);
+            if (e->node->tracksHoverLocation())
+                e->node->hoverMoved(*e, std::nullopt);
+        }
     for (const Element* e : entered)
         e->node->hoverChanged(*e, true);
+    for (auto k : hovered_)
+        if (const Element* e = findElement(k); e && e->node->tracksHoverLocation())
+            e->node->hoverMoved(*e, p);
 }
 
 void ViewHost::pointerMoved(Point p)
 {
     pointer_ = p;
+    // A pressed control looks pressed only while the pointer is over it; it
+    // still takes the release, which acts only inside.
+    if (trackedKey_)
+        showPressed(chainHolds(p, trackedKey_) ? trackedKey_ : 0);
+    if (const Element* t = pointerTargetElement())
+        t->node->pointerDragged(*t, p, *this);
     updateHover(p, true);
 }
 
@@ -158,13 +209,52 @@ void ViewHost::scrolled(Point p, double dx, double dy)
         }
 }
 
+std::vector<const Element*> ViewHost::keyResponders() const
+{
+    std::vector<const Element*> path;
+    std::function<bool(const Element&)> walk = [&](const Element& e) {
+        path.push_back(&e);
+        if (e.key == focusedKey_)
+            return true;
+        for (const auto& c : e.children)
+            if (walk(c))
+                return true;
+        path.pop_back();
+        return false;
+    };
+    std::function<const Element*(const Element&)> firstUnfocused = [&](const Element& e) -> const Element* {
+        if (e.node->takesKeysUnfocused())
+            return &e;
+        for (const auto& c : e.children)
+            if (const Element* f = firstUnfocused(c))
+                return f;
+        return nullptr;
+    };
+    if (focusedKey_) {
+        for (const auto& p : popovers_)
+            if (walk(p->root))
+                break;
+        if (path.empty() && inputRoot())
+            walk(*inputRoot());
+    } else if (inputRoot()) {
+        if (const Element* f = firstUnfocused(*inputRoot()))
+            path.push_back(f);
+    }
+    // Innermost first: the focused view, then the views around it.
+    std::reverse(path.begin(), path.end());
+    return path;
+}
+
 bool ViewHost::keyPressed(const KeyEvent& event)
 {
     ensureUpToDate();
-    if (focusedKey_)
-        if (const Element* f = findElement(focusedKey_))
-            if (f->node->handleKey(*f, event, *this))
-                return true;
+    for (const Element* e : keyResponders())
+        if (e->node->handleKey(*e, event, *this))
+            return true;
+    if (event.key == Key::tab && !event.modifiers.command && !event.modifiers.option &&
+        !event.modifiers.control)
+        if (moveFocus(!event.modifiers.shift))
+            return true;
     if (event.key == Key::escape && !popovers_.empty()) {
         auto& pop = popovers_.back();
         if (pop->binding.set)
@@ -196,12 +286,52 @@ bool ViewHost::keyPressed(const KeyEvent& event)
     };
     for (auto it = popovers_.rbegin(); it != popovers_.rend() && !target; ++it)
         walk((*it)->root);
-    if (!target && root_)
-        walk(*root_);
+    if (!target && inputRoot())
+        walk(*inputRoot());
     if (!target)
         return false;
     target->node->activate(*target, *this);
+    // As after a click: what the action changed shows on the next frame.
+    invalidate();
     return true;
+}
+
+bool ViewHost::keyReleased(const KeyEvent& event)
+{
+    ensureUpToDate();
+    for (const Element* e : keyResponders())
+        if (e->node->handleKeyUp(*e, event, *this))
+            return true;
+    return false;
+}
+
+bool ViewHost::insertText(const std::string& text)
+{
+    ensureUpToDate();
+    const Element* f = focusedElement();
+    if (!f || !f->node->acceptsText(*f))
+        return false;
+    f->node->insertText(*f, text, *this);
+    return true;
+}
+
+void ViewHost::setMarkedText(const std::string& text, int cursorBytes)
+{
+    ensureUpToDate();
+    if (const Element* f = focusedElement(); f && f->node->acceptsText(*f))
+        f->node->setMarkedText(*f, text, cursorBytes, *this);
+}
+
+bool ViewHost::acceptsTextInput() const
+{
+    const Element* f = focusedElement();
+    return f && f->node->acceptsText(*f);
+}
+
+Rect ViewHost::textInputCaretRect() const
+{
+    const Element* f = focusedElement();
+    return f ? f->node->caretRect(*f, const_cast<ViewHost&>(*this)) : Rect{};
 }
 
 std::optional<std::string> ViewHost::tooltipAt(Point p)

@@ -46,12 +46,12 @@ void ViewHost::collectInfo(const Element& e, const Transform& t, double opacity,
         v.opacity = opacity;
         v.enabled = enabled && v.enabled;
         std::string firstLabel;
-        if (role == Role::button || role == Role::text || role == Role::textField || role == Role::image) {
+        if (role != Role::group && role != Role::scrollView && role != Role::popover) {
             collectTexts(e, v.text, firstLabel);
             if (v.label.empty())
                 v.label = v.text.empty() ? firstLabel : v.text;
             out.push_back(std::move(v));
-            if (role != Role::button)
+            if (role == Role::text || role == Role::textField || role == Role::image)
                 return;
             // A button's label is part of the button; only nested controls are listed.
             for (const auto& c : e.children)
@@ -78,6 +78,14 @@ std::vector<ViewInfo> ViewHost::inspect()
     std::vector<ViewInfo> out;
     if (root_)
         collectInfo(*root_, {}, 1, out, nullptr, true);
+    for (const auto& m : modals_) {
+        ViewInfo v;
+        v.key = m->root.key;
+        v.role = m->isAlert ? Role::alert : Role::sheet;
+        v.frame = m->body;
+        out.push_back(v);
+        collectInfo(m->root, {}, 1, out, nullptr, true);
+    }
     for (const auto& p : popovers_) {
         ViewInfo v;
         v.key = p->root.key;

@@ -13,6 +13,17 @@ namespace {
 constexpr double arrowLength = 9;
 constexpr double arrowHalfWidth = 9;
 
+// The edge the arrow sits on: the one asked for, unless the popover would not
+// fit on that side of its anchor and fits better on the other.
+Edge placedEdge(Edge requested, const Rect& anchor, double height, double windowHeight)
+{
+    const double above = anchor.minY() - 4;
+    const double below = windowHeight - anchor.maxY() - 4;
+    if (requested == Edge::bottom)
+        return above < height && below > above ? Edge::top : Edge::bottom;
+    return below < height && above > below ? Edge::bottom : Edge::top;
+}
+
 double steadySeconds()
 {
     using namespace std::chrono;
@@ -52,6 +63,8 @@ void ViewHost::setSize(Size s)
         clearCaches(*root_);
     for (auto& p : popovers_)
         clearCaches(p->root);
+    for (auto& m : modals_)
+        clearCaches(m->root);
     needsLayout_ = true;
 }
 
@@ -68,7 +81,7 @@ void ViewHost::invalidate()
 
 bool ViewHost::needsFrame() const
 {
-    return needsBuild_ || needsLayout_ || needsPaint_ || clock_() < animatingUntil_;
+    return needsBuild_ || needsLayout_ || needsPaint_ || wantsNextFrame_ || clock_() < animatingUntil_;
 }
 
 void ViewHost::buildElement(Element& e, const View& view, std::uint64_t key,
@@ -90,6 +103,8 @@ void ViewHost::rebuild()
     ++generation_;
     ++stats_.builds;
     popovers_.clear();
+    modals_.clear();
+    focusWatches_.clear();
     auto fresh = std::make_unique<Element>();
     buildElement(*fresh, rootFn_ ? rootFn_() : EmptyView(), hashString("root"), baseEnv_);
     root_ = std::move(fresh);
@@ -106,6 +121,7 @@ void ViewHost::layout()
     const Size s = ctx.sizeThatFits(*root_, ProposedSize::of(size_));
     // The root is centred in the window, as a window centres its content.
     ctx.place(*root_, {(size_.width - s.width) / 2, (size_.height - s.height) / 2, s.width, s.height});
+    layoutModals();
     layoutPopovers();
     needsLayout_ = false;
     needsPaint_ = true;
@@ -138,6 +154,7 @@ void ViewHost::layoutPopovers()
         const Rect a = anchor ? anchor->frame : Rect{size_.width / 2, size_.height / 2, 0, 0};
         const Size s = ctx.sizeThatFits(p->root, {});
         double x = std::clamp(a.midX() - s.width / 2, 4.0, std::max(4.0, size_.width - s.width - 4));
+        p->edge = placedEdge(p->requestedEdge, a, s.height + arrowLength, size_.height);
         double y;
         // The arrow sits on the given edge of the popover, pointing at the anchor.
         if (p->edge == Edge::bottom) {
@@ -147,6 +164,9 @@ void ViewHost::layoutPopovers()
             y = a.maxY() + arrowLength;
             p->arrowTip = {a.midX(), a.maxY()};
         }
+        // Taller than the room on either side: it stays inside the window.
+        y = std::clamp(y, arrowLength + 4,
+                       std::max(arrowLength + 4, size_.height - s.height - arrowLength - 4));
         p->body = {x, y, s.width, s.height};
         ctx.place(p->root, p->body);
     }
@@ -196,8 +216,10 @@ void ViewHost::draw(Canvas& canvas)
     ++stats_.paints;
     const double t = clock_();
     DrawContext dc(*this, canvas, t);
+    wantsNextFrame_ = false;
     if (root_)
         dc.draw(*root_);
+    drawModals(canvas);
     for (auto& p : popovers_)
         drawPopoverSurface(*p, canvas);
     needsPaint_ = false;
@@ -369,6 +391,7 @@ void ViewHost::registerPopover(const Element& anchor, Binding<bool> binding, Edg
     auto p = std::make_unique<Popover>();
     p->anchorKey = anchor.key;
     p->binding = std::move(binding);
+    p->requestedEdge = edge;
     p->edge = edge;
     p->background = std::move(background);
     // Popovers are drawn in the dark appearance whatever the window's.
@@ -392,14 +415,6 @@ void ViewHost::registerPopover(const Element& anchor, Binding<bool> binding, Edg
     popovers_.push_back(std::move(p));
 }
 
-void ViewHost::setFocus(std::uint64_t key)
-{
-    if (focusedKey_ == key)
-        return;
-    focusedKey_ = key;
-    needsPaint_ = true;
-}
-
 const Element* ViewHost::findElement(std::uint64_t key) const
 {
     std::function<const Element*(const Element&)> walk = [&](const Element& e) -> const Element* {
@@ -412,6 +427,9 @@ const Element* ViewHost::findElement(std::uint64_t key) const
     };
     for (const auto& p : popovers_)
         if (const Element* f = walk(p->root))
+            return f;
+    for (const auto& m : modals_)
+        if (const Element* f = walk(m->root))
             return f;
     return root_ ? walk(*root_) : nullptr;
 }

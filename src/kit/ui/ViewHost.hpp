@@ -2,6 +2,7 @@
 
 #include "kit/foundation/Signal.hpp"
 #include "kit/ui/Node.hpp"
+#include "kit/ui/Pasteboard.hpp"
 #include "kit/ui/TextEngine.hpp"
 #include "kit/ui/View.hpp"
 
@@ -96,10 +97,19 @@ class ViewHost {
     // Pointer and keyboard input, in window points.
     void pointerMoved(Point p);
     void pointerExited();
-    void pointerPressed(Point p);
+    // A press; `clickCount` 2 for the second press of a double click.
+    void pointerPressed(Point p, int clickCount = 1);
     void pointerReleased(Point p);
+    void secondaryPressed(Point p);
     void scrolled(Point p, double dx, double dy);
     bool keyPressed(const KeyEvent& event);
+    bool keyReleased(const KeyEvent& event);
+    // Text input for the focused view: what an input method commits, and the
+    // composition it shows in place until then (empty ends it).
+    bool insertText(const std::string& text);
+    void setMarkedText(const std::string& text, int cursorBytes);
+    bool acceptsTextInput() const;
+    Rect textInputCaretRect() const;
     std::optional<std::string> tooltipAt(Point p);
 
     // Open popovers as the desktop layer lists them: one per presented popover,
@@ -119,6 +129,17 @@ class ViewHost {
     void drawPopover(std::uint64_t key, Canvas& canvas);
     // Closes an open popover, as a click outside it would.
     void dismissPopover(std::uint64_t key);
+
+    // The clipboard text fields use; the desktop layer installs the system's.
+    void setPasteboard(std::shared_ptr<Pasteboard> pasteboard) { pasteboard_ = std::move(pasteboard); }
+    Pasteboard& pasteboard() { return *pasteboard_; }
+    // Opens an address for links; the desktop layer installs the system's
+    // opener. Without one nothing opens and the call says so.
+    void setURLOpener(std::function<bool(const std::string&)> opener) { urlOpener_ = std::move(opener); }
+    bool openURL(const std::string& url) { return urlOpener_ && urlOpener_(url); }
+    // Moves focus to the next (or previous) view that takes focus, in the
+    // order they appear, wrapping round; as Tab and Shift-Tab do.
+    bool moveFocus(bool forward);
 
     // Queries for tests and the acceptance mode.
     std::vector<ViewInfo> findAll(const ViewQuery& query);
@@ -166,14 +187,27 @@ class ViewHost {
     std::uint64_t focusedKey() const { return focusedKey_; }
     void setFocus(std::uint64_t key);
     void requestContinuousFrames(double until) { animatingUntil_ = std::max(animatingUntil_, until); }
+    // Asked while drawing by what moves on every frame for as long as it shows.
+    void requestNextFrame() { wantsNextFrame_ = true; }
     TextEngine& textEngine() { return *text_; }
     void buildElement(Element& e, const View& view, std::uint64_t key,
                       std::shared_ptr<const EnvironmentValues> env);
 
+    // A sheet or alert: modal over the window until its flag turns false.
+    struct Modal {
+        Binding<bool> binding;
+        bool isAlert = false;
+        Element root;
+        Rect body;
+    };
+    void registerModal(const Element& anchor, Binding<bool> binding, View content, bool isAlert);
+    bool hasModal() const { return !modals_.empty(); }
+
     struct Popover {
         std::uint64_t anchorKey = 0;
         Binding<bool> binding;
-        Edge edge = Edge::bottom;
+        Edge requestedEdge = Edge::bottom;
+        Edge edge = Edge::bottom; // where it went: flipped when the other side has the room
         std::optional<Paint> background;
         Element root;
         Rect body; // the popover's card, without the arrow
@@ -209,7 +243,12 @@ class ViewHost {
     bool hitTest(const Element& e, Point p, std::vector<const Element*>& chain);
     std::vector<const Element*> hitChain(Point p);
     const Element* findElement(std::uint64_t key) const;
+    const Element* focusedElement() const { return focusedKey_ ? findElement(focusedKey_) : nullptr; }
     void updateHover(Point p, bool inside);
+    void showPressed(std::uint64_t key);
+    const Element* pointerTargetElement() const;
+    std::vector<const Element*> keyResponders() const;
+    bool chainHolds(Point p, std::uint64_t key);
     void collectInfo(const Element& e, const Transform& t, double opacity, std::vector<ViewInfo>& out,
                      ViewInfo* pending, bool enabled);
 
@@ -223,6 +262,7 @@ class ViewHost {
     bool needsLayout_ = true;
     bool needsPaint_ = true;
     double animatingUntil_ = -1;
+    bool wantsNextFrame_ = false;
     long generation_ = 0;
     HostStatistics stats_;
 
@@ -237,13 +277,38 @@ class ViewHost {
     std::vector<std::function<void()>> afterBuild_;
     std::vector<std::unique_ptr<Popover>> popovers_;
     std::vector<PopoverPresentation> reportedPopovers_;
+    std::vector<std::unique_ptr<Modal>> modals_;
+    void layoutModals();
+    void drawModals(Canvas& canvas);
+    // The tree that takes input: the front-most modal's, or the window's.
+    const Element* inputRoot() const { return modals_.empty() ? root_.get() : &modals_.back()->root; }
     std::function<void()> popoverObserver_;
 
-    std::uint64_t pressedKey_ = 0;
+    std::uint64_t pressedKey_ = 0;    // shown pressed: tracked and under the pointer
+    std::uint64_t trackedKey_ = 0;    // took the press; takes the release
+    std::uint64_t pointerTarget_ = 0; // follows the pointer while the button is held (text, drags)
     std::uint64_t focusedKey_ = 0;
     std::set<std::uint64_t> hovered_;
     std::optional<Point> pointer_;
     std::vector<Subscription> subscriptions_;
+    std::shared_ptr<Pasteboard> pasteboard_ = std::make_shared<MemoryPasteboard>();
+    std::function<bool(const std::string&)> urlOpener_;
+    struct FocusWatch {
+        std::uint64_t key = 0;
+        Binding<bool> binding;
+    };
+    std::vector<FocusWatch> focusWatches_;
+    void reportFocus();
+    bool focusWithin(std::uint64_t ancestor) const;
+
+  public:
+    // --- used by nodes: a focus binding on the view `key` (rebuilt each build).
+    void watchFocus(std::uint64_t key, Binding<bool> binding)
+    {
+        focusWatches_.push_back({key, std::move(binding)});
+    }
+    void focusFirstIn(std::uint64_t ancestor);
+    void resignFocusIn(std::uint64_t ancestor);
 };
 
 } // namespace kit

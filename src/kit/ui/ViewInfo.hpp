@@ -7,7 +7,25 @@
 
 namespace kit {
 
-enum class Role { none, group, text, image, button, textField, scrollView, popover };
+enum class Role {
+    none,
+    group,
+    text,
+    image,
+    button,
+    textField,
+    scrollView,
+    popover,
+    toggle,
+    slider,
+    stepper,
+    picker,
+    progress,
+    link,
+    menu,
+    sheet,
+    alert
+};
 
 // What a query learns of a placed view.
 struct ViewInfo {

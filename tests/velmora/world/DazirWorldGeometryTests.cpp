@@ -4,6 +4,7 @@
 
 #include "kit/foundation/Log.hpp"
 #include "velmora/world/DazirAssetLoader.hpp"
+#include "velmora/world/DazirContinents.hpp"
 #include "velmora/world/DazirGeometry.hpp"
 
 #include <gtest/gtest.h>
@@ -157,10 +158,13 @@ TEST(DazirWorld, AroundTheAuthoredMeshTheWaterComesFirstAndEveryIndexIsShifted)
     }
     EXPECT_EQ(world.indices[786'432], 131'841u);
     EXPECT_EQ(world.vertices[131'841], authored.vertices[0]);
-    // The three dolphins and eight fish follow, then no continents.
+    // The three dolphins and eight fish follow, then the continents (on unless the environment turns them
+    // off).
     const DazirMesh life = makeProceduralLife();
-    EXPECT_EQ(world.vertices.size(), 131'841u + 3 + life.vertices.size());
-    EXPECT_EQ(world.indices.size(), 786'432u + 3 + life.indices.size());
+    const DazirMesh continents = DazirContinents::makeMesh();
+    EXPECT_EQ(DazirContinents::isEnabled(), !continents.vertices.empty());
+    EXPECT_EQ(world.vertices.size(), 131'841u + 3 + life.vertices.size() + continents.vertices.size());
+    EXPECT_EQ(world.indices.size(), 786'432u + 3 + life.indices.size() + continents.indices.size());
     EXPECT_EQ(world.indices[786'435], life.indices[0] + 131'844u);
     testing_support::expectWellFormed(world.vertices, world.indices);
 
@@ -197,18 +201,24 @@ TEST(DazirWorld, ProceduralLifeFacesOutward)
     EXPECT_LT(f.back, f.front / 50);
 }
 
-// The procedural geometry is the same on every launch: golden digests of the buffers as uploaded.
+// The procedural geometry is the same on every launch: golden digests of the buffers as uploaded. The two
+// continents raise the ground where they lie, so they change the fallback planet's props that stand on the
+// ground height and add their terrain and plants to the world; these digests are the planet with continents.
 TEST(DazirWorld, GeneratedBuffersAreStable)
 {
+    if (!DazirContinents::isEnabled()) {
+        GTEST_SKIP()
+            << "continents are turned off in this environment; the digests hold the planet with them";
+    }
     const DazirMesh fallback = makeFallbackWorld();
-    EXPECT_EQ(fallback.vertices.size(), 56'869u);
-    EXPECT_EQ(fallback.indices.size(), 271'278u);
+    EXPECT_EQ(fallback.vertices.size(), 56'917u);
+    EXPECT_EQ(fallback.indices.size(), 271'350u);
     EXPECT_EQ(testing_support::meshHash(fallback.vertices, fallback.indices),
-              "edfe5d583627fa007b13fd728fc70e8def9766a38e94c0dac16e2b8b9578b8e1");
+              "1b079bf31f8dd698f8fc3f79f09ad8b13c8f3b7028bd77a2948f8fdf93440c06");
 
     const World world = makeWorld(testing_support::smallMesh());
     EXPECT_EQ(testing_support::meshHash(world.vertices, world.indices),
-              "61ca9e366ecf47ef9e2961ba12afedb293bdf852b5029b2831fac9588d4873b4");
+              "088cb06e0879861d0415f0e5b937fd49cb4a6578448b6f33dca7ac11b72a9987");
 }
 
 } // namespace

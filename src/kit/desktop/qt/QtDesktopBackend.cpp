@@ -1,10 +1,17 @@
 #include "kit/desktop/qt/QtDesktop.hpp"
 
+#include "kit/desktop/KeyCodes.hpp"
+#include "kit/desktop/qt/QtFilePanels.hpp"
 #include "kit/ui/Graphics.hpp"
 #include "kit/ui/qt/QtCanvas.hpp"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QUrl>
 #include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -15,6 +22,7 @@
 #include <QWheelEvent>
 #include <QWidget>
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 
@@ -30,6 +38,7 @@ Key mapKey(int key)
     case Qt::Key_Escape:
         return Key::escape;
     case Qt::Key_Tab:
+    case Qt::Key_Backtab:
         return Key::tab;
     case Qt::Key_Backspace:
         return Key::backspace;
@@ -45,6 +54,14 @@ Key mapKey(int key)
         return Key::down;
     case Qt::Key_Space:
         return Key::space;
+    case Qt::Key_Home:
+        return Key::home;
+    case Qt::Key_End:
+        return Key::end;
+    case Qt::Key_PageUp:
+        return Key::pageUp;
+    case Qt::Key_PageDown:
+        return Key::pageDown;
     default:
         return Key::character;
     }
@@ -61,6 +78,16 @@ Modifiers mapModifiers(Qt::KeyboardModifiers m)
     return out;
 }
 
+// The system clipboard, for the text fields of every window.
+class QtPasteboard final : public Pasteboard {
+  public:
+    std::string text() const override { return QGuiApplication::clipboard()->text().toStdString(); }
+    void setText(const std::string& text) override
+    {
+        QGuiApplication::clipboard()->setText(QString::fromStdString(text));
+    }
+};
+
 // A top-level widget that shows a window's view tree and feeds it input.
 class KitWidget final : public QWidget {
   public:
@@ -71,6 +98,11 @@ class KitWidget final : public QWidget {
         setProperty("kitWindowNumber", w.number());
         setAttribute(Qt::WA_OpaquePaintEvent);
         setFocusPolicy(Qt::StrongFocus);
+        setAttribute(Qt::WA_InputMethodEnabled);
+        w.host().setPasteboard(std::make_shared<QtPasteboard>());
+        w.host().setURLOpener([](const std::string& url) {
+            return QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));
+        });
         setMinimumSize(int(std::ceil(w.minimumContentSize().width)),
                        int(std::ceil(w.minimumContentSize().height)));
         // Panels are tool windows; anything above the normal level stays on top.
@@ -112,12 +144,16 @@ class KitWidget final : public QWidget {
     void moveEvent(QMoveEvent*) override { report(); }
     void mousePressEvent(QMouseEvent* e) override
     {
-        window_.host().pointerPressed(point(e->position()));
+        if (e->button() == Qt::RightButton)
+            window_.host().secondaryPressed(point(e->position()));
+        else if (e->button() == Qt::LeftButton)
+            window_.host().pointerPressed(point(e->position()));
         update();
     }
     void mouseReleaseEvent(QMouseEvent* e) override
     {
-        window_.host().pointerReleased(point(e->position()));
+        if (e->button() == Qt::LeftButton)
+            window_.host().pointerReleased(point(e->position()));
         update();
     }
     void mouseMoveEvent(QMouseEvent* e) override { window_.host().pointerMoved(point(e->position())); }
@@ -130,17 +166,62 @@ class KitWidget final : public QWidget {
     }
     void keyPressEvent(QKeyEvent* e) override
     {
-        KeyEvent k;
-        k.key = mapKey(e->key());
-        k.text = e->text().toStdString();
-        k.modifiers = mapModifiers(e->modifiers());
-        if (k.key == Key::character && k.text.empty())
-            return QWidget::keyPressEvent(e);
+        const KeyEvent k = keyEvent(*e);
         if (!window_.host().keyPressed(k))
             QWidget::keyPressEvent(e);
     }
+    void keyReleaseEvent(QKeyEvent* e) override
+    {
+        if (!window_.host().keyReleased(keyEvent(*e)))
+            QWidget::keyReleaseEvent(e);
+    }
+    void mouseDoubleClickEvent(QMouseEvent* e) override
+    {
+        window_.host().pointerPressed(point(e->position()), 2);
+        update();
+    }
+    // Text from an input method (fcitx5, IBus): the composition shows inline
+    // in the focused field until the method commits it.
+    void inputMethodEvent(QInputMethodEvent* e) override
+    {
+        ViewHost& host = window_.host();
+        if (!e->commitString().isEmpty())
+            host.insertText(e->commitString().toStdString());
+        int cursor = int(e->preeditString().size());
+        for (const auto& a : e->attributes())
+            if (a.type == QInputMethodEvent::Cursor)
+                cursor = a.start;
+        host.setMarkedText(e->preeditString().toStdString(), utf8Offset(e->preeditString(), cursor));
+        e->accept();
+        update();
+    }
+    // Tab and Shift-Tab move the kit's focus, not Qt's.
+    bool focusNextPrevChild(bool) override { return false; }
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override
+    {
+        ViewHost& host = window_.host();
+        switch (query) {
+        case Qt::ImEnabled:
+            return host.acceptsTextInput();
+        case Qt::ImCursorRectangle: {
+            const Rect r = host.textInputCaretRect();
+            return QRectF(r.x, r.y, r.width, r.height);
+        }
+        default:
+            return QWidget::inputMethodQuery(query);
+        }
+    }
+    void closeEvent(QCloseEvent* e) override
+    {
+        if (window_.userRequestedClose())
+            e->accept();
+        else
+            e->ignore();
+    }
     bool event(QEvent* e) override
     {
+        if (e->type() == QEvent::WindowActivate || e->type() == QEvent::WindowDeactivate)
+            window_.peerKeyChanged(e->type() == QEvent::WindowActivate);
         if (e->type() == QEvent::ToolTip) {
             auto* help = static_cast<QHelpEvent*>(e);
             if (auto tip = window_.host().tooltipAt(point(help->pos())))
@@ -154,6 +235,31 @@ class KitWidget final : public QWidget {
 
   private:
     static Point point(QPointF p) { return {p.x(), p.y()}; }
+    // A key as the kit reads it: the physical key through the key table, the
+    // characters it types, the held modifiers and whether it repeats.
+    static KeyEvent keyEvent(const QKeyEvent& e)
+    {
+        KeyEvent k;
+        k.key = mapKey(e.key());
+        k.text = e.text().toStdString();
+        if (k.key == Key::character) {
+            if (e.key() >= Qt::Key_A && e.key() <= Qt::Key_Z && e.modifiers().testFlag(Qt::ControlModifier)) {
+                // Ctrl turns a letter's text into a control character; shortcuts name the letter.
+                k.text = std::string(1, char('a' + (e.key() - Qt::Key_A)));
+            } else if (k.text.empty() || static_cast<unsigned char>(k.text[0]) < 0x20 || k.text[0] == 0x7f) {
+                k.key = Key::other;
+                k.text.clear();
+            }
+        }
+        k.modifiers = mapModifiers(e.modifiers());
+        k.keyCode = macKeyCodeForX11(e.nativeScanCode());
+        k.isRepeat = e.isAutoRepeat();
+        return k;
+    }
+    static int utf8Offset(const QString& s, int utf16)
+    {
+        return int(s.left(std::clamp(utf16, 0, int(s.size()))).toUtf8().size());
+    }
     void report()
     {
         if (applyingFrame)
@@ -213,7 +319,14 @@ class PresentedPeer final : public WindowPeer {
 
 class QtDesktopBackend final : public DesktopBackend {
   public:
-    QtDesktopBackend(int& argc, char** argv) : app_(argc, argv) {}
+    // One widget application per process: a backend made after another one
+    // (tests, the acceptance mode) runs on the application that is there.
+    QtDesktopBackend(int& argc, char** argv)
+    {
+        if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+            app_ = std::make_unique<QApplication>(argc, argv);
+    }
+    void setQuitsWhenLastWindowCloses(bool quits) override { QApplication::setQuitOnLastWindowClosed(quits); }
     int run() override { return QApplication::exec(); }
     void quit(int code) override { QApplication::exit(code); }
     TimerId scheduleTimer(double interval, bool repeats, std::function<void()> fire) override
@@ -277,15 +390,28 @@ class QtDesktopBackend final : public DesktopBackend {
         return peer;
     }
     std::shared_ptr<TextEngine> textEngine() override { return Graphics::textEngine(); }
+    FilePanels& filePanels() override { return panels_; }
 
   private:
-    QApplication app_;
+    std::unique_ptr<QApplication> app_;
+    QtFilePanels panels_;
     TimerId next_ = 1;
     std::map<TimerId, std::unique_ptr<QTimer>> timers_;
     std::map<int, QPointer<QWidget>> widgets_;
 };
 
 } // namespace
+
+void startQtWidgetApplication()
+{
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return;
+    static int argc = 1;
+    static char name[] = "sorelle";
+    static char* argv[] = {name, nullptr};
+    // Lives as long as the process: Qt objects made later may outlive any owner.
+    new QApplication(argc, argv);
+}
 
 std::unique_ptr<DesktopBackend> makeQtDesktopBackend(int& argc, char** argv)
 {

@@ -1,6 +1,7 @@
 #include "kit/desktop/qt/QtGpuContext.hpp"
 
 #include "kit/desktop/Window.hpp"
+#include "kit/desktop/qt/QtWindowWidget.hpp"
 #include "kit/gpu/FramePresenter.hpp"
 #include "kit/gpu/GpuError.hpp"
 
@@ -17,21 +18,6 @@
 
 namespace kit {
 namespace {
-
-// The backend's top-level widget that shows `window`, found by the window number it carries.
-QWidget* hostWidget(const Window& window)
-{
-    if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) {
-        return nullptr;
-    }
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        const QVariant number = widget->property("kitWindowNumber");
-        if (number.isValid() && number.toInt() == window.number()) {
-            return widget;
-        }
-    }
-    return nullptr;
-}
 
 // Keeps the GL surface's container the size of the window's content.
 class FillParent final : public QObject {
@@ -142,7 +128,7 @@ class QtGpuContext final : public WindowGpuContext {
 
 std::shared_ptr<WindowGpuContext> makeQtGpuContext(Window& window)
 {
-    QWidget* host = hostWidget(window);
+    QWidget* host = qt::widgetShowing(window);
     if (host == nullptr) {
         throw GpuError("The window is not shown by the Qt backend");
     }

@@ -62,6 +62,33 @@ static QFont::Weight qtWeight(FontWeight w)
     return QFont::Normal;
 }
 
+// The face of each weight in the Noto CJK families (fonts-noto-cjk and
+// fonts-noto-cjk-extra): a weight between two faces takes the nearer one,
+// leaning light below regular and heavy above it, as CSS font matching does.
+static QString cjkStyle(FontWeight w, bool serif)
+{
+    switch (w) {
+    case FontWeight::ultraLight:
+        return serif ? QStringLiteral("ExtraLight") : QStringLiteral("Thin");
+    case FontWeight::thin:
+        return serif ? QStringLiteral("ExtraLight") : QStringLiteral("Thin");
+    case FontWeight::light:
+        return QStringLiteral("Light");
+    case FontWeight::regular:
+        return QStringLiteral("Regular");
+    case FontWeight::medium:
+        return QStringLiteral("Medium");
+    case FontWeight::semibold:
+        return serif ? QStringLiteral("SemiBold") : QStringLiteral("Bold");
+    case FontWeight::bold:
+        return QStringLiteral("Bold");
+    case FontWeight::heavy:
+    case FontWeight::black:
+        return QStringLiteral("Black");
+    }
+    return QStringLiteral("Regular");
+}
+
 QFont makeFont(const Font& f, double scale)
 {
     QFont font;
@@ -85,15 +112,54 @@ QFont makeFont(const Font& f, double scale)
     }
     font.setPointSizeF(std::max(0.5, f.size * scale));
     font.setWeight(qtWeight(f.weight));
+    // The CJK families name their faces by style; asking by style picks the
+    // face itself instead of a synthesised weight of the nearest one.
+    if (f.family.empty() && (f.design == FontDesign::standard || f.design == FontDesign::rounded ||
+                             f.design == FontDesign::serif))
+        font.setStyleName(cjkStyle(f.weight, f.design == FontDesign::serif));
     font.setHintingPreference(QFont::PreferNoHinting);
     font.setStyleStrategy(QFont::PreferAntialias);
     return font;
+}
+
+std::string resolvedFace(const Font& f)
+{
+    ensureGuiApplication();
+    const QFontInfo info(makeFont(f));
+    return (info.family() + QLatin1Char(' ') + info.styleName()).toStdString();
 }
 
 void QtTextLayout::draw(QPainter& painter, Point origin) const
 {
     if (layout)
         layout->draw(&painter, QPointF(origin.x, origin.y));
+}
+
+Rect QtTextLayout::caretRect(std::size_t offset) const
+{
+    if (!layout || layout->lineCount() == 0 || truncated)
+        return TextLayout::caretRect(offset);
+    offset = std::min(offset, utf8.size());
+    const int index = int(QString::fromUtf8(utf8.data(), qsizetype(offset)).size());
+    QTextLine line = layout->lineForTextPosition(index);
+    if (!line.isValid())
+        line = layout->lineAt(layout->lineCount() - 1);
+    return {line.cursorToX(index), line.y(), 1, line.height()};
+}
+
+std::size_t QtTextLayout::offsetAt(Point p) const
+{
+    if (!layout || layout->lineCount() == 0 || truncated)
+        return utf8.size();
+    QTextLine line = layout->lineAt(0);
+    for (int i = 0; i < layout->lineCount(); ++i) {
+        const QTextLine l = layout->lineAt(i);
+        if (p.y >= l.y())
+            line = l;
+    }
+    const int index = line.xToCursor(p.x);
+    const QString text = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+    return std::size_t(text.left(index).toUtf8().size());
 }
 
 namespace {
@@ -245,6 +311,7 @@ std::shared_ptr<const TextLayout> QtTextEngine::layout(const std::string& utf8, 
     result->lineCount = n;
     result->size = {utf8.empty() ? 0.0 : width, std::ceil(height - 0.01)};
     result->layout = std::move(lines.layout);
+    result->utf8 = utf8;
     return result;
 }
 

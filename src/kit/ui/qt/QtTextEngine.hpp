@@ -7,17 +7,23 @@
 #include <QTextLayout>
 
 #include <memory>
+#include <string>
 
 namespace kit::qt {
 
 // The font the kit uses for a description: the CJK families that ship with
 // Debian (Noto Sans CJK SC as the system font, Noto Serif CJK SC as its serif).
 QFont makeFont(const Font& font, double scale = 1);
+// The face Qt draws a description with, as "family style" (for tests).
+std::string resolvedFace(const Font& font);
 
 class QtTextLayout final : public TextLayout {
   public:
     std::unique_ptr<QTextLayout> layout;
+    std::string utf8; // the text laid out, for caret offsets
     void draw(QPainter& painter, Point origin) const;
+    Rect caretRect(std::size_t offset) const override;
+    std::size_t offsetAt(Point p) const override;
 };
 
 // Text shaping and line breaking through QTextLayout.

@@ -1,0 +1,22 @@
+#include "kit/desktop/qt/QtWindowWidget.hpp"
+
+#include "kit/desktop/Window.hpp"
+
+#include <QApplication>
+#include <QWidget>
+
+namespace kit::qt {
+
+QWidget* widgetShowing(const Window& window)
+{
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr)
+        return nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        const QVariant number = widget->property("kitWindowNumber");
+        if (number.isValid() && number.toInt() == window.number())
+            return widget;
+    }
+    return nullptr;
+}
+
+} // namespace kit::qt

@@ -1,0 +1,113 @@
+// Pickers (segmented, pop-up menu, inline list) and pull-down menus.
+#include "kit/ui/Button.hpp"
+#include "kit/ui/Component.hpp"
+#include "kit/ui/Controls.hpp"
+#include "kit/ui/Stack.hpp"
+#include "kit/ui/SymbolImage.hpp"
+#include "kit/ui/Text.hpp"
+
+namespace kit {
+namespace {
+
+const Color accent = Color::rgb(0.36, 0.62, 0.98);
+
+View segmented(Binding<int> selection, const std::vector<std::string>& options, int chosen)
+{
+    std::vector<View> cells;
+    for (std::size_t i = 0; i < options.size(); ++i) {
+        const bool on = int(i) == chosen;
+        cells.push_back(
+            Button(Text(options[i]).padding(10, 3).frame(FrameBounds{.maxWidth = 1e9}), [selection, i] {
+                selection.set(int(i));
+            }).buttonStyle([on](const ButtonConfiguration& c) {
+                return c.label.background(Shape::roundedRectangle(5, CornerStyle::continuous),
+                                          on ? Color::white(0.22) : Color::white(c.isPressed ? 0.1 : 0));
+            }));
+    }
+    return HStack(cells, 2).padding(2).background(Shape::roundedRectangle(7, CornerStyle::continuous),
+                                                  Color::white(0.08));
+}
+
+View inlineList(Binding<int> selection, const std::vector<std::string>& options, int chosen)
+{
+    std::vector<View> rows;
+    for (std::size_t i = 0; i < options.size(); ++i) {
+        const bool on = int(i) == chosen;
+        const View mark =
+            on ? ZStack({Shape::circle().fill(accent), Shape::circle().fill(Color::white()).frame(6, 6)})
+                     .frame(14, 14)
+               : Shape::circle().strokeBorder(Color::white(0.45), 1).frame(14, 14);
+        rows.push_back(Button(HStack({mark, Text(options[i])}, 7), [selection, i] {
+                           selection.set(int(i));
+                       }).buttonStyle(PlainButtonStyle()));
+    }
+    return VStack(HAlign::leading, 6, rows);
+}
+
+// A list of actions in a popover under (or above) the button that opens it.
+View actionList(std::vector<MenuItem> items, State<bool> open)
+{
+    std::vector<View> rows;
+    for (auto& item : items) {
+        auto action = item.action;
+        rows.push_back(
+            Button(Text(item.title)
+                       .foregroundColor(item.destructive ? Color::rgb(1, 0.42, 0.4) : Color::white(0.9))
+                       .frame(FrameBounds{.maxWidth = 1e9, .alignment = Alignment::leading()})
+                       .padding(10, 4),
+                   [action, open] {
+                       open.set(false);
+                       if (action)
+                           action();
+                   })
+                .buttonStyle([](const ButtonConfiguration& c) {
+                    return c.label.background(Shape::roundedRectangle(4),
+                                              c.isPressed ? accent : Color::clear());
+                }));
+    }
+    return VStack(rows, 0).fixedSize(true, false).padding(4).frame(FrameBounds{.minWidth = 140});
+}
+
+View menuPopUp(const std::vector<std::string>& options, Binding<int> selection, int chosen)
+{
+    return Component("MenuPicker", [options, selection, chosen](ViewContext& ctx) {
+        auto open = ctx.state<bool>("open", false);
+        std::vector<MenuItem> items;
+        for (std::size_t i = 0; i < options.size(); ++i)
+            items.push_back({options[i], [selection, i] { selection.set(int(i)); }, false});
+        const std::string shown = chosen >= 0 && std::size_t(chosen) < options.size()
+                                      ? options[std::size_t(chosen)]
+                                      : std::string{};
+        return Button(
+                   HStack({Text(shown), Spacer(4), SymbolImage("chevron.down").frame(8, 8)}, 6).padding(8, 3),
+                   [open] { open.set(true); })
+            .popover(open.binding(), Edge::top, actionList(items, open));
+    });
+}
+
+} // namespace
+
+View PickerByIndex(std::string title, Binding<int> selection, std::vector<std::string> options,
+                   PickerStyle style)
+{
+    const int chosen = selection.get ? selection.get() : -1;
+    View control = style == PickerStyle::segmented ? segmented(selection, options, chosen)
+                   : style == PickerStyle::menu    ? menuPopUp(options, selection, chosen)
+                                                   : inlineList(selection, options, chosen);
+    const std::string value =
+        chosen >= 0 && std::size_t(chosen) < options.size() ? options[std::size_t(chosen)] : std::string{};
+    View row = title.empty() ? control : HStack({Text(title), control}, 10);
+    return row.accessibilityRole(Role::picker).accessibilityLabel(title).accessibilityValue(value);
+}
+
+View MenuButton(View label, std::vector<MenuItem> items)
+{
+    return Component("MenuButton", [label, items](ViewContext& ctx) {
+        auto open = ctx.state<bool>("open", false);
+        return Button(label, [open] { open.set(true); })
+            .popover(open.binding(), Edge::top, actionList(items, open))
+            .accessibilityRole(Role::menu);
+    });
+}
+
+} // namespace kit

@@ -1,0 +1,91 @@
+// A slider: a track with a knob, set by clicking or dragging along it.
+#include "kit/ui/Canvas.hpp"
+#include "kit/ui/Controls.hpp"
+#include "kit/ui/Node.hpp"
+#include "kit/ui/ViewHost.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kit {
+namespace {
+
+constexpr double knobSize = 16;
+
+class SliderNode final : public Node {
+  public:
+    SliderNode(Binding<double> v, SliderOptions o) : value(std::move(v)), options(std::move(o)) {}
+    Binding<double> value;
+    SliderOptions options;
+
+    Role role() const override { return Role::slider; }
+    bool isDrawingLeaf() const override { return true; }
+    bool tracksPointer(const Element& e) const override { return e.env->isEnabled && bool(value.set); }
+    bool hitsSelf(const Element& e, Point p) const override { return e.frame.contains(p); }
+    void describe(const Element&, ViewInfo& info) const override
+    {
+        if (info.value.empty())
+            info.value = std::to_string(current());
+    }
+    Size sizeThatFits(Element&, ProposedSize p, LayoutContext&) const override
+    {
+        const double w = p.width && std::isfinite(*p.width) ? *p.width : 160;
+        return {std::max(w, knobSize * 2), 20};
+    }
+
+    double current() const { return value.get ? value.get() : options.minimum; }
+    double fraction() const
+    {
+        const double span = options.maximum - options.minimum;
+        return span > 0 ? std::clamp((current() - options.minimum) / span, 0.0, 1.0) : 0;
+    }
+    // The value under a point of the track, snapped to the step.
+    double valueAt(const Element& e, Point p) const
+    {
+        const double usable = std::max(1.0, e.frame.width - knobSize);
+        const double f = std::clamp((p.x - e.frame.x - knobSize / 2) / usable, 0.0, 1.0);
+        double v = options.minimum + f * (options.maximum - options.minimum);
+        if (options.step && *options.step > 0)
+            v = options.minimum + std::round((v - options.minimum) / *options.step) * *options.step;
+        return std::clamp(v, options.minimum, options.maximum);
+    }
+    void pointerDown(const Element& e, Point p, int, ViewHost&) const override
+    {
+        if (options.onEditingChanged)
+            options.onEditingChanged(true);
+        set(valueAt(e, p));
+    }
+    void pointerDragged(const Element& e, Point p, ViewHost&) const override { set(valueAt(e, p)); }
+    void pointerUp(const Element&, Point, ViewHost&) const override
+    {
+        if (options.onEditingChanged)
+            options.onEditingChanged(false);
+    }
+    void set(double v) const
+    {
+        if (v != current())
+            value.set(v);
+    }
+    void draw(const Element& e, DrawContext& ctx) const override
+    {
+        const Rect f = e.frame;
+        const double y = f.midY();
+        const Rect track{f.x + knobSize / 2, y - 2, f.width - knobSize, 4};
+        const double x = track.x + track.width * fraction();
+        const double alpha = e.env->isEnabled ? 1 : 0.45;
+        ctx.canvas.fill(Path::roundedRect(track, 2, false), Color::white(0.16 * alpha), f);
+        ctx.canvas.fill(Path::roundedRect({track.x, track.y, x - track.x, track.height}, 2, false),
+                        Color::rgb(0.36, 0.62, 0.98, alpha), f);
+        ctx.canvas.fill(Path::ellipse({x - knobSize / 2, y - knobSize / 2, knobSize, knobSize}),
+                        Color::white(0.95 * alpha), f);
+    }
+};
+
+} // namespace
+
+View Slider(Binding<double> value, SliderOptions options)
+{
+    return View(std::make_shared<SliderNode>(std::move(value), std::move(options)));
+}
+
+} // namespace kit

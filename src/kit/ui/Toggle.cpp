@@ -1,0 +1,89 @@
+// Toggles and steppers: a switch or checkbox bound to a flag, and a number
+// stepped up and down within its range.
+#include "kit/ui/Button.hpp"
+#include "kit/ui/Controls.hpp"
+#include "kit/ui/Stack.hpp"
+#include "kit/ui/SymbolImage.hpp"
+#include "kit/ui/Text.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+
+namespace kit {
+namespace {
+
+const Color accent = Color::rgb(0.36, 0.62, 0.98);
+
+View switchLook(bool on)
+{
+    const Shape capsule = Shape::capsule();
+    return ZStack({capsule.fill(on ? Paint(accent) : Paint(Color::white(0.16))),
+                   Shape::circle().fill(Color::white(0.95)).frame(16, 16).padding(2)},
+                  on ? Alignment::trailing() : Alignment::leading())
+        .frame(38, 20);
+}
+
+View checkboxLook(bool on)
+{
+    const Shape box = Shape::roundedRectangle(4, CornerStyle::continuous);
+    View ground = on ? box.fill(accent) : box.strokeBorder(Color::white(0.45), 1);
+    return ZStack({ground,
+                   on ? SymbolImage("checkmark").foregroundColor(Color::white()).frame(11, 11) : EmptyView()})
+        .frame(16, 16);
+}
+
+std::string formatted(double v)
+{
+    std::ostringstream out;
+    out << (std::abs(v - std::round(v)) < 1e-9 ? std::round(v) : v);
+    return out.str();
+}
+
+} // namespace
+
+View Toggle(View label, Binding<bool> isOn, ToggleStyle style)
+{
+    const bool on = isOn.get ? isOn.get() : false;
+    View row = style == ToggleStyle::switchStyle ? HStack({label, Spacer(8), switchLook(on)}, 8)
+                                                 : HStack({checkboxLook(on), label}, 7);
+    return row.contentShape(Shape::rectangle())
+        .onTapGesture([isOn] {
+            if (isOn.set && isOn.get)
+                isOn.set(!isOn.get());
+        })
+        .accessibilityRole(Role::toggle)
+        .accessibilityValue(on ? "1" : "0");
+}
+
+View Toggle(std::string title, Binding<bool> isOn, ToggleStyle style)
+{
+    return Toggle(Text(std::move(title)), std::move(isOn), style);
+}
+
+View Stepper(View label, Binding<double> value, double minimum, double maximum, double step)
+{
+    const double now = value.get ? value.get() : minimum;
+    const auto by = [value, minimum, maximum](double delta) {
+        return [value, minimum, maximum, delta] {
+            if (value.get && value.set)
+                value.set(std::clamp(value.get() + delta, minimum, maximum));
+        };
+    };
+    const auto arrow = [](const char* symbol, const char* name, std::function<void()> action, bool enabled) {
+        return Button(SymbolImage(symbol).frame(9, 9).frame(20, 12), std::move(action))
+            .buttonStyle(PlainButtonStyle())
+            .accessibilityLabel(name)
+            .disabled(!enabled);
+    };
+    const View arrows = VStack({arrow("chevron.up", "+", by(step), now < maximum),
+                                arrow("chevron.down", "−", by(-step), now > minimum)},
+                               2)
+                            .padding(2)
+                            .background(Shape::roundedRectangle(5), Color::white(0.1));
+    return HStack({label, Spacer(8), arrows}, 8)
+        .accessibilityRole(Role::stepper)
+        .accessibilityValue(formatted(now));
+}
+
+} // namespace kit

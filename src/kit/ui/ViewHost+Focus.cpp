@@ -1,0 +1,108 @@
+// Keyboard focus: Tab order, focus bindings and the view keys go to.
+#include "kit/ui/ViewHost.hpp"
+
+#include <algorithm>
+
+namespace kit {
+namespace {
+
+void collectFocusable(const Element& e, std::vector<std::uint64_t>& out)
+{
+    if (e.node->blocksHitTesting(e) || !e.env->isEnabled)
+        return;
+    if (e.node->isFocusable() && e.node->acceptsText(e))
+        out.push_back(e.key);
+    for (const auto& c : e.children)
+        collectFocusable(c, out);
+}
+
+const Element* firstFocusable(const Element& e)
+{
+    if (e.node->isFocusable() && e.env->isEnabled)
+        return &e;
+    for (const auto& c : e.children)
+        if (const Element* f = firstFocusable(c))
+            return f;
+    return nullptr;
+}
+
+bool holds(const Element& e, std::uint64_t key)
+{
+    if (e.key == key)
+        return true;
+    for (const auto& c : e.children)
+        if (holds(c, key))
+            return true;
+    return false;
+}
+
+} // namespace
+
+void ViewHost::setFocus(std::uint64_t key)
+{
+    if (focusedKey_ == key)
+        return;
+    focusedKey_ = key;
+    needsPaint_ = true;
+    invalidate();
+    reportFocus();
+}
+
+bool ViewHost::focusWithin(std::uint64_t ancestor) const
+{
+    if (!focusedKey_)
+        return false;
+    const Element* a = findElement(ancestor);
+    return a && holds(*a, focusedKey_);
+}
+
+void ViewHost::reportFocus()
+{
+    const auto watches = focusWatches_;
+    for (const auto& w : watches) {
+        const bool inside = focusWithin(w.key);
+        if (w.binding.get && w.binding.set && w.binding.get() != inside)
+            w.binding.set(inside);
+    }
+}
+
+// Tab moves between the views that take typing (text fields and editors),
+// as the platform's default keyboard navigation does.
+bool ViewHost::moveFocus(bool forward)
+{
+    ensureUpToDate();
+    std::vector<std::uint64_t> order;
+    for (const auto& p : popovers_)
+        collectFocusable(p->root, order);
+    if (order.empty() && inputRoot())
+        collectFocusable(*inputRoot(), order);
+    if (order.empty())
+        return false;
+    const auto it = std::find(order.begin(), order.end(), focusedKey_);
+    std::size_t next;
+    if (it == order.end())
+        next = forward ? 0 : order.size() - 1;
+    else {
+        const std::size_t i = std::size_t(it - order.begin());
+        next = forward ? (i + 1) % order.size() : (i + order.size() - 1) % order.size();
+    }
+    setFocus(order[next]);
+    return true;
+}
+
+void ViewHost::focusFirstIn(std::uint64_t ancestor)
+{
+    if (focusWithin(ancestor))
+        return;
+    if (const Element* a = findElement(ancestor))
+        if (const Element* f = firstFocusable(*a))
+            setFocus(f->key);
+}
+
+void ViewHost::resignFocusIn(std::uint64_t ancestor)
+{
+    if (focusWithin(ancestor))
+        setFocus(0);
+}
+
+} // namespace kit

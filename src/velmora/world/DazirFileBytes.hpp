@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+namespace velmora {
+
+// One resource file read whole into memory. Files are never mapped: a mapped file truncated by another
+// program while we read it would kill the process. The file is opened once, non-blocking (a pipe at the path
+// cannot hang us), and its kind and size are taken from the open descriptor, so the file checked is the file
+// read.
+class DazirFileBytes {
+  public:
+    // Opens the path; throws kit::FileError when it cannot be opened or examined.
+    explicit DazirFileBytes(const std::filesystem::path& path);
+    ~DazirFileBytes();
+    DazirFileBytes(const DazirFileBytes&) = delete;
+    DazirFileBytes& operator=(const DazirFileBytes&) = delete;
+
+    bool isRegularFile() const { return regular_; }
+    bool isDirectory() const { return directory_; }
+    // The size the descriptor reported when the file was opened.
+    std::uint64_t size() const { return size_; }
+
+    // Reads the file to its end, but never more than size() + 1 bytes: a file that grew meanwhile shows as
+    // one byte too long, one that shrank as too short, and the format's own length check refuses both. Throws
+    // kit::FileError on a read error.
+    std::vector<std::uint8_t> readAll() const;
+
+  private:
+    std::filesystem::path path_;
+    int fd_ = -1;
+    bool regular_ = false;
+    bool directory_ = false;
+    std::uint64_t size_ = 0;
+};
+
+} // namespace velmora

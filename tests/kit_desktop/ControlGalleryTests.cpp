@@ -1,0 +1,165 @@
+// Pictures of every control in its states, in Chinese and English, left under
+// the build folder (test-output/kit-gallery) for a person to look at; each is
+// checked to have drawn something. The states are reached by real Qt input.
+#include "kit/ui/Controls.hpp"
+#include "kit/ui/Graphics.hpp"
+#include "kit/ui/Presentation.hpp"
+#include "kit/ui/Stack.hpp"
+#include "kit/ui/Text.hpp"
+#include "kit/ui/TextField.hpp"
+#include "kit_desktop/QtStage.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace kit;
+using kit_stage::QtStage;
+
+namespace {
+
+enum class Look { normal, hover, pressed, focused, disabled };
+const std::pair<Look, const char*> looks[] = {{Look::normal, "normal"},
+                                              {Look::hover, "hover"},
+                                              {Look::pressed, "pressed"},
+                                              {Look::focused, "focused"},
+                                              {Look::disabled, "disabled"}};
+
+const Color ground = Color::rgb(0.07, 0.08, 0.1);
+
+void save(QtStage& stage, const std::string& name)
+{
+    const auto folder = std::filesystem::path(SORELLE_TEST_OUTPUT) / "kit-gallery";
+    std::filesystem::create_directories(folder);
+    auto image = stage.window->render(2);
+    ASSERT_TRUE(Graphics::writePNG(*image, (folder / (name + ".png")).string())) << name;
+    int drawn = 0;
+    for (int y = 0; y < image->pixelHeight(); y += 2)
+        for (int x = 0; x < image->pixelWidth(); x += 2) {
+            const Color c = image->pixel(x, y);
+            drawn += std::abs(c.red - ground.red) + std::abs(c.green - ground.green) +
+                         std::abs(c.blue - ground.blue) >
+                     0.03;
+        }
+    EXPECT_GT(drawn, 10) << name << " drew nothing";
+}
+
+void shoot(const std::string& name, const std::function<View(bool chinese)>& control)
+{
+    for (const bool chinese : {true, false})
+        for (const auto& [look, lookName] : looks) {
+            QtStage stage(
+                [&] {
+                    return control(chinese)
+                        .disabled(look == Look::disabled)
+                        .padding(16)
+                        .accessibilityIdentifier("subject");
+                },
+                {300, 140}, ground);
+            const Point c = stage.centre("subject");
+            if (look == Look::hover)
+                stage.input->move(c);
+            if (look == Look::pressed) {
+                stage.input->move(c);
+                stage.input->press(c);
+            }
+            if (look == Look::focused)
+                stage.input->key(48); // Tab
+            save(stage, name + "-" + lookName + (chinese ? "-zh" : "-en"));
+            if (look == Look::pressed)
+                stage.input->release({-10, -10});
+        }
+}
+
+TEST(KitGallery, EveryControlInItsStates)
+{
+    bool on = true;
+    double level = 0.4, count = 3;
+    int choice = 1;
+    auto text = std::make_shared<std::string>();
+    bool open = true;
+    const auto t = [](bool zh, const char* chinese, const char* english) {
+        return std::string(zh ? chinese : english);
+    };
+    shoot("toggle-switch", [&](bool zh) {
+        return Toggle(t(zh, "声音", "Sound"), Binding<bool>::box(std::make_shared<bool>(on)));
+    });
+    shoot("toggle-checkbox", [&](bool zh) {
+        return Toggle(t(zh, "同意", "Agree"), Binding<bool>::box(std::make_shared<bool>(on)),
+                      ToggleStyle::checkbox);
+    });
+    shoot("slider", [&](bool) {
+        return Slider(Binding<double>::box(std::make_shared<double>(level)), SliderOptions{});
+    });
+    shoot("stepper", [&](bool zh) {
+        return Stepper(Text(t(zh, "分钟", "Minutes")), Binding<double>::box(std::make_shared<double>(count)),
+                       0, 10);
+    });
+    for (const auto& [style, styleName] : {std::pair{PickerStyle::segmented, "segmented"},
+                                           {PickerStyle::menu, "menu"},
+                                           {PickerStyle::inlineList, "inline"}})
+        shoot(std::string("picker-") + styleName, [&, style = style](bool zh) {
+            return PickerByIndex(t(zh, "模式", "Mode"), Binding<int>::box(std::make_shared<int>(choice)),
+                                 {t(zh, "专注", "Focus"), t(zh, "休息", "Rest"), t(zh, "游戏", "Play")},
+                                 style);
+        });
+    shoot("progress", [&](bool) { return ProgressView(0.6).frame(200, std::nullopt); });
+    shoot("text-field", [&](bool zh) {
+        return TextField(t(zh, "写下名字", "Your name"), Binding<std::string>::box(text))
+            .frame(220, std::nullopt);
+    });
+    shoot("disclosure", [&](bool zh) {
+        return DisclosureGroup(Text(t(zh, "更多", "More")), Binding<bool>::box(std::make_shared<bool>(open)),
+                               Text(t(zh, "细节", "Details")));
+    });
+    shoot("menu-button", [&](bool zh) {
+        return MenuButton(Text(t(zh, "操作", "Actions")), {{t(zh, "重命名", "Rename"), {}}});
+    });
+    shoot("link-label", [&](bool zh) {
+        return VStack({Link(t(zh, "网站", "Website"), "https://example.org"),
+                       Label(t(zh, "设置", "Settings"), "gearshape"), Divider()},
+                      8);
+    });
+}
+
+TEST(KitGallery, CompositionSheetAndAlert)
+{
+    auto name = std::make_shared<std::string>();
+    QtStage field(
+        [&] {
+            return TextField("名字", Binding<std::string>::box(name)).frame(220, std::nullopt).padding(16);
+        },
+        {260, 60}, ground);
+    field.input->key(48);
+    field.input->type("中文");
+    field.input->compose("shu ru", 6);
+    save(field, "text-field-composing");
+
+    bool sheetUp = true, alertUp = true;
+    QtStage sheet(
+        [&] {
+            return Text("窗口的内容 Window content")
+                .frame(480, 320)
+                .sheet({[&] { return sheetUp; }, [&](bool v) { sheetUp = v; }},
+                       VStack({Text("新的意图").font(Font::system(15, FontWeight::semibold)),
+                               TextField("写下此刻要做的一件事", Binding<std::string>::box(name))
+                                   .frame(260, std::nullopt)},
+                              12)
+                           .padding(22));
+        },
+        {480, 320}, ground);
+    save(sheet, "sheet-over-window");
+    QtStage alert(
+        [&] {
+            return Text("窗口的内容 Window content")
+                .frame(480, 320)
+                .alert(
+                    "清除记录？", {[&] { return alertUp; }, [&](bool v) { alertUp = v; }},
+                    {{"清除", AlertButton::Role::destructive, {}}, {"取消", AlertButton::Role::cancel, {}}},
+                    "此操作无法撤销。");
+        },
+        {480, 320}, ground);
+    save(alert, "alert");
+}
+
+} // namespace

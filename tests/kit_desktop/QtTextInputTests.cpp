@@ -1,0 +1,167 @@
+// Text fields used with a keyboard, a mouse and an input method, through real
+// Qt events: editing keys, the clipboard, undo, Return, Tab, focus bindings
+// and a Chinese composition shown in place before it commits.
+#include "kit/desktop/KeyCodes.hpp"
+#include "kit/ui/Button.hpp"
+#include "kit/ui/Stack.hpp"
+#include "kit/ui/Text.hpp"
+#include "kit/ui/TextField.hpp"
+#include "kit_desktop/QtStage.hpp"
+
+#include <gtest/gtest.h>
+
+using namespace kit;
+using kit_stage::QtStage;
+
+namespace {
+
+// Mac key codes of the keys these tests press.
+constexpr std::uint16_t keyReturn = 36, keyTab = 48, keyBackspace = 51, keyLeft = 123, keyRight = 124,
+                        keyEnd = 119, keyA = 0, keyC = 8, keyV = 9, keyX = 7, keyZ = 6;
+const Modifiers shift{false, false, false, true};
+const Modifiers command{true, false, false, false};
+const Modifiers commandShift{true, false, false, true};
+
+struct FieldStage {
+    std::shared_ptr<std::string> first = std::make_shared<std::string>();
+    std::shared_ptr<std::string> second = std::make_shared<std::string>();
+    std::shared_ptr<std::string> note = std::make_shared<std::string>();
+    int submits = 0, defaults = 0, cancels = 0;
+    bool secondFocused = false;
+    QtStage stage;
+    FieldStage()
+        : stage(
+              [this] {
+                  return VStack(
+                      {TextField("名字", Binding<std::string>::box(first))
+                           .onSubmit([this] { ++submits; })
+                           .frame(220, std::nullopt)
+                           .accessibilityIdentifier("first"),
+                       TextField("second", Binding<std::string>::box(second))
+                           .focused({[this] { return secondFocused; }, [this](bool v) { secondFocused = v; }})
+                           .frame(220, std::nullopt)
+                           .accessibilityIdentifier("second"),
+                       TextField("note", Binding<std::string>::box(note), Axis::vertical)
+                           .lineLimit(2, 4)
+                           .frame(220, std::nullopt)
+                           .accessibilityIdentifier("note"),
+                       Button("ok", [this] { ++defaults; })
+                           .keyboardShortcut(KeyboardShortcut::defaultAction()),
+                       Button("cancel", [this] { ++cancels; })
+                           .keyboardShortcut(KeyboardShortcut::cancelAction())},
+                      12);
+              },
+              {320, 300})
+    {
+    }
+    QtInputDriver& input() { return *stage.input; }
+    void focus(const std::string& id) { stage.click(id); }
+};
+
+TEST(QtTextInput, EditingKeysClipboardAndUndo)
+{
+    FieldStage f;
+    f.focus("first");
+    f.input().type("hello world");
+    for (int i = 0; i < 5; ++i)
+        f.input().key(keyLeft, {}, shift);
+    f.input().key(keyC, "c", command);
+    f.input().key(keyEnd);
+    f.input().key(keyV, "v", command);
+    EXPECT_EQ(*f.first, "hello worldworld");
+    f.input().key(keyZ, "z", command);
+    EXPECT_EQ(*f.first, "hello world");
+    f.input().key(keyZ, "z", commandShift);
+    EXPECT_EQ(*f.first, "hello worldworld");
+
+    f.input().key(keyA, "a", command);
+    f.input().key(keyX, "x", command);
+    EXPECT_EQ(*f.first, "");
+    f.input().key(keyV, "v", command);
+    f.input().key(keyBackspace);
+    f.input().key(keyLeft, {}, Modifiers{false, true, false, false}); // Option-Left: a word back
+    f.input().type("big ");
+    EXPECT_EQ(*f.first, "hello big worldworl");
+    f.input().key(keyZ, "z", command); // undo takes back the typing run, not one letter
+    EXPECT_EQ(*f.first, "hello worldworl");
+    f.input().key(keyZ, "z", command);
+    EXPECT_EQ(*f.first, "hello worldworld") << "then the deletion";
+}
+
+TEST(QtTextInput, AChineseCompositionShowsInPlaceAndCommitsAtTheCaret)
+{
+    FieldStage f;
+    f.focus("first");
+    f.input().type("ab");
+    f.input().key(keyLeft);
+    f.input().compose("zhong", 5);
+    EXPECT_EQ(*f.first, "ab") << "a composition is not yet the text";
+    EXPECT_TRUE(f.stage.host().acceptsTextInput());
+    const Rect caret = f.stage.host().textInputCaretRect();
+    EXPECT_GT(caret.x, f.stage.byId("first").frame.x) << "the candidates open at the caret";
+    f.input().compose("中", 3);
+    f.input().commit("中");
+    f.input().compose("", 0);
+    EXPECT_EQ(*f.first, "a中b");
+    f.input().compose("wen", 3);
+    f.input().compose("", 0); // cancelled: nothing lands
+    f.input().key(keyRight);
+    f.input().type("文");
+    EXPECT_EQ(*f.first, "a中b文");
+}
+
+TEST(QtTextInput, ReturnSubmitsOrReachesTheDefaultButtonAndEscapeCancels)
+{
+    FieldStage f;
+    f.focus("first");
+    f.input().key(keyReturn);
+    EXPECT_EQ(f.submits, 1);
+    EXPECT_EQ(f.defaults, 0);
+    f.focus("second");
+    f.input().key(keyReturn);
+    EXPECT_EQ(f.defaults, 1) << "a field without a submit action leaves Return to the default button";
+    f.input().key(53);
+    EXPECT_EQ(f.cancels, 1);
+    f.focus("note");
+    f.input().type("one");
+    f.input().key(keyReturn);
+    f.input().type("two");
+    EXPECT_EQ(*f.note, "one\ntwo") << "Return starts a line in a multi-line editor";
+}
+
+TEST(QtTextInput, TabOrderFocusBindingsAndMouseSelection)
+{
+    FieldStage f;
+    // Fields are named by their placeholders.
+    const auto focusedId = [&]() -> std::string {
+        for (const auto& v : f.stage.host().findAll(ViewQuery::byRole(Role::textField)))
+            if (v.key == f.stage.host().focusedKey())
+                return v.label;
+        return "";
+    };
+    f.input().key(keyTab);
+    EXPECT_EQ(focusedId(), "名字");
+    f.input().key(keyTab);
+    EXPECT_EQ(focusedId(), "second");
+    EXPECT_TRUE(f.secondFocused) << "focus moving in sets the bound flag";
+    f.input().key(keyTab, {}, shift);
+    EXPECT_EQ(focusedId(), "名字");
+    EXPECT_FALSE(f.secondFocused);
+
+    f.secondFocused = true;
+    f.stage.host().invalidate();
+    f.stage.settle();
+    EXPECT_EQ(focusedId(), "second") << "setting the flag focuses the field";
+
+    f.focus("first");
+    f.input().type("alpha beta");
+    const Rect field = f.stage.byId("first").frame;
+    f.input().doubleClick({field.maxX() - 4, field.midY()}); // past the end: the last word
+    f.input().type("gamma");
+    EXPECT_EQ(*f.first, "alpha gamma");
+    f.input().drag({field.x + 1, field.midY()}, {field.maxX() - 2, field.midY()});
+    f.input().type("x");
+    EXPECT_EQ(*f.first, "x") << "a drag across the field selects all of it";
+}
+
+} // namespace

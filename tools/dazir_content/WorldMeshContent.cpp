@@ -1,0 +1,171 @@
+#include "WorldMeshContent.hpp"
+
+#include "velmora/world/DazirGeometry.hpp"
+#include "velmora/world/IslandVolcanoGeometry.hpp"
+
+#include <cmath>
+#include <cstring>
+#include <numbers>
+
+namespace dazir_content {
+
+namespace {
+
+using kit::Float3;
+using kit::Float4;
+using velmora::DazirVertex;
+using velmora::DazirGeometry::Builder;
+using velmora::DazirGeometry::SurfaceFrame;
+using velmora::DazirGeometry::terrainHeight;
+
+constexpr int gridCells = 48;
+
+// Appends a triangle turned so that it faces away from the planet's centre.
+void appendOutward(Builder& builder, std::uint32_t a, std::uint32_t b, std::uint32_t c)
+{
+    const Float3 p0 = builder.vertices[a].position.xyz(), p1 = builder.vertices[b].position.xyz(),
+                 p2 = builder.vertices[c].position.xyz();
+    if (kit::dot(kit::cross(p1 - p0, p2 - p0), p0 + p1 + p2) < 0) {
+        builder.indices.insert(builder.indices.end(), {a, c, b});
+    } else {
+        builder.indices.insert(builder.indices.end(), {a, b, c});
+    }
+}
+
+Float3 groundColour(float h)
+{
+    if (h < 0.004f) {
+        return {0.62f, 0.57f, 0.43f}; // sand
+    }
+    if (h < 0.09f) {
+        return {0.28f, 0.42f, 0.22f};
+    }
+    return {0.42f, 0.40f, 0.36f};
+}
+
+// One island's ground: a grid over its tangent plane lifted by the height law, kept where it reaches near
+// the surface.
+void addIslandGround(Builder& builder, const velmora::DazirGeometry::Island& island)
+{
+    const Float3 c = kit::normalize(island.center);
+    const SurfaceFrame frame = SurfaceFrame::at(c);
+    const float half = 1.25f * island.width;
+    auto direction = [&](int i, int j) {
+        const float x = -half + 2 * half * static_cast<float>(i) / gridCells;
+        const float y = -half + 2 * half * static_cast<float>(j) / gridCells;
+        return kit::normalize(c + frame.tangent * x + frame.bitangent * y);
+    };
+    auto ground = [](Float3 d) { return d * (1 + terrainHeight(d)); };
+    std::vector<std::uint32_t> map(std::size_t(gridCells + 1) * (gridCells + 1), 0xFFFFFFFFu);
+    auto vertexAt = [&](int i, int j) {
+        auto& slot = map[std::size_t(j) * (gridCells + 1) + i];
+        if (slot == 0xFFFFFFFFu) {
+            const Float3 d = direction(i, j);
+            const float h = terrainHeight(d);
+            const SurfaceFrame local = SurfaceFrame::at(d);
+            const Float3 east = ground(kit::normalize(d + local.tangent * 0.002f)) -
+                                ground(kit::normalize(d - local.tangent * 0.002f));
+            const Float3 north = ground(kit::normalize(d + local.bitangent * 0.002f)) -
+                                 ground(kit::normalize(d - local.bitangent * 0.002f));
+            Float3 normal = kit::normalize(kit::cross(north, east));
+            if (kit::dot(normal, d) < 0) {
+                normal = -normal;
+            }
+            slot = static_cast<std::uint32_t>(builder.vertices.size());
+            builder.vertices.push_back({Float4(d * (1 + h), 1), Float4(normal, 0), Float4(groundColour(h), 1),
+                                        Float4(1, 0, 0, 0), Float4(d, 1)});
+        }
+        return slot;
+    };
+    for (int j = 0; j < gridCells; ++j) {
+        for (int i = 0; i < gridCells; ++i) {
+            const float highest = std::max(
+                std::max(terrainHeight(direction(i, j)), terrainHeight(direction(i + 1, j))),
+                std::max(terrainHeight(direction(i, j + 1)), terrainHeight(direction(i + 1, j + 1))));
+            if (highest < -0.012f) {
+                continue;
+            }
+            const std::uint32_t a = vertexAt(i, j), b = vertexAt(i + 1, j), cc = vertexAt(i, j + 1),
+                                d = vertexAt(i + 1, j + 1);
+            appendOutward(builder, a, b, cc);
+            appendOutward(builder, b, d, cc);
+        }
+    }
+}
+
+// A cone of rock about the vent direction with a flat crater floor at 1.035 (wide enough for the lava pool)
+// falling to the sea floor.
+void addVolcano(Builder& builder)
+{
+    const Float3 v = velmora::IslandVolcanoGeometry::ventDirection();
+    const SurfaceFrame frame = SurfaceFrame::at(v);
+    constexpr int rings = 10, segments = 36;
+    auto radiusAt = [](float angle) {
+        if (angle <= 0.014f) {
+            return 1.035f;
+        }
+        const float fall = std::min((angle - 0.014f) / 0.05f, 1.0f);
+        return 1.035f - (1.035f - 0.985f) * fall;
+    };
+    const auto base = static_cast<std::uint32_t>(builder.vertices.size());
+    for (int r = 0; r <= rings; ++r) {
+        const float angle = 0.064f * static_cast<float>(r) / rings;
+        for (int s = 0; s < segments; ++s) {
+            const float theta = 2 * std::numbers::pi_v<float> * static_cast<float>(s) / segments;
+            const Float3 d = kit::normalize(
+                v * std::cos(angle) +
+                (frame.tangent * std::cos(theta) + frame.bitangent * std::sin(theta)) * std::sin(angle));
+            builder.vertices.push_back({Float4(d * radiusAt(angle), 1), Float4(d, 0),
+                                        Float4(0.33f, 0.3f, 0.29f, 1), Float4(2, 0, 0, 0), Float4(d, 1)});
+        }
+    }
+    for (int r = 0; r < rings; ++r) {
+        for (int s = 0; s < segments; ++s) {
+            const auto a = base + static_cast<std::uint32_t>(r * segments + s);
+            const auto b = base + static_cast<std::uint32_t>(r * segments + (s + 1) % segments);
+            const auto c = a + segments, d = b + segments;
+            appendOutward(builder, a, c, b);
+            appendOutward(builder, b, c, d);
+        }
+    }
+}
+
+} // namespace
+
+velmora::DazirMesh makeWorldMesh()
+{
+    Builder builder;
+    for (const auto& island : velmora::DazirGeometry::islands()) {
+        addIslandGround(builder, island);
+    }
+    addVolcano(builder);
+    const Float3 lantern = velmora::DazirGeometry::lanternPosition();
+    builder.addBox(lantern, {0.028f, 0.028f, 0.028f}, SurfaceFrame::at(kit::normalize(lantern)),
+                   {0.88f, 0.51f, 0.2f}, 5, 0.025f, lantern);
+    for (const Float3& lamp : lampPoints) {
+        builder.addBox(lamp, {0.012f, 0.012f, 0.012f}, SurfaceFrame::at(kit::normalize(lamp)),
+                       {1, 0.69f, 0.27f}, 5, 0.03f, lamp);
+    }
+    return builder.take();
+}
+
+std::vector<std::uint8_t> encodeWorldMesh(const velmora::DazirMesh& mesh)
+{
+    std::vector<std::uint8_t> out = {'V', 'M', 'O', 'C', 'E', 'A', 'N', '1'};
+    auto put32 = [&](std::uint32_t value) {
+        for (int shift = 0; shift < 32; shift += 8) {
+            out.push_back(static_cast<std::uint8_t>(value >> shift));
+        }
+    };
+    put32(1);
+    put32(static_cast<std::uint32_t>(mesh.vertices.size()));
+    put32(static_cast<std::uint32_t>(mesh.indices.size()));
+    put32(80);
+    const auto* vertices = reinterpret_cast<const std::uint8_t*>(mesh.vertices.data());
+    out.insert(out.end(), vertices, vertices + mesh.vertices.size() * sizeof(DazirVertex));
+    const auto* indices = reinterpret_cast<const std::uint8_t*>(mesh.indices.data());
+    out.insert(out.end(), indices, indices + mesh.indices.size() * 4);
+    return out;
+}
+
+} // namespace dazir_content
