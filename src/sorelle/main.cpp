@@ -1,11 +1,134 @@
+// Qt's "emit"/"signals" macros would rewrite our own members of those names.
+#define QT_NO_KEYWORDS
 #include "kit/desktop/Application.hpp"
+#include "kit/desktop/SoundTheme.hpp"
+#include "kit/desktop/SystemEventSource.hpp"
 #include "kit/desktop/qt/QtDesktop.hpp"
+#include "kit/desktop/qt/QtSystemEvents.hpp"
+#include "kit/foundation/Log.hpp"
+#include "kit/foundation/MainQueue.hpp"
+#include "velmora/app/AppModel.hpp"
 #include "velmora/shell/MainWindowScene.hpp"
 
-// The program the user starts: the Qt desktop backend and the main window.
+#include <QCoreApplication>
+#include <QEvent>
+#include <QMetaObject>
+#include <QObject>
+#include <QSocketNotifier>
+#include <QWidget>
+
+#include <csignal>
+#include <memory>
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+namespace {
+
+const kit::Log& log()
+{
+    static const kit::Log instance("org.sorelle.velmora", "application");
+    return instance;
+}
+
+// The termination signals are read from a descriptor in the run loop, never in a handler, so the final
+// save runs on the main thread like any other work. Blocked before any thread starts, so every thread
+// inherits the mask and none of them takes the signal.
+int blockTerminationSignals()
+{
+    sigset_t terminationSignals;
+    sigemptyset(&terminationSignals);
+    sigaddset(&terminationSignals, SIGTERM);
+    sigaddset(&terminationSignals, SIGINT);
+    sigaddset(&terminationSignals, SIGHUP);
+    pthread_sigmask(SIG_BLOCK, &terminationSignals, nullptr);
+    return signalfd(-1, &terminationSignals, SFD_NONBLOCK | SFD_CLOEXEC);
+}
+
+// Every way out of the process goes through the model's final save. Until the main window brings its
+// quit alert, a failed final save is logged and the process ends anyway.
+class ExitGate final : public QObject {
+  public:
+    ExitGate(kit::Application& application, velmora::AppModel& model,
+             std::shared_ptr<kit::SystemEventSource> events)
+        : application_(application), model_(model), events_(std::move(events))
+    {
+    }
+
+    void requestExit()
+    {
+        if (leaving_) {
+            return;
+        }
+        leaving_ = true;
+        model_.saveBeforeExit([this](std::optional<std::string> error) {
+            if (error) {
+                log().error("final save failed: " + *error);
+            }
+            events_->events(kit::SystemEvent::willTerminate);
+            application_.quit(0);
+        });
+    }
+
+  protected:
+    // Closing the main window (a top-level window without a parent) asks for the exit instead.
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Close && watched->isWidgetType()) {
+            auto* widget = static_cast<QWidget*>(watched);
+            if (widget->isWindow() && widget->parentWidget() == nullptr) {
+                event->ignore();
+                requestExit();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+  private:
+    kit::Application& application_;
+    velmora::AppModel& model_;
+    std::shared_ptr<kit::SystemEventSource> events_;
+    bool leaving_ = false;
+};
+
+} // namespace
+
+// The program the user starts: the application model first, then the Qt desktop and the main window.
 int main(int argc, char** argv)
 {
+    const int signalDescriptor = blockTerminationSignals();
+    kit::MainQueue::shared().bindToCurrentThread();
     kit::Application application(kit::makeQtDesktopBackend(argc, argv));
+    kit::MainQueue::shared().setWaker([] {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [] { kit::MainQueue::shared().drain(); }, Qt::QueuedConnection);
+    });
+
+    std::shared_ptr<kit::SystemEventSource> events = kit::makeQtSystemEvents();
+    velmora::AppModel::Environment environment;
+    environment.systemEvents = events;
+    environment.subsystems.sound = kit::SoundTheme::desktop();
+    environment.startTimer = [&application](double interval, double, std::function<void()> tick) {
+        application.schedule(interval, true, std::move(tick));
+    };
+    velmora::AppModel::prepareShared(std::move(environment));
+    velmora::AppModel& model = velmora::AppModel::shared();
+
+    ExitGate gate(application, model, events);
+    QCoreApplication::instance()->installEventFilter(&gate);
+    std::unique_ptr<QSocketNotifier> signalNotifier;
+    if (signalDescriptor >= 0) {
+        signalNotifier = std::make_unique<QSocketNotifier>(signalDescriptor, QSocketNotifier::Read);
+        QObject::connect(signalNotifier.get(), &QSocketNotifier::activated, [&gate, signalDescriptor] {
+            signalfd_siginfo info{};
+            while (::read(signalDescriptor, &info, sizeof info) == sizeof info) {
+            }
+            gate.requestExit();
+        });
+    }
+
     velmora::MainWindowScene::open(application);
-    return application.run();
+    const int code = application.run();
+    QCoreApplication::instance()->removeEventFilter(&gate);
+    return code;
 }

@@ -242,4 +242,11 @@ std::future<SessionWriteResult> SessionWriter::flush()
     return future;
 }
 
+void SessionWriter::flush(std::function<void(SessionWriteResult)> completion)
+{
+    if (!queue_.async([this, completion] { deliver(completion, latest_); })) {
+        deliver(completion, latest_);
+    }
+}
+
 } // namespace velmora

@@ -73,6 +73,8 @@ class SessionWriter {
     void restore(std::filesystem::path snapshot, std::function<void(SessionRestoreResult)> completion);
     /// Ready once every operation queued before it has finished: the last save's or retry's result.
     std::future<SessionWriteResult> flush();
+    /// The same, answered through the completion on the caller's queue, so the main thread never waits.
+    void flush(std::function<void(SessionWriteResult)> completion);
 
     const std::string& queueLabel() const { return queue_.label(); }
 

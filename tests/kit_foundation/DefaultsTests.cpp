@@ -228,3 +228,30 @@ TEST(Defaults, TextThatJsonCannotHoldIsRefused)
 }
 
 } // namespace
+
+namespace {
+
+TEST(Defaults, DictionariesAndTheKeyListSurviveAReopen)
+{
+    TemporaryFolder folder;
+    fs::path config = folder / "config/Velmora";
+    const nlohmann::json review = {{"score", 4}, {"note", "海很平静"}};
+    {
+        kit::Defaults defaults(suite, config);
+        defaults.setObject("review.2025-03-01", review);
+        defaults.setData("blob", "x");
+        defaults.setDouble("volume", 0.25);
+        EXPECT_THROW(defaults.setObject("bad", nlohmann::json::array()), std::invalid_argument);
+        EXPECT_THROW(defaults.setObject("bad", nlohmann::json{{"$type", "data"}}), std::invalid_argument);
+        EXPECT_THROW(defaults.setObject("bad", nlohmann::json{{"x", std::nan("")}}), std::invalid_argument);
+    }
+    kit::Defaults reopened(suite, config);
+    EXPECT_EQ(reopened.keys(), (std::vector<std::string>{"blob", "review.2025-03-01", "volume"}));
+    EXPECT_EQ(reopened.objectValue("review.2025-03-01"), review);
+    // Tagged forms and other types are not dictionaries.
+    EXPECT_EQ(reopened.objectValue("blob"), std::nullopt);
+    EXPECT_EQ(reopened.objectValue("volume"), std::nullopt);
+    EXPECT_EQ(reopened.objectValue("missing"), std::nullopt);
+}
+
+} // namespace

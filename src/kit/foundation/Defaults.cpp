@@ -45,6 +45,21 @@ void requireUtf8(std::string_view text, const char* what)
     }
 }
 
+bool allNumbersFinite(const json& value)
+{
+    if (value.is_number_float()) {
+        return std::isfinite(value.get<double>());
+    }
+    if (value.is_structured()) {
+        for (const auto& member : value) {
+            if (!allNumbersFinite(member)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 struct Defaults::State {
@@ -262,6 +277,29 @@ std::optional<std::string> Defaults::dataValue(std::string_view key) const
     return base64Decode(text->get_ref<const std::string&>());
 }
 
+std::optional<json> Defaults::objectValue(std::string_view key) const
+{
+    std::lock_guard lock(mutex_);
+    reloadIfChanged();
+    auto found = state_->values.find(key);
+    if (found == state_->values.end() || !found->is_object() || found->contains(typeTag)) {
+        return std::nullopt;
+    }
+    return *found;
+}
+
+std::vector<std::string> Defaults::keys() const
+{
+    std::lock_guard lock(mutex_);
+    reloadIfChanged();
+    std::vector<std::string> result;
+    result.reserve(state_->values.size());
+    for (const auto& item : state_->values.items()) {
+        result.push_back(item.key());
+    }
+    return result;
+}
+
 bool Defaults::isPersistent() const
 {
     std::lock_guard lock(mutex_);
@@ -335,6 +373,22 @@ void Defaults::setData(std::string_view key, std::string_view bytes)
 {
     json stored = {{typeTag, "data"}, {"base64", base64Encode(bytes)}};
     change(key, &stored);
+}
+
+void Defaults::setObject(std::string_view key, const json& value)
+{
+    if (!value.is_object() || value.contains(typeTag)) {
+        throw std::invalid_argument("Defaults: an object value must be a JSON object without \"$type\"");
+    }
+    try {
+        (void)value.dump();
+    } catch (const json::exception&) {
+        throw std::invalid_argument("Defaults: the object holds text that is not valid UTF-8");
+    }
+    if (!allNumbersFinite(value)) {
+        throw std::invalid_argument("Defaults: the object holds a number that is not finite");
+    }
+    change(key, &value);
 }
 
 void Defaults::remove(std::string_view key)

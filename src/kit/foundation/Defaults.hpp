@@ -7,10 +7,11 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
-#include <nlohmann/json_fwd.hpp>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kit {
 
@@ -58,12 +59,20 @@ class Defaults {
     std::optional<double> doubleValue(std::string_view key) const;
     std::optional<std::string> stringValue(std::string_view key) const;
     std::optional<std::string> dataValue(std::string_view key) const;
+    // A dictionary stored under the key: a JSON object that is not one of the tagged forms above.
+    // Its members are handed back as stored (non-finite numbers in tagged form).
+    std::optional<nlohmann::json> objectValue(std::string_view key) const;
+    // Every stored key, sorted (what the platform's dictionary representation listed).
+    std::vector<std::string> keys() const;
 
     void setBool(std::string_view key, bool value);
     void setDouble(std::string_view key, double value);
     // Throws std::invalid_argument when the key or the text is not valid UTF-8 (JSON could not hold it).
     void setString(std::string_view key, std::string_view value);
     void setData(std::string_view key, std::string_view bytes);
+    // Throws std::invalid_argument when the value is not a JSON object, is a tagged form, or holds a
+    // number that is not finite (JSON could not hold it; store such numbers with setDouble).
+    void setObject(std::string_view key, const nlohmann::json& value);
     void remove(std::string_view key);
 
     // Whether changes reach the file (false after an unreadable file that could not be moved aside).

@@ -33,6 +33,10 @@ struct WorldCatalogSettings {
     float localMotionGain = 1.0f;
     float localPulsePhase = 0;
 
+    /// The same living-world content with every developer display override back at its default, so
+    /// hiding the developer tools leaves no inspection or paused catalog behind.
+    WorldCatalogSettings withoutDeveloperOverrides() const;
+
     bool operator==(const WorldCatalogSettings&) const = default;
 };
 

@@ -1,0 +1,190 @@
+#include "velmora/app/AppModel.hpp"
+
+#include "kit/foundation/Environment.hpp"
+#include "kit/foundation/TimeZone.hpp"
+#include "tessavin/store/VelmoraInstance.hpp"
+#include "tessavin/world/WorldDirectorLimits.hpp"
+
+#include <mutex>
+#include <random>
+#include <stdexcept>
+
+namespace velmora {
+namespace {
+
+struct NoClock {
+    std::shared_ptr<const kit::WallClock> wall{std::shared_ptr<const kit::WallClock>{},
+                                               &kit::SystemWallClock::shared()};
+    std::shared_ptr<const kit::UptimeClock> uptime{std::shared_ptr<const kit::UptimeClock>{},
+                                                   &kit::SystemUptimeClock::shared()};
+};
+
+std::shared_ptr<kit::Defaults> instanceDefaults()
+{
+    const auto& instance = tessavin::VelmoraInstance::current();
+    try {
+        return std::make_shared<kit::Defaults>(instance.defaultsSuiteName, kit::Environment::process());
+    } catch (const std::invalid_argument&) {
+        // A suite that cannot be opened: the standard preferences of the application.
+        return std::make_shared<kit::Defaults>("org.sorelle.velmora", kit::Environment::process());
+    }
+}
+
+std::uint64_t systemRandomWord()
+{
+    static std::mutex mutex;
+    static std::random_device device;
+    std::lock_guard lock(mutex);
+    return (static_cast<std::uint64_t>(device()) << 32) ^ device();
+}
+
+AppModel::Environment completed(AppModel::Environment environment)
+{
+    NoClock system;
+    if (!environment.wallClock) {
+        environment.wallClock = system.wall;
+    }
+    if (!environment.uptimeClock) {
+        environment.uptimeClock = system.uptime;
+    }
+    if (!environment.calendar) {
+        environment.calendar.emplace(kit::TimeZone::current());
+    }
+    if (!environment.defaults) {
+        environment.defaults = instanceDefaults();
+    }
+    if (environment.recordURL.empty()) {
+        environment.recordURL = tessavin::VelmoraInstance::current().dataURL;
+        environment.instanceBadge = tessavin::VelmoraInstance::current().badge();
+    }
+    if (!environment.randomWord) {
+        environment.randomWord = systemRandomWord;
+    }
+    if (!environment.systemEvents) {
+        environment.systemEvents = std::make_shared<kit::SystemEventSource>();
+    }
+    if (!environment.writer.calendar) {
+        environment.writer.calendar = environment.calendar;
+    }
+    return environment;
+}
+
+std::mutex sharedMutex;
+std::optional<AppModel::Environment> sharedEnvironment;
+
+} // namespace
+
+tessavin::WorldDirectorLimits AppModel::launchLimits()
+{
+    return tessavin::WorldDirectorLimits(36, 3, 30, 240, 480);
+}
+
+AppModel::AppModel(Environment environment)
+    : wallClock_(environment.wallClock), uptimeClock_(environment.uptimeClock),
+      calendar_(*environment.calendar), defaults_(environment.defaults),
+      randomWord_(std::move(environment.randomWord)), writerEnvironment_(std::move(environment.writer)),
+      systemEvents_(std::move(environment.systemEvents)), startTimer_(std::move(environment.startTimer)),
+      subsystems_(std::move(environment.subsystems)),
+      engine_(tessavin::SessionSnapshot(wallClock_->now(), calendar_), calendar_),
+      worldDirector_(0, launchLimits()), recordURL_(environment.recordURL),
+      instanceBadge_(std::move(environment.instanceBadge)), ambientBreathingEpoch_(wallClock_->now())
+{
+    now.setWithoutReaction(wallNow());
+    ecosystem.setWithoutReaction(tessavin::WorldEcosystemState(0, launchLimits()));
+}
+
+AppModel::~AppModel() = default;
+
+std::shared_ptr<AppModel> AppModel::make(Environment environment)
+{
+    std::shared_ptr<AppModel> model(new AppModel(completed(std::move(environment))));
+    model->launch();
+    return model;
+}
+
+void AppModel::prepareShared(Environment environment)
+{
+    std::lock_guard lock(sharedMutex);
+    sharedEnvironment = std::move(environment);
+}
+
+AppModel& AppModel::shared()
+{
+    static const std::shared_ptr<AppModel> model = [] {
+        Environment environment;
+        {
+            std::lock_guard lock(sharedMutex);
+            if (sharedEnvironment) {
+                environment = std::move(*sharedEnvironment);
+                sharedEnvironment.reset();
+            }
+        }
+        return make(std::move(environment));
+    }();
+    return *model;
+}
+
+std::string AppModel::unreadableRecordText(const std::string& reason)
+{
+    return std::string("记录暂时无法读取，原文件已保留。") + "\n" + reason;
+}
+
+std::uint64_t AppModel::randomSeed()
+{
+    // r is drawn below 2^64 − 1, so the seed r + 1 is never 0 and never wraps.
+    std::uint64_t r = randomWord_();
+    while (r == UINT64_MAX) {
+        r = randomWord_();
+    }
+    return r + 1;
+}
+
+void AppModel::showToast(std::string text)
+{
+    toast = std::move(text);
+    toastUntil_ = wallNow().addingTimeInterval(5);
+}
+
+std::function<void()> AppModel::holdingWeakly(std::function<void(AppModel&)> job)
+{
+    return [weak = weakSelf(), job = std::move(job)] {
+        if (auto model = weak.lock()) {
+            job(*model);
+        }
+    };
+}
+
+void AppModel::resetCloudDebug()
+{
+    worldCloudAmount = 1;
+    worldCloudSize = 1;
+    worldCloudAltitude = 0.5;
+    worldCloudEvolution = 1;
+    worldBackgroundGlow = 1;
+}
+
+// The world, feedback and companion halves of the model come with the main window's issue; until then
+// these stand where the tick, the change road and the reactions call them, and do nothing.
+void AppModel::updateWorld(double)
+{
+}
+void AppModel::updateAuroraFeedback()
+{
+}
+void AppModel::updateAudio()
+{
+}
+void AppModel::syncFeedbackCondition()
+{
+}
+void AppModel::syncCompanion(bool)
+{
+}
+void AppModel::refreshWorldVisibility()
+{
+}
+void AppModel::syncWorldInstrument()
+{
+}
+
+} // namespace velmora

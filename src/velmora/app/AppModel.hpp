@@ -1,0 +1,333 @@
+#pragma once
+
+#include "kit/desktop/SystemEventSource.hpp"
+#include "kit/foundation/Calendar.hpp"
+#include "kit/foundation/Clock.hpp"
+#include "kit/foundation/Defaults.hpp"
+#include "kit/foundation/Signal.hpp"
+#include "tessavin/engine/SessionEngine.hpp"
+#include "tessavin/records/BiofeedbackCondition.hpp"
+#include "tessavin/records/EveningReviewDraft.hpp"
+#include "tessavin/records/LifeEvent.hpp"
+#include "tessavin/store/SessionStore.hpp"
+#include "tessavin/world/EyeDimScope.hpp"
+#include "tessavin/world/WorldAwakeContinuity.hpp"
+#include "tessavin/world/WorldDirector.hpp"
+#include "tessavin/world/WorldEcosystemState.hpp"
+#include "tessavin/world/WorldFeedbackGate.hpp"
+#include "tessavin/world/WorldInputPolicy.hpp"
+#include "velmora/SessionWriter.hpp"
+#include "velmora/audio/AmbientSoundscape.hpp"
+#include "velmora/app/AppSubsystems.hpp"
+#include "velmora/app/FocusProtectionRules.hpp"
+#include "velmora/app/ModelValue.hpp"
+#include "velmora/app/RecordRetryRoute.hpp"
+#include "velmora/app/RestBreathingStyle.hpp"
+#include "velmora/shell/RestPostponeMark.hpp"
+#include "velmora/world/WorldCatalogSettings.hpp"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace velmora {
+
+/// The one model of the application, on the main thread: it owns the session engine and the world,
+/// keeps the settings in the preferences suite, advances the day on a half-second tick, saves the
+/// record after every change through the record writer, follows sleep and screen lock, and saves once
+/// more before the application ends. Every surface reads its published values and calls its commands.
+///
+/// Callbacks that outlive a call (writer completions, timer, system events, subsystem handlers) hold the
+/// model weakly and do nothing once it is gone.
+class AppModel : public std::enable_shared_from_this<AppModel> {
+  public:
+    /// Everything the model takes from outside; the defaults are the running system's.
+    struct Environment {
+        std::shared_ptr<const kit::WallClock> wallClock;
+        std::shared_ptr<const kit::UptimeClock> uptimeClock;
+        std::optional<kit::Calendar> calendar;
+        /// The preferences suite; the instance's suite when empty.
+        std::shared_ptr<kit::Defaults> defaults;
+        /// The record file; the instance's when empty.
+        std::filesystem::path recordURL;
+        std::optional<std::string> instanceBadge;
+        /// A uniform 64-bit random word (the seed of a new sea); the system's entropy when empty.
+        std::function<std::uint64_t()> randomWord;
+        SessionWriter::Environment writer;
+        std::shared_ptr<kit::SystemEventSource> systemEvents;
+        AppSubsystems subsystems;
+        /// Installs the repeating main timer (interval, tolerance, block); none in tests, which tick by hand.
+        std::function<void(double, double, std::function<void()>)> startTimer;
+    };
+
+    /// Builds the model and runs the launch sequence.
+    static std::shared_ptr<AppModel> make(Environment environment);
+    /// The process's one model, built on first use with the system's environment; never released.
+    static AppModel& shared();
+    /// Sets the environment `shared()` builds with; only before its first use.
+    static void prepareShared(Environment environment);
+
+    AppModel(const AppModel&) = delete;
+    AppModel& operator=(const AppModel&) = delete;
+    ~AppModel();
+
+    /// Announced before every published value is stored.
+    kit::Signal<> willChange;
+
+    // Record, clock and sheets ------------------------------------------------------------------------
+    ModelValue<tessavin::SessionSnapshot> snapshot{willChange, {}};
+    ModelValue<kit::Date> now{willChange, {}};
+    ModelValue<bool> showIntent{willChange, false};
+    ModelValue<std::optional<kit::UUID>> intentTaskID{willChange, std::nullopt};
+    ModelValue<std::optional<double>> intentMinutes{willChange, std::nullopt};
+    ModelValue<std::optional<std::string>> intentFirstStep{willChange, std::nullopt};
+    ModelValue<bool> showRecovery{willChange, false};
+    ModelValue<bool> showSettings{willChange, false};
+    ModelValue<std::string> settingsDomainDraft{willChange, {}};
+    ModelValue<bool> showLab{willChange, false};
+    ModelValue<bool> showReview{willChange, false};
+    ModelValue<bool> showFootprints{willChange, false};
+    ModelValue<bool> showWrapUp{willChange, false};
+    ModelValue<bool> hasPendingMenuAction{willChange, false};
+
+    // Presence and world ------------------------------------------------------------------------------
+    ModelValue<bool> useMuse{willChange, false};
+    ModelValue<bool> isWindowVisible{willChange, true};
+    ModelValue<bool> isRestWorldVisible{willChange, false};
+    ModelValue<bool> isSystemAwake{willChange, true};
+    ModelValue<std::int64_t> cameraResetToken{willChange, 0};
+    ModelValue<WorldCatalogSettings> worldCatalog{willChange, {}};
+    ModelValue<tessavin::WorldEcosystemState> ecosystem{willChange, {}};
+    ModelValue<tessavin::WorldInputPolicy> worldInputPolicy{willChange, tessavin::WorldInputPolicy::natural};
+    ModelValue<bool> worldAutonomous{willChange, true};
+    ModelValue<double> worldCloudAmount{willChange, 1};
+    ModelValue<double> worldCloudSize{willChange, 1};
+    ModelValue<double> worldCloudAltitude{willChange, 0.5};
+    ModelValue<double> worldCloudEvolution{willChange, 1};
+    ModelValue<double> worldBackgroundGlow{willChange, 1};
+    ModelValue<bool> worldInstrumentEnabled{willChange, false};
+    ModelValue<bool> worldInstrumentReady{willChange, false};
+    ModelValue<double> zoom{willChange, 0};
+    ModelValue<std::optional<std::string>> toast{willChange, std::nullopt};
+    ModelValue<std::optional<std::string>> storageError{willChange, std::nullopt};
+
+    // Interface and rhythm settings -------------------------------------------------------------------
+    ModelValue<bool> reducedMotion{willChange, false};
+    ModelValue<bool> hideInterface{willChange, false};
+    ModelValue<bool> developerToolsVisible{willChange, false};
+    ModelValue<bool> developerToolsRevealedThisLaunch{willChange, false};
+    ModelValue<bool> showTimer{willChange, true};
+    ModelValue<bool> showMenuBarStatus{willChange, true};
+    ModelValue<bool> menuBarReminderEnabled{willChange, true};
+    ModelValue<double> menuBarReminderMinutes{willChange, 5};
+    ModelValue<bool> strictRest{willChange, false};
+    ModelValue<bool> lockPausesImmediately{willChange, false};
+    ModelValue<bool> stopCueGlow{willChange, true};
+    ModelValue<bool> stopCueSound{willChange, false};
+    ModelValue<std::int64_t> stopCueToken{willChange, 0};
+    ModelValue<bool> fullScreenBreathingGuidance{willChange, true};
+    ModelValue<RestBreathingStyle> restBreathingStyle{willChange, RestBreathingStyle::aurora};
+    ModelValue<double> inhaleSeconds{willChange, 4};
+    ModelValue<double> exhaleSeconds{willChange, 6};
+    ModelValue<std::string> recoveryChoice{willChange, "walk"};
+
+    // Aurora and eye dimming --------------------------------------------------------------------------
+    ModelValue<bool> auroraFollowsFeedback{willChange, true};
+    ModelValue<bool> focusGrowth{willChange, true};
+    ModelValue<tessavin::EyeDimScope> eyeDimScope{willChange, tessavin::EyeDimScope::rest};
+    ModelValue<double> auroraManualSignal{willChange, 0.5};
+    ModelValue<double> auroraManualMinutes{willChange, 0};
+    ModelValue<double> auroraAltitude{willChange, 0.5};
+    ModelValue<double> auroraSpan{willChange, 0.5};
+    ModelValue<double> auroraFolds{willChange, 0.5};
+    ModelValue<double> auroraChroma{willChange, 0.7};
+    ModelValue<double> auroraFlow{willChange, 0.5};
+    ModelValue<double> auroraRing{willChange, 0.85};
+    ModelValue<double> auroraLayers{willChange, 0.75};
+    ModelValue<double> auroraRays{willChange, 0.5};
+    ModelValue<double> auroraIntensity{willChange, 1};
+
+    // Sound, review, protection and record ------------------------------------------------------------
+    ModelValue<bool> soundEnabled{willChange, false};
+    ModelValue<double> soundVolume{willChange, 0.25};
+    ModelValue<AmbientSoundscape> soundscape{willChange, AmbientSoundscape::dazir};
+    ModelValue<tessavin::EveningReviewDraft> reviewDraft{willChange, {}};
+    ModelValue<bool> reviewSaved{willChange, false};
+    ModelValue<FocusProtectionRules> protectionRules{willChange, {}};
+    ModelValue<std::string> notificationStatus{willChange, "通知未开启"};
+    ModelValue<bool> notificationsEnabled{willChange, false};
+    ModelValue<std::optional<std::string>> recoveryNotice{willChange, std::nullopt};
+    ModelValue<bool> recordReadOnly{willChange, false};
+    ModelValue<bool> recordOwnerExited{willChange, false};
+    ModelValue<bool> isRestoringRecord{willChange, false};
+    ModelValue<std::optional<std::filesystem::path>> recordConflictCopy{willChange, std::nullopt};
+    ModelValue<bool> isPreparingToExit{willChange, false};
+
+    // Derived presentation values ---------------------------------------------------------------------
+    bool canBeginRecovery() const;
+    bool canStart() const;
+    bool isRunning() const;
+    bool hasSessionSheet() const;
+    double nextWorkMinutes() const;
+    double richness() const;
+    std::string recoveryPrompt() const;
+    std::string remainingText() const;
+    std::string phaseLabel() const;
+    kit::Date breathingEpoch() const;
+    bool needsRoundAssessment() const;
+    RecordRetryRoute recordRetryRoute() const;
+
+    // Session commands --------------------------------------------------------------------------------
+    void openIntention(std::optional<kit::UUID> taskID, std::optional<double> minutes,
+                       std::optional<std::string> firstStep);
+    void openCarriedStep();
+    void start(const std::string& title, const std::string& minimum, const std::string& firstAction,
+               double minutes, std::optional<kit::UUID> taskID);
+    void startRecovery(double minutes);
+    void rest();
+    void completeCurrentTask();
+    void assessRound(std::optional<bool> achieved);
+    void reset();
+    void endDay();
+    void openReview();
+    void addLifeEvent(tessavin::LifeEvent::Kind kind, const std::string& title);
+    void saveReview();
+    std::optional<kit::UUID> lastIntentionTaskID() const;
+    std::optional<std::string> suggestedFirstStep(const std::string& title,
+                                                  std::optional<kit::UUID> taskID) const;
+    /// Parks a menu action chosen while a sheet is open, with the phase it was chosen in.
+    void parkMenuAction(std::function<void()> action);
+    void completeMenuAction();
+
+    // Saving, recovery, quitting ----------------------------------------------------------------------
+    void changed(std::function<void(bool)> afterSave = {});
+    void persist(std::function<void(bool)> afterSave, bool finalExitCheckpoint, bool retryTrustedCheckpoint);
+    void reopenRecord();
+    void loadRecordFromDisk();
+    void restoreDailySnapshot(const std::filesystem::path& snapshotURL);
+    /// Marks the model as leaving, writes the final checkpoint and answers, on the main queue, with the
+    /// error of the final save (none on success) once the writer's queue has drained. A reload or restore
+    /// under way is waited for first.
+    void saveBeforeExit(std::function<void(std::optional<std::string>)> reply);
+    /// The user kept the application running after a failed final save: tick and saving resume.
+    void cancelExit();
+
+    // Tick and system events --------------------------------------------------------------------------
+    void tick();
+    void resetCloudDebug();
+
+    // Read access for the owners of the model and for tests.
+    const tessavin::SessionEngine& engine() const { return engine_; }
+    tessavin::SessionEngine& mutableEngine() { return engine_; }
+    const tessavin::WorldDirector& worldDirector() const { return worldDirector_; }
+    bool hasWriter() const { return writer_ != nullptr; }
+    const std::optional<std::filesystem::path>& recordURL() const { return recordURL_; }
+    kit::Defaults& defaults() { return *defaults_; }
+    const AppSubsystems& subsystems() const { return subsystems_; }
+    const std::optional<std::string>& instanceBadge() const { return instanceBadge_; }
+    double lastSaveUptime() const { return lastSaveUptime_; }
+    std::uint64_t presenceSerial() const { return awakeContinuity_.serial; }
+    tessavin::BiofeedbackCondition lastCondition() const { return lastCondition_; }
+    const std::optional<std::string>& reviewDayKey() const { return reviewDayKey_; }
+
+  private:
+    explicit AppModel(Environment environment);
+    /// The world's launch limits: 36 instances, 3 encounters, first after 30 s, then every 240–480 s.
+    static tessavin::WorldDirectorLimits launchLimits();
+    /// The storage text of a record that could not be opened, with the reason on its second line.
+    static std::string unreadableRecordText(const std::string& reason);
+
+    kit::Date wallNow() const { return wallClock_->now(); }
+    double uptime() const { return uptimeClock_->uptime(); }
+    std::uint64_t randomSeed();
+    void showToast(std::string text);
+    std::weak_ptr<AppModel> weakSelf() { return weak_from_this(); }
+    /// Runs `job` on the model when it still exists.
+    std::function<void()> holdingWeakly(std::function<void(AppModel&)> job);
+
+    // Launch.
+    void launch();
+    void openRecordAtLaunch(std::optional<std::string>& launchStorageText, tessavin::SessionSnapshot& record);
+    void importOldReviews(kit::Date recordUpdatedAt);
+    /// The stored sea when the director accepts it, else a new one from `freshSeed`; published and
+    /// written into the record.
+    void adoptWorld(const std::optional<tessavin::WorldEcosystemState>& stored, std::uint64_t freshSeed);
+    void readSettings();
+    void installReactions();
+    template <class T> void storeOnChange(ModelValue<T>& value, const char* key);
+    void installSystemEvents();
+
+    // Tick and presence.
+    void perSecondPass(kit::Date tickNow);
+    void handle(kit::SystemEvent event);
+    void sleep();
+    void wake();
+    void lockScreen();
+    void unlockScreen();
+    /// Counts the presence change, then, when `flag` is not yet `raised`: tells the engine, sets the
+    /// flag, applies the presence and saves.
+    void changePresence(bool& flag, bool raised, const std::function<void()>& tellEngine);
+    void applyPresence();
+    void stopMoment();
+    void releaseSleepDelayAfterSave();
+    void willTerminate();
+
+    // Saving.
+    void adoptLoadedRecord(tessavin::SessionSnapshot record);
+    void takeWriteResult(const SessionWriteResult& result);
+    void finishExit();
+    void probeOwner();
+
+    // Calls into the world, feedback and companion halves, which the main window's issue fills.
+    void updateWorld(double uptime);
+    void updateAuroraFeedback();
+    void updateAudio();
+    void syncFeedbackCondition();
+    /// The condition a round starting now records, from the feedback gate over the current settings.
+    tessavin::BiofeedbackCondition feedbackCondition() const;
+    /// Which body signals may drive the world now, from the settings the model holds (the headband's
+    /// own facts join it with the feedback half of the model).
+    tessavin::WorldFeedbackGate feedbackGate() const;
+    void syncCompanion(bool force);
+    void refreshWorldVisibility();
+    void syncWorldInstrument();
+
+    std::shared_ptr<const kit::WallClock> wallClock_;
+    std::shared_ptr<const kit::UptimeClock> uptimeClock_;
+    kit::Calendar calendar_;
+    std::shared_ptr<kit::Defaults> defaults_;
+    std::function<std::uint64_t()> randomWord_;
+    SessionWriter::Environment writerEnvironment_;
+    std::shared_ptr<kit::SystemEventSource> systemEvents_;
+    std::function<void(double, double, std::function<void()>)> startTimer_;
+    AppSubsystems subsystems_;
+
+    tessavin::SessionEngine engine_;
+    tessavin::WorldDirector worldDirector_;
+    std::shared_ptr<SessionWriter> writer_;
+    std::optional<std::filesystem::path> recordURL_;
+    std::optional<std::string> readOnlyPrimaryBytes_;
+    std::optional<std::string> instanceBadge_;
+    kit::Subscription eventsSubscription_;
+
+    std::int64_t lastDisplaySecond_ = -1;
+    double lastSaveUptime_ = 0;
+    kit::Date toastUntil_{-1e18};
+    bool isSleeping_ = false;
+    bool isScreenLocked_ = false;
+    bool sleepSavePending_ = false;
+    tessavin::WorldAwakeContinuity awakeContinuity_;
+    RestPostponeMark restPostponedFromPanels_;
+    kit::Date ambientBreathingEpoch_;
+    tessavin::BiofeedbackCondition lastCondition_ = tessavin::BiofeedbackCondition::unassigned;
+    std::optional<std::string> reviewDayKey_;
+    std::function<void()> pendingMenuAction_;
+    std::optional<tessavin::SessionPhase> pendingMenuPhase_;
+    std::function<void(std::optional<std::string>)> exitReply_;
+};
+
+} // namespace velmora

@@ -1,0 +1,130 @@
+#pragma once
+// A model over a temporary record folder, a manual clock, its own preferences suite, headless system
+// events and recording stand-ins for the subsystems that do not exist yet.
+#include "kit/desktop/HeadlessSystemEvents.hpp"
+#include "kit/foundation/MainQueue.hpp"
+#include "kit_foundation/TemporaryFolder.hpp"
+#include "tessavin/records/RecordTestSupport.hpp"
+#include "velmora/app/AppModel.hpp"
+
+#include <chrono>
+#include <gtest/gtest.h>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace app_test {
+
+struct RecordingMuse : velmora::LiveMuseModel {
+    std::vector<std::string> calls;
+    bool historyPaused = false;
+    void tick(double) override { calls.push_back("tick"); }
+    void setHistoryWritesPaused(bool paused) override { historyPaused = paused; }
+    bool pauseTraining() override
+    {
+        calls.push_back("pauseTraining");
+        return false;
+    }
+    void disconnect() override { calls.push_back("disconnect"); }
+    void record(std::string_view code, std::string_view) override
+    {
+        calls.push_back("record " + std::string(code));
+    }
+    void shutdown() override { calls.push_back("shutdown"); }
+};
+
+struct RecordingKeepsakes : velmora::KeepsakeController {
+    std::optional<bool> startedWritable;
+    int observed = 0;
+    void start(const std::filesystem::path&, bool writable, const tessavin::SessionSnapshot&) override
+    {
+        startedWritable = writable;
+    }
+    void observe(const tessavin::SessionSnapshot&, bool) override { ++observed; }
+};
+
+struct RecordingAudio : velmora::AmbientAudioLink {
+    int setups = 0;
+    void setup() override { ++setups; }
+};
+
+struct RecordingSound : kit::SoundTheme {
+    std::vector<std::string> played;
+    void play(std::string_view name) override { played.emplace_back(name); }
+};
+
+struct RecordingProtection : velmora::FocusProtection {
+    std::vector<velmora::FocusProtectionRules> configured;
+    int stops = 0;
+    void configure(const velmora::FocusProtectionRules& rules) override { configured.push_back(rules); }
+    void stop() override { ++stops; }
+};
+
+inline kit::Calendar testCalendar()
+{
+    return records_test::calendarIn("Europe/Berlin");
+}
+
+struct ModelFixture {
+    testing_support::TemporaryFolder folder;
+    std::filesystem::path recordURL = folder / "data/session.json";
+    std::shared_ptr<kit::ManualClock> clock =
+        std::make_shared<kit::ManualClock>(records_test::local(testCalendar(), 2025, 3, 1, 10), 100);
+    std::shared_ptr<kit::Defaults> defaults = std::make_shared<kit::Defaults>("tests", folder / "config");
+    std::shared_ptr<kit::HeadlessSystemEvents> events = std::make_shared<kit::HeadlessSystemEvents>();
+    std::shared_ptr<RecordingMuse> muse = std::make_shared<RecordingMuse>();
+    std::shared_ptr<RecordingKeepsakes> keepsakes = std::make_shared<RecordingKeepsakes>();
+    std::shared_ptr<RecordingAudio> audio = std::make_shared<RecordingAudio>();
+    std::shared_ptr<RecordingSound> sound = std::make_shared<RecordingSound>();
+    std::shared_ptr<RecordingProtection> protection = std::make_shared<RecordingProtection>();
+    std::uint64_t nextRandom = 41;
+
+    ModelFixture() { kit::MainQueue::shared().drain(); }
+
+    velmora::AppModel::Environment environment()
+    {
+        velmora::AppModel::Environment made;
+        made.wallClock = clock;
+        made.uptimeClock = clock;
+        made.calendar = testCalendar();
+        made.defaults = defaults;
+        made.recordURL = recordURL;
+        made.randomWord = [this] { return nextRandom; };
+        made.writer.now = [clock = clock] { return clock->now(); };
+        made.writer.calendar = testCalendar();
+        made.writer.provenance = tessavin::WrittenBy{"1.0", "1", "head", "inputs", false};
+        made.systemEvents = events;
+        made.subsystems.muse = muse;
+        made.subsystems.keepsakes = keepsakes;
+        made.subsystems.audio = audio;
+        made.subsystems.sound = sound;
+        made.subsystems.protection = protection;
+        return made;
+    }
+    std::shared_ptr<velmora::AppModel> launch() { return velmora::AppModel::make(environment()); }
+};
+
+/// Runs main-queue jobs until `done` holds (writer completions arrive there); false after 5 s.
+template <class Predicate> bool settle(Predicate done)
+{
+    for (int i = 0; i < 1000; ++i) {
+        kit::MainQueue::shared().drain();
+        if (done()) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
+/// Waits for every queued save of the model: a save-before-exit that is then called off.
+inline std::optional<std::string> drainSaves(velmora::AppModel& model)
+{
+    std::optional<std::optional<std::string>> answer;
+    model.saveBeforeExit([&](std::optional<std::string> error) { answer = std::move(error); });
+    EXPECT_TRUE(settle([&] { return answer.has_value(); }));
+    model.cancelExit();
+    return answer.value_or(std::nullopt);
+}
+
+} // namespace app_test
