@@ -13,6 +13,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "HeadbandBenchEvents.hpp"
 #include "tessavin/headband/MuseFeatureAudit.hpp"
 #include "tessavin/headband/MuseJournalWriter.hpp"
 #include "tessavin/headband/MuseReplayAnalysis.hpp"
@@ -20,31 +21,13 @@
 
 namespace {
 
+using headband_bench::place;
 using tessavin::MuseJournalEntry;
 using tessavin::RuriRirideEvent;
 using Clock = std::chrono::steady_clock;
 
 constexpr double hour = 3600;
 constexpr double start = 100;
-
-RuriRirideEvent sampleEvent(const std::string& stream, std::vector<std::string> channels,
-                            const std::string& unit, double rate)
-{
-    RuriRirideEvent event("sample");
-    event.stream = stream;
-    event.values = std::vector<std::optional<double>>(channels.size(), 0.0);
-    event.channels = std::move(channels);
-    event.unit = unit;
-    event.sampleRate = rate;
-    return event;
-}
-
-void place(RuriRirideEvent& event, std::uint64_t sequence, double t)
-{
-    event.sequence = sequence;
-    event.receivedUptime = t;
-    event.sdkTimestamp = (t + 1000) * 1e6;
-}
 
 struct WriteFigures {
     std::uint64_t lines = 0;
@@ -75,24 +58,10 @@ WriteFigures writeHour(const std::filesystem::path& url)
         figures.longestAppendMicroseconds = std::max(figures.longestAppendMicroseconds, took.count());
         batch.clear();
     };
-    RuriRirideEvent info("deviceInfo");
-    info.model = "Muse S Athena";
-    info.preset = "1031";
-    record(info, start);
+    record(headband_bench::athenaInfo(), start);
     flush();
-    std::vector<std::string> optics;
-    for (int i = 1; i <= 16; ++i)
-        optics.push_back("OPTICS" + std::to_string(i));
-    auto eeg = sampleEvent("eeg", {"TP9", "AF7", "AF8", "TP10"}, "uV", 256);
-    auto accel = sampleEvent("accel", {"x", "y", "z"}, "g", 52);
-    auto gyro = sampleEvent("gyro", {"x", "y", "z"}, "deg/s", 52);
-    auto optical = sampleEvent("optics", optics, "uA", 64);
-    RuriRirideEvent hsi("quality");
-    hsi.kind = "hsiPrecision";
-    hsi.values = std::vector<std::optional<double>>{1.0, 1.0, 1.0, 1.0};
-    RuriRirideEvent isGood("quality");
-    isGood.kind = "isGood";
-    isGood.values = hsi.values;
+    headband_bench::AthenaEvents events;
+    auto& [eeg, accel, gyro, optical, hsi, isGood] = events;
 
     std::uint64_t e = 0, m = 0, p = 0, k = 0, noise = 12345;
     const auto eegCount = static_cast<std::uint64_t>(hour * 256);
