@@ -1,8 +1,9 @@
 // One hour of a Muse S Athena session (four EEG channels at 256 Hz, accelerometer and gyroscope at 52 Hz,
 // sixteen optical channels at 64 Hz, SDK quality and a tick with its audit every 0.5 s) recorded into a raw
 // journal the way the live model records it, then read back and replayed through a fresh pipeline.
-// Reported: lines written per second, the journal's bytes, the longest single `append`, and how many times
-// faster than real time the hour reads and replays.
+// Reported: lines written per second, the journal's bytes (and how many minutes of such a session fit in the
+// live 512 MiB limit), the longest single `append`, and how many times faster than real time the hour reads
+// and replays.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -35,6 +36,7 @@ struct WriteFigures {
     double seconds = 0;
     double longestAppendMicroseconds = 0;
     bool clean = false;
+    std::string error;
 };
 
 // Records the hour; every batch holds the events since the last tick and the tick line with its audit.
@@ -43,9 +45,11 @@ WriteFigures writeHour(const std::filesystem::path& url)
     WriteFigures figures;
     const auto began = Clock::now();
     tessavin::MuseSignalPipeline pipeline;
-    tessavin::MuseJournalWriter writer(url, start, "live", tessavin::MuseJournalWriter::defaultMaximumBytes,
-                                       kit::Date{790'000'000});
+    // A limit above the live default, so the whole hour is measured; the figures say whether it would fit.
+    tessavin::MuseJournalWriter writer(
+        url, start, "live", 4 * tessavin::MuseJournalWriter::defaultMaximumBytes, kit::Date{790'000'000});
     std::vector<MuseJournalEntry> batch;
+    std::uint64_t flushes = 0;
     auto record = [&](const RuriRirideEvent& event, double t) {
         pipeline.ingest(event, t);
         batch.emplace_back("event", t, event);
@@ -57,6 +61,10 @@ WriteFigures writeHour(const std::filesystem::path& url)
         const std::chrono::duration<double, std::micro> took = Clock::now() - before;
         figures.longestAppendMicroseconds = std::max(figures.longestAppendMicroseconds, took.count());
         batch.clear();
+        // Made far faster than real time, the hour would overload the queue the live half-second tick keeps
+        // short: wait for it now and then, outside the measured append.
+        if (++flushes % 4 == 0)
+            writer.byteCount();
     };
     record(headband_bench::athenaInfo(), start);
     flush();
@@ -111,6 +119,7 @@ WriteFigures writeHour(const std::filesystem::path& url)
     figures.bytes = writer.byteCount();
     figures.seconds = std::chrono::duration<double>(Clock::now() - began).count();
     figures.clean = !writer.error();
+    figures.error = writer.error().value_or("");
     return figures;
 }
 
@@ -126,13 +135,20 @@ void JournalHour(benchmark::State& state)
         const auto began = Clock::now();
         const auto report = tessavin::MuseReplayAnalysis::run(url, [] { return false; });
         replaySeconds = std::chrono::duration<double>(Clock::now() - began).count();
-        if (!written.clean || !report.complete || report.differentWindows != 0)
-            state.SkipWithError("the recorded hour did not replay clean");
+        if (!written.clean || !report.complete || report.differentWindows != 0) {
+            const std::string why = "the recorded hour did not replay clean: " + written.error +
+                                    (report.complete ? "" : " incomplete") + " different windows " +
+                                    std::to_string(report.differentWindows);
+            state.SkipWithError(why.c_str());
+        }
     }
     std::filesystem::remove(url);
     state.counters["lines"] = static_cast<double>(written.lines);
     state.counters["lines_per_second"] = static_cast<double>(written.lines) / written.seconds;
     state.counters["megabytes"] = static_cast<double>(written.bytes) / 1e6;
+    state.counters["minutes_within_512MiB"] =
+        60.0 * static_cast<double>(tessavin::MuseJournalWriter::defaultMaximumBytes) /
+        static_cast<double>(written.bytes);
     state.counters["longest_append_us"] = written.longestAppendMicroseconds;
     state.counters["replay_realtime_factor"] = hour / replaySeconds;
 }
