@@ -1,9 +1,5 @@
 // libFuzzer target for the decoders of the headband's small records: eyes-closed intervals, practice
-// summaries and demonstration replay clips; not part of the normal build.
-//   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -Isrc \
-//     tests/fuzz/headband_records_fuzz.cpp src/tessavin/headband/*.cpp src/kit/foundation/*.cpp \
-//     -lssl -lcrypto -licuuc -licui18n -o headband_records_fuzz
-//   ./headband_records_fuzz -max_total_time=60
+// summaries and demonstration replay clips; the sanitizer test pass builds it and runs it for a bounded time.
 // The input is one JSON document tried as each record. An accepted record must encode and decode back equal;
 // a refused one must throw, never crash.
 #include <cstddef>

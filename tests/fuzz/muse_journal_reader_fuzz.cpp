@@ -1,10 +1,7 @@
-// libFuzzer target for the headband journal reader and the replay of its entries; not in the normal build.
-//   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -Isrc \
-//     tests/fuzz/muse_journal_reader_fuzz.cpp src/tessavin/headband/*.cpp src/kit/foundation/*.cpp \
-//     -lssl -lcrypto -licuuc -licui18n -o muse_journal_reader_fuzz
-//   ./muse_journal_reader_fuzz -max_total_time=60 -max_len=200000
-// The input is the whole journal file. It is read entry by entry and every entry is applied to one pipeline,
-// ticked as a replay would; whatever the bytes, the reader must refuse with an exception or end, never crash.
+// libFuzzer target for the headband journal reader and the replay of its entries; the sanitizer test pass
+// builds it and runs it for a bounded time. The input is the whole journal file. It is read entry by entry
+// and every entry is applied to one pipeline, ticked as a replay would; whatever the bytes, the reader must
+// refuse with an exception or end, never crash.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
