@@ -1,5 +1,6 @@
 #include "kit/foundation/FileError.hpp"
 #include "kit/foundation/JsonReader.hpp"
+#include "tessavin/records/RecordJson.hpp"
 #include "tessavin/store/PersistenceLog.hpp"
 #include "tessavin/store/SessionStore.hpp"
 #include "tessavin/store/SessionStoreError.hpp"
@@ -32,7 +33,7 @@ bool verifies(std::string_view bytes, const LifeArchiveReference& reference)
         return false;
     }
     try {
-        const LifeDayArchive day = kit::fromJson<LifeDayArchive>(kit::parseJson(bytes));
+        const LifeDayArchive day = kit::fromJson<LifeDayArchive>(recordJson::parse(bytes));
         return day.schemaVersion == LifeDayArchive::currentSchemaVersion && day.dayKey == reference.dayKey;
     } catch (const std::exception&) {
         return false;
@@ -134,7 +135,20 @@ SessionSnapshot SessionStore::archive(const SessionSnapshot& snapshot)
         fileSystem_->createDirectories(historyURL());
     }
     for (const auto& [key, day] : days) {
-        result.archiveReferences.push_back(writeDay(day));
+        const std::optional<LifeArchiveReference> missing = stillMissingReference(key, &day);
+        result.archiveReferences.push_back(missing ? *missing : writeDay(day));
+    }
+    std::vector<std::string> missingKeys;
+    for (const auto& entry : missingArchiveDays_) {
+        missingKeys.push_back(entry.first);
+    }
+    for (const std::string& key : missingKeys) {
+        if (days.contains(key)) {
+            continue;
+        }
+        if (const auto missing = stillMissingReference(key, nullptr)) {
+            result.archiveReferences.push_back(*missing);
+        }
     }
     for (const LifeArchiveReference& reference : unavailableArchiveReferences_) {
         if (std::find(result.archiveReferences.begin(), result.archiveReferences.end(), reference) ==
@@ -176,16 +190,35 @@ LifeArchiveReference SessionStore::writeDay(const LifeDayArchive& day)
         }
     }
     if (!existing) {
-        fileSystem_->writeAtomically(path, bytes);
+        writeConfirmingLanded(path, bytes);
     } else if (hash(*existing) != digest) {
         quarantine(*existing, key);
-        fileSystem_->writeAtomically(path, bytes);
+        writeConfirmingLanded(path, bytes);
     }
 
     LifeDayArchive unstamped = day;
     unstamped.writtenBy.reset();
     archiveWriteCache_[key] = ArchivedDay{std::move(unstamped), reference};
     return reference;
+}
+
+std::optional<LifeArchiveReference> SessionStore::stillMissingReference(const std::string& dayKey,
+                                                                        const LifeDayArchive* day)
+{
+    const auto found = missingArchiveDays_.find(dayKey);
+    if (found == missingArchiveDays_.end()) {
+        return std::nullopt;
+    }
+    // Unchanged since the load, the day keeps pointing at its newest file, which a sync tool or a slow
+    // network folder may bring back; the older copy is only what is shown meanwhile.
+    const LifeDayArchive& shown = found->second.day;
+    if (day ? shown.sameContent(*day) : shown.sameContent(LifeDayArchive::empty(dayKey))) {
+        return found->second.reference;
+    }
+    PersistenceLog::logger().error("missing day archive superseded by a newer edit: " + dayKey + " " +
+                                   found->second.reference.fileName);
+    missingArchiveDays_.erase(found);
+    return std::nullopt;
 }
 
 // Reading one day --------------------------------------------------------------------------------------
@@ -215,7 +248,7 @@ const LifeDayArchive& SessionStore::verifiedArchive(const LifeArchiveReference& 
     if (hash(bytes) != reference.sha256) {
         throw SessionStoreError::unreadableFile(*path, "日归档校验失败");
     }
-    LifeDayArchive day = kit::fromJson<LifeDayArchive>(kit::parseJson(bytes));
+    LifeDayArchive day = kit::fromJson<LifeDayArchive>(recordJson::parse(bytes));
     if (day.schemaVersion != LifeDayArchive::currentSchemaVersion || day.dayKey != reference.dayKey) {
         throw SessionStoreError::unreadableFile(*path, "日归档版本或日期不匹配");
     }
@@ -260,6 +293,7 @@ SessionStore::isolateUnavailableDays(const std::vector<UnavailableArchive>& unav
 {
     unavailableArchiveDays_.clear();
     unavailableArchiveReferences_.clear();
+    missingArchiveDays_.clear();
     if (unavailable.empty()) {
         return {};
     }
@@ -269,7 +303,7 @@ SessionStore::isolateUnavailableDays(const std::vector<UnavailableArchive>& unav
     std::vector<LifeArchiveReference> candidates;
     for (int index = 1; index <= 3; ++index) {
         try {
-            const kit::Json json = kit::parseJson(fileSystem_->read(backupURL(index)));
+            const kit::Json json = recordJson::parse(fileSystem_->read(backupURL(index)));
             const auto references =
                 kit::JsonReader(json).optionalOr<std::vector<LifeArchiveReference>>("archiveReferences", {});
             for (const LifeArchiveReference& reference : references) {
@@ -292,29 +326,37 @@ SessionStore::isolateUnavailableDays(const std::vector<UnavailableArchive>& unav
         if (!path) {
             continue; // the load refuses such a record before it gets here
         }
-        // A day may be replaced by an older version only when its own file is gone or its bytes are
-        // proven damaged (and kept in quarantine). A file that is there but could not be read now is
-        // the newest version of the day: it stays referenced, so a later load brings it back.
+        // A day may be replaced by an older version only when its bytes are proven damaged (and kept
+        // in quarantine). A missing file (a sync tool moving it, a slow network folder) is shown from
+        // an older version but stays referenced; a file that is there but could not be read now is
+        // the newest version of the day and stays referenced too, so a later load brings it back.
         bool replaceable = false;
+        bool missing = false;
         if (entry.damagedBytes) {
             if (!verifies(*entry.damagedBytes, reference)) {
                 quarantine(*entry.damagedBytes, reference.dayKey);
                 replaceable = true;
             }
         } else {
-            replaceable = !fileSystem_->exists(*path);
+            missing = !fileSystem_->exists(*path);
         }
 
         bool found = false;
         for (const LifeArchiveReference& candidate : candidates) {
-            if (!replaceable) {
+            if (!replaceable && !missing) {
                 break;
             }
             if (candidate.dayKey != reference.dayKey || candidate == reference || alreadyRead(candidate)) {
                 continue;
             }
             try {
-                hydrate(snapshot, readArchive(candidate));
+                LifeDayArchive older = readArchive(candidate);
+                hydrate(snapshot, older);
+                if (missing) {
+                    // Only shown: a file that is merely missing is never replaced for good.
+                    older.writtenBy.reset();
+                    missingArchiveDays_[reference.dayKey] = ArchivedDay{std::move(older), reference};
+                }
                 found = true;
                 break;
             } catch (const std::exception&) {

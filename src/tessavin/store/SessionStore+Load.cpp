@@ -1,6 +1,7 @@
 #include "kit/foundation/FileError.hpp"
 #include "kit/foundation/JsonReader.hpp"
 #include "kit/foundation/Sha256.hpp"
+#include "tessavin/records/RecordJson.hpp"
 #include "tessavin/store/PersistenceLog.hpp"
 #include "tessavin/store/SessionStore.hpp"
 #include "tessavin/store/SessionStoreError.hpp"
@@ -86,13 +87,13 @@ bool isUnsupportedVersion(const std::exception_ptr& error)
 
 std::int64_t SessionStore::checkVersions(std::string_view bytes)
 {
-    return versionOf(kit::parseJson(bytes));
+    return versionOf(recordJson::parse(bytes));
 }
 
 std::optional<std::string> SessionStore::worldHeaderProblem(std::string_view bytes)
 {
     try {
-        return headerProblem(kit::parseJson(bytes));
+        return headerProblem(recordJson::parse(bytes));
     } catch (const std::exception&) {
         return std::nullopt;
     }
@@ -101,7 +102,7 @@ std::optional<std::string> SessionStore::worldHeaderProblem(std::string_view byt
 std::optional<WrittenBy> SessionStore::writtenBy(std::string_view bytes)
 {
     try {
-        const kit::Json json = kit::parseJson(bytes);
+        const kit::Json json = recordJson::parse(bytes);
         return kit::JsonReader(json).optional<WrittenBy>("writtenBy");
     } catch (const std::exception&) {
         return std::nullopt;
@@ -116,7 +117,7 @@ SessionStore::BackupFacts SessionStore::backupFacts(std::string_view bytes)
     }
     BackupFacts facts;
     try {
-        const kit::Json json = kit::parseJson(bytes);
+        const kit::Json json = recordJson::parse(bytes);
         try {
             facts.version = kit::JsonReader(json).required<std::int64_t>("schemaVersion");
         } catch (const std::exception&) {
@@ -195,7 +196,7 @@ bool SessionStore::decodes(std::string_view bytes)
 
 SessionStore::DecodedRecord SessionStore::decodeRecord(std::string_view bytes, bool hydrateHistory)
 {
-    const kit::Json json = kit::parseJson(bytes);
+    const kit::Json json = recordJson::parse(bytes);
     versionOf(json);
 
     DecodedRecord result;
@@ -328,6 +329,7 @@ std::optional<SessionSnapshot> SessionStore::load()
             // Every day that could not be read stays referenced, as it was in the file.
             unavailableArchiveReferences_.clear();
             unavailableArchiveDays_.clear();
+            missingArchiveDays_.clear();
             for (const UnavailableArchive& entry : decoded->unavailable) {
                 unavailableArchiveReferences_.push_back(entry.reference);
                 unavailableArchiveDays_.push_back(entry.reference.dayKey);

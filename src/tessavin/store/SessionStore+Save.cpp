@@ -46,6 +46,26 @@ std::optional<std::string> SessionStore::readIfPresent(const std::filesystem::pa
     }
 }
 
+void SessionStore::writeConfirmingLanded(const std::filesystem::path& path, std::string_view bytes)
+{
+    try {
+        fileSystem_->writeAtomically(path, bytes);
+    } catch (const kit::FileError& error) {
+        // The rename may have put the new bytes in place before the folder's fsync failed (EIO), or
+        // before the folder could be opened for it (EMFILE). Bytes that are there are the truth the
+        // next save compares against; trusting the old ones would call our own write a stranger's.
+        std::optional<std::string> found;
+        try {
+            found = fileSystem_->read(path);
+        } catch (const std::exception&) {
+        }
+        if (!found || *found != bytes) {
+            throw;
+        }
+        PersistenceLog::logger().error("write landed but reported failure; kept: " + describeForLog(error));
+    }
+}
+
 // Guards -----------------------------------------------------------------------------------------------
 
 void SessionStore::requirePrimaryBytes(const std::string& expected) const
@@ -181,7 +201,11 @@ void SessionStore::save(const SessionSnapshot& incoming,
     // they name, before the primary refers to any of them.
     const DecodedRecord verified = decodeRecord(bytes, false);
     for (const UnavailableArchive& entry : verified.unavailable) {
-        if (std::find(unavailableArchiveReferences_.begin(), unavailableArchiveReferences_.end(),
+        const auto missing = missingArchiveDays_.find(entry.reference.dayKey);
+        const bool knownMissing =
+            missing != missingArchiveDays_.end() && missing->second.reference == entry.reference;
+        if (!knownMissing &&
+            std::find(unavailableArchiveReferences_.begin(), unavailableArchiveReferences_.end(),
                       entry.reference) == unavailableArchiveReferences_.end()) {
             throw SessionStoreError::unreadableFile(historyURL() / entry.reference.fileName,
                                                     "日归档写入后无法校验");
@@ -226,7 +250,7 @@ void SessionStore::save(const SessionSnapshot& incoming,
     if (expectedPrimaryBytes) {
         requirePrimaryBytes(*expectedPrimaryBytes);
     }
-    fileSystem_->writeAtomically(url_, bytes);
+    writeConfirmingLanded(url_, bytes);
     trustedPrimaryCheckpointBytes_ = bytes;
     recoveredCorruptPrimary_ = false;
     recoveredOriginalBytes_.reset();
@@ -261,7 +285,7 @@ void SessionStore::writeBackup(int index, std::string_view bytes)
     if (index != 1) {
         keepUndecodableBackup(index, readIfPresent(backupURL(index)));
     }
-    fileSystem_->writeAtomically(backupURL(index), bytes);
+    writeConfirmingLanded(backupURL(index), bytes);
     decodableBackups_.erase(index);
 }
 

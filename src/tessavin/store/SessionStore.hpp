@@ -96,9 +96,11 @@ class SessionStore {
 
     // Writer lock ----------------------------------------------------------------------------------
 
-    /// Takes the data folder's writer lock; true when this store may write. When another process
-    /// holds the lock, or the lock file cannot be made or opened, the store becomes read-only and the
-    /// answer is false (see `readOnlyReason`).
+    /// Takes the data folder's writer lock; true when this store may write. Only another process that
+    /// really holds the lock makes the store read-only (answer false). A lock file that cannot be made
+    /// or opened (another owner, a read-only attribute) leaves the store writing without the lock, as
+    /// the only writer: the byte comparison before every write and the conflict copies still keep a
+    /// second writer's work.
     bool claimWriterLock();
     /// A fresh store on the same file that shares this store's lock (and its read-only state).
     std::unique_ptr<SessionStore> reopened() const;
@@ -139,9 +141,6 @@ class SessionStore {
     bool worldWasReset() const { return worldWasReset_; }
     const std::vector<std::string>& unavailableArchiveDays() const { return unavailableArchiveDays_; }
     bool isReadOnly() const { return isReadOnly_; }
-    /// Why the store is read-only when it is not because another instance holds the lock: the user
-    /// text naming the lock file's failure. None otherwise.
-    const std::optional<std::string>& readOnlyReason() const { return readOnlyReason_; }
     bool isWriteBlocked() const { return writesBlocked_; }
     const std::optional<std::string>& trustedPrimaryCheckpointBytes() const
     {
@@ -286,8 +285,15 @@ class SessionStore {
     /// Keeps the bytes of a backup tier that do not decode before the tier is overwritten.
     void keepUndecodableBackup(int index, const std::optional<std::string>& bytes);
     void writeBackup(int index, std::string_view bytes);
+    /// Writes atomically; a failure reported after the new bytes landed (the read-back holds exactly
+    /// them) counts as done and is only logged. Any other failure is thrown.
+    void writeConfirmingLanded(const std::filesystem::path& path, std::string_view bytes);
     std::optional<std::string> readIfPresent(const std::filesystem::path& path) const;
     LifeArchiveReference writeDay(const LifeDayArchive& day);
+    /// The reference of a day whose newest file was missing at the load, while the day still holds
+    /// what the backup's older file showed; none (and the missing file superseded) once it changed.
+    std::optional<LifeArchiveReference> stillMissingReference(const std::string& dayKey,
+                                                              const LifeDayArchive* day);
     std::string stem() const;
 
     // Stored state, in the order the record store keeps it.
@@ -296,11 +302,13 @@ class SessionStore {
     bool worldWasReset_ = false;
     std::vector<std::string> unavailableArchiveDays_;
     std::vector<LifeArchiveReference> unavailableArchiveReferences_;
+    /// Days whose referenced file was missing at the load and that show an older file a backup names
+    /// meanwhile, by day key: the missing file's reference with the day as shown.
+    std::map<std::string, ArchivedDay> missingArchiveDays_;
     bool preservedIncomingWorld_ = false;
     std::optional<std::string> trustedPrimaryCheckpointBytes_;
     bool writesBlocked_ = false;
     bool isReadOnly_ = false;
-    std::optional<std::string> readOnlyReason_;
     std::shared_ptr<DataDirectoryLock> writerLock_;
     std::optional<std::filesystem::path> conflictCopyURL_;
     bool hasCheckedExistingFile_ = false;
