@@ -111,7 +111,11 @@ std::optional<WrittenBy> SessionStore::writtenBy(std::string_view bytes)
 
 SessionStore::BackupFacts SessionStore::backupFacts(std::string_view bytes)
 {
-    const std::string key = hash(bytes);
+    return backupFacts(bytes, hash(bytes));
+}
+
+SessionStore::BackupFacts SessionStore::backupFacts(std::string_view bytes, const std::string& key)
+{
     if (const auto found = backupFactsCache_.find(key); found != backupFactsCache_.end()) {
         return found->second;
     }
@@ -194,7 +198,8 @@ bool SessionStore::decodes(std::string_view bytes)
     }
 }
 
-SessionStore::DecodedRecord SessionStore::decodeRecord(std::string_view bytes, bool hydrateHistory)
+SessionStore::DecodedRecord SessionStore::decodeRecord(std::string_view bytes, bool hydrateHistory,
+                                                       const std::unordered_set<std::string>* alreadyVerified)
 {
     const kit::Json json = recordJson::parse(bytes);
     versionOf(json);
@@ -241,6 +246,9 @@ SessionStore::DecodedRecord SessionStore::decodeRecord(std::string_view bytes, b
     for (const LifeArchiveReference& reference : result.snapshot.archiveReferences) {
         if (!hydrateHistory) {
             // Checking only: the day must read, nothing is copied.
+            if (alreadyVerified && alreadyVerified->contains(reference.fileName)) {
+                continue;
+            }
             try {
                 verifiedArchive(reference);
             } catch (const std::exception&) {

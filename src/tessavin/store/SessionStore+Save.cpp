@@ -178,8 +178,9 @@ void SessionStore::save(const SessionSnapshot& incoming,
         } catch (const std::exception&) {
             continue;
         }
-        const BackupFacts facts = backupFacts(bytes);
-        metFacts[hash(bytes)] = facts;
+        const std::string digest = hash(bytes);
+        const BackupFacts facts = backupFacts(bytes, digest);
+        metFacts[digest] = facts;
         if (facts.version && (*facts.version < 1 || *facts.version > 4)) {
             writesBlocked_ = true;
             throw SessionStoreError::unsupportedVersion(*facts.version);
@@ -199,7 +200,9 @@ void SessionStore::save(const SessionSnapshot& incoming,
 
     // Verification: the bytes about to become the record read back whole, with every history file
     // they name, before the primary refers to any of them.
-    const DecodedRecord verified = decodeRecord(bytes, false);
+    // Day files the archive pass reused were verified by it a moment ago; the ones it wrote are read
+    // back here.
+    const DecodedRecord verified = decodeRecord(bytes, false, &reusedByLastArchive_);
     for (const UnavailableArchive& entry : verified.unavailable) {
         const auto missing = missingArchiveDays_.find(entry.reference.dayKey);
         const bool knownMissing =
@@ -252,6 +255,14 @@ void SessionStore::save(const SessionSnapshot& incoming,
     }
     writeConfirmingLanded(url_, bytes);
     trustedPrimaryCheckpointBytes_ = bytes;
+    // These bytes become backup 1 at the next changing save; what the backup guard needs of them is
+    // known here, so that save need not parse them again.
+    const bool worldVersionsUnknown =
+        archived.ecosystem &&
+        (archived.ecosystem->schemaVersion != WorldEcosystemState::currentSchemaVersion ||
+         archived.ecosystem->ruleVersion != WorldEcosystemState::currentRuleVersion);
+    backupFactsCache_[hash(bytes)] =
+        BackupFacts{archived.schemaVersion, worldVersionsUnknown, verified.snapshot.lastUpdated};
     recoveredCorruptPrimary_ = false;
     recoveredOriginalBytes_.reset();
     PersistenceLog::logger().debug("checkpoint committed");

@@ -305,8 +305,11 @@ bool SessionStore::isValidReference(const LifeArchiveReference& reference)
     const bool hexDigest = sha.size() == 64 && std::all_of(sha.begin(), sha.end(), [](char c) {
                                return isDigit(c) || (c >= 'a' && c <= 'f');
                            });
-    return isDayKey(reference.dayKey) && hexDigest &&
-           reference.fileName == reference.dayKey + "-" + sha + ".json";
+    // fileName == dayKey + "-" + sha256 + ".json", compared in place: every save checks every reference.
+    const std::string_view name = reference.fileName;
+    return isDayKey(reference.dayKey) && hexDigest && name.size() == 10 + 1 + 64 + 5 &&
+           name.starts_with(reference.dayKey) && name[10] == '-' && name.substr(11, 64) == sha &&
+           name.ends_with(".json");
 }
 
 } // namespace tessavin

@@ -20,6 +20,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <string_view>
 #include <vector>
 
@@ -271,11 +272,15 @@ class SessionStore {
 
     /// The verified content of a history file, as the read cache holds it (valid until the next read).
     const LifeDayArchive& verifiedArchive(const LifeArchiveReference& reference);
-    /// `decode`, with the past days merged into the document or only checked to read.
-    DecodedRecord decodeRecord(std::string_view bytes, bool hydrateHistory);
+    /// `decode`, with the past days merged into the document or only checked to read. Day files named
+    /// in `alreadyVerified` were verified a moment ago and are not checked again.
+    DecodedRecord decodeRecord(std::string_view bytes, bool hydrateHistory,
+                               const std::unordered_set<std::string>* alreadyVerified = nullptr);
     /// The bytes decode (every history file they name reads or is known unavailable).
     bool decodes(std::string_view bytes);
     BackupFacts backupFacts(std::string_view bytes);
+    /// The same, for bytes whose hash the caller has already taken.
+    BackupFacts backupFacts(std::string_view bytes, const std::string& digest);
     std::optional<kit::Date> backupContentDate(int index, const std::map<int, std::string>& backups);
     void requirePrimaryBytes(const std::string& expected) const;
     void writeConflictCopy(const SessionSnapshot& document);
@@ -290,10 +295,14 @@ class SessionStore {
     void writeConfirmingLanded(const std::filesystem::path& path, std::string_view bytes);
     std::optional<std::string> readIfPresent(const std::filesystem::path& path) const;
     LifeArchiveReference writeDay(const LifeDayArchive& day);
+    /// The records of one past day where they sit in the document the archive pass splits.
+    struct PastDay;
+    /// The reference for a past day: its file as last read or written when the day is unchanged and
+    /// the file still verifies, else a newly written file.
+    LifeArchiveReference referenceFor(const std::string& dayKey, const PastDay& day);
     /// The reference of a day whose newest file was missing at the load, while the day still holds
     /// what the backup's older file showed; none (and the missing file superseded) once it changed.
-    std::optional<LifeArchiveReference> stillMissingReference(const std::string& dayKey,
-                                                              const LifeDayArchive* day);
+    std::optional<LifeArchiveReference> stillMissingReference(const std::string& dayKey, const PastDay& day);
     std::string stem() const;
 
     // Stored state, in the order the record store keeps it.
@@ -305,6 +314,8 @@ class SessionStore {
     /// Days whose referenced file was missing at the load and that show an older file a backup names
     /// meanwhile, by day key: the missing file's reference with the day as shown.
     std::map<std::string, ArchivedDay> missingArchiveDays_;
+    /// The day files the last archive pass reused after verifying them.
+    std::unordered_set<std::string> reusedByLastArchive_;
     bool preservedIncomingWorld_ = false;
     std::optional<std::string> trustedPrimaryCheckpointBytes_;
     bool writesBlocked_ = false;
