@@ -116,6 +116,11 @@ SessionStore::BackupFacts SessionStore::backupFacts(std::string_view bytes)
 
 SessionStore::BackupFacts SessionStore::backupFacts(std::string_view bytes, const std::string& key)
 {
+    for (const auto& [digest, facts] : writtenPrimaryFacts_) {
+        if (digest == key) {
+            return facts;
+        }
+    }
     if (const auto found = backupFactsCache_.find(key); found != backupFactsCache_.end()) {
         return found->second;
     }

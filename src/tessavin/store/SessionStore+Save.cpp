@@ -255,14 +255,17 @@ void SessionStore::save(const SessionSnapshot& incoming,
     }
     writeConfirmingLanded(url_, bytes);
     trustedPrimaryCheckpointBytes_ = bytes;
-    // These bytes become backup 1 at the next changing save; what the backup guard needs of them is
-    // known here, so that save need not parse them again.
+    // These bytes become backup 1 at the next changing save and are still read there at the save after
+    // it; what the backup guard needs of them is known here, so those saves need not parse them again.
     const bool worldVersionsUnknown =
         archived.ecosystem &&
         (archived.ecosystem->schemaVersion != WorldEcosystemState::currentSchemaVersion ||
          archived.ecosystem->ruleVersion != WorldEcosystemState::currentRuleVersion);
-    backupFactsCache_[hash(bytes)] =
-        BackupFacts{archived.schemaVersion, worldVersionsUnknown, verified.snapshot.lastUpdated};
+    writtenPrimaryFacts_.emplace_back(hash(bytes), BackupFacts{archived.schemaVersion, worldVersionsUnknown,
+                                                               verified.snapshot.lastUpdated});
+    if (writtenPrimaryFacts_.size() > 2) {
+        writtenPrimaryFacts_.erase(writtenPrimaryFacts_.begin());
+    }
     recoveredCorruptPrimary_ = false;
     recoveredOriginalBytes_.reset();
     PersistenceLog::logger().debug("checkpoint committed");

@@ -22,6 +22,7 @@
 #include <string>
 #include <unordered_set>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tessavin {
@@ -337,6 +338,9 @@ class SessionStore {
     std::map<int, std::string> decodableBackups_;
     /// Facts of the backup bytes the last save met, by the bytes' hash.
     std::map<std::string, BackupFacts> backupFactsCache_;
+    /// Facts of the bytes of the last two primaries this store wrote, by hash: the next saves meet them
+    /// as backup 1.
+    std::vector<std::pair<std::string, BackupFacts>> writtenPrimaryFacts_;
 };
 
 } // namespace tessavin
