@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <iterator>
+#include <span>
 
 // The archive pass: every save splits the past days out of the document into their history files.
 // The model saves after every command, so this runs all day over years of history. A day is compared,
@@ -23,14 +24,14 @@ bool sortsBefore(const std::string& key, const std::string& today)
     return SessionStore::isDayKey(key) && key < today;
 }
 
-template <class T> bool sameItems(const std::vector<const T*>& inDocument, const std::vector<T>& inFile)
+template <class T> bool sameItems(std::span<const T* const> inDocument, const std::vector<T>& inFile)
 {
     return inDocument.size() == inFile.size() &&
            std::equal(inDocument.begin(), inDocument.end(), inFile.begin(),
                       [](const T* a, const T& b) { return *a == b; });
 }
 
-template <class T> std::vector<T> copied(const std::vector<const T*>& inDocument)
+template <class T> std::vector<T> copied(std::span<const T* const> inDocument)
 {
     std::vector<T> items;
     items.reserve(inDocument.size());
@@ -66,14 +67,44 @@ class IdDays {
     std::vector<Entry> entries_;
 };
 
+/// The records of a list that belong to past days, with their day, in document order; once sealed,
+/// one contiguous run of pointers per day (in document order within the day).
+template <class T> class DayRuns {
+  public:
+    void add(std::string dayKey, const T& item) { placed_.emplace_back(std::move(dayKey), &item); }
+    /// Calls `visit(dayKey, run)` for every day, in day order.
+    template <class Visit> void seal(Visit&& visit)
+    {
+        std::stable_sort(placed_.begin(), placed_.end(),
+                         [](const Placed& a, const Placed& b) { return a.first < b.first; });
+        pointers_.reserve(placed_.size());
+        for (const Placed& entry : placed_) {
+            pointers_.push_back(entry.second);
+        }
+        for (std::size_t begin = 0; begin < placed_.size();) {
+            std::size_t end = begin + 1;
+            while (end < placed_.size() && placed_[end].first == placed_[begin].first) {
+                ++end;
+            }
+            visit(placed_[begin].first, std::span<const T* const>(pointers_.data() + begin, end - begin));
+            begin = end;
+        }
+    }
+
+  private:
+    using Placed = std::pair<std::string, const T*>;
+    std::vector<Placed> placed_;
+    std::vector<const T*> pointers_;
+};
+
 } // namespace
 
 /// The records of one past day where they sit in the document handed to the archive pass.
 struct SessionStore::PastDay {
-    std::vector<const WorkSessionRecord*> workSessions;
-    std::vector<const EveningReview*> eveningReviews;
-    std::vector<const LifeEvent*> lifeEvents;
-    std::vector<const WorldEvent*> worldEvents;
+    std::span<const WorkSessionRecord* const> workSessions;
+    std::span<const EveningReview* const> eveningReviews;
+    std::span<const LifeEvent* const> lifeEvents;
+    std::span<const WorldEvent* const> worldEvents;
     const std::vector<DailyTask>* tasks = nullptr; ///< the day's last archived task list, if any
 
     /// Equal to a day file's content (provenance is not compared).
@@ -109,43 +140,38 @@ SessionSnapshot SessionStore::archive(const SessionSnapshot& snapshot)
     }
     reusedByLastArchive_.clear();
     const std::string& today = snapshot.dayKey;
-    std::map<std::string, PastDay> days;
-    // The history lists run in day order, so most records belong to the day of the one before.
-    std::map<std::string, PastDay>::iterator lastDay = days.end();
-    const auto dayOf = [&](const std::string& key) -> PastDay& {
-        if (lastDay == days.end() || lastDay->first != key) {
-            lastDay = days.try_emplace(key).first;
-        }
-        return lastDay->second;
-    };
 
     // The result is the document without its past days. Its lists are rebuilt from the kept records,
-    // so only those are copied.
+    // so only those are copied; the past ones are only pointed at, in one run per day and list.
     SessionSnapshot result = snapshot.withoutHistory();
+    DayRuns<WorkSessionRecord> pastRounds;
     for (const WorkSessionRecord& round : snapshot.workSessions) {
         if (round.closedAt && sortsBefore(round.dayKey, today)) {
-            dayOf(round.dayKey).workSessions.push_back(&round);
+            pastRounds.add(round.dayKey, round);
         } else {
             result.workSessions.push_back(round);
         }
     }
+    DayRuns<EveningReview> pastReviews;
     for (const EveningReview& review : snapshot.eveningReviews) {
         if (sortsBefore(review.dayKey, today)) {
-            dayOf(review.dayKey).eveningReviews.push_back(&review);
+            pastReviews.add(review.dayKey, review);
         } else {
             result.eveningReviews.push_back(review);
         }
     }
+    DayRuns<LifeEvent> pastLifeEvents;
     for (const LifeEvent& event : snapshot.lifeEvents) {
         if (sortsBefore(event.dayKey, today)) {
-            dayOf(event.dayKey).lifeEvents.push_back(&event);
+            pastLifeEvents.add(event.dayKey, event);
         } else {
             result.lifeEvents.push_back(event);
         }
     }
+    std::map<std::string, PastDay> days;
     for (const DailyArchive& archived : snapshot.archivedDays) {
         if (isDayKey(archived.dayKey)) {
-            dayOf(archived.dayKey).tasks =
+            days[archived.dayKey].tasks =
                 &archived.tasks; // a later entry for the day replaces an earlier one
         } else {
             result.archivedDays.push_back(archived);
@@ -166,6 +192,7 @@ SessionSnapshot SessionStore::archive(const SessionSnapshot& snapshot)
     }
     roundDays.seal();
     taskDays.seal();
+    DayRuns<WorldEvent> pastWorldEvents;
     for (const WorldEvent& event : snapshot.worldEvents) {
         std::string day;
         if (const std::string* round = event.sessionID ? roundDays.find(*event.sessionID) : nullptr) {
@@ -180,11 +207,15 @@ SessionSnapshot SessionStore::archive(const SessionSnapshot& snapshot)
             day = snapshot.dayKeyFor(event.date, calendar_);
         }
         if (sortsBefore(day, today)) {
-            dayOf(day).worldEvents.push_back(&event);
+            pastWorldEvents.add(std::move(day), event);
         } else {
             result.worldEvents.push_back(event);
         }
     }
+    pastRounds.seal([&](const std::string& key, auto run) { days[key].workSessions = run; });
+    pastReviews.seal([&](const std::string& key, auto run) { days[key].eveningReviews = run; });
+    pastLifeEvents.seal([&](const std::string& key, auto run) { days[key].lifeEvents = run; });
+    pastWorldEvents.seal([&](const std::string& key, auto run) { days[key].worldEvents = run; });
 
     if (!days.empty() && !fileSystem_->isDirectory(historyURL())) {
         fileSystem_->createDirectories(historyURL());
