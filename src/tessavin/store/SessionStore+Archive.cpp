@@ -144,30 +144,24 @@ SessionSnapshot SessionStore::archive(const SessionSnapshot& snapshot)
     // The result is the document without its past days. Its lists are rebuilt from the kept records,
     // so only those are copied; the past ones are only pointed at, in one run per day and list.
     SessionSnapshot result = snapshot.withoutHistory();
+    // Each record of a past day goes to its day's run, every other one stays in the result.
+    const auto split = [&](const auto& records, auto& past, auto& kept, auto isClosed) {
+        for (const auto& record : records) {
+            if (isClosed(record) && sortsBefore(record.dayKey, today)) {
+                past.add(record.dayKey, record);
+            } else {
+                kept.push_back(record);
+            }
+        }
+    };
+    const auto always = [](const auto&) { return true; };
     DayRuns<WorkSessionRecord> pastRounds;
-    for (const WorkSessionRecord& round : snapshot.workSessions) {
-        if (round.closedAt && sortsBefore(round.dayKey, today)) {
-            pastRounds.add(round.dayKey, round);
-        } else {
-            result.workSessions.push_back(round);
-        }
-    }
+    split(snapshot.workSessions, pastRounds, result.workSessions,
+          [](const WorkSessionRecord& round) { return round.closedAt.has_value(); });
     DayRuns<EveningReview> pastReviews;
-    for (const EveningReview& review : snapshot.eveningReviews) {
-        if (sortsBefore(review.dayKey, today)) {
-            pastReviews.add(review.dayKey, review);
-        } else {
-            result.eveningReviews.push_back(review);
-        }
-    }
+    split(snapshot.eveningReviews, pastReviews, result.eveningReviews, always);
     DayRuns<LifeEvent> pastLifeEvents;
-    for (const LifeEvent& event : snapshot.lifeEvents) {
-        if (sortsBefore(event.dayKey, today)) {
-            pastLifeEvents.add(event.dayKey, event);
-        } else {
-            result.lifeEvents.push_back(event);
-        }
-    }
+    split(snapshot.lifeEvents, pastLifeEvents, result.lifeEvents, always);
     std::map<std::string, PastDay> days;
     for (const DailyArchive& archived : snapshot.archivedDays) {
         if (isDayKey(archived.dayKey)) {
