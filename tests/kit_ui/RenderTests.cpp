@@ -153,3 +153,40 @@ TEST(Rendering, MonospacedDigitsTakeEqualRoom)
     EXPECT_DOUBLE_EQ(engine->layout("11:11", style, std::nullopt, std::nullopt)->size.width,
                      engine->layout("00:00", style, std::nullopt, std::nullopt)->size.width);
 }
+
+// A surface keeps blurred shadows from frame to frame; a layer of the same
+// size whose shape changed must get its own shadow, never the cached one.
+TEST(Rendering, ACachedShadowFollowsAChangedShapeOfTheSameSize)
+{
+    bool round = false;
+    ViewHost host(
+        [&] {
+            const Shape shape = round ? Shape::circle() : Shape::rectangle();
+            return shape.fill(Color::white())
+                .frame(60, 60)
+                .shadow(Color::black(0.8), 10, 0, 0)
+                .frame(120, 120);
+        },
+        Graphics::textEngine());
+    host.setSize({120, 120});
+    auto reused = Graphics::makeSurface({120, 120}, 2);
+    host.draw(reused->begin(Color::clear()));
+    reused->end();
+    const Color squareCorner = reused->image().pixelAt(28, 28);
+    host.draw(reused->begin(Color::clear())); // a second, cached frame draws the same
+    reused->end();
+    EXPECT_TRUE(near(reused->image().pixelAt(28, 28), squareCorner, 0.005));
+
+    round = true;
+    host.invalidate();
+    host.draw(reused->begin(Color::clear()));
+    reused->end();
+    auto fresh = Graphics::makeSurface({120, 120}, 2);
+    host.draw(fresh->begin(Color::clear()));
+    fresh->end();
+    for (const Point p : {Point{28, 28}, Point{26, 60}, Point{60, 95}, Point{40, 40}})
+        EXPECT_TRUE(near(reused->image().pixelAt(p.x, p.y), fresh->image().pixelAt(p.x, p.y), 0.005))
+            << p.x << "," << p.y;
+    EXPECT_FALSE(near(reused->image().pixelAt(28, 28), squareCorner, 0.05))
+        << "the circle's shadow is not the square's";
+}

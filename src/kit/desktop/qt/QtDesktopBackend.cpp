@@ -2,6 +2,7 @@
 
 #include "kit/desktop/KeyCodes.hpp"
 #include "kit/desktop/qt/QtFilePanels.hpp"
+#include "kit/desktop/qt/QtWindowWidget.hpp"
 #include "kit/ui/Graphics.hpp"
 #include "kit/ui/qt/QtCanvas.hpp"
 
@@ -11,6 +12,7 @@
 #include <QDesktopServices>
 #include <QUrl>
 #include <QGuiApplication>
+#include <QImage>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -136,7 +138,12 @@ class KitWidget final : public QWidget {
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
-        p.fillRect(rect(), qt::toQColor(window_.background()));
+        // The world its GPU context presented lies beneath the interface, in this one surface.
+        const QImage world = qt::worldFrame(*this);
+        if (world.isNull())
+            p.fillRect(rect(), qt::toQColor(window_.background()));
+        else
+            p.drawImage(QRectF(rect()), world);
         qt::QtCanvas canvas(p, &pool_);
         window_.host().draw(canvas);
     }
