@@ -198,6 +198,11 @@ const std::array<Island, 7>& islands()
 
 float terrainHeight(Float3 p)
 {
+    return std::max(islandHeight(p), DazirContinents::analyticHeight(p));
+}
+
+float islandHeight(Float3 p)
+{
     const float jitter = 1 + 0.13f * std::sin(31 * p.x + 17 * p.y) * std::cos(23 * p.z - 19 * p.y);
     // Every island's bump ends 0.024 below sea level, so the −0.027 start is never what remains: far from
     // every island the field is −0.024.
@@ -206,7 +211,7 @@ float terrainHeight(Float3 p)
         const float x = jitter * kit::length(p - island.center) / island.width;
         field = std::max(field, island.height * std::exp(-2.8f * x * x) - 0.024f);
     }
-    return std::max(field, DazirContinents::analyticHeight(p));
+    return field;
 }
 
 namespace {

@@ -106,6 +106,9 @@ const std::array<Island, 7>& islands();
 // Ground height at a unit direction (not normalised inside): the islands' field, never below −0.024 (each
 // island's bump sits 0.024 below sea level), or the continents where they are higher.
 float terrainHeight(kit::Float3 direction);
+// The seven islands' field alone, without the continents: what the authored world mesh is made from, the
+// same wherever it is built whatever the continent setting.
+float islandHeight(kit::Float3 direction);
 
 kit::Float3 lighthouseNormal();
 // The lantern's centre and the renderer's lantern light (not on the unit sphere).
