@@ -34,6 +34,12 @@ const dazir_content::Catalog& catalog()
     return made;
 }
 
+const DazirMesh& worldFile()
+{
+    static const DazirMesh read = DazirAssetLoader::parseWorld(fileBytes("dazir-world.oceanmesh"));
+    return read;
+}
+
 Float3 anchorOf(const CatalogAsset& asset)
 {
     return {asset.anchor[0], asset.anchor[1], asset.anchor[2]};
@@ -128,18 +134,28 @@ TEST(DazirContentTest, AssetsStandOnTheGroundAndFloatOverDeepWater)
     }
 }
 
-TEST(DazirContentTest, EchoFloatsHangOverWaterApartFromOneAnother)
+// Every place of the bay, at every jitter, hangs its float over open water outside the coastal boxes of the
+// world mesh as shipped; no two floats come within 0.009.
+TEST(DazirContentTest, EchoFloatsHangOverWaterOutsideTheCoastsApartFromOneAnother)
 {
     const auto layout = DazirEchoLayout::make(dazir_content::makeEchoLayout());
     ASSERT_TRUE(layout);
     EXPECT_GE(layout->days().size(), 3u * 365);
+    const auto coasts = DazirEcosystemMotion::makeCoastalBounds(worldFile().vertices, worldFile().indices);
+    ASSERT_FALSE(coasts.empty());
     std::vector<Float3> anchors;
     for (std::size_t day = 0; day < layout->days().size(); ++day) {
         for (int ordinal = 0; ordinal < 6; ++ordinal) {
-            const auto placement = layout->placement({static_cast<std::int64_t>(day), ordinal, 0.5});
-            ASSERT_TRUE(placement);
-            ASSERT_LT(DazirGeometry::terrainHeight(placement->anchor), -0.012f);
-            anchors.push_back(placement->anchor);
+            for (const double jitter : {0.0, 0.5, 1.0}) {
+                const auto placement = layout->placement({static_cast<std::int64_t>(day), ordinal, jitter});
+                ASSERT_TRUE(placement);
+                ASSERT_LT(DazirGeometry::terrainHeight(placement->anchor), -0.012f);
+                ASSERT_TRUE(dazir_content::hangsOverOpenWater(placement->anchor, coasts))
+                    << day << " " << ordinal;
+                if (jitter == 0.5) {
+                    anchors.push_back(placement->anchor);
+                }
+            }
         }
     }
     // Sorted by one coordinate, only neighbours within 0.009 along it need the full distance.
@@ -149,12 +165,6 @@ TEST(DazirContentTest, EchoFloatsHangOverWaterApartFromOneAnother)
             ASSERT_GE(kit::length(anchors[j] - anchors[i]), 0.009f) << i << " " << j;
         }
     }
-}
-
-const DazirMesh& worldFile()
-{
-    static const DazirMesh read = DazirAssetLoader::parseWorld(fileBytes("dazir-world.oceanmesh"));
-    return read;
 }
 
 TEST(DazirContentTest, TheWorldMeshIsTheSameEachRunPassesItsReaderAndHoldsTheVentAndLanes)
