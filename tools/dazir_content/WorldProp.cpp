@@ -215,27 +215,6 @@ void addBoulder(Builder& builder, const WorldProp& prop)
     }
 }
 
-void addRuin(Builder& builder, const WorldProp& prop)
-{
-    struct Piece {
-        Float3 offset;
-        Float3 size;
-    };
-    static constexpr Piece blocks[] = {
-        {{0, 0.005f, 0}, {0.14f, 0.018f, 0.1f}},               // plinth
-        {{-0.052f, 0.063f, 0}, {0.018f, 0.115f, 0.024f}},      // tall pillar
-        {{0.05f, 0.048f, 0}, {0.021f, 0.082f, 0.026f}},        // short pillar
-        {{-0.017f, 0.115f, 0}, {0.09f, 0.018f, 0.03f}},        // lintel
-        {{0.06f, 0.009f, -0.054f}, {0.035f, 0.014f, 0.021f}},  // fallen block
-        {{-0.048f, 0.026f, -0.06f}, {0.043f, 0.028f, 0.022f}}, // rubble block
-    };
-    const SurfaceFrame frame = SurfaceFrame::at(kit::normalize(prop.foot));
-    for (const Piece& piece : blocks) {
-        builder.addBox(prop.foot + frame.apply(piece.offset * prop.size), piece.size * prop.size, frame,
-                       {0.55f, 0.57f, 0.51f}, 2, 0, prop.foot);
-    }
-}
-
 void addLighthouse(Builder& builder, const WorldProp& prop)
 {
     const Float3 up = kit::normalize(prop.top - prop.foot);
@@ -361,7 +340,7 @@ void addWorldProp(Builder& builder, const WorldProp& prop)
         addBoulder(builder, prop);
         break;
     case WorldProp::Kind::ruin:
-        addRuin(builder, prop);
+        builder.addRuin(prop.foot, SurfaceFrame::at(kit::normalize(prop.foot)), prop.size, prop.foot);
         break;
     case WorldProp::Kind::lighthouse:
         addLighthouse(builder, prop);
