@@ -2,7 +2,6 @@
 
 #include "WorldMeshContent.hpp"
 
-#include "velmora/world/DazirContinents.hpp"
 #include "velmora/world/DazirGeometry.hpp"
 
 #include <algorithm>
@@ -43,18 +42,6 @@ std::vector<std::vector<float>> dayRows(int days)
         ++row;
     }
     return rows;
-}
-
-// The continents' ground whatever the setting, so the layout is the same wherever it is made.
-float continentGround(Float3 d)
-{
-    float best = -1;
-    for (const auto& continent : velmora::DazirContinents::continents()) {
-        if (const auto tangent = velmora::DazirContinents::tangentPoint(continent, d)) {
-            best = std::max(best, velmora::DazirContinents::field(continent, *tangent).height);
-        }
-    }
-    return best;
 }
 
 bool allOverOpenWater(const DazirEchoLayout& layout,
@@ -108,7 +95,7 @@ DazirEchoLayout::Table makeEchoLayout(int days)
 bool hangsOverOpenWater(Float3 anchor, std::span<const velmora::DazirEcosystemMotion::Bounds> coasts)
 {
     const Float3 d = kit::normalize(anchor);
-    if (worldGroundHeight(d) > -0.012f || continentGround(d) > -0.012f) {
+    if (groundWithContinents(d) > -0.012f) {
         return false;
     }
     return std::none_of(coasts.begin(), coasts.end(), [&](const velmora::DazirEcosystemMotion::Bounds& box) {

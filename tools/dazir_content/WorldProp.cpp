@@ -2,6 +2,7 @@
 
 #include "MeshWinding.hpp"
 
+#include "velmora/world/DazirContinents.hpp"
 #include "velmora/world/IslandVolcanoGeometry.hpp"
 
 #include <algorithm>
@@ -319,6 +320,11 @@ float isletHeight(Float3 d)
 float worldGroundHeight(Float3 d)
 {
     return std::max(velmora::DazirGeometry::islandHeight(d), isletHeight(d));
+}
+
+float groundWithContinents(Float3 d)
+{
+    return std::max(worldGroundHeight(d), velmora::DazirContinents::layoutHeight(d));
 }
 
 std::vector<WorldProp> planWorldProps()

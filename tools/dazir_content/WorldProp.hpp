@@ -44,5 +44,9 @@ kit::Float3 isletCenter();
 float isletHeight(kit::Float3 direction);
 // The authored ground: the seven islands' field or the islet, whichever is higher.
 float worldGroundHeight(kit::Float3 direction);
+// The authored ground raised by the continents, whatever the continent setting where the tool runs: what
+// the catalog stands on and what the echo bay keeps clear of. Where the continents are shown it is the
+// renderer's `terrainHeight` (plus the islet).
+float groundWithContinents(kit::Float3 direction);
 
 } // namespace dazir_content

@@ -111,13 +111,14 @@ TEST(DazirContentTest, LevelsBoundsAndRoles)
     }
 }
 
+// The catalog stands on the ground with its continents whatever the setting where it was made.
 TEST(DazirContentTest, AssetsStandOnTheGroundAndFloatOverDeepWater)
 {
     for (const CatalogAsset& asset : catalog().manifest.assets) {
         const Float3 anchor = anchorOf(asset);
         const Float3 d = kit::normalize(anchor);
         if (asset.zone == "land") {
-            EXPECT_NEAR(kit::length(anchor), 1 + DazirGeometry::terrainHeight(d), 0.002) << asset.id;
+            EXPECT_NEAR(kit::length(anchor), 1 + dazir_content::groundWithContinents(d), 0.002) << asset.id;
             // The mesh's foot is at the anchor.
             EXPECT_NEAR(asset.lods[0].bounds[0][2], 0, 1e-4) << asset.id;
         }
@@ -128,7 +129,7 @@ TEST(DazirContentTest, AssetsStandOnTheGroundAndFloatOverDeepWater)
                 const float a = 6.2831853f * static_cast<float>(k) / 24;
                 const Float3 p = kit::normalize(
                     d + (frame.tangent * std::cos(a) + frame.bitangent * 0.66f * std::sin(a)) * path);
-                ASSERT_LT(DazirGeometry::terrainHeight(p), -0.012f) << asset.id;
+                ASSERT_LT(dazir_content::groundWithContinents(p), -0.012f) << asset.id;
             }
         }
     }
