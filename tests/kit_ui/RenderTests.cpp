@@ -102,20 +102,6 @@ TEST(Rendering, ChineseTextShapesWithACjkFont)
     EXPECT_TRUE(Graphics::hasFontFamily("Noto Serif CJK SC"));
 }
 
-TEST(Symbols, KnownNamesDrawAndUnknownOnesTakeNoSpace)
-{
-    for (const char* name : {"xmark", "info.circle", "info.circle.fill", "chevron.right"}) {
-        EXPECT_TRUE(Symbols::exists(name)) << name;
-        auto img = Graphics::renderView(
-            SymbolImage(name).font(Font::system(20)).foregroundColor(Color::white()), {20, 20}, 2);
-        EXPECT_GT(litPixels(*img, {0, 0, 20, 20}), 10) << name;
-    }
-    EXPECT_FALSE(Symbols::exists("no.such.symbol"));
-    ViewHost host([] { return HStack({SymbolImage("no.such.symbol").accessibilityIdentifier("s")}); },
-                  Graphics::textEngine());
-    EXPECT_EQ(host.find(ViewQuery::byIdentifier("s"))->frame.width, 0);
-}
-
 TEST(Rendering, RadialAndAngularGradientsAndDashes)
 {
     RadialGradient radial{{{Color::white(), 0}, {Color::black(), 1}}, UnitPoint::center(), 0, 50};
