@@ -108,6 +108,8 @@ class Node {
     virtual void hoverChanged(const Element&, bool) const {}
     virtual const KeyboardShortcut* shortcut() const { return nullptr; }
     virtual bool isFocusable() const { return false; }
+    // Whether Tab stops here: text views, and the controls that work by keys.
+    virtual bool joinsTabOrder(const Element& e) const { return acceptsText(e); }
     virtual bool handleKey(const Element&, const KeyEvent&, ViewHost&) const { return false; }
     virtual bool handleKeyUp(const Element&, const KeyEvent&, ViewHost&) const { return false; }
     // Takes keys when nothing in the window has focus (a window's own key view).
