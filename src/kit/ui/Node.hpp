@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/ui/Cursor.hpp"
 #include "kit/ui/Environment.hpp"
 #include "kit/ui/Geometry.hpp"
 #include "kit/ui/View.hpp"
@@ -8,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -129,6 +131,8 @@ class Node {
     virtual bool takesSecondaryClick(const Element&) const { return false; }
     virtual void secondaryClick(const Element&, Point, ViewHost&) const {}
     virtual bool tracksHoverLocation() const { return false; }
+    // The pointer's look over this view; absent: as the view around it says.
+    virtual std::optional<CursorShape> cursor(const Element&) const { return std::nullopt; }
     virtual void hoverMoved(const Element&, std::optional<Point>) const {}
     virtual void scroll(const Element&, double, double, ViewHost&) const {}
     virtual bool isScrollable() const { return false; }

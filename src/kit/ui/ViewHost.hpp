@@ -97,6 +97,14 @@ class ViewHost {
     // Pointer and keyboard input, in window points.
     void pointerMoved(Point p);
     void pointerExited();
+    // The pointer's look at a point: the innermost view under it that sets one,
+    // else the arrow. Told to the observer whenever the pointer's look changes.
+    CursorShape cursorAt(Point p);
+    CursorShape currentCursor() const { return cursor_; }
+    void setCursorObserver(std::function<void(CursorShape)> observer)
+    {
+        cursorObserver_ = std::move(observer);
+    }
     // A press; `clickCount` 2 for the second press of a double click.
     void pointerPressed(Point p, int clickCount = 1);
     void pointerReleased(Point p);
@@ -283,6 +291,9 @@ class ViewHost {
     // The tree that takes input: the front-most modal's, or the window's.
     const Element* inputRoot() const { return modals_.empty() ? root_.get() : &modals_.back()->root; }
     std::function<void()> popoverObserver_;
+    void updateCursor();
+    CursorShape cursor_ = CursorShape::arrow;
+    std::function<void(CursorShape)> cursorObserver_;
 
     std::uint64_t pressedKey_ = 0;    // shown pressed: tracked and under the pointer
     std::uint64_t trackedKey_ = 0;    // took the press; takes the release
