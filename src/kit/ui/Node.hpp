@@ -136,6 +136,10 @@ class Node {
     virtual void hoverMoved(const Element&, std::optional<Point>) const {}
     virtual void scroll(const Element&, double, double, ViewHost&) const {}
     virtual bool isScrollable() const { return false; }
+    // Scrolls so `target` (window points, inside this scrollable view) shows:
+    // with `anchor`, that point of the target lines up with the same point of
+    // the view; without, by the least movement that shows it.
+    virtual void scrollToReveal(const Element&, const Rect&, std::optional<UnitPoint>, ViewHost&) const {}
     // Whether only points inside the frame reach the children (clips, scroll views).
     virtual bool clipsContent() const { return isScrollable(); }
     virtual double presentedOpacity(const Element&, ViewHost&) const { return 1; }

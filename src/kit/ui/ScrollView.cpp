@@ -60,6 +60,26 @@ class ScrollNode final : public Node {
         host.stateChanged(e.key);
     }
 
+    void scrollToReveal(const Element& e, const Rect& target, std::optional<UnitPoint> anchor,
+                        ViewHost& host) const override
+    {
+        const bool vertical = axis == Axis::vertical;
+        const double start = vertical ? target.y - e.frame.y : target.x - e.frame.x;
+        const double length = vertical ? target.height : target.width;
+        const double visible = vertical ? e.frame.height : e.frame.width;
+        double delta = 0;
+        if (anchor) {
+            const double a = vertical ? anchor->y : anchor->x;
+            delta = (start + a * length) - a * visible;
+        } else if (start < 0 || length > visible) {
+            delta = start;
+        } else if (start + length > visible) {
+            delta = start + length - visible;
+        }
+        if (delta != 0)
+            scroll(e, vertical ? 0 : delta, vertical ? delta : 0, host);
+    }
+
     // The keyboard scrolls a focused scroll view (or one holding the focused
     // view, when that view leaves the key alone): arrows by a line, Page Up/Down
     // and Space by a page less a line, Home/End to the ends.

@@ -148,6 +148,9 @@ class ViewHost {
     // Moves focus to the next (or previous) view that takes focus, in the
     // order they appear, wrapping round; as Tab and Shift-Tab do.
     bool moveFocus(bool forward);
+    // Scrolls the scroll views around the view with explicit identity `id`
+    // (found inside the view `within`) so it shows. False when there is none.
+    bool scrollTo(std::uint64_t within, const std::string& id, std::optional<UnitPoint> anchor);
 
     // Queries for tests and the acceptance mode.
     std::vector<ViewInfo> findAll(const ViewQuery& query);
