@@ -5,11 +5,14 @@
 #include "kit/ui/Symbols.hpp"
 #include "kit/ui/ViewHost.hpp"
 
+#include "kit_ui/LitPixels.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 using namespace kit;
+using kit_test::litPixels;
 
 namespace {
 
@@ -75,16 +78,6 @@ const char* const applicationSymbols[] = {"arrow.counterclockwise",
                                           "waveform.path.ecg",
                                           "wind",
                                           "xmark"};
-
-int litPixels(const Image& img, Rect r)
-{
-    int n = 0;
-    for (double y = r.y; y < r.maxY(); y += 0.5)
-        for (double x = r.x; x < r.maxX(); x += 0.5)
-            if (img.pixelAt(x, y).alpha > 0.3)
-                ++n;
-    return n;
-}
 
 std::shared_ptr<Image> renderSymbol(const std::string& name)
 {

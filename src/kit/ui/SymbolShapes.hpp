@@ -120,6 +120,28 @@ inline SymbolLayer discWithHole(const Path& mark)
     return fill(std::move(p), false, FillRule::evenOdd);
 }
 
+inline Path drop()
+{
+    Path p;
+    p.moveTo({0.5, 0.08});
+    p.cubicTo({0.62, 0.3}, {0.8, 0.45}, {0.8, 0.64});
+    p.cubicTo({0.8, 0.82}, {0.66, 0.93}, {0.5, 0.93});
+    p.cubicTo({0.34, 0.93}, {0.2, 0.82}, {0.2, 0.64});
+    p.cubicTo({0.2, 0.45}, {0.38, 0.3}, {0.5, 0.08});
+    p.close();
+    return p;
+}
+
+inline Path leaf()
+{
+    Path p;
+    p.moveTo({0.16, 0.86});
+    p.cubicTo({0.12, 0.4}, {0.45, 0.14}, {0.88, 0.12});
+    p.cubicTo({0.9, 0.56}, {0.6, 0.88}, {0.16, 0.86});
+    p.close();
+    return p;
+}
+
 using Table = std::map<std::string, SymbolGlyph>;
 
 // Each adds its family of drawings to the table.

@@ -39,16 +39,6 @@ SymbolGlyph cupAndSaucer(bool filled)
     return g;
 }
 
-Path leafOutline()
-{
-    Path p;
-    p.moveTo({0.16, 0.86});
-    p.cubicTo({0.12, 0.4}, {0.45, 0.14}, {0.88, 0.12});
-    p.cubicTo({0.9, 0.56}, {0.6, 0.88}, {0.16, 0.86});
-    p.close();
-    return p;
-}
-
 // A thin crescent as a stroked outline: the outer arc and an inner arc meeting at its horns.
 Path crescentOutline()
 {
@@ -142,21 +132,12 @@ void addNature(Table& t)
         t["wind"] = {
             {stroke(std::move(p)), stroke(std::move(q)), stroke(line({{0.08, 0.74}, {0.46, 0.74}}), true)}};
     }
-    {
-        Path p;
-        p.moveTo({0.5, 0.08});
-        p.cubicTo({0.62, 0.3}, {0.8, 0.45}, {0.8, 0.64});
-        p.cubicTo({0.8, 0.82}, {0.66, 0.93}, {0.5, 0.93});
-        p.cubicTo({0.34, 0.93}, {0.2, 0.82}, {0.2, 0.64});
-        p.cubicTo({0.2, 0.45}, {0.38, 0.3}, {0.5, 0.08});
-        p.close();
-        t["drop"] = {{stroke(std::move(p))}};
-    }
-    t["leaf"] = {{stroke(leafOutline()), stroke(line({{0.2, 0.82}, {0.62, 0.4}}), true, 0.6)}};
+    t["drop"] = {{stroke(drop())}};
+    t["leaf"] = {{stroke(leaf()), stroke(line({{0.2, 0.82}, {0.62, 0.4}}), true, 0.6)}};
     {
         const Transform small = Transform::scaling(0.5, 0.5).then(Transform::translation(0.25, 0.25));
         t["leaf.arrow.triangle.circlepath"] = {
-            {fill(leafOutline().transformed(small)), stroke(arc(0.5, 0.5, 0.42, -pi * 0.9, -pi * 0.2)),
+            {fill(leaf().transformed(small)), stroke(arc(0.5, 0.5, 0.42, -pi * 0.9, -pi * 0.2)),
              stroke(arc(0.5, 0.5, 0.42, pi * 0.1, pi * 0.8)), fill(arrowHead({0.82, 0.28}, pi * 0.3, 0.14)),
              fill(arrowHead({0.18, 0.72}, pi * 1.3, 0.14))}};
     }

@@ -85,28 +85,6 @@ Path cloud()
     return p;
 }
 
-Path drop()
-{
-    Path p;
-    p.moveTo({0.5, 0.08});
-    p.cubicTo({0.62, 0.3}, {0.8, 0.45}, {0.8, 0.64});
-    p.cubicTo({0.8, 0.82}, {0.66, 0.93}, {0.5, 0.93});
-    p.cubicTo({0.34, 0.93}, {0.2, 0.82}, {0.2, 0.64});
-    p.cubicTo({0.2, 0.45}, {0.38, 0.3}, {0.5, 0.08});
-    p.close();
-    return p;
-}
-
-Path leaf()
-{
-    Path p;
-    p.moveTo({0.16, 0.86});
-    p.cubicTo({0.12, 0.4}, {0.45, 0.14}, {0.88, 0.12});
-    p.cubicTo({0.9, 0.56}, {0.6, 0.88}, {0.16, 0.86});
-    p.close();
-    return p;
-}
-
 Path heart()
 {
     Path p;
