@@ -5,9 +5,12 @@
 #include "kit/ui/Text.hpp"
 #include "kit/ui/ViewHost.hpp"
 
+#include "kit_ui/LitPixels.hpp"
+
 #include <gtest/gtest.h>
 
 using namespace kit;
+using kit_test::litPixels;
 
 namespace {
 
@@ -15,16 +18,6 @@ bool near(Color a, Color b, double tol = 0.02)
 {
     return std::abs(a.red - b.red) <= tol && std::abs(a.green - b.green) <= tol &&
            std::abs(a.blue - b.blue) <= tol && std::abs(a.alpha - b.alpha) <= tol;
-}
-
-int litPixels(const Image& img, Rect r)
-{
-    int n = 0;
-    for (double y = r.y; y < r.maxY(); y += 0.5)
-        for (double x = r.x; x < r.maxX(); x += 0.5)
-            if (img.pixelAt(x, y).alpha > 0.3)
-                ++n;
-    return n;
 }
 
 } // namespace
@@ -100,20 +93,6 @@ TEST(Rendering, ChineseTextShapesWithACjkFont)
     EXPECT_GT(dark, 60);
     EXPECT_TRUE(Graphics::hasFontFamily("Noto Sans CJK SC"));
     EXPECT_TRUE(Graphics::hasFontFamily("Noto Serif CJK SC"));
-}
-
-TEST(Symbols, KnownNamesDrawAndUnknownOnesTakeNoSpace)
-{
-    for (const char* name : {"xmark", "info.circle", "info.circle.fill", "chevron.right"}) {
-        EXPECT_TRUE(Symbols::exists(name)) << name;
-        auto img = Graphics::renderView(
-            SymbolImage(name).font(Font::system(20)).foregroundColor(Color::white()), {20, 20}, 2);
-        EXPECT_GT(litPixels(*img, {0, 0, 20, 20}), 10) << name;
-    }
-    EXPECT_FALSE(Symbols::exists("no.such.symbol"));
-    ViewHost host([] { return HStack({SymbolImage("no.such.symbol").accessibilityIdentifier("s")}); },
-                  Graphics::textEngine());
-    EXPECT_EQ(host.find(ViewQuery::byIdentifier("s"))->frame.width, 0);
 }
 
 TEST(Rendering, RadialAndAngularGradientsAndDashes)
