@@ -17,6 +17,23 @@ std::filesystem::path MuseBridgeExecutable::expandingHome(std::string_view path,
     return std::filesystem::path(path);
 }
 
+std::string MuseBridgeExecutable::configuredPath(const kit::Environment& environment,
+                                                 const kit::Defaults& defaults)
+{
+    if (auto value = environment.value(environmentVariable)) {
+        return *value;
+    }
+    if (auto stored = defaults.stringValue(preferenceKey)) {
+        return *stored;
+    }
+    return (environment.dataHome() / "Velmora" / "RuriRiride" / "RuriRiride").string();
+}
+
+bool MuseBridgeExecutable::isUsable(std::string_view path, const kit::Environment& environment)
+{
+    return !problem(expandingHome(path, environment));
+}
+
 std::optional<std::string> MuseBridgeExecutable::problem(const std::filesystem::path& path)
 {
     if (path.empty() || !path.is_absolute()) {

@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <thread>
 
+#include "kit/foundation/Defaults.hpp"
+#include "kit_foundation/TemporaryFolder.hpp"
 #include "velmora/headband/MuseBridgeExecutable.hpp"
 
 namespace {
@@ -246,6 +248,25 @@ TEST(MuseBridgeExecutable, ExpandsALeadingTildeOnly)
     EXPECT_EQ(velmora::MuseBridgeExecutable::expandingHome("~", environment), "/home/ada");
     EXPECT_EQ(velmora::MuseBridgeExecutable::expandingHome("/a/~/b", environment), "/a/~/b");
     EXPECT_EQ(velmora::MuseBridgeExecutable::expandingHome("~ada/b", environment), "~ada/b");
+}
+
+TEST(MuseBridgeExecutable, TheEnvironmentThenThePreferenceThenTheDataFolderNameTheBridge)
+{
+    testing_support::TemporaryFolder folder;
+    kit::Defaults defaults("org.sorelle.test", folder.path());
+    kit::Environment empty(kit::Environment::Variables{{"HOME", "/home/ada"}, {"VELMORA_MUSE_BRIDGE", ""}});
+    defaults.setString("ruriRiridePath", bridge);
+    EXPECT_EQ(velmora::MuseBridgeExecutable::configuredPath(empty, defaults), "");
+    EXPECT_FALSE(velmora::MuseBridgeExecutable::isUsable("", empty));
+    kit::Environment plain(kit::Environment::Variables{{"HOME", "/home/ada"}});
+    EXPECT_EQ(velmora::MuseBridgeExecutable::configuredPath(plain, defaults), bridge);
+    EXPECT_TRUE(velmora::MuseBridgeExecutable::isUsable(bridge, plain));
+    defaults.remove("ruriRiridePath");
+    EXPECT_EQ(velmora::MuseBridgeExecutable::configuredPath(plain, defaults),
+              "/home/ada/.local/share/Velmora/RuriRiride/RuriRiride");
+    auto home = std::filesystem::path(bridge).parent_path();
+    kit::Environment atHome(kit::Environment::Variables{{"HOME", home.string()}});
+    EXPECT_TRUE(velmora::MuseBridgeExecutable::isUsable("~/fake_muse_bridge", atHome));
 }
 
 } // namespace
