@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/LoopbackListener.hpp"
+
 #include <algorithm>
 #include <arpa/inet.h>
 #include <atomic>
@@ -94,24 +96,9 @@ class LoopbackHttpServer {
     explicit LoopbackHttpServer(Handler handler, std::chrono::seconds lifetime = std::chrono::seconds(60))
         : handler_(std::move(handler)), deadline_(std::chrono::steady_clock::now() + lifetime)
     {
-        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (listener_ < 0) {
-            throw std::runtime_error("socket failed");
-        }
-        int yes = 1;
-        ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        address.sin_port = 0;
-        if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
-            ::listen(listener_, 16) != 0) {
-            ::close(listener_);
-            throw std::runtime_error("bind/listen failed");
-        }
-        socklen_t length = sizeof(address);
-        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
-        port_ = ntohs(address.sin_port);
+        const auto listener = LoopbackListener::open(16);
+        listener_ = listener.descriptor;
+        port_ = listener.port;
         thread_ = std::thread([this] { serve(); });
     }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/LoopbackListener.hpp"
+
 #include <arpa/inet.h>
 #include <atomic>
 #include <memory>
@@ -43,17 +45,9 @@ class LoopbackTlsServer {
         X509_free(certificate);
         EVP_PKEY_free(key);
 
-        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
-            ::listen(listener_, 4) != 0) {
-            throw std::runtime_error("bind/listen failed");
-        }
-        socklen_t length = sizeof(address);
-        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
-        port_ = ntohs(address.sin_port);
+        const auto listener = LoopbackListener::open(4);
+        listener_ = listener.descriptor;
+        port_ = listener.port;
         thread_ = std::thread([this] { serve(); });
     }
     LoopbackTlsServer(const LoopbackTlsServer&) = delete;
