@@ -131,9 +131,10 @@ TEST_F(Gallery, ThemeAndHues)
 TEST_F(Gallery, Buttons)
 {
     for (bool prominent : {true, false})
-        for (auto [state, act, disabled] :
+        for (auto [state, act, isDisabled] :
              {std::tuple{"normal", Act::none, false}, std::tuple{"pressed", Act::press, false},
               std::tuple{"disabled", Act::none, true}}) {
+            const bool disabled = isDisabled; // a structured binding cannot be captured by clang 14
             shoot(
                 std::string("button-") + (prominent ? "prominent-" : "quiet-") + state,
                 [prominent, disabled] {
