@@ -47,7 +47,10 @@ void save(QtStage& stage, const std::string& name)
 void shoot(const std::string& name, const std::function<View(bool chinese)>& control)
 {
     for (const bool chinese : {true, false})
-        for (const auto& [look, lookName] : looks) {
+        for (const auto& entry : looks) {
+            // Plain copies, not structured bindings: clang 14 cannot capture those.
+            const auto look = entry.first;
+            const auto& lookName = entry.second;
             QtStage stage(
                 [&] {
                     return control(chinese)
