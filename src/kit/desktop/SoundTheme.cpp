@@ -51,9 +51,8 @@ class CanberraSoundTheme final : public SoundTheme {
         if (context_ != nullptr) {
             destroy_(context_);
         }
-        if (library_ != nullptr) {
-            ::dlclose(library_);
-        }
+        // The library stays loaded for the life of the process: it loads its own output plug-ins and
+        // keeps per-process state that unloading would leave dangling.
     }
 
   private:

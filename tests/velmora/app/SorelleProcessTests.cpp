@@ -111,7 +111,7 @@ TEST(SorelleProcess, EachTerminationSignalSavesAndEndsNormally)
         const int status = child.terminate(signal);
         ASSERT_NE(status, -1);
         EXPECT_TRUE(WIFEXITED(status)) << "signal " << signal << ": " << contents(home / "log.txt");
-        EXPECT_EQ(WEXITSTATUS(status), 0);
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "signal " << signal << ": " << contents(home / "log.txt");
         EXPECT_NE(contents(record).find("\"phase\""), std::string::npos);
     }
 }

@@ -351,7 +351,8 @@ TEST(KeepsakeGLBTest, ScenesRootsAndTheWalk)
          "malformed GLB: scene index out of range"},
         {"empty scenes fall back", [&] { return withScenes([](Json& j) { j["scenes"] = Json::array(); }); },
          "ok"},
-        {"scene without nodes", [&] { return withScenes([](Json& j) { j["scenes"] = {Json::object()}; }); },
+        {"scene without nodes",
+         [&] { return withScenes([](Json& j) { j["scenes"] = Json::array({Json::object()}); }); },
          "GLB has no triangle geometry"},
         {"node twice in the scene",
          [&] { return withScenes([](Json& j) {
@@ -504,7 +505,8 @@ std::vector<std::uint8_t> texturedModel(const std::vector<std::uint8_t>& image, 
     if (mime != nullptr) {
         imageJson["mimeType"] = mime;
     }
-    glb.json["images"] = {imageJson};
+    // Spelled out: a braced single json value is copied, not wrapped in an array, by some compilers.
+    glb.json["images"] = Json::array({imageJson});
     glb.addNode({{"mesh", mesh}});
     return glb.bytes();
 }
