@@ -96,9 +96,7 @@ void AppModel::installReactions()
         defaults_->setString("recoveryChoice", recoveryChoice.get());
         syncCompanion(false);
     });
-    // The reactions of these two that steer the headband and the world input come with the feedback gate.
-    storeOnChange(useMuse, "useMuse");
-    storeOnChange(worldInputPolicy, "worldInputPolicy");
+    installFeedbackObservers();
 
     storeOnChange(worldAutonomous, "worldAutonomous");
     storeOnChange(reducedMotion, "reducedMotion");

@@ -84,6 +84,7 @@ AppModel::AppModel(Environment environment)
       calendar_(*environment.calendar), defaults_(environment.defaults),
       randomWord_(std::move(environment.randomWord)), writerEnvironment_(std::move(environment.writer)),
       systemEvents_(std::move(environment.systemEvents)), startTimer_(std::move(environment.startTimer)),
+      systemReducesMotion_(std::move(environment.systemReducesMotion)),
       subsystems_(std::move(environment.subsystems)),
       engine_(tessavin::SessionSnapshot(wallClock_->now(), calendar_), calendar_),
       worldDirector_(0, launchLimits()), recordURL_(environment.recordURL),
@@ -168,13 +169,7 @@ void AppModel::resetCloudDebug()
 void AppModel::updateWorld(double)
 {
 }
-void AppModel::updateAuroraFeedback()
-{
-}
 void AppModel::updateAudio()
-{
-}
-void AppModel::syncFeedbackCondition()
 {
 }
 void AppModel::syncCompanion(bool)

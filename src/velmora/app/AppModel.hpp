@@ -10,19 +10,25 @@
 #include "tessavin/records/EveningReviewDraft.hpp"
 #include "tessavin/records/LifeEvent.hpp"
 #include "tessavin/store/SessionStore.hpp"
+#include "tessavin/world/AuroraFeedbackState.hpp"
+#include "tessavin/world/AuroraInputBlend.hpp"
 #include "tessavin/world/EyeDimScope.hpp"
+#include "tessavin/world/WorkingAuroraRound.hpp"
 #include "tessavin/world/WorldAwakeContinuity.hpp"
 #include "tessavin/world/WorldDirector.hpp"
 #include "tessavin/world/WorldEcosystemState.hpp"
 #include "tessavin/world/WorldFeedbackGate.hpp"
 #include "tessavin/world/WorldInputPolicy.hpp"
+#include "tessavin/world/WorldInputSnapshot.hpp"
 #include "velmora/SessionWriter.hpp"
 #include "velmora/audio/AmbientSoundscape.hpp"
 #include "velmora/app/AppSubsystems.hpp"
+#include "velmora/app/AuroraSceneSettings.hpp"
 #include "velmora/app/FocusProtectionRules.hpp"
 #include "velmora/app/ModelValue.hpp"
 #include "velmora/app/RecordRetryRoute.hpp"
 #include "velmora/app/RestBreathingStyle.hpp"
+#include "velmora/app/SensorMode.hpp"
 #include "velmora/shell/RestPostponeMark.hpp"
 #include "velmora/world/WorldCatalogSettings.hpp"
 
@@ -62,6 +68,8 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
         AppSubsystems subsystems;
         /// Installs the repeating main timer (interval, tolerance, block); none in tests, which tick by hand.
         std::function<void(double, double, std::function<void()>)> startTimer;
+        /// The desktop's reduce-motion setting; off when nothing answers.
+        std::function<bool()> systemReducesMotion;
     };
 
     /// Builds the model and runs the launch sequence.
@@ -150,6 +158,16 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
     ModelValue<double> auroraLayers{willChange, 0.75};
     ModelValue<double> auroraRays{willChange, 0.5};
     ModelValue<double> auroraIntensity{willChange, 1};
+    ModelValue<tessavin::AuroraFeedbackState> auroraFeedback{willChange, {}};
+    ModelValue<tessavin::WorldInputSnapshot> worldInput{willChange, {}};
+
+    // Previews and the demo sensor (never stored) ------------------------------------------------------
+    ModelValue<bool> auroraManual{willChange, false};
+    ModelValue<bool> auroraPreview{willChange, false};
+    ModelValue<bool> eyeDimPreview{willChange, false};
+    ModelValue<bool> previewEvolution{willChange, false};
+    ModelValue<bool> worldInputPreview{willChange, false};
+    ModelValue<SensorMode> sensorMode{willChange, SensorMode::off};
 
     // Sound, review, protection and record ------------------------------------------------------------
     ModelValue<bool> soundEnabled{willChange, false};
@@ -215,6 +233,28 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
     void saveBeforeExit(std::function<void(std::optional<std::string>)> reply);
     /// The user kept the application running after a failed final save: tick and saving resume.
     void cancelExit();
+
+    // Feedback gate and aurora ------------------------------------------------------------------------
+    /// Which body signals may drive the world now, rebuilt from the settings and the headband's state.
+    tessavin::WorldFeedbackGate feedbackGate() const;
+    /// The headband switch is on and the headband is connected or recovering.
+    bool museInUse() const;
+    /// Hands the gate's condition to the session engine when it differs from the last one handed over.
+    void syncFeedbackCondition();
+    std::vector<tessavin::WorldFeedbackSource> worldFeedbackSources() const;
+    struct AuroraTarget {
+        tessavin::AuroraInputBlend::Input input = tessavin::AuroraInputBlend::Input::off;
+        tessavin::AuroraResponse response;
+    };
+    AuroraTarget auroraTarget() const;
+    AuroraSceneSettings auroraScene() const;
+    /// The once-a-second step of the aurora tracker and blend.
+    void updateAuroraFeedback();
+    /// Explains what the aurora follows now (the developer lab shows it).
+    std::string auroraInputLabel() const;
+    /// Names the preview that is running, if any.
+    std::optional<std::string> activePreviewLabel() const;
+    void endPreviews();
 
     // Tick and system events --------------------------------------------------------------------------
     void tick();
@@ -284,14 +324,15 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
 
     // Calls into the world, feedback and companion halves, which the main window's issue fills.
     void updateWorld(double uptime);
-    void updateAuroraFeedback();
     void updateAudio();
-    void syncFeedbackCondition();
-    /// The condition a round starting now records, from the feedback gate over the current settings.
+    /// The condition a round starting now records, from the feedback gate.
     tessavin::BiofeedbackCondition feedbackCondition() const;
-    /// Which body signals may drive the world now, from the settings the model holds (the headband's
-    /// own facts join it with the feedback half of the model).
-    tessavin::WorldFeedbackGate feedbackGate() const;
+    // Aurora helpers.
+    bool feedbackUsable(const tessavin::WorldFeedbackGate& gate) const;
+    bool effectiveReducedMotion() const;
+    std::optional<double> liveAuroraSignal() const;
+    void resetAuroraFeedback();
+    void installFeedbackObservers();
     void syncCompanion(bool force);
     void refreshWorldVisibility();
     void syncWorldInstrument();
@@ -304,6 +345,7 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
     SessionWriter::Environment writerEnvironment_;
     std::shared_ptr<kit::SystemEventSource> systemEvents_;
     std::function<void(double, double, std::function<void()>)> startTimer_;
+    std::function<bool()> systemReducesMotion_;
     AppSubsystems subsystems_;
 
     tessavin::SessionEngine engine_;
@@ -324,6 +366,8 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
     RestPostponeMark restPostponedFromPanels_;
     kit::Date ambientBreathingEpoch_;
     tessavin::BiofeedbackCondition lastCondition_ = tessavin::BiofeedbackCondition::unassigned;
+    tessavin::WorkingAuroraRound auroraRound_;
+    tessavin::AuroraInputBlend auroraBlend_;
     std::optional<std::string> reviewDayKey_;
     std::function<void()> pendingMenuAction_;
     std::optional<tessavin::SessionPhase> pendingMenuPhase_;

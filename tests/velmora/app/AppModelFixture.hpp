@@ -31,6 +31,25 @@ struct RecordingMuse : velmora::LiveMuseModel {
         calls.push_back("record " + std::string(code));
     }
     void shutdown() override { calls.push_back("shutdown"); }
+
+    std::string stateText = "idle";
+    bool referenceReady = false;
+    bool closed = false;
+    bool usable = false;
+    tessavin::PhysiologyTrend feedback = tessavin::PhysiologyTrend::unknown;
+    tessavin::PhysiologyTrend focus = tessavin::PhysiologyTrend::unknown;
+    std::optional<double> windowEnd;
+    std::vector<bool> feedbackEnabledWrites;
+    std::vector<velmora::SensorMode> sensorModes;
+    std::string state() const override { return stateText; }
+    bool eyeReferenceReady() const override { return referenceReady; }
+    bool eyesClosed() const override { return closed; }
+    bool feedbackUsable() const override { return usable; }
+    tessavin::PhysiologyTrend feedbackTrend() const override { return feedback; }
+    tessavin::PhysiologyTrend focusTrend() const override { return focus; }
+    std::optional<double> analysisWindowEnd() const override { return windowEnd; }
+    void setFeedbackEnabled(bool enabled) override { feedbackEnabledWrites.push_back(enabled); }
+    void setSensorMode(velmora::SensorMode mode) override { sensorModes.push_back(mode); }
 };
 
 struct RecordingKeepsakes : velmora::KeepsakeController {
