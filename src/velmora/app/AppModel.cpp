@@ -85,6 +85,7 @@ AppModel::AppModel(Environment environment)
       randomWord_(std::move(environment.randomWord)), writerEnvironment_(std::move(environment.writer)),
       systemEvents_(std::move(environment.systemEvents)), startTimer_(std::move(environment.startTimer)),
       systemReducesMotion_(std::move(environment.systemReducesMotion)),
+      publishTelemetry_(std::move(environment.publishTelemetry)),
       subsystems_(std::move(environment.subsystems)),
       engine_(tessavin::SessionSnapshot(wallClock_->now(), calendar_), calendar_),
       worldDirector_(0, launchLimits()), recordURL_(environment.recordURL),

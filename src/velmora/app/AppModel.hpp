@@ -25,6 +25,7 @@
 #include "velmora/app/AppSubsystems.hpp"
 #include "velmora/app/AuroraSceneSettings.hpp"
 #include "velmora/app/FocusProtectionRules.hpp"
+#include "velmora/app/ModelPublishTelemetry.hpp"
 #include "velmora/app/ModelValue.hpp"
 #include "velmora/app/RecordRetryRoute.hpp"
 #include "velmora/app/RestBreathingStyle.hpp"
@@ -70,6 +71,8 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
         std::function<void(double, double, std::function<void()>)> startTimer;
         /// The desktop's reduce-motion setting; off when nothing answers.
         std::function<bool()> systemReducesMotion;
+        /// The developer's log of change announcements; the process's (from its environment) when empty.
+        std::shared_ptr<ModelPublishTelemetry> publishTelemetry;
     };
 
     /// Builds the model and runs the launch sequence.
@@ -300,6 +303,7 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
     void installReactions();
     template <class T> void storeOnChange(ModelValue<T>& value, const char* key);
     void installSystemEvents();
+    void observeWithPublishTelemetry();
 
     // Tick and presence.
     void perSecondPass(kit::Date tickNow);
@@ -346,6 +350,7 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
     std::shared_ptr<kit::SystemEventSource> systemEvents_;
     std::function<void(double, double, std::function<void()>)> startTimer_;
     std::function<bool()> systemReducesMotion_;
+    std::shared_ptr<ModelPublishTelemetry> publishTelemetry_;
     AppSubsystems subsystems_;
 
     tessavin::SessionEngine engine_;
