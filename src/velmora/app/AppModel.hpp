@@ -228,6 +228,8 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
     void changed(std::function<void(bool)> afterSave = {});
     void persist(std::function<void(bool)> afterSave, bool finalExitCheckpoint, bool retryTrustedCheckpoint);
     void reopenRecord();
+    /// Asks for a place in the save panel, saves the record and writes a readable JSON copy there.
+    void exportRecords();
     void loadRecordFromDisk();
     void restoreDailySnapshot(const std::filesystem::path& snapshotURL);
     /// Marks the model as leaving, writes the final checkpoint and answers, on the main queue, with the
@@ -324,6 +326,7 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
     void adoptLoadedRecord(tessavin::SessionSnapshot record);
     void takeWriteResult(const SessionWriteResult& result);
     void finishExit();
+    void writeExport(const std::filesystem::path& location);
     void probeOwner();
 
     // Calls into the world, feedback and companion halves, which the main window's issue fills.

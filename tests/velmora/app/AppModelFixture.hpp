@@ -96,6 +96,7 @@ struct ModelFixture {
     std::shared_ptr<RecordingAudio> audio = std::make_shared<RecordingAudio>();
     std::shared_ptr<RecordingSound> sound = std::make_shared<RecordingSound>();
     std::shared_ptr<RecordingProtection> protection = std::make_shared<RecordingProtection>();
+    std::shared_ptr<kit::ScriptedFilePanels> panels = std::make_shared<kit::ScriptedFilePanels>();
     std::uint64_t nextRandom = 41;
 
     ModelFixture() { kit::MainQueue::shared().drain(); }
@@ -118,6 +119,7 @@ struct ModelFixture {
         made.subsystems.audio = audio;
         made.subsystems.sound = sound;
         made.subsystems.protection = protection;
+        made.subsystems.filePanels = panels;
         return made;
     }
     std::shared_ptr<velmora::AppModel> launch() { return velmora::AppModel::make(environment()); }
