@@ -64,13 +64,7 @@ void AppModel::installReactions()
         subsystems_.worldFeed->sendGrowth(snapshot, focusGrowth);
     });
     soundEnabled.react([this] {
-        const bool active = soundEnabled && isSystemAwake && (isWindowVisible || isRestWorldVisible);
-        subsystems_.audio->setEnabled(active);
-        if (active && !subsystems_.audio->hasEngine()) {
-            subsystems_.audio->setup();
-        }
-        subsystems_.audio->updateTargets();
-        syncWorldInstrument();
+        switchAmbientAudio();
         defaults_->setBool("soundEnabled", soundEnabled);
     });
     soundVolume.react([this] {

@@ -170,16 +170,7 @@ void AppModel::resetCloudDebug()
 void AppModel::updateWorld(double)
 {
 }
-void AppModel::updateAudio()
-{
-}
 void AppModel::syncCompanion(bool)
-{
-}
-void AppModel::refreshWorldVisibility()
-{
-}
-void AppModel::syncWorldInstrument()
 {
 }
 

@@ -255,6 +255,8 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
     AuroraSceneSettings auroraScene() const;
     /// The once-a-second step of the aurora tracker and blend.
     void updateAuroraFeedback();
+    /// Hands the session to the ambient soundscape; once a second and after every change.
+    void updateAudio();
     /// Explains what the aurora follows now (the developer lab shows it).
     std::string auroraInputLabel() const;
     /// Names the preview that is running, if any.
@@ -331,7 +333,6 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
 
     // Calls into the world, feedback and companion halves, which the main window's issue fills.
     void updateWorld(double uptime);
-    void updateAudio();
     /// The condition a round starting now records, from the feedback gate.
     tessavin::BiofeedbackCondition feedbackCondition() const;
     // Aurora helpers.
@@ -342,6 +343,8 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
     void installFeedbackObservers();
     void syncCompanion(bool force);
     void refreshWorldVisibility();
+    /// The soundscape plays while sound is on, the system awake and a world on screen; then the instrument.
+    void switchAmbientAudio();
     void syncWorldInstrument();
 
     std::shared_ptr<const kit::WallClock> wallClock_;

@@ -64,7 +64,10 @@ struct RecordingKeepsakes : velmora::KeepsakeController {
 
 struct RecordingAudio : velmora::AmbientAudioLink {
     int setups = 0;
+    std::vector<tessavin::SessionPhase> cues;
     void setup() override { ++setups; }
+    bool hasEngine() const override { return setups > 0; } // as the real soundscape after its setup
+    void playCue(tessavin::SessionPhase phase) override { cues.push_back(phase); }
 };
 
 struct RecordingSound : kit::SoundTheme {
@@ -96,6 +99,8 @@ struct ModelFixture {
     std::shared_ptr<RecordingAudio> audio = std::make_shared<RecordingAudio>();
     std::shared_ptr<RecordingSound> sound = std::make_shared<RecordingSound>();
     std::shared_ptr<RecordingProtection> protection = std::make_shared<RecordingProtection>();
+    std::shared_ptr<velmora::WorldInstrumentLink> instrument =
+        std::make_shared<velmora::WorldInstrumentLink>();
     std::shared_ptr<kit::ScriptedFilePanels> panels = std::make_shared<kit::ScriptedFilePanels>();
     std::uint64_t nextRandom = 41;
 
@@ -120,6 +125,7 @@ struct ModelFixture {
         made.subsystems.sound = sound;
         made.subsystems.protection = protection;
         made.subsystems.filePanels = panels;
+        made.subsystems.worldInstrument = instrument;
         return made;
     }
     std::shared_ptr<velmora::AppModel> launch() { return velmora::AppModel::make(environment()); }
