@@ -263,6 +263,12 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
     std::optional<std::string> activePreviewLabel() const;
     void endPreviews();
 
+    // Companion commands ------------------------------------------------------------------------------
+    /// Asks for permission after the user turned notifications on; stores the answer unless a later
+    /// switch overtook the request, then synchronises the companions.
+    void enableNotifications();
+    void disableNotifications();
+
     // Tick and system events --------------------------------------------------------------------------
     void tick();
     void resetCloudDebug();
