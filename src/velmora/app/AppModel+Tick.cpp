@@ -34,6 +34,7 @@ void AppModel::perSecondPass(kit::Date tickNow)
     }
     updateAuroraFeedback();
     updateAudio();
+    (sourceStatus_ ? *sourceStatus_ : tessavin::WorldSourceStatus::shared()).update(worldFeedbackSources());
     const tessavin::SessionPhase after = snapshot.get().phase;
     if (after != before) {
         persist({}, false, false);

@@ -86,7 +86,7 @@ AppModel::AppModel(Environment environment)
       systemEvents_(std::move(environment.systemEvents)), startTimer_(std::move(environment.startTimer)),
       systemReducesMotion_(std::move(environment.systemReducesMotion)),
       publishTelemetry_(std::move(environment.publishTelemetry)),
-      subsystems_(std::move(environment.subsystems)),
+      sourceStatus_(std::move(environment.sourceStatus)), subsystems_(std::move(environment.subsystems)),
       engine_(tessavin::SessionSnapshot(wallClock_->now(), calendar_), calendar_),
       worldDirector_(0, launchLimits()), recordURL_(environment.recordURL),
       instanceBadge_(std::move(environment.instanceBadge)), ambientBreathingEpoch_(wallClock_->now())

@@ -20,6 +20,7 @@
 #include "tessavin/world/WorldFeedbackGate.hpp"
 #include "tessavin/world/WorldInputPolicy.hpp"
 #include "tessavin/world/WorldInputSnapshot.hpp"
+#include "tessavin/world/WorldSourceStatus.hpp"
 #include "velmora/SessionWriter.hpp"
 #include "velmora/audio/AmbientSoundscape.hpp"
 #include "velmora/app/AppSubsystems.hpp"
@@ -73,6 +74,8 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
         std::function<bool()> systemReducesMotion;
         /// The developer's log of change announcements; the process's (from its environment) when empty.
         std::shared_ptr<ModelPublishTelemetry> publishTelemetry;
+        /// The badge's list of acting feedback sources; the process's when empty.
+        std::shared_ptr<tessavin::WorldSourceStatus> sourceStatus;
     };
 
     /// Builds the model and runs the launch sequence.
@@ -363,6 +366,7 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
     std::function<void(double, double, std::function<void()>)> startTimer_;
     std::function<bool()> systemReducesMotion_;
     std::shared_ptr<ModelPublishTelemetry> publishTelemetry_;
+    std::shared_ptr<tessavin::WorldSourceStatus> sourceStatus_;
     AppSubsystems subsystems_;
 
     tessavin::SessionEngine engine_;

@@ -356,6 +356,28 @@ TEST(AppModelAurora, TheHeadbandSwitchAndThePolicyResetTheTrackerAndSteerTheHead
     EXPECT_EQ(model.auroraFeedback.get().source(), tessavin::AuroraFeedbackState::Source::neutral);
 }
 
+TEST(AppModelAurora, TheTickHandsTheActingSourcesToTheBadge)
+{
+    ModelFixture fixture;
+    auto status = std::make_shared<tessavin::WorldSourceStatus>();
+    auto environment = fixture.environment();
+    environment.sourceStatus = status;
+    auto model = velmora::AppModel::make(environment);
+    fixture.muse->stateText = "connected";
+    fixture.muse->referenceReady = true;
+    model->useMuse = true;
+    model->worldInputPolicy = WorldInputPolicy::eeg;
+    model->start("写作", "一段", "打开文档", 25, std::nullopt);
+    model->rest();
+    fixture.clock->advance(1);
+    model->tick();
+    EXPECT_EQ(status->sources.get(), std::vector{tessavin::WorldFeedbackSource::eyes});
+    model->worldInputPreview = true; // synthetic input never counts
+    fixture.clock->advance(1);
+    model->tick();
+    EXPECT_TRUE(status->sources.get().empty());
+}
+
 TEST(AppModelAurora, NoLiveSignalWithoutTheRoutedEEGOrAKnownTrend)
 {
     AuroraFixture fixture;
