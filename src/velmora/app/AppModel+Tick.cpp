@@ -150,13 +150,7 @@ void AppModel::applyPresence()
         return;
     }
     isSystemAwake = present;
-    const bool sounding = present && soundEnabled && (isWindowVisible || isRestWorldVisible);
-    subsystems_.audio->setEnabled(sounding);
-    if (sounding && !subsystems_.audio->hasEngine()) {
-        subsystems_.audio->setup();
-    }
-    subsystems_.audio->updateTargets();
-    syncWorldInstrument();
+    switchAmbientAudio();
     if (!present) {
         subsystems_.muse->pauseTraining();
         subsystems_.muse->disconnect();

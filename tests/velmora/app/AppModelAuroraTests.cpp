@@ -19,6 +19,18 @@ struct AuroraFixture : ModelFixture {
         model->useMuse = true;
         model->worldInputPolicy = policy;
     }
+    /// The router names the headband's EEG as acting; the aurora steps once a second with fresh windows.
+    void feedRoutedEEG(int seconds)
+    {
+        auto routed = model->worldInput.get();
+        routed.source = tessavin::WorldInputSource::eegExperimental;
+        model->worldInput = routed;
+        for (int second = 0; second < seconds; ++second) {
+            clock->advance(1);
+            muse->windowEnd = clock->uptime();
+            model->updateAuroraFeedback();
+        }
+    }
     void startRound(double minutes)
     {
         model->start("写作", "一段", "打开文档", minutes, std::nullopt);
@@ -324,14 +336,7 @@ TEST(AppModelAurora, TheHeadbandSwitchAndThePolicyResetTheTrackerAndSteerTheHead
     fixture.muse->feedback = tessavin::PhysiologyTrend::higher;
     fixture.muse->focus = tessavin::PhysiologyTrend::higher;
     fixture.startRound(25); // latched to EEG
-    auto routed = model.worldInput.get();
-    routed.source = tessavin::WorldInputSource::eegExperimental;
-    model.worldInput = routed;
-    for (int second = 0; second < 5; ++second) {
-        fixture.clock->advance(1);
-        fixture.muse->windowEnd = fixture.clock->uptime();
-        model.updateAuroraFeedback();
-    }
+    fixture.feedRoutedEEG(5);
     ASSERT_EQ(model.auroraFeedback.get().source(), tessavin::AuroraFeedbackState::Source::live);
     EXPECT_EQ(model.worldFeedbackSources(), std::vector{tessavin::WorldFeedbackSource::eeg});
 
@@ -386,17 +391,12 @@ TEST(AppModelAurora, NoLiveSignalWithoutTheRoutedEEGOrAKnownTrend)
     fixture.muse->usable = true;
     fixture.muse->feedback = tessavin::PhysiologyTrend::higher;
     fixture.startRound(25);
-    auto routed = model.worldInput.get();
-    routed.source = tessavin::WorldInputSource::eegExperimental;
-    model.worldInput = routed; // the focus estimate's trend is still unknown
-    for (int second = 0; second < 5; ++second) {
-        fixture.clock->advance(1);
-        fixture.muse->windowEnd = fixture.clock->uptime();
-        model.updateAuroraFeedback();
-    }
+    fixture.feedRoutedEEG(5); // the focus estimate's trend is still unknown
     EXPECT_NE(model.auroraFeedback.get().source(), tessavin::AuroraFeedbackState::Source::live);
-    EXPECT_TRUE(model.worldFeedbackSources().empty() ||
-                model.worldFeedbackSources() == std::vector{tessavin::WorldFeedbackSource::eeg});
+    EXPECT_EQ(model.worldFeedbackSources(),
+              std::vector{tessavin::WorldFeedbackSource::eeg}); // routed, though
+    model.worldInputPreview = true;
+    EXPECT_TRUE(model.worldFeedbackSources().empty());
 }
 
 } // namespace
