@@ -271,6 +271,8 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
     /// switch overtook the request, then synchronises the companions.
     void enableNotifications();
     void disableNotifications();
+    /// Normalises, sorts, stores and applies the protection rules, then synchronises the companions.
+    void saveProtectionRules();
 
     // Tick and system events --------------------------------------------------------------------------
     void tick();

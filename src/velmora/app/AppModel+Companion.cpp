@@ -25,4 +25,12 @@ void AppModel::disableNotifications()
     notificationStatus = "通知未开启";
 }
 
+void AppModel::saveProtectionRules()
+{
+    protectionRules = protectionRules.get().normalized();
+    defaults_->setData("protectionRules", protectionRules.get().encode());
+    subsystems_.protection->configure(protectionRules);
+    syncCompanion(true);
+}
+
 } // namespace velmora
