@@ -19,6 +19,15 @@ struct AuroraFixture : ModelFixture {
         model->useMuse = true;
         model->worldInputPolicy = policy;
     }
+    /// A usable headband whose feedback trend rises starts a round, which latches to EEG.
+    void startRisingEEGRound(tessavin::PhysiologyTrend focusTrend)
+    {
+        connectHeadband();
+        muse->usable = true;
+        muse->feedback = tessavin::PhysiologyTrend::higher;
+        muse->focus = focusTrend;
+        startRound(25);
+    }
     /// The router names the headband's EEG as acting; the aurora steps once a second with fresh windows.
     void feedRoutedEEG(int seconds)
     {
@@ -331,11 +340,7 @@ TEST(AppModelAurora, TheHeadbandSwitchAndThePolicyResetTheTrackerAndSteerTheHead
 {
     AuroraFixture fixture;
     auto& model = *fixture.model;
-    fixture.connectHeadband();
-    fixture.muse->usable = true;
-    fixture.muse->feedback = tessavin::PhysiologyTrend::higher;
-    fixture.muse->focus = tessavin::PhysiologyTrend::higher;
-    fixture.startRound(25); // latched to EEG
+    fixture.startRisingEEGRound(tessavin::PhysiologyTrend::higher);
     fixture.feedRoutedEEG(5);
     ASSERT_EQ(model.auroraFeedback.get().source(), tessavin::AuroraFeedbackState::Source::live);
     EXPECT_EQ(model.worldFeedbackSources(), std::vector{tessavin::WorldFeedbackSource::eeg});
@@ -387,10 +392,7 @@ TEST(AppModelAurora, NoLiveSignalWithoutTheRoutedEEGOrAKnownTrend)
 {
     AuroraFixture fixture;
     auto& model = *fixture.model;
-    fixture.connectHeadband();
-    fixture.muse->usable = true;
-    fixture.muse->feedback = tessavin::PhysiologyTrend::higher;
-    fixture.startRound(25);
+    fixture.startRisingEEGRound(tessavin::PhysiologyTrend::unknown);
     fixture.feedRoutedEEG(5); // the focus estimate's trend is still unknown
     EXPECT_NE(model.auroraFeedback.get().source(), tessavin::AuroraFeedbackState::Source::live);
     EXPECT_EQ(model.worldFeedbackSources(),
