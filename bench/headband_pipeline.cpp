@@ -8,12 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "HeadbandBenchEvents.hpp"
 #include "tessavin/headband/MuseSignalPipeline.hpp"
 
 namespace {
 
+using headband_bench::place;
 using tessavin::MuseSignalPipeline;
-using tessavin::RuriRirideEvent;
 
 constexpr double hour = 3600;
 
@@ -56,48 +57,15 @@ const Recording& recording()
     return data;
 }
 
-RuriRirideEvent sampleEvent(const std::string& stream, std::vector<std::string> channels,
-                            const std::string& unit, double rate)
-{
-    RuriRirideEvent event("sample");
-    event.stream = stream;
-    event.values = std::vector<std::optional<double>>(channels.size(), 0.0);
-    event.channels = std::move(channels);
-    event.unit = unit;
-    event.sampleRate = rate;
-    return event;
-}
-
-void place(RuriRirideEvent& event, std::uint64_t sequence, double t)
-{
-    event.sequence = sequence;
-    event.receivedUptime = t;
-    event.sdkTimestamp = (t + 1000) * 1e6;
-}
-
 void PipelineHour(benchmark::State& state)
 {
     const Recording& data = recording();
-    std::vector<std::string> optics;
-    for (int i = 1; i <= 16; ++i)
-        optics.push_back("OPTICS" + std::to_string(i));
     for (auto _ : state) {
         MuseSignalPipeline pipeline;
-        RuriRirideEvent info("deviceInfo");
-        info.model = "Muse S Athena";
-        info.preset = "1031";
         const double start = 100;
-        pipeline.ingest(info, start);
-        auto eeg = sampleEvent("eeg", {"TP9", "AF7", "AF8", "TP10"}, "uV", 256);
-        auto accel = sampleEvent("accel", {"x", "y", "z"}, "g", 52);
-        auto gyro = sampleEvent("gyro", {"x", "y", "z"}, "deg/s", 52);
-        auto optical = sampleEvent("optics", optics, "uA", 64);
-        RuriRirideEvent hsi("quality");
-        hsi.kind = "hsiPrecision";
-        hsi.values = std::vector<std::optional<double>>{1.0, 1.0, 1.0, 1.0};
-        RuriRirideEvent isGood("quality");
-        isGood.kind = "isGood";
-        isGood.values = std::vector<std::optional<double>>{1.0, 1.0, 1.0, 1.0};
+        pipeline.ingest(headband_bench::athenaInfo(), start);
+        headband_bench::AthenaEvents events;
+        auto& [eeg, accel, gyro, optical, hsi, isGood] = events;
 
         std::uint64_t e = 0, m = 0, p = 0, k = 0;
         const auto eegCount = data.eeg.size();

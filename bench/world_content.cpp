@@ -1,9 +1,15 @@
-// The world content's build costs and its per-frame water selection:
-//   continent terrain, vegetation, the catalog's light list, a 300,000-vertex keepsake model, water ranges.
+// The world content's build costs and its per-frame work:
+//   the content generator's run, the planet mesh (`makeWorld`), continent terrain, vegetation, the catalog's
+//   light list, a 300,000-vertex keepsake model, water ranges, encounter visibility over 36 instances.
 // Per-frame work reports its heap allocations per iteration (goal 0).
 #include "AllocationCounter.hpp"
+#include "dazir_content/CatalogContent.hpp"
+#include "dazir_content/EchoLayoutContent.hpp"
+#include "dazir_content/WorldMeshContent.hpp"
 #include "velmora/world/CatalogDrift.hpp"
 #include "velmora/world/DazirContinents.hpp"
+#include "velmora/world/DazirEncounterVisibility.hpp"
+#include "velmora/world/DazirGeometry.hpp"
 #include "velmora/world/DazirWaterMesh.hpp"
 #include "velmora/world/KeepsakeGLB.hpp"
 
@@ -19,6 +25,59 @@ using bench_support::allocations;
 namespace {
 
 using namespace velmora;
+
+// What the build's content step computes, without the file writes: catalog pack, echo layout, world mesh.
+void BM_ContentGenerator(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const dazir_content::Catalog catalog = dazir_content::makeCatalog();
+        benchmark::DoNotOptimize(catalog.pack.encoded());
+        benchmark::DoNotOptimize(dazir_content::makeEchoLayout().encoded());
+        benchmark::DoNotOptimize(dazir_content::encodeWorldMesh(dazir_content::makeWorldMesh()));
+    }
+}
+BENCHMARK(BM_ContentGenerator)->Unit(benchmark::kMillisecond);
+
+// The planet as the shared resources build it around the authored mesh (continents already built once).
+void BM_MakeWorld(benchmark::State& state)
+{
+    const DazirMesh authored = dazir_content::makeWorldMesh();
+    DazirContinents::makeMesh();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(DazirGeometry::makeWorld(authored));
+    }
+}
+BENCHMARK(BM_MakeWorld)->Unit(benchmark::kMillisecond);
+
+// One frame's visibility pass over a full house: 36 instances in 12 encounters, a third of them in sight.
+void BM_EncounterPrepare36(benchmark::State& state)
+{
+    std::vector<tessavin::WorldEcosystemInstance> instances(36);
+    for (std::size_t i = 0; i < instances.size(); ++i) {
+        auto& made = instances[i];
+        made.encounterID = "encounter-" + std::to_string(i / 3);
+        made.id = made.encounterID + "-" + std::to_string(i % 3);
+        made.assetNumber = 2;
+        made.startsAt = 0;
+        made.arrivalDuration = 10;
+        made.residentDuration = 1e6;
+        made.departureDuration = 10;
+    }
+    const DazirEncounterVisibility::VisibilityTest inSight = [](const tessavin::WorldInstanceSample& sample) {
+        return sample.instanceID.back() == '0';
+    };
+    DazirEncounterVisibility visibility;
+    double t = 1;
+    visibility.prepare(instances, t, true, true, true, false, inSight);
+    const long before = allocations.load();
+    for (auto _ : state) {
+        t += 1.0 / 60;
+        benchmark::DoNotOptimize(visibility.prepare(instances, t, true, true, true, false, inSight));
+    }
+    state.counters["allocations/frame"] =
+        static_cast<double>(allocations.load() - before) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_EncounterPrepare36);
 
 void BM_ContinentTerrain(benchmark::State& state)
 {

@@ -4,6 +4,7 @@
 #include "kit/desktop/SoundTheme.hpp"
 #include "kit/desktop/SystemEventSource.hpp"
 #include "kit/desktop/qt/QtDesktop.hpp"
+#include "kit/desktop/qt/QtPortalSettings.hpp"
 #include "kit/desktop/qt/QtSystemEvents.hpp"
 #include "kit/foundation/Log.hpp"
 #include "kit/foundation/MainQueue.hpp"
@@ -127,6 +128,7 @@ int main(int argc, char** argv)
         });
     }
 
+    application.setDesktopSettings(kit::makeQtPortalSettings());
     velmora::MainWindowScene::open(application);
     const int code = application.run();
     QCoreApplication::instance()->removeEventFilter(&gate);

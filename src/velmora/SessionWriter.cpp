@@ -61,7 +61,6 @@ RecordOpening SessionWriter::open(const std::filesystem::path& url, Environment 
     } else {
         opening.access = RecordOpening::Access::readOnly;
         opening.primaryBytes = store->trustedPrimaryCheckpointBytes();
-        opening.readOnlyReason = store->readOnlyReason();
     }
     return opening;
 }

@@ -1,11 +1,7 @@
-// libFuzzer target for the world catalog's manifest and asset-pack readers; not part of the normal build.
-//   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -Isrc tests/fuzz/catalog_pack_fuzz.cpp \
-//     src/velmora/world/CatalogAsset.cpp src/velmora/world/CatalogManifest.cpp \
-//     src/velmora/world/CatalogPack.cpp src/velmora/world/DazirAssetLoader.cpp \
-//     src/velmora/world/DazirFileBytes.cpp src/kit/foundation/*.cpp -licuuc -licui18n -lcrypto \
-//     -o catalog_pack_fuzz
-// The first byte picks the reader: even bytes feed the manifest decoder, odd ones the pack reader, whose
-// manifest takes its counts from the pack's own header so that sizes can match and the later checks run.
+// libFuzzer target for the world catalog's manifest and asset-pack readers; the sanitizer test pass builds it
+// and runs it for a bounded time. The first byte picks the reader: even bytes feed the manifest decoder, odd
+// ones the pack reader, whose manifest takes its counts from the pack's own header so that sizes can match
+// and the later checks run.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>

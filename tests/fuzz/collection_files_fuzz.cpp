@@ -1,11 +1,5 @@
 // libFuzzer target for the collection's two file readers (the keepsake index and the ledger) and the
-// sea-word corpus decoder; not part of the normal build.
-//   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -Isrc tests/fuzz/collection_files_fuzz.cpp
-//   \
-//     src/tessavin/collection/*.cpp src/tessavin/seawords/*.cpp src/tessavin/records/*.cpp \
-//     src/tessavin/world/*.cpp src/tessavin/store/*.cpp src/kit/foundation/*.cpp \
-//     -licuuc -licui18n -lcrypto -o collection_files_fuzz
-//   ./collection_files_fuzz -max_total_time=60
+// sea-word corpus decoder; the sanitizer test pass builds it and runs it for a bounded time.
 // No input may crash a reader; a ledger that reads must write and read back unchanged, and every keepsake
 // the index yields has a valid day and a unique id.
 #include <cstddef>

@@ -1,8 +1,5 @@
-// libFuzzer target for the world mesh file reader; not part of the normal build.
-//   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -Isrc \
-//     tests/fuzz/dazir_world_mesh_fuzz.cpp src/velmora/world/DazirAssetLoader.cpp \
-//     src/kit/foundation/Environment.cpp src/kit/foundation/Resources.cpp src/kit/foundation/FileError.cpp \
-//     -o dazir_world_mesh_fuzz
+// libFuzzer target for the world mesh file reader; the sanitizer test pass builds it and runs it for a
+// bounded time.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>

@@ -1,9 +1,5 @@
-// libFuzzer target for the keepsake model reader (binary glTF); not part of the normal build. Images go to a
-// stand-in decoder, so the target needs no Qt:
-//   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -Isrc tests/fuzz/keepsake_glb_fuzz.cpp \
-//     src/velmora/world/KeepsakeGLB.cpp src/velmora/world/KeepsakeGLBDocument.cpp \
-//     "src/velmora/world/KeepsakeGLBDocument+Mesh.cpp" src/velmora/world/DazirFileBytes.cpp \
-//     src/kit/foundation/*.cpp -licuuc -licui18n -lcrypto -o keepsake_glb_fuzz
+// libFuzzer target for the keepsake model reader (binary glTF); the sanitizer test pass builds it and runs it
+// for a bounded time. Images go to a stand-in decoder, so the target needs no Qt.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>

@@ -1,15 +1,6 @@
 // libFuzzer target for everything the keepsake feature reads from outside: the index file, the
 // library resource, the relay's submission and status replies and the model paths it names.
-// Not part of the normal build:
-//   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -Isrc tests/fuzz/keepsake_index_fuzz.cpp \
-//     src/tessavin/keepsake/KeepsakeIndex.cpp src/tessavin/keepsake/KeepsakeRecord.cpp \
-//     src/tessavin/keepsake/KeepsakeSource.cpp src/tessavin/keepsake/KeepsakeState.cpp \
-//     src/tessavin/keepsake/KeepsakeLibrary.cpp src/tessavin/keepsake/KeepsakeRelayReplies.cpp \
-//     src/tessavin/keepsake/KeepsakeModel.cpp src/kit/foundation/Json.cpp src/kit/foundation/JsonReader.cpp \
-//     src/kit/foundation/Iso8601.cpp src/kit/foundation/Uuid.cpp src/kit/foundation/Calendar.cpp \
-//     src/kit/foundation/TimeZone.cpp src/kit/foundation/Text.cpp src/kit/foundation/UnicodeText.cpp \
-//     src/kit/foundation/UnicodeScalars.cpp -licuuc -licui18n -o keepsake_index_fuzz
-//   ./keepsake_index_fuzz -max_total_time=60
+// The sanitizer test pass builds it and runs it for a bounded time.
 // The first byte picks the HTTP status of the reply; the rest is the body, read as everything at once.
 #include "tessavin/keepsake/KeepsakeIndex.hpp"
 #include "tessavin/keepsake/KeepsakeLibrary.hpp"

@@ -1,12 +1,6 @@
-// libFuzzer target for the bridge's event-line decoder; not part of the normal build.
-//   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -Isrc \
-//     tests/fuzz/ruri_riride_event_fuzz.cpp src/tessavin/headband/RuriRirideEvent.cpp \
-//     src/kit/foundation/Json.cpp src/kit/foundation/JsonReader.cpp src/kit/foundation/Iso8601.cpp \
-//     src/kit/foundation/Uuid.cpp src/kit/foundation/Calendar.cpp src/kit/foundation/TimeZone.cpp \
-//     -licuuc -licui18n -o ruri_riride_event_fuzz
-//   ./ruri_riride_event_fuzz -max_total_time=60
-// The input is read twice: once as one line, and once split at every line feed the way the bridge's
-// output is framed, each piece decoded alone.
+// libFuzzer target for the bridge's event-line decoder; the sanitizer test pass builds it and runs it for a
+// bounded time. The input is read twice: once as one line, and once split at every line feed the way the
+// bridge's output is framed, each piece decoded alone.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

@@ -131,6 +131,27 @@ TEST(FaultyFileSystem, InjectedFailuresKeepTheOldFileAndCleanUp)
     }
 }
 
+TEST(FaultyFileSystem, AFailureAfterTheRenameLeavesTheNewBytesInPlace)
+{
+    TemporaryFolder folder;
+    kit::FaultyFileSystem files;
+    const fs::path record = folder / "session.json";
+    const fs::path other = folder / "other.json";
+    files.writeAtomically(record, "old");
+    files.failAt(kit::FaultyFileSystem::Operation::syncFolder, record, EIO);
+    files.writeAtomically(other, "elsewhere"); // only the chosen path fails
+    try {
+        files.writeAtomically(record, "new");
+        FAIL() << "expected a failure";
+    } catch (const kit::FileError& failure) {
+        EXPECT_EQ(failure.code(), EIO);
+        EXPECT_EQ(failure.path(), record);
+    }
+    EXPECT_EQ(files.read(record), "new"); // reported as failed, yet landed
+    EXPECT_TRUE(othersIn(folder.path(), {"session.json", "other.json"}).empty());
+    files.writeAtomically(record, "newer");
+    EXPECT_EQ(files.read(record), "newer");
+}
 TEST(LocalFileSystem, NewOnlyWritesAndMovesNeverReplace)
 {
     TemporaryFolder folder;

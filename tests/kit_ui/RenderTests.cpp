@@ -5,9 +5,12 @@
 #include "kit/ui/Text.hpp"
 #include "kit/ui/ViewHost.hpp"
 
+#include "kit_ui/LitPixels.hpp"
+
 #include <gtest/gtest.h>
 
 using namespace kit;
+using kit_test::litPixels;
 
 namespace {
 
@@ -15,16 +18,6 @@ bool near(Color a, Color b, double tol = 0.02)
 {
     return std::abs(a.red - b.red) <= tol && std::abs(a.green - b.green) <= tol &&
            std::abs(a.blue - b.blue) <= tol && std::abs(a.alpha - b.alpha) <= tol;
-}
-
-int litPixels(const Image& img, Rect r)
-{
-    int n = 0;
-    for (double y = r.y; y < r.maxY(); y += 0.5)
-        for (double x = r.x; x < r.maxX(); x += 0.5)
-            if (img.pixelAt(x, y).alpha > 0.3)
-                ++n;
-    return n;
 }
 
 } // namespace
@@ -102,20 +95,6 @@ TEST(Rendering, ChineseTextShapesWithACjkFont)
     EXPECT_TRUE(Graphics::hasFontFamily("Noto Serif CJK SC"));
 }
 
-TEST(Symbols, KnownNamesDrawAndUnknownOnesTakeNoSpace)
-{
-    for (const char* name : {"xmark", "info.circle", "info.circle.fill", "chevron.right"}) {
-        EXPECT_TRUE(Symbols::exists(name)) << name;
-        auto img = Graphics::renderView(
-            SymbolImage(name).font(Font::system(20)).foregroundColor(Color::white()), {20, 20}, 2);
-        EXPECT_GT(litPixels(*img, {0, 0, 20, 20}), 10) << name;
-    }
-    EXPECT_FALSE(Symbols::exists("no.such.symbol"));
-    ViewHost host([] { return HStack({SymbolImage("no.such.symbol").accessibilityIdentifier("s")}); },
-                  Graphics::textEngine());
-    EXPECT_EQ(host.find(ViewQuery::byIdentifier("s"))->frame.width, 0);
-}
-
 TEST(Rendering, RadialAndAngularGradientsAndDashes)
 {
     RadialGradient radial{{{Color::white(), 0}, {Color::black(), 1}}, UnitPoint::center(), 0, 50};
@@ -152,4 +131,41 @@ TEST(Rendering, MonospacedDigitsTakeEqualRoom)
     style.font = Font::system(20).withMonospacedDigits();
     EXPECT_DOUBLE_EQ(engine->layout("11:11", style, std::nullopt, std::nullopt)->size.width,
                      engine->layout("00:00", style, std::nullopt, std::nullopt)->size.width);
+}
+
+// A surface keeps blurred shadows from frame to frame; a layer of the same
+// size whose shape changed must get its own shadow, never the cached one.
+TEST(Rendering, ACachedShadowFollowsAChangedShapeOfTheSameSize)
+{
+    bool round = false;
+    ViewHost host(
+        [&] {
+            const Shape shape = round ? Shape::circle() : Shape::rectangle();
+            return shape.fill(Color::white())
+                .frame(60, 60)
+                .shadow(Color::black(0.8), 10, 0, 0)
+                .frame(120, 120);
+        },
+        Graphics::textEngine());
+    host.setSize({120, 120});
+    auto reused = Graphics::makeSurface({120, 120}, 2);
+    host.draw(reused->begin(Color::clear()));
+    reused->end();
+    const Color squareCorner = reused->image().pixelAt(28, 28);
+    host.draw(reused->begin(Color::clear())); // a second, cached frame draws the same
+    reused->end();
+    EXPECT_TRUE(near(reused->image().pixelAt(28, 28), squareCorner, 0.005));
+
+    round = true;
+    host.invalidate();
+    host.draw(reused->begin(Color::clear()));
+    reused->end();
+    auto fresh = Graphics::makeSurface({120, 120}, 2);
+    host.draw(fresh->begin(Color::clear()));
+    fresh->end();
+    for (const Point p : {Point{28, 28}, Point{26, 60}, Point{60, 95}, Point{40, 40}})
+        EXPECT_TRUE(near(reused->image().pixelAt(p.x, p.y), fresh->image().pixelAt(p.x, p.y), 0.005))
+            << p.x << "," << p.y;
+    EXPECT_FALSE(near(reused->image().pixelAt(28, 28), squareCorner, 0.05))
+        << "the circle's shadow is not the square's";
 }

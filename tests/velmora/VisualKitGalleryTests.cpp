@@ -260,7 +260,7 @@ TEST_F(Gallery, Glyphs)
                   lines.push_back(HStack(g, 12));
               return VStack(HAlign::leading, 12, lines).padding(16);
           },
-          {460, 260});
+          {460, 32 + 48 * double((Symbols::names().size() + 7) / 8)});
 }
 
 TEST_F(Gallery, Tiles)

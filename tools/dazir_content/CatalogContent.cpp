@@ -1,5 +1,7 @@
 #include "CatalogContent.hpp"
 
+#include "WorldProp.hpp"
+
 #include "CatalogSpecies.hpp"
 #include "velmora/world/DazirGeometry.hpp"
 
@@ -220,13 +222,13 @@ Float3 spiral(int i, int count)
 float highestGround(Float3 d, float radius)
 {
     const auto frame = velmora::DazirGeometry::SurfaceFrame::at(d);
-    float highest = velmora::DazirGeometry::terrainHeight(d);
+    float highest = groundWithContinents(d);
     for (const float ring : {radius * 0.5f, radius}) {
         for (int k = 0; k < 16; ++k) {
             const float a = 2 * pi * static_cast<float>(k) / 16;
             const Float3 p =
                 kit::normalize(d + (frame.tangent * std::cos(a) + frame.bitangent * std::sin(a)) * ring);
-            highest = std::max(highest, velmora::DazirGeometry::terrainHeight(p));
+            highest = std::max(highest, groundWithContinents(p));
         }
     }
     return highest;
@@ -248,13 +250,12 @@ std::optional<Float3> findDirection(int number, const std::function<bool(Float3)
 std::vector<float> anchorOf(int number, std::string_view zone,
                             std::optional<std::vector<float>>& groundNormal)
 {
-    using velmora::DazirGeometry::terrainHeight;
     if (zone == "land") {
         const auto d = findDirection(number, [](Float3 d) {
-            const float h = terrainHeight(d);
+            const float h = groundWithContinents(d);
             return h > 0.008f && h < 0.06f && highestGround(d, 0.004f) - h < 0.004f && d.z > -0.2f;
         });
-        const Float3 p = *d * (1 + terrainHeight(*d));
+        const Float3 p = *d * (1 + groundWithContinents(*d));
         groundNormal = std::vector<float>{d->x, d->y, d->z};
         return {p.x, p.y, p.z};
     }

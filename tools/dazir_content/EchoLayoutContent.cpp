@@ -1,7 +1,10 @@
 #include "EchoLayoutContent.hpp"
 
+#include "WorldMeshContent.hpp"
+
 #include "velmora/world/DazirGeometry.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <stdexcept>
@@ -41,13 +44,14 @@ std::vector<std::vector<float>> dayRows(int days)
     return rows;
 }
 
-bool allOverOpenWater(const DazirEchoLayout& layout)
+bool allOverOpenWater(const DazirEchoLayout& layout,
+                      std::span<const velmora::DazirEcosystemMotion::Bounds> coasts)
 {
     for (std::size_t day = 0; day < layout.days().size(); ++day) {
         for (int ordinal = 0; ordinal < 6; ++ordinal) {
-            for (const double jitter : {0.0, 1.0}) {
+            for (const double jitter : {0.0, 0.5, 1.0}) {
                 const auto placement = layout.placement({static_cast<std::int64_t>(day), ordinal, jitter});
-                if (!placement || velmora::DazirGeometry::terrainHeight(placement->anchor) > -0.012f) {
+                if (!placement || !hangsOverOpenWater(placement->anchor, coasts)) {
                     return false;
                 }
             }
@@ -64,6 +68,8 @@ DazirEchoLayout::Table makeEchoLayout(int days)
     table.slotSpacing = slotSpacing;
     table.meander = {meanderAmplitude, meanderWavelength};
     table.days = dayRows(days);
+    const velmora::DazirMesh world = makeWorldMesh();
+    const auto coasts = velmora::DazirEcosystemMotion::makeCoastalBounds(world.vertices, world.indices);
     constexpr int candidates = 400;
     for (int i = 0; i < candidates; ++i) {
         const float z = 1 - 2 * (static_cast<float>(i) + 0.5f) / candidates;
@@ -79,11 +85,23 @@ DazirEchoLayout::Table makeEchoLayout(int days)
         table.dockEnd = asList(dock);
         table.bottle = asList(bottle);
         const auto layout = DazirEchoLayout::make(table);
-        if (layout && allOverOpenWater(*layout)) {
+        if (layout && allOverOpenWater(*layout, coasts)) {
             return table;
         }
     }
     throw std::runtime_error("no stretch of open sea holds the echo bay");
+}
+
+bool hangsOverOpenWater(Float3 anchor, std::span<const velmora::DazirEcosystemMotion::Bounds> coasts)
+{
+    const Float3 d = kit::normalize(anchor);
+    if (groundWithContinents(d) > -0.012f) {
+        return false;
+    }
+    return std::none_of(coasts.begin(), coasts.end(), [&](const velmora::DazirEcosystemMotion::Bounds& box) {
+        return anchor.x >= box.lower.x && anchor.x <= box.upper.x && anchor.y >= box.lower.y &&
+               anchor.y <= box.upper.y && anchor.z >= box.lower.z && anchor.z <= box.upper.z;
+    });
 }
 
 } // namespace dazir_content

@@ -1,5 +1,7 @@
 #include "WorldMeshContent.hpp"
 
+#include "MeshWinding.hpp"
+
 #include "velmora/world/DazirGeometry.hpp"
 #include "velmora/world/IslandVolcanoGeometry.hpp"
 
@@ -16,21 +18,8 @@ using kit::Float4;
 using velmora::DazirVertex;
 using velmora::DazirGeometry::Builder;
 using velmora::DazirGeometry::SurfaceFrame;
-using velmora::DazirGeometry::terrainHeight;
 
 constexpr int gridCells = 48;
-
-// Appends a triangle turned so that it faces away from the planet's centre.
-void appendOutward(Builder& builder, std::uint32_t a, std::uint32_t b, std::uint32_t c)
-{
-    const Float3 p0 = builder.vertices[a].position.xyz(), p1 = builder.vertices[b].position.xyz(),
-                 p2 = builder.vertices[c].position.xyz();
-    if (kit::dot(kit::cross(p1 - p0, p2 - p0), p0 + p1 + p2) < 0) {
-        builder.indices.insert(builder.indices.end(), {a, c, b});
-    } else {
-        builder.indices.insert(builder.indices.end(), {a, b, c});
-    }
-}
 
 Float3 groundColour(float h)
 {
@@ -45,23 +34,23 @@ Float3 groundColour(float h)
 
 // One island's ground: a grid over its tangent plane lifted by the height law, kept where it reaches near
 // the surface.
-void addIslandGround(Builder& builder, const velmora::DazirGeometry::Island& island)
+void addIslandGround(Builder& builder, Float3 centre, float width)
 {
-    const Float3 c = kit::normalize(island.center);
+    const Float3 c = kit::normalize(centre);
     const SurfaceFrame frame = SurfaceFrame::at(c);
-    const float half = 1.25f * island.width;
+    const float half = 1.25f * width;
     auto direction = [&](int i, int j) {
         const float x = -half + 2 * half * static_cast<float>(i) / gridCells;
         const float y = -half + 2 * half * static_cast<float>(j) / gridCells;
         return kit::normalize(c + frame.tangent * x + frame.bitangent * y);
     };
-    auto ground = [](Float3 d) { return d * (1 + terrainHeight(d)); };
+    auto ground = [](Float3 d) { return d * (1 + worldGroundHeight(d)); };
     std::vector<std::uint32_t> map(std::size_t(gridCells + 1) * (gridCells + 1), 0xFFFFFFFFu);
     auto vertexAt = [&](int i, int j) {
         auto& slot = map[std::size_t(j) * (gridCells + 1) + i];
         if (slot == 0xFFFFFFFFu) {
             const Float3 d = direction(i, j);
-            const float h = terrainHeight(d);
+            const float h = worldGroundHeight(d);
             const SurfaceFrame local = SurfaceFrame::at(d);
             const Float3 east = ground(kit::normalize(d + local.tangent * 0.002f)) -
                                 ground(kit::normalize(d - local.tangent * 0.002f));
@@ -80,15 +69,15 @@ void addIslandGround(Builder& builder, const velmora::DazirGeometry::Island& isl
     for (int j = 0; j < gridCells; ++j) {
         for (int i = 0; i < gridCells; ++i) {
             const float highest = std::max(
-                std::max(terrainHeight(direction(i, j)), terrainHeight(direction(i + 1, j))),
-                std::max(terrainHeight(direction(i, j + 1)), terrainHeight(direction(i + 1, j + 1))));
+                std::max(worldGroundHeight(direction(i, j)), worldGroundHeight(direction(i + 1, j))),
+                std::max(worldGroundHeight(direction(i, j + 1)), worldGroundHeight(direction(i + 1, j + 1))));
             if (highest < -0.012f) {
                 continue;
             }
             const std::uint32_t a = vertexAt(i, j), b = vertexAt(i + 1, j), cc = vertexAt(i, j + 1),
                                 d = vertexAt(i + 1, j + 1);
-            appendOutward(builder, a, b, cc);
-            appendOutward(builder, b, d, cc);
+            appendFacingAway(builder, a, b, cc);
+            appendFacingAway(builder, b, d, cc);
         }
     }
 }
@@ -124,8 +113,8 @@ void addVolcano(Builder& builder)
             const auto a = base + static_cast<std::uint32_t>(r * segments + s);
             const auto b = base + static_cast<std::uint32_t>(r * segments + (s + 1) % segments);
             const auto c = a + segments, d = b + segments;
-            appendOutward(builder, a, c, b);
-            appendOutward(builder, b, c, d);
+            appendFacingAway(builder, a, c, b);
+            appendFacingAway(builder, b, c, d);
         }
     }
 }
@@ -136,15 +125,12 @@ velmora::DazirMesh makeWorldMesh()
 {
     Builder builder;
     for (const auto& island : velmora::DazirGeometry::islands()) {
-        addIslandGround(builder, island);
+        addIslandGround(builder, island.center, island.width);
     }
+    addIslandGround(builder, isletCenter(), isletWidth);
     addVolcano(builder);
-    const Float3 lantern = velmora::DazirGeometry::lanternPosition();
-    builder.addBox(lantern, {0.028f, 0.028f, 0.028f}, SurfaceFrame::at(kit::normalize(lantern)),
-                   {0.88f, 0.51f, 0.2f}, 5, 0.025f, lantern);
-    for (const Float3& lamp : lampPoints) {
-        builder.addBox(lamp, {0.012f, 0.012f, 0.012f}, SurfaceFrame::at(kit::normalize(lamp)),
-                       {1, 0.69f, 0.27f}, 5, 0.03f, lamp);
+    for (const WorldProp& prop : planWorldProps()) {
+        addWorldProp(builder, prop);
     }
     return builder.take();
 }

@@ -50,7 +50,29 @@ Window& Application::addWindow(WindowDescriptor d, std::function<View()> root)
                                       [backend] { return backend->uptime(); });
     Window& added = registry_.add(std::move(w));
     added.attach(backend_->makePeer(added));
+    applyMotionPreference(added);
     return added;
+}
+
+void Application::setDesktopSettings(std::unique_ptr<DesktopSettings> settings)
+{
+    settings_ = std::move(settings);
+    settings_->onChange([this] {
+        for (Window* w : registry_.all())
+            applyMotionPreference(*w);
+    });
+    for (Window* w : registry_.all())
+        applyMotionPreference(*w);
+}
+
+void Application::applyMotionPreference(Window& window) const
+{
+    const bool reduce = settings_ && reduceMotionFrom(*settings_);
+    if (window.host().environment().reduceMotion == reduce)
+        return;
+    EnvironmentValues env = window.host().environment();
+    env.reduceMotion = reduce;
+    window.host().setEnvironment(std::move(env));
 }
 
 void Application::closeWindow(int number)

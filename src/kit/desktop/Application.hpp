@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kit/desktop/DesktopBackend.hpp"
+#include "kit/desktop/DesktopSettings.hpp"
 #include "kit/desktop/WindowRegistry.hpp"
 
 #include <cstdint>
@@ -34,12 +35,18 @@ class Application {
     void quit(int code = 0) { backend_->quit(code); }
     DesktopBackend& backend() { return *backend_; }
     FilePanels& filePanels() { return backend_->filePanels(); }
+    // Where the user's motion preference comes from; every window's views see
+    // reduce motion exactly when these settings say animations are off, now
+    // and whenever they change. Without settings, animations stay on.
+    void setDesktopSettings(std::unique_ptr<DesktopSettings> settings);
 
   private:
     Window& addWindow(WindowDescriptor descriptor, std::function<View()> root);
     void syncPopovers(int parentNumber);
+    void applyMotionPreference(Window& window) const;
 
     std::unique_ptr<DesktopBackend> backend_;
+    std::unique_ptr<DesktopSettings> settings_;
     WindowRegistry registry_;
     int nextNumber_ = 1;
     // Parent window number → popover identity in its tree → popover window number.

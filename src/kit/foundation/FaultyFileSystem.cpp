@@ -25,6 +25,8 @@ const char* nameOf(FaultyFileSystem::Operation operation)
     case FaultyFileSystem::Operation::publish:
     case FaultyFileSystem::Operation::move:
         return "rename";
+    case FaultyFileSystem::Operation::syncFolder:
+        return "sync folder";
     case FaultyFileSystem::Operation::remove:
         return "remove";
     case FaultyFileSystem::Operation::attributes:
@@ -38,7 +40,13 @@ const char* nameOf(FaultyFileSystem::Operation operation)
 void FaultyFileSystem::fail(Operation operation, int error, int times)
 {
     std::lock_guard lock(mutex_);
-    faults_[operation] = Fault{error, times};
+    faults_[operation] = Fault{error, times, std::nullopt};
+}
+
+void FaultyFileSystem::failAt(Operation operation, const fs::path& path, int error, int times)
+{
+    std::lock_guard lock(mutex_);
+    faults_[operation] = Fault{error, times, path};
 }
 
 void FaultyFileSystem::crashBeforeRename()
@@ -58,7 +66,8 @@ void FaultyFileSystem::check(Operation operation, const fs::path& path) const
 {
     std::lock_guard lock(mutex_);
     auto found = faults_.find(operation);
-    if (found == faults_.end() || found->second.remaining == 0) {
+    if (found == faults_.end() || found->second.remaining == 0 ||
+        (found->second.at && *found->second.at != path)) {
         return;
     }
     if (found->second.remaining > 0) {
@@ -88,6 +97,7 @@ void FaultyFileSystem::write(const fs::path& path, std::string_view bytes, bool 
         throw;
     }
     publish(temporary, path, replace);
+    check(Operation::syncFolder, path);
 }
 
 std::vector<std::string> FaultyFileSystem::list(const fs::path& folder) const
@@ -130,12 +140,14 @@ void FaultyFileSystem::move(const fs::path& from, const fs::path& to)
 {
     check(Operation::move, from);
     LocalFileSystem::move(from, to);
+    check(Operation::syncFolder, to);
 }
 
 void FaultyFileSystem::moveNew(const fs::path& from, const fs::path& to)
 {
     check(Operation::move, from);
     LocalFileSystem::moveNew(from, to);
+    check(Operation::syncFolder, to);
 }
 
 void FaultyFileSystem::remove(const fs::path& path)

@@ -9,7 +9,10 @@
 namespace kit {
 
 // A test double over the real file system that fails chosen operations on demand, or stops an atomic
-// write between writing the temporary file and renaming it, the way a crash or power loss would.
+// write between writing the temporary file and renaming it, the way a crash or power loss would. A
+// `syncFolder` fault fails a write after its rename, so the caller is told "failed" while the new
+// bytes are already in place (an fsync of the folder that reports EIO, a folder that cannot be opened
+// for it with EMFILE).
 class FaultyFileSystem : public LocalFileSystem {
   public:
     enum class Operation {
@@ -18,6 +21,7 @@ class FaultyFileSystem : public LocalFileSystem {
         read,
         writeTemporary, // the first half of writeAtomically / writeNew / copy
         publish,        // the rename that ends writeAtomically / writeNew / copy
+        syncFolder,     // the folder fsync after that rename: the new bytes have landed when it fails
         move,
         remove,
         attributes,
@@ -40,6 +44,8 @@ class FaultyFileSystem : public LocalFileSystem {
     // The next `times` calls of the operation throw FileError with the errno (all later calls when times <
     // 0).
     void fail(Operation operation, int error, int times = 1);
+    // The same, counted and failed only for the operations on one path (for a write: its target).
+    void failAt(Operation operation, const std::filesystem::path& path, int error, int times = 1);
     // The next atomic write stops after its temporary file is written and synced, before the rename.
     void crashBeforeRename();
     // Forgets every planned fault.
@@ -59,7 +65,8 @@ class FaultyFileSystem : public LocalFileSystem {
   private:
     struct Fault {
         int error = 0;
-        int remaining = 0; // < 0: forever
+        int remaining = 0;                       // < 0: forever
+        std::optional<std::filesystem::path> at; // none: every path
     };
 
     void check(Operation operation, const std::filesystem::path& path) const;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace kit {
@@ -22,9 +23,22 @@ class FramePresenter {
     void present(const Texture& frame, std::uint32_t framebuffer, std::uint32_t width, std::uint32_t height);
     // The same copy into a colour texture that stands for a window (screenshots, checks).
     void present(const Texture& frame, const Texture& windowImage);
+    // Copies `frame`, stretched to `width` × `height`, into memory as 8-bit RGBA with row 0 at the top, rows
+    // `bytesPerRow` apart: the world a window composites beneath its software-drawn interface. Keeps its
+    // target between frames of one size, so a steady window allocates nothing here.
+    void readBack(const Texture& frame, std::uint32_t width, std::uint32_t height, void* rgba,
+                  std::size_t bytesPerRow);
 
   private:
+    void blit(const Texture& frame, std::uint32_t framebuffer, std::uint32_t width, std::uint32_t height,
+              bool turnOver);
+    void sizeCopyTarget(std::uint32_t width, std::uint32_t height);
+
     std::uint32_t readFramebuffer_ = 0;
+    std::uint32_t copyFramebuffer_ = 0;
+    std::uint32_t copyRenderbuffer_ = 0;
+    std::uint32_t copyWidth_ = 0;
+    std::uint32_t copyHeight_ = 0;
 };
 
 } // namespace kit

@@ -60,6 +60,8 @@ class ViewContext {
     }
     const EnvironmentValues& environment() const { return env_; }
     ViewHost& host() { return host_; }
+    // The component's identity in its host, stable from one build to the next.
+    std::uint64_t key() const { return key_; }
     // The animation a state change read by this body was made with, if any.
     std::optional<Animation> animation;
 

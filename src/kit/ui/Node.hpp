@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/ui/Cursor.hpp"
 #include "kit/ui/Environment.hpp"
 #include "kit/ui/Geometry.hpp"
 #include "kit/ui/View.hpp"
@@ -8,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -108,6 +110,8 @@ class Node {
     virtual void hoverChanged(const Element&, bool) const {}
     virtual const KeyboardShortcut* shortcut() const { return nullptr; }
     virtual bool isFocusable() const { return false; }
+    // Whether Tab stops here: text views, and the controls that work by keys.
+    virtual bool joinsTabOrder(const Element& e) const { return acceptsText(e); }
     virtual bool handleKey(const Element&, const KeyEvent&, ViewHost&) const { return false; }
     virtual bool handleKeyUp(const Element&, const KeyEvent&, ViewHost&) const { return false; }
     // Takes keys when nothing in the window has focus (a window's own key view).
@@ -127,9 +131,15 @@ class Node {
     virtual bool takesSecondaryClick(const Element&) const { return false; }
     virtual void secondaryClick(const Element&, Point, ViewHost&) const {}
     virtual bool tracksHoverLocation() const { return false; }
+    // The pointer's look over this view; absent: as the view around it says.
+    virtual std::optional<CursorShape> cursor(const Element&) const { return std::nullopt; }
     virtual void hoverMoved(const Element&, std::optional<Point>) const {}
     virtual void scroll(const Element&, double, double, ViewHost&) const {}
     virtual bool isScrollable() const { return false; }
+    // Scrolls so `target` (window points, inside this scrollable view) shows:
+    // with `anchor`, that point of the target lines up with the same point of
+    // the view; without, by the least movement that shows it.
+    virtual void scrollToReveal(const Element&, const Rect&, std::optional<UnitPoint>, ViewHost&) const {}
     // Whether only points inside the frame reach the children (clips, scroll views).
     virtual bool clipsContent() const { return isScrollable(); }
     virtual double presentedOpacity(const Element&, ViewHost&) const { return 1; }

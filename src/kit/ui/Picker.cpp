@@ -2,6 +2,7 @@
 #include "kit/ui/Button.hpp"
 #include "kit/ui/Component.hpp"
 #include "kit/ui/Controls.hpp"
+#include "kit/ui/MenuList.hpp"
 #include "kit/ui/Stack.hpp"
 #include "kit/ui/SymbolImage.hpp"
 #include "kit/ui/Text.hpp"
@@ -44,8 +45,27 @@ View inlineList(Binding<int> selection, const std::vector<std::string>& options,
     return VStack(HAlign::leading, 6, rows);
 }
 
-// A list of actions in a popover under (or above) the button that opens it.
-View actionList(std::vector<MenuItem> items, State<bool> open)
+View menuPopUp(const std::vector<std::string>& options, Binding<int> selection, int chosen)
+{
+    return Component("MenuPicker", [options, selection, chosen](ViewContext& ctx) {
+        auto open = ctx.state<bool>("open", false);
+        std::vector<MenuItem> items;
+        for (std::size_t i = 0; i < options.size(); ++i)
+            items.push_back({options[i], [selection, i] { selection.set(int(i)); }, false});
+        const std::string shown = chosen >= 0 && std::size_t(chosen) < options.size()
+                                      ? options[std::size_t(chosen)]
+                                      : std::string{};
+        return Button(
+                   HStack({Text(shown), Spacer(4), SymbolImage("chevron.down").frame(8, 8)}, 6).padding(8, 3),
+                   [open] { open.set(true); })
+            .popover(open.binding(), Edge::top, menuItemList(items, open));
+    });
+}
+
+} // namespace
+
+// A list of actions in a popover next to what opens it.
+View menuItemList(std::vector<MenuItem> items, State<bool> open)
 {
     std::vector<View> rows;
     for (auto& item : items) {
@@ -68,25 +88,6 @@ View actionList(std::vector<MenuItem> items, State<bool> open)
     return VStack(rows, 0).fixedSize(true, false).padding(4).frame(FrameBounds{.minWidth = 140});
 }
 
-View menuPopUp(const std::vector<std::string>& options, Binding<int> selection, int chosen)
-{
-    return Component("MenuPicker", [options, selection, chosen](ViewContext& ctx) {
-        auto open = ctx.state<bool>("open", false);
-        std::vector<MenuItem> items;
-        for (std::size_t i = 0; i < options.size(); ++i)
-            items.push_back({options[i], [selection, i] { selection.set(int(i)); }, false});
-        const std::string shown = chosen >= 0 && std::size_t(chosen) < options.size()
-                                      ? options[std::size_t(chosen)]
-                                      : std::string{};
-        return Button(
-                   HStack({Text(shown), Spacer(4), SymbolImage("chevron.down").frame(8, 8)}, 6).padding(8, 3),
-                   [open] { open.set(true); })
-            .popover(open.binding(), Edge::top, actionList(items, open));
-    });
-}
-
-} // namespace
-
 View PickerByIndex(std::string title, Binding<int> selection, std::vector<std::string> options,
                    PickerStyle style)
 {
@@ -105,7 +106,7 @@ View MenuButton(View label, std::vector<MenuItem> items)
     return Component("MenuButton", [label, items](ViewContext& ctx) {
         auto open = ctx.state<bool>("open", false);
         return Button(label, [open] { open.set(true); })
-            .popover(open.binding(), Edge::top, actionList(items, open))
+            .popover(open.binding(), Edge::top, menuItemList(items, open))
             .accessibilityRole(Role::menu);
     });
 }

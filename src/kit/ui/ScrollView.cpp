@@ -1,6 +1,7 @@
 #include "kit/ui/ScrollView.hpp"
 
 #include "kit/ui/Canvas.hpp"
+#include "kit/ui/FocusRing.hpp"
 #include "kit/ui/Node.hpp"
 #include "kit/ui/Stack.hpp"
 #include "kit/ui/ViewHost.hpp"
@@ -18,6 +19,8 @@ class ScrollNode final : public Node {
     Axis axis;
     Role role() const override { return Role::scrollView; }
     bool isScrollable() const override { return true; }
+    // Its whole area takes the wheel and the click that gives it the keys.
+    bool hitsSelf(const Element& e, Point p) const override { return e.frame.contains(p); }
 
     ProposedSize childProposal(ProposedSize p) const
     {
@@ -46,13 +49,112 @@ class ScrollNode final : public Node {
         ctx.canvas.save();
         ctx.canvas.clipRect(e.frame);
         ctx.drawChildren(e);
+        drawIndicator(e, ctx);
         ctx.canvas.restore();
+        drawFocusRing(e, ctx, 4);
     }
     void scroll(const Element& e, double dx, double dy, ViewHost& host) const override
     {
         double& offset = host.stateSlot<double>(e.key, [] { return 0.0; });
         offset += axis == Axis::vertical ? dy : dx;
         host.stateChanged(e.key);
+    }
+
+    void scrollToReveal(const Element& e, const Rect& target, std::optional<UnitPoint> anchor,
+                        ViewHost& host) const override
+    {
+        const bool vertical = axis == Axis::vertical;
+        const double start = vertical ? target.y - e.frame.y : target.x - e.frame.x;
+        const double length = vertical ? target.height : target.width;
+        const double visible = vertical ? e.frame.height : e.frame.width;
+        double delta = 0;
+        if (anchor) {
+            const double a = vertical ? anchor->y : anchor->x;
+            delta = (start + a * length) - a * visible;
+        } else if (start < 0 || length > visible) {
+            delta = start;
+        } else if (start + length > visible) {
+            delta = start + length - visible;
+        }
+        if (delta != 0)
+            scroll(e, vertical ? 0 : delta, vertical ? delta : 0, host);
+    }
+
+    // The keyboard scrolls a focused scroll view (or one holding the focused
+    // view, when that view leaves the key alone): arrows by a line, Page Up/Down
+    // and Space by a page less a line, Home/End to the ends.
+    bool isFocusable() const override { return true; }
+    bool handleKey(const Element& e, const KeyEvent& k, ViewHost& host) const override
+    {
+        const std::optional<double> delta = keyDelta(e, k);
+        if (!delta)
+            return false;
+        scroll(e, axis == Axis::horizontal ? *delta : 0, axis == Axis::vertical ? *delta : 0, host);
+        return true;
+    }
+    std::optional<double> keyDelta(const Element& e, const KeyEvent& k) const
+    {
+        constexpr double line = 40;
+        const double visible = axis == Axis::vertical ? e.frame.height : e.frame.width;
+        const double page = std::max(line, visible - line);
+        const double whole = std::max(1e6, contentLength(e) * 2);
+        const bool vertical = axis == Axis::vertical;
+        switch (k.key) {
+        case Key::up:
+            return vertical ? std::optional(-line) : std::nullopt;
+        case Key::down:
+            return vertical ? std::optional(line) : std::nullopt;
+        case Key::left:
+            return vertical ? std::nullopt : std::optional(-line);
+        case Key::right:
+            return vertical ? std::nullopt : std::optional(line);
+        case Key::pageUp:
+            return -page;
+        case Key::pageDown:
+            return page;
+        case Key::space:
+            return k.modifiers.shift ? -page : page;
+        case Key::home:
+            return -whole;
+        case Key::end:
+            return whole;
+        default:
+            return std::nullopt;
+        }
+    }
+    double contentLength(const Element& e) const
+    {
+        if (e.children.empty())
+            return 0;
+        const Rect c = e.children.front().frame;
+        return axis == Axis::vertical ? c.height : c.width;
+    }
+
+    // A thin bar along the trailing (or bottom) edge whose length is the
+    // visible share of the content and whose place is the scroll position;
+    // shown only when there is somewhere to scroll.
+    void drawIndicator(const Element& e, DrawContext& ctx) const
+    {
+        const std::optional<Rect> bar = indicatorRect(e);
+        if (bar)
+            ctx.canvas.fill(Path::roundedRect(*bar, 1.5, false), Color::white(0.35), e.frame);
+    }
+    std::optional<Rect> indicatorRect(const Element& e) const
+    {
+        const double content = contentLength(e);
+        const bool vertical = axis == Axis::vertical;
+        const double visible = vertical ? e.frame.height : e.frame.width;
+        if (content <= visible + 0.5 || visible <= 0)
+            return std::nullopt;
+        constexpr double thickness = 3, inset = 2;
+        const Rect c = e.children.front().frame;
+        const double offset = vertical ? e.frame.y - c.y : e.frame.x - c.x;
+        const double track = visible - 2 * inset;
+        const double length = std::max(16.0, track * visible / content);
+        const double start = inset + (track - length) * std::clamp(offset / (content - visible), 0.0, 1.0);
+        if (vertical)
+            return Rect{e.frame.maxX() - inset - thickness, e.frame.y + start, thickness, length};
+        return Rect{e.frame.x + start, e.frame.maxY() - inset - thickness, length, thickness};
     }
 };
 

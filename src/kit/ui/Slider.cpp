@@ -1,6 +1,8 @@
-// A slider: a track with a knob, set by clicking or dragging along it.
+// A slider: a track with a knob, set by clicking or dragging along it, or with
+// the arrow keys (one step), Page Up/Down (a tenth) and Home/End while focused.
 #include "kit/ui/Canvas.hpp"
 #include "kit/ui/Controls.hpp"
+#include "kit/ui/FocusRing.hpp"
 #include "kit/ui/Node.hpp"
 #include "kit/ui/ViewHost.hpp"
 
@@ -22,6 +24,47 @@ class SliderNode final : public Node {
     bool isDrawingLeaf() const override { return true; }
     bool tracksPointer(const Element& e) const override { return e.env->isEnabled && bool(value.set); }
     bool hitsSelf(const Element& e, Point p) const override { return e.frame.contains(p); }
+    bool isFocusable() const override { return bool(value.set); }
+    bool joinsTabOrder(const Element&) const override { return true; }
+    bool handleKey(const Element& e, const KeyEvent& k, ViewHost&) const override
+    {
+        if (!e.env->isEnabled || !value.set)
+            return false;
+        const std::optional<double> target = keyTarget(k.key);
+        if (!target)
+            return false;
+        if (options.onEditingChanged)
+            options.onEditingChanged(true);
+        set(std::clamp(*target, options.minimum, options.maximum));
+        if (options.onEditingChanged)
+            options.onEditingChanged(false);
+        return true;
+    }
+    // Where a key moves the value: a step (or a twentieth of the range without one).
+    std::optional<double> keyTarget(Key key) const
+    {
+        const double span = options.maximum - options.minimum;
+        const double step = options.step && *options.step > 0 ? *options.step : span / 20;
+        const double page = std::max(step, options.step ? std::round(span / 10 / step) * step : span / 10);
+        switch (key) {
+        case Key::left:
+        case Key::down:
+            return current() - step;
+        case Key::right:
+        case Key::up:
+            return current() + step;
+        case Key::pageDown:
+            return current() - page;
+        case Key::pageUp:
+            return current() + page;
+        case Key::home:
+            return options.minimum;
+        case Key::end:
+            return options.maximum;
+        default:
+            return std::nullopt;
+        }
+    }
     void describe(const Element&, ViewInfo& info) const override
     {
         if (info.value.empty())
@@ -78,6 +121,7 @@ class SliderNode final : public Node {
                         Color::rgb(0.36, 0.62, 0.98, alpha), f);
         ctx.canvas.fill(Path::ellipse({x - knobSize / 2, y - knobSize / 2, knobSize, knobSize}),
                         Color::white(0.95 * alpha), f);
+        drawFocusRing(e, ctx, f.height / 2);
     }
 };
 

@@ -20,7 +20,11 @@ struct EffectLook {
 
 class SymbolNode final : public Node {
   public:
-    explicit SymbolNode(std::string n) : name(std::move(n)), glyph(Symbols::find(name)) {}
+    explicit SymbolNode(std::string n) : name(std::move(n)), glyph(Symbols::find(name))
+    {
+        if (!glyph)
+            Symbols::reportUnknown(name);
+    }
     std::string name;
     const SymbolGlyph* glyph;
 
@@ -33,8 +37,6 @@ class SymbolNode final : public Node {
     }
     Size sizeThatFits(Element& e, ProposedSize, LayoutContext&) const override
     {
-        if (!glyph)
-            return {0, 0};
         const double s = Symbols::boxSide(e.env->font.size);
         return {s, s};
     }
@@ -42,15 +44,16 @@ class SymbolNode final : public Node {
     bool hitsSelf(const Element& e, Point p) const override { return e.frame.contains(p); }
     void draw(const Element& e, DrawContext& ctx) const override
     {
-        if (!glyph)
-            return;
         const EnvironmentValues& env = *e.env;
         const Paint primary = env.foregroundPaint();
         const Paint secondary =
             env.symbolRenderingMode == SymbolRenderingMode::hierarchical ? primary.opacity(0.5) : primary;
         const double side = Symbols::boxSide(env.font.size);
         const Rect box{e.frame.midX() - side / 2, e.frame.midY() - side / 2, side, side};
-        Symbols::draw(ctx.canvas, *glyph, box, env.font.weight, primary, secondary);
+        if (glyph)
+            Symbols::draw(ctx.canvas, *glyph, box, env.font.weight, primary, secondary);
+        else
+            Symbols::drawPlaceholder(ctx.canvas, box, primary);
     }
 };
 

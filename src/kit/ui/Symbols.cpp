@@ -1,81 +1,22 @@
 #include "kit/ui/Symbols.hpp"
 
 #include "kit/ui/Canvas.hpp"
+#include "kit/ui/SymbolShapes.hpp"
 
 #include <cmath>
 #include <functional>
+#include "kit/foundation/Log.hpp"
+
+#include <algorithm>
 #include <map>
+#include <mutex>
+#include <set>
 #include <numbers>
 
 namespace kit::Symbols {
 namespace {
 
-constexpr double pi = std::numbers::pi;
-
-Path line(std::initializer_list<Point> pts)
-{
-    Path p;
-    bool first = true;
-    for (Point q : pts) {
-        if (first)
-            p.moveTo(q);
-        else
-            p.lineTo(q);
-        first = false;
-    }
-    return p;
-}
-
-Path polygon(std::initializer_list<Point> pts)
-{
-    Path p = line(pts);
-    p.close();
-    return p;
-}
-
-Path circle(double cx, double cy, double r)
-{
-    return Path::ellipse({cx - r, cy - r, 2 * r, 2 * r});
-}
-
-Path star(double cx, double cy, double outer, double inner, int points, double rotation = -pi / 2)
-{
-    Path p;
-    for (int i = 0; i < points * 2; ++i) {
-        const double r = i % 2 == 0 ? outer : inner;
-        const double a = rotation + i * pi / points;
-        const Point q{cx + r * std::cos(a), cy + r * std::sin(a)};
-        if (i == 0)
-            p.moveTo(q);
-        else
-            p.lineTo(q);
-    }
-    p.close();
-    return p;
-}
-
-// A four-pointed sparkle with concave sides.
-Path sparkle(double cx, double cy, double r)
-{
-    Path p;
-    const double k = 0.18 * r;
-    p.moveTo({cx, cy - r});
-    p.quadTo({cx + k, cy - k}, {cx + r, cy});
-    p.quadTo({cx + k, cy + k}, {cx, cy + r});
-    p.quadTo({cx - k, cy + k}, {cx - r, cy});
-    p.quadTo({cx - k, cy - k}, {cx, cy - r});
-    p.close();
-    return p;
-}
-
-SymbolLayer stroke(Path p, bool secondary = false, double scale = 1)
-{
-    return {std::move(p), false, secondary, FillRule::nonZero, scale};
-}
-SymbolLayer fill(Path p, bool secondary = false, FillRule rule = FillRule::nonZero)
-{
-    return {std::move(p), true, secondary, rule, 1};
-}
+using namespace shapes;
 
 Path infoMark()
 {
@@ -144,28 +85,6 @@ Path cloud()
     return p;
 }
 
-Path drop()
-{
-    Path p;
-    p.moveTo({0.5, 0.08});
-    p.cubicTo({0.62, 0.3}, {0.8, 0.45}, {0.8, 0.64});
-    p.cubicTo({0.8, 0.82}, {0.66, 0.93}, {0.5, 0.93});
-    p.cubicTo({0.34, 0.93}, {0.2, 0.82}, {0.2, 0.64});
-    p.cubicTo({0.2, 0.45}, {0.38, 0.3}, {0.5, 0.08});
-    p.close();
-    return p;
-}
-
-Path leaf()
-{
-    Path p;
-    p.moveTo({0.16, 0.86});
-    p.cubicTo({0.12, 0.4}, {0.45, 0.14}, {0.88, 0.12});
-    p.cubicTo({0.9, 0.56}, {0.6, 0.88}, {0.16, 0.86});
-    p.close();
-    return p;
-}
-
 Path heart()
 {
     Path p;
@@ -175,13 +94,6 @@ Path heart()
     p.cubicTo({0.56, 0.1}, {0.78, 0.08}, {0.88, 0.24});
     p.cubicTo({0.96, 0.38}, {0.9, 0.6}, {0.5, 0.88});
     p.close();
-    return p;
-}
-
-Path arc(double cx, double cy, double r, double a0, double a1)
-{
-    Path p;
-    p.addArc({cx, cy}, r, a0, a1, true);
     return p;
 }
 
@@ -286,6 +198,8 @@ std::map<std::string, SymbolGlyph> makeTable()
                          stroke(line({{0.64, 0.34}, {0.64, 0.1}}))}};
     t["arrow.clockwise"] = {{stroke(arc(0.5, 0.5, 0.34, -pi * 0.35, pi * 1.45)),
                              fill(polygon({{0.6, 0.06}, {0.82, 0.22}, {0.58, 0.34}}))}};
+    addInterfaceSymbols(t);
+    addActivitySymbols(t);
     return t;
 }
 
@@ -306,6 +220,50 @@ const SymbolGlyph* find(const std::string& name)
 {
     auto it = table().find(name);
     return it == table().end() ? nullptr : &it->second;
+}
+
+namespace {
+struct UnknownNames {
+    std::mutex lock;
+    std::set<std::string> names;
+};
+UnknownNames& unknownNames()
+{
+    static UnknownNames u;
+    return u;
+}
+} // namespace
+
+void reportUnknown(const std::string& name)
+{
+    UnknownNames& u = unknownNames();
+    {
+        std::lock_guard guard(u.lock);
+        if (!u.names.insert(name).second)
+            return;
+    }
+    static const Log log("kit", "symbols");
+    log.error("no drawing for the symbol \"" + name + "\"; a placeholder box is shown");
+}
+
+std::vector<std::string> unknownNamesReported()
+{
+    UnknownNames& u = unknownNames();
+    std::lock_guard guard(u.lock);
+    return {u.names.begin(), u.names.end()};
+}
+
+void drawPlaceholder(Canvas& canvas, const Rect& box, const Paint& paint)
+{
+    const double side = std::min(box.width, box.height);
+    StrokeStyle s;
+    s.lineWidth = lineWidth(FontWeight::regular) * side;
+    s.lineCap = LineCap::round;
+    const Rect inner = box.insetBy(side * 0.12, side * 0.12);
+    Path p = Path::rect(inner);
+    p.moveTo({inner.x, inner.y});
+    p.lineTo({inner.maxX(), inner.maxY()});
+    canvas.stroke(p, s, paint, box);
 }
 
 std::vector<std::string> names()

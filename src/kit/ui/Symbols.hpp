@@ -31,6 +31,12 @@ namespace Symbols {
 bool exists(const std::string& name);
 const SymbolGlyph* find(const std::string& name);
 std::vector<std::string> names();
+// A name with no drawing is logged once and remembered, so a missing drawing never
+// passes as an empty space; tests read the remembered names.
+void reportUnknown(const std::string& name);
+std::vector<std::string> unknownNamesReported();
+// What stands in for an unknown symbol: a crossed box in the foreground.
+void drawPlaceholder(Canvas& canvas, const Rect& box, const Paint& paint);
 // The box a symbol takes at a point size: square, one point size on a side.
 double boxSide(double pointSize);
 // Line width of stroked layers, in unit-box terms, for a weight.

@@ -26,6 +26,10 @@ struct FieldData final : ElementData {
 
 class TextFieldNode final : public Node {
   public:
+    std::optional<CursorShape> cursor(const Element& e) const override
+    {
+        return e.env->isEnabled ? std::optional(CursorShape::iBeam) : std::nullopt;
+    }
     TextFieldNode(std::string p, Binding<std::string> b, Axis a)
         : placeholder(std::move(p)), binding(std::move(b)), axis(a)
     {

@@ -2,6 +2,9 @@
 // stepped up and down within its range.
 #include "kit/ui/Button.hpp"
 #include "kit/ui/Controls.hpp"
+#include "kit/ui/FocusRing.hpp"
+#include "kit/ui/Node.hpp"
+#include "kit/ui/ViewHost.hpp"
 #include "kit/ui/Stack.hpp"
 #include "kit/ui/SymbolImage.hpp"
 #include "kit/ui/Text.hpp"
@@ -33,6 +36,27 @@ View checkboxLook(bool on)
         .frame(16, 16);
 }
 
+// Takes focus so Space flips the flag, and rings the control while focused.
+class ToggleKeysNode final : public ModifierNode {
+  public:
+    ToggleKeysNode(View c, Binding<bool> b) : ModifierNode(std::move(c)), isOn(std::move(b)) {}
+    Binding<bool> isOn;
+    bool isFocusable() const override { return bool(isOn.set); }
+    bool joinsTabOrder(const Element&) const override { return true; }
+    bool handleKey(const Element& e, const KeyEvent& k, ViewHost&) const override
+    {
+        if (!e.env->isEnabled || k.key != Key::space || !isOn.set || !isOn.get)
+            return false;
+        isOn.set(!isOn.get());
+        return true;
+    }
+    void draw(const Element& e, DrawContext& ctx) const override
+    {
+        ctx.drawChildren(e);
+        drawFocusRing(e, ctx, 5);
+    }
+};
+
 std::string formatted(double v)
 {
     std::ostringstream out;
@@ -47,11 +71,11 @@ View Toggle(View label, Binding<bool> isOn, ToggleStyle style)
     const bool on = isOn.get ? isOn.get() : false;
     View row = style == ToggleStyle::switchStyle ? HStack({label, Spacer(8), switchLook(on)}, 8)
                                                  : HStack({checkboxLook(on), label}, 7);
-    return row.contentShape(Shape::rectangle())
-        .onTapGesture([isOn] {
-            if (isOn.set && isOn.get)
-                isOn.set(!isOn.get());
-        })
+    View tappable = row.contentShape(Shape::rectangle()).onTapGesture([isOn] {
+        if (isOn.set && isOn.get)
+            isOn.set(!isOn.get());
+    });
+    return View(std::make_shared<ToggleKeysNode>(std::move(tappable), isOn))
         .accessibilityRole(Role::toggle)
         .accessibilityValue(on ? "1" : "0");
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kit/ui/Cursor.hpp"
+
 #include "kit/ui/Animation.hpp"
 #include "kit/ui/Binding.hpp"
 #include "kit/ui/Environment.hpp"
@@ -111,6 +113,8 @@ class View {
     View gesture(DragGesture drag) const;
     // A secondary (right) click, at its place in window points: context menus.
     View onSecondaryClick(std::function<void(Point)> action) const;
+    // The pointer takes this look over the view (unless a view inside sets its own).
+    View pointerStyle(CursorShape shape) const;
     View contentShape(const Shape& shape) const;
     View allowsHitTesting(bool enabled) const;
     View help(std::string text) const;

@@ -10,7 +10,7 @@ void collectFocusable(const Element& e, std::vector<std::uint64_t>& out)
 {
     if (e.node->blocksHitTesting(e) || !e.env->isEnabled)
         return;
-    if (e.node->isFocusable() && e.node->acceptsText(e))
+    if (e.node->isFocusable() && e.node->joinsTabOrder(e))
         out.push_back(e.key);
     for (const auto& c : e.children)
         collectFocusable(c, out);

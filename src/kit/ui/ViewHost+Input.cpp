@@ -191,12 +191,14 @@ void ViewHost::pointerMoved(Point p)
     if (const Element* t = pointerTargetElement())
         t->node->pointerDragged(*t, p, *this);
     updateHover(p, true);
+    updateCursor();
 }
 
 void ViewHost::pointerExited()
 {
     pointer_.reset();
     updateHover({}, false);
+    updateCursor();
 }
 
 void ViewHost::scrolled(Point p, double dx, double dy)

@@ -97,6 +97,14 @@ class ViewHost {
     // Pointer and keyboard input, in window points.
     void pointerMoved(Point p);
     void pointerExited();
+    // The pointer's look at a point: the innermost view under it that sets one,
+    // else the arrow. Told to the observer whenever the pointer's look changes.
+    CursorShape cursorAt(Point p);
+    CursorShape currentCursor() const { return cursor_; }
+    void setCursorObserver(std::function<void(CursorShape)> observer)
+    {
+        cursorObserver_ = std::move(observer);
+    }
     // A press; `clickCount` 2 for the second press of a double click.
     void pointerPressed(Point p, int clickCount = 1);
     void pointerReleased(Point p);
@@ -140,6 +148,9 @@ class ViewHost {
     // Moves focus to the next (or previous) view that takes focus, in the
     // order they appear, wrapping round; as Tab and Shift-Tab do.
     bool moveFocus(bool forward);
+    // Scrolls the scroll views around the view with explicit identity `id`
+    // (found inside the view `within`) so it shows. False when there is none.
+    bool scrollTo(std::uint64_t within, const std::string& id, std::optional<UnitPoint> anchor);
 
     // Queries for tests and the acceptance mode.
     std::vector<ViewInfo> findAll(const ViewQuery& query);
@@ -283,6 +294,9 @@ class ViewHost {
     // The tree that takes input: the front-most modal's, or the window's.
     const Element* inputRoot() const { return modals_.empty() ? root_.get() : &modals_.back()->root; }
     std::function<void()> popoverObserver_;
+    void updateCursor();
+    CursorShape cursor_ = CursorShape::arrow;
+    std::function<void(CursorShape)> cursorObserver_;
 
     std::uint64_t pressedKey_ = 0;    // shown pressed: tracked and under the pointer
     std::uint64_t trackedKey_ = 0;    // took the press; takes the release

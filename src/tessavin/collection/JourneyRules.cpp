@@ -123,7 +123,10 @@ class Rules {
             {LifeEvent::Kind::meditation, JourneyMilestone::firstMeditation},
             {LifeEvent::Kind::milestone, JourneyMilestone::firstMoment},
         };
-        for (const auto& [kind, milestone] : rules) {
+        for (const auto& rule : rules) {
+            // A plain copy, not a structured binding: older compilers cannot capture those.
+            const LifeEvent::Kind kind = rule.first;
+            const JourneyMilestone milestone = rule.second;
             const auto* event = earliest(
                 snapshot_.lifeEvents, [kind](const LifeEvent& e) { return e.kind == kind; },
                 [](const LifeEvent& e) { return e.date; });

@@ -149,19 +149,18 @@ void SessionEngine::closeStaleWaitingPhase(kit::Date now)
 void SessionEngine::abandonWaitingRound(kit::Date at, kit::Date now)
 {
     if (WorkSessionRecord* round = activeRecord()) {
-        // Never dated before the round began, even when the clock was set back since.
-        const kit::Date end = later(at, round->startedAt);
+        // Never dated before the round's own dates, even when the clock was set back since.
         if (!round->endedAt) {
-            round->endedAt = end;
+            round->endedAt = round->notBeforeRecorded(at);
         }
         const EffectivePhase phase = effectivePhase();
         if (phase.phase == SessionPhase::resting ||
             (phase.phase == SessionPhase::paused && phase.previous == SessionPhase::resting)) {
             if (!round->restEndedAt) {
-                round->restEndedAt = end;
+                round->restEndedAt = round->notBeforeRecorded(at);
             }
         }
-        round->closedAt = end;
+        round->closedAt = round->notBeforeRecorded(at);
         round->endReason = WorkSessionRecord::endReasonDayRollover;
     }
     settleIdle(now);

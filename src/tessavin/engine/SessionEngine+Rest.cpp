@@ -213,7 +213,7 @@ void SessionEngine::emergencyEndRest(kit::Date now, double uptime)
         return;
     }
     if (WorkSessionRecord* round = activeRecord()) {
-        round->restEndedAt = now;
+        round->restEndedAt = round->notBeforeRecorded(now);
     }
     s.phase = SessionPhase::returning;
     returningUptime_ = uptime;

@@ -46,10 +46,6 @@ double roundMinutes(double minutes)
     return std::clamp(minutes, SessionSettings::minimumMinutes, SessionSettings::maximumWorkMinutes);
 }
 
-kit::Date later(kit::Date a, kit::Date b)
-{
-    return a < b ? b : a;
-}
 kit::Date earlier(kit::Date a, kit::Date b)
 {
     return b < a ? b : a;
@@ -437,8 +433,7 @@ void SessionEngine::enterRest(kit::Date now, double uptime)
     accountElapsed(uptime);
     if (WorkSessionRecord* round = activeRecord()) {
         // Work that ran out unnoticed ended when its time ran out, never before the round began.
-        const kit::Date workEnd = now.addingTimeInterval(-overrun);
-        round->endedAt = later(workEnd, round->startedAt);
+        round->endedAt = round->notBeforeRecorded(now.addingTimeInterval(-overrun));
         if (!round->completedAt) {
             round->completedAt = round->endedAt;
         }
@@ -476,7 +471,7 @@ void SessionEngine::completeRest(kit::Date now, std::optional<kit::Date> endedAt
     }
     s.phase = SessionPhase::returning;
     if (WorkSessionRecord* round = activeRecord()) {
-        round->restEndedAt = restEnd;
+        round->restEndedAt = round->notBeforeRecorded(restEnd);
     }
     returningUptime_ = returningSince ? returningSince : accountingUptime_;
     s.timer.reset();
@@ -491,27 +486,27 @@ void SessionEngine::closePreviousRound(kit::Date now, double uptime, bool return
     if (!round) {
         return;
     }
-    // A clock set back below the round's start must not date its end before its beginning.
-    const kit::Date end = later(now, round->startedAt);
+    // A clock set back since the round began must not date any of its ends before the ones it has;
+    // the durations come from the uptime, which the wall clock does not move.
     if (!round->endedAt) {
-        round->endedAt = end;
+        round->endedAt = round->notBeforeRecorded(now);
     }
     const EffectivePhase phase = effectivePhase();
     if (phase.phase == SessionPhase::resting ||
         (phase.phase == SessionPhase::paused && phase.previous == SessionPhase::resting)) {
         if (!round->restEndedAt) {
-            round->restEndedAt = now;
+            round->restEndedAt = round->notBeforeRecorded(now);
         }
     }
     if (returned) {
-        round->returnedAt = now;
+        round->returnedAt = round->notBeforeRecorded(now);
         if (returningUptime_ && *returningUptime_ <= uptime) {
             round->returnDelaySeconds = uptime - *returningUptime_;
         } else {
             round->returnDelaySeconds.reset();
         }
     }
-    round->closedAt = end;
+    round->closedAt = round->notBeforeRecorded(now);
     round->endReason = returned ? WorkSessionRecord::endReasonReturned : WorkSessionRecord::endReasonEnded;
 }
 

@@ -14,6 +14,14 @@ struct Band {
 };
 constexpr std::array<Band, 5> bands{{{1, 4}, {4, 8}, {8, 13}, {13, 30}, {30, 45}}};
 
+// Mains lines (50 and 60 Hz) with the bin on either side, at the subwindow's 1 Hz spacing. A headset with no
+// notch filter upstream carries a narrow line there; it is not muscle, so it must not make a clean second an
+// artifact.
+bool isMainsBin(std::size_t k)
+{
+    return (k >= 49 && k <= 51) || (k >= 59 && k <= 61);
+}
+
 bool isPowerOfTwo(std::size_t n)
 {
     return n > 0 && (n & (n - 1)) == 0;
@@ -215,8 +223,10 @@ PhysiologyAnalyzer::ChannelResult PhysiologyAnalyzer::evaluate(const EEGWindow& 
     const auto spectrum = oneSidedPSD(y, rate_);
     const auto powers = integrateBands(spectrum, 1);
     double high = 0;
-    for (std::size_t k = 45; k <= 89 && k < spectrum.size(); ++k)
-        high += spectrum[k];
+    for (std::size_t k = 45; k <= 89 && k < spectrum.size(); ++k) {
+        if (!isMainsBin(k))
+            high += spectrum[k];
+    }
     const double total = std::max(powers.total(), 1e-12);
     if (high / total > 0.75)
         return {PhysiologyQuality::highFrequencyArtifact, std::nullopt};

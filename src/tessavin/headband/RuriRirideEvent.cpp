@@ -144,17 +144,31 @@ bool allFinite(const RuriRirideEvent& event)
 std::optional<RuriRirideEvent> RuriRirideEvent::decode(std::string_view line)
 {
     try {
-        RuriRirideEvent event = decodeObject(kit::parseJson(line));
+        return fromJsonObject(kit::parseJson(line));
+    } catch (const std::exception&) {
+        return std::nullopt; // not JSON
+    }
+}
+
+std::optional<RuriRirideEvent> RuriRirideEvent::fromJsonObject(const kit::Json& object)
+{
+    try {
+        RuriRirideEvent event = decodeObject(object);
         if (event.schemaVersion != 1 || !allFinite(event))
             return std::nullopt;
         return event;
     } catch (const std::exception&) {
-        // Not JSON, not an object, a missing required key or a wrong type: the whole line is dropped.
+        // Not an object, a missing required key or a wrong type: the whole line is dropped.
         return std::nullopt;
     }
 }
 
 std::string RuriRirideEvent::encode() const
+{
+    return kit::encodeJson(json());
+}
+
+kit::Json RuriRirideEvent::json() const
 {
     kit::JsonWriter writer;
     writer.set("schemaVersion", schemaVersion).set("type", type);
@@ -173,7 +187,7 @@ std::string RuriRirideEvent::encode() const
     writer.setOptional("kind", kind).setOptional("headbandOn", headbandOn).setOptional("blink", blink);
     writer.setOptional("jawClench", jawClench).setOptional("percent", percent);
     writer.setOptional("code", code).setOptional("message", message);
-    return kit::encodeJson(writer.json());
+    return writer.json();
 }
 std::optional<RuriRirideEvent> RuriRirideEvent::recordable() const
 {

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "kit/foundation/Json.hpp"
 #include "tessavin/headband/MuseDevice.hpp"
 #include "tessavin/headband/MuseStreamDescriptor.hpp"
 
@@ -53,6 +54,10 @@ struct RuriRirideEvent {
     // One compact JSON object without a line feed; absent fields are left out, never written as null.
     // Throws kit::JsonEncodingError when a number is not finite or a text is not UTF-8.
     std::string encode() const;
+    // The same object as a JSON value, for records that embed an event (journal lines).
+    kit::Json json() const;
+    // Strict reading of an already parsed object, with the rules of `decode`. Never throws.
+    static std::optional<RuriRirideEvent> fromJsonObject(const kit::Json& object);
 
     // The copy a journal keeps: samples, quality, device info and battery, without the free texts.
     std::optional<RuriRirideEvent> recordable() const;

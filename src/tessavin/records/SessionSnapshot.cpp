@@ -8,10 +8,54 @@
 
 namespace tessavin {
 
+namespace {
+
+// The document's size when `withoutHistory` was last brought up to date with its fields.
+constexpr std::size_t expectedSnapshotSize = 1536;
+
+} // namespace
+
 SessionSnapshot::SessionSnapshot(kit::Date now, const kit::Calendar& calendar, SessionSettings settings)
     : settings(settings), dayKey(dayKeys::logicalKey(now, calendar, settings.dayStartHour())),
       lastUpdated(now)
 {
+}
+
+SessionSnapshot SessionSnapshot::withoutHistory() const
+{
+    // Every field but the history lists, in declaration order. A field added to the document must be
+    // added here too; the size check below fails the build until it is.
+    static_assert(sizeof(SessionSnapshot) == expectedSnapshotSize,
+                  "SessionSnapshot changed: copy the new field in withoutHistory()");
+    SessionSnapshot copy;
+    copy.schemaVersion = schemaVersion;
+    copy.phase = phase;
+    copy.previousPhase = previousPhase;
+    copy.intention = intention;
+    copy.minimum = minimum;
+    copy.firstAction = firstAction;
+    copy.nextStep = nextStep;
+    copy.tasks = tasks;
+    copy.settings = settings;
+    copy.ecosystem = ecosystem;
+    copy.dayKey = dayKey;
+    copy.sessionID = sessionID;
+    copy.restID = restID;
+    copy.standaloneRestOrigin = standaloneRestOrigin;
+    copy.cycleWorkMinutes = cycleWorkMinutes;
+    copy.timer = timer;
+    copy.remainingWhenPaused = remainingWhenPaused;
+    copy.phaseDuration = phaseDuration;
+    copy.pauseReason = pauseReason;
+    copy.pauseCause = pauseCause;
+    copy.resetCheckpoint = resetCheckpoint;
+    copy.sleepStarted = sleepStarted;
+    copy.phaseEnteredAt = phaseEnteredAt;
+    copy.lastUpdated = lastUpdated;
+    copy.importantTaskID = importantTaskID;
+    copy.alignmentPrompt = alignmentPrompt;
+    copy.carriedFirstStep = carriedFirstStep;
+    return copy;
 }
 
 std::string SessionSnapshot::key(kit::Date date, const kit::Calendar& calendar)

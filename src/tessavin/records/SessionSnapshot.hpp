@@ -80,6 +80,11 @@ struct SessionSnapshot {
     /// A fresh document: day key of `now` under the settings' day-start hour, `lastUpdated` = now.
     SessionSnapshot(kit::Date now, const kit::Calendar& calendar, SessionSettings settings = {});
 
+    /// A copy of everything but the history: no rounds, evening reviews, life events, world events,
+    /// archived task lists or day-file references. Copying the whole document would copy years of
+    /// records that the caller is about to drop.
+    SessionSnapshot withoutHistory() const;
+
     // Day keys --------------------------------------------------------------------------------
 
     /// The calendar date of `date`, no day-start shift.

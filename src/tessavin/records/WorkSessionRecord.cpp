@@ -56,6 +56,17 @@ std::optional<SpanFact> WorkSessionRecord::returnLatency() const
     return span(*restEndedAt, *returnedAt);
 }
 
+kit::Date WorkSessionRecord::notBeforeRecorded(kit::Date date) const
+{
+    kit::Date latest = date < startedAt ? startedAt : date;
+    for (const std::optional<kit::Date>& recorded : {endedAt, restEndedAt, returnedAt, closedAt}) {
+        if (recorded && latest < *recorded) {
+            latest = *recorded;
+        }
+    }
+    return latest;
+}
+
 bool WorkSessionRecord::abandonedAtRollover() const
 {
     return endReason == endReasonDayRollover;

@@ -65,6 +65,10 @@ struct WorkSessionRecord {
     std::optional<SpanFact> returnLatency() const;
     /// Closed as "dayRollover".
     bool abandonedAtRollover() const;
+    /// The date, moved up to the latest of the round's own dates already set (start, end of work, end
+    /// of rest, return, close), so that each end a round records comes no earlier than the ones before
+    /// it even when the wall clock was set back in between.
+    kit::Date notBeforeRecorded(kit::Date date) const;
     /// The span between two dates with the interruptions that lie inside it (ends included); none
     /// when `end` is earlier than `start`.
     std::optional<SpanFact> span(kit::Date start, kit::Date end) const;

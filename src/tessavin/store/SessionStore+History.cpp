@@ -1,5 +1,6 @@
 #include "kit/foundation/FileError.hpp"
 #include "kit/foundation/JsonReader.hpp"
+#include "tessavin/records/RecordJson.hpp"
 #include "tessavin/store/PersistenceLog.hpp"
 #include "tessavin/store/SessionStore.hpp"
 #include "tessavin/store/SessionStoreError.hpp"
@@ -19,20 +20,13 @@ namespace tessavin {
 
 namespace {
 
-// Only a well-formed day key becomes part of a file name; a record carrying any other day key keeps
-// that record in the record file, where nothing is lost and no name can lead out of the folder.
-bool sortsBefore(const std::string& key, const std::string& today)
-{
-    return SessionStore::isDayKey(key) && key < today;
-}
-
 bool verifies(std::string_view bytes, const LifeArchiveReference& reference)
 {
     if (SessionStore::hash(bytes) != reference.sha256) {
         return false;
     }
     try {
-        const LifeDayArchive day = kit::fromJson<LifeDayArchive>(kit::parseJson(bytes));
+        const LifeDayArchive day = kit::fromJson<LifeDayArchive>(recordJson::parse(bytes));
         return day.schemaVersion == LifeDayArchive::currentSchemaVersion && day.dayKey == reference.dayKey;
     } catch (const std::exception&) {
         return false;
@@ -40,153 +34,6 @@ bool verifies(std::string_view bytes, const LifeArchiveReference& reference)
 }
 
 } // namespace
-
-// Archive pass -----------------------------------------------------------------------------------------
-
-SessionSnapshot SessionStore::archive(const SessionSnapshot& snapshot)
-{
-    if (isReadOnly_) {
-        throw SessionStoreError::readOnly(url_);
-    }
-    SessionSnapshot result = snapshot;
-    result.archiveReferences.clear();
-    std::map<std::string, LifeDayArchive> days;
-    const auto ensure = [&](const std::string& key) -> LifeDayArchive& {
-        auto found = days.find(key);
-        if (found == days.end()) {
-            found = days.emplace(key, LifeDayArchive::empty(key)).first;
-        }
-        return found->second;
-    };
-    const std::string& today = snapshot.dayKey;
-
-    result.workSessions.clear();
-    for (const WorkSessionRecord& round : snapshot.workSessions) {
-        if (round.closedAt && sortsBefore(round.dayKey, today)) {
-            ensure(round.dayKey).workSessions.push_back(round);
-        } else {
-            result.workSessions.push_back(round);
-        }
-    }
-    result.eveningReviews.clear();
-    for (const EveningReview& review : snapshot.eveningReviews) {
-        if (sortsBefore(review.dayKey, today)) {
-            ensure(review.dayKey).eveningReviews.push_back(review);
-        } else {
-            result.eveningReviews.push_back(review);
-        }
-    }
-    result.lifeEvents.clear();
-    for (const LifeEvent& event : snapshot.lifeEvents) {
-        if (sortsBefore(event.dayKey, today)) {
-            ensure(event.dayKey).lifeEvents.push_back(event);
-        } else {
-            result.lifeEvents.push_back(event);
-        }
-    }
-    result.archivedDays.clear();
-    for (const DailyArchive& archived : snapshot.archivedDays) {
-        if (isDayKey(archived.dayKey)) {
-            LifeDayArchive& day = ensure(archived.dayKey);
-            day.tasks = archived.tasks;
-            day.hasTaskArchive = true;
-        } else {
-            result.archivedDays.push_back(archived);
-        }
-    }
-
-    std::unordered_map<std::string, std::string> roundDays;
-    for (const WorkSessionRecord& round : snapshot.workSessions) {
-        roundDays[round.id.uuidString()] = round.dayKey;
-    }
-    std::unordered_map<std::string, std::string> taskDays;
-    for (const DailyArchive& archived : snapshot.archivedDays) {
-        for (const DailyTask& task : archived.tasks) {
-            taskDays[task.id.uuidString()] = archived.dayKey;
-        }
-    }
-    result.worldEvents.clear();
-    for (const WorldEvent& event : snapshot.worldEvents) {
-        std::string day;
-        if (const auto found =
-                event.sessionID ? roundDays.find(event.sessionID->uuidString()) : roundDays.end();
-            found != roundDays.end()) {
-            day = found->second;
-        } else if (event.dayKey && isDayKey(*event.dayKey)) {
-            // An event outside any round counts for the day it was recorded on: a task carried over
-            // from an earlier day and ticked off today belongs to today, not to the day it was listed.
-            day = *event.dayKey;
-        } else if (const auto task =
-                       event.taskID ? taskDays.find(event.taskID->uuidString()) : taskDays.end();
-                   task != taskDays.end()) {
-            day = task->second;
-        } else {
-            day = snapshot.dayKeyFor(event.date, calendar_);
-        }
-        if (sortsBefore(day, today)) {
-            ensure(day).worldEvents.push_back(event);
-        } else {
-            result.worldEvents.push_back(event);
-        }
-    }
-
-    if (!days.empty() && !fileSystem_->isDirectory(historyURL())) {
-        fileSystem_->createDirectories(historyURL());
-    }
-    for (const auto& [key, day] : days) {
-        result.archiveReferences.push_back(writeDay(day));
-    }
-    for (const LifeArchiveReference& reference : unavailableArchiveReferences_) {
-        if (std::find(result.archiveReferences.begin(), result.archiveReferences.end(), reference) ==
-            result.archiveReferences.end()) {
-            result.archiveReferences.push_back(reference);
-        }
-    }
-    return result;
-}
-
-LifeArchiveReference SessionStore::writeDay(const LifeDayArchive& day)
-{
-    const std::string& key = day.dayKey;
-    if (const auto cached = archiveWriteCache_.find(key);
-        cached != archiveWriteCache_.end() && cached->second.day.sameContent(day)) {
-        try {
-            verifiedArchive(cached->second.reference);
-            return cached->second.reference;
-        } catch (const std::exception&) {
-            // The file is gone or changed: write it again below.
-        }
-    }
-
-    LifeDayArchive stamped = day;
-    stamped.writtenBy = provenance_;
-    const std::string bytes = encode(kit::toJson(stamped));
-    const std::string digest = hash(bytes);
-    const LifeArchiveReference reference{key, key + "-" + digest + ".json", digest};
-    const std::filesystem::path path = historyURL() / reference.fileName;
-
-    std::optional<std::string> existing;
-    try {
-        existing = fileSystem_->read(path);
-    } catch (const kit::FileError& error) {
-        // Only an absent file is written without a look: bytes that are there but cannot be read are
-        // never replaced unseen.
-        if (error.code() != ENOENT) {
-            throw;
-        }
-    }
-    if (!existing) {
-        fileSystem_->writeAtomically(path, bytes);
-    } else if (hash(*existing) != digest) {
-        quarantine(*existing, key);
-        fileSystem_->writeAtomically(path, bytes);
-    }
-
-    LifeDayArchive unstamped = day;
-    unstamped.writtenBy.reset();
-    archiveWriteCache_[key] = ArchivedDay{std::move(unstamped), reference};
-    return reference;
-}
 
 // Reading one day --------------------------------------------------------------------------------------
 
@@ -215,7 +62,7 @@ const LifeDayArchive& SessionStore::verifiedArchive(const LifeArchiveReference& 
     if (hash(bytes) != reference.sha256) {
         throw SessionStoreError::unreadableFile(*path, "日归档校验失败");
     }
-    LifeDayArchive day = kit::fromJson<LifeDayArchive>(kit::parseJson(bytes));
+    LifeDayArchive day = kit::fromJson<LifeDayArchive>(recordJson::parse(bytes));
     if (day.schemaVersion != LifeDayArchive::currentSchemaVersion || day.dayKey != reference.dayKey) {
         throw SessionStoreError::unreadableFile(*path, "日归档版本或日期不匹配");
     }
@@ -260,6 +107,7 @@ SessionStore::isolateUnavailableDays(const std::vector<UnavailableArchive>& unav
 {
     unavailableArchiveDays_.clear();
     unavailableArchiveReferences_.clear();
+    missingArchiveDays_.clear();
     if (unavailable.empty()) {
         return {};
     }
@@ -269,7 +117,7 @@ SessionStore::isolateUnavailableDays(const std::vector<UnavailableArchive>& unav
     std::vector<LifeArchiveReference> candidates;
     for (int index = 1; index <= 3; ++index) {
         try {
-            const kit::Json json = kit::parseJson(fileSystem_->read(backupURL(index)));
+            const kit::Json json = recordJson::parse(fileSystem_->read(backupURL(index)));
             const auto references =
                 kit::JsonReader(json).optionalOr<std::vector<LifeArchiveReference>>("archiveReferences", {});
             for (const LifeArchiveReference& reference : references) {
@@ -292,29 +140,37 @@ SessionStore::isolateUnavailableDays(const std::vector<UnavailableArchive>& unav
         if (!path) {
             continue; // the load refuses such a record before it gets here
         }
-        // A day may be replaced by an older version only when its own file is gone or its bytes are
-        // proven damaged (and kept in quarantine). A file that is there but could not be read now is
-        // the newest version of the day: it stays referenced, so a later load brings it back.
+        // A day may be replaced by an older version only when its bytes are proven damaged (and kept
+        // in quarantine). A missing file (a sync tool moving it, a slow network folder) is shown from
+        // an older version but stays referenced; a file that is there but could not be read now is
+        // the newest version of the day and stays referenced too, so a later load brings it back.
         bool replaceable = false;
+        bool missing = false;
         if (entry.damagedBytes) {
             if (!verifies(*entry.damagedBytes, reference)) {
                 quarantine(*entry.damagedBytes, reference.dayKey);
                 replaceable = true;
             }
         } else {
-            replaceable = !fileSystem_->exists(*path);
+            missing = !fileSystem_->exists(*path);
         }
 
         bool found = false;
         for (const LifeArchiveReference& candidate : candidates) {
-            if (!replaceable) {
+            if (!replaceable && !missing) {
                 break;
             }
             if (candidate.dayKey != reference.dayKey || candidate == reference || alreadyRead(candidate)) {
                 continue;
             }
             try {
-                hydrate(snapshot, readArchive(candidate));
+                LifeDayArchive older = readArchive(candidate);
+                hydrate(snapshot, older);
+                if (missing) {
+                    // Only shown: a file that is merely missing is never replaced for good.
+                    older.writtenBy.reset();
+                    missingArchiveDays_[reference.dayKey] = ArchivedDay{std::move(older), reference};
+                }
                 found = true;
                 break;
             } catch (const std::exception&) {

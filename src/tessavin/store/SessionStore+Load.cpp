@@ -1,6 +1,7 @@
 #include "kit/foundation/FileError.hpp"
 #include "kit/foundation/JsonReader.hpp"
 #include "kit/foundation/Sha256.hpp"
+#include "tessavin/records/RecordJson.hpp"
 #include "tessavin/store/PersistenceLog.hpp"
 #include "tessavin/store/SessionStore.hpp"
 #include "tessavin/store/SessionStoreError.hpp"
@@ -86,13 +87,13 @@ bool isUnsupportedVersion(const std::exception_ptr& error)
 
 std::int64_t SessionStore::checkVersions(std::string_view bytes)
 {
-    return versionOf(kit::parseJson(bytes));
+    return versionOf(recordJson::parse(bytes));
 }
 
 std::optional<std::string> SessionStore::worldHeaderProblem(std::string_view bytes)
 {
     try {
-        return headerProblem(kit::parseJson(bytes));
+        return headerProblem(recordJson::parse(bytes));
     } catch (const std::exception&) {
         return std::nullopt;
     }
@@ -101,7 +102,7 @@ std::optional<std::string> SessionStore::worldHeaderProblem(std::string_view byt
 std::optional<WrittenBy> SessionStore::writtenBy(std::string_view bytes)
 {
     try {
-        const kit::Json json = kit::parseJson(bytes);
+        const kit::Json json = recordJson::parse(bytes);
         return kit::JsonReader(json).optional<WrittenBy>("writtenBy");
     } catch (const std::exception&) {
         return std::nullopt;
@@ -110,13 +111,22 @@ std::optional<WrittenBy> SessionStore::writtenBy(std::string_view bytes)
 
 SessionStore::BackupFacts SessionStore::backupFacts(std::string_view bytes)
 {
-    const std::string key = hash(bytes);
+    return backupFacts(bytes, hash(bytes));
+}
+
+SessionStore::BackupFacts SessionStore::backupFacts(std::string_view bytes, const std::string& key)
+{
+    for (const auto& [digest, facts] : writtenPrimaryFacts_) {
+        if (digest == key) {
+            return facts;
+        }
+    }
     if (const auto found = backupFactsCache_.find(key); found != backupFactsCache_.end()) {
         return found->second;
     }
     BackupFacts facts;
     try {
-        const kit::Json json = kit::parseJson(bytes);
+        const kit::Json json = recordJson::parse(bytes);
         try {
             facts.version = kit::JsonReader(json).required<std::int64_t>("schemaVersion");
         } catch (const std::exception&) {
@@ -193,9 +203,10 @@ bool SessionStore::decodes(std::string_view bytes)
     }
 }
 
-SessionStore::DecodedRecord SessionStore::decodeRecord(std::string_view bytes, bool hydrateHistory)
+SessionStore::DecodedRecord SessionStore::decodeRecord(std::string_view bytes, bool hydrateHistory,
+                                                       const std::unordered_set<std::string>* alreadyVerified)
 {
-    const kit::Json json = kit::parseJson(bytes);
+    const kit::Json json = recordJson::parse(bytes);
     versionOf(json);
 
     DecodedRecord result;
@@ -240,6 +251,9 @@ SessionStore::DecodedRecord SessionStore::decodeRecord(std::string_view bytes, b
     for (const LifeArchiveReference& reference : result.snapshot.archiveReferences) {
         if (!hydrateHistory) {
             // Checking only: the day must read, nothing is copied.
+            if (alreadyVerified && alreadyVerified->contains(reference.fileName)) {
+                continue;
+            }
             try {
                 verifiedArchive(reference);
             } catch (const std::exception&) {
@@ -328,6 +342,7 @@ std::optional<SessionSnapshot> SessionStore::load()
             // Every day that could not be read stays referenced, as it was in the file.
             unavailableArchiveReferences_.clear();
             unavailableArchiveDays_.clear();
+            missingArchiveDays_.clear();
             for (const UnavailableArchive& entry : decoded->unavailable) {
                 unavailableArchiveReferences_.push_back(entry.reference);
                 unavailableArchiveDays_.push_back(entry.reference.dayKey);

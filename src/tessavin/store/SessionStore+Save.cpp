@@ -46,6 +46,26 @@ std::optional<std::string> SessionStore::readIfPresent(const std::filesystem::pa
     }
 }
 
+void SessionStore::writeConfirmingLanded(const std::filesystem::path& path, std::string_view bytes)
+{
+    try {
+        fileSystem_->writeAtomically(path, bytes);
+    } catch (const kit::FileError& error) {
+        // The rename may have put the new bytes in place before the folder's fsync failed (EIO), or
+        // before the folder could be opened for it (EMFILE). Bytes that are there are the truth the
+        // next save compares against; trusting the old ones would call our own write a stranger's.
+        std::optional<std::string> found;
+        try {
+            found = fileSystem_->read(path);
+        } catch (const std::exception&) {
+        }
+        if (!found || *found != bytes) {
+            throw;
+        }
+        PersistenceLog::logger().error("write landed but reported failure; kept: " + describeForLog(error));
+    }
+}
+
 // Guards -----------------------------------------------------------------------------------------------
 
 void SessionStore::requirePrimaryBytes(const std::string& expected) const
@@ -158,8 +178,9 @@ void SessionStore::save(const SessionSnapshot& incoming,
         } catch (const std::exception&) {
             continue;
         }
-        const BackupFacts facts = backupFacts(bytes);
-        metFacts[hash(bytes)] = facts;
+        const std::string digest = hash(bytes);
+        const BackupFacts facts = backupFacts(bytes, digest);
+        metFacts[digest] = facts;
         if (facts.version && (*facts.version < 1 || *facts.version > 4)) {
             writesBlocked_ = true;
             throw SessionStoreError::unsupportedVersion(*facts.version);
@@ -179,9 +200,15 @@ void SessionStore::save(const SessionSnapshot& incoming,
 
     // Verification: the bytes about to become the record read back whole, with every history file
     // they name, before the primary refers to any of them.
-    const DecodedRecord verified = decodeRecord(bytes, false);
+    // Day files the archive pass reused were verified by it a moment ago; the ones it wrote are read
+    // back here.
+    const DecodedRecord verified = decodeRecord(bytes, false, &reusedByLastArchive_);
     for (const UnavailableArchive& entry : verified.unavailable) {
-        if (std::find(unavailableArchiveReferences_.begin(), unavailableArchiveReferences_.end(),
+        const auto missing = missingArchiveDays_.find(entry.reference.dayKey);
+        const bool knownMissing =
+            missing != missingArchiveDays_.end() && missing->second.reference == entry.reference;
+        if (!knownMissing &&
+            std::find(unavailableArchiveReferences_.begin(), unavailableArchiveReferences_.end(),
                       entry.reference) == unavailableArchiveReferences_.end()) {
             throw SessionStoreError::unreadableFile(historyURL() / entry.reference.fileName,
                                                     "日归档写入后无法校验");
@@ -226,8 +253,19 @@ void SessionStore::save(const SessionSnapshot& incoming,
     if (expectedPrimaryBytes) {
         requirePrimaryBytes(*expectedPrimaryBytes);
     }
-    fileSystem_->writeAtomically(url_, bytes);
+    writeConfirmingLanded(url_, bytes);
     trustedPrimaryCheckpointBytes_ = bytes;
+    // These bytes become backup 1 at the next changing save and are still read there at the save after
+    // it; what the backup guard needs of them is known here, so those saves need not parse them again.
+    const bool worldVersionsUnknown =
+        archived.ecosystem &&
+        (archived.ecosystem->schemaVersion != WorldEcosystemState::currentSchemaVersion ||
+         archived.ecosystem->ruleVersion != WorldEcosystemState::currentRuleVersion);
+    writtenPrimaryFacts_.emplace_back(hash(bytes), BackupFacts{archived.schemaVersion, worldVersionsUnknown,
+                                                               verified.snapshot.lastUpdated});
+    if (writtenPrimaryFacts_.size() > 2) {
+        writtenPrimaryFacts_.erase(writtenPrimaryFacts_.begin());
+    }
     recoveredCorruptPrimary_ = false;
     recoveredOriginalBytes_.reset();
     PersistenceLog::logger().debug("checkpoint committed");
@@ -261,7 +299,7 @@ void SessionStore::writeBackup(int index, std::string_view bytes)
     if (index != 1) {
         keepUndecodableBackup(index, readIfPresent(backupURL(index)));
     }
-    fileSystem_->writeAtomically(backupURL(index), bytes);
+    writeConfirmingLanded(backupURL(index), bytes);
     decodableBackups_.erase(index);
 }
 

@@ -6,6 +6,7 @@
 #include "kit/foundation/JsonReader.hpp"
 #include "kit/foundation/LocalFileSystem.hpp"
 #include "kit/foundation/Sha256.hpp"
+#include "tessavin/records/RecordJson.hpp"
 #include "tessavin/store/PersistenceLog.hpp"
 #include "tessavin/store/Stamped.hpp"
 #include "tessavin/store/TextTemplate.hpp"
@@ -34,7 +35,7 @@ bool isSnapshotName(std::string_view name)
 std::optional<kit::Date> stampDate(std::string_view bytes)
 {
     try {
-        const kit::Json json = kit::parseJson(bytes);
+        const kit::Json json = recordJson::parse(bytes);
         return kit::JsonReader(json).required<kit::Date>("lastUpdated");
     } catch (const std::exception&) {
         return std::nullopt;
@@ -76,7 +77,6 @@ bool SessionStore::claimWriterLock()
 {
     if (writerLock_ && writerLock_->isHeld()) {
         isReadOnly_ = false;
-        readOnlyReason_.reset();
         return true;
     }
     auto lock = std::make_shared<DataDirectoryLock>(url_.parent_path(), fileSystem_);
@@ -84,27 +84,21 @@ bool SessionStore::claimWriterLock()
     try {
         acquired = lock->acquire();
     } catch (const std::exception& error) {
-        // Writing without the lock would let a second instance write the same files unnoticed; the
-        // record stays readable, and the user is told why it cannot be changed.
-        std::string reason = error.what();
-        if (const auto* fileError = dynamic_cast<const kit::FileError*>(&error)) {
-            reason = fileError->reason();
-        }
-        isReadOnly_ = true;
-        readOnlyReason_ =
-            textTemplate::fill("无法打开写入锁文件（{0}），为避免两个窗口同时写入，本窗口只读。", {reason});
-        PersistenceLog::logger().error(std::string("lock file unavailable; read-only: ") + error.what());
-        return false;
+        // Nobody can be holding a lock that cannot even be opened here; refusing to write would lose
+        // the whole session for a wrong reason. A second writer is still caught by the byte comparison
+        // before each write, which answers with a conflict copy instead of overwriting.
+        isReadOnly_ = false;
+        PersistenceLog::logger().error(std::string("lock file unavailable; continuing unlocked: ") +
+                                       error.what());
+        return true;
     }
     if (acquired) {
         writerLock_ = std::move(lock);
         isReadOnly_ = false;
-        readOnlyReason_.reset();
         PersistenceLog::logger().notice("writer lock acquired");
         return true;
     }
     isReadOnly_ = true;
-    readOnlyReason_.reset();
     PersistenceLog::logger().notice("writer lock held by another instance; read-only");
     return false;
 }
@@ -115,7 +109,6 @@ std::unique_ptr<SessionStore> SessionStore::reopened() const
     store->provenance_ = provenance_;
     store->writerLock_ = writerLock_;
     store->isReadOnly_ = isReadOnly_;
-    store->readOnlyReason_ = readOnlyReason_;
     return store;
 }
 
@@ -312,8 +305,11 @@ bool SessionStore::isValidReference(const LifeArchiveReference& reference)
     const bool hexDigest = sha.size() == 64 && std::all_of(sha.begin(), sha.end(), [](char c) {
                                return isDigit(c) || (c >= 'a' && c <= 'f');
                            });
-    return isDayKey(reference.dayKey) && hexDigest &&
-           reference.fileName == reference.dayKey + "-" + sha + ".json";
+    // fileName == dayKey + "-" + sha256 + ".json", compared in place: every save checks every reference.
+    const std::string_view name = reference.fileName;
+    return isDayKey(reference.dayKey) && hexDigest && name.size() == 10 + 1 + 64 + 5 &&
+           name.starts_with(reference.dayKey) && name[10] == '-' && name.substr(11, 64) == sha &&
+           name.ends_with(".json");
 }
 
 } // namespace tessavin

@@ -20,7 +20,9 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tessavin {
@@ -96,9 +98,11 @@ class SessionStore {
 
     // Writer lock ----------------------------------------------------------------------------------
 
-    /// Takes the data folder's writer lock; true when this store may write. When another process
-    /// holds the lock, or the lock file cannot be made or opened, the store becomes read-only and the
-    /// answer is false (see `readOnlyReason`).
+    /// Takes the data folder's writer lock; true when this store may write. Only another process that
+    /// really holds the lock makes the store read-only (answer false). A lock file that cannot be made
+    /// or opened (another owner, a read-only attribute) leaves the store writing without the lock, as
+    /// the only writer: the byte comparison before every write and the conflict copies still keep a
+    /// second writer's work.
     bool claimWriterLock();
     /// A fresh store on the same file that shares this store's lock (and its read-only state).
     std::unique_ptr<SessionStore> reopened() const;
@@ -139,9 +143,6 @@ class SessionStore {
     bool worldWasReset() const { return worldWasReset_; }
     const std::vector<std::string>& unavailableArchiveDays() const { return unavailableArchiveDays_; }
     bool isReadOnly() const { return isReadOnly_; }
-    /// Why the store is read-only when it is not because another instance holds the lock: the user
-    /// text naming the lock file's failure. None otherwise.
-    const std::optional<std::string>& readOnlyReason() const { return readOnlyReason_; }
     bool isWriteBlocked() const { return writesBlocked_; }
     const std::optional<std::string>& trustedPrimaryCheckpointBytes() const
     {
@@ -272,11 +273,15 @@ class SessionStore {
 
     /// The verified content of a history file, as the read cache holds it (valid until the next read).
     const LifeDayArchive& verifiedArchive(const LifeArchiveReference& reference);
-    /// `decode`, with the past days merged into the document or only checked to read.
-    DecodedRecord decodeRecord(std::string_view bytes, bool hydrateHistory);
+    /// `decode`, with the past days merged into the document or only checked to read. Day files named
+    /// in `alreadyVerified` were verified a moment ago and are not checked again.
+    DecodedRecord decodeRecord(std::string_view bytes, bool hydrateHistory,
+                               const std::unordered_set<std::string>* alreadyVerified = nullptr);
     /// The bytes decode (every history file they name reads or is known unavailable).
     bool decodes(std::string_view bytes);
     BackupFacts backupFacts(std::string_view bytes);
+    /// The same, for bytes whose hash the caller has already taken.
+    BackupFacts backupFacts(std::string_view bytes, const std::string& digest);
     std::optional<kit::Date> backupContentDate(int index, const std::map<int, std::string>& backups);
     void requirePrimaryBytes(const std::string& expected) const;
     void writeConflictCopy(const SessionSnapshot& document);
@@ -286,8 +291,19 @@ class SessionStore {
     /// Keeps the bytes of a backup tier that do not decode before the tier is overwritten.
     void keepUndecodableBackup(int index, const std::optional<std::string>& bytes);
     void writeBackup(int index, std::string_view bytes);
+    /// Writes atomically; a failure reported after the new bytes landed (the read-back holds exactly
+    /// them) counts as done and is only logged. Any other failure is thrown.
+    void writeConfirmingLanded(const std::filesystem::path& path, std::string_view bytes);
     std::optional<std::string> readIfPresent(const std::filesystem::path& path) const;
     LifeArchiveReference writeDay(const LifeDayArchive& day);
+    /// The records of one past day where they sit in the document the archive pass splits.
+    struct PastDay;
+    /// The reference for a past day: its file as last read or written when the day is unchanged and
+    /// the file still verifies, else a newly written file.
+    LifeArchiveReference referenceFor(const std::string& dayKey, const PastDay& day);
+    /// The reference of a day whose newest file was missing at the load, while the day still holds
+    /// what the backup's older file showed; none (and the missing file superseded) once it changed.
+    std::optional<LifeArchiveReference> stillMissingReference(const std::string& dayKey, const PastDay& day);
     std::string stem() const;
 
     // Stored state, in the order the record store keeps it.
@@ -296,11 +312,15 @@ class SessionStore {
     bool worldWasReset_ = false;
     std::vector<std::string> unavailableArchiveDays_;
     std::vector<LifeArchiveReference> unavailableArchiveReferences_;
+    /// Days whose referenced file was missing at the load and that show an older file a backup names
+    /// meanwhile, by day key: the missing file's reference with the day as shown.
+    std::map<std::string, ArchivedDay> missingArchiveDays_;
+    /// The day files the last archive pass reused after verifying them.
+    std::unordered_set<std::string> reusedByLastArchive_;
     bool preservedIncomingWorld_ = false;
     std::optional<std::string> trustedPrimaryCheckpointBytes_;
     bool writesBlocked_ = false;
     bool isReadOnly_ = false;
-    std::optional<std::string> readOnlyReason_;
     std::shared_ptr<DataDirectoryLock> writerLock_;
     std::optional<std::filesystem::path> conflictCopyURL_;
     bool hasCheckedExistingFile_ = false;
@@ -318,6 +338,9 @@ class SessionStore {
     std::map<int, std::string> decodableBackups_;
     /// Facts of the backup bytes the last save met, by the bytes' hash.
     std::map<std::string, BackupFacts> backupFactsCache_;
+    /// Facts of the bytes of the last two primaries this store wrote, by hash: the next saves meet them
+    /// as backup 1.
+    std::vector<std::pair<std::string, BackupFacts>> writtenPrimaryFacts_;
 };
 
 } // namespace tessavin

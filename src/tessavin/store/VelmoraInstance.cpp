@@ -72,11 +72,35 @@ std::filesystem::path recordPath(const std::string& value)
 
 } // namespace
 
+std::string VelmoraInstance::developmentIdentifier()
+{
+    return std::string(formalBundleIdentifier) + ".dev";
+}
+
+std::string VelmoraInstance::runningIdentifier(bool releasedBuild, const kit::Environment& environment)
+{
+    const std::optional<std::string> marker = environment.nonEmpty(developmentMarker);
+    if (releasedBuild && (!marker || *marker == "0")) {
+        return std::string(formalBundleIdentifier);
+    }
+    return developmentIdentifier();
+}
+
+bool VelmoraInstance::builtAsReleased()
+{
+#ifdef SORELLE_RELEASED_BUILD
+    return true;
+#else
+    return false;
+#endif
+}
+
 const VelmoraInstance& VelmoraInstance::current()
 {
     static const VelmoraInstance instance = [] {
         const kit::Environment environment = kit::Environment::process();
-        return resolve(std::string(formalBundleIdentifier), environment, environment.dataHome());
+        return resolve(runningIdentifier(builtAsReleased(), environment), environment,
+                       environment.dataHome());
     }();
     return instance;
 }

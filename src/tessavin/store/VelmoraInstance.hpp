@@ -24,8 +24,22 @@ struct VelmoraInstance {
     bool dataPathOverridden = false;
     bool defaultsOverridden = false;
 
-    /// The running process's instance: the released identifier (an installed program has no other),
-    /// the process environment and $XDG_DATA_HOME. Computed once, safely against concurrent first use.
+    /// The identifier of development instances: the released one followed by ".dev", so their data
+    /// folder is "Velmora-dev" and their suite their own.
+    static std::string developmentIdentifier();
+    /// The environment variable that makes even a released build a development instance.
+    static constexpr std::string_view developmentMarker = "VELMORA_DEVELOPMENT";
+
+    /// Linux has no application bundle to tell builds apart, so the build decides: only a program
+    /// built as the released one (CMake option SORELLE_RELEASED_BUILD) runs as the released instance,
+    /// and not even that one when the environment sets `VELMORA_DEVELOPMENT` (not empty, not "0").
+    /// Every other build runs with `developmentIdentifier()`.
+    static std::string runningIdentifier(bool releasedBuild, const kit::Environment& environment);
+    /// Whether this program was built as the released one.
+    static bool builtAsReleased();
+
+    /// The running process's instance: `runningIdentifier` of this build, the process environment and
+    /// $XDG_DATA_HOME. Computed once, safely against concurrent first use.
     static const VelmoraInstance& current();
 
     /// No side effects; nothing is created on disk.

@@ -179,10 +179,10 @@ DazirAssetSearch DazirAssetSearch::process(bool developmentInstance)
     if (error) {
         search.workingFolder.clear();
     }
-    // This file sits at <source tree>/src/velmora/world/.
-    const std::filesystem::path source(__FILE__);
+    // The build names the source tree; a compiler cache may have made __FILE__ relative, so it is not asked.
+    const std::filesystem::path source(SORELLE_ASSET_SOURCE_TREE);
     if (source.is_absolute()) {
-        search.sourceTree = source.parent_path().parent_path().parent_path().parent_path();
+        search.sourceTree = source;
     }
     return search;
 }

@@ -175,9 +175,11 @@ Field field(const Continent& c, Float2 t)
 
 float analyticHeight(Float3 d)
 {
-    if (!isEnabled() || continents().empty()) {
-        return noContinent;
-    }
+    return isEnabled() ? layoutHeight(d) : noContinent;
+}
+
+float layoutHeight(Float3 d)
+{
     const Float3 n = kit::normalize(d);
     float best = noContinent;
     for (const Continent& c : continents()) {

@@ -92,6 +92,9 @@ Field field(const Continent& continent, kit::Float2 tangent);
 
 // The highest continent ground at a direction; −0.045 where there is none or continents are off.
 float analyticHeight(kit::Float3 direction);
+// The same whatever the setting: what content made at build time stands on, so its bytes never depend on
+// where it was made.
+float layoutHeight(kit::Float3 direction);
 
 // The terrain of both continents, built once on first use.
 const Terrain& terrain();

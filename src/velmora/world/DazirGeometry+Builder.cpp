@@ -50,6 +50,26 @@ void Builder::addBox(Float3 center, Float3 size, const SurfaceFrame& frame, Floa
     }
 }
 
+void Builder::addRuin(Float3 surface, const SurfaceFrame& frame, float scale, std::optional<Float3> anchor)
+{
+    struct Piece {
+        Float3 offset;
+        Float3 size;
+    };
+    static constexpr Piece blocks[] = {
+        {{0, 0.005f, 0}, {0.14f, 0.018f, 0.1f}},               // plinth
+        {{-0.052f, 0.063f, 0}, {0.018f, 0.115f, 0.024f}},      // tall pillar
+        {{0.05f, 0.048f, 0}, {0.021f, 0.082f, 0.026f}},        // short pillar
+        {{-0.017f, 0.115f, 0}, {0.09f, 0.018f, 0.03f}},        // lintel
+        {{0.06f, 0.009f, -0.054f}, {0.035f, 0.014f, 0.021f}},  // fallen block
+        {{-0.048f, 0.026f, -0.06f}, {0.043f, 0.028f, 0.022f}}, // rubble block
+    };
+    for (const Piece& piece : blocks) {
+        addBox(surface + frame.apply(piece.offset * scale), piece.size * scale, frame, ruinStone, 2, 0,
+               anchor);
+    }
+}
+
 void Builder::addTaper(Float3 from, Float3 to, float radius, float topRadius, Float3 color, float material,
                        float threshold, Float3 anchor)
 {

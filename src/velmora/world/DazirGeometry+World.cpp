@@ -50,19 +50,6 @@ Float3 spherePoint(float y, float phi)
 
 void addRuins(Builder& builder)
 {
-    struct Piece {
-        Float3 offset;
-        Float3 size;
-    };
-    static constexpr Piece blocks[] = {
-        {{0, 0.005f, 0}, {0.14f, 0.018f, 0.1f}},               // plinth
-        {{-0.052f, 0.063f, 0}, {0.018f, 0.115f, 0.024f}},      // tall pillar
-        {{0.05f, 0.048f, 0}, {0.021f, 0.082f, 0.026f}},        // short pillar
-        {{-0.017f, 0.115f, 0}, {0.09f, 0.018f, 0.03f}},        // lintel
-        {{0.06f, 0.009f, -0.054f}, {0.035f, 0.014f, 0.021f}},  // fallen block
-        {{-0.048f, 0.026f, -0.06f}, {0.043f, 0.028f, 0.022f}}, // rubble block
-    };
-    constexpr Float3 stone{0.55f, 0.57f, 0.51f};
     const auto& table = islands();
     for (std::size_t k = 0; k < table.size(); ++k) {
         const float sigma = k == 0 ? 1.0f : 0.7f;
@@ -74,13 +61,11 @@ void addRuins(Builder& builder)
             builder.addBox(surface + frame.apply(offset * sigma), size * sigma, frame, color, material,
                            threshold, anchor);
         };
-        for (const Piece& piece : blocks) {
-            box(piece.offset, piece.size, stone, 2, 0, std::nullopt);
-        }
+        builder.addRuin(surface, frame, sigma, std::nullopt);
         for (int s = 0; s < 4; ++s) {
             const auto fs = static_cast<float>(s);
-            box({0, -0.018f - 0.007f * fs, 0.068f + 0.018f * fs}, {0.1f - 0.01f * fs, 0.01f, 0.018f}, stone,
-                2, 0, std::nullopt);
+            box({0, -0.018f - 0.007f * fs, 0.068f + 0.018f * fs}, {0.1f - 0.01f * fs, 0.01f, 0.018f},
+                ruinStone, 2, 0, std::nullopt);
         }
         box({-0.025f, 0.029f, 0.018f}, {0.012f, 0.023f, 0.013f}, {1, 0.69f, 0.27f}, 5,
             0.03f + 0.04f * static_cast<float>(k), surface);
@@ -198,6 +183,11 @@ const std::array<Island, 7>& islands()
 
 float terrainHeight(Float3 p)
 {
+    return std::max(islandHeight(p), DazirContinents::analyticHeight(p));
+}
+
+float islandHeight(Float3 p)
+{
     const float jitter = 1 + 0.13f * std::sin(31 * p.x + 17 * p.y) * std::cos(23 * p.z - 19 * p.y);
     // Every island's bump ends 0.024 below sea level, so the −0.027 start is never what remains: far from
     // every island the field is −0.024.
@@ -206,7 +196,7 @@ float terrainHeight(Float3 p)
         const float x = jitter * kit::length(p - island.center) / island.width;
         field = std::max(field, island.height * std::exp(-2.8f * x * x) - 0.024f);
     }
-    return std::max(field, DazirContinents::analyticHeight(p));
+    return field;
 }
 
 namespace {

@@ -32,6 +32,9 @@ struct SurfaceFrame {
     }
 };
 
+// The weathered stone of ruins.
+inline constexpr kit::Float3 ruinStone{0.55f, 0.57f, 0.51f};
+
 // One ring of a marine loft: local centre offset and the radii along the loft's two axes.
 struct LoftSection {
     kit::Float3 offset;
@@ -49,6 +52,10 @@ class Builder {
     // flat-shaded, counter-clockwise seen from outside. No anchor: the box centre. 24 vertices, 36 indices.
     void addBox(kit::Float3 center, kit::Float3 size, const SurfaceFrame& frame, kit::Float3 color,
                 float material, float threshold, std::optional<kit::Float3> anchor);
+    // The ruin of a small temple standing on `surface`: plinth, two pillars, a lintel and two fallen blocks,
+    // sized by `scale`, in stone material 2. 144 vertices, 216 indices.
+    void addRuin(kit::Float3 surface, const SurfaceFrame& frame, float scale,
+                 std::optional<kit::Float3> anchor);
     // A five-sided frustum without caps from the circle of `radius` about `from` to the circle of `topRadius`
     // about `to`; each side's flat normal leans 0.3 towards `to`. Its triangles run clockwise seen from
     // outside. 20 vertices, 30 indices.
@@ -106,6 +113,9 @@ const std::array<Island, 7>& islands();
 // Ground height at a unit direction (not normalised inside): the islands' field, never below −0.024 (each
 // island's bump sits 0.024 below sea level), or the continents where they are higher.
 float terrainHeight(kit::Float3 direction);
+// The seven islands' field alone, without the continents: what the authored world mesh is made from, the
+// same wherever it is built whatever the continent setting.
+float islandHeight(kit::Float3 direction);
 
 kit::Float3 lighthouseNormal();
 // The lantern's centre and the renderer's lantern light (not on the unit sphere).

@@ -312,6 +312,51 @@ TEST(SessionEngineRest, EndingARestEarlyIsNeverACompletedRest)
     EXPECT_FALSE(paused.snap().pauseCause);
 }
 
+// A wall clock set back two hours mid-round used to date the end of the rest and the return before the
+// round began, and a close clamped to the start alone could lie before the end of work. Each end a round
+// records now comes no earlier than the dates it already has; the durations stay what the uptime measured.
+TEST(SessionEngineRest, AClockSetBackNeverRunsARoundsDatesBackwards)
+{
+    const auto expectInOrder = [](const WorkSessionRecord& round) {
+        ASSERT_TRUE(round.endedAt && round.restEndedAt && round.closedAt);
+        EXPECT_LE(round.startedAt.seconds, round.endedAt->seconds);
+        EXPECT_LE(round.endedAt->seconds, round.restEndedAt->seconds);
+        double latest = round.restEndedAt->seconds;
+        if (round.returnedAt) {
+            EXPECT_LE(round.restEndedAt->seconds, round.returnedAt->seconds);
+            latest = round.returnedAt->seconds;
+        }
+        EXPECT_LE(latest, round.closedAt->seconds);
+    };
+    const auto setBack = [](Day& day) { day.now = day.now.addingTimeInterval(-7200); };
+
+    // Set back during work; the rest runs out and the user returns 30 s later.
+    Day work(berlin, morning);
+    work.start("Write", 10);
+    work.run(300);
+    setBack(work);
+    ASSERT_TRUE(work.runUntil([&] { return work.phase() == SessionPhase::returning; }));
+    work.run(30);
+    work.engine.returnToWork(work.now, work.uptime);
+    ASSERT_EQ(work.phase(), SessionPhase::working);
+    expectInOrder(work.round(1));
+    EXPECT_EQ(work.round(1).endReason, "returned");
+    EXPECT_EQ(work.round(1).returnDelaySeconds, 30);
+
+    // Set back during the rest; the rest is ended early and the round set aside.
+    Day rest = dayInRest(120);
+    setBack(rest);
+    rest.run(10);
+    rest.engine.emergencyEndRest(rest.now, rest.uptime);
+    ASSERT_EQ(rest.phase(), SessionPhase::returning);
+    rest.run(20);
+    rest.engine.setAside(rest.now, rest.uptime);
+    ASSERT_EQ(rest.phase(), SessionPhase::idle);
+    expectInOrder(rest.round());
+    EXPECT_EQ(rest.round().endReason, "setAside");
+    EXPECT_EQ(rest.round().restSeconds, 130);
+}
+
 // Self-assessment -------------------------------------------------------------------------------------------
 
 TEST(SessionEngineRest, TheMinimumIsCountedOnceAndASkipNeverOverridesAnAnswer)

@@ -175,10 +175,20 @@ class Session {
     std::array<double, 3> acceleration{0, 0, 1};
     std::array<double, 3> rotation{0.5, -0.3, 0.2};
     std::function<void(Session&)> beforeTick;
+    std::function<void(Session&)> afterTick;
+    // Hears every event the session hands to the pipeline, with its time (a recording keeps them).
+    std::function<void(const RuriRirideEvent&, double)> onIngest;
     std::function<void(Session&, RuriRirideEvent&)> editEEG;
     int eegAccepted = 0;
 
     bool classic() const { return model != "Muse S Athena"; }
+
+    bool ingest(const RuriRirideEvent& event)
+    {
+        if (onIngest)
+            onIngest(event, now);
+        return pipeline.ingest(event, now);
+    }
 
     void run(double seconds)
     {
@@ -197,6 +207,8 @@ class Session {
                 if (beforeTick)
                     beforeTick(*this);
                 pipeline.tick(now);
+                if (afterTick)
+                    afterTick(*this);
             } else if (next == tEEG) {
                 ++eegIndex_;
                 if (!sendEEG)
@@ -204,15 +216,15 @@ class Session {
                 auto event = eegSample(eeg.at(now), ++eegSequence_, now);
                 if (editEEG)
                     editEEG(*this, event);
-                if (pipeline.ingest(event, now))
+                if (ingest(event))
                     ++eegAccepted;
             } else if (next == tMotion) {
                 ++motionIndex_;
                 if (!sendMotion)
                     continue;
                 ++motionSequence_;
-                pipeline.ingest(motionSample("accel", acceleration, motionSequence_, now), now);
-                pipeline.ingest(motionSample("gyro", rotation, motionSequence_, now), now);
+                ingest(motionSample("accel", acceleration, motionSequence_, now));
+                ingest(motionSample("gyro", rotation, motionSequence_, now));
             } else {
                 ++pulseIndex_;
                 if (!sendPulse)
@@ -220,14 +232,12 @@ class Session {
                 const double value = pulse.at(now);
                 ++pulseSequence_;
                 if (classic()) {
-                    pipeline.ingest(sample("ppg", {"AMBIENT", "IR", "RED"}, "arbitrary-unit", 64,
-                                           {0.0, value, 0.0}, pulseSequence_, now),
-                                    now);
+                    ingest(sample("ppg", {"AMBIENT", "IR", "RED"}, "arbitrary-unit", 64, {0.0, value, 0.0},
+                                  pulseSequence_, now));
                 } else {
                     std::vector<std::optional<double>> values(16, 0.0);
                     values[2] = value;
-                    pipeline.ingest(sample("optics", opticsChannels(), "uA", 64, values, pulseSequence_, now),
-                                    now);
+                    ingest(sample("optics", opticsChannels(), "uA", 64, values, pulseSequence_, now));
                 }
             }
         }

@@ -54,6 +54,20 @@ tessavin::PhysiologySnapshot analyseOneWindow(const std::vector<double>& channel
     return analyzer.snapshot();
 }
 
+// Feeds the same second twice, so channel 0's band powers are those of that one subwindow once it is usable.
+tessavin::PhysiologySnapshot analyseTwoWindows(const std::vector<double>& channel0)
+{
+    PhysiologyAnalyzer analyzer;
+    for (int i = 0; i < 512; ++i) {
+        const double t = 10 + i / 256.0;
+        const double clean = 20 * std::sin(2 * std::numbers::pi * 10 * t);
+        std::array<std::optional<double>, 4> values{channel0[static_cast<std::size_t>(i % 256)], clean, clean,
+                                                    clean};
+        analyzer.ingestEEG(values, t, 256);
+    }
+    return analyzer.snapshot();
+}
+
 std::vector<double> tone(double hertz, double amplitude, double offset = 0)
 {
     std::vector<double> x(256);
@@ -186,7 +200,7 @@ TEST(PhysiologySpectrum, SubwindowChecksRejectAtTheirEdges)
         repeating[i] = i < 25 ? static_cast<double>(i) : 25.0;
     std::vector<double> highFrequency(256);
     for (std::size_t i = 0; i < 256; ++i) {
-        highFrequency[i] = 20 * std::sin(2 * std::numbers::pi * 60 * i / 256.0) +
+        highFrequency[i] = 20 * std::sin(2 * std::numbers::pi * 70 * i / 256.0) +
                            8 * std::sin(2 * std::numbers::pi * 10 * i / 256.0);
     }
 
@@ -210,5 +224,116 @@ TEST(PhysiologySpectrum, SubwindowChecksRejectAtTheirEdges)
     };
     for (const auto& c : cases) {
         EXPECT_EQ(toString(analyseOneWindow(c.x).channelQuality[0]), toString(c.expected)) << c.name;
+    }
+}
+
+namespace {
+
+// Tones on whole-hertz bins with seeded phases; a tone on a bin leaks only into its two neighbours under the
+// periodic Hann window, so where the power lands is exact.
+std::vector<double> tones(const std::vector<std::pair<double, double>>& hertzAndAmplitude, std::uint64_t seed)
+{
+    synthetic::Random random(seed);
+    std::vector<double> x(256, 0.0);
+    for (const auto& [hertz, amplitude] : hertzAndAmplitude) {
+        const double phase = 2 * std::numbers::pi * random.uniform();
+        for (std::size_t i = 0; i < 256; ++i)
+            x[i] +=
+                amplitude * std::sin(2 * std::numbers::pi * hertz * static_cast<double>(i) / 256.0 + phase);
+    }
+    return x;
+}
+
+std::vector<double> plus(std::vector<double> a, const std::vector<double>& b)
+{
+    for (std::size_t i = 0; i < a.size(); ++i)
+        a[i] += b[i];
+    return a;
+}
+
+// Pink noise: every bin up to Nyquist with an amplitude falling as 1/√f.
+std::vector<double> pinkNoise(double scale, std::uint64_t seed)
+{
+    std::vector<std::pair<double, double>> bins;
+    for (int k = 1; k < 128; ++k)
+        bins.emplace_back(k, scale / std::sqrt(k));
+    return tones(bins, seed);
+}
+
+// The share above 45 Hz as the check read it before mains lines were set aside.
+double shareWithEveryHighBin(const std::vector<double>& x)
+{
+    const auto spectrum = PhysiologyAnalyzer::oneSidedPSD(x, 256);
+    double high = 0;
+    for (std::size_t k = 45; k <= 89; ++k)
+        high += spectrum[k];
+    return high / PhysiologyAnalyzer::integrateBands(spectrum, 1).total();
+}
+
+void expectSameBands(const EEGBandPowers& a, const EEGBandPowers& b, const std::string& name)
+{
+    for (auto member : {&EEGBandPowers::delta, &EEGBandPowers::theta, &EEGBandPowers::alpha,
+                        &EEGBandPowers::beta, &EEGBandPowers::gamma}) {
+        EXPECT_NEAR(a.*member, b.*member, 1e-9 * (1 + b.*member)) << name;
+    }
+}
+
+} // namespace
+
+TEST(PhysiologySpectrum, MainsLinesAreNotMuscle)
+{
+    const auto clean = plus(tone(10, 20), pinkNoise(1.5, 3));
+    const auto cleanResult = analyseTwoWindows(clean);
+    ASSERT_EQ(cleanResult.channelQuality[0], PhysiologyQuality::good);
+    ASSERT_TRUE(cleanResult.channelBands[0]);
+
+    struct Row {
+        const char* name;
+        double mainsHertz;
+        double amplitude;
+    };
+    for (const Row& row :
+         {Row{"50 Hz line", 50, 25}, Row{"60 Hz line", 60, 25}, Row{"strong 50 Hz line", 50, 40}}) {
+        const auto withLine = plus(clean, tone(row.mainsHertz, row.amplitude));
+        ASSERT_GT(shareWithEveryHighBin(withLine), 0.75) << row.name; // the old rule called it an artifact
+        const auto result = analyseTwoWindows(withLine);
+        EXPECT_EQ(toString(result.channelQuality[0]), toString(PhysiologyQuality::good)) << row.name;
+        ASSERT_TRUE(result.channelBands[0]) << row.name;
+        expectSameBands(*result.channelBands[0], *cleanResult.channelBands[0], row.name);
+    }
+}
+
+TEST(PhysiologySpectrum, BroadbandPowerAboveFortyFiveHertzStillCounts)
+{
+    // Ten tones spread over 46–86 Hz, three bins apart and clear of the mains bins, against a 20 µV alpha
+    // tone (band total 200 µV²): the high share is 10 × a²/2 / 200 = a²/40, so a² = 40 × share sets it
+    // exactly.
+    const std::vector<double> combHertz{46, 55, 65, 68, 71, 74, 77, 80, 83, 86};
+    auto windowAtShare = [&](double share, std::optional<double> mainsHertz) {
+        std::vector<std::pair<double, double>> comb;
+        for (double hertz : combHertz)
+            comb.emplace_back(hertz, std::sqrt(40 * share));
+        auto x = plus(tone(10, 20), tones(comb, 11));
+        if (mainsHertz)
+            x = plus(x, tone(*mainsHertz, 25));
+        return x;
+    };
+    struct Row {
+        double share;
+        std::optional<double> mainsHertz;
+        PhysiologyQuality expected;
+    };
+    const std::vector<Row> rows{
+        {0.755, std::nullopt, PhysiologyQuality::highFrequencyArtifact},
+        {0.745, std::nullopt, PhysiologyQuality::good},
+        {0.755, 50, PhysiologyQuality::highFrequencyArtifact},
+        {0.745, 50, PhysiologyQuality::good},
+        {0.755, 60, PhysiologyQuality::highFrequencyArtifact},
+        {0.745, 60, PhysiologyQuality::good},
+    };
+    for (const auto& row : rows) {
+        const auto result = analyseTwoWindows(windowAtShare(row.share, row.mainsHertz));
+        EXPECT_EQ(toString(result.channelQuality[0]), toString(row.expected))
+            << row.share << " mains " << row.mainsHertz.value_or(0);
     }
 }

@@ -91,6 +91,21 @@ TEST(PersonalBaseline, ThirtyTwoCleanSecondsMakeABaselineAndTrendsFollowIt)
     EXPECT_FALSE(session.snapshot().calibration.isReady);
 }
 
+TEST(PersonalBaseline, SteadyMainsLineOnEveryChannelStillReachesTheBaseline)
+{
+    // A home recording with no notch filter: a 50 Hz line stronger than the alpha rhythm on all four
+    // channels.
+    Session session("Muse 2", "21");
+    session.eeg.tones.push_back({50, 30});
+    calibrate(session);
+    EXPECT_TRUE(session.snapshot().calibration.isReady);
+    EXPECT_EQ(session.snapshot().calibration.cleanSeconds, 32);
+    session.run(4);
+    EXPECT_EQ(session.snapshot().usableEEGChannels, (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_EQ(session.snapshot().focus.channels, (std::vector<std::string>{"TP9", "AF7", "AF8", "TP10"}));
+    EXPECT_EQ(session.pipeline.feedback(), PhysiologyTrend::similar);
+}
+
 TEST(PersonalBaseline, EstimatesWithoutBaselineAndWithUnusableBaselineChannels)
 {
     Session session("Muse 2", "21");

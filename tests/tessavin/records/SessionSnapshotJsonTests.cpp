@@ -246,6 +246,16 @@ TEST(SessionSnapshotJson, FullDocumentRoundTripsThroughItsText)
     kit::Json stamped = kit::toJson(document);
     stamped["writtenBy"] = kit::toJson(WrittenBy{"1.0", "7", "abc", "def", true});
     EXPECT_EQ(kit::fromJson<SessionSnapshot>(stamped), document);
+
+    // The copy without history keeps every other field.
+    SessionSnapshot bare = document;
+    bare.workSessions.clear();
+    bare.eveningReviews.clear();
+    bare.lifeEvents.clear();
+    bare.worldEvents.clear();
+    bare.archivedDays.clear();
+    bare.archiveReferences.clear();
+    EXPECT_EQ(document.withoutHistory(), bare);
 }
 
 TEST(SessionSnapshotJson, DatesAreWrittenToTheWholeSecond)

@@ -18,6 +18,7 @@ namespace {
 using store_test::StoreFixture;
 using store_test::TemporaryFolder;
 using tessavin::DataDirectoryLock;
+using tessavin::SessionSnapshot;
 using tessavin::SessionStore;
 
 // Another process that takes the lock of a folder and keeps it until it is told to end.
@@ -102,7 +103,6 @@ TEST(DataDirectoryLock, ASecondProcessFindsTheLockHeldUntilTheFirstEnds)
     SessionStore store(folder / "session.json");
     EXPECT_FALSE(store.claimWriterLock());
     EXPECT_TRUE(store.isReadOnly());
-    EXPECT_EQ(store.readOnlyReason(), std::nullopt);
     EXPECT_TRUE(store.reopened()->isReadOnly());
 
     first.end(); // exits without releasing: the system drops the lock with the process
@@ -179,30 +179,53 @@ TEST(SessionStoreLock, ClaimingTwiceKeepsTheLockAndReopenedStoresShareIt)
     EXPECT_FALSE(DataDirectoryLock::isHeldElsewhere(fixture.folder.path()));
 }
 
-TEST(SessionStoreLock, AnUnopenableLockFileMakesTheStoreReadOnlyAndSaysWhy)
+// A lock file this user cannot open used to make the whole session read-only ("another Sorelle is
+// using this record") while nobody held the lock, and every change was lost at quit. The store now
+// writes without the lock, as the only writer; only a lock another process really holds blocks it.
+TEST(SessionStoreLock, AnUnopenableLockFileLeavesTheStoreWritingUnlocked)
 {
     // A folder where the lock file should be: it cannot be opened for writing (also as root).
     StoreFixture fixture;
     std::filesystem::create_directory(fixture.folder / ".velmora.lock");
     kit::Log::Capture log;
     SessionStore& store = *fixture.store;
-    EXPECT_FALSE(store.claimWriterLock());
-    EXPECT_TRUE(store.isReadOnly());
+    EXPECT_TRUE(store.claimWriterLock());
+    EXPECT_FALSE(store.isReadOnly());
     EXPECT_EQ(store.writerLock(), nullptr);
-    ASSERT_TRUE(store.readOnlyReason());
-    EXPECT_EQ(*store.readOnlyReason(),
-              "无法打开写入锁文件（Is a directory），为避免两个窗口同时写入，本窗口只读。");
-    EXPECT_EQ(log.matching("lock file unavailable; read-only").size(), 1u);
-    EXPECT_TRUE(store.reopened()->isReadOnly());
-    EXPECT_THROW(store.archive(store_test::documentWithHistory()), tessavin::SessionStoreError);
+    EXPECT_EQ(log.matching("lock file unavailable; continuing unlocked").size(), 1u);
+    EXPECT_FALSE(DataDirectoryLock::isHeldElsewhere(fixture.folder.path()));
+    EXPECT_FALSE(store.reopened()->isReadOnly());
+    store.save(store_test::documentWithHistory());
+    EXPECT_TRUE(std::filesystem::exists(fixture.folder / "session.json"));
+    EXPECT_TRUE(std::filesystem::is_directory(fixture.folder / ".velmora.lock"));
+
+    // A second writer on the same files is still caught by the byte comparison, not overwritten.
+    auto other = fixture.makeStore();
+    EXPECT_TRUE(other->claimWriterLock());
+    other->load();
+    SessionSnapshot mine = store_test::documentWithHistory();
+    mine.intention = "mine";
+    store.save(mine);
+    SessionSnapshot theirs = store_test::documentWithHistory();
+    theirs.intention = "theirs";
+    EXPECT_THROW(other->save(theirs), tessavin::SessionStoreError);
+    ASSERT_TRUE(other->conflictCopyURL());
 
     // A lock file that is a symbolic link is not followed (truncating its target would destroy a file).
     StoreFixture linked;
     TemporaryFolder::write(linked.folder / "precious.txt", "keep me");
     std::filesystem::create_symlink(linked.folder / "precious.txt", linked.folder / ".velmora.lock");
-    EXPECT_FALSE(linked.store->claimWriterLock());
-    EXPECT_TRUE(linked.store->isReadOnly());
+    EXPECT_TRUE(linked.store->claimWriterLock());
+    EXPECT_FALSE(linked.store->isReadOnly());
     EXPECT_EQ(TemporaryFolder::read(linked.folder / "precious.txt"), "keep me");
+
+    // A lock another process really holds still makes the store read-only.
+    StoreFixture held;
+    DataDirectoryLock holder(held.folder.path());
+    ASSERT_TRUE(holder.acquire());
+    EXPECT_FALSE(held.store->claimWriterLock());
+    EXPECT_TRUE(held.store->isReadOnly());
+    EXPECT_THROW(held.store->archive(store_test::documentWithHistory()), tessavin::SessionStoreError);
 }
 
 } // namespace

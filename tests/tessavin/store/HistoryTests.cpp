@@ -359,11 +359,11 @@ TEST_F(HistoryIsolation, DamagedAndMissingDaysComeBackFromBackupsAndTheOthersSta
               std::vector<std::string>{"2024-05-08-" + SessionStore::hash(damaged).substr(0, 16) + ".json"});
     EXPECT_TRUE(std::filesystem::exists(fixture.history(may8.fileName)));
 
-    // The next record references the restored days anew and keeps the unreadable one.
+    // The next record references the damaged day's restored version anew, and keeps the missing and
+    // the unreadable day's own references.
     const SessionSnapshot next = store->archive(document);
     EXPECT_EQ(next.archiveReferences,
-              (std::vector<LifeArchiveReference>{*referenceOf(older, "2024-05-08"),
-                                                 *referenceOf(older, "2024-05-09"), may6}));
+              (std::vector<LifeArchiveReference>{*referenceOf(older, "2024-05-08"), may9, may6}));
 
     // An empty input resets the lists.
     EXPECT_TRUE(store->isolateUnavailableDays({}, document).empty());
@@ -430,6 +430,71 @@ TEST_F(HistoryIsolation, ReferencesFromBackupsAreCheckedBeforeTheyBecomePaths)
     store->isolateUnavailableDays({{missing, std::nullopt}}, again, {olderMay8});
     EXPECT_EQ(again.workSessions.size(), 1u);
     EXPECT_EQ(store->unavailableArchiveDays(), std::vector<std::string>{"2024-05-08"});
+}
+
+// A day file missing at the load (a sync tool moving it, a slow network folder) used to be replaced
+// for good: the next save referenced the older version a backup named, and when the file came back
+// its edit was gone from the record. The day is only shown from the older version meanwhile.
+class HistoryMissingDay : public testing::Test {
+  protected:
+    void SetUp() override
+    {
+        SessionSnapshot document = store_test::documentWithHistory();
+        fixture.store->save(document);
+        document.workSessions[0].intention = "edited 05-08";
+        fixture.store->save(document); // backup 1 names the version before the edit
+        edited = fixture.store->archiveWriteCache().at("2024-05-08").reference;
+    }
+    void moveAway() { std::filesystem::rename(fixture.history(edited.fileName), fixture.folder / "away"); }
+    void moveBack() { std::filesystem::rename(fixture.folder / "away", fixture.history(edited.fileName)); }
+    std::string intentionOf(const SessionSnapshot& document, const std::string& dayKey)
+    {
+        for (const auto& round : document.workSessions) {
+            if (round.dayKey == dayKey) {
+                return round.intention;
+            }
+        }
+        return "(none)";
+    }
+
+    StoreFixture fixture;
+    LifeArchiveReference edited;
+};
+
+TEST_F(HistoryMissingDay, AnUnchangedDayKeepsPointingAtItsMissingFile)
+{
+    moveAway();
+    auto store = fixture.makeStore();
+    SessionSnapshot loaded = *store->load();
+    EXPECT_EQ(intentionOf(loaded, "2024-05-08"), "round 1"); // shown from the backup's older file
+    loaded.workSessions[1].intention = "edited 05-09";
+    kit::Log::Capture log;
+    store->save(loaded);
+    EXPECT_TRUE(log.matching("superseded").empty());
+    EXPECT_FALSE(std::filesystem::exists(fixture.history(edited.fileName)));
+
+    moveBack();
+    const SessionSnapshot reloaded = *fixture.makeStore()->load();
+    EXPECT_EQ(intentionOf(reloaded, "2024-05-08"), "edited 05-08");
+    EXPECT_EQ(intentionOf(reloaded, "2024-05-09"), "edited 05-09");
+}
+
+TEST_F(HistoryMissingDay, ChangingTheDayMeanwhileWritesANewFileAndSaysSo)
+{
+    moveAway();
+    auto store = fixture.makeStore();
+    SessionSnapshot loaded = *store->load();
+    loaded.workSessions[0].intention = "edited again while missing";
+    kit::Log::Capture log;
+    store->save(loaded);
+    EXPECT_EQ(log.matching("missing day archive superseded by a newer edit: 2024-05-08").size(), 1u);
+    store->save(loaded); // said once
+    EXPECT_EQ(log.matching("superseded").size(), 1u);
+
+    moveBack();
+    const SessionSnapshot reloaded = *fixture.makeStore()->load();
+    EXPECT_EQ(intentionOf(reloaded, "2024-05-08"), "edited again while missing");
+    EXPECT_TRUE(std::filesystem::exists(fixture.history(edited.fileName))); // never deleted
 }
 
 } // namespace

@@ -104,6 +104,43 @@ TEST(StoreLoad, AnUnusablePrimaryIsKeptAndTheFirstBackupThatDecodesIsTaken)
     }
 }
 
+// "3.0", "4.0" or "3e0" where an integer belongs used to make the whole primary unreadable, and the
+// load fell back to an older backup. Any JSON spelling of a whole number within the field's range reads;
+// a number that is not whole, or too large for the field, is refused as before.
+TEST(StoreLoad, WholeNumbersReadInAnySpellingAndOthersAreRefused)
+{
+    const struct {
+        const char* version;
+        const char* hour;
+        bool primaryReads;
+    } cases[] = {
+        {"3", "4", true},         {"3.0", "4.0", true},   {"3e0", "4E0", true},
+        {"30e-1", "0.4e1", true}, {"3.5", "4", false},    {"3", "4.5", false},
+        {"3", "4.000001", false}, {"3", "9.3e18", false}, {"3", "-9.3e18", false},
+    };
+    for (const auto& example : cases) {
+        SCOPED_TRACE(std::string(example.version) + " " + example.hour);
+        StoreFixture fixture;
+        std::string primary = recordBytes(document("mine"), [](kit::Json& json) {
+            json["schemaVersion"] = "@version";
+            json["settings"]["dayStartHour"] = "@hour";
+        });
+        primary.replace(primary.find("\"@version\""), 10, example.version);
+        primary.replace(primary.find("\"@hour\""), 7, example.hour);
+        put(fixture.folder / "session.json", primary);
+        put(fixture.folder / "session.backup-1.json", recordBytes(document("from backup one")));
+
+        const std::optional<SessionSnapshot> loaded = fixture.store->load();
+        ASSERT_TRUE(loaded);
+        EXPECT_EQ(loaded->intention, example.primaryReads ? "mine" : "from backup one");
+        EXPECT_EQ(fixture.store->recoveredCorruptPrimary(), !example.primaryReads);
+        if (example.primaryReads) {
+            EXPECT_EQ(loaded->settings.dayStartHour(), 4);
+            EXPECT_EQ(loaded->schemaVersion, 3);
+        }
+    }
+}
+
 TEST(StoreLoad, OlderVersionsAreMigratedAfterOneCopy)
 {
     const struct {

@@ -398,6 +398,48 @@ TEST(StoreSave, ARejectedWorldIsNotReplacedUntilItsBytesAreKept)
     EXPECT_EQ(intentionIn(fixture.folder / "session.json"), "mine");
 }
 
+// A write whose rename had landed but whose folder fsync then failed (EIO, or EMFILE opening the
+// folder) used to leave the store trusting the older bytes: every later save took its own record for a
+// stranger's and went into one conflict copy. What landed is read back and trusted.
+TEST(StoreSave, AWriteThatLandsButReportsFailureCountsAsDone)
+{
+    using Operation = kit::FaultyFileSystem::Operation;
+    struct Case {
+        const char* target;
+        int error;
+    };
+    for (const Case& c : {Case{"session.json", EIO}, Case{"session.backup-1.json", EMFILE}}) {
+        SCOPED_TRACE(c.target);
+        StoreFixture fixture;
+        auto faulty = std::make_shared<kit::FaultyFileSystem>();
+        SessionStore store(
+            fixture.folder / "session.json", [&] { return fixture.clock; }, faulty, berlin());
+        const fs::path primary = fixture.folder / "session.json";
+        kit::Log::Capture log;
+        store.save(document("v1", fixture.clock));
+
+        faulty->failAt(Operation::syncFolder, fixture.folder / c.target, c.error);
+        EXPECT_NO_THROW(store.save(document("v2", fixture.clock)));
+        EXPECT_EQ(intentionIn(primary), "v2");
+        EXPECT_EQ(store.trustedPrimaryCheckpointBytes(), contents(primary));
+        EXPECT_EQ(log.matching("write landed but reported failure").size(), 1u);
+
+        store.save(document("v3", fixture.clock));
+        EXPECT_EQ(intentionIn(primary), "v3");
+        EXPECT_EQ(intentionIn(fixture.folder / "session.backup-1.json"), "v2");
+        EXPECT_FALSE(store.conflictCopyURL());
+
+        // A write that did not land is still a failure, and the bytes trusted before it stay trusted.
+        faulty->failAt(Operation::publish, fixture.folder / c.target, c.error);
+        EXPECT_THROW(store.save(document("v4", fixture.clock)), kit::FileError);
+        EXPECT_EQ(intentionIn(primary), "v3");
+        store.save(document("v5", fixture.clock));
+        EXPECT_EQ(intentionIn(primary), "v5");
+        EXPECT_FALSE(store.conflictCopyURL());
+        EXPECT_TRUE(copies(fixture, ".conflict-").empty());
+    }
+}
+
 TEST(StoreSave, AHistoryFileThatDoesNotReadBackStopsTheSaveBeforeThePrimary)
 {
     // A disk that garbles what it is given for history files.

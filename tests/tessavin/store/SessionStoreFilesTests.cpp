@@ -126,7 +126,8 @@ TEST(SessionStoreFiles, AWorldIsPreservedOnceWhateverTheDate)
 TEST(SessionStoreFiles, AReadOnlyStoreWritesNothingAtAll)
 {
     StoreFixture fixture;
-    std::filesystem::create_directory(fixture.folder / ".velmora.lock"); // no lock can be taken
+    tessavin::DataDirectoryLock holder(fixture.folder.path()); // another instance writes here
+    ASSERT_TRUE(holder.acquire());
     SessionStore& store = *fixture.store;
     ASSERT_FALSE(store.claimWriterLock());
     fixture.fileSystem->clearChanges();
@@ -143,7 +144,7 @@ TEST(SessionStoreFiles, AReadOnlyStoreWritesNothingAtAll)
     EXPECT_EQ(store.unavailableArchiveDays(), std::vector<std::string>{"2024-05-08"});
 
     EXPECT_EQ(fixture.fileSystem->changes(), std::vector<std::string>{});
-    EXPECT_EQ(fixture.names(fixture.folder.path()), std::vector<std::string>{});
+    EXPECT_EQ(fixture.names(fixture.folder.path()), std::vector<std::string>{".velmora.lock"});
 }
 
 TEST(SessionStoreFiles, DailySnapshotsAreListedNewestFirstWithSuspectOnesLast)

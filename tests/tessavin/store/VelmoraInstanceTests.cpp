@@ -57,6 +57,38 @@ TEST(VelmoraInstance, TheReleasedAndTheUnbundledInstances)
     EXPECT_EQ(development.badge(), "DEV");
 }
 
+// Every build used to run as the released instance, so a development build read and wrote the
+// released data folder. Only a build made as the released one is released, and a marker can still
+// make that one a development instance.
+TEST(VelmoraInstance, OnlyAReleasedBuildWithoutTheMarkerUsesTheReleasedFolder)
+{
+    const struct {
+        bool releasedBuild;
+        kit::Environment::Variables variables;
+        bool formal;
+    } cases[] = {
+        {true, {}, true},
+        {true, {{"VELMORA_DEVELOPMENT", ""}}, true},
+        {true, {{"VELMORA_DEVELOPMENT", "0"}}, true},
+        {true, {{"VELMORA_DEVELOPMENT", "1"}}, false},
+        {false, {}, false},
+        {false, {{"VELMORA_DEVELOPMENT", "0"}}, false},
+    };
+    for (const auto& example : cases) {
+        const kit::Environment environment(example.variables);
+        const VelmoraInstance instance = VelmoraInstance::resolve(
+            VelmoraInstance::runningIdentifier(example.releasedBuild, environment), environment, dataHome);
+        SCOPED_TRACE(instance.dataURL.string());
+        EXPECT_EQ(instance.isFormal(), example.formal);
+        EXPECT_EQ(instance.dataDirectory(), dataHome / (example.formal ? "Velmora" : "Velmora-dev"));
+        EXPECT_EQ(instance.badge(), example.formal ? std::nullopt : std::optional<std::string>("DEV"));
+    }
+    // The build the tests run from is a development one and never touches the released folder.
+    EXPECT_FALSE(VelmoraInstance::builtAsReleased());
+    EXPECT_FALSE(VelmoraInstance::current().isFormal());
+    EXPECT_NE(VelmoraInstance::current().dataDirectory().filename(), "Velmora");
+}
+
 TEST(VelmoraInstance, TheTwoVariablesActAloneAndAnEmptyValueIsAbsent)
 {
     const VelmoraInstance empty =

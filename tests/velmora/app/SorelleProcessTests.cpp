@@ -1,6 +1,7 @@
 // The program as the user runs it: a termination signal saves before the process ends, and a second copy
 // on the same record runs read-only beside the first.
 #include "kit_foundation/TemporaryFolder.hpp"
+#include "tessavin/store/VelmoraInstance.hpp"
 
 #include <chrono>
 #include <csignal>
@@ -91,11 +92,20 @@ std::string contents(const fs::path& path)
     return std::string(std::istreambuf_iterator<char>(file), {});
 }
 
+// The record the program under test writes: the data folder of this build's instance (a development
+// build never writes into the released program's folder).
+static fs::path recordIn(const testing_support::TemporaryFolder& home)
+{
+    const auto identifier = tessavin::VelmoraInstance::runningIdentifier(
+        tessavin::VelmoraInstance::builtAsReleased(), kit::Environment::process());
+    return home / "data" / tessavin::VelmoraInstance::directoryName(identifier) / "session.json";
+}
+
 TEST(SorelleProcess, EachTerminationSignalSavesAndEndsNormally)
 {
     for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
         testing_support::TemporaryFolder home;
-        const fs::path record = home / "data/Velmora/session.json";
+        const fs::path record = recordIn(home);
         Child child(home.path(), home / "log.txt");
         ASSERT_TRUE(waitForFile(record)) << contents(home / "log.txt");
         const int status = child.terminate(signal);
@@ -109,7 +119,7 @@ TEST(SorelleProcess, EachTerminationSignalSavesAndEndsNormally)
 TEST(SorelleProcess, ASecondCopyRunsReadOnlyBesideTheFirst)
 {
     testing_support::TemporaryFolder home;
-    const fs::path record = home / "data/Velmora/session.json";
+    const fs::path record = recordIn(home);
     Child first(home.path(), home / "first.txt");
     ASSERT_TRUE(waitForFile(record));
     std::this_thread::sleep_for(std::chrono::milliseconds(500));

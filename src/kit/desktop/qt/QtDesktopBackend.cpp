@@ -1,7 +1,9 @@
 #include "kit/desktop/qt/QtDesktop.hpp"
 
 #include "kit/desktop/KeyCodes.hpp"
+#include "kit/desktop/qt/QtCursor.hpp"
 #include "kit/desktop/qt/QtFilePanels.hpp"
+#include "kit/desktop/qt/QtWindowWidget.hpp"
 #include "kit/ui/Graphics.hpp"
 #include "kit/ui/qt/QtCanvas.hpp"
 
@@ -11,6 +13,7 @@
 #include <QDesktopServices>
 #include <QUrl>
 #include <QGuiApplication>
+#include <QImage>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -100,6 +103,8 @@ class KitWidget final : public QWidget {
         setFocusPolicy(Qt::StrongFocus);
         setAttribute(Qt::WA_InputMethodEnabled);
         w.host().setPasteboard(std::make_shared<QtPasteboard>());
+        w.host().setCursorObserver(
+            [this](CursorShape shape) { setCursor(Qt::CursorShape(qt::toQtCursor(shape))); });
         w.host().setURLOpener([](const std::string& url) {
             return QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));
         });
@@ -136,7 +141,12 @@ class KitWidget final : public QWidget {
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
-        p.fillRect(rect(), qt::toQColor(window_.background()));
+        // The world its GPU context presented lies beneath the interface, in this one surface.
+        const QImage world = qt::worldFrame(*this);
+        if (world.isNull())
+            p.fillRect(rect(), qt::toQColor(window_.background()));
+        else
+            p.drawImage(QRectF(rect()), world);
         qt::QtCanvas canvas(p, &pool_);
         window_.host().draw(canvas);
     }

@@ -5,13 +5,12 @@
 #include "kit/gpu/FramePresenter.hpp"
 #include "kit/gpu/GpuError.hpp"
 
-#include <QApplication>
-#include <QEvent>
+#include <QImage>
+#include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QPointer>
 #include <QSurfaceFormat>
 #include <QWidget>
-#include <QWindow>
 
 #include <cmath>
 #include <thread>
@@ -19,38 +18,20 @@
 namespace kit {
 namespace {
 
-// Keeps the GL surface's container the size of the window's content.
-class FillParent final : public QObject {
-  public:
-    FillParent(QWidget* host, QWidget* child) : QObject(child), child_(child)
-    {
-        host->installEventFilter(this);
-    }
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Resize) {
-            child_->setGeometry(static_cast<QWidget*>(watched)->rect());
-        }
-        return false;
-    }
-
-  private:
-    QWidget* child_;
-};
-
+// A window's GPU context that draws into no surface of its own: the world renders into the layer's textures
+// and `present` hands the finished frame to the window's widget, which paints it beneath the software-drawn
+// interface. A native GL child surface would cover the whole interface, so there is none.
 class QtGpuContext final : public WindowGpuContext {
   public:
-    explicit QtGpuContext(QWidget* host)
+    explicit QtGpuContext(QWidget* host) : host_(host)
     {
         QSurfaceFormat format;
         format.setRenderableType(QSurfaceFormat::OpenGL);
         format.setVersion(4, 5);
         format.setProfile(QSurfaceFormat::CoreProfile);
-        // Frames are drawn into the layer's own targets and copied here, so the window needs colour only.
+        // Frames are drawn into the layer's own targets, so the surface needs colour only.
         format.setDepthBufferSize(0);
         format.setStencilBufferSize(0);
-        format.setSwapBehavior(QSurfaceFormat::DoubleBuffer);
-        format.setSwapInterval(1);
 
         context_ = std::make_unique<QOpenGLContext>();
         context_->setFormat(format);
@@ -62,34 +43,30 @@ class QtGpuContext final : public WindowGpuContext {
             made.profile() != QSurfaceFormat::CoreProfile) {
             throw GpuError("The window's OpenGL context is not 4.5 core");
         }
-
-        surface_ = new QWindow();
-        surface_->setSurfaceType(QSurface::OpenGLSurface);
+        surface_ = std::make_unique<QOffscreenSurface>();
         surface_->setFormat(made);
-        container_ = QWidget::createWindowContainer(surface_, host);
-        container_->setGeometry(host->rect());
-        new FillParent(host, container_);
-        container_->show();
         surface_->create();
-        if (!surface_->handle()) {
-            delete container_.data();
-            throw GpuError("The window's GL surface could not be made");
+        if (!surface_->isValid() || !context_->makeCurrent(surface_.get())) {
+            throw GpuError("The window's GPU context has no surface to be current on");
         }
+        context_->doneCurrent();
     }
 
     ~QtGpuContext() override
     {
-        presenter_.reset();
-        if (context_ && QOpenGLContext::currentContext() == context_.get()) {
+        if (context_ && context_->makeCurrent(surface_.get())) {
+            presenter_.reset();
             context_->doneCurrent();
         }
-        context_.reset();
-        delete container_.data(); // owns the surface; gone already when the window was closed
+        presenter_.release(); // its GL names went with a context that could not be made current
+        if (host_) {
+            qt::setWorldFrame(*host_, QImage());
+        }
     }
 
     void makeCurrent() override
     {
-        if (!surface_ || !context_->makeCurrent(surface_)) {
+        if (!context_->makeCurrent(surface_.get())) {
             throw GpuError("The window's GPU context could not be made current");
         }
         owner_ = std::this_thread::get_id();
@@ -97,8 +74,8 @@ class QtGpuContext final : public WindowGpuContext {
 
     std::thread::id owner() const override { return owner_; }
 
-    std::uint32_t drawableWidth() const override { return pixels(surface_ ? surface_->width() : 0); }
-    std::uint32_t drawableHeight() const override { return pixels(surface_ ? surface_->height() : 0); }
+    std::uint32_t drawableWidth() const override { return pixels(host_ ? host_->width() : 0); }
+    std::uint32_t drawableHeight() const override { return pixels(host_ ? host_->height() : 0); }
 
     void present(const Texture& frame) override
     {
@@ -106,21 +83,33 @@ class QtGpuContext final : public WindowGpuContext {
         if (!presenter_) {
             presenter_ = std::make_unique<FramePresenter>();
         }
-        presenter_->present(frame, context_->defaultFramebufferObject(), drawableWidth(), drawableHeight());
-        context_->swapBuffers(surface_);
+        const std::uint32_t width = drawableWidth();
+        const std::uint32_t height = drawableHeight();
+        if (!host_ || width == 0 || height == 0) {
+            return; // the window is gone or has no area: nothing to show
+        }
+        // The widget holds the last frame; dropping its reference first lets the copy land in place.
+        qt::setWorldFrame(*host_, QImage());
+        if (world_.width() != int(width) || world_.height() != int(height)) {
+            world_ = QImage(int(width), int(height), QImage::Format_RGBA8888);
+        }
+        presenter_->readBack(frame, width, height, world_.bits(), std::size_t(world_.bytesPerLine()));
+        world_.setDevicePixelRatio(host_->devicePixelRatioF());
+        qt::setWorldFrame(*host_, world_);
     }
 
   private:
     std::uint32_t pixels(int points) const
     {
-        const double ratio = surface_ ? surface_->devicePixelRatio() : 1.0;
+        const double ratio = host_ ? host_->devicePixelRatioF() : 1.0;
         return points > 0 ? static_cast<std::uint32_t>(std::lround(points * ratio)) : 0;
     }
 
+    QPointer<QWidget> host_;
     std::unique_ptr<QOpenGLContext> context_;
-    QPointer<QWindow> surface_;
-    QPointer<QWidget> container_;
+    std::unique_ptr<QOffscreenSurface> surface_;
     std::unique_ptr<FramePresenter> presenter_;
+    QImage world_;
     std::thread::id owner_;
 };
 

@@ -1,5 +1,7 @@
 #include "kit/desktop/qt/QtInputDriver.hpp"
 
+#include "kit/desktop/qt/QtCursor.hpp"
+
 #include "kit/desktop/KeyCodes.hpp"
 #include "kit/desktop/Window.hpp"
 #include "kit/desktop/qt/QtWindowWidget.hpp"
@@ -87,6 +89,11 @@ void send(void* widget, QEvent& e)
 }
 
 } // namespace
+
+CursorShape QtInputDriver::cursorShape() const
+{
+    return qt::fromQtCursor(int(static_cast<QWidget*>(widget_)->cursor().shape()));
+}
 
 QtInputDriver::QtInputDriver(const Window& window) : widget_(qt::widgetShowing(window))
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/ui/Cursor.hpp"
 #include "kit/ui/Geometry.hpp"
 #include "kit/ui/Input.hpp"
 
@@ -32,6 +33,8 @@ class QtInputDriver {
     void leave();
     // A wheel turn in points (positive dy scrolls the content up, towards its end).
     void wheel(Point p, double dx, double dy);
+    // The cursor the window's widget shows now.
+    CursorShape cursorShape() const;
 
     // A key by its Mac key code (through the key table back to the X11 keycode
     // the platform reports), with the text it types.

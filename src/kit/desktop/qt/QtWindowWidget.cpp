@@ -3,6 +3,8 @@
 #include "kit/desktop/Window.hpp"
 
 #include <QApplication>
+#include <QImage>
+#include <QVariant>
 #include <QWidget>
 
 namespace kit::qt {
@@ -17,6 +19,24 @@ QWidget* widgetShowing(const Window& window)
             return widget;
     }
     return nullptr;
+}
+
+} // namespace kit::qt
+
+namespace kit::qt {
+namespace {
+constexpr const char* worldFrameProperty = "kitWorldFrame";
+}
+
+void setWorldFrame(QWidget& widget, const QImage& frame)
+{
+    widget.setProperty(worldFrameProperty, frame);
+    widget.update();
+}
+
+QImage worldFrame(const QWidget& widget)
+{
+    return widget.property(worldFrameProperty).value<QImage>();
 }
 
 } // namespace kit::qt

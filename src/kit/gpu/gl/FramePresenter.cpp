@@ -40,12 +40,63 @@ FramePresenter::FramePresenter()
 
 FramePresenter::~FramePresenter()
 {
-    const GLuint name = readFramebuffer_;
-    glDeleteFramebuffers(1, &name);
+    const GLuint names[] = {readFramebuffer_, copyFramebuffer_};
+    glDeleteFramebuffers(copyFramebuffer_ != 0 ? 2 : 1, names);
+    const GLuint copy = copyRenderbuffer_;
+    if (copy != 0) {
+        glDeleteRenderbuffers(1, &copy);
+    }
 }
 
 void FramePresenter::present(const Texture& frame, std::uint32_t framebuffer, std::uint32_t width,
                              std::uint32_t height)
+{
+    blit(frame, framebuffer, width, height, true);
+}
+
+void FramePresenter::readBack(const Texture& frame, std::uint32_t width, std::uint32_t height, void* rgba,
+                              std::size_t bytesPerRow)
+{
+    if (width == 0 || height == 0 || bytesPerRow % 4 != 0 || bytesPerRow < std::size_t(width) * 4) {
+        throw GpuError("A read-back needs a non-empty size and rows of at least four bytes a pixel");
+    }
+    sizeCopyTarget(width, height);
+    // Unturned: the read below returns the copy's row 0 first, which is the frame's top row.
+    blit(frame, copyFramebuffer_, width, height, false);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glPixelStorei(GL_PACK_ROW_LENGTH, GLint(bytesPerRow / 4));
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, copyFramebuffer_);
+    glReadPixels(0, 0, GLint(width), GLint(height), GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+}
+
+void FramePresenter::sizeCopyTarget(std::uint32_t width, std::uint32_t height)
+{
+    if (copyFramebuffer_ != 0 && copyWidth_ == width && copyHeight_ == height) {
+        return;
+    }
+    if (copyFramebuffer_ == 0) {
+        GLuint names[2] = {0, 0};
+        glCreateFramebuffers(1, &names[0]);
+        glCreateRenderbuffers(1, &names[1]);
+        copyFramebuffer_ = names[0];
+        copyRenderbuffer_ = names[1];
+    }
+    glNamedRenderbufferStorage(copyRenderbuffer_, GL_RGBA8, GLsizei(width), GLsizei(height));
+    glNamedFramebufferRenderbuffer(copyFramebuffer_, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                   copyRenderbuffer_);
+    glNamedFramebufferDrawBuffer(copyFramebuffer_, GL_COLOR_ATTACHMENT0);
+    glNamedFramebufferReadBuffer(copyFramebuffer_, GL_COLOR_ATTACHMENT0);
+    if (glCheckNamedFramebufferStatus(copyFramebuffer_, GL_DRAW_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        throw GpuError("The read-back target could not be made");
+    }
+    copyWidth_ = width;
+    copyHeight_ = height;
+}
+
+void FramePresenter::blit(const Texture& frame, std::uint32_t framebuffer, std::uint32_t width,
+                          std::uint32_t height, bool turnOver)
 {
     const GlTexture& source = colourTexture(frame, "frame");
     attach(readFramebuffer_, source, GL_READ_FRAMEBUFFER);
@@ -53,9 +104,10 @@ void FramePresenter::present(const Texture& frame, std::uint32_t framebuffer, st
     // A blit passes the scissor test, which a render pass may have left on.
     glDisable(GL_SCISSOR_TEST);
     const GLenum filter = (d.width == width && d.height == height) ? GL_NEAREST : GL_LINEAR;
-    // Destination rows run from the bottom: row 0 of the frame lands on the window's top row.
+    // Turned over for a window: its rows run from the bottom, so row 0 of the frame lands on its top row.
     glBlitNamedFramebuffer(readFramebuffer_, framebuffer, 0, 0, GLint(d.width), GLint(d.height), 0,
-                           GLint(height), GLint(width), 0, GL_COLOR_BUFFER_BIT, filter);
+                           turnOver ? GLint(height) : 0, GLint(width), turnOver ? 0 : GLint(height),
+                           GL_COLOR_BUFFER_BIT, filter);
     glNamedFramebufferTexture(readFramebuffer_, GL_COLOR_ATTACHMENT0, 0, 0);
 }
 

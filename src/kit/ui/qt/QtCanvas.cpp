@@ -330,22 +330,12 @@ void QtCanvas::endLayer(const LayerEffect& fx)
     if (fx.shadow && fx.shadow->color.alpha > 0) {
         // The shadow is the layer's coverage, blurred and tinted, drawn below it.
         const double scale = std::sqrt(std::abs(l.transform.determinant()));
-        QImage* shadow = acquire(l.image->size());
-        {
-            QPainter copy(shadow);
-            copy.setCompositionMode(QPainter::CompositionMode_Source);
-            copy.drawImage(0, 0, *l.image);
-        }
-        blurAlpha(*shadow, int(std::lround(fx.shadow->radius * scale * 0.5)));
-        {
-            QPainter sp(shadow);
-            sp.setCompositionMode(QPainter::CompositionMode_SourceIn);
-            sp.fillRect(shadow->rect(), toQColor(fx.shadow->color));
-        }
+        const QImage& shadow =
+            pool_->shadows.shadow(*l.image, int(std::lround(fx.shadow->radius * scale * 0.5)),
+                                  toQColor(fx.shadow->color), &blurAlpha);
         const QPointF off =
             l.transform.map(QPointF(fx.shadow->x, fx.shadow->y)) - l.transform.map(QPointF(0, 0));
-        outer.drawImage(QPointF(l.deviceRect.x() + off.x(), l.deviceRect.y() + off.y()), *shadow);
-        release(shadow);
+        outer.drawImage(QPointF(l.deviceRect.x() + off.x(), l.deviceRect.y() + off.y()), shadow);
     }
     switch (fx.mode) {
     case CompositionMode::sourceAtop:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kit/ui/Canvas.hpp"
+#include "kit/ui/qt/QtShadowCache.hpp"
 
 #include <QImage>
 #include <QPainter>
@@ -19,10 +20,12 @@ QColor toQColor(const Color& c);
 // kept in a pool, so a steady frame allocates nothing new.
 class QtCanvas final : public Canvas {
   public:
-    // Offscreen layer images, reused from frame to frame by whoever owns it.
+    // Offscreen layer images and blurred shadows, reused from frame to frame
+    // by whoever owns it.
     struct Pool {
         std::vector<std::unique_ptr<QImage>> images;
         std::vector<QImage*> free;
+        QtShadowCache shadows;
     };
     explicit QtCanvas(QPainter& painter, Pool* pool = nullptr);
     ~QtCanvas() override;

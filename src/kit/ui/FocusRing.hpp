@@ -1,0 +1,15 @@
+#pragma once
+
+#include "kit/ui/Geometry.hpp"
+
+namespace kit {
+
+struct DrawContext;
+struct Element;
+
+// The ring that shows which control the keyboard works on: drawn just outside
+// the control's frame while it holds focus, nothing otherwise.
+void drawFocusRing(const Element& e, DrawContext& ctx, double cornerRadius);
+bool hasFocus(const Element& e, const DrawContext& ctx);
+
+} // namespace kit

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "kit/foundation/ChildProcess.hpp"
+#include "velmora/headband/MuseTransporting.hpp"
+
+namespace velmora {
+
+// The bridge as a child process. One reader thread per child polls its standard output and error, splits
+// and decodes the output into the event queue and throws the error output away; the pipe holds back a
+// bridge that writes faster than that, so memory stays bounded. A stopped bridge is asked to quit, then
+// after 2 s sent SIGTERM and after 4 s SIGKILL; releasing the transport (the program's exit) waits for that
+// schedule instead of leaving a hung bridge holding the headband.
+class MuseTransport final : public MuseTransporting {
+  public:
+    static constexpr double terminateAfter = 2.0;
+    static constexpr double killAfter = 4.0;
+    static constexpr const char* releasingText = "上一个采集桥尚在释放蓝牙连接";
+    static constexpr const char* brokenPipeText = "采集桥通信已中断";
+
+    MuseTransport();
+    ~MuseTransport() override;
+    MuseTransport(const MuseTransport&) = delete;
+    MuseTransport& operator=(const MuseTransport&) = delete;
+
+    std::optional<std::string> exitDescription() override;
+    bool isRunning() override;
+    bool isReleasing() override;
+    void launch(const std::string& path) override;
+    void send(const std::string& command, const std::optional<std::string>& id = std::nullopt,
+              const std::optional<std::string>& preset = std::nullopt) override;
+    tessavin::MuseDrainedEvents drain() override;
+    void shutdown() override;
+
+  private:
+    struct Stopper {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> done;
+    };
+
+    void startReading();
+    void stopReading();
+    void stopOnSchedule(std::shared_ptr<kit::ChildProcess> child);
+    void forgetFinishedStoppers();
+
+    std::shared_ptr<kit::ChildProcess> process_;
+    std::shared_ptr<kit::ChildProcess> retiring_;
+    tessavin::MuseEventQueue queue_;
+    std::thread reader_;
+    int wake_[2] = {-1, -1}; // a byte on the write end ends the reader's poll
+    std::vector<Stopper> stoppers_;
+};
+
+} // namespace velmora

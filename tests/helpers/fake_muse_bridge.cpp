@@ -1,0 +1,229 @@
+// A stand-in for the headband bridge in the transport and live-model tests. It speaks the bridge's line
+// protocol on its standard input and output, in the way the script named by FAKE_MUSE_BRIDGE_SCRIPT (an
+// environment variable it inherits from the test) says:
+//   normal         answers "discover" with two devices, "connect" with connecting, connected, device info,
+//                  battery, then streams 256 Hz EEG, motion, optics and quality until "quit" or end of input
+//   exit:N         says it is idle, then exits with status N
+//   segv           says it is idle, then dies of SIGSEGV
+//   signal:N       says it is idle, then dies of signal N
+//   hang           says it is idle, then reads nothing and ignores "quit", end of input and SIGTERM
+//   flood          writes sample lines as fast as the pipe takes them, never reading
+//   longline       writes 4 MB without a line feed, pauses 0.3 s, ends the line, then one good status line,
+//   then waits for end of input stderrflood    writes 8 MB to its standard error, then one good status line,
+//   then waits for end of input garbage        writes lines that are not JSON, a wrong version, invalid UTF-8
+//   and a NUL, then a good line
+// With FAKE_MUSE_BRIDGE_LOG set, every command line it reads is appended to that file.
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <poll.h>
+#include <string>
+#include <string_view>
+#include <unistd.h>
+
+namespace {
+
+void writeAll(int descriptor, std::string_view text)
+{
+    while (!text.empty()) {
+        ssize_t written = ::write(descriptor, text.data(), text.size());
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            _exit(0); // the reader is gone
+        }
+        text.remove_prefix(static_cast<std::size_t>(written));
+    }
+}
+
+void say(std::string_view line)
+{
+    writeAll(STDOUT_FILENO, std::string(line) + "\n");
+}
+
+void status(std::string_view state)
+{
+    say(R"({"schemaVersion":1,"type":"status","state":")" + std::string(state) + "\"}");
+}
+
+void logCommand(const std::string& line)
+{
+    if (const char* path = std::getenv("FAKE_MUSE_BRIDGE_LOG")) {
+        if (FILE* file = std::fopen(path, "a")) {
+            std::fprintf(file, "%s\n", line.c_str());
+            std::fclose(file);
+        }
+    }
+}
+
+// One command line from standard input, waiting at most `milliseconds`. Empty when none arrived yet;
+// exits when the input ends.
+std::string pendingInput;
+std::string nextCommand(int milliseconds)
+{
+    for (;;) {
+        if (auto feed = pendingInput.find('\n'); feed != std::string::npos) {
+            std::string line = pendingInput.substr(0, feed);
+            pendingInput.erase(0, feed + 1);
+            logCommand(line);
+            return line;
+        }
+        pollfd readable{STDIN_FILENO, POLLIN, 0};
+        if (::poll(&readable, 1, milliseconds) <= 0) {
+            return {};
+        }
+        char chunk[4096];
+        ssize_t count = ::read(STDIN_FILENO, chunk, sizeof chunk);
+        if (count <= 0) {
+            status("disconnected");
+            _exit(0);
+        }
+        pendingInput.append(chunk, static_cast<std::size_t>(count));
+    }
+}
+
+[[noreturn]] void waitForEndOfInput()
+{
+    for (;;) {
+        nextCommand(1000);
+    }
+}
+
+std::string eegLine(unsigned long sequence)
+{
+    return R"({"schemaVersion":1,"type":"sample","stream":"eeg","channels":["TP9","AF7","AF8","TP10"],)"
+           R"("unit":"uV","sampleRate":256,"sequence":)" +
+           std::to_string(sequence) + R"(,"values":[)" + std::to_string(800 + sequence % 7) +
+           ",801,802,803]}";
+}
+
+void streamOneTick(unsigned long& sequence, unsigned long tick)
+{
+    for (int sample = 0; sample < 12; ++sample) {
+        say(eegLine(sequence++));
+    }
+    say(R"({"schemaVersion":1,"type":"sample","stream":"accel","channels":["x","y","z"],"unit":"g",)"
+        R"("sampleRate":52,"values":[0,0,1]})");
+    say(R"({"schemaVersion":1,"type":"sample","stream":"optics","channels":["OPTICS1","OPTICS2"],)"
+        R"("unit":"uA","sampleRate":64,"values":[1.5,1.6]})");
+    if (tick % 20 == 0) {
+        say(R"({"schemaVersion":1,"type":"quality","kind":"hsiPrecision","values":[1,1,1,1]})");
+        say(R"({"schemaVersion":1,"type":"battery","percent":80})");
+    }
+}
+
+[[noreturn]] void runNormal()
+{
+    status("idle");
+    bool streaming = false;
+    unsigned long sequence = 0;
+    for (unsigned long tick = 0;; ++tick) {
+        std::string command = nextCommand(streaming ? 47 : 1000);
+        if (command.find("\"discover\"") != std::string::npos) {
+            status("scanning");
+            say(R"({"schemaVersion":1,"type":"devices","devices":[{"id":"A1","name":"Muse-0A1F","rssi":-60},)"
+                R"({"id":"B2","name":"Muse-0A1F","rssi":-70}]})");
+        } else if (command.find("\"connect\"") != std::string::npos) {
+            status("connecting");
+            status("connected");
+            say(R"({"schemaVersion":1,"type":"deviceInfo","model":"Muse S Athena","preset":"1031"})");
+            say(R"({"schemaVersion":1,"type":"battery","percent":81})");
+            streaming = true;
+        } else if (command.find("\"quit\"") != std::string::npos) {
+            status("disconnected");
+            _exit(0);
+        }
+        if (streaming) {
+            streamOneTick(sequence, tick);
+        }
+    }
+}
+
+[[noreturn]] void runHang()
+{
+    std::signal(SIGTERM, SIG_IGN);
+    status("idle");
+    for (;;) {
+        ::pause();
+    }
+}
+
+[[noreturn]] void runFlood()
+{
+    std::string block;
+    for (unsigned long sequence = 0; sequence < 64; ++sequence) {
+        block += eegLine(sequence) + "\n";
+    }
+    for (;;) {
+        writeAll(STDOUT_FILENO, block);
+    }
+}
+
+[[noreturn]] void runLongLine()
+{
+    std::string block(1 << 16, 'x');
+    for (int index = 0; index < 64; ++index) {
+        writeAll(STDOUT_FILENO, block);
+    }
+    ::usleep(300'000);
+    writeAll(STDOUT_FILENO, "\n");
+    status("idle");
+    waitForEndOfInput();
+}
+
+[[noreturn]] void runErrorFlood()
+{
+    std::string block(1 << 16, 'e');
+    for (int index = 0; index < 128; ++index) {
+        writeAll(STDERR_FILENO, block);
+    }
+    status("idle");
+    waitForEndOfInput();
+}
+
+[[noreturn]] void runGarbage()
+{
+    say("not json at all");
+    say(R"({"schemaVersion":2,"type":"status","state":"idle"})");
+    say("{\"schemaVersion\":1,\"type\":\"status\",\"state\":\"\xff\xfe\"}");
+    writeAll(STDOUT_FILENO, std::string("{\"schemaVersion\":1,\0\"type\":\"status\"}\n", 37));
+    say(R"([1,2,3])");
+    status("idle");
+    waitForEndOfInput();
+}
+
+} // namespace
+
+int main()
+{
+    const char* variable = std::getenv("FAKE_MUSE_BRIDGE_SCRIPT");
+    std::string script = variable ? variable : "normal";
+    if (script == "normal") {
+        runNormal();
+    } else if (script.rfind("exit:", 0) == 0) {
+        status("idle");
+        return std::atoi(script.c_str() + 5);
+    } else if (script == "segv") {
+        status("idle");
+        std::signal(SIGSEGV, SIG_DFL);
+        std::raise(SIGSEGV);
+    } else if (script.rfind("signal:", 0) == 0) {
+        status("idle");
+        std::raise(std::atoi(script.c_str() + 7));
+    } else if (script == "hang") {
+        runHang();
+    } else if (script == "flood") {
+        runFlood();
+    } else if (script == "longline") {
+        runLongLine();
+    } else if (script == "stderrflood") {
+        runErrorFlood();
+    } else if (script == "garbage") {
+        runGarbage();
+    }
+    std::fprintf(stderr, "fake_muse_bridge: unknown script %s\n", script.c_str());
+    return 64;
+}

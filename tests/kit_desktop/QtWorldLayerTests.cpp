@@ -1,0 +1,124 @@
+// A window with a world: the GPU layer's frame lies beneath the software-drawn
+// interface in the window's one surface, and the interface still takes real
+// clicks. Needs on-screen OpenGL 4.5 (run under xvfb-run with the xcb
+// platform); skipped where there is none.
+#include "kit/desktop/qt/QtGpuContext.hpp"
+#include "kit/desktop/qt/QtWindowWidget.hpp"
+#include "kit/gpu/CommandQueue.hpp"
+#include "kit/gpu/Device.hpp"
+#include "kit/gpu/GpuError.hpp"
+#include "kit/gpu/RenderCommandEncoder.hpp"
+#include "kit/ui/Button.hpp"
+#include "kit/ui/Shape.hpp"
+#include "kit/ui/Stack.hpp"
+#include "kit/ui/Text.hpp"
+#include "kit_desktop/QtStage.hpp"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QScreen>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+using namespace kit;
+using kit_stage::QtStage;
+
+namespace {
+
+// The world's known colour: a sea green no interface pixel uses.
+constexpr float worldRGB[3] = {0.1f, 0.6f, 0.3f};
+
+std::shared_ptr<Texture> clearedFrame(Device& device, std::uint32_t width, std::uint32_t height)
+{
+    TextureDescriptor d;
+    d.pixelFormat = PixelFormat::rgba8Unorm;
+    d.width = width;
+    d.height = height;
+    d.usage = TextureDescriptor::shaderRead | TextureDescriptor::renderTarget;
+    auto frame = device.makeTexture(d);
+    RenderPassDescriptor pass;
+    pass.colorAttachments[0].texture = frame;
+    pass.colorAttachments[0].loadAction = RenderPassDescriptor::LoadAction::clear;
+    pass.colorAttachments[0].clearColor = {worldRGB[0], worldRGB[1], worldRGB[2], 1};
+    auto queue = device.makeCommandQueue();
+    auto buffer = queue->makeCommandBuffer();
+    auto encoder = buffer->makeRenderCommandEncoder(pass);
+    encoder.endEncoding();
+    buffer->commit();
+    buffer->waitUntilCompleted();
+    return frame;
+}
+
+// What the screen shows of the window; the widget's own rendering where the
+// platform keeps no screen to read (offscreen).
+QImage screenshot(QWidget& widget)
+{
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    widget.repaint();
+    QImage shot;
+    if (QGuiApplication::platformName() == "xcb" && widget.screen())
+        shot = widget.screen()->grabWindow(widget.winId()).toImage();
+    if (shot.isNull() || shot.width() == 0)
+        shot = widget.grab().toImage();
+    return shot.convertToFormat(QImage::Format_RGBA8888);
+}
+
+bool near(QColor a, QColor b, int tolerance)
+{
+    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
+           std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
+TEST(QtWorldLayer, TheWorldShowsBehindAPanelWhoseButtonARealClickPresses)
+{
+    int presses = 0;
+    QtStage stage(
+        [&] {
+            return VStack({Text("海面"),
+                           Button(Text("Press"), [&] { ++presses; }).accessibilityIdentifier("press")},
+                          12)
+                .padding(24)
+                .background(Shape::roundedRectangle(12), Paint(Color::rgb(0.95, 0.93, 0.88)))
+                .accessibilityIdentifier("panel");
+        },
+        {320, 200});
+    QWidget* widget = qt::widgetShowing(*stage.window);
+    ASSERT_NE(widget, nullptr);
+    std::shared_ptr<WindowGpuContext> context;
+    try {
+        context = makeQtGpuContext(*stage.window);
+    } catch (const GpuError& error) {
+        GTEST_SKIP() << "no on-screen OpenGL 4.5 here: " << error.what();
+    }
+    const QImage interfaceOnly = screenshot(*widget);
+    auto device = Device::makeOpenGL(context);
+    auto frame = clearedFrame(*device, context->drawableWidth(), context->drawableHeight());
+    context->present(*frame);
+    stage.click("press");
+    const QImage shot = screenshot(*widget);
+    const auto folder = std::filesystem::path(SORELLE_TEST_OUTPUT) / "kit-gallery";
+    std::filesystem::create_directories(folder);
+    shot.save(QString::fromStdString((folder / "world-behind-panel.png").string()));
+
+    EXPECT_EQ(presses, 1) << "the click reached the button through the world's window";
+    const QColor world = QColor::fromRgbF(worldRGB[0], worldRGB[1], worldRGB[2]);
+    const double ratio = double(shot.width()) / widget->width();
+    const auto pixel = [&](const QImage& image, Point p) {
+        return image.pixelColor(int(p.x * ratio), int(p.y * ratio));
+    };
+    EXPECT_TRUE(near(pixel(shot, {4, 4}), world, 2)) << "the world fills the window outside the panel";
+    const Rect panel = stage.byId("panel").frame;
+    const Point inside{panel.x + 6, panel.center().y};
+    EXPECT_FALSE(near(pixel(shot, inside), world, 40)) << "no GL surface covers the panel";
+    EXPECT_TRUE(near(pixel(shot, inside), pixel(interfaceOnly, inside), 2))
+        << "the interface keeps the software renderer's pixels";
+    EXPECT_TRUE(near(pixel(shot, stage.centre("press")), pixel(interfaceOnly, stage.centre("press")), 48))
+        << "the button is drawn over the world";
+}
+
+} // namespace
