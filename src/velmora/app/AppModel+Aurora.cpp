@@ -69,7 +69,7 @@ tessavin::WorldFeedbackGate AppModel::feedbackGate() const
     gate.eyesClosedEstimate = gate.eyeReferenceReady && subsystems_.muse->eyesClosed();
     gate.syntheticInput = worldInputPreview;
     gate.previewing = worldInputPreview || auroraManual || auroraPreview || eyeDimPreview ||
-                      previewEvolution || sensorMode.get() != SensorMode::off;
+                      previewEvolution || sensorMode.get() != tessavin::SensorMode::off;
     return gate;
 }
 
@@ -236,7 +236,7 @@ std::optional<std::string> AppModel::activePreviewLabel() const
     if (auroraPreview) {
         return "极光画面预览";
     }
-    if (eyeDimPreview || previewEvolution || sensorMode.get() != SensorMode::off) {
+    if (eyeDimPreview || previewEvolution || sensorMode.get() != tessavin::SensorMode::off) {
         return "正在预览，不计入记录";
     }
     return std::nullopt;
@@ -249,7 +249,7 @@ void AppModel::endPreviews()
     auroraPreview.setWithoutReaction(false);
     eyeDimPreview.setWithoutReaction(false);
     previewEvolution.setWithoutReaction(false);
-    sensorMode.setWithoutReaction(SensorMode::off);
+    sensorMode.setWithoutReaction(tessavin::SensorMode::off);
     subsystems_.muse->setSensorMode(sensorMode);
 }
 
@@ -263,8 +263,8 @@ void AppModel::installFeedbackObservers()
     useMuse.react([this] {
         defaults_->setBool("useMuse", useMuse);
         if (useMuse) {
-            sensorMode.setWithoutReaction(SensorMode::off);
-            subsystems_.muse->setSensorMode(SensorMode::off);
+            sensorMode.setWithoutReaction(tessavin::SensorMode::off);
+            subsystems_.muse->setSensorMode(tessavin::SensorMode::off);
         } else {
             subsystems_.muse->shutdown();
             resetAuroraFeedback();

@@ -30,7 +30,7 @@
 #include "velmora/app/ModelValue.hpp"
 #include "velmora/app/RecordRetryRoute.hpp"
 #include "velmora/app/RestBreathingStyle.hpp"
-#include "velmora/app/SensorMode.hpp"
+#include "tessavin/headband/SensorMode.hpp"
 #include "velmora/shell/RestPostponeMark.hpp"
 #include "velmora/world/WorldCatalogSettings.hpp"
 
@@ -173,7 +173,7 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
     ModelValue<bool> eyeDimPreview{willChange, false};
     ModelValue<bool> previewEvolution{willChange, false};
     ModelValue<bool> worldInputPreview{willChange, false};
-    ModelValue<SensorMode> sensorMode{willChange, SensorMode::off};
+    ModelValue<tessavin::SensorMode> sensorMode{willChange, tessavin::SensorMode::off};
 
     // Sound, review, protection and record ------------------------------------------------------------
     ModelValue<bool> soundEnabled{willChange, false};

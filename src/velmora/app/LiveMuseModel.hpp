@@ -1,7 +1,7 @@
 #pragma once
 
 #include "tessavin/headband/PhysiologyTrend.hpp"
-#include "velmora/app/SensorMode.hpp"
+#include "tessavin/headband/SensorMode.hpp"
 
 #include <optional>
 #include <string>
@@ -45,7 +45,7 @@ class LiveMuseModel {
     /// The end of the analysis's current window, in uptime seconds.
     virtual std::optional<double> analysisWindowEnd() const { return std::nullopt; }
     /// The demo sensor engine's mode; changing it resets the simulator, the quality gate and the replay.
-    virtual void setSensorMode(SensorMode /*mode*/) {}
+    virtual void setSensorMode(tessavin::SensorMode /*mode*/) {}
 };
 
 } // namespace velmora

@@ -95,7 +95,7 @@ TEST(AppModelAurora, TheGateIsBuiltFromTheModelAndTheHeadband)
          }},
         {"evolution preview", [](AuroraFixture& f) { f.model->previewEvolution = true; },
          [](const Gate& g) { EXPECT_TRUE(g.previewing); }},
-        {"sensor replay", [](AuroraFixture& f) { f.model->sensorMode = velmora::SensorMode::replay; },
+        {"sensor replay", [](AuroraFixture& f) { f.model->sensorMode = tessavin::SensorMode::replay; },
          [](const Gate& g) { EXPECT_TRUE(g.previewing); }},
         {"working", [](AuroraFixture& f) { f.startRound(25); },
          [](const Gate& g) { EXPECT_EQ(g.phase, Gate::Phase::work); }},
@@ -318,7 +318,7 @@ TEST(AppModelAurora, ThePreviewLabelNamesTheFirstRunningPreviewAndEndPreviewsSto
     AuroraFixture fixture;
     auto& model = *fixture.model;
     EXPECT_EQ(model.activePreviewLabel(), std::nullopt);
-    model.sensorMode = velmora::SensorMode::synthetic;
+    model.sensorMode = tessavin::SensorMode::synthetic;
     EXPECT_EQ(model.activePreviewLabel(), "正在预览，不计入记录");
     model.auroraPreview = true;
     EXPECT_EQ(model.activePreviewLabel(), "极光画面预览");
@@ -333,7 +333,7 @@ TEST(AppModelAurora, ThePreviewLabelNamesTheFirstRunningPreviewAndEndPreviewsSto
     model.endPreviews();
     EXPECT_EQ(model.activePreviewLabel(), std::nullopt);
     EXPECT_FALSE(model.feedbackGate().previewing);
-    EXPECT_EQ(fixture.muse->sensorModes, std::vector<velmora::SensorMode>{velmora::SensorMode::off});
+    EXPECT_EQ(fixture.muse->sensorModes, std::vector<tessavin::SensorMode>{tessavin::SensorMode::off});
 }
 
 TEST(AppModelAurora, TheHeadbandSwitchAndThePolicyResetTheTrackerAndSteerTheHeadband)
@@ -353,11 +353,11 @@ TEST(AppModelAurora, TheHeadbandSwitchAndThePolicyResetTheTrackerAndSteerTheHead
     model.worldInputPolicy = WorldInputPolicy::automatic;
     EXPECT_EQ(fixture.muse->feedbackEnabledWrites, (std::vector<bool>{false, true}));
 
-    model.sensorMode = velmora::SensorMode::synthetic;
+    model.sensorMode = tessavin::SensorMode::synthetic;
     fixture.muse->sensorModes.clear();
     model.useMuse = true;
-    EXPECT_EQ(model.sensorMode.get(), velmora::SensorMode::off);
-    EXPECT_EQ(fixture.muse->sensorModes, std::vector<velmora::SensorMode>{velmora::SensorMode::off});
+    EXPECT_EQ(model.sensorMode.get(), tessavin::SensorMode::off);
+    EXPECT_EQ(fixture.muse->sensorModes, std::vector<tessavin::SensorMode>{tessavin::SensorMode::off});
 
     fixture.muse->calls.clear();
     model.useMuse = false;

@@ -40,7 +40,7 @@ struct RecordingMuse : velmora::LiveMuseModel {
     tessavin::PhysiologyTrend focus = tessavin::PhysiologyTrend::unknown;
     std::optional<double> windowEnd;
     std::vector<bool> feedbackEnabledWrites;
-    std::vector<velmora::SensorMode> sensorModes;
+    std::vector<tessavin::SensorMode> sensorModes;
     std::string state() const override { return stateText; }
     bool eyeReferenceReady() const override { return referenceReady; }
     bool eyesClosed() const override { return closed; }
@@ -49,7 +49,7 @@ struct RecordingMuse : velmora::LiveMuseModel {
     tessavin::PhysiologyTrend focusTrend() const override { return focus; }
     std::optional<double> analysisWindowEnd() const override { return windowEnd; }
     void setFeedbackEnabled(bool enabled) override { feedbackEnabledWrites.push_back(enabled); }
-    void setSensorMode(velmora::SensorMode mode) override { sensorModes.push_back(mode); }
+    void setSensorMode(tessavin::SensorMode mode) override { sensorModes.push_back(mode); }
 };
 
 struct RecordingKeepsakes : velmora::KeepsakeController {
