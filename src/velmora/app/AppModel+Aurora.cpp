@@ -80,7 +80,7 @@ bool AppModel::feedbackUsable(const WorldFeedbackGate& gate) const
 
 bool AppModel::effectiveReducedMotion() const
 {
-    return reducedMotion || (systemReducesMotion_ && systemReducesMotion_());
+    return reducedMotion || (desktopSettings_ && kit::reduceMotionFrom(*desktopSettings_));
 }
 
 void AppModel::syncFeedbackCondition()

@@ -84,7 +84,7 @@ AppModel::AppModel(Environment environment)
       calendar_(*environment.calendar), defaults_(environment.defaults),
       randomWord_(std::move(environment.randomWord)), writerEnvironment_(std::move(environment.writer)),
       systemEvents_(std::move(environment.systemEvents)), startTimer_(std::move(environment.startTimer)),
-      systemReducesMotion_(std::move(environment.systemReducesMotion)),
+      desktopSettings_(std::move(environment.desktopSettings)),
       publishTelemetry_(std::move(environment.publishTelemetry)),
       sourceStatus_(std::move(environment.sourceStatus)), subsystems_(std::move(environment.subsystems)),
       engine_(tessavin::SessionSnapshot(wallClock_->now(), calendar_), calendar_),

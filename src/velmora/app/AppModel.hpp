@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/desktop/DesktopSettings.hpp"
 #include "kit/desktop/SystemEventSource.hpp"
 #include "kit/foundation/Calendar.hpp"
 #include "kit/foundation/Clock.hpp"
@@ -70,8 +71,9 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
         AppSubsystems subsystems;
         /// Installs the repeating main timer (interval, tolerance, block); none in tests, which tick by hand.
         std::function<void(double, double, std::function<void()>)> startTimer;
-        /// The desktop's reduce-motion setting; off when nothing answers.
-        std::function<bool()> systemReducesMotion;
+        /// The desktop's motion preference (reduced only when it says animations are off); none: never
+        /// reduced.
+        std::shared_ptr<kit::DesktopSettings> desktopSettings;
         /// The developer's log of change announcements; the process's (from its environment) when empty.
         std::shared_ptr<ModelPublishTelemetry> publishTelemetry;
         /// The badge's list of acting feedback sources; the process's when empty.
@@ -366,7 +368,7 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
     SessionWriter::Environment writerEnvironment_;
     std::shared_ptr<kit::SystemEventSource> systemEvents_;
     std::function<void(double, double, std::function<void()>)> startTimer_;
-    std::function<bool()> systemReducesMotion_;
+    std::shared_ptr<kit::DesktopSettings> desktopSettings_;
     std::shared_ptr<ModelPublishTelemetry> publishTelemetry_;
     std::shared_ptr<tessavin::WorldSourceStatus> sourceStatus_;
     AppSubsystems subsystems_;

@@ -196,6 +196,27 @@ TEST(AppModelAurora, TheSceneAndTargetFollowPhasePreviewAndRound)
     }
 }
 
+TEST(AppModelAurora, TheDeclaredAuroraStepsUnderTheDesktopsReducedMotion)
+{
+    ModelFixture fixture;
+    auto desktop = std::make_shared<kit::FixedDesktopSettings>();
+    auto environment = fixture.environment();
+    environment.desktopSettings = desktop;
+    auto model = velmora::AppModel::make(environment);
+    model->start("写作", "一段", "打开文档", 25, std::nullopt);
+    fixture.clock->advance(100);
+    model->tick();
+    const auto counted = [&] {
+        const auto input = model->auroraTarget();
+        EXPECT_EQ(input.input, Input::declared);
+        return input.response;
+    };
+    const auto before = counted();
+    desktop->setAnimationsEnabled(false);
+    const auto after = counted();
+    EXPECT_NE(before, after); // 100 s of 1 500 s is no whole step of 1/20: the same round, now stepped
+}
+
 TEST(AppModelAurora, TheLookSettingsReachTheSceneInFieldOrder)
 {
     AuroraFixture fixture;
