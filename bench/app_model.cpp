@@ -91,9 +91,31 @@ void BM_PerSecondPass(benchmark::State& state)
     }
 }
 
+// The once-a-second aurora and sound steps with the scene the world view reads; none may grow with the
+// history.
+void BM_AuroraAndSoundStep(benchmark::State& state)
+{
+    kit::Log::Capture quiet;
+    Folder& f = folder();
+    auto model = f.launch();
+    for (auto _ : state) {
+        f.clock->advance(1);
+        model->updateAuroraFeedback();
+        model->updateAudio();
+        benchmark::DoNotOptimize(model->auroraScene());
+        benchmark::DoNotOptimize(model->worldFeedbackSources());
+    }
+    kit::MainQueue::shared().drain();
+}
+
 BENCHMARK(BM_LaunchWithThreeYears)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_AuroraAndSoundStep)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(1000)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 BENCHMARK(BM_PerSecondPass)

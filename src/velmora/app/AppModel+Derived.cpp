@@ -108,19 +108,4 @@ tessavin::BiofeedbackCondition AppModel::feedbackCondition() const
     return feedbackGate().condition();
 }
 
-tessavin::WorldFeedbackGate AppModel::feedbackGate() const
-{
-    tessavin::WorldFeedbackGate gate;
-    gate.policy = worldInputPolicy;
-    gate.museInUse = useMuse;
-    gate.auroraFollowsFeedback = auroraFollowsFeedback;
-    gate.eyeDimScope = eyeDimScope;
-    const auto phase = snapshot.get().phase;
-    gate.phase = phase == SessionPhase::working || phase == SessionPhase::wrapUp
-                     ? tessavin::WorldFeedbackGate::Phase::work
-                 : phase == SessionPhase::resting ? tessavin::WorldFeedbackGate::Phase::rest
-                                                  : tessavin::WorldFeedbackGate::Phase::other;
-    return gate;
-}
-
 } // namespace velmora

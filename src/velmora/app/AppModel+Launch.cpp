@@ -71,6 +71,16 @@ void AppModel::launch()
         startTimer_(0.5, 0.1, holdingWeakly([](AppModel& model) { model.tick(); }));
     }
     installSystemEvents();
+    observeWithPublishTelemetry();
+}
+
+void AppModel::observeWithPublishTelemetry()
+{
+    ModelPublishTelemetry* telemetry =
+        publishTelemetry_ ? publishTelemetry_.get() : ModelPublishTelemetry::shared();
+    if (telemetry) {
+        telemetry->observe(willChange);
+    }
 }
 
 void AppModel::openRecordAtLaunch(std::optional<std::string>& launchStorageText,

@@ -64,13 +64,7 @@ void AppModel::installReactions()
         subsystems_.worldFeed->sendGrowth(snapshot, focusGrowth);
     });
     soundEnabled.react([this] {
-        const bool active = soundEnabled && isSystemAwake && (isWindowVisible || isRestWorldVisible);
-        subsystems_.audio->setEnabled(active);
-        if (active && !subsystems_.audio->hasEngine()) {
-            subsystems_.audio->setup();
-        }
-        subsystems_.audio->updateTargets();
-        syncWorldInstrument();
+        switchAmbientAudio();
         defaults_->setBool("soundEnabled", soundEnabled);
     });
     soundVolume.react([this] {
@@ -96,9 +90,7 @@ void AppModel::installReactions()
         defaults_->setString("recoveryChoice", recoveryChoice.get());
         syncCompanion(false);
     });
-    // The reactions of these two that steer the headband and the world input come with the feedback gate.
-    storeOnChange(useMuse, "useMuse");
-    storeOnChange(worldInputPolicy, "worldInputPolicy");
+    installFeedbackObservers();
 
     storeOnChange(worldAutonomous, "worldAutonomous");
     storeOnChange(reducedMotion, "reducedMotion");

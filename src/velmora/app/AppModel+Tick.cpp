@@ -34,6 +34,7 @@ void AppModel::perSecondPass(kit::Date tickNow)
     }
     updateAuroraFeedback();
     updateAudio();
+    (sourceStatus_ ? *sourceStatus_ : tessavin::WorldSourceStatus::shared()).update(worldFeedbackSources());
     const tessavin::SessionPhase after = snapshot.get().phase;
     if (after != before) {
         persist({}, false, false);
@@ -149,13 +150,7 @@ void AppModel::applyPresence()
         return;
     }
     isSystemAwake = present;
-    const bool sounding = present && soundEnabled && (isWindowVisible || isRestWorldVisible);
-    subsystems_.audio->setEnabled(sounding);
-    if (sounding && !subsystems_.audio->hasEngine()) {
-        subsystems_.audio->setup();
-    }
-    subsystems_.audio->updateTargets();
-    syncWorldInstrument();
+    switchAmbientAudio();
     if (!present) {
         subsystems_.muse->pauseTraining();
         subsystems_.muse->disconnect();

@@ -84,7 +84,9 @@ AppModel::AppModel(Environment environment)
       calendar_(*environment.calendar), defaults_(environment.defaults),
       randomWord_(std::move(environment.randomWord)), writerEnvironment_(std::move(environment.writer)),
       systemEvents_(std::move(environment.systemEvents)), startTimer_(std::move(environment.startTimer)),
-      subsystems_(std::move(environment.subsystems)),
+      desktopSettings_(std::move(environment.desktopSettings)),
+      publishTelemetry_(std::move(environment.publishTelemetry)),
+      sourceStatus_(std::move(environment.sourceStatus)), subsystems_(std::move(environment.subsystems)),
       engine_(tessavin::SessionSnapshot(wallClock_->now(), calendar_), calendar_),
       worldDirector_(0, launchLimits()), recordURL_(environment.recordURL),
       instanceBadge_(std::move(environment.instanceBadge)), ambientBreathingEpoch_(wallClock_->now())
@@ -168,22 +170,7 @@ void AppModel::resetCloudDebug()
 void AppModel::updateWorld(double)
 {
 }
-void AppModel::updateAuroraFeedback()
-{
-}
-void AppModel::updateAudio()
-{
-}
-void AppModel::syncFeedbackCondition()
-{
-}
 void AppModel::syncCompanion(bool)
-{
-}
-void AppModel::refreshWorldVisibility()
-{
-}
-void AppModel::syncWorldInstrument()
 {
 }
 

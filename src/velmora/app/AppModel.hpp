@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/desktop/DesktopSettings.hpp"
 #include "kit/desktop/SystemEventSource.hpp"
 #include "kit/foundation/Calendar.hpp"
 #include "kit/foundation/Clock.hpp"
@@ -10,19 +11,27 @@
 #include "tessavin/records/EveningReviewDraft.hpp"
 #include "tessavin/records/LifeEvent.hpp"
 #include "tessavin/store/SessionStore.hpp"
+#include "tessavin/world/AuroraFeedbackState.hpp"
+#include "tessavin/world/AuroraInputBlend.hpp"
 #include "tessavin/world/EyeDimScope.hpp"
+#include "tessavin/world/WorkingAuroraRound.hpp"
 #include "tessavin/world/WorldAwakeContinuity.hpp"
 #include "tessavin/world/WorldDirector.hpp"
 #include "tessavin/world/WorldEcosystemState.hpp"
 #include "tessavin/world/WorldFeedbackGate.hpp"
 #include "tessavin/world/WorldInputPolicy.hpp"
+#include "tessavin/world/WorldInputSnapshot.hpp"
+#include "tessavin/world/WorldSourceStatus.hpp"
 #include "velmora/SessionWriter.hpp"
 #include "velmora/audio/AmbientSoundscape.hpp"
 #include "velmora/app/AppSubsystems.hpp"
+#include "velmora/app/AuroraSceneSettings.hpp"
 #include "velmora/app/FocusProtectionRules.hpp"
+#include "velmora/app/ModelPublishTelemetry.hpp"
 #include "velmora/app/ModelValue.hpp"
 #include "velmora/app/RecordRetryRoute.hpp"
 #include "velmora/app/RestBreathingStyle.hpp"
+#include "tessavin/headband/SensorMode.hpp"
 #include "velmora/shell/RestPostponeMark.hpp"
 #include "velmora/world/WorldCatalogSettings.hpp"
 
@@ -62,6 +71,13 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
         AppSubsystems subsystems;
         /// Installs the repeating main timer (interval, tolerance, block); none in tests, which tick by hand.
         std::function<void(double, double, std::function<void()>)> startTimer;
+        /// The desktop's motion preference (reduced only when it says animations are off); none: never
+        /// reduced.
+        std::shared_ptr<kit::DesktopSettings> desktopSettings;
+        /// The developer's log of change announcements; the process's (from its environment) when empty.
+        std::shared_ptr<ModelPublishTelemetry> publishTelemetry;
+        /// The badge's list of acting feedback sources; the process's when empty.
+        std::shared_ptr<tessavin::WorldSourceStatus> sourceStatus;
     };
 
     /// Builds the model and runs the launch sequence.
@@ -150,6 +166,16 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
     ModelValue<double> auroraLayers{willChange, 0.75};
     ModelValue<double> auroraRays{willChange, 0.5};
     ModelValue<double> auroraIntensity{willChange, 1};
+    ModelValue<tessavin::AuroraFeedbackState> auroraFeedback{willChange, {}};
+    ModelValue<tessavin::WorldInputSnapshot> worldInput{willChange, {}};
+
+    // Previews and the demo sensor (never stored) ------------------------------------------------------
+    ModelValue<bool> auroraManual{willChange, false};
+    ModelValue<bool> auroraPreview{willChange, false};
+    ModelValue<bool> eyeDimPreview{willChange, false};
+    ModelValue<bool> previewEvolution{willChange, false};
+    ModelValue<bool> worldInputPreview{willChange, false};
+    ModelValue<tessavin::SensorMode> sensorMode{willChange, tessavin::SensorMode::off};
 
     // Sound, review, protection and record ------------------------------------------------------------
     ModelValue<bool> soundEnabled{willChange, false};
@@ -207,6 +233,8 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
     void changed(std::function<void(bool)> afterSave = {});
     void persist(std::function<void(bool)> afterSave, bool finalExitCheckpoint, bool retryTrustedCheckpoint);
     void reopenRecord();
+    /// Asks for a place in the save panel, saves the record and writes a readable JSON copy there.
+    void exportRecords();
     void loadRecordFromDisk();
     void restoreDailySnapshot(const std::filesystem::path& snapshotURL);
     /// Marks the model as leaving, writes the final checkpoint and answers, on the main queue, with the
@@ -215,6 +243,38 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
     void saveBeforeExit(std::function<void(std::optional<std::string>)> reply);
     /// The user kept the application running after a failed final save: tick and saving resume.
     void cancelExit();
+
+    // Feedback gate and aurora ------------------------------------------------------------------------
+    /// Which body signals may drive the world now, rebuilt from the settings and the headband's state.
+    tessavin::WorldFeedbackGate feedbackGate() const;
+    /// The headband switch is on and the headband is connected or recovering.
+    bool museInUse() const;
+    /// Hands the gate's condition to the session engine when it differs from the last one handed over.
+    void syncFeedbackCondition();
+    std::vector<tessavin::WorldFeedbackSource> worldFeedbackSources() const;
+    struct AuroraTarget {
+        tessavin::AuroraInputBlend::Input input = tessavin::AuroraInputBlend::Input::off;
+        tessavin::AuroraResponse response;
+    };
+    AuroraTarget auroraTarget() const;
+    AuroraSceneSettings auroraScene() const;
+    /// The once-a-second step of the aurora tracker and blend.
+    void updateAuroraFeedback();
+    /// Hands the session to the ambient soundscape; once a second and after every change.
+    void updateAudio();
+    /// Explains what the aurora follows now (the developer lab shows it).
+    std::string auroraInputLabel() const;
+    /// Names the preview that is running, if any.
+    std::optional<std::string> activePreviewLabel() const;
+    void endPreviews();
+
+    // Companion commands ------------------------------------------------------------------------------
+    /// Asks for permission after the user turned notifications on; stores the answer unless a later
+    /// switch overtook the request, then synchronises the companions.
+    void enableNotifications();
+    void disableNotifications();
+    /// Normalises, sorts, stores and applies the protection rules, then synchronises the companions.
+    void saveProtectionRules();
 
     // Tick and system events --------------------------------------------------------------------------
     void tick();
@@ -260,6 +320,7 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
     void installReactions();
     template <class T> void storeOnChange(ModelValue<T>& value, const char* key);
     void installSystemEvents();
+    void observeWithPublishTelemetry();
 
     // Tick and presence.
     void perSecondPass(kit::Date tickNow);
@@ -280,20 +341,23 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
     void adoptLoadedRecord(tessavin::SessionSnapshot record);
     void takeWriteResult(const SessionWriteResult& result);
     void finishExit();
+    void writeExport(const std::filesystem::path& location);
     void probeOwner();
 
     // Calls into the world, feedback and companion halves, which the main window's issue fills.
     void updateWorld(double uptime);
-    void updateAuroraFeedback();
-    void updateAudio();
-    void syncFeedbackCondition();
-    /// The condition a round starting now records, from the feedback gate over the current settings.
+    /// The condition a round starting now records, from the feedback gate.
     tessavin::BiofeedbackCondition feedbackCondition() const;
-    /// Which body signals may drive the world now, from the settings the model holds (the headband's
-    /// own facts join it with the feedback half of the model).
-    tessavin::WorldFeedbackGate feedbackGate() const;
+    // Aurora helpers.
+    bool feedbackUsable(const tessavin::WorldFeedbackGate& gate) const;
+    bool effectiveReducedMotion() const;
+    std::optional<double> liveAuroraSignal() const;
+    void resetAuroraFeedback();
+    void installFeedbackObservers();
     void syncCompanion(bool force);
     void refreshWorldVisibility();
+    /// The soundscape plays while sound is on, the system awake and a world on screen; then the instrument.
+    void switchAmbientAudio();
     void syncWorldInstrument();
 
     std::shared_ptr<const kit::WallClock> wallClock_;
@@ -304,6 +368,9 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
     SessionWriter::Environment writerEnvironment_;
     std::shared_ptr<kit::SystemEventSource> systemEvents_;
     std::function<void(double, double, std::function<void()>)> startTimer_;
+    std::shared_ptr<kit::DesktopSettings> desktopSettings_;
+    std::shared_ptr<ModelPublishTelemetry> publishTelemetry_;
+    std::shared_ptr<tessavin::WorldSourceStatus> sourceStatus_;
     AppSubsystems subsystems_;
 
     tessavin::SessionEngine engine_;
@@ -324,6 +391,8 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
     RestPostponeMark restPostponedFromPanels_;
     kit::Date ambientBreathingEpoch_;
     tessavin::BiofeedbackCondition lastCondition_ = tessavin::BiofeedbackCondition::unassigned;
+    tessavin::WorkingAuroraRound auroraRound_;
+    tessavin::AuroraInputBlend auroraBlend_;
     std::optional<std::string> reviewDayKey_;
     std::function<void()> pendingMenuAction_;
     std::optional<tessavin::SessionPhase> pendingMenuPhase_;

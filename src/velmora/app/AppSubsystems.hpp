@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/desktop/FilePanels.hpp"
 #include "kit/desktop/SoundTheme.hpp"
 #include "velmora/app/AmbientAudioLink.hpp"
 #include "velmora/app/FocusProtection.hpp"
@@ -25,6 +26,8 @@ struct AppSubsystems {
     std::shared_ptr<AmbientAudioLink> audio = std::make_shared<AmbientAudioLink>();
     /// The stop cue's "Glass"; silence until the program hands in the desktop's sound theme.
     std::shared_ptr<kit::SoundTheme> sound = std::make_shared<kit::SoundTheme>();
+    /// The save panel of the export; every panel is cancelled until the program hands in the desktop's.
+    std::shared_ptr<kit::FilePanels> filePanels = std::make_shared<kit::ScriptedFilePanels>();
 };
 
 } // namespace velmora

@@ -1,6 +1,12 @@
 #include "velmora/app/FocusProtectionRules.hpp"
 
+#include "kit/foundation/HttpUrl.hpp"
 #include "kit/foundation/Json.hpp"
+#include "kit/foundation/Text.hpp"
+#include "kit/foundation/UnicodeText.hpp"
+
+#include <algorithm>
+#include <cctype>
 
 namespace velmora {
 namespace {
@@ -36,7 +42,89 @@ std::vector<std::string> optionalTexts(const kit::Json& object, const char* key)
     return texts;
 }
 
+/// The text starts with a scheme of its own ("mailto:", "file:", "javascript:") rather than a host with a
+/// port ("example.com:8080"): letters, digits, "+", "-" or "." up to a ":" that is not followed by digits
+/// running to the end or to a "/".
+bool startsWithOtherScheme(std::string_view text)
+{
+    const auto colon = text.find(':');
+    if (colon == std::string_view::npos || colon == 0 || !std::isalpha(static_cast<unsigned char>(text[0]))) {
+        return false;
+    }
+    const auto schemeChars = [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.';
+    };
+    if (!std::all_of(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(colon), schemeChars)) {
+        return false;
+    }
+    const auto rest = text.substr(colon + 1);
+    const auto portEnd = rest.find('/');
+    const auto port = rest.substr(0, portEnd);
+    const bool isPort = !port.empty() && std::all_of(port.begin(), port.end(), [](char c) {
+        return std::isdigit(static_cast<unsigned char>(c));
+    });
+    return !isPort;
+}
+
 } // namespace
+
+std::optional<std::string> FocusProtectionRules::normalizeDomain(std::string_view text)
+{
+    std::string entry = kit::lowercased(kit::trimmed(text));
+    if (entry.starts_with("*.")) {
+        entry.erase(0, 2);
+    }
+    if (entry.find("://") == std::string::npos) {
+        if (startsWithOtherScheme(entry)) {
+            return std::nullopt;
+        }
+        entry = "https://" + entry;
+    }
+    const auto url = kit::HttpUrl::parse(entry);
+    if (!url || (url->scheme != "http" && url->scheme != "https")) {
+        return std::nullopt;
+    }
+    std::string host = kit::lowercased(url->host);
+    while (!host.empty() && host.back() == '.') {
+        host.pop_back();
+    }
+    if (host.empty() || host.find(' ') != std::string::npos || host.find('*') != std::string::npos) {
+        return std::nullopt;
+    }
+    return host;
+}
+
+std::set<std::string> FocusProtectionRules::normalizedBundleIDs() const
+{
+    std::set<std::string> identifiers;
+    for (const auto& identifier : blockedBundleIDs) {
+        if (auto trimmedID = kit::trimmed(identifier); !trimmedID.empty()) {
+            identifiers.insert(std::move(trimmedID));
+        }
+    }
+    return identifiers;
+}
+
+std::set<std::string> FocusProtectionRules::normalizedDomains() const
+{
+    std::set<std::string> domains;
+    for (const auto& entry : blockedDomains) {
+        if (auto domain = normalizeDomain(entry)) {
+            domains.insert(std::move(*domain));
+        }
+    }
+    return domains;
+}
+
+FocusProtectionRules FocusProtectionRules::normalized() const
+{
+    FocusProtectionRules rules = *this;
+    const auto identifiers = normalizedBundleIDs();
+    const auto domains = normalizedDomains();
+    rules.blockedBundleIDs.assign(identifiers.begin(), identifiers.end());
+    rules.blockedDomains.assign(domains.begin(), domains.end());
+    return rules;
+}
 
 std::optional<FocusProtectionRules> FocusProtectionRules::decode(std::string_view bytes)
 {

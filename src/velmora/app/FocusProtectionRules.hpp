@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,16 @@ struct FocusProtectionRules {
     /// `automaticFullScreenRest` takes the value of `coverAllScreensDuringRest`.
     static std::optional<FocusProtectionRules> decode(std::string_view bytes);
     std::string encode() const;
+
+    /// Every blocked identifier trimmed, empties dropped, letter case kept (identifiers match exactly).
+    std::set<std::string> normalizedBundleIDs() const;
+    /// Every blocked entry through `normalizeDomain`, entries that name no website dropped.
+    std::set<std::string> normalizedDomains() const;
+    /// The bare lower-case host a typed entry names ("*.Example.com/path" → "example.com"), or none. An
+    /// entry that names another scheme ("mailto:a@b.com", "file:/etc/hosts") names no website.
+    static std::optional<std::string> normalizeDomain(std::string_view text);
+    /// Both lists normalised and sorted, as they are saved.
+    FocusProtectionRules normalized() const;
 
     friend bool operator==(const FocusProtectionRules&, const FocusProtectionRules&) = default;
 };

@@ -1,5 +1,10 @@
 #pragma once
 
+#include "tessavin/headband/PhysiologyTrend.hpp"
+#include "tessavin/headband/SensorMode.hpp"
+
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace velmora {
@@ -23,6 +28,24 @@ class LiveMuseModel {
     virtual void reloadStoredHistory() {}
     /// The headband lab sheet is open.
     virtual bool showConsole() const { return false; }
+
+    // What the feedback gate reads.
+    /// The connection state's text; "connected" and "recovering" count as in use.
+    virtual std::string state() const { return "idle"; }
+    /// The eye estimator has reached its reference stage `ready`.
+    virtual bool eyeReferenceReady() const { return false; }
+    /// The estimated eye state is `closed`.
+    virtual bool eyesClosed() const { return false; }
+    /// Connected, feedback enabled and fresh EEG.
+    virtual bool feedbackUsable() const { return false; }
+    /// The pipeline's feedback trend.
+    virtual tessavin::PhysiologyTrend feedbackTrend() const { return tessavin::PhysiologyTrend::unknown; }
+    /// The trend of the analysis's current focus estimate.
+    virtual tessavin::PhysiologyTrend focusTrend() const { return tessavin::PhysiologyTrend::unknown; }
+    /// The end of the analysis's current window, in uptime seconds.
+    virtual std::optional<double> analysisWindowEnd() const { return std::nullopt; }
+    /// The demo sensor engine's mode; changing it resets the simulator, the quality gate and the replay.
+    virtual void setSensorMode(tessavin::SensorMode /*mode*/) {}
 };
 
 } // namespace velmora

@@ -5,13 +5,25 @@
 namespace velmora {
 
 /// What the model asks of the return notifications. This base is the inert stand-in until the
-/// companion subsystem exists: it answers at once and cancels nothing.
+/// companion subsystem exists: it answers at once, is never granted and cancels nothing.
 class ReturnNotifications {
   public:
+    /// The answer to a user's request to turn notifications on. A request overtaken by a later switch
+    /// (another request or a turn-off) is `superseded`: its answer no longer speaks for the user.
+    enum class PermissionAnswer { granted, denied, superseded };
+
     virtual ~ReturnNotifications() = default;
 
     virtual void restoreEnabledPreference(bool /*enabled*/, std::function<void()> done) { done(); }
     virtual void cancelPending(bool /*preservingDue*/) {}
+    /// Asks the desktop's notification service; answers later on the main thread.
+    virtual void enableFromUserAction(std::function<void(PermissionAnswer)> done)
+    {
+        done(PermissionAnswer::denied);
+    }
+    /// Turns the notifications off at once: overtakes any pending request, removes every pending and
+    /// delivered return notification.
+    virtual void disable() {}
 };
 
 } // namespace velmora

@@ -5,8 +5,8 @@
 namespace velmora {
 
 /// What the model asks of the keyboard instrument (`WorldInstrumentAudio` in velmora/audio). This base
-/// is the inert stand-in until the world and sound feed hands the model an adapter over the real
-/// instrument: it never becomes ready.
+/// is the inert stand-in until the program hands the model an adapter over the real instrument: it never
+/// becomes ready, and remembers its switch and volume.
 class WorldInstrumentLink {
   public:
     virtual ~WorldInstrumentLink() = default;
@@ -14,6 +14,14 @@ class WorldInstrumentLink {
     /// Called once the instrument's sound is ready.
     virtual void setOnReady(std::function<void()> /*ready*/) {}
     virtual void stopAll() {}
+    virtual void setVolume(double volume) { volume_ = volume; }
+    virtual void setEnabled(bool enabled) { enabled_ = enabled; }
+    double volume() const { return volume_; }
+    bool enabled() const { return enabled_; }
+
+  private:
+    double volume_ = 0;
+    bool enabled_ = false;
 };
 
 } // namespace velmora

@@ -31,6 +31,25 @@ struct RecordingMuse : velmora::LiveMuseModel {
         calls.push_back("record " + std::string(code));
     }
     void shutdown() override { calls.push_back("shutdown"); }
+
+    std::string stateText = "idle";
+    bool referenceReady = false;
+    bool closed = false;
+    bool usable = false;
+    tessavin::PhysiologyTrend feedback = tessavin::PhysiologyTrend::unknown;
+    tessavin::PhysiologyTrend focus = tessavin::PhysiologyTrend::unknown;
+    std::optional<double> windowEnd;
+    std::vector<bool> feedbackEnabledWrites;
+    std::vector<tessavin::SensorMode> sensorModes;
+    std::string state() const override { return stateText; }
+    bool eyeReferenceReady() const override { return referenceReady; }
+    bool eyesClosed() const override { return closed; }
+    bool feedbackUsable() const override { return usable; }
+    tessavin::PhysiologyTrend feedbackTrend() const override { return feedback; }
+    tessavin::PhysiologyTrend focusTrend() const override { return focus; }
+    std::optional<double> analysisWindowEnd() const override { return windowEnd; }
+    void setFeedbackEnabled(bool enabled) override { feedbackEnabledWrites.push_back(enabled); }
+    void setSensorMode(tessavin::SensorMode mode) override { sensorModes.push_back(mode); }
 };
 
 struct RecordingKeepsakes : velmora::KeepsakeController {
@@ -45,7 +64,10 @@ struct RecordingKeepsakes : velmora::KeepsakeController {
 
 struct RecordingAudio : velmora::AmbientAudioLink {
     int setups = 0;
+    std::vector<tessavin::SessionPhase> cues;
     void setup() override { ++setups; }
+    bool hasEngine() const override { return setups > 0; } // as the real soundscape after its setup
+    void playCue(tessavin::SessionPhase phase) override { cues.push_back(phase); }
 };
 
 struct RecordingSound : kit::SoundTheme {
@@ -77,6 +99,9 @@ struct ModelFixture {
     std::shared_ptr<RecordingAudio> audio = std::make_shared<RecordingAudio>();
     std::shared_ptr<RecordingSound> sound = std::make_shared<RecordingSound>();
     std::shared_ptr<RecordingProtection> protection = std::make_shared<RecordingProtection>();
+    std::shared_ptr<velmora::WorldInstrumentLink> instrument =
+        std::make_shared<velmora::WorldInstrumentLink>();
+    std::shared_ptr<kit::ScriptedFilePanels> panels = std::make_shared<kit::ScriptedFilePanels>();
     std::uint64_t nextRandom = 41;
 
     ModelFixture() { kit::MainQueue::shared().drain(); }
@@ -99,6 +124,8 @@ struct ModelFixture {
         made.subsystems.audio = audio;
         made.subsystems.sound = sound;
         made.subsystems.protection = protection;
+        made.subsystems.filePanels = panels;
+        made.subsystems.worldInstrument = instrument;
         return made;
     }
     std::shared_ptr<velmora::AppModel> launch() { return velmora::AppModel::make(environment()); }
