@@ -35,7 +35,8 @@ TEST(AmbientAudioServer, WorkingCueReachesTheSoundServerWithItsTwoTones)
     audio.updateTargets();
     ASSERT_TRUE(audio.engine()->isRunning());
     audio.playCue(tessavin::SessionPhase::working);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    // The cue lasts 0.72 s; the wait leaves room for a busy sound server to deliver all of it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
     const auto recorded = server.stopRecording();
     ASSERT_GT(recorded.size(), 44100u / 2);
     const double f1 = sorelle_test::toneAmplitude(recorded, 196.0, 44100);

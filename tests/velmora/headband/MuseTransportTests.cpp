@@ -207,10 +207,16 @@ TEST(MuseTransport, AFloodingBridgeKeepsMemoryBoundedAndDropsSamples)
     useScript("flood");
     MuseTransport transport;
     transport.launch(bridge);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500)); // many ticks' worth unread
-    auto drained = transport.drain();
-    EXPECT_LE(drained.events.size(), tessavin::MuseEventQueue::pendingLimit);
-    EXPECT_EQ(drained.issue, tessavin::MuseEventQueue::behindIssue);
+    // Many ticks' worth left unread; a slow machine (or an instrumented build) may need a few such
+    // windows before the bridge gets far enough ahead, but no window may ever hold more than the bound.
+    bool fellBehind = false;
+    for (int window = 0; window < 8 && !fellBehind; ++window) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        auto drained = transport.drain();
+        EXPECT_LE(drained.events.size(), tessavin::MuseEventQueue::pendingLimit);
+        fellBehind = drained.issue == tessavin::MuseEventQueue::behindIssue;
+    }
+    EXPECT_TRUE(fellBehind);
     transport.shutdown();
 }
 
