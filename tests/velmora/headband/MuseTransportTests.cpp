@@ -207,11 +207,12 @@ TEST(MuseTransport, AFloodingBridgeKeepsMemoryBoundedAndDropsSamples)
     useScript("flood");
     MuseTransport transport;
     transport.launch(bridge);
-    // Many ticks' worth left unread; a slow machine (or an instrumented build) may need a few such
-    // windows before the bridge gets far enough ahead, but no window may ever hold more than the bound.
+    // Many ticks' worth left unread. Where decoding is slow (a loaded machine, an instrumented build) the
+    // reader needs a longer unread stretch to fall behind, so each window is twice the last; no window may
+    // ever hold more than the bound.
     bool fellBehind = false;
-    for (int window = 0; window < 8 && !fellBehind; ++window) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    for (int milliseconds = 1500; milliseconds <= 12000 && !fellBehind; milliseconds *= 2) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
         auto drained = transport.drain();
         EXPECT_LE(drained.events.size(), tessavin::MuseEventQueue::pendingLimit);
         fellBehind = drained.issue == tessavin::MuseEventQueue::behindIssue;
