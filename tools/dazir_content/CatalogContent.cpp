@@ -2,7 +2,7 @@
 
 #include "WorldProp.hpp"
 
-#include "CatalogSpecies.hpp"
+#include "CatalogIdentity.hpp"
 #include "velmora/world/DazirGeometry.hpp"
 
 #include <cmath>
@@ -290,7 +290,7 @@ float scaleOf(int number, std::string_view zone)
 Catalog makeCatalog()
 {
     Catalog catalog;
-    for (const CatalogSpecies& species : catalogSpecies) {
+    for (const CatalogIdentity& species : catalogIdentities) {
         const std::vector<Part> parts = partsOf(species.number, species.zone);
         CatalogAsset asset;
         asset.number = species.number;

@@ -6,7 +6,7 @@
 namespace dazir_content {
 
 // Who each catalog number is: identity, names, habitat and the motion label carried with the asset.
-struct CatalogSpecies {
+struct CatalogIdentity {
     int number;
     std::string_view id;
     std::string_view name;
@@ -15,7 +15,7 @@ struct CatalogSpecies {
     std::string_view behavior;
 };
 
-inline constexpr std::array<CatalogSpecies, 50> catalogSpecies = {{
+inline constexpr std::array<CatalogIdentity, 50> catalogIdentities = {{
     {1, "driftwood", "漂流木", "Driftwood", "surface", "drift"},
     {2, "message_bottle", "漂流瓶", "Message Bottle", "surface", "lamp_bottle"},
     {3, "keepsake_raft", "旧物筏", "Keepsake Raft", "surface", "drift"},
