@@ -8,7 +8,7 @@
 //   signal:N       says it is idle, then dies of signal N
 //   hang           says it is idle, then reads nothing and ignores "quit", end of input and SIGTERM
 //   flood          writes sample lines as fast as the pipe takes them, never reading
-//   longline       writes 4 MB without a line feed, pauses 0.3 s, ends the line, then one good status line,
+//   longline       writes 4 MB without a line feed, pauses 1 s, ends the line, then one good status line,
 //   then waits for end of input stderrflood    writes 8 MB to its standard error, then one good status line,
 //   then waits for end of input garbage        writes lines that are not JSON, a wrong version, invalid UTF-8
 //   and a NUL, then a good line
@@ -168,7 +168,7 @@ void streamOneTick(unsigned long& sequence, unsigned long tick)
     for (int index = 0; index < 64; ++index) {
         writeAll(STDOUT_FILENO, block);
     }
-    ::usleep(300'000);
+    ::usleep(1'000'000); // long enough for a drain to fall between, even in an instrumented build
     writeAll(STDOUT_FILENO, "\n");
     status("idle");
     waitForEndOfInput();
