@@ -24,6 +24,23 @@ void BlitCommandEncoder::copyFromBuffer(std::shared_ptr<Buffer> source, std::siz
                                            destinationOffset, size});
 }
 
+void BlitCommandEncoder::copyFromTexture(std::shared_ptr<Texture> source, std::uint32_t slice,
+                                         std::uint32_t level, std::uint32_t originX, std::uint32_t originY,
+                                         std::uint32_t width, std::uint32_t height,
+                                         std::shared_ptr<Buffer> destination, std::size_t destinationOffset,
+                                         std::size_t bytesPerRow)
+{
+    if (!source || !destination) {
+        throw GpuError("A texture copy needs a texture and a buffer");
+    }
+    if (width == 0 || height == 0) {
+        throw GpuError("A texture copy needs a rectangle of at least one texel");
+    }
+    buffer_->record(GpuCommand::CopyTextureToBuffer{std::move(source), slice, level, originX, originY, width,
+                                                    height, std::move(destination), destinationOffset,
+                                                    bytesPerRow});
+}
+
 void BlitCommandEncoder::endEncoding()
 {
     buffer_->endEncoding();

@@ -17,6 +17,13 @@ class BlitCommandEncoder {
     void generateMipmaps(std::shared_ptr<Texture> texture);
     void copyFromBuffer(std::shared_ptr<Buffer> source, std::size_t sourceOffset,
                         std::shared_ptr<Buffer> destination, std::size_t destinationOffset, std::size_t size);
+    // Copies a `width` × `height` rectangle at (originX, originY) of one level and slice into `destination`
+    // (the pick reads one texel this way). Rows land `bytesPerRow` apart; a rectangle outside the texture or
+    // a copy past the buffer's end is refused when the pass runs.
+    void copyFromTexture(std::shared_ptr<Texture> source, std::uint32_t slice, std::uint32_t level,
+                         std::uint32_t originX, std::uint32_t originY, std::uint32_t width,
+                         std::uint32_t height, std::shared_ptr<Buffer> destination,
+                         std::size_t destinationOffset, std::size_t bytesPerRow);
     void endEncoding();
 
   private:

@@ -4,11 +4,13 @@
 #include "kit/gpu/CommandQueue.hpp"
 #include "kit/gpu/ComputePipelineState.hpp"
 #include "kit/gpu/DepthStencilState.hpp"
+#include "kit/gpu/PixelFormat.hpp"
 #include "kit/gpu/RenderPipelineState.hpp"
 #include "kit/gpu/SamplerState.hpp"
 #include "kit/gpu/ShaderLibrary.hpp"
 #include "kit/gpu/Texture.hpp"
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -38,6 +40,15 @@ class Device {
     virtual std::shared_ptr<DepthStencilState>
     makeDepthStencilState(const DepthStencilDescriptor& descriptor) = 0;
     virtual std::shared_ptr<CommandQueue> makeCommandQueue() = 0;
+
+    // Whether textures of `format` may have `sampleCount` samples per pixel (1 always may).
+    virtual bool supportsTextureSampleCount(PixelFormat format, std::uint32_t sampleCount) const
+    {
+        return sampleCount == 1 && format != PixelFormat::invalid;
+    }
+    // Whether memoryless storage saves memory here. OpenGL has no tile memory: such textures are ordinary
+    // ones, so the GL device answers false and callers keep their targets in private storage.
+    virtual bool supportsMemorylessStorage() const { return false; }
 
     // Compiles every entry point of `source`; throws `ShaderCompileError` with the compiler's log.
     virtual std::shared_ptr<ShaderLibrary> makeLibrary(const std::string& source) = 0;

@@ -72,6 +72,11 @@ struct GpuCommand {
     struct SetScissor {
         std::uint32_t x, y, width, height;
     };
+    // Depth offset of the triangles drawn after it: `depthBias` in units of the depth format's resolution
+    // plus `slopeScale` × the triangle's depth slope, limited in size to |clamp| (0: no limit).
+    struct SetDepthBias {
+        float depthBias, slopeScale, clamp;
+    };
     struct Draw {
         PrimitiveType primitive;
         std::uint32_t vertexStart, vertexCount, instanceCount, baseInstance;
@@ -102,9 +107,21 @@ struct GpuCommand {
         std::size_t size;
     };
 
-    using Call = std::variant<SetRenderPipeline, SetComputePipeline, SetDepthStencil, SetBuffer, SetBytes,
-                              SetTexture, SetSampler, SetCullMode, SetFrontFacing, SetViewport, SetScissor,
-                              Draw, DrawIndexed, Dispatch, GenerateMipmaps, CopyBuffer>;
+    // A rectangle of one level and slice of a texture into a buffer, rows `bytesPerRow` apart, tightly packed
+    // texels of the texture's own format.
+    struct CopyTextureToBuffer {
+        std::shared_ptr<Texture> source;
+        std::uint32_t slice, level;
+        std::uint32_t originX, originY, width, height;
+        std::shared_ptr<Buffer> destination;
+        std::size_t destinationOffset;
+        std::size_t bytesPerRow;
+    };
+
+    using Call =
+        std::variant<SetRenderPipeline, SetComputePipeline, SetDepthStencil, SetBuffer, SetBytes, SetTexture,
+                     SetSampler, SetCullMode, SetFrontFacing, SetViewport, SetScissor, SetDepthBias, Draw,
+                     DrawIndexed, Dispatch, GenerateMipmaps, CopyBuffer, CopyTextureToBuffer>;
     Call call;
 };
 

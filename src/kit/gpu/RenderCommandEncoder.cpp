@@ -95,6 +95,11 @@ void RenderCommandEncoder::setViewport(double originX, double originY, double wi
     buffer_->record(GpuCommand::SetViewport{originX, originY, width, height, znear, zfar});
 }
 
+void RenderCommandEncoder::setDepthBias(float depthBias, float slopeScale, float clamp)
+{
+    buffer_->record(GpuCommand::SetDepthBias{depthBias, slopeScale, clamp});
+}
+
 void RenderCommandEncoder::setScissorRect(std::uint32_t x, std::uint32_t y, std::uint32_t width,
                                           std::uint32_t height)
 {

@@ -35,6 +35,8 @@ class RenderCommandEncoder {
     void setFrontFacingWinding(Winding winding);
     void setViewport(double originX, double originY, double width, double height, double znear = 0,
                      double zfar = 1);
+    // Shadow casters push their depth away from the light; see `GpuCommand::SetDepthBias`.
+    void setDepthBias(float depthBias, float slopeScale, float clamp);
     void setScissorRect(std::uint32_t x, std::uint32_t y, std::uint32_t width, std::uint32_t height);
     void drawPrimitives(PrimitiveType type, std::uint32_t vertexStart, std::uint32_t vertexCount,
                         std::uint32_t instanceCount = 1, std::uint32_t baseInstance = 0);

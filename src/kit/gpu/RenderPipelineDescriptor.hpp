@@ -46,6 +46,8 @@ struct RenderPipelineDescriptor {
     std::array<ColorAttachment, maxColorAttachments> colorAttachments{};
     PixelFormat depthAttachmentPixelFormat = PixelFormat::invalid;
     std::uint32_t sampleCount = 1;
+    // The first colour output's alpha decides which samples of a multisampled target the fragment covers.
+    bool alphaToCoverageEnabled = false;
     std::string label;
 };
 

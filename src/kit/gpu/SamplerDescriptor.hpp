@@ -1,6 +1,9 @@
 #pragma once
 
+#include "kit/gpu/DepthStencilDescriptor.hpp"
+
 #include <cstdint>
+#include <optional>
 
 namespace kit {
 
@@ -16,6 +19,9 @@ struct SamplerDescriptor {
     AddressMode tAddressMode = AddressMode::clampToEdge;
     AddressMode rAddressMode = AddressMode::clampToEdge;
     std::uint32_t maxAnisotropy = 1;
+    // Set: a depth texture sampled through this sampler answers the comparison of the reference depth with
+    // the stored one (1 passes, 0 fails), filtered across texels as the filters say: the shadow look-up.
+    std::optional<DepthStencilDescriptor::CompareFunction> compareFunction;
 };
 
 } // namespace kit

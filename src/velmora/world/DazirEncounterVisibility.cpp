@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <set>
+#include <functional>
+#include <iterator>
 
 namespace velmora {
 
@@ -30,12 +31,59 @@ void DazirEncounterVisibility::reset()
     lastSnapshot_ = {};
 }
 
-void DazirEncounterVisibility::review(const std::map<std::string, const WorldEcosystemInstance*>& active,
-                                      double t, const VisibilityTest& mayBeVisible)
+namespace {
+
+// Writes `value` at `count` reusing the element already there, so its strings keep their capacity.
+template <typename T> void put(std::vector<T>& list, std::size_t& count, const T& value)
+{
+    if (count < list.size()) {
+        list[count] = value;
+    } else {
+        list.push_back(value);
+    }
+    ++count;
+}
+
+} // namespace
+
+void DazirEncounterVisibility::collectActive(const std::vector<WorldEcosystemInstance>& instances, double t)
+{
+    active_.clear();
+    const std::size_t considered = std::min<std::size_t>(instances.size(), 36);
+    for (std::size_t i = 0; i < considered; ++i) {
+        const auto& instance = instances[i];
+        if (instance.startsAt <= t && t < instance.endsAt()) {
+            active_.push_back(&instance);
+        }
+    }
+    // One instance per identifier, the later one winning, as a keyed table would keep it. The list's own
+    // order breaks ties (a plain sort: a stable one would borrow a buffer each frame).
+    std::sort(active_.begin(), active_.end(), [](const auto* a, const auto* b) {
+        return a->id != b->id ? a->id < b->id : std::less<>{}(a, b);
+    });
+    auto kept = active_.begin();
+    for (auto it = active_.begin(); it != active_.end(); ++it) {
+        const auto next = std::next(it);
+        if (next == active_.end() || (*next)->id != (*it)->id) {
+            *kept++ = *it;
+        }
+    }
+    active_.erase(kept, active_.end());
+}
+
+bool DazirEncounterVisibility::isActive(const std::string& id) const
+{
+    const auto found =
+        std::lower_bound(active_.begin(), active_.end(), id,
+                         [](const auto* instance, const std::string& key) { return instance->id < key; });
+    return found != active_.end() && (*found)->id == id;
+}
+
+void DazirEncounterVisibility::review(double t, const VisibilityTest& mayBeVisible)
 {
     for (auto it = entries_.begin(); it != entries_.end();) {
         Entry& entry = it->second;
-        if (!active.contains(it->first) && !entry.retainedSample) {
+        if (!isActive(it->first) && !entry.retainedSample) {
             const auto& instance = entry.instance;
             const double last = std::max(instance.startsAt, std::min(t, instance.endsAt() - 0.0001));
             const auto sample = instance.sample(last);
@@ -54,49 +102,33 @@ void DazirEncounterVisibility::review(const std::map<std::string, const WorldEco
     }
 }
 
-DazirEncounterVisibility::Snapshot
-DazirEncounterVisibility::prepare(const std::vector<WorldEcosystemInstance>& instances, double at,
-                                  bool enabled, bool visible, bool awake, bool inspecting,
-                                  const VisibilityTest& mayBeVisible)
+bool DazirEncounterVisibility::hasGroup(const std::string& encounterID) const
 {
-    if (!enabled) {
-        reset();
-        return {};
-    }
-    if (!visible || !awake || inspecting) {
-        return {};
-    }
-    if (!std::isfinite(at) || at < 0) {
-        return lastSnapshot_;
-    }
-    const double t = std::max(lastTime_, at);
-    lastTime_ = t;
+    return std::any_of(groups_.begin(), groups_.end(),
+                       [&](const std::string* id) { return *id == encounterID; });
+}
 
-    std::map<std::string, const WorldEcosystemInstance*> active;
-    const std::size_t considered = std::min<std::size_t>(instances.size(), 36);
-    for (std::size_t i = 0; i < considered; ++i) {
-        const auto& instance = instances[i];
-        if (instance.startsAt <= t && t < instance.endsAt()) {
-            active[instance.id] = &instance;
-        }
-    }
-    review(active, t, mayBeVisible);
-
-    std::set<std::string> groups;
-    bool orbitalPresent = false;
+void DazirEncounterVisibility::collectGroups(bool& orbitalPresent)
+{
+    groups_.clear();
+    orbitalPresent = false;
     for (const auto& [id, entry] : entries_) {
-        groups.insert(entry.instance.encounterID);
+        if (!hasGroup(entry.instance.encounterID)) {
+            groups_.push_back(&entry.instance.encounterID);
+        }
         orbitalPresent = orbitalPresent || entry.instance.scenario == WorldEncounterKind::orbitalVisitor;
     }
-    std::vector<const WorldEcosystemInstance*> candidates;
-    for (const auto& [id, instance] : active) {
-        candidates.push_back(instance);
-    }
-    std::stable_sort(candidates.begin(), candidates.end(), [](const auto* a, const auto* b) {
+}
+
+void DazirEncounterVisibility::admitCandidates(double t, bool orbitalPresent,
+                                               const VisibilityTest& mayBeVisible)
+{
+    candidates_.assign(active_.begin(), active_.end());
+    std::sort(candidates_.begin(), candidates_.end(), [](const auto* a, const auto* b) {
         return a->startsAt != b->startsAt ? a->startsAt < b->startsAt : a->id < b->id;
     });
-    Snapshot snapshot;
-    for (const WorldEcosystemInstance* instance : candidates) {
+    std::size_t pending = 0;
+    for (const WorldEcosystemInstance* instance : candidates_) {
         if (entries_.contains(instance->id)) {
             continue;
         }
@@ -104,29 +136,67 @@ DazirEncounterVisibility::prepare(const std::vector<WorldEcosystemInstance>& ins
         const bool orbital = instance->scenario == WorldEncounterKind::orbitalVisitor;
         const bool blocked =
             (orbital && orbitalPresent) || static_cast<int>(entries_.size()) >= maximumInstances_ ||
-            (!groups.contains(instance->encounterID) && static_cast<int>(groups.size()) >= maximumGroups_);
+            (!hasGroup(instance->encounterID) && static_cast<int>(groups_.size()) >= maximumGroups_);
         if (!blocked && (sample.accentsExistingScenery || !mayBeVisible(sample))) {
-            entries_[instance->id] = Entry{*instance, std::nullopt, std::nullopt};
-            groups.insert(instance->encounterID);
+            const auto [placed, inserted] =
+                entries_.emplace(instance->id, Entry{*instance, std::nullopt, std::nullopt});
+            if (!hasGroup(instance->encounterID)) {
+                groups_.push_back(&placed->second.instance.encounterID);
+            }
             orbitalPresent = orbitalPresent || orbital;
         } else {
-            snapshot.pendingIDs.push_back(instance->id);
+            put(lastSnapshot_.pendingIDs, pending, instance->id);
         }
     }
+    lastSnapshot_.pendingIDs.resize(pending);
+}
+
+void DazirEncounterVisibility::writeSamples(double t)
+{
+    Snapshot& snapshot = lastSnapshot_;
+    std::size_t samples = 0, retained = 0, needsExit = 0;
     for (const auto& [id, entry] : entries_) {
         if (!entry.retainedSample) {
-            snapshot.samples.push_back(entry.instance.sample(t));
+            put(snapshot.samples, samples, entry.instance.sample(t));
             continue;
         }
-        snapshot.samples.push_back(*entry.retainedSample);
-        snapshot.retainedIDs.push_back(id);
+        put(snapshot.samples, samples, *entry.retainedSample);
+        put(snapshot.retainedIDs, retained, id);
         if (t - entry.retainedAt.value_or(t) >= safeExitSeconds) {
-            snapshot.needsSafeExitIDs.push_back(id);
+            put(snapshot.needsSafeExitIDs, needsExit, id);
         }
     }
-    snapshot.groupCount = static_cast<int>(groups.size());
-    lastSnapshot_ = snapshot;
-    return snapshot;
+    snapshot.samples.resize(samples);
+    snapshot.retainedIDs.resize(retained);
+    snapshot.needsSafeExitIDs.resize(needsExit);
+    snapshot.groupCount = static_cast<int>(groups_.size());
+}
+
+const DazirEncounterVisibility::Snapshot&
+DazirEncounterVisibility::prepare(const std::vector<WorldEcosystemInstance>& instances, double at,
+                                  bool enabled, bool visible, bool awake, bool inspecting,
+                                  const VisibilityTest& mayBeVisible)
+{
+    if (!enabled) {
+        reset();
+        return empty_;
+    }
+    if (!visible || !awake || inspecting) {
+        return empty_;
+    }
+    if (!std::isfinite(at) || at < 0) {
+        return lastSnapshot_;
+    }
+    const double t = std::max(lastTime_, at);
+    lastTime_ = t;
+
+    collectActive(instances, t);
+    review(t, mayBeVisible);
+    bool orbitalPresent = false;
+    collectGroups(orbitalPresent);
+    admitCandidates(t, orbitalPresent, mayBeVisible);
+    writeSamples(t);
+    return lastSnapshot_;
 }
 
 bool DazirEncounterVisibility::mayBeVisible(kit::Float3 center, float radius, kit::Float3 camera,

@@ -34,8 +34,11 @@ class DazirEncounterVisibility {
 
     explicit DazirEncounterVisibility(int maximumInstances = 36, int maximumGroups = 3);
 
-    Snapshot prepare(const std::vector<tessavin::WorldEcosystemInstance>& instances, double at, bool enabled,
-                     bool visible, bool awake, bool inspecting, const VisibilityTest& mayBeVisible);
+    // The answer lives in this object until the next call; a steady frame reuses its storage and allocates
+    // nothing (identifiers longer than the library's short-string buffer still cost the sample's copies).
+    const Snapshot& prepare(const std::vector<tessavin::WorldEcosystemInstance>& instances, double at,
+                            bool enabled, bool visible, bool awake, bool inspecting,
+                            const VisibilityTest& mayBeVisible);
     void reset();
 
     // Whether a bounding sphere may be on screen: inside the view frustum and not hidden behind the opaque
@@ -53,12 +56,22 @@ class DazirEncounterVisibility {
         std::optional<double> retainedAt;
     };
 
-    void review(const std::map<std::string, const tessavin::WorldEcosystemInstance*>& active, double t,
-                const VisibilityTest& mayBeVisible);
+    void collectActive(const std::vector<tessavin::WorldEcosystemInstance>& instances, double t);
+    bool isActive(const std::string& id) const;
+    void review(double t, const VisibilityTest& mayBeVisible);
+    void collectGroups(bool& orbitalPresent);
+    bool hasGroup(const std::string& encounterID) const;
+    void admitCandidates(double t, bool orbitalPresent, const VisibilityTest& mayBeVisible);
+    void writeSamples(double t);
 
     std::map<std::string, Entry> entries_;
     double lastTime_ = 0;
     Snapshot lastSnapshot_;
+    const Snapshot empty_;
+    // Scratch storage kept between frames so a steady frame reuses it.
+    std::vector<const tessavin::WorldEcosystemInstance*> active_;
+    std::vector<const tessavin::WorldEcosystemInstance*> candidates_;
+    std::vector<const std::string*> groups_;
     int maximumInstances_;
     int maximumGroups_;
 };

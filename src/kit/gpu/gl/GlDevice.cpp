@@ -3,9 +3,13 @@
 #include "kit/gpu/GpuError.hpp"
 #include "kit/gpu/gl/GlBuffer.hpp"
 #include "kit/gpu/gl/GlExecutor.hpp"
+#include "kit/gpu/gl/GlFormats.hpp"
 #include "kit/gpu/gl/GlShaderLibrary.hpp"
 #include "kit/gpu/gl/GlStates.hpp"
 #include "kit/gpu/gl/GlTexture.hpp"
+
+#include <algorithm>
+#include <vector>
 
 namespace kit {
 
@@ -68,6 +72,27 @@ std::shared_ptr<CommandQueue> GlDevice::makeCommandQueue()
 {
     checkThread();
     return std::make_shared<CommandQueue>(std::make_shared<GlExecutor>(deletions_));
+}
+
+bool GlDevice::supportsTextureSampleCount(PixelFormat format, std::uint32_t sampleCount) const
+{
+    checkThread();
+    if (format == PixelFormat::invalid || sampleCount == 0) {
+        return false;
+    }
+    if (sampleCount == 1) {
+        return true;
+    }
+    // The driver lists the counts it offers for this format as a multisample texture.
+    const GLenum internal = GlFormats::of(format).internalFormat;
+    GLint countOfCounts = 0;
+    glGetInternalformativ(GL_TEXTURE_2D_MULTISAMPLE, internal, GL_NUM_SAMPLE_COUNTS, 1, &countOfCounts);
+    if (countOfCounts <= 0) {
+        return false;
+    }
+    std::vector<GLint> counts(static_cast<std::size_t>(countOfCounts));
+    glGetInternalformativ(GL_TEXTURE_2D_MULTISAMPLE, internal, GL_SAMPLES, countOfCounts, counts.data());
+    return std::find(counts.begin(), counts.end(), static_cast<GLint>(sampleCount)) != counts.end();
 }
 
 std::shared_ptr<ShaderLibrary> GlDevice::makeLibrary(const std::string& source)

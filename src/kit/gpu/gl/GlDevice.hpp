@@ -18,6 +18,7 @@ class GlDevice final : public Device {
     std::shared_ptr<DepthStencilState>
     makeDepthStencilState(const DepthStencilDescriptor& descriptor) override;
     std::shared_ptr<CommandQueue> makeCommandQueue() override;
+    bool supportsTextureSampleCount(PixelFormat format, std::uint32_t sampleCount) const override;
     std::shared_ptr<ShaderLibrary> makeLibrary(const std::string& source) override;
     std::shared_ptr<ShaderLibrary> makeLibrary(const std::filesystem::path& archive) override;
     void writeLibraryArchive(const ShaderLibrary& library, const std::filesystem::path& archive) override;

@@ -43,30 +43,6 @@ GLenum frontFace(GpuCommand::Winding winding)
     return winding == GpuCommand::Winding::clockwise ? GL_CW : GL_CCW;
 }
 
-GLenum compare(DepthStencilDescriptor::CompareFunction function)
-{
-    using C = DepthStencilDescriptor::CompareFunction;
-    switch (function) {
-    case C::never:
-        return GL_NEVER;
-    case C::less:
-        return GL_LESS;
-    case C::equal:
-        return GL_EQUAL;
-    case C::lessEqual:
-        return GL_LEQUAL;
-    case C::greater:
-        return GL_GREATER;
-    case C::notEqual:
-        return GL_NOTEQUAL;
-    case C::greaterEqual:
-        return GL_GEQUAL;
-    case C::always:
-        return GL_ALWAYS;
-    }
-    return GL_ALWAYS;
-}
-
 GLenum blendFactor(RenderPipelineDescriptor::BlendFactor factor)
 {
     using F = RenderPipelineDescriptor::BlendFactor;
@@ -533,6 +509,8 @@ void GlExecutor::renderPass(const CommandBuffer& buffer, const CommandBuffer::Pa
     glDisable(GL_CULL_FACE);
     glFrontFace(frontFace(GpuCommand::Winding::clockwise));
     glDisable(GL_BLEND);
+    glDisable(GL_SAMPLE_ALPHA_TO_COVERAGE);
+    glDisable(GL_POLYGON_OFFSET_FILL);
     glUseProgram(0);
     glBindProgramPipeline(0);
     bool pipelineBound = false;
@@ -547,6 +525,11 @@ void GlExecutor::renderPass(const CommandBuffer& buffer, const CommandBuffer::Pa
                     }
                     glBindProgramPipeline(pipeline->pipeline());
                     pipelineBound = true;
+                    if (pipeline->descriptor().alphaToCoverageEnabled) {
+                        glEnable(GL_SAMPLE_ALPHA_TO_COVERAGE);
+                    } else {
+                        glDisable(GL_SAMPLE_ALPHA_TO_COVERAGE);
+                    }
                     const auto& attachments = pipeline->descriptor().colorAttachments;
                     for (std::size_t i = 0; i < attachments.size(); ++i) {
                         const auto& a = attachments[i];
@@ -572,7 +555,7 @@ void GlExecutor::renderPass(const CommandBuffer& buffer, const CommandBuffer::Pa
                         glDepthMask(GL_FALSE);
                         return;
                     }
-                    glDepthFunc(compare(set.state->descriptor().depthCompareFunction));
+                    glDepthFunc(GlFormats::compare(set.state->descriptor().depthCompareFunction));
                     glDepthMask(set.state->descriptor().depthWriteEnabled ? GL_TRUE : GL_FALSE);
                 },
                 [&](const GpuCommand::SetCullMode& set) {
@@ -595,6 +578,7 @@ void GlExecutor::renderPass(const CommandBuffer& buffer, const CommandBuffer::Pa
                     glScissor(static_cast<GLint>(set.x), static_cast<GLint>(set.y),
                               static_cast<GLsizei>(set.width), static_cast<GLsizei>(set.height));
                 },
+                [&](const GpuCommand::SetDepthBias& set) { applyDepthBias(set); },
                 [&](const GpuCommand::Draw& draw) {
                     if (!pipelineBound) {
                         throw GpuError("A draw was recorded before any pipeline");
@@ -622,6 +606,8 @@ void GlExecutor::renderPass(const CommandBuffer& buffer, const CommandBuffer::Pa
 
     // End of pass: resolves, then discard what the pass does not keep (memoryless targets and the like).
     glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_SAMPLE_ALPHA_TO_COVERAGE);
+    glDisable(GL_POLYGON_OFFSET_FILL);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glBindProgramPipeline(0);
     std::vector<GLenum> discarded;
@@ -751,11 +737,73 @@ void GlExecutor::blitPass(const CommandBuffer& buffer, const CommandBuffer::Pass
                                                     static_cast<GLintptr>(copy.destinationOffset),
                                                     static_cast<GLsizeiptr>(copy.size));
                        },
+                       [&](const GpuCommand::CopyTextureToBuffer& copy) { copyTextureToBuffer(copy); },
                        [&](const auto&) { throw GpuError("A blit pass holds a command it cannot run"); },
                    },
                    command->call);
     }
     glMemoryBarrier(GL_ALL_BARRIER_BITS);
+}
+
+void GlExecutor::applyDepthBias(const GpuCommand::SetDepthBias& bias)
+{
+    if (bias.depthBias == 0 && bias.slopeScale == 0) {
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        return;
+    }
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    // The clamp arrived with GL 4.6; on 4.5 drivers it comes as an extension, and without one the offset
+    // stays unclamped (the renderer's clamps only guard steep triangles against light leaks).
+    if (epoxy_gl_version() >= 46 || epoxy_has_gl_extension("GL_ARB_polygon_offset_clamp")) {
+        glPolygonOffsetClamp(bias.slopeScale, bias.depthBias, bias.clamp);
+    } else if (epoxy_has_gl_extension("GL_EXT_polygon_offset_clamp")) {
+        glPolygonOffsetClampEXT(bias.slopeScale, bias.depthBias, bias.clamp);
+    } else {
+        glPolygonOffset(bias.slopeScale, bias.depthBias);
+    }
+}
+
+void GlExecutor::copyTextureToBuffer(const GpuCommand::CopyTextureToBuffer& copy)
+{
+    const GlTexture& source = glTexture(*copy.source);
+    const GlBuffer& destination = glBuffer(*copy.destination);
+    const TextureDescriptor& d = source.descriptor();
+    if (d.type == TextureDescriptor::Type::type2DMultisample) {
+        throw GpuError("A multisampled texture cannot be copied into a buffer");
+    }
+    const std::uint32_t levelWidth = std::max(d.width >> std::min(copy.level, 31u), 1u);
+    const std::uint32_t levelHeight = std::max(d.height >> std::min(copy.level, 31u), 1u);
+    const std::uint32_t slices = d.type == TextureDescriptor::Type::type3D
+                                     ? std::max(d.depth >> std::min(copy.level, 31u), 1u)
+                                     : d.sliceCount();
+    if (copy.level >= d.mipmapLevelCount || copy.slice >= slices || copy.originX > levelWidth ||
+        copy.width > levelWidth - copy.originX || copy.originY > levelHeight ||
+        copy.height > levelHeight - copy.originY) {
+        throw GpuError("A texture copy reaches outside the texture");
+    }
+    const std::size_t texelBytes = bytesPerPixel(d.pixelFormat);
+    const std::size_t rowBytes = std::size_t{copy.width} * texelBytes;
+    if (texelBytes == 0 || copy.bytesPerRow < rowBytes || copy.bytesPerRow % texelBytes != 0) {
+        throw GpuError("A texture copy's rows must hold a whole row of texels");
+    }
+    const std::size_t needed = copy.bytesPerRow * (copy.height - 1) + rowBytes;
+    if (copy.destinationOffset > destination.length() ||
+        needed > destination.length() - copy.destinationOffset) {
+        throw GpuError("A texture copy runs past the end of its buffer");
+    }
+    const auto format = GlFormats::of(d.pixelFormat);
+    glBindBuffer(GL_PIXEL_PACK_BUFFER, destination.name());
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ROW_LENGTH, static_cast<GLint>(copy.bytesPerRow / texelBytes));
+    glGetTextureSubImage(source.name(), static_cast<GLint>(copy.level), static_cast<GLint>(copy.originX),
+                         static_cast<GLint>(copy.originY), static_cast<GLint>(copy.slice),
+                         static_cast<GLsizei>(copy.width), static_cast<GLsizei>(copy.height), 1,
+                         format.format, format.type,
+                         static_cast<GLsizei>(destination.length() - copy.destinationOffset),
+                         reinterpret_cast<void*>(copy.destinationOffset));
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
 }
 
 } // namespace kit

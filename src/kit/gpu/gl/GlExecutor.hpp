@@ -34,6 +34,8 @@ class GlExecutor final : public CommandExecutor {
     void waitUntilCompleted(CommandBuffer& buffer) override;
 
   private:
+    void applyDepthBias(const GpuCommand::SetDepthBias& bias);
+    void copyTextureToBuffer(const GpuCommand::CopyTextureToBuffer& copy);
     struct Pending {
         std::shared_ptr<CommandBuffer> buffer;
         GLsync fence = nullptr;

@@ -52,4 +52,28 @@ GLenum target(TextureDescriptor::Type type)
     return GL_TEXTURE_2D;
 }
 
+GLenum compare(DepthStencilDescriptor::CompareFunction function)
+{
+    using C = DepthStencilDescriptor::CompareFunction;
+    switch (function) {
+    case C::never:
+        return GL_NEVER;
+    case C::less:
+        return GL_LESS;
+    case C::equal:
+        return GL_EQUAL;
+    case C::lessEqual:
+        return GL_LEQUAL;
+    case C::greater:
+        return GL_GREATER;
+    case C::notEqual:
+        return GL_NOTEQUAL;
+    case C::greaterEqual:
+        return GL_GEQUAL;
+    case C::always:
+        return GL_ALWAYS;
+    }
+    return GL_ALWAYS;
+}
+
 } // namespace kit::GlFormats

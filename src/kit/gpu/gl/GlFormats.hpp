@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/gpu/DepthStencilDescriptor.hpp"
 #include "kit/gpu/PixelFormat.hpp"
 #include "kit/gpu/TextureDescriptor.hpp"
 
@@ -16,5 +17,7 @@ struct Format {
 
 Format of(PixelFormat pixelFormat);
 GLenum target(TextureDescriptor::Type type);
+// The GL comparison of depth tests and comparison samplers.
+GLenum compare(DepthStencilDescriptor::CompareFunction function);
 
 } // namespace kit::GlFormats

@@ -1,5 +1,7 @@
 #include "kit/gpu/gl/GlStates.hpp"
 
+#include "kit/gpu/gl/GlFormats.hpp"
+
 namespace kit {
 
 namespace {
@@ -42,6 +44,11 @@ GlSamplerState::GlSamplerState(std::shared_ptr<GlDeletionQueue> deletions,
     glSamplerParameteri(name_, GL_TEXTURE_WRAP_S, address(descriptor.sAddressMode));
     glSamplerParameteri(name_, GL_TEXTURE_WRAP_T, address(descriptor.tAddressMode));
     glSamplerParameteri(name_, GL_TEXTURE_WRAP_R, address(descriptor.rAddressMode));
+    if (descriptor.compareFunction) {
+        glSamplerParameteri(name_, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        glSamplerParameteri(name_, GL_TEXTURE_COMPARE_FUNC,
+                            static_cast<GLint>(GlFormats::compare(*descriptor.compareFunction)));
+    }
     if (descriptor.maxAnisotropy > 1) {
         glSamplerParameterf(name_, GL_TEXTURE_MAX_ANISOTROPY, static_cast<float>(descriptor.maxAnisotropy));
     }
