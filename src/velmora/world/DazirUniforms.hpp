@@ -37,6 +37,35 @@ struct DazirUniforms {
     kit::Float4 focusGlow;     // glow direction, ripple
 };
 
+// The same block as the programs declare it (std430 lays these members out exactly as above).
+inline constexpr const char* worldUniformsGlsl = R"(struct WorldUniforms {
+    mat4 viewProjection;
+    mat4 model;
+    mat4 inverseViewProjection;
+    mat4 lightViewProjection;
+    vec4 camera;
+    vec4 life;
+    vec4 frame;
+    vec4 effects;
+    vec4 sun;
+    vec4 lantern;
+    vec4 breath;
+    vec4 aurora;
+    vec4 auroraSpace;
+    vec4 auroraMotion;
+    vec4 auroraShape;
+    vec4 weather;
+    vec4 daylight;
+    vec4 weatherMotion;
+    vec4 weatherDetail;
+    vec4 cloudTuning;
+    vec4 skyLight;
+    vec4 focusLight;
+    vec4 focusSun;
+    vec4 focusGlow;
+};
+)";
+
 static_assert(std::is_trivially_copyable_v<DazirUniforms>);
 static_assert(std::is_standard_layout_v<DazirUniforms>);
 static_assert(sizeof(DazirUniforms) == 576);

@@ -511,6 +511,66 @@ std::vector<std::uint8_t> texturedModel(const std::vector<std::uint8_t>& image, 
     return glb.bytes();
 }
 
+// A baseline grey-scale JPEG of one flat grey (level 128): every 8 × 8 block codes a zero DC difference and
+// an end of block, each a one-bit code of its own one-symbol table.
+std::vector<std::uint8_t> flatGreyJpeg(std::uint16_t width, std::uint16_t height)
+{
+    std::vector<std::uint8_t> b = {0xFF, 0xD8, 0xFF, 0xDB, 0x00, 0x43, 0x00};
+    b.insert(b.end(), 64, 1);
+    const std::uint8_t frame[] = {0xFF,
+                                  0xC0,
+                                  0x00,
+                                  0x0B,
+                                  8,
+                                  std::uint8_t(height >> 8),
+                                  std::uint8_t(height),
+                                  std::uint8_t(width >> 8),
+                                  std::uint8_t(width),
+                                  1,
+                                  1,
+                                  0x11,
+                                  0};
+    b.insert(b.end(), std::begin(frame), std::end(frame));
+    for (const std::uint8_t tableClass : {0x00, 0x10}) {
+        const std::uint8_t table[] = {0xFF, 0xC4, 0x00, 0x14, tableClass, 1};
+        b.insert(b.end(), std::begin(table), std::end(table));
+        b.insert(b.end(), 15, 0);
+        b.push_back(0x00);
+    }
+    const std::uint8_t scan[] = {0xFF, 0xDA, 0x00, 0x08, 1, 1, 0x00, 0, 63, 0};
+    b.insert(b.end(), std::begin(scan), std::end(scan));
+    const std::size_t blocks = std::size_t{(width + 7u) / 8u} * ((height + 7u) / 8u);
+    const std::size_t bits = 2 * blocks;
+    b.insert(b.end(), bits / 8, 0x00);
+    if (bits % 8 != 0) {
+        b.push_back(static_cast<std::uint8_t>(0xFFu >> (bits % 8))); // padded with ones
+    }
+    b.push_back(0xFF);
+    b.push_back(0xD9);
+    return b;
+}
+
+TEST(KeepsakeGLBTest, ASmallJpegKeepsItsSize)
+{
+    const auto jpeg = flatGreyJpeg(300, 200);
+    const auto size = kit::ImageDecoder::platform().inspect(jpeg);
+    ASSERT_TRUE(size);
+    EXPECT_EQ(size->width, 300);
+    EXPECT_EQ(size->height, 200);
+    // Declared PNG: the type is found from the content.
+    const KeepsakeMesh model = KeepsakeGLB::parse(texturedModel(jpeg, "image/png"));
+    ASSERT_TRUE(model.texture);
+    EXPECT_EQ(model.texture->width, 300);
+    EXPECT_EQ(model.texture->height, 200);
+    const auto& pixels = model.texture->pixels;
+    ASSERT_EQ(pixels.size(), 300u * 200u * 4u);
+    for (const std::size_t at : {std::size_t{0}, std::size_t{(199u * 300u + 299u) * 4u}}) {
+        EXPECT_NEAR(pixels[at], 128, 2);
+        EXPECT_NEAR(pixels[at + 2], 128, 2);
+        EXPECT_EQ(pixels[at + 3], 255);
+    }
+}
+
 TEST(KeepsakeGLBTest, BaseColourImagesDecodeDownscaledOverWhite)
 {
     const auto big = testing_support::rgbaPng(2048, 1024, std::vector<std::uint8_t>(2048 * 1024 * 4, 200));

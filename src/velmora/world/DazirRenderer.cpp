@@ -1,0 +1,179 @@
+#include "velmora/world/DazirRenderer.hpp"
+
+#include "tessavin/world/AuroraResponse.hpp"
+#include "tessavin/world/WorldClimate.hpp"
+#include "velmora/world/DazirRendererError.hpp"
+#include "velmora/world/RestCosmosSettings.hpp"
+
+namespace velmora {
+
+namespace {
+
+std::shared_ptr<kit::Device> requireDevice(const DazirRenderSurface& view)
+{
+    auto device = view.device();
+    if (!device) {
+        throw DazirRendererError(DazirRendererError::Kind::noGpuDevice);
+    }
+    return device;
+}
+
+std::shared_ptr<kit::CommandQueue> requireQueue(kit::Device& device)
+{
+    auto queue = device.makeCommandQueue();
+    if (!queue) {
+        throw DazirRendererError(DazirRendererError::Kind::noGpuDevice);
+    }
+    return queue;
+}
+
+std::shared_ptr<kit::Texture> makeShadowTexture(kit::Device& device)
+{
+    kit::TextureDescriptor d;
+    d.pixelFormat = kit::PixelFormat::depth32Float;
+    d.width = d.height = DazirRenderer::shadowMapSize;
+    d.storageMode = kit::TextureDescriptor::StorageMode::privateStorage;
+    d.usage = kit::TextureDescriptor::shaderRead | kit::TextureDescriptor::renderTarget;
+    d.label = "Sun shadow depth";
+    auto texture = device.makeTexture(d);
+    if (!texture) {
+        throw DazirRendererError(DazirRendererError::Kind::resources);
+    }
+    return texture;
+}
+
+} // namespace
+
+DazirRenderer::DazirRenderer(const DazirRenderSurface& view, Borrowed shared)
+    : DazirRenderer(view, std::move(shared), Services())
+{
+}
+
+DazirRenderer::DazirRenderer(const DazirRenderSurface& view, Borrowed shared, Services services)
+    : shared_(std::move(shared)), services_(std::move(services))
+{
+    lightningEpoch = services_.uptimeClock->uptime();
+    breathingEpoch = services_.wallClock->now().seconds;
+    climate = tessavin::WorldClimate::sample(0, tessavin::WorldWeatherPreset::living, 1);
+    auroraSettings.response = tessavin::AuroraResponse::relative(0.5, 0);
+    if (!services_.restCosmosEnabled) {
+        services_.restCosmosEnabled = [] { return RestCosmosSettings::isEnabled(); };
+    }
+    device_ = requireDevice(view);
+    queue_ = requireQueue(*device_);
+    camera.clearance = shared_.clearance;
+    shadowTexture_ = makeShadowTexture(*device_);
+    // Only a renderer that was fully made counts: a failure above throws before this line.
+    if (shared_.ledger) {
+        shared_.ledger->rendererStarted(*device_);
+    }
+}
+
+DazirRenderer::~DazirRenderer()
+{
+    if (shared_.ledger) {
+        shared_.ledger->rendererEnded(*device_);
+    }
+}
+
+void DazirRenderer::setEcosystemState(std::optional<tessavin::WorldEcosystemState> state)
+{
+    const bool presence = state.has_value() != ecosystemState_.has_value();
+    const bool moved =
+        state && ecosystemState_ && state->presentationTime != ecosystemState_->presentationTime;
+    ecosystemState_ = std::move(state);
+    if (presence || moved) {
+        ecosystemReceivedAt = time;
+    }
+    // The weather clock follows the world once, from the first state: later states never move it.
+    if (!hasRestoredWorldClimate && ecosystemState_) {
+        weatherTime = ecosystemState_->presentationTime;
+        hasRestoredWorldClimate = true;
+        restoreClimateOnNextFrame = true;
+    }
+}
+
+void DazirRenderer::setEchoScene(const tessavin::WorldEchoScene& scene)
+{
+    // The echo floats are rebuilt only by an echo GPU part; the set holds none yet, so a new scene is
+    // stored and shown once that part exists.
+    echoScene_ = scene;
+}
+
+void DazirRenderer::setKeepsakeScene(const tessavin::KeepsakeScene& scene)
+{
+    const bool changed = scene.items != keepsakeScene_.items;
+    keepsakeScene_ = scene;
+    if (changed) {
+        ++keepsakeRevision_;
+    }
+}
+
+void DazirRenderer::setGrowthScene(std::optional<tessavin::WorldGrowthScene> scene)
+{
+    growthScene_ = std::move(scene);
+    ++growthRevision_;
+}
+
+void DazirRenderer::setCatalogSettings(WorldCatalogSettings settings)
+{
+    const bool siteChanged = settings.scenicSite != catalogSettings_.scenicSite;
+    catalogSettings_ = std::move(settings);
+    if (siteChanged) {
+        catalogOrbit = 0;
+        catalogElevation = 0.36f;
+        catalogDolly = 1;
+        camera.stopInput();
+    }
+}
+
+void DazirRenderer::setCameraInput(const DazirCameraInput& input)
+{
+    camera.input = !showsScenicSite() && !inspectsCatalog() ? input : DazirCameraInput{};
+    if (input.isActive()) {
+        setSecondsSinceInteraction(0);
+    }
+}
+
+void DazirRenderer::setSecondsSinceInteraction(double seconds)
+{
+    const double previous = secondsSinceInteraction_;
+    secondsSinceInteraction_ = seconds;
+    if (previous > 0.25 && seconds == 0 && onInteractionStarted) {
+        onInteractionStarted();
+    }
+}
+
+std::optional<DazirRenderer::KeepsakeLookTarget> DazirRenderer::keepsakeLookTarget(const kit::UUID&) const
+{
+    return std::nullopt;
+}
+
+double DazirRenderer::frameLightningTime() const
+{
+    const double sincePreview = lightningTime - manualLightningStart;
+    return sincePreview >= 0 && sincePreview < 10 ? sincePreview + 22.14401465 : lightningTime;
+}
+
+bool DazirRenderer::supportsMemoryless() const
+{
+    return DazirSceneTargets::supportsMemoryless(*device_, services_.environment);
+}
+
+void DazirRenderer::ensureSceneTargets(std::uint32_t width, std::uint32_t height)
+{
+    if (sceneTargets_.matches(width, height)) {
+        return;
+    }
+    // Made whole before it replaces the old set: a refusal throws here and the old set stays, so the next
+    // frame's size check fails again and retries every target.
+    sceneTargets_ =
+        DazirSceneTargets::make(*device_, width, height, shared_.sceneSampleCount, supportsMemoryless());
+}
+
+void DazirRenderer::releaseSceneTargets()
+{
+    sceneTargets_ = {};
+}
+
+} // namespace velmora

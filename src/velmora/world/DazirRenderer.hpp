@@ -1,0 +1,238 @@
+#pragma once
+
+#include "kit/foundation/Clock.hpp"
+#include "kit/foundation/Environment.hpp"
+#include "kit/foundation/Uuid.hpp"
+#include "kit/gpu/CommandQueue.hpp"
+#include "kit/gpu/Device.hpp"
+#include "kit/gpu/Texture.hpp"
+#include "kit/simd/Simd.hpp"
+#include "tessavin/keepsake/KeepsakeScene.hpp"
+#include "tessavin/world/AuroraPresentation.hpp"
+#include "tessavin/world/FocusLightBasis.hpp"
+#include "tessavin/world/FocusLightPresentation.hpp"
+#include "tessavin/world/WorldClimateState.hpp"
+#include "tessavin/world/WorldEchoScene.hpp"
+#include "tessavin/world/WorldEcosystemState.hpp"
+#include "tessavin/world/WorldGrowthScene.hpp"
+#include "tessavin/world/WorldInputSnapshot.hpp"
+#include "tessavin/world/WorldWeatherPreset.hpp"
+#include "velmora/app/AuroraSceneSettings.hpp"
+#include "velmora/world/CatalogManifest.hpp"
+#include "velmora/world/DazirCamera.hpp"
+#include "velmora/world/DazirCameraClearance.hpp"
+#include "velmora/world/DazirCosmosFrameState.hpp"
+#include "velmora/world/DazirEchoGlow.hpp"
+#include "velmora/world/DazirEncounterVisibility.hpp"
+#include "velmora/world/DazirLocalResponsePhase.hpp"
+#include "velmora/world/DazirRenderSurface.hpp"
+#include "velmora/world/DazirRendererLedger.hpp"
+#include "velmora/world/DazirSceneTargets.hpp"
+#include "velmora/world/DazirUniforms.hpp"
+#include "velmora/world/WorldCatalogSettings.hpp"
+
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace velmora {
+
+// The renderer of one ocean view: its clocks, camera, weather, smoothed presentation values, content
+// states, scene targets and callbacks, over GPU objects borrowed from its device's shared set. Main thread
+// only. The view host owns it through one `shared_ptr`; the world state feed and every callback towards the
+// view hold it weakly. Making one fails with `DazirRendererError` and then reports nothing to the ledger.
+class DazirRenderer {
+  public:
+    // What a renderer takes from its device's shared set when it is made and keeps unchanged.
+    struct Borrowed {
+        std::uint32_t sceneSampleCount = 1;
+        DazirCameraClearance clearance;
+        // The catalog's manifest; none when the catalog's GPU part could not be made.
+        std::shared_ptr<const CatalogManifest> catalog;
+        std::shared_ptr<DazirRendererLedger> ledger;
+    };
+    // Injected so tests fix the breathing and lightning clocks and the environment.
+    struct Services {
+        const kit::WallClock* wallClock = &kit::SystemWallClock::shared();
+        const kit::UptimeClock* uptimeClock = &kit::SystemUptimeClock::shared();
+        kit::Environment environment = kit::Environment::process();
+        // The deep sky's user preference when the deep-sky state holds no override.
+        std::function<bool()> restCosmosEnabled;
+    };
+
+    static constexpr std::uint32_t shadowMapSize = 2048;
+
+    DazirRenderer(const DazirRenderSurface& view, Borrowed shared);
+    DazirRenderer(const DazirRenderSurface& view, Borrowed shared, Services services);
+    ~DazirRenderer();
+    DazirRenderer(const DazirRenderer&) = delete;
+    DazirRenderer& operator=(const DazirRenderer&) = delete;
+
+    // Device, queue and owned GPU objects.
+    const std::shared_ptr<kit::Device>& device() const { return device_; }
+    const std::shared_ptr<kit::CommandQueue>& queue() const { return queue_; }
+    const std::shared_ptr<kit::Texture>& shadowTexture() const { return shadowTexture_; }
+    std::uint32_t sceneSampleCount() const { return shared_.sceneSampleCount; }
+    const DazirCameraClearance& legacyClearance() const { return shared_.clearance; }
+    const std::shared_ptr<const CatalogManifest>& catalog() const { return shared_.catalog; }
+
+    // Clocks (the frame routine advances them).
+    float time = 0;
+    float catalogTime = 0;
+    double weatherTime = 0;
+    double lightningEpoch = 0; // seconds of system uptime at creation
+    double lightningTime = 0;
+    double manualLightningStart = -100;
+    std::int64_t lightningPreviewToken = 0;
+    float soundContextElapsed = 0;
+    double lastMenuSceneCaptureUptime = -std::numeric_limits<double>::infinity();
+    DazirLocalResponsePhase localResponsePhase;
+
+    // Weather and sky inputs from the view host, and the weather derived from them.
+    tessavin::WorldWeatherPreset weatherPreset = tessavin::WorldWeatherPreset::living;
+    double weatherPace = 1;
+    double weatherOffset = 0;
+    bool autonomousMotion = true;
+    float cloudAmount = 1;
+    float cloudSize = 1;
+    float cloudAltitude = 0.5f;
+    float cloudEvolution = 1;
+    float backgroundGlow = 1;
+    tessavin::WorldClimateState climate;
+    bool hasRestoredWorldClimate = false;
+    bool restoreClimateOnNextFrame = false;
+
+    // World content from the feed and the view host.
+    const std::optional<tessavin::WorldEcosystemState>& ecosystemState() const { return ecosystemState_; }
+    void setEcosystemState(std::optional<tessavin::WorldEcosystemState> state);
+    float ecosystemReceivedAt = 0;
+    tessavin::WorldInputSnapshot worldInput;
+    const tessavin::WorldEchoScene& echoScene() const { return echoScene_; }
+    void setEchoScene(const tessavin::WorldEchoScene& scene);
+    // Times the echo floats were rebuilt from a new scene (only with an echo GPU part, none yet exists).
+    std::uint64_t echoRevision() const { return echoRevision_; }
+    DazirEchoGlow echoGlow;
+    const tessavin::KeepsakeScene& keepsakeScene() const { return keepsakeScene_; }
+    void setKeepsakeScene(const tessavin::KeepsakeScene& scene);
+    // Times the keepsakes' frame state took a scene whose items changed.
+    std::uint64_t keepsakeRevision() const { return keepsakeRevision_; }
+    // The growth flora's scene; none shows no growth. Every assignment counts a revision.
+    const std::optional<tessavin::WorldGrowthScene>& growthScene() const { return growthScene_; }
+    void setGrowthScene(std::optional<tessavin::WorldGrowthScene> scene);
+    std::uint64_t growthRevision() const { return growthRevision_; }
+    DazirCosmosFrameState cosmos;
+    DazirEncounterVisibility encounterVisibility{36, 3};
+    float lastWorldPresentationNotice = -1;
+    float volcanoElapsed = 0;
+    std::optional<std::string> volcanoEventID;
+    std::optional<float> volcanoPreviewElapsed;
+    int waterLevel = 0;
+
+    // Catalog inspection.
+    const WorldCatalogSettings& catalogSettings() const { return catalogSettings_; }
+    void setCatalogSettings(WorldCatalogSettings settings);
+    float catalogOrbit = 0;
+    float catalogElevation = 0.36f;
+    float catalogDolly = 1;
+    bool showsScenicSite() const { return catalogSettings_.scenicSite >= 1; }
+    bool inspectsCatalog() const { return catalogSettings_.enabled && catalogSettings_.inspect; }
+
+    // Camera and pointer.
+    DazirCamera camera;
+    float frameFieldOfView = 0.7853981633974483f;
+    float lastExternalZoom = -1;
+    float lastReportedZoom = -1;
+    bool lastReportedBlocked = false;
+    std::optional<kit::Float4x4> pickInverseViewProjection;
+    bool isInteracting = false;
+    bool isDragging = false;
+    std::optional<kit::Float3> echoCaptionAnchor;
+    void setCameraInput(const DazirCameraInput& input);
+    struct KeepsakeLookTarget {
+        kit::Float3 point;
+        kit::Float3 seaward;
+        bool placed = false;
+    };
+    // Where the camera goes to show a keepsake. None while the keepsake is not placed in this renderer's
+    // scene; the keepsakes' GPU part and layout are not part of the shared set yet, so for now always none.
+    std::optional<KeepsakeLookTarget> keepsakeLookTarget(const kit::UUID& id) const;
+    double secondsSinceInteraction() const { return secondsSinceInteraction_; }
+    // Resetting to 0 after more than 0.25 s of quiet calls `onInteractionStarted`: once per burst.
+    void setSecondsSinceInteraction(double seconds);
+
+    // Presentation targets (view host) and their smoothed values (frame routine).
+    float targetProgress = 0, progress = 0;
+    float targetRichness = 0.12f, richness = 0.12f;
+    float targetSignal = 0.5f, signal = 0.5f;
+    bool signalEnabled = false;
+    float signalMix = 0;
+    bool isResting = false;
+    float resting = 0;
+    float eyeDim = 0;
+    float breathingStyle = 1;
+    AuroraSceneSettings auroraSettings;
+    tessavin::AuroraPresentation auroraPresentation{1.0};
+    tessavin::FocusLightPresentation focusLightPresentation;
+    std::optional<tessavin::FocusLightBasis> sunriseBasis;
+    double breathingEpoch = 0; // wall-clock seconds since the reference date at creation
+    double inhaleSeconds = 4;
+    double exhaleSeconds = 6;
+    bool reducedMotion = false;
+
+    // Callbacks towards the view, all on the main thread.
+    std::function<void(float zoom, float rain, float thunderGain)> onSoundContext;
+    std::function<void(const tessavin::WorldClimateState&)> onClimateContext;
+    std::function<void()> onInteractionStarted;
+    std::function<void(const kit::UUID&)> onKeepsakePresented;
+    std::function<void(const tessavin::KeepsakeSceneItem&)> onKeepsakePicked;
+    std::function<void(const std::vector<std::string>&)> onWorldPresented;
+    std::function<void(bool)> onCameraBlockedChanged;
+    std::function<void(float)> onZoomChanged;
+
+    // The frame block for a drawable of `width` × `height` pixels; also sets `frameFieldOfView`. Allocates
+    // nothing.
+    DazirUniforms makeUniforms(double width, double height);
+    // The right-handed view matrix looking from `eye` at `target`.
+    static kit::Float4x4 lookAt(kit::Float3 eye, kit::Float3 target, kit::Float3 up);
+    // The perspective of the world passes: near 0.006, far 35, depth 0 … 1, image raised by 0.025. A zero
+    // width or height counts as 1, so a surface before layout gives finite matrices.
+    static kit::Float4x4 projection(float fieldOfView, double width, double height);
+    // The lightning clock as this frame reads it: during the 10 s after a preview started, the preview's.
+    double frameLightningTime() const;
+
+    // Scene targets: made for a drawable size before a frame, all released when the view idles.
+    void ensureSceneTargets(std::uint32_t width, std::uint32_t height);
+    void releaseSceneTargets();
+    const DazirSceneTargets& sceneTargets() const { return sceneTargets_; }
+    bool supportsMemoryless() const;
+
+  private:
+    struct CameraChoice;
+    CameraChoice chooseCamera();
+    bool catalogCamera(CameraChoice& choice);
+    void scenicCamera(CameraChoice& choice) const;
+    void fillFocusLight(DazirUniforms& u, const CameraChoice& choice) const;
+    float deepSkyDimming() const;
+
+    Borrowed shared_;
+    Services services_;
+    std::shared_ptr<kit::Device> device_;
+    std::shared_ptr<kit::CommandQueue> queue_;
+    std::shared_ptr<kit::Texture> shadowTexture_;
+    DazirSceneTargets sceneTargets_;
+    std::optional<tessavin::WorldEcosystemState> ecosystemState_;
+    tessavin::WorldEchoScene echoScene_;
+    std::uint64_t echoRevision_ = 0;
+    tessavin::KeepsakeScene keepsakeScene_;
+    std::uint64_t keepsakeRevision_ = 0;
+    std::optional<tessavin::WorldGrowthScene> growthScene_;
+    std::uint64_t growthRevision_ = 0;
+    WorldCatalogSettings catalogSettings_;
+    double secondsSinceInteraction_ = 60;
+};
+
+} // namespace velmora
