@@ -1,3 +1,4 @@
+#include "FlatShaders.hpp"
 #include "HeadlessGpu.hpp"
 
 #include "kit/gpu/BindingTable.hpp"
@@ -21,16 +22,8 @@ using Compare = kit::DepthStencilDescriptor::CompareFunction;
 using StoreAction = kit::RenderPassDescriptor::StoreAction;
 using LoadAction = kit::RenderPassDescriptor::LoadAction;
 
-constexpr const char* shaders = R"(
-#ifdef VERTEX_corners
-layout(std430, binding = VERTEX_BUFFER(0)) readonly buffer Corners { vec4 corners[]; };
-void main() { gl_Position = corners[gl_VertexID]; }
-#endif
-#ifdef FRAGMENT_flat
-layout(std430, binding = FRAGMENT_BUFFER(0)) readonly buffer Colour { vec4 colour; };
-layout(location = 0) out vec4 result;
-void main() { result = colour; }
-#endif
+// A fragment program that answers the comparison sampler's verdict.
+constexpr const char* shadowedShader = R"(
 #ifdef FRAGMENT_shadowed
 layout(std430, binding = FRAGMENT_BUFFER(0)) readonly buffer Reference { vec4 reference; };
 layout(binding = FRAGMENT_TEXTURE(0)) uniform sampler2DShadow shadow;
@@ -50,7 +43,7 @@ class GlPipelineFeature : public ::testing::Test {
     void SetUp() override
     {
         device = headlessDevice();
-        library = device->makeLibrary(kit::BindingTable::glslDefinitions() + shaders);
+        library = device->makeLibrary(kit::BindingTable::glslDefinitions() + flatShaders + shadowedShader);
         queue = device->makeCommandQueue();
         kit::DepthStencilDescriptor depth;
         depth.depthCompareFunction = Compare::always;

@@ -1,3 +1,4 @@
+#include "FlatShaders.hpp"
 #include "HeadlessGpu.hpp"
 
 #include "kit/gpu/BindingTable.hpp"
@@ -13,18 +14,6 @@ namespace {
 
 using kit::TextureDescriptor;
 using Winding = kit::GpuCommand::Winding;
-
-constexpr const char* flatShaders = R"(
-#ifdef VERTEX_corners
-layout(std430, binding = VERTEX_BUFFER(0)) readonly buffer Corners { vec4 corners[]; };
-void main() { gl_Position = corners[gl_VertexID]; }
-#endif
-#ifdef FRAGMENT_flat
-layout(std430, binding = FRAGMENT_BUFFER(0)) readonly buffer Colour { vec4 colour; };
-layout(location = 0) out vec4 result;
-void main() { result = colour; }
-#endif
-)";
 
 class GlRender : public ::testing::Test {
   protected:

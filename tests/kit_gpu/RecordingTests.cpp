@@ -64,6 +64,21 @@ TEST(GpuRecording, PassesKeepTheirOrderAndBindingsTheirStageAndIndex)
     EXPECT_TRUE(dispatch.threadsPerGrid);
 }
 
+TEST(GpuRecording, DepthBiasIsRecordedAsGivenAndACopyNeedsItsEnds)
+{
+    CommandBuffer buffer;
+    auto render = buffer.makeRenderCommandEncoder({});
+    render.setDepthBias(2, 1.5f, 0.01f);
+    render.endEncoding();
+    const auto& bias = std::get<GpuCommand::SetDepthBias>(buffer.commands()[0].call);
+    EXPECT_EQ(bias.depthBias, 2);
+    EXPECT_EQ(bias.slopeScale, 1.5f);
+    EXPECT_EQ(bias.clamp, 0.01f);
+    auto blit = buffer.makeBlitCommandEncoder();
+    EXPECT_THROW(blit.copyFromTexture(nullptr, 0, 0, 0, 0, 1, 1, nullptr, 0, 4), kit::GpuError);
+    blit.endEncoding();
+}
+
 TEST(GpuRecording, MisuseIsRefused)
 {
     CommandBuffer buffer;

@@ -31,8 +31,9 @@ void DazirWorldStateFeed::attach(const std::shared_ptr<DazirRenderer>& renderer)
     if (!renderer) {
         return;
     }
-    const bool known = std::any_of(renderers_.begin(), renderers_.end(),
-                                   [&](const std::weak_ptr<DazirRenderer>& r) { return r.lock() == renderer; });
+    const bool known =
+        std::any_of(renderers_.begin(), renderers_.end(),
+                    [&](const std::weak_ptr<DazirRenderer>& r) { return r.lock() == renderer; });
     if (!known) {
         renderers_.push_back(renderer);
     }

@@ -20,7 +20,8 @@ class DazirRenderer;
 // renderer and keeps the latest value of each input, so a renderer that attaches later starts up to date.
 // Renderers are held weakly (a renderer that ends drops out by itself); the feed never keeps one alive.
 // Made through `make` because the callback it installs in renderers holds the feed weakly. Main thread only.
-class DazirWorldStateFeed final : public WorldStateFeed, public std::enable_shared_from_this<DazirWorldStateFeed> {
+class DazirWorldStateFeed final : public WorldStateFeed,
+                                  public std::enable_shared_from_this<DazirWorldStateFeed> {
   public:
     static std::shared_ptr<DazirWorldStateFeed> make();
 

@@ -140,6 +140,21 @@ TEST(DazirRendererTest, InteractionStartsOnceAfterAQuietSpell)
     }
 }
 
+TEST(DazirRendererTest, ALightningPreviewRunsOnItsOwnClockForTenSeconds)
+{
+    RendererRig rig;
+    auto renderer = rig.make();
+    struct Row {
+        double now, previewStart, frameTime;
+    };
+    for (const Row row : {Row{50, -100, 50}, Row{50, 50, 22.14401465}, Row{59.5, 50, 31.64401465},
+                          Row{60, 50, 60}, Row{49, 50, 49}}) {
+        renderer->lightningTime = row.now;
+        renderer->manualLightningStart = row.previewStart;
+        EXPECT_DOUBLE_EQ(renderer->frameLightningTime(), row.frameTime) << row.now;
+    }
+}
+
 TEST(DazirRendererTest, ScenesAreStoredWithoutTheirGpuParts)
 {
     RendererRig rig;
