@@ -46,6 +46,13 @@ std::uint32_t DazirSceneTargets::halfSize(std::uint32_t full)
     return full <= 1 ? 1 : full / 2;
 }
 
+std::uint32_t DazirSceneTargets::sampleCount(const kit::Device& device)
+{
+    const bool four = device.supportsTextureSampleCount(PixelFormat::rgba16Float, 4) &&
+                      device.supportsTextureSampleCount(PixelFormat::depth32Float, 4);
+    return four ? 4 : 1;
+}
+
 bool DazirSceneTargets::supportsMemoryless(const kit::Device& device, const kit::Environment& environment)
 {
     return device.supportsMemorylessStorage() && !environment.value("VELMORA_NO_MEMORYLESS").has_value();

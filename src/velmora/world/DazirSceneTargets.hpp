@@ -31,6 +31,10 @@ class DazirSceneTargets {
     static DazirSceneTargets make(kit::Device& device, std::uint32_t width, std::uint32_t height,
                                   std::uint32_t sampleCount, bool memoryless);
 
+    // The scene's samples per pixel on a device: 4 when it offers four for both the colour (RGBA16F) and
+    // the depth (depth32F) targets, else 1 and the main pass draws single-sampled.
+    static std::uint32_t sampleCount(const kit::Device& device);
+
     // Half of a full size, remainder dropped, never below 1.
     static std::uint32_t halfSize(std::uint32_t full);
 

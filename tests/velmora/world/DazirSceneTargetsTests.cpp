@@ -74,7 +74,10 @@ TEST(DazirSceneTargetsTest, EachTargetHasItsLabelFormatAndUsage)
 TEST(DazirSceneTargetsTest, OneSampleDevicesHaveNoMultisampledTargets)
 {
     RendererRig rig;
-    rig.sampleCount = 1;
+    EXPECT_EQ(DazirSceneTargets::sampleCount(*rig.device), 4u) << "llvmpipe offers four";
+    rig.device->singleSampled = true;
+    rig.sampleCount = DazirSceneTargets::sampleCount(*rig.device);
+    EXPECT_EQ(rig.sampleCount, 1u);
     auto renderer = rig.make();
     renderer->ensureSceneTargets(16, 9);
     const auto& t = renderer->sceneTargets();

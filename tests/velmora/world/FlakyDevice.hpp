@@ -16,6 +16,7 @@ class FlakyDevice : public kit::Device {
     int failTextureAt = 0; // 1-based request number to refuse; 0 never
     bool memoryless = false;
     bool refuseQueue = false;
+    bool singleSampled = false; // offers one sample per pixel only
     std::vector<kit::TextureDescriptor> textureRequests;
 
     std::string name() const override { return real_->name(); }
@@ -47,7 +48,7 @@ class FlakyDevice : public kit::Device {
     }
     bool supportsTextureSampleCount(kit::PixelFormat format, std::uint32_t count) const override
     {
-        return real_->supportsTextureSampleCount(format, count);
+        return (count == 1 || !singleSampled) && real_->supportsTextureSampleCount(format, count);
     }
     bool supportsMemorylessStorage() const override { return memoryless; }
     std::shared_ptr<kit::ShaderLibrary> makeLibrary(const std::string& source) override
