@@ -51,7 +51,6 @@ class DazirCatalogGPU {
 
     static constexpr float detailAngle = 0.045f;
     static constexpr float gliderFlag = 512;
-    static constexpr std::size_t maximumWakeRecords = 1 + 3 * 9;
 
     // Loads the process's manifest and pack. Throws DazirAssetLoader::AssetError for a missing or broken pack
     // and kit::GpuError when a pipeline or buffer cannot be made.
