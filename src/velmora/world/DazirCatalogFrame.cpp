@@ -28,10 +28,22 @@ float boundingRadius(const CatalogAsset& asset)
     return radius;
 }
 
-void copyFrameSettings(const WorldCatalogSettings& stored, const DazirUniforms& uniforms,
+// Copies the stored settings and the local gains. The two collections an ecosystem frame replaces stay in
+// the frame's own storage and are rewritten in place, so a steady frame reuses their memory.
+void copyFrameSettings(const WorldCatalogSettings& stored, const DazirUniforms& uniforms, bool fromEcosystem,
                        WorldCatalogSettings& into)
 {
+    std::map<std::int64_t, float> settled;
+    std::vector<tessavin::WorldInstanceSample> samples;
+    settled.swap(into.settled);
+    samples.swap(into.ecosystemSamples);
     into = stored;
+    settled.swap(into.settled);
+    samples.swap(into.ecosystemSamples);
+    if (!fromEcosystem) {
+        into.settled = stored.settled;
+        into.ecosystemSamples = stored.ecosystemSamples;
+    }
     into.localGlowGain = uniforms.skyLight.y;
     into.localMotionGain = uniforms.skyLight.z;
     into.localPulsePhase = uniforms.skyLight.w;
@@ -87,7 +99,7 @@ float DazirCatalogFrame::settledWeight(double worldClock, double settledAt, bool
 
 const WorldCatalogSettings& DazirCatalogFrame::prepare(const Inputs& inputs, const DazirUniforms& uniforms)
 {
-    copyFrameSettings(*inputs.settings, uniforms, frameSettings_);
+    copyFrameSettings(*inputs.settings, uniforms, inputs.ecosystem != nullptr, frameSettings_);
     if (inputs.ecosystem == nullptr) {
         encounterVisibility.reset();
         lastEncounterSnapshot = {};

@@ -188,11 +188,15 @@ void DazirCatalogGPU::collectPosed(Pass pass, const DazirUniforms& uniforms,
         }
         const auto model = DazirCatalogGPU::pose(asset, settings, time, uniforms.life.w, uniforms.frame.z);
         const Float3 offset = translation(model) - camera;
-        scratch.posed.push_back({&asset, model, kit::dot(offset, offset)});
+        scratch.posed.push_back({&asset, model, kit::dot(offset, offset), scratch.posed.size()});
     }
     if (isBlended(pass)) {
-        std::stable_sort(scratch.posed.begin(), scratch.posed.end(),
-                         [](const auto& a, const auto& b) { return a.distanceSquared > b.distanceSquared; });
+        // Far to near, equal distances in scene order. A plain sort with the order as tie-break needs no
+        // temporary buffer, unlike a stable sort, so a frame allocates nothing here.
+        std::sort(scratch.posed.begin(), scratch.posed.end(), [](const auto& a, const auto& b) {
+            return a.distanceSquared != b.distanceSquared ? a.distanceSquared > b.distanceSquared
+                                                          : a.order < b.order;
+        });
     }
 }
 

@@ -44,6 +44,7 @@ class DazirCatalogGPU {
             const CatalogAsset* asset = nullptr;
             kit::Float4x4 model;
             float distanceSquared = 0;
+            std::size_t order = 0; // position in the scene, which equal distances keep
         };
         std::vector<CatalogAsset> assets;
         std::vector<Posed> posed;

@@ -265,6 +265,9 @@ TEST_F(CatalogGPU, BlendedPassesDrawFarToNearAndOthersKeepSceneOrder)
     const auto glass = draw(Pass::transparent, settings);
     EXPECT_EQ(glass[0].instance.motion.w, 1) << "blended pass mode";
     EXPECT_EQ(draw(Pass::surface, settings)[0].instance.motion.w, 0);
+    asset(7).anchor = asset(8).anchor = asset(9).anchor = {0, 0, 1.3f};
+    EXPECT_EQ(numbers(draw(Pass::transparent, settledOnly({9, 7, 8}))), (std::vector<std::int64_t>{7, 8, 9}))
+        << "equal distances keep the scene's order";
     for (int n : {7, 8, 9}) {
         asset(n).anchor = {0, 0, 1};
     }
