@@ -1,4 +1,7 @@
+#include "../HeadlessGpu.hpp"
+
 #include "kit/foundation/Calendar.hpp"
+#include "kit/gpu/BindingTable.hpp"
 #include "kit/foundation/TimeZone.hpp"
 #include "velmora/world/DazirContinentClimate.hpp"
 #include "velmora/world/DazirContinentShaders.hpp"
@@ -143,4 +146,19 @@ TEST(ContinentShaderText, ConstantsCarrySixDecimalsWithAPointUnderACommaLocale)
         }
         EXPECT_EQ(commas, 3) << inside; // four numbers: no locale comma crept into one of them
     }
+}
+
+TEST(ContinentShaderText, TheConstantBlockCompilesAsShaderText)
+{
+    // A kernel that reads every constant, so the compiler checks each declaration and initialiser.
+    const std::string source = kit::BindingTable::glslDefinitions() +
+                               velmora::DazirContinentShaders::source() +
+                               "#ifdef KERNEL_readContinents\nlayout(local_size_x = 1) in;\n"
+                               "layout(std430, binding = KERNEL_BUFFER(0)) buffer Out { vec4 sum; };\n"
+                               "void main() { ContinentShading k; k.state = vec4(0.0); k.snow = vec4(0.0);\n"
+                               "  k.water = vec4(0.0); sum = k.state;\n"
+                               "  for (int i = 0; i < CONTINENT_COUNT; ++i) {\n"
+                               "    sum += continentCenter[i] + continentAxisX[i] + continentAxisZ[i]; } }\n"
+                               "#endif\n";
+    EXPECT_NO_THROW(headlessDevice()->makeLibrary(source));
 }
