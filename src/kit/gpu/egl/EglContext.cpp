@@ -20,7 +20,7 @@ bool clientHas(const char* extension)
 }
 } // namespace
 
-EglContext::EglContext()
+EglContext::EglContext(const EglContext* shareWith)
 {
     if (clientHas("EGL_MESA_platform_surfaceless") && clientHas("EGL_EXT_platform_base")) {
         display_ = eglGetPlatformDisplayEXT(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
@@ -51,7 +51,13 @@ EglContext::EglContext()
             throw GpuError("EGL has no OpenGL configuration");
         }
     }
-    context_ = eglCreateContext(display_, config, EGL_NO_CONTEXT, attributes);
+    // Contexts that share must live on one display; the default surfaceless display is the same handle for
+    // every context of the process.
+    if (shareWith != nullptr && shareWith->display_ != display_) {
+        throw GpuError("A shared EGL context must live on its group's display");
+    }
+    context_ = eglCreateContext(display_, config, shareWith != nullptr ? shareWith->context_ : EGL_NO_CONTEXT,
+                                attributes);
     if (context_ == EGL_NO_CONTEXT) {
         throw GpuError("EGL made no OpenGL 4.5 core context");
     }

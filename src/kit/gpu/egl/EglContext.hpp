@@ -10,7 +10,8 @@ namespace kit {
 // offers it (no display server needed), else on EGL's default display.
 class EglContext final : public GpuContext {
   public:
-    EglContext();
+    // `shareWith`: a context whose share group this one joins (buffers, textures and programs are shared).
+    explicit EglContext(const EglContext* shareWith = nullptr);
     ~EglContext() override;
     void makeCurrent() override;
     std::thread::id owner() const override { return owner_; }

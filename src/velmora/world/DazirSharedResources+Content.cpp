@@ -1,0 +1,196 @@
+#include "kit/foundation/Log.hpp"
+#include "kit/foundation/Resources.hpp"
+#include "kit/gpu/BlitCommandEncoder.hpp"
+#include "kit/gpu/CommandBuffer.hpp"
+#include "kit/gpu/Device.hpp"
+#include "kit/gpu/GpuError.hpp"
+#include "kit/gpu/Texture.hpp"
+#include "kit/image/ImageDecoder.hpp"
+#include "velmora/world/DazirAssetLoader.hpp"
+#include "velmora/world/DazirCatalogGPU.hpp"
+#include "velmora/world/DazirFileBytes.hpp"
+#include "velmora/world/DazirSharedResources.hpp"
+
+#include <cmath>
+#include <map>
+#include <tuple>
+
+namespace velmora {
+
+namespace {
+
+constexpr int largestRockSide = 4096;
+
+kit::TextureDescriptor rockDescriptor(bool sRGB, std::uint32_t width, std::uint32_t height,
+                                      std::uint32_t levels)
+{
+    kit::TextureDescriptor descriptor;
+    descriptor.pixelFormat = sRGB ? kit::PixelFormat::rgba8Unorm_srgb : kit::PixelFormat::rgba8Unorm;
+    descriptor.width = width;
+    descriptor.height = height;
+    descriptor.mipmapLevelCount = levels;
+    descriptor.usage = kit::TextureDescriptor::shaderRead;
+    return descriptor;
+}
+
+// Without the image the material reads as flat stone: one texel of the neutral value.
+std::shared_ptr<kit::Texture> flatRock(kit::Device& device, bool sRGB, std::uint8_t neutral)
+{
+    auto texture = device.makeTexture(rockDescriptor(sRGB, 1, 1, 1));
+    if (!texture) {
+        throw kit::GpuError("No GPU memory for a flat rock texture");
+    }
+    const std::uint8_t texel[4] = {neutral, neutral, neutral, 255};
+    texture->replaceRegion({0, 0, 0, 1, 1, 1}, 0, 0, texel, 4, 4);
+    return texture;
+}
+
+std::shared_ptr<kit::Texture> loadedRock(kit::Device& device, const std::filesystem::path& file, bool sRGB,
+                                         const std::string& name)
+{
+    const DazirFileBytes bytes(file);
+    const auto pixels = kit::ImageDecoder::platform().decodeOverWhite(bytes.readAll(), largestRockSide);
+    if (!pixels) {
+        throw kit::GpuError("The rock texture " + file.string() + " is not an image");
+    }
+    const auto width = static_cast<std::uint32_t>(pixels->width);
+    const auto height = static_cast<std::uint32_t>(pixels->height);
+    auto texture = device.makeTexture(
+        rockDescriptor(sRGB, width, height, kit::TextureDescriptor::fullMipCount(width, height)));
+    if (!texture) {
+        throw kit::GpuError("No GPU memory for the rock texture " + name);
+    }
+    texture->replaceRegion({0, 0, 0, width, height, 1}, 0, 0, pixels->rgba.data(), 4 * width,
+                           4 * width * height);
+    auto queue = device.makeCommandQueue();
+    auto commands = queue->makeCommandBuffer();
+    auto blit = commands->makeBlitCommandEncoder();
+    blit.generateMipmaps(texture);
+    blit.endEncoding();
+    commands->commit();
+    commands->waitUntilCompleted();
+    texture->setLabel("Rock034 " + name);
+    return texture;
+}
+
+bool isSolid(const DazirVertex& vertex)
+{
+    return vertex.properties.x >= 1 && vertex.properties.x <= 8;
+}
+
+} // namespace
+
+std::array<std::shared_ptr<kit::Texture>, 3>
+DazirSharedResources::makeRockTextures(kit::Device& device, const Environment& environment)
+{
+    std::array<std::shared_ptr<kit::Texture>, 3> textures;
+    for (std::size_t i = 0; i < rockNames.size(); ++i) {
+        const bool sRGB = i == 0; // colour is authored in sRGB, the other maps are linear data
+        const auto file = environment.resourceURL("Rock034_1K-JPG_" + rockNames[i], "jpg");
+        textures[i] = file ? loadedRock(device, *file, sRGB, rockNames[i])
+                           : flatRock(device, sRGB, neutralRockBytes[i]);
+    }
+    return textures;
+}
+
+std::optional<DazirEchoLayout> DazirSharedResources::loadEchoLayout(const Environment& environment)
+{
+    std::optional<DazirEchoLayout> layout;
+    if (const auto file = environment.resourceURL(DazirEchoLayout::resourceName, "json")) {
+        try {
+            layout = DazirEchoLayout::make(DazirEchoLayout::Table::decode(DazirFileBytes(*file).readAll()));
+        } catch (const std::exception&) {
+            layout.reset();
+        }
+    }
+    if (!layout) {
+        environment.log("Dazir echo layout unavailable; the bay stays empty");
+    }
+    return layout;
+}
+
+std::vector<std::uint32_t> DazirSharedResources::underwaterIndices(std::span<const DazirVertex> vertices,
+                                                                   std::span<const std::uint32_t> indices)
+{
+    std::vector<std::uint32_t> selected;
+    for (std::size_t i = 0; i + 2 < indices.size(); i += 3) {
+        const std::uint32_t first = indices[i];
+        // An index past the vertex list names nothing we could test; such a triangle is left out.
+        if (first >= vertices.size()) {
+            continue;
+        }
+        const float material = vertices[first].properties.x;
+        if (material == 9 || material == 10) {
+            selected.insert(selected.end(), indices.begin() + static_cast<std::ptrdiff_t>(i),
+                            indices.begin() + static_cast<std::ptrdiff_t>(i + 3));
+        }
+    }
+    return selected;
+}
+
+DazirCameraClearance DazirSharedResources::cameraClearance(std::span<const DazirVertex> vertices,
+                                                           std::span<const std::uint32_t> indices)
+{
+    std::map<std::tuple<int, int, int>, DazirCameraClearance::Bounds> cells;
+    for (std::size_t i = 0; i + 2 < indices.size(); i += 3) {
+        if (indices[i] >= vertices.size() || indices[i + 1] >= vertices.size() ||
+            indices[i + 2] >= vertices.size() || !isSolid(vertices[indices[i]])) {
+            continue;
+        }
+        const kit::Float3 a = vertices[indices[i]].position.xyz();
+        const kit::Float3 b = vertices[indices[i + 1]].position.xyz();
+        const kit::Float3 c = vertices[indices[i + 2]].position.xyz();
+        const kit::Float3 mean = (a + b + c) / 3.0f;
+        const auto cell = std::make_tuple(static_cast<int>(std::floor(mean.x / 0.08f)),
+                                          static_cast<int>(std::floor(mean.y / 0.08f)),
+                                          static_cast<int>(std::floor(mean.z / 0.08f)));
+        const float m = vertices[indices[i]].properties.z > 0 ? 0.1f : 0.035f;
+        const kit::Float3 lower{std::min({a.x, b.x, c.x}) - m, std::min({a.y, b.y, c.y}) - m,
+                                std::min({a.z, b.z, c.z}) - m};
+        const kit::Float3 upper{std::max({a.x, b.x, c.x}) + m, std::max({a.y, b.y, c.y}) + m,
+                                std::max({a.z, b.z, c.z}) + m};
+        auto [entry, fresh] = cells.try_emplace(cell, DazirCameraClearance::Bounds{lower, upper});
+        if (!fresh) {
+            auto& box = entry->second;
+            box.lower = {std::min(box.lower.x, lower.x), std::min(box.lower.y, lower.y),
+                         std::min(box.lower.z, lower.z)};
+            box.upper = {std::max(box.upper.x, upper.x), std::max(box.upper.y, upper.y),
+                         std::max(box.upper.z, upper.z)};
+        }
+    }
+    std::vector<DazirCameraClearance::Bounds> boxes;
+    boxes.reserve(cells.size());
+    for (const auto& [cell, box] : cells) {
+        boxes.push_back(box);
+    }
+    DazirCameraClearance clearance(std::move(boxes));
+    clearance.updateObstacleRadius();
+    return clearance;
+}
+
+DazirSharedResources::Environment DazirSharedResources::Environment::process()
+{
+    auto loader = std::make_shared<DazirAssetLoader>(DazirAssetSearch::process(false));
+    Environment environment;
+    environment.library = [](kit::Device& device) {
+        return DazirShaderLibrary::make(device, kit::Resources::main());
+    };
+    environment.catalog = [](kit::Device& device, const kit::ShaderLibrary& library, std::uint32_t samples) {
+        return std::make_shared<DazirCatalogGPU>(device, library, samples);
+    };
+    environment.world = [loader] { return DazirGeometry::makeWorld(*loader); };
+    environment.reef = [] { return DazirGeometry::makeReef(); };
+    environment.resourceURL = [loader](std::string_view name, std::string_view extension) {
+        return loader->resourceURL(name, extension);
+    };
+    // Mesa's drivers, llvmpipe included, offer four samples for the half-float colour and float depth
+    // targets the scene uses.
+    environment.supportsFourSamples = [](kit::Device&) { return true; };
+    environment.log = [](const std::string& line) {
+        static const kit::Log log("Velmora", "resources");
+        log.notice(line);
+    };
+    return environment;
+}
+
+} // namespace velmora

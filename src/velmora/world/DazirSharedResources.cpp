@@ -1,0 +1,178 @@
+#include "velmora/world/DazirSharedResources.hpp"
+
+#include "kit/gpu/Buffer.hpp"
+#include "kit/gpu/Device.hpp"
+#include "kit/gpu/GpuError.hpp"
+#include "kit/gpu/ShaderLibrary.hpp"
+#include "velmora/world/DazirCatalogFrame.hpp"
+#include "velmora/world/DazirCatalogGPU.hpp"
+#include "velmora/world/DazirCloudField.hpp"
+#include "velmora/world/DazirCosmosGPU.hpp"
+#include "velmora/world/DazirRecordCapacity.hpp"
+#include "velmora/world/DazirRenderPipeline.hpp"
+#include "velmora/world/DazirWaterMesh.hpp"
+#include "velmora/world/IslandVolcanoGPU.hpp"
+#include "velmora/world/IslandVolcanoGeometry.hpp"
+#include "velmora/world/VolcanoPipelines.hpp"
+
+namespace velmora {
+
+namespace {
+
+using P = DazirRenderPipeline;
+using kit::PixelFormat;
+
+[[noreturn]] void missingResources(const std::string& what)
+{
+    throw kit::GpuError("The ocean's graphics resources could not be allocated: " + what);
+}
+
+template <typename T>
+std::shared_ptr<kit::Buffer> upload(kit::Device& device, const std::vector<T>& items,
+                                    const std::string& label)
+{
+    auto buffer = device.makeBuffer(items.size() * sizeof(T), items.data());
+    if (!buffer) {
+        missingResources(label);
+    }
+    buffer->setLabel(label);
+    return buffer;
+}
+
+// A list the platform would refuse as a zero-length buffer (a fallback world has no swimming animals) becomes
+// one zero record: its count stays 0, so nothing reads it, and the set is still made.
+template <typename T> std::vector<T> atLeastOne(std::vector<T> items)
+{
+    if (items.empty()) {
+        items.push_back(T{});
+    }
+    return items;
+}
+
+void makeWorldPipelines(DazirSharedResources& set, kit::Device& device, const kit::ShaderLibrary& library)
+{
+    const auto hdr = PixelFormat::rgba16Float;
+    const auto depth = PixelFormat::depth32Float;
+    const std::uint32_t n = set.sampleCount;
+    const auto add = P::additive(hdr);
+    const auto opaque = P::opaque(hdr);
+    set.cloudPipeline = P{"dazirSkyVertex", "dazirCloudFragment", {opaque}, {}, 1}.make(device, library);
+    set.lightningPipeline =
+        P{"dazirLightningVertex", "dazirLightningFragment", {add, P::masked(add)}, depth, n}.make(device,
+                                                                                                  library);
+    set.rainPipeline =
+        P{"dazirRainVertex", "dazirRainFragment", {add, P::masked(add)}, depth, n}.make(device, library);
+    set.skyPipeline =
+        P{"dazirSkyVertex", "dazirSkyFragment", {opaque, opaque}, depth, n}.make(device, library);
+    set.worldPipeline =
+        P{"dazirWorldVertex", "dazirWorldFragment", {opaque, opaque}, depth, n}.make(device, library);
+    set.shadowPipeline = P{"dazirShadowVertex", std::nullopt, {}, depth, 1}.make(device, library);
+    set.compositePipeline =
+        P{"dazirSkyVertex", "dazirCompositeFragment", {P::opaque(PixelFormat::bgra8Unorm)}, {}, 1}.make(
+            device, library);
+    set.auroraPipeline = P{"dazirAuroraVertex", "dazirAuroraFragment", {add}, {}, 1}.make(device, library);
+    set.underwaterPipeline =
+        P{"dazirWorldVertex", "dazirUnderwaterFragment", {opaque}, depth, 1}.make(device, library);
+    if (!library.function("dazirResolveSurface")) {
+        missingResources("the surface resolve kernel");
+    }
+    set.surfaceResolvePipeline = device.makeComputePipelineState(library, "dazirResolveSurface");
+}
+
+void makeDepthStates(DazirSharedResources& set, kit::Device& device)
+{
+    kit::DepthStencilDescriptor less;
+    less.depthCompareFunction = kit::DepthStencilDescriptor::CompareFunction::less;
+    less.depthWriteEnabled = true;
+    set.depthState = device.makeDepthStencilState(less);
+    kit::DepthStencilDescriptor sky;
+    sky.depthCompareFunction = kit::DepthStencilDescriptor::CompareFunction::lessEqual;
+    sky.depthWriteEnabled = false;
+    set.skyDepthState = device.makeDepthStencilState(sky);
+    if (!set.depthState || !set.skyDepthState) {
+        missingResources("the depth states");
+    }
+}
+
+void uploadWorld(DazirSharedResources& set, kit::Device& device, const DazirGeometry::World& world,
+                 const DazirMesh& reef)
+{
+    if (world.vertices.empty() || world.indices.empty()) {
+        missingResources("an empty world mesh");
+    }
+    // The world mesh is built by our own tools and procedures, not modelled elsewhere.
+    set.vertexBuffer = upload(device, world.vertices, "Planet islands, creatures and spherical ocean");
+    set.indexBuffer = upload(device, world.indices, "Planet indices");
+    set.indexCount = static_cast<std::uint32_t>(world.indices.size());
+
+    const auto underwater = DazirSharedResources::underwaterIndices(world.vertices, world.indices);
+    set.underwaterIndexCount = static_cast<std::uint32_t>(underwater.size());
+    set.underwaterIndexBuffer = upload(device, atLeastOne(underwater), "Swimming animal triangles");
+    set.reefVertexBuffer = upload(device, atLeastOne(reef.vertices), "Reef vertices");
+    set.reefIndexBuffer = upload(device, atLeastOne(reef.indices), "Reef indices");
+    set.reefIndexCount = static_cast<std::uint32_t>(reef.indices.size());
+
+    if (world.waterIndexCount == DazirSharedResources::tiledWaterIndexCount) {
+        set.waterMesh = std::make_shared<DazirWaterMesh>();
+        set.waterIndexBuffer =
+            upload(device, set.waterMesh->indices(), "Water sphere tiles at three densities");
+        set.waterIndexCount = DazirSharedResources::tiledWaterIndexCount;
+    }
+
+    auto emitters = DazirCatalogFrame::makeMotionEmitters(world.vertices);
+    DazirRecordCapacity::padToCapacity(emitters, DazirRecordCapacity::emitters);
+    set.motionEmitterBuffer = upload(device, emitters, "Authored boat wake anchors");
+}
+
+void addVolcano(DazirSharedResources& set, kit::Device& device, const DazirGeometry::World& world)
+{
+    auto resources = IslandVolcanoGeometry::make(world.vertices, world.indices);
+    if (!resources) {
+        return;
+    }
+    try {
+        set.volcano = std::make_shared<IslandVolcanoGPU>(device, std::move(*resources));
+    } catch (const std::exception&) {
+        // The island simply stays quiet.
+    }
+}
+
+void addCosmos(DazirSharedResources& set, kit::Device& device, const kit::ShaderLibrary& library)
+{
+    try {
+        set.cosmos = std::make_shared<DazirCosmosGPU>(device, library);
+    } catch (const std::exception&) {
+        // The deep sky stays dark.
+    }
+}
+
+} // namespace
+
+std::shared_ptr<const DazirSharedResources> DazirSharedResources::build(kit::Device& device,
+                                                                        const Environment& environment)
+{
+    auto set = std::make_shared<DazirSharedResources>();
+    set->cloudNoise = DazirCloudField::makeNoise(device);
+    if (!set->cloudNoise) {
+        missingResources("the cloud noise");
+    }
+    set->rockTextures = makeRockTextures(device, environment);
+    set->sampleCount = environment.supportsFourSamples(device) ? 4 : 1;
+    const auto made = environment.library(device);
+    set->shaderOrigin = made.origin;
+    const kit::ShaderLibrary& library = *made.library;
+    set->catalog = environment.catalog(device, library, set->sampleCount);
+    set->volcanoPipelines = std::make_shared<VolcanoPipelines>(device, library, set->sampleCount);
+    makeWorldPipelines(*set, device, library);
+    makeDepthStates(*set, device);
+
+    const DazirGeometry::World world = environment.world();
+    set->clearance = cameraClearance(world.vertices, world.indices);
+    uploadWorld(*set, device, world, environment.reef());
+    addVolcano(*set, device, world);
+    set->echoLayout = loadEchoLayout(environment);
+    addCosmos(*set, device, library);
+    return set;
+}
+
+} // namespace velmora
