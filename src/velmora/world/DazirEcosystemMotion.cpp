@@ -1,5 +1,7 @@
 #include "velmora/world/DazirEcosystemMotion.hpp"
 
+#include "velmora/world/DazirCellBoxes.hpp"
+
 #include "velmora/world/DazirAssetLoader.hpp"
 #include "velmora/world/DazirGeometry.hpp"
 #include "velmora/world/DazirTangentFrame.hpp"
@@ -79,42 +81,13 @@ CatalogPose poseFrom(Float3 d, Float3 up, Float3 forward, float radius, float ya
 std::vector<Bounds> makeCoastalBounds(std::span<const DazirVertex> vertices,
                                       std::span<const std::uint32_t> indices)
 {
-    std::map<std::tuple<int, int, int>, Bounds> cells;
-    for (std::size_t i = 0; i + 2 < indices.size(); i += 3) {
-        if (indices[i] >= vertices.size() || indices[i + 1] >= vertices.size() ||
-            indices[i + 2] >= vertices.size()) {
-            continue;
-        }
-        const DazirVertex& first = vertices[indices[i]];
-        if (first.properties.x < 1 || first.properties.x > 8 || first.properties.z > 0) {
-            continue;
-        }
-        const Float3 a = first.position.xyz(), b = vertices[indices[i + 1]].position.xyz(),
-                     c = vertices[indices[i + 2]].position.xyz();
-        const Float3 centroid = (a + b + c) / 3;
-        const auto key = std::tuple{static_cast<int>(std::floor(centroid.x / 0.08f)),
-                                    static_cast<int>(std::floor(centroid.y / 0.08f)),
-                                    static_cast<int>(std::floor(centroid.z / 0.08f))};
-        const Float3 lower =
-            Float3{std::min({a.x, b.x, c.x}), std::min({a.y, b.y, c.y}), std::min({a.z, b.z, c.z})} -
-            Float3{0.045f, 0.045f, 0.045f};
-        const Float3 upper =
-            Float3{std::max({a.x, b.x, c.x}), std::max({a.y, b.y, c.y}), std::max({a.z, b.z, c.z})} +
-            Float3{0.045f, 0.045f, 0.045f};
-        auto [it, fresh] = cells.try_emplace(key, Bounds{lower, upper});
-        if (!fresh) {
-            Bounds& box = it->second;
-            box.lower = {std::min(box.lower.x, lower.x), std::min(box.lower.y, lower.y),
-                         std::min(box.lower.z, lower.z)};
-            box.upper = {std::max(box.upper.x, upper.x), std::max(box.upper.y, upper.y),
-                         std::max(box.upper.z, upper.z)};
-        }
-    }
-    std::vector<Bounds> result;
-    for (const auto& [key, box] : cells) {
-        result.push_back(box);
-    }
-    return result;
+    // Land, rock and structures (materials 1 to 8) that do not float, with 0.045 of room.
+    DazirCellBoxes cells(0.08f);
+    cells.addMesh(vertices, indices, [](const DazirVertex& first) -> std::optional<float> {
+        const bool solid = first.properties.x >= 1 && first.properties.x <= 8 && !(first.properties.z > 0);
+        return solid ? std::optional<float>(0.045f) : std::nullopt;
+    });
+    return cells.boxes<Bounds>();
 }
 
 Float3 waterNormal(float progress, float lane)

@@ -8,12 +8,11 @@
 #include "kit/image/ImageDecoder.hpp"
 #include "velmora/world/DazirAssetLoader.hpp"
 #include "velmora/world/DazirCatalogGPU.hpp"
+#include "velmora/world/DazirCellBoxes.hpp"
 #include "velmora/world/DazirFileBytes.hpp"
 #include "velmora/world/DazirSharedResources.hpp"
 
 #include <cmath>
-#include <map>
-#include <tuple>
 
 namespace velmora {
 
@@ -131,39 +130,15 @@ std::vector<std::uint32_t> DazirSharedResources::underwaterIndices(std::span<con
 DazirCameraClearance DazirSharedResources::cameraClearance(std::span<const DazirVertex> vertices,
                                                            std::span<const std::uint32_t> indices)
 {
-    std::map<std::tuple<int, int, int>, DazirCameraClearance::Bounds> cells;
-    for (std::size_t i = 0; i + 2 < indices.size(); i += 3) {
-        if (indices[i] >= vertices.size() || indices[i + 1] >= vertices.size() ||
-            indices[i + 2] >= vertices.size() || !isSolid(vertices[indices[i]])) {
-            continue;
+    // Solid triangles only; floating elements get a wider berth than the ground.
+    DazirCellBoxes cells(0.08f);
+    cells.addMesh(vertices, indices, [](const DazirVertex& first) -> std::optional<float> {
+        if (!isSolid(first)) {
+            return std::nullopt;
         }
-        const kit::Float3 a = vertices[indices[i]].position.xyz();
-        const kit::Float3 b = vertices[indices[i + 1]].position.xyz();
-        const kit::Float3 c = vertices[indices[i + 2]].position.xyz();
-        const kit::Float3 mean = (a + b + c) / 3.0f;
-        const auto cell = std::make_tuple(static_cast<int>(std::floor(mean.x / 0.08f)),
-                                          static_cast<int>(std::floor(mean.y / 0.08f)),
-                                          static_cast<int>(std::floor(mean.z / 0.08f)));
-        const float m = vertices[indices[i]].properties.z > 0 ? 0.1f : 0.035f;
-        const kit::Float3 lower{std::min({a.x, b.x, c.x}) - m, std::min({a.y, b.y, c.y}) - m,
-                                std::min({a.z, b.z, c.z}) - m};
-        const kit::Float3 upper{std::max({a.x, b.x, c.x}) + m, std::max({a.y, b.y, c.y}) + m,
-                                std::max({a.z, b.z, c.z}) + m};
-        auto [entry, fresh] = cells.try_emplace(cell, DazirCameraClearance::Bounds{lower, upper});
-        if (!fresh) {
-            auto& box = entry->second;
-            box.lower = {std::min(box.lower.x, lower.x), std::min(box.lower.y, lower.y),
-                         std::min(box.lower.z, lower.z)};
-            box.upper = {std::max(box.upper.x, upper.x), std::max(box.upper.y, upper.y),
-                         std::max(box.upper.z, upper.z)};
-        }
-    }
-    std::vector<DazirCameraClearance::Bounds> boxes;
-    boxes.reserve(cells.size());
-    for (const auto& [cell, box] : cells) {
-        boxes.push_back(box);
-    }
-    DazirCameraClearance clearance(std::move(boxes));
+        return first.properties.z > 0 ? 0.1f : 0.035f;
+    });
+    DazirCameraClearance clearance(cells.boxes<DazirCameraClearance::Bounds>());
     clearance.updateObstacleRadius();
     return clearance;
 }

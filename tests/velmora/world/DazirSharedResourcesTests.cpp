@@ -388,3 +388,25 @@ TEST_F(Registry, TwoGroupsHoldTwoIndependentSets)
     EXPECT_FALSE(registry->cached(*other));
     EXPECT_TRUE(registry->cached(*group));
 }
+
+TEST(SharedResourcesBuild, ObstacleBoxesMergeSolidTrianglesPerCellWithAWiderBerthForFloatingParts)
+{
+    std::vector<velmora::DazirVertex> vertices = {vertex({1.00f, 0, 0}, 2),     vertex({1.01f, 0, 0}, 2),
+                                                  vertex({1.00f, 0.01f, 0}, 2), vertex({1.02f, 0.01f, 0}, 2),
+                                                  vertex({0, 0, 1.2f}, 4),      vertex({0, 0.01f, 1.2f}, 4),
+                                                  vertex({0.01f, 0, 1.2f}, 4),  vertex({0.5f, 0.5f, 0}, 0)};
+    vertices[4].properties.z = 1; // a floating element
+    const std::vector<std::uint32_t> indices = {0, 1, 2, 1, 3, 2, 4, 5, 6, 7, 7, 7};
+    const auto clearance = DazirSharedResources::cameraClearance(vertices, indices);
+    ASSERT_EQ(clearance.obstacles().size(), 2u)
+        << "two ground triangles in one cell merge; water is no obstacle";
+    for (const auto& box : clearance.obstacles()) {
+        if (box.upper.z > 1) {
+            EXPECT_NEAR(box.lower.z, 1.1f, 1e-6) << "floating: 0.1 of room";
+        } else {
+            EXPECT_NEAR(box.upper.x, 1.055f, 1e-6) << "ground: 0.035 of room around the merged box";
+            EXPECT_NEAR(box.lower.x, 0.965f, 1e-6);
+        }
+    }
+    EXPECT_GT(clearance.obstacleRadius(), 1.2f);
+}
