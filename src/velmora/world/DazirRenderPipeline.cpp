@@ -37,6 +37,7 @@ std::shared_ptr<kit::RenderPipelineState> DazirRenderPipeline::make(kit::Device&
     }
     descriptor.depthAttachmentPixelFormat = depth;
     descriptor.sampleCount = samples;
+    descriptor.alphaToCoverageEnabled = alphaToCoverage;
     descriptor.label = vertex + "/" + fragment.value_or("depth");
     return device.makeRenderPipelineState(descriptor);
 }

@@ -26,6 +26,7 @@ struct DazirRenderPipeline {
     std::vector<Attachment> attachments;
     kit::PixelFormat depth = kit::PixelFormat::invalid;
     std::uint32_t samples = 1;
+    bool alphaToCoverage = false;
 
     // Throws kit::GpuError naming a function the library lacks, or the platform's error.
     std::shared_ptr<kit::RenderPipelineState> make(kit::Device& device,

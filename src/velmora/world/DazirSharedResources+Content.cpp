@@ -11,6 +11,7 @@
 #include "velmora/world/DazirCellBoxes.hpp"
 #include "velmora/world/DazirFileBytes.hpp"
 #include "velmora/world/DazirSharedResources.hpp"
+#include "velmora/world/DazirSceneTargets.hpp"
 
 #include <cmath>
 
@@ -158,9 +159,10 @@ DazirSharedResources::Environment DazirSharedResources::Environment::process()
     environment.resourceURL = [loader](std::string_view name, std::string_view extension) {
         return loader->resourceURL(name, extension);
     };
-    // Mesa's drivers, llvmpipe included, offer four samples for the half-float colour and float depth
-    // targets the scene uses.
-    environment.supportsFourSamples = [](kit::Device&) { return true; };
+    // The set's pipelines must match the scene targets' sample count, so both ask the device the same way.
+    environment.supportsFourSamples = [](kit::Device& device) {
+        return DazirSceneTargets::sampleCount(device) == 4;
+    };
     environment.log = [](const std::string& line) {
         static const kit::Log log("Velmora", "resources");
         log.notice(line);

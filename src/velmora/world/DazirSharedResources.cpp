@@ -2,6 +2,7 @@
 
 #include "kit/gpu/Buffer.hpp"
 #include "kit/gpu/Device.hpp"
+#include "kit/foundation/Log.hpp"
 #include "kit/gpu/GpuError.hpp"
 #include "kit/gpu/ShaderLibrary.hpp"
 #include "velmora/world/DazirCatalogFrame.hpp"
@@ -10,6 +11,7 @@
 #include "velmora/world/DazirCosmosGPU.hpp"
 #include "velmora/world/DazirRecordCapacity.hpp"
 #include "velmora/world/DazirRenderPipeline.hpp"
+#include "velmora/world/DazirRendererError.hpp"
 #include "velmora/world/DazirWaterMesh.hpp"
 #include "velmora/world/IslandVolcanoGPU.hpp"
 #include "velmora/world/IslandVolcanoGeometry.hpp"
@@ -22,9 +24,12 @@ namespace {
 using P = DazirRenderPipeline;
 using kit::PixelFormat;
 
+// The views show the renderer's own text for this; the log keeps which object it was.
 [[noreturn]] void missingResources(const std::string& what)
 {
-    throw kit::GpuError("The ocean's graphics resources could not be allocated: " + what);
+    static const kit::Log log("Velmora", "resources");
+    log.error("The ocean's graphics resources could not be allocated: " + what);
+    throw DazirRendererError(DazirRendererError::Kind::resources);
 }
 
 template <typename T>

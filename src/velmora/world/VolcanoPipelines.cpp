@@ -13,8 +13,9 @@ VolcanoPipelines::VolcanoPipelines(kit::Device& device, const kit::ShaderLibrary
     // With several samples the pool's soft edge is resolved against the terrain by coverage; a single-sample
     // scene blends it instead.
     const auto solidColour = samples >= 2 ? P::opaque(scene) : P::alphaBlended(scene);
-    solid = P{"volcanoVertex", "volcanoFragment", {solidColour, P::opaque(scene)}, depth, samples}.make(
-        device, library);
+    P solidPipeline{"volcanoVertex", "volcanoFragment", {solidColour, P::opaque(scene)}, depth, samples};
+    solidPipeline.alphaToCoverage = samples >= 2;
+    solid = solidPipeline.make(device, library);
     smoke = P{"volcanoSmokeVertex",
               "volcanoSmokeFragment",
               {P::premultiplied(scene), P::masked(P::opaque(scene))},
