@@ -174,8 +174,8 @@ QStringList FreedesktopNotificationCenter::actionsFor(const NotificationRequest&
 
 void FreedesktopNotificationCenter::show(const NotificationRequest& request)
 {
-    QVariantMap hints{{QStringLiteral("sound-name"), QStringLiteral("message-new-instant")},
-                      {QStringLiteral("category"), QString::fromStdString(request.categoryIdentifier)}};
+    // The desktop's own sound for a new message, as the default sound of a notification.
+    QVariantMap hints{{QStringLiteral("sound-name"), QStringLiteral("message-new-instant")}};
     auto call = QDBusMessage::createMethodCall(service, path, interface, QStringLiteral("Notify"));
     call << applicationName_ << uint(0) << QString() << QString::fromStdString(request.title)
          << QString::fromStdString(request.body) << actionsFor(request) << hints << int(-1);
