@@ -1,6 +1,8 @@
 // A client window for the workspace tests under Xvfb, with the properties its arguments ask for:
 //   class=Instance,Class   gtk=org.example.App   pid=self|none|text   (each optional)
 // It adds itself to the root's _NET_CLIENT_LIST, maps, prints "ready <window>" and waits to be killed.
+#include "helpers/XcbAtom.hpp"
+
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -11,17 +13,7 @@
 #include <string>
 #include <unistd.h>
 
-namespace {
-
-xcb_atom_t atom(xcb_connection_t* c, const char* name)
-{
-    auto* reply = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::strlen(name), name), nullptr);
-    const xcb_atom_t value = reply != nullptr ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-    std::free(reply);
-    return value;
-}
-
-} // namespace
+using sorelle_test::atom;
 
 int main(int argc, char** argv)
 {

@@ -1,6 +1,8 @@
 // A stand-in EWMH window manager for the workspace tests under Xvfb: it announces itself on the root
 // (_NET_SUPPORTING_WM_CHECK), makes the window a _NET_ACTIVE_WINDOW request names the active one, and
 // marks the window a WM_CHANGE_STATE request iconifies with WM_STATE Iconic. Prints "ready" once set up.
+#include "helpers/XcbAtom.hpp"
+
 #include <xcb/xcb.h>
 
 #include <cstdint>
@@ -8,17 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace {
-
-xcb_atom_t atom(xcb_connection_t* c, const char* name)
-{
-    auto* reply = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::strlen(name), name), nullptr);
-    const xcb_atom_t value = reply != nullptr ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-    std::free(reply);
-    return value;
-}
-
-} // namespace
+using sorelle_test::atom;
 
 int main()
 {

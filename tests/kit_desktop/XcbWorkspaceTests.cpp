@@ -2,6 +2,7 @@
 // processes of their own: naming by desktop file ID, process and entry name; the activation event;
 // iconifying with and without a window manager; malformed properties of other clients.
 #include "helpers/PrivateXServer.hpp"
+#include "helpers/XcbAtom.hpp"
 #include "kit/desktop/xcb/XcbWorkspace.hpp"
 #include "kit_foundation/TemporaryFolder.hpp"
 
@@ -114,12 +115,7 @@ TEST_F(XcbWorkspaceTest, HidingIconifiesEveryWindowOfTheProcessOnlyUnderAWindowM
 
     // Read WM_STATE as the window manager set it.
     xcb_connection_t* c = xcb_connect(server.display().c_str(), nullptr);
-    auto atom = [&](const char* name) {
-        auto* reply = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::strlen(name), name), nullptr);
-        const auto value = reply->atom;
-        std::free(reply);
-        return value;
-    };
+    auto atom = [&](const char* name) { return sorelle_test::atom(c, name); };
     const auto wmState = atom("WM_STATE");
     auto iconic = [&](unsigned window) {
         auto* reply =
