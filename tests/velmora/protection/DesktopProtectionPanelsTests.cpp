@@ -4,6 +4,7 @@
 #include "kit/desktop/HeadlessBackend.hpp"
 #include "velmora/KitHarness.hpp"
 #include "velmora/protection/DesktopProtectionPanels.hpp"
+#include "velmora/protection/FocusProtectionAssembly.hpp"
 #include "velmora/protection/ProtectionDoubles.hpp"
 #include "velmora/protection/ProtectionOverlayView.hpp"
 
@@ -75,6 +76,31 @@ TEST(DesktopProtectionPanels, PanelOneOpensOnThePointersScreenAndEscLiftsTheRest
     EXPECT_EQ(application.registry().byNumber(panels->windowNumbers()[0])->frame(), left);
     protection->stop();
     EXPECT_TRUE(panels->windowNumbers().empty());
+}
+
+TEST(FocusProtectionAssembly, TheProgramsPiecesShowARestWhoseExitButtonEndsIt)
+{
+    kit_harness::Language chinese("zh_CN.UTF-8");
+    kit::Application application(
+        std::make_unique<kit::HeadlessBackend>(std::vector<kit::Rect>{{0, 0, 1280, 800}}));
+    kit::ManualClock clock{kit::Date{700'000'000}, 1};
+    auto assembly = velmora::FocusProtectionAssembly::make(
+        application, std::make_shared<kit::ScriptedWorkspace>(), [] { return std::nullopt; }, clock);
+    int exits = 0;
+    assembly.controller->onEmergencyExit = [&] { ++exits; };
+    velmora::FocusProtectionRules rules;
+    rules.automaticFullScreenRest = true;
+    assembly.controller->configure(rules);
+    assembly.controller->update(FocusProtectionPhase::resting, "rest:R", {});
+    kit::Window* panel = application.registry().byIdentifier("velmora.protection.1");
+    ASSERT_NE(panel, nullptr);
+    panel->host().update();
+    const auto exit = panel->host().find(kit::ViewQuery::byIdentifier("protectionEmergencyExit"));
+    ASSERT_TRUE(exit);
+    panel->host().pointerPressed(exit->frame.center());
+    panel->host().pointerReleased(exit->frame.center());
+    EXPECT_EQ(exits, 1);
+    EXPECT_EQ(application.registry().byIdentifier("velmora.protection.1"), nullptr);
 }
 
 } // namespace
