@@ -8,10 +8,13 @@
 #include "kit/desktop/qt/QtSystemEvents.hpp"
 #include "kit/foundation/Log.hpp"
 #include "kit/foundation/MainQueue.hpp"
+#include "kit/notify/qt/FreedesktopNotificationCenter.hpp"
 #include "velmora/app/AppModel.hpp"
+#include "velmora/protection/ReturnNotificationService.hpp"
 #include "velmora/shell/MainWindowScene.hpp"
 
 #include <QCoreApplication>
+#include <QDBusConnection>
 #include <QEvent>
 #include <QMetaObject>
 #include <QObject>
@@ -109,6 +112,12 @@ int main(int argc, char** argv)
     velmora::AppModel::Environment environment;
     environment.systemEvents = events;
     environment.subsystems.sound = kit::SoundTheme::desktop();
+    // Return notifications through the desktop's notification service on the session bus.
+    auto notifications = velmora::ReturnNotificationService::make(
+        std::make_shared<kit::FreedesktopNotificationCenter>(QDBusConnection::sessionBus(),
+                                                             kit::SystemUptimeClock::shared(), "Sorelle"),
+        kit::SystemWallClock::shared());
+    environment.subsystems.notifications = notifications;
     environment.startTimer = [&application](double interval, double, std::function<void()> tick) {
         application.schedule(interval, true, std::move(tick));
     };
@@ -129,7 +138,8 @@ int main(int argc, char** argv)
     }
 
     application.setDesktopSettings(kit::makeQtPortalSettings());
-    velmora::MainWindowScene::open(application);
+    kit::Window& mainWindow = velmora::MainWindowScene::open(application);
+    notifications->onOpenApp = [&mainWindow] { mainWindow.show(); };
     const int code = application.run();
     QCoreApplication::instance()->removeEventFilter(&gate);
     return code;

@@ -3,6 +3,7 @@
 // sleep delay is let go).
 #include "kit/desktop/qt/DBusSystemEvents.hpp"
 #include "kit/desktop/qt/QtSystemEvents.hpp"
+#include "helpers/PrivateBusDaemon.hpp"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -14,17 +15,12 @@
 #include <QThread>
 
 #include <chrono>
-#include <csignal>
 #include <gtest/gtest.h>
 #include <memory>
 #include <mutex>
 #include <poll.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -57,50 +53,7 @@ class FakeLogin1 : public QObject {
     }
 };
 
-/// A private dbus-daemon for the length of a test.
-class BusDaemon {
-  public:
-    BusDaemon()
-    {
-        int out[2];
-        if (::pipe(out) != 0) {
-            return;
-        }
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        posix_spawn_file_actions_addclose(&actions, out[0]);
-        char program[] = "dbus-daemon";
-        char session[] = "--session";
-        char print[] = "--print-address=1";
-        char nofork[] = "--nofork";
-        char* argv[] = {program, session, print, nofork, nullptr};
-        if (posix_spawnp(&pid_, program, &actions, nullptr, argv, environ) != 0) {
-            pid_ = -1;
-        }
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(out[1]);
-        std::string line;
-        char byte = 0;
-        while (pid_ > 0 && ::read(out[0], &byte, 1) == 1 && byte != '\n') {
-            line.push_back(byte);
-        }
-        ::close(out[0]);
-        address_ = QString::fromStdString(line);
-    }
-    ~BusDaemon()
-    {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            ::waitpid(pid_, nullptr, 0);
-        }
-    }
-    const QString& address() const { return address_; }
-
-  private:
-    pid_t pid_ = -1;
-    QString address_;
-};
+using BusDaemon = sorelle_test::PrivateBusDaemon;
 
 template <class Predicate> bool processUntil(Predicate done)
 {

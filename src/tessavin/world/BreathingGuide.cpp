@@ -22,10 +22,10 @@ BreathingState state(double elapsed, double inhale, double exhale)
     const double position = std::fmod(t, in + out);
     if (position < in) {
         const double progress = std::clamp(position / in, 0.0, 1.0);
-        return {BreathingState::Phase::inhale, (1 - std::cos(std::numbers::pi * progress)) / 2, progress};
+        return {BreathingPhase::inhale, (1 - std::cos(std::numbers::pi * progress)) / 2, progress};
     }
     const double progress = std::clamp((position - in) / out, 0.0, 1.0);
-    return {BreathingState::Phase::exhale, (1 + std::cos(std::numbers::pi * progress)) / 2, progress};
+    return {BreathingPhase::exhale, (1 + std::cos(std::numbers::pi * progress)) / 2, progress};
 }
 
 } // namespace tessavin::BreathingGuide

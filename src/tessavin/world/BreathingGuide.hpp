@@ -4,10 +4,11 @@ namespace tessavin {
 
 /// One moment of the guided breath: which half of the cycle, how far the chest is filled (0 … 1) and how far
 /// the current half has run (0 … 1).
-struct BreathingState {
-    enum class Phase { inhale, exhale };
+/// The half of the breath: breathing in (the expansion rises 0 → 1) or out (it falls 1 → 0).
+enum class BreathingPhase { inhale, exhale };
 
-    Phase phase = Phase::inhale;
+struct BreathingState {
+    BreathingPhase phase = BreathingPhase::inhale;
     double expansion = 0;
     double phaseProgress = 0;
 

@@ -1,6 +1,12 @@
 #pragma once
 
 #include "velmora/app/FocusProtectionRules.hpp"
+#include "velmora/protection/FocusProtectionPhase.hpp"
+#include "velmora/protection/ProtectionPresentationValues.hpp"
+#include "velmora/protection/RestGuidance.hpp"
+
+#include <optional>
+#include <string>
 
 namespace velmora {
 
@@ -12,6 +18,15 @@ class FocusProtection {
 
     virtual void configure(const FocusProtectionRules& /*rules*/) {}
     virtual void stop() {}
+    /// Every second and after every change: the phase, the protected stretch's scope ("work:…", "rest:…")
+    /// and what the panels show; then always setRestPresentation.
+    virtual void update(FocusProtectionPhase /*phase*/, const std::optional<std::string>& /*scope*/,
+                        const ProtectionPresentationValues& /*values*/)
+    {
+    }
+    virtual void setRestPresentation(RestGuidance /*guidance*/, const std::string& /*choice*/, bool /*showsTimer*/) {}
+    /// Brings back the application that was in front when the rest panels opened (after a postponed rest).
+    virtual void returnToApplicationBeforeRest() {}
 };
 
 } // namespace velmora

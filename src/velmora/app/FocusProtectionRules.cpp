@@ -66,6 +66,14 @@ bool startsWithOtherScheme(std::string_view text)
     return !isPort;
 }
 
+/// The authority (up to the first "/", "?" or "#") carries a user or password: "a@b.com" names a mailbox,
+/// not the website b.com.
+bool namesAUser(std::string_view text)
+{
+    const auto authority = text.substr(0, text.find_first_of("/?#"));
+    return authority.find('@') != std::string_view::npos;
+}
+
 } // namespace
 
 std::optional<std::string> FocusProtectionRules::normalizeDomain(std::string_view text)
@@ -75,7 +83,7 @@ std::optional<std::string> FocusProtectionRules::normalizeDomain(std::string_vie
         entry.erase(0, 2);
     }
     if (entry.find("://") == std::string::npos) {
-        if (startsWithOtherScheme(entry)) {
+        if (startsWithOtherScheme(entry) || namesAUser(entry)) {
             return std::nullopt;
         }
         entry = "https://" + entry;

@@ -33,6 +33,22 @@ struct FocusProtectionRules {
     /// Both lists normalised and sorted, as they are saved.
     FocusProtectionRules normalized() const;
 
+    /// Whether a page on `host` is blocked: the normalised host is a blocked entry or a subdomain of one
+    /// at any depth ("video.com" blocks "m.video.com", not "myvideo.com").
+    bool blocks(std::string_view host) const;
+    /// The screens a rest panel covers, from screens in order of preference: every one with the cover-all
+    /// switch, the first with automatic full-screen rest alone, else none.
+    template <class Screen> std::vector<Screen> restScreens(const std::vector<Screen>& screens) const
+    {
+        if (coverAllScreensDuringRest) {
+            return screens;
+        }
+        if (automaticFullScreenRest && !screens.empty()) {
+            return {screens.front()};
+        }
+        return {};
+    }
+
     friend bool operator==(const FocusProtectionRules&, const FocusProtectionRules&) = default;
 };
 

@@ -11,6 +11,8 @@ class ReturnNotifications {
     /// The answer to a user's request to turn notifications on. A request overtaken by a later switch
     /// (another request or a turn-off) is `superseded`: its answer no longer speaks for the user.
     enum class PermissionAnswer { granted, denied, superseded };
+    /// What a return notification calls the user back for.
+    enum class Kind { workEnded, restEnded, stillPaused };
 
     virtual ~ReturnNotifications() = default;
 
@@ -24,6 +26,12 @@ class ReturnNotifications {
     /// Turns the notifications off at once: overtakes any pending request, removes every pending and
     /// delivered return notification.
     virtual void disable() {}
+    /// Plans the kind's notification `after` seconds from now, replacing its earlier one.
+    virtual void schedule(Kind /*kind*/, double /*after*/) {}
+    /// Removes the kind's pending request and its shown notifications.
+    virtual void withdraw(Kind /*kind*/) {}
+    /// Removes every pending and shown return notification.
+    virtual void cancelAll() {}
 };
 
 } // namespace velmora

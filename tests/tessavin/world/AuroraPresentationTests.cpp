@@ -105,11 +105,11 @@ TEST(AuroraPresentation, BreathFlattensInTheWorkLook)
 
 TEST(BreathingGuide, FollowsTheCycle)
 {
-    EXPECT_EQ(BreathingGuide::state(0, 4, 6), (BreathingState{BreathingState::Phase::inhale, 0, 0}));
+    EXPECT_EQ(BreathingGuide::state(0, 4, 6), (BreathingState{BreathingPhase::inhale, 0, 0}));
     const auto mid = BreathingGuide::state(2, 4, 6);
     EXPECT_NEAR(mid.expansion, 0.5, 1e-12);
     const auto top = BreathingGuide::state(4, 4, 6);
-    EXPECT_EQ(top.phase, BreathingState::Phase::exhale);
+    EXPECT_EQ(top.phase, BreathingPhase::exhale);
     EXPECT_NEAR(top.expansion, 1, 1e-12);
     EXPECT_NEAR(BreathingGuide::state(7, 4, 6).expansion, 0.5, 1e-12);
     EXPECT_EQ(BreathingGuide::state(12, 4, 6), BreathingGuide::state(2, 4, 6));
@@ -117,6 +117,10 @@ TEST(BreathingGuide, FollowsTheCycle)
     EXPECT_EQ(BreathingGuide::state(nan, 4, 6), BreathingGuide::state(0, 4, 6));
     EXPECT_EQ(BreathingGuide::state(3, nan, nan), BreathingGuide::state(3, 4, 6));
     EXPECT_EQ(BreathingGuide::state(30, 0.1, 99), BreathingGuide::state(30, 1, 20));
+    EXPECT_EQ(BreathingGuide::state(1.5, 4, -3), BreathingGuide::state(1.5, 4, 1));
+    EXPECT_EQ(BreathingGuide::state(19.5, 1, 20).phase, BreathingPhase::exhale);
+    EXPECT_EQ(BreathingGuide::state(0.999, 1, 20).phase, BreathingPhase::inhale);
+    EXPECT_EQ(BreathingGuide::state(INFINITY, 4, 6), BreathingGuide::state(0, 4, 6));
 
     // The halo follows the breath, and reduced motion holds it at the middle.
     EXPECT_EQ(CosmicHalo::frame(4, 4, 6, false), CosmicHalo::frame(1.0, false));

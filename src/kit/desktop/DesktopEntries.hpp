@@ -1,0 +1,38 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kit {
+
+/// The installed applications' desktop entries, as far as the workspace needs them: the file ID, the
+/// name to show and the window class the application declares.
+class DesktopEntries {
+  public:
+    struct Entry {
+        std::string fileID; ///< "org.gnome.Maps.desktop"
+        std::string name;
+        std::string startupWMClass;
+    };
+
+    /// Reads `<folder>/applications/*.desktop` for each folder, earlier folders winning; unreadable,
+    /// oversized or malformed files are skipped.
+    static DesktopEntries load(const std::vector<std::filesystem::path>& dataFolders);
+    /// $XDG_DATA_HOME (default ~/.local/share), then $XDG_DATA_DIRS (default /usr/local/share:/usr/share).
+    static std::vector<std::filesystem::path> standardDataFolders();
+    /// The entry's fields from a file's text; none when it has no [Desktop Entry] group.
+    static std::optional<Entry> parse(std::string fileID, std::string_view text);
+
+    const Entry* byFileID(std::string_view fileID) const;
+    /// The entry whose StartupWMClass or file name (without ".desktop") matches one of the window's class
+    /// names, letter case ignored.
+    const Entry* byWindowClass(std::string_view instance, std::string_view windowClass) const;
+
+  private:
+    std::vector<Entry> entries_;
+};
+
+} // namespace kit

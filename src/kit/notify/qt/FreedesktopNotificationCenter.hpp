@@ -1,0 +1,65 @@
+#pragma once
+
+#include "kit/notify/NotificationCenter.hpp"
+#include "kit/notify/PendingNotifications.hpp"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <map>
+
+namespace kit {
+
+class UptimeClock;
+
+/// Notifications through the desktop's org.freedesktop.Notifications service. The service shows at once
+/// and keeps no schedule, so the waiting requests and their timer are ours; shown ones are remembered by
+/// the id the service gave them, for withdrawing and for matching the user's answers. Signals count only
+/// when they come from the service that showed that id. Notifications of an earlier run cannot be listed.
+class FreedesktopNotificationCenter final : public QObject, public NotificationCenter {
+    Q_OBJECT
+
+  public:
+    FreedesktopNotificationCenter(QDBusConnection bus, const UptimeClock& clock, QString applicationName);
+    ~FreedesktopNotificationCenter() override;
+
+    void authorization(std::function<void(NotificationAuthorization)> done) override;
+    void requestAuthorization(std::function<void(bool, ErrorText)> done) override;
+    void setCategory(NotificationCategory category) override;
+    void add(NotificationRequest request, std::function<void(ErrorText)> done) override;
+    void removePending(const std::vector<std::string>& identifiers) override;
+    void pendingIdentifiers(std::function<void(std::vector<std::string>)> done) override;
+    void removeDelivered(const std::vector<std::string>& identifiers) override;
+    void deliveredIdentifiers(std::function<void(std::vector<std::string>)> done) override;
+
+  private Q_SLOTS:
+    void actionInvoked(uint id, const QString& action, const QDBusMessage& message);
+    void notificationClosed(uint id, uint reason, const QDBusMessage& message);
+
+  private:
+    struct Shown {
+        std::string identifier;
+        QString sender; ///< the unique bus name of the service that showed it
+    };
+
+    void serverInformation(std::function<void(ErrorText)> done);
+    void later(std::function<void()> answer);
+    void rearmTimer();
+    void showDue();
+    void show(const NotificationRequest& request);
+    QStringList actionsFor(const NotificationRequest& request) const;
+    const Shown* shownBy(uint id, const QDBusMessage& message) const;
+
+    QDBusConnection bus_;
+    const UptimeClock& clock_;
+    QString applicationName_;
+    std::optional<NotificationCategory> category_;
+    PendingNotifications pending_;
+    std::map<uint, Shown> shown_;
+    QTimer timer_;
+};
+
+} // namespace kit

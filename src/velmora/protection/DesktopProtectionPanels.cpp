@@ -1,0 +1,131 @@
+#include "velmora/protection/DesktopProtectionPanels.hpp"
+
+#include "kit/desktop/Application.hpp"
+#include "kit/ui/Stack.hpp"
+#include "velmora/l10n/L10n.hpp"
+
+#include <algorithm>
+#include <string>
+
+namespace velmora {
+namespace {
+
+const kit::Color panelGround = kit::Color::rgb(0.025, 0.06, 0.08);
+
+std::string panelTitle(ProtectionPresentation::Kind kind, int number)
+{
+    return L10n::format("Sorelle · {0} · 屏幕 {1}",
+                        L10n::text(kind == ProtectionPresentation::Kind::rest ? "休息保护" : "专注保护"),
+                        number);
+}
+
+std::string accessibilityIdentifier(ProtectionPresentation::Kind kind, int number)
+{
+    return std::string("velmora.protection.") +
+           (kind == ProtectionPresentation::Kind::rest ? "rest" : "work") + ".screen-" +
+           std::to_string(number);
+}
+
+} // namespace
+
+DesktopProtectionPanels::DesktopProtectionPanels(kit::Application& application,
+                                                 std::function<std::optional<kit::Point>()> pointer)
+    : application_(application), pointer_(std::move(pointer))
+{
+}
+
+DesktopProtectionPanels::~DesktopProtectionPanels()
+{
+    close();
+}
+
+void DesktopProtectionPanels::setContent(Content content, kit::Signal<>* changes)
+{
+    content_ = std::move(content);
+    changes_ = changes;
+}
+
+std::vector<kit::Rect> DesktopProtectionPanels::orderedScreens() const
+{
+    const auto screens = application_.backend().screens();
+    if (screens.empty()) {
+        return {};
+    }
+    const auto pointer = pointer_ ? pointer_() : std::nullopt;
+    auto preferred = screens.begin(); // the main screen when the pointer is on none
+    if (pointer) {
+        const auto holding = std::find_if(screens.begin(), screens.end(),
+                                          [&](const kit::Rect& screen) { return screen.contains(*pointer); });
+        if (holding != screens.end()) {
+            preferred = holding;
+        }
+    }
+    std::vector<kit::Rect> ordered{*preferred};
+    for (auto it = screens.begin(); it != screens.end(); ++it) {
+        if (it != preferred) {
+            ordered.push_back(*it);
+        }
+    }
+    return ordered;
+}
+
+void DesktopProtectionPanels::open(const std::vector<kit::Rect>& screens, ProtectionPresentation::Kind kind)
+{
+    for (const auto& screen : screens) {
+        const int number = static_cast<int>(numbers_.size()) + 1;
+        kit::WindowDescriptor descriptor;
+        descriptor.identifier = "velmora.protection." + std::to_string(number);
+        descriptor.title = panelTitle(kind, number);
+        descriptor.kind = kit::WindowKind::panel;
+        descriptor.level = kit::WindowLevel::screenSaver;
+        descriptor.contentSize = screen.size();
+        descriptor.origin = kit::Point{screen.x, screen.y};
+        descriptor.background = panelGround;
+        auto content = content_;
+        kit::Window& window = application_.makeWindow(descriptor, [content, number, kind] {
+            return (content ? content(number, kind) : kit::EmptyView())
+                .accessibilityIdentifier(accessibilityIdentifier(kind, number));
+        });
+        window.setFrame(screen);
+        if (changes_ != nullptr) {
+            window.host().invalidateOn(*changes_);
+        }
+        numbers_.push_back(window.number());
+    }
+}
+
+void DesktopProtectionPanels::bringForward()
+{
+    // The last first, so panel 1 ends on top with the keyboard.
+    for (auto it = numbers_.rbegin(); it != numbers_.rend(); ++it) {
+        if (auto* window = application_.registry().byNumber(*it)) {
+            window->show();
+        }
+    }
+}
+
+void DesktopProtectionPanels::close()
+{
+    for (int number : std::exchange(numbers_, {})) {
+        application_.closeWindow(number);
+    }
+}
+
+bool DesktopProtectionPanels::anyVisible() const
+{
+    return std::any_of(numbers_.begin(), numbers_.end(), [this](int number) {
+        const auto* window = application_.registry().byNumber(number);
+        return window != nullptr && window->isVisible();
+    });
+}
+
+bool DesktopProtectionPanels::firstVisibleUncovered() const
+{
+    if (numbers_.empty()) {
+        return false;
+    }
+    const auto* window = application_.registry().byNumber(numbers_.front());
+    return window != nullptr && window->isVisible();
+}
+
+} // namespace velmora

@@ -1,0 +1,63 @@
+#include "velmora/protection/FocusProtectionAssembly.hpp"
+
+#include "kit/desktop/Application.hpp"
+#include "kit/desktop/Workspace.hpp"
+#include "kit/foundation/MainQueue.hpp"
+#include "kit/foundation/SerialQueue.hpp"
+#include "velmora/protection/DesktopProtectionPanels.hpp"
+#include "velmora/protection/ProtectionOverlayView.hpp"
+#include "velmora/protection/WorkspaceBrowserDomainReader.hpp"
+
+namespace velmora {
+
+FocusProtectionAssembly FocusProtectionAssembly::make(kit::Application& application,
+                                                      std::shared_ptr<kit::Workspace> workspace,
+                                                      std::function<std::optional<kit::Point>()> pointer,
+                                                      const kit::WallClock& clock)
+{
+    FocusProtectionAssembly assembly;
+    assembly.browserQueue = std::make_shared<kit::SerialQueue>("org.sorelle.velmora.browser-domain-check");
+    auto panels = std::make_shared<DesktopProtectionPanels>(application, std::move(pointer));
+    ProtectionRunLoop runLoop{
+        [queue = assembly.browserQueue](ProtectionRunLoop::Job job) { queue->async(std::move(job)); },
+        [](ProtectionRunLoop::Job job) { kit::MainQueue::shared().post(std::move(job)); },
+        [&application](double seconds, ProtectionRunLoop::Job fire) {
+            const auto timer = application.schedule(seconds, true, std::move(fire));
+            return std::function<void()>([&application, timer] { application.cancel(timer); });
+        }};
+    auto reader = std::make_shared<WorkspaceBrowserDomainReader>(*workspace);
+    assembly.controller =
+        FocusProtectionController::make({workspace, reader, panels, std::move(runLoop)}, clock);
+    std::weak_ptr<FocusProtectionController> weak = assembly.controller;
+    panels->setContent(
+        [weak, &clock](int number, ProtectionPresentation::Kind kind) -> kit::View {
+            auto controller = weak.lock();
+            if (!controller) {
+                return kit::View();
+            }
+            ProtectionOverlayView view;
+            view.presentation = &controller->presentation();
+            view.showsDazir = number == 1 && kind == ProtectionPresentation::Kind::rest;
+            const auto act = [weak](void (FocusProtectionController::*action)()) {
+                return [weak, action] {
+                    if (auto self = weak.lock()) {
+                        ((*self).*action)();
+                    }
+                };
+            };
+            view.onReturn = act(&FocusProtectionController::returnToTask);
+            view.onExit = act(&FocusProtectionController::emergencyExit);
+            view.onPostpone = act(&FocusProtectionController::postponeRest);
+            view.onSaveNextStep = [weak](const std::string& text) {
+                if (auto self = weak.lock()) {
+                    self->saveNextStep(text);
+                }
+            };
+            view.now = [&clock] { return clock.now(); };
+            return view.body();
+        },
+        &assembly.controller->presentation().changed);
+    return assembly;
+}
+
+} // namespace velmora

@@ -1,0 +1,87 @@
+#pragma once
+
+// A helper process for tests whose standard output is read line by line; stopped (SIGTERM, then
+// reaped) when it goes away.
+#include <csignal>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace sorelle_test {
+
+/// A child process whose standard output is read line by line.
+class ChildWithOutput {
+  public:
+    ChildWithOutput(const std::string& program, const std::vector<std::string>& arguments,
+                    const std::vector<std::string>& extraEnvironment = {})
+    {
+        int out[2];
+        if (::pipe(out) != 0) {
+            return;
+        }
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        std::vector<std::string> words{program};
+        words.insert(words.end(), arguments.begin(), arguments.end());
+        std::vector<char*> argv;
+        for (auto& word : words) {
+            argv.push_back(word.data());
+        }
+        argv.push_back(nullptr);
+        std::vector<std::string> environment = extraEnvironment;
+        for (char** entry = environ; *entry != nullptr; ++entry) {
+            environment.emplace_back(*entry);
+        }
+        std::vector<char*> envp;
+        for (auto& entry : environment) {
+            envp.push_back(entry.data());
+        }
+        envp.push_back(nullptr);
+        if (posix_spawnp(&pid_, program.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) {
+            pid_ = -1;
+        }
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(out[1]);
+        out_ = out[0];
+    }
+    ChildWithOutput(const ChildWithOutput&) = delete;
+    ChildWithOutput& operator=(const ChildWithOutput&) = delete;
+    ~ChildWithOutput()
+    {
+        stop();
+        if (out_ >= 0) {
+            ::close(out_);
+        }
+    }
+    /// The next line of output, empty at the end.
+    std::string readLine()
+    {
+        std::string line;
+        char byte = 0;
+        while (pid_ > 0 && ::read(out_, &byte, 1) == 1 && byte != '\n') {
+            line.push_back(byte);
+        }
+        return line;
+    }
+    void stop()
+    {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            ::waitpid(pid_, nullptr, 0);
+            pid_ = -1;
+        }
+    }
+    int pid() const { return pid_; }
+
+  private:
+    pid_t pid_ = -1;
+    int out_ = -1;
+};
+
+} // namespace sorelle_test

@@ -1,0 +1,106 @@
+// Rest and distraction panels as windows of a headless desktop with two screens and a pointer the test
+// places, driven by focus protection; Esc pressed in panel 1 lifts the stretch.
+#include "kit/desktop/Application.hpp"
+#include "kit/desktop/HeadlessBackend.hpp"
+#include "velmora/KitHarness.hpp"
+#include "velmora/protection/DesktopProtectionPanels.hpp"
+#include "velmora/protection/FocusProtectionAssembly.hpp"
+#include "velmora/protection/ProtectionDoubles.hpp"
+#include "velmora/protection/ProtectionOverlayView.hpp"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using velmora::FocusProtectionPhase;
+
+TEST(DesktopProtectionPanels, PanelOneOpensOnThePointersScreenAndEscLiftsTheRest)
+{
+    kit_harness::Language chinese("zh_CN.UTF-8");
+    const kit::Rect left{0, 0, 1920, 1080};
+    const kit::Rect right{1920, 0, 2560, 1440};
+    kit::Application application(std::make_unique<kit::HeadlessBackend>(std::vector<kit::Rect>{left, right}));
+    kit::Point pointer{2400, 700};
+    auto panels = std::make_shared<velmora::DesktopProtectionPanels>(application, [&] { return pointer; });
+    kit::ManualClock clock{kit::Date{700'000'000}, 1};
+    protection_test::ManualRunLoop runLoop;
+    auto workspace = std::make_shared<kit::ScriptedWorkspace>();
+    auto protection = velmora::FocusProtectionController::make(
+        {workspace, std::make_shared<protection_test::SetReader>(), panels, runLoop.loop()}, clock);
+    int exits = 0;
+    protection->onEmergencyExit = [&] { ++exits; };
+    panels->setContent(
+        [&](int number, velmora::ProtectionPresentation::Kind) {
+            velmora::ProtectionOverlayView view;
+            view.presentation = &protection->presentation();
+            view.showsDazir = number == 1;
+            view.onReturn = [&] { protection->returnToTask(); };
+            view.onExit = [&] { protection->emergencyExit(); };
+            view.now = [&] { return clock.now(); };
+            return view.body();
+        },
+        &protection->presentation().changed);
+
+    velmora::FocusProtectionRules rules;
+    rules.coverAllScreensDuringRest = true;
+    protection->configure(rules);
+    protection->update(FocusProtectionPhase::resting, "rest:R", {});
+    ASSERT_EQ(panels->windowNumbers().size(), 2u);
+    kit::Window* first = application.registry().byNumber(panels->windowNumbers()[0]);
+    kit::Window* second = application.registry().byNumber(panels->windowNumbers()[1]);
+    EXPECT_EQ(first->frame(), right);
+    EXPECT_EQ(second->frame(), left);
+    EXPECT_EQ(first->identifier(), "velmora.protection.1");
+    EXPECT_EQ(first->title(), "Sorelle · 休息保护 · 屏幕 1");
+    EXPECT_EQ(first->level(), kit::WindowLevel::screenSaver);
+    EXPECT_TRUE(first->isVisible() && second->isVisible());
+    first->host().update();
+    EXPECT_TRUE(first->host().find(kit::ViewQuery::byIdentifier("velmora.protection.rest.screen-1")));
+    EXPECT_TRUE(protection->isShowingRest.get());
+
+    kit::KeyEvent escape(kit::Key::escape);
+    escape.keyCode = 53;
+    first->host().keyPressed(escape);
+    EXPECT_EQ(exits, 1);
+    EXPECT_TRUE(panels->windowNumbers().empty());
+    EXPECT_EQ(application.registry().byNumber(2), nullptr) << "closed, not only hidden";
+    EXPECT_FALSE(protection->isShowingRest.get());
+
+    // Without cover-all, the one rest panel follows the pointer to the other screen.
+    pointer = {100, 100};
+    rules.coverAllScreensDuringRest = false;
+    rules.automaticFullScreenRest = true;
+    protection->configure(rules);
+    protection->update(FocusProtectionPhase::resting, "rest:S", {});
+    ASSERT_EQ(panels->windowNumbers().size(), 1u);
+    EXPECT_EQ(application.registry().byNumber(panels->windowNumbers()[0])->frame(), left);
+    protection->stop();
+    EXPECT_TRUE(panels->windowNumbers().empty());
+}
+
+TEST(FocusProtectionAssembly, TheProgramsPiecesShowARestWhoseExitButtonEndsIt)
+{
+    kit_harness::Language chinese("zh_CN.UTF-8");
+    kit::Application application(
+        std::make_unique<kit::HeadlessBackend>(std::vector<kit::Rect>{{0, 0, 1280, 800}}));
+    kit::ManualClock clock{kit::Date{700'000'000}, 1};
+    auto assembly = velmora::FocusProtectionAssembly::make(
+        application, std::make_shared<kit::ScriptedWorkspace>(), [] { return std::nullopt; }, clock);
+    int exits = 0;
+    assembly.controller->onEmergencyExit = [&] { ++exits; };
+    velmora::FocusProtectionRules rules;
+    rules.automaticFullScreenRest = true;
+    assembly.controller->configure(rules);
+    assembly.controller->update(FocusProtectionPhase::resting, "rest:R", {});
+    kit::Window* panel = application.registry().byIdentifier("velmora.protection.1");
+    ASSERT_NE(panel, nullptr);
+    panel->host().update();
+    const auto exit = panel->host().find(kit::ViewQuery::byIdentifier("protectionEmergencyExit"));
+    ASSERT_TRUE(exit);
+    panel->host().pointerPressed(exit->frame.center());
+    panel->host().pointerReleased(exit->frame.center());
+    EXPECT_EQ(exits, 1);
+    EXPECT_EQ(application.registry().byIdentifier("velmora.protection.1"), nullptr);
+}
+
+} // namespace
