@@ -116,8 +116,10 @@ TEST(MuseTransport, DescribesHowABridgeEndedByItself)
         ASSERT_TRUE(waitFor([&] { return !transport.isRunning(); }, 5)) << item.script;
         EXPECT_EQ(transport.exitDescription(), item.description) << item.script;
         transport.send("discover"); // dropped without a report
-        EXPECT_TRUE(hasState(transport.drain(), "idle")) << item.script;
-        EXPECT_FALSE(transport.drain().issue);
+        // The reader may still be passing on the bridge's last lines after the exit is seen.
+        auto drained = drainUntil(transport, [](const auto& d) { return hasState(d, "idle"); });
+        EXPECT_TRUE(hasState(drained, "idle")) << item.script;
+        EXPECT_FALSE(drained.issue) << item.script;
     }
 }
 
