@@ -11,11 +11,19 @@ class ReturnNotifications {
     /// The answer to a user's request to turn notifications on. A request overtaken by a later switch
     /// (another request or a turn-off) is `superseded`: its answer no longer speaks for the user.
     enum class PermissionAnswer { granted, denied, superseded };
+    /// What a return notification calls the user back for.
+    enum class Kind { workEnded, restEnded, stillPaused };
 
     virtual ~ReturnNotifications() = default;
 
     virtual void restoreEnabledPreference(bool /*enabled*/, std::function<void()> done) { done(); }
+    /// Removes the pending return notifications; with `preservingDue`, those already due stay.
     virtual void cancelPending(bool /*preservingDue*/) {}
+    /// Hands one notification of the kind to the desktop, replacing its earlier one; nothing while
+    /// notifications are off or the delay is not finite; waits at least a second.
+    virtual void schedule(Kind /*kind*/, double /*after*/) {}
+    /// Removes the kind's pending and delivered notifications.
+    virtual void withdraw(Kind /*kind*/) {}
     /// Asks the desktop's notification service; answers later on the main thread.
     virtual void enableFromUserAction(std::function<void(PermissionAnswer)> done)
     {
