@@ -45,7 +45,7 @@ void AppModel::updateWorld(double at)
     const double delta = elapsedSince(lastWorldUptime_, at);
     lastWorldUptime_ = at;
     const auto& record = snapshot.get();
-    const auto cues = WorldLifeCues::collect(record, calendar_);
+    const auto& cues = currentLifeCues();
     const bool awake = isSystemAwake;
     const bool throughout = awakeContinuity_.tick(awake);
     worldDirector_.advance(delta, worldSeenByDirector(), awake, effectiveReducedMotion(),
@@ -57,6 +57,22 @@ void AppModel::updateWorld(double at)
         }
     }
     routeWorldInputs(at);
+}
+
+void AppModel::installWorldObservers()
+{
+    // The cues depend on the record alone; an old record's events without a day key are resolved
+    // through their rounds, so they are worked out once per record, not twice a second.
+    lifeCueSubscription_ =
+        snapshot.subscribe([this](const tessavin::SessionSnapshot&) { lifeCues_.reset(); });
+}
+
+const std::vector<tessavin::WorldLifeCue>& AppModel::currentLifeCues()
+{
+    if (!lifeCues_) {
+        lifeCues_ = WorldLifeCues::collect(snapshot.get(), calendar_);
+    }
+    return *lifeCues_;
 }
 
 tessavin::WorldInputIdentity AppModel::worldInputIdentity() const

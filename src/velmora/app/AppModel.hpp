@@ -390,6 +390,9 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
     bool worldSeenByDirector() const;
     tessavin::WorldInputIdentity worldInputIdentity() const;
     void routeWorldInputs(double uptime);
+    /// The day's life cues, worked out again only after the record was published anew.
+    const std::vector<tessavin::WorldLifeCue>& currentLifeCues();
+    void installWorldObservers();
     /// The condition a round starting now records, from the feedback gate.
     tessavin::BiofeedbackCondition feedbackCondition() const;
     // Aurora helpers.
@@ -444,6 +447,8 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
     tessavin::WorldInputRouter worldRouter_;
     std::optional<double> lastWorldUptime_;
     std::set<std::string> worldShown_;
+    std::optional<std::vector<tessavin::WorldLifeCue>> lifeCues_;
+    kit::Subscription lifeCueSubscription_;
     std::string worldAcquisitionIdentity_ = kit::UUID::random().uuidString();
     RestPostponeMark restPostponedFromPanels_;
     kit::Date ambientBreathingEpoch_;

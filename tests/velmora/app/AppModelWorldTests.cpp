@@ -278,11 +278,12 @@ TEST(AppModelWorld, TheDaysCuesReachTheDirector)
 {
     WorldFixture fixture;
     auto& model = *fixture.model;
+    model.updateWorld(fixture.clock->uptime()); // the cues of the launch record are worked out first
     auto record = model.snapshot.get();
     record.worldEvents.push_back(event("rest:A", WorldEvent::Kind::restCompleted, record.dayKey));
     record.worldEvents.push_back(event("life:M", WorldEvent::Kind::milestone, record.dayKey));
-    model.snapshot = record;
-    model.updateWorld(fixture.clock->uptime());
+    model.snapshot = record; // a newly published record is read again
+    model.updateWorld(fixture.clock->uptime() + 0.5);
     const auto& consumed = model.worldDirector().state().consumedCueIDs;
     EXPECT_NE(std::find(consumed.begin(), consumed.end(), "rest:A"), consumed.end());
     EXPECT_EQ(std::find(consumed.begin(), consumed.end(), "life:M"), consumed.end());
