@@ -1,6 +1,7 @@
 // The application model over a record of three years: the whole launch (open the record with its day
-// files, restore the engine, found the world, read every setting) and one per-second pass of the main
-// tick. Nothing in the pass may grow with the history beyond the snapshot comparison.
+// files, restore the engine, found the world, read every setting), one per-second pass of the main
+// tick, the half-second world step and the per-second companion, aurora and sound steps. Nothing in the
+// steps may grow with the history beyond the snapshot comparison; the fresh-record runs show it.
 #include "ThreeYearRecord.hpp"
 
 #include "kit/foundation/Clock.hpp"
@@ -25,7 +26,7 @@ struct Folder {
         bench_records::firstDay.addingTimeInterval(86400.0 * bench_records::pastDays + 3600), 5000);
     std::shared_ptr<kit::Defaults> defaults;
 
-    Folder()
+    explicit Folder(bool withHistory = true)
     {
         char pattern[] = "/tmp/sorelle-bench-XXXXXX";
         if (::mkdtemp(pattern) == nullptr) {
@@ -34,7 +35,8 @@ struct Folder {
         path = pattern;
         tessavin::SessionStore store(
             path / "data/session.json", [this] { return clock->now(); }, nullptr, calendar);
-        store.save(bench_records::threeYears(calendar));
+        store.save(withHistory ? bench_records::threeYears(calendar)
+                               : tessavin::SessionSnapshot(clock->now(), calendar));
         defaults = std::make_shared<kit::Defaults>("bench", path / "config");
         launch(); // the first launch writes every setting; the measured ones find them stored
     }
@@ -62,6 +64,18 @@ Folder& folder()
 {
     static Folder shared;
     return shared;
+}
+
+/// A record of one fresh day: the yardstick that shows the steps do not grow with the history.
+Folder& freshFolder()
+{
+    static Folder shared(false);
+    return shared;
+}
+
+Folder& folderFor(const benchmark::State& state)
+{
+    return state.range(0) == 0 ? freshFolder() : folder();
 }
 
 void BM_LaunchWithThreeYears(benchmark::State& state)
@@ -108,6 +122,49 @@ void BM_AuroraAndSoundStep(benchmark::State& state)
     kit::MainQueue::shared().drain();
 }
 
+// The half-second world step (argument 0: a fresh record, 1: three years): life cues from the newest
+// events and rounds only, the director, the feed and the router.
+void BM_UpdateWorld(benchmark::State& state)
+{
+    kit::Log::Capture quiet;
+    Folder& f = folderFor(state);
+    auto model = f.launch();
+    for (auto _ : state) {
+        f.clock->advance(0.5);
+        model->updateWorld(f.clock->uptime());
+    }
+    kit::MainQueue::shared().drain();
+}
+
+// The per-second companion, aurora and sound steps together (argument as above).
+void BM_CompanionAuroraSoundStep(benchmark::State& state)
+{
+    kit::Log::Capture quiet;
+    Folder& f = folderFor(state);
+    auto model = f.launch();
+    for (auto _ : state) {
+        f.clock->advance(1);
+        model->syncCompanion(false);
+        model->updateAuroraFeedback();
+        model->updateAudio();
+    }
+    kit::MainQueue::shared().drain();
+}
+
+BENCHMARK(BM_UpdateWorld)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(2000)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_CompanionAuroraSoundStep)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(1000)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(BM_LaunchWithThreeYears)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3)

@@ -8,12 +8,22 @@
 #include "kit/desktop/qt/QtSystemEvents.hpp"
 #include "kit/foundation/Log.hpp"
 #include "kit/foundation/MainQueue.hpp"
+#include "kit/desktop/DesktopEntries.hpp"
+#include "kit/desktop/xcb/XcbWorkspace.hpp"
 #include "kit/notify/qt/FreedesktopNotificationCenter.hpp"
+#include "velmora/app/AmbientAudioAdapter.hpp"
 #include "velmora/app/AppModel.hpp"
+#include "velmora/app/WorldInstrumentAdapter.hpp"
+#include "velmora/audio/AmbientAudio.hpp"
+#include "velmora/audio/AudioEngineFactory.hpp"
+#include "velmora/audio/AudioTimerHost.hpp"
+#include "velmora/audio/WorldInstrumentAudio.hpp"
+#include "velmora/protection/FocusProtectionAssembly.hpp"
 #include "velmora/protection/ReturnNotificationService.hpp"
 #include "velmora/shell/MainWindowScene.hpp"
 
 #include <QCoreApplication>
+#include <QCursor>
 #include <QDBusConnection>
 #include <QEvent>
 #include <QMetaObject>
@@ -95,6 +105,42 @@ class ExitGate final : public QObject {
     bool leaving_ = false;
 };
 
+/// The application's view of the one desktop settings reader the model also reads, so the desktop is asked
+/// once.
+class SharedDesktopSettings final : public kit::DesktopSettings {
+  public:
+    explicit SharedDesktopSettings(std::shared_ptr<kit::DesktopSettings> settings)
+        : settings_(std::move(settings))
+    {
+    }
+    std::optional<bool> animationsEnabled() const override { return settings_->animationsEnabled(); }
+    void onChange(std::function<void()> changed) override { settings_->onChange(std::move(changed)); }
+
+  private:
+    std::shared_ptr<kit::DesktopSettings> settings_;
+};
+
+/// The desktop's own services in place of the model's inert stand-ins: the sound on the default audio
+/// output, the toolkit's file panels and the desktop's motion preference. The engines are built only when
+/// sound is first switched on, so a machine without an audio server starts as before.
+void handRealSubsystems(kit::Application& application, velmora::AppModel::Environment& environment,
+                        const std::shared_ptr<kit::DesktopSettings>& desktopSettings)
+{
+    // The model is never released, so what its audio holds lives as long as the process.
+    static velmora::ApplicationTimerHost timers(application);
+    auto ambient = std::make_shared<velmora::AmbientAudio>(velmora::defaultAudioEngineFactory(), timers,
+                                                           kit::SystemUptimeClock::shared());
+    auto instrument = std::make_shared<velmora::WorldInstrumentAudio>(velmora::defaultAudioEngineFactory(),
+                                                                      timers, kit::MainQueue::shared());
+    environment.subsystems.audio = std::make_shared<velmora::AmbientAudioAdapter>(std::move(ambient));
+    environment.subsystems.worldInstrument =
+        std::make_shared<velmora::WorldInstrumentAdapter>(std::move(instrument));
+    environment.subsystems.filePanels =
+        std::shared_ptr<kit::FilePanels>(&application.filePanels(), [](kit::FilePanels*) {});
+    environment.subsystems.sound = kit::SoundTheme::desktop();
+    environment.desktopSettings = desktopSettings;
+}
+
 } // namespace
 
 // The program the user starts: the application model first, then the Qt desktop and the main window.
@@ -111,13 +157,33 @@ int main(int argc, char** argv)
     std::shared_ptr<kit::SystemEventSource> events = kit::makeQtSystemEvents();
     velmora::AppModel::Environment environment;
     environment.systemEvents = events;
-    environment.subsystems.sound = kit::SoundTheme::desktop();
+    const std::shared_ptr<kit::DesktopSettings> desktopSettings = kit::makeQtPortalSettings();
+    handRealSubsystems(application, environment, desktopSettings);
     // Return notifications through the desktop's notification service on the session bus.
     auto notifications = velmora::ReturnNotificationService::make(
         std::make_shared<kit::FreedesktopNotificationCenter>(QDBusConnection::sessionBus(),
                                                              kit::SystemUptimeClock::shared(), "Sorelle"),
         kit::SystemWallClock::shared());
     environment.subsystems.notifications = notifications;
+    // Focus protection reads and hides other applications' windows through the X server (XWayland too);
+    // without one it stays the inert stand-in.
+    std::shared_ptr<kit::XcbWorkspace> workspace =
+        kit::XcbWorkspace::connect("", kit::DesktopEntries::load(kit::DesktopEntries::standardDataFolders()));
+    std::unique_ptr<QSocketNotifier> workspaceNotifier;
+    velmora::FocusProtectionAssembly protection;
+    if (workspace) {
+        workspaceNotifier = std::make_unique<QSocketNotifier>(workspace->descriptor(), QSocketNotifier::Read);
+        QObject::connect(workspaceNotifier.get(), &QSocketNotifier::activated,
+                         [raw = workspace.get()] { raw->processEvents(); });
+        protection = velmora::FocusProtectionAssembly::make(
+            application, workspace,
+            []() -> std::optional<kit::Point> {
+                const QPoint at = QCursor::pos();
+                return kit::Point{static_cast<double>(at.x()), static_cast<double>(at.y())};
+            },
+            kit::SystemWallClock::shared());
+        environment.subsystems.protection = protection.controller;
+    }
     environment.startTimer = [&application](double interval, double, std::function<void()> tick) {
         application.schedule(interval, true, std::move(tick));
     };
@@ -137,7 +203,7 @@ int main(int argc, char** argv)
         });
     }
 
-    application.setDesktopSettings(kit::makeQtPortalSettings());
+    application.setDesktopSettings(std::make_unique<SharedDesktopSettings>(desktopSettings));
     kit::Window& mainWindow = velmora::MainWindowScene::open(application);
     notifications->onOpenApp = [&mainWindow] { mainWindow.show(); };
     const int code = application.run();

@@ -1,7 +1,6 @@
 #include "kit/desktop/DesktopEntries.hpp"
 
 #include <algorithm>
-#include <cstdlib>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -9,7 +8,8 @@
 namespace kit {
 namespace {
 
-constexpr std::uintmax_t largestEntry = 256 * 1024;
+// A desktop entry is a few kilobytes; anything far larger is not one and is not read whole.
+constexpr std::uintmax_t largestEntry = 1 << 20;
 
 std::string lower(std::string_view text)
 {
@@ -30,11 +30,50 @@ std::string_view trimmed(std::string_view text)
     return text;
 }
 
-std::optional<std::string> readSmallFile(const std::filesystem::path& path)
+// The escapes a string value of a desktop entry may hold.
+std::string unescaped(std::string_view value)
+{
+    std::string text;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        if (value[i] != '\\' || i + 1 == value.size()) {
+            text += value[i];
+            continue;
+        }
+        switch (const char next = value[++i]) {
+        case 's':
+            text += ' ';
+            break;
+        case 'n':
+            text += '\n';
+            break;
+        case 't':
+            text += '\t';
+            break;
+        case 'r':
+            text += '\r';
+            break;
+        default:
+            text += next;
+            break;
+        }
+    }
+    return text;
+}
+
+void keepFirst(std::optional<std::string>& field, std::string_view value)
+{
+    if (!field) {
+        field = unescaped(value);
+    }
+}
+
+} // namespace
+
+std::optional<std::string> DesktopEntries::readEntryFile(const std::filesystem::path& path)
 {
     std::error_code error;
     const auto size = std::filesystem::file_size(path, error);
-    if (error || size > largestEntry) {
+    if (error || size > largestEntry || !std::filesystem::is_regular_file(path, error)) {
         return std::nullopt;
     }
     std::ifstream file(path, std::ios::binary);
@@ -46,17 +85,18 @@ std::optional<std::string> readSmallFile(const std::filesystem::path& path)
     return text.str();
 }
 
-} // namespace
-
 std::optional<DesktopEntries::Entry> DesktopEntries::parse(std::string fileID, std::string_view text)
 {
-    Entry entry{std::move(fileID), {}, {}};
+    std::optional<std::string> name, startupWMClass, type;
     bool inEntryGroup = false;
     bool sawGroup = false;
     while (!text.empty()) {
         const auto end = text.find('\n');
         const auto line = trimmed(text.substr(0, end));
         text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+        if (line.empty() || line.starts_with('#')) {
+            continue;
+        }
         if (line.starts_with('[')) {
             inEntryGroup = line == "[Desktop Entry]";
             sawGroup = sawGroup || inEntryGroup;
@@ -67,17 +107,19 @@ std::optional<DesktopEntries::Entry> DesktopEntries::parse(std::string fileID, s
             continue;
         }
         const auto key = trimmed(line.substr(0, equals));
-        const auto value = std::string(trimmed(line.substr(equals + 1)));
+        const auto value = trimmed(line.substr(equals + 1));
         if (key == "Name") {
-            entry.name = value;
+            keepFirst(name, value);
         } else if (key == "StartupWMClass") {
-            entry.startupWMClass = value;
+            keepFirst(startupWMClass, value);
+        } else if (key == "Type") {
+            keepFirst(type, value);
         }
     }
     if (!sawGroup) {
         return std::nullopt;
     }
-    return entry;
+    return Entry{std::move(fileID), name.value_or(""), startupWMClass.value_or(""), type.value_or("")};
 }
 
 DesktopEntries DesktopEntries::load(const std::vector<std::filesystem::path>& dataFolders)
@@ -93,7 +135,7 @@ DesktopEntries DesktopEntries::load(const std::vector<std::filesystem::path>& da
             if (path.extension() != ".desktop" || seen.contains(fileID)) {
                 continue;
             }
-            const auto text = readSmallFile(path);
+            const auto text = readEntryFile(path);
             if (!text) {
                 continue;
             }
@@ -106,21 +148,15 @@ DesktopEntries DesktopEntries::load(const std::vector<std::filesystem::path>& da
     return entries;
 }
 
-std::vector<std::filesystem::path> DesktopEntries::standardDataFolders()
+std::vector<std::filesystem::path> DesktopEntries::standardDataFolders(const Environment& environment)
 {
-    std::vector<std::filesystem::path> folders;
-    const char* home = std::getenv("HOME");
-    if (const char* dataHome = std::getenv("XDG_DATA_HOME"); dataHome != nullptr && *dataHome != '\0') {
-        folders.emplace_back(dataHome);
-    } else if (home != nullptr) {
-        folders.push_back(std::filesystem::path(home) / ".local/share");
-    }
-    const char* dirs = std::getenv("XDG_DATA_DIRS");
-    std::string_view list = dirs != nullptr && *dirs != '\0' ? dirs : "/usr/local/share:/usr/share";
+    std::vector<std::filesystem::path> folders{environment.dataHome()};
+    const std::string dirs = environment.nonEmpty("XDG_DATA_DIRS").value_or("/usr/local/share:/usr/share");
+    std::string_view list = dirs;
     while (!list.empty()) {
         const auto colon = list.find(':');
-        if (const auto part = list.substr(0, colon); !part.empty()) {
-            folders.emplace_back(std::string(part));
+        if (const std::filesystem::path part(list.substr(0, colon)); part.is_absolute()) {
+            folders.push_back(part);
         }
         list = colon == std::string_view::npos ? std::string_view() : list.substr(colon + 1);
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kit/foundation/Environment.hpp"
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -16,15 +18,22 @@ class DesktopEntries {
         std::string fileID; ///< "org.gnome.Maps.desktop"
         std::string name;
         std::string startupWMClass;
+        std::string type; ///< "Application", "Link", "Directory"; empty when the entry names none
     };
 
     /// Reads `<folder>/applications/*.desktop` for each folder, earlier folders winning; unreadable,
     /// oversized or malformed files are skipped.
     static DesktopEntries load(const std::vector<std::filesystem::path>& dataFolders);
-    /// $XDG_DATA_HOME (default ~/.local/share), then $XDG_DATA_DIRS (default /usr/local/share:/usr/share).
-    static std::vector<std::filesystem::path> standardDataFolders();
-    /// The entry's fields from a file's text; none when it has no [Desktop Entry] group.
+    /// $XDG_DATA_HOME (default ~/.local/share), then the absolute folders of $XDG_DATA_DIRS (default
+    /// /usr/local/share:/usr/share).
+    static std::vector<std::filesystem::path>
+    standardDataFolders(const Environment& environment = Environment::process());
+    /// The entry's unlocalised fields from a file's text (the first value of a key counts, escapes undone);
+    /// none when it has no [Desktop Entry] group.
     static std::optional<Entry> parse(std::string fileID, std::string_view text);
+    /// A desktop entry file's text; none when it is not a regular file, cannot be read or is too large to be
+    /// an entry.
+    static std::optional<std::string> readEntryFile(const std::filesystem::path& path);
 
     const Entry* byFileID(std::string_view fileID) const;
     /// The entry whose StartupWMClass or file name (without ".desktop") matches one of the window's class

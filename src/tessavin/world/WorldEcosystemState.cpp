@@ -56,6 +56,17 @@ std::optional<WorldSettlement> WorldEcosystemState::settlement(std::int64_t asse
     return std::nullopt;
 }
 
+bool WorldEcosystemState::presentationDiffers(const WorldEcosystemState& other) const
+{
+    if (seed != other.seed || settlements != other.settlements) {
+        return true;
+    }
+    if (volcano.has_value() != other.volcano.has_value()) {
+        return true;
+    }
+    return volcano && volcano->id != other.volcano->id;
+}
+
 } // namespace tessavin
 
 namespace kit {

@@ -105,6 +105,11 @@ struct WorldEcosystemState {
     /// The first settlement of that species, if any.
     std::optional<WorldSettlement> settlement(std::int64_t assetNumber) const;
 
+    /// True when what the renderers draw from the sea's history changed: another seed, another list of
+    /// settlements, or another eruption (by id). Creatures, ages, clocks and budgets move on every update
+    /// and reach the renderers with every send, so they do not count.
+    bool presentationDiffers(const WorldEcosystemState& other) const;
+
     /// All fields equal; maps compare as maps.
     friend bool operator==(const WorldEcosystemState&, const WorldEcosystemState&) = default;
 

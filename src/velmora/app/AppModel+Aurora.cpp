@@ -120,7 +120,10 @@ AppModel::AuroraTarget AppModel::auroraTarget() const
     case WorkingAuroraInput::Kind::none:
         break;
     }
-    // The headband's presence aurora joins here once the headband model provides it.
+    if (presenceAuroraVisible(input)) {
+        const auto& presence = eegPresence.get();
+        return {AuroraInputBlend::Input::presence, presence.response()};
+    }
     const bool resting = snapshot.get().phase == tessavin::SessionPhase::resting;
     return {resting ? AuroraInputBlend::Input::rest : AuroraInputBlend::Input::off, feedbackResponse};
 }
@@ -130,8 +133,8 @@ AuroraSceneSettings AppModel::auroraScene() const
     const auto gate = feedbackGate();
     const auto input = auroraRound_.input(gate, engine_.snapshot());
     AuroraSceneSettings scene;
-    scene.working =
-        input.kind == WorkingAuroraInput::Kind::declared || input.kind == WorkingAuroraInput::Kind::eeg;
+    scene.working = input.kind == WorkingAuroraInput::Kind::declared ||
+                    input.kind == WorkingAuroraInput::Kind::eeg || presenceAuroraVisible(input);
     scene.enabled = scene.working || snapshot.get().phase == tessavin::SessionPhase::resting || auroraPreview;
     if (auroraManual) {
         scene.response = AuroraResponse::relative(auroraManualSignal, auroraManualMinutes * 60);
@@ -152,6 +155,51 @@ AuroraSceneSettings AppModel::auroraScene() const
                            ? tessavin::FocusLightInput::from(engine_.snapshot())
                            : tessavin::FocusLightInput::off;
     return scene;
+}
+
+bool AppModel::presenceAuroraVisible(const WorkingAuroraInput& input) const
+{
+    return input.kind == WorkingAuroraInput::Kind::none &&
+           snapshot.get().phase != tessavin::SessionPhase::resting && eegPresence.get().visible;
+}
+
+tessavin::EEGPresenceAurora::Input AppModel::eegPresenceInput(AuroraFeedbackState::Phase phase,
+                                                              const WorldFeedbackGate& gate,
+                                                              std::optional<double> liveSignal) const
+{
+    using tessavin::SessionPhase;
+    using tessavin::WorldInputSource;
+    const auto sessionPhase = snapshot.get().phase;
+    const bool quietDay = sessionPhase == SessionPhase::idle || sessionPhase == SessionPhase::returning ||
+                          sessionPhase == SessionPhase::ended;
+    const bool speaking = (gate.museInUse && !gate.syntheticInput) || worldInputPreview;
+    if (phase != AuroraFeedbackState::Phase::idle || !quietDay || !gate.eegFeedbackEnabled() || !speaking ||
+        !isSystemAwake || !isWindowVisible || isRestWorldVisible || auroraManual || auroraPreview) {
+        return tessavin::EEGPresenceAurora::Input::inactive();
+    }
+    const auto& routed = worldInput.get();
+    tessavin::EEGPresenceAurora::Input input;
+    input.allowed = true;
+    if (worldInputPreview) {
+        const bool previewEEG = routed.source == WorldInputSource::previewEEG;
+        if (previewEEG) {
+            input.origin = tessavin::WorldInputOrigin::synthetic;
+            input.relativeSignal = worldPreviewTrend;
+        }
+        input.sampleEnd = routed.sampleEnd;
+        input.elevated = worldPreviewTrend > 0.6;
+        return input;
+    }
+    const bool liveEEG = routed.source == WorldInputSource::eegExperimental;
+    if (liveEEG && liveSignal) {
+        input.origin = tessavin::WorldInputOrigin::live;
+    }
+    if (liveEEG) {
+        input.relativeSignal = liveSignal;
+    }
+    input.sampleEnd = subsystems_.muse->analysisWindowEnd();
+    input.elevated = subsystems_.muse->feedbackTrend() == tessavin::PhysiologyTrend::higher;
+    return input;
 }
 
 std::optional<double> AppModel::liveAuroraSignal() const
@@ -189,6 +237,11 @@ void AppModel::updateAuroraFeedback()
     if (!(tracker == auroraFeedback.get())) {
         auroraFeedback = tracker;
     }
+    auto presence = eegPresence.get();
+    presence.update(at, eegPresenceInput(phase, gate, liveSignal));
+    if (!(presence == eegPresence.get())) {
+        eegPresence = presence;
+    }
     const auto target = auroraTarget();
     auroraBlend_.update(target.input, target.response, at, effectiveReducedMotion());
 }
@@ -209,6 +262,11 @@ std::string AppModel::auroraInputLabel() const
     }
     if (input.kind == WorkingAuroraInput::Kind::eeg && !usable) {
         return "本轮按 EEG 开始 · 头带暂不可用，保持中性光";
+    }
+    if (presenceAuroraVisible(input)) {
+        return eegPresence.get().origin == tessavin::WorldInputOrigin::synthetic
+                   ? "合成试映 · 极光随合成趋势初现 · 不计入记录"
+                   : "EEG 模式 · 极光随实验趋势初现（相对本次基线）";
     }
     const auto& tracker = auroraFeedback.get();
     if (tracker.source() == AuroraFeedbackState::Source::neutral) {

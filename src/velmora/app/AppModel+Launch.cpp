@@ -45,6 +45,7 @@ void AppModel::launch()
                                                                     &tessavin::parseWorldInputPolicy,
                                                                     tessavin::WorldInputPolicy::natural));
     installReactions();
+    installWorldObservers();
     snapshot = engine_.snapshot();
     storageError = launchStorageText;
     subsystems_.muse->setHistoryWritesPaused(recordReadOnly);

@@ -165,13 +165,4 @@ void AppModel::resetCloudDebug()
     worldBackgroundGlow = 1;
 }
 
-// The world, feedback and companion halves of the model come with the main window's issue; until then
-// these stand where the tick, the change road and the reactions call them, and do nothing.
-void AppModel::updateWorld(double)
-{
-}
-void AppModel::syncCompanion(bool)
-{
-}
-
 } // namespace velmora

@@ -11,6 +11,7 @@
 #include "tessavin/records/EveningReviewDraft.hpp"
 #include "tessavin/records/LifeEvent.hpp"
 #include "tessavin/store/SessionStore.hpp"
+#include "tessavin/headband/EEGPresenceAurora.hpp"
 #include "tessavin/world/AuroraFeedbackState.hpp"
 #include "tessavin/world/AuroraInputBlend.hpp"
 #include "tessavin/world/EyeDimScope.hpp"
@@ -20,6 +21,7 @@
 #include "tessavin/world/WorldEcosystemState.hpp"
 #include "tessavin/world/WorldFeedbackGate.hpp"
 #include "tessavin/world/WorldInputPolicy.hpp"
+#include "tessavin/world/WorldInputRouter.hpp"
 #include "tessavin/world/WorldInputSnapshot.hpp"
 #include "tessavin/world/WorldSourceStatus.hpp"
 #include "velmora/SessionWriter.hpp"
@@ -31,6 +33,8 @@
 #include "velmora/app/ModelValue.hpp"
 #include "velmora/app/RecordRetryRoute.hpp"
 #include "velmora/app/RestBreathingStyle.hpp"
+#include "velmora/app/StillPausedReminder.hpp"
+#include "velmora/app/WorldInputPreview.hpp"
 #include "tessavin/headband/SensorMode.hpp"
 #include "velmora/shell/RestPostponeMark.hpp"
 #include "velmora/world/WorldCatalogSettings.hpp"
@@ -40,6 +44,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -167,6 +172,8 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
     ModelValue<double> auroraRays{willChange, 0.5};
     ModelValue<double> auroraIntensity{willChange, 1};
     ModelValue<tessavin::AuroraFeedbackState> auroraFeedback{willChange, {}};
+    /// The aurora the headband's EEG trend may show in the quiet times of the day.
+    ModelValue<tessavin::EEGPresenceAurora> eegPresence{willChange, {}};
     ModelValue<tessavin::WorldInputSnapshot> worldInput{willChange, {}};
 
     // Previews and the demo sensor (never stored) ------------------------------------------------------
@@ -175,6 +182,10 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
     ModelValue<bool> eyeDimPreview{willChange, false};
     ModelValue<bool> previewEvolution{willChange, false};
     ModelValue<bool> worldInputPreview{willChange, false};
+    ModelValue<WorldInputPreview::Fault> worldPreviewFault{willChange, WorldInputPreview::Fault::clean};
+    ModelValue<double> worldPreviewTrend{willChange, 0.5};
+    ModelValue<bool> worldPreviewMoving{willChange, false};
+    ModelValue<double> worldPreviewPulse{willChange, 68};
     ModelValue<tessavin::SensorMode> sensorMode{willChange, tessavin::SensorMode::off};
 
     // Sound, review, protection and record ------------------------------------------------------------
@@ -205,6 +216,8 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
     std::string phaseLabel() const;
     kit::Date breathingEpoch() const;
     bool needsRoundAssessment() const;
+    /// The day's progress as the world and the rest panels show it.
+    double progress() const;
     RecordRetryRoute recordRetryRoute() const;
 
     // Session commands --------------------------------------------------------------------------------
@@ -258,6 +271,12 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
     };
     AuroraTarget auroraTarget() const;
     AuroraSceneSettings auroraScene() const;
+    /// What the presence aurora may show now: inactive unless the day is quiet (no round, no rest), EEG
+    /// feedback may drive the world, the headband (or the input preview) speaks, and only the main window
+    /// shows the sea without an aurora preview.
+    tessavin::EEGPresenceAurora::Input eegPresenceInput(tessavin::AuroraFeedbackState::Phase phase,
+                                                        const tessavin::WorldFeedbackGate& gate,
+                                                        std::optional<double> liveSignal) const;
     /// The once-a-second step of the aurora tracker and blend.
     void updateAuroraFeedback();
     /// Hands the session to the ambient soundscape; once a second and after every change.
@@ -268,11 +287,32 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
     std::optional<std::string> activePreviewLabel() const;
     void endPreviews();
 
+    // World ------------------------------------------------------------------------------------------
+    /// The half-second world step at `uptime`: the day's life cues, the director, the feed and the router.
+    void updateWorld(double at);
+    /// The renderer showed these ecosystem instances; each is reported to the director once while it lives.
+    void worldPresented(const std::vector<std::string>& instanceIDs);
+    /// A world on screen (main window or rest world).
+    bool isWorldOnScreen() const { return isWindowVisible || isRestWorldVisible; }
+    const std::set<std::string>& worldShown() const { return worldShown_; }
+    const std::string& worldAcquisitionIdentity() const { return worldAcquisitionIdentity_; }
+    const tessavin::WorldInputRouter& worldRouter() const { return worldRouter_; }
+
     // Companion commands ------------------------------------------------------------------------------
     /// Asks for permission after the user turned notifications on; stores the answer unless a later
     /// switch overtook the request, then synchronises the companions.
     void enableNotifications();
     void disableNotifications();
+    /// Lets the user pick installed applications to block during work; adds them and saves the rules.
+    void chooseBlockedApplications();
+    /// The round or rest protection guards now: "work:" or "rest:" and its identifier; a paused round
+    /// keeps the scope of the phase it was paused from.
+    std::optional<std::string> protectionScope() const;
+    /// Hands focus protection its phase, scope and panel values; re-plans the return notifications when
+    /// the situation changed or when forced.
+    void syncCompanion(bool force);
+    const std::string& lastCompanionKey() const { return lastCompanionKey_; }
+    const std::optional<StillPausedReminder>& stillPausedReminder() const { return stillPausedReminder_; }
     /// Normalises, sorts, stores and applies the protection rules, then synchronises the companions.
     void saveProtectionRules();
 
@@ -344,17 +384,31 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
     void writeExport(const std::filesystem::path& location);
     void probeOwner();
 
-    // Calls into the world, feedback and companion halves, which the main window's issue fills.
-    void updateWorld(double uptime);
+    // World helpers.
+    /// The director may count the sea as seen: a world on screen that shows the sea, not the catalog's
+    /// inspection (unless a rest world), not the input preview, not paused.
+    bool worldSeenByDirector() const;
+    tessavin::WorldInputIdentity worldInputIdentity() const;
+    void routeWorldInputs(double uptime);
+    /// The day's life cues, worked out again only after the record was published anew.
+    const std::vector<tessavin::WorldLifeCue>& currentLifeCues();
+    void installWorldObservers();
     /// The condition a round starting now records, from the feedback gate.
     tessavin::BiofeedbackCondition feedbackCondition() const;
     // Aurora helpers.
     bool feedbackUsable(const tessavin::WorldFeedbackGate& gate) const;
     bool effectiveReducedMotion() const;
     std::optional<double> liveAuroraSignal() const;
+    /// The presence aurora is on screen: no round input, not resting, and the presence tracker shows.
+    bool presenceAuroraVisible(const tessavin::WorkingAuroraInput& input) const;
     void resetAuroraFeedback();
     void installFeedbackObservers();
-    void syncCompanion(bool force);
+    // Companion helpers.
+    ProtectionPresentationValues protectionValues(double remaining) const;
+    FocusProtectionPhase protectionPhase() const;
+    std::string companionKey() const;
+    std::optional<std::string> stillPausedAnchor() const;
+    void planReturnNotifications(double remaining);
     void refreshWorldVisibility();
     /// The soundscape plays while sound is on, the system awake and a world on screen; then the instrument.
     void switchAmbientAudio();
@@ -382,12 +436,20 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
     kit::Subscription eventsSubscription_;
 
     std::int64_t lastDisplaySecond_ = -1;
+    std::string lastCompanionKey_;
+    std::optional<StillPausedReminder> stillPausedReminder_;
     double lastSaveUptime_ = 0;
     kit::Date toastUntil_{-1e18};
     bool isSleeping_ = false;
     bool isScreenLocked_ = false;
     bool sleepSavePending_ = false;
     tessavin::WorldAwakeContinuity awakeContinuity_;
+    tessavin::WorldInputRouter worldRouter_;
+    std::optional<double> lastWorldUptime_;
+    std::set<std::string> worldShown_;
+    std::optional<std::vector<tessavin::WorldLifeCue>> lifeCues_;
+    kit::Subscription lifeCueSubscription_;
+    std::string worldAcquisitionIdentity_ = kit::UUID::random().uuidString();
     RestPostponeMark restPostponedFromPanels_;
     kit::Date ambientBreathingEpoch_;
     tessavin::BiofeedbackCondition lastCondition_ = tessavin::BiofeedbackCondition::unassigned;

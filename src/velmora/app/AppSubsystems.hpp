@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/desktop/DesktopApplications.hpp"
 #include "kit/desktop/FilePanels.hpp"
 #include "kit/desktop/SoundTheme.hpp"
 #include "velmora/app/AmbientAudioLink.hpp"
@@ -28,6 +29,8 @@ struct AppSubsystems {
     std::shared_ptr<kit::SoundTheme> sound = std::make_shared<kit::SoundTheme>();
     /// The save panel of the export; every panel is cancelled until the program hands in the desktop's.
     std::shared_ptr<kit::FilePanels> filePanels = std::make_shared<kit::ScriptedFilePanels>();
+    /// The installed applications the blocked-applications chooser offers.
+    std::shared_ptr<kit::DesktopApplications> applications = std::make_shared<kit::DesktopApplications>();
 };
 
 } // namespace velmora

@@ -1,17 +1,17 @@
 #pragma once
 
+#include "velmora/app/FocusProtectionPhase.hpp"
 #include "velmora/app/FocusProtectionRules.hpp"
-#include "velmora/protection/FocusProtectionPhase.hpp"
-#include "velmora/protection/ProtectionPresentationValues.hpp"
-#include "velmora/protection/RestGuidance.hpp"
+#include "velmora/app/ProtectionPresentationValues.hpp"
+#include "velmora/app/RestGuidance.hpp"
 
 #include <optional>
 #include <string>
 
 namespace velmora {
 
-/// What the model asks of focus protection at launch and when the application ends. This base is the
-/// inert stand-in until the companion subsystem exists.
+/// What the model asks of focus protection. This base is the inert stand-in until the companion
+/// subsystem exists.
 class FocusProtection {
   public:
     virtual ~FocusProtection() = default;
@@ -24,7 +24,10 @@ class FocusProtection {
                         const ProtectionPresentationValues& /*values*/)
     {
     }
-    virtual void setRestPresentation(RestGuidance /*guidance*/, const std::string& /*choice*/, bool /*showsTimer*/) {}
+    virtual void setRestPresentation(RestGuidance /*guidance*/, const std::string& /*choice*/,
+                                     bool /*showsTimer*/)
+    {
+    }
     /// Brings back the application that was in front when the rest panels opened (after a postponed rest).
     virtual void returnToApplicationBeforeRest() {}
 };

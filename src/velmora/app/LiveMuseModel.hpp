@@ -1,8 +1,10 @@
 #pragma once
 
+#include "tessavin/headband/MuseWorldInputAdapter.hpp"
 #include "tessavin/headband/PhysiologyTrend.hpp"
 #include "tessavin/headband/SensorMode.hpp"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -44,6 +46,20 @@ class LiveMuseModel {
     virtual tessavin::PhysiologyTrend focusTrend() const { return tessavin::PhysiologyTrend::unknown; }
     /// The end of the analysis's current window, in uptime seconds.
     virtual std::optional<double> analysisWindowEnd() const { return std::nullopt; }
+    /// Feedback from the headband is switched on (what `setFeedbackEnabled` last set).
+    virtual bool feedbackEnabled() const { return false; }
+
+    // What the world update reads.
+    /// Counts the pipeline's new reference calibrations; names the live stream's calibration.
+    virtual std::uint64_t referenceGeneration() const { return 0; }
+    /// The pipeline's EEG, motion and pulse as the world's router reads them, at `uptime`.
+    virtual tessavin::MuseWorldInputAdapter::Inputs worldInputs(const tessavin::WorldInputIdentity& identity,
+                                                                bool connected, bool feedbackEnabled,
+                                                                double uptime) const
+    {
+        return tessavin::MuseWorldInputAdapter::inputs(tessavin::MuseWorldInputAdapter::PipelineFacts{},
+                                                       identity, connected, feedbackEnabled, uptime);
+    }
     /// The demo sensor engine's mode; changing it resets the simulator, the quality gate and the replay.
     virtual void setSensorMode(tessavin::SensorMode /*mode*/) {}
 };

@@ -17,7 +17,13 @@ class ReturnNotifications {
     virtual ~ReturnNotifications() = default;
 
     virtual void restoreEnabledPreference(bool /*enabled*/, std::function<void()> done) { done(); }
+    /// Removes the pending return notifications; with `preservingDue`, those already due stay.
     virtual void cancelPending(bool /*preservingDue*/) {}
+    /// Hands one notification of the kind to the desktop, replacing its earlier one; nothing while
+    /// notifications are off or the delay is not finite; waits at least a second.
+    virtual void schedule(Kind /*kind*/, double /*after*/) {}
+    /// Removes the kind's pending and delivered notifications.
+    virtual void withdraw(Kind /*kind*/) {}
     /// Asks the desktop's notification service; answers later on the main thread.
     virtual void enableFromUserAction(std::function<void(PermissionAnswer)> done)
     {
@@ -26,10 +32,6 @@ class ReturnNotifications {
     /// Turns the notifications off at once: overtakes any pending request, removes every pending and
     /// delivered return notification.
     virtual void disable() {}
-    /// Plans the kind's notification `after` seconds from now, replacing its earlier one.
-    virtual void schedule(Kind /*kind*/, double /*after*/) {}
-    /// Removes the kind's pending request and its shown notifications.
-    virtual void withdraw(Kind /*kind*/) {}
     /// Removes every pending and shown return notification.
     virtual void cancelAll() {}
 };

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "kit/foundation/Signal.hpp"
-#include "velmora/protection/ProtectionPresentationValues.hpp"
-#include "velmora/protection/RestGuidance.hpp"
+#include "velmora/app/ProtectionPresentationValues.hpp"
+#include "velmora/app/RestGuidance.hpp"
 
 #include <string>
 

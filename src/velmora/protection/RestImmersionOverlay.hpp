@@ -2,7 +2,7 @@
 
 #include "kit/foundation/Date.hpp"
 #include "kit/ui/View.hpp"
-#include "velmora/protection/RestGuidance.hpp"
+#include "velmora/app/RestGuidance.hpp"
 
 #include <functional>
 #include <optional>

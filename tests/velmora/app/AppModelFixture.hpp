@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace app_test {
@@ -49,6 +50,12 @@ struct RecordingMuse : velmora::LiveMuseModel {
     tessavin::PhysiologyTrend focusTrend() const override { return focus; }
     std::optional<double> analysisWindowEnd() const override { return windowEnd; }
     void setFeedbackEnabled(bool enabled) override { feedbackEnabledWrites.push_back(enabled); }
+    bool feedbackEnabled() const override
+    {
+        return !feedbackEnabledWrites.empty() && feedbackEnabledWrites.back();
+    }
+    std::uint64_t generation = 0;
+    std::uint64_t referenceGeneration() const override { return generation; }
     void setSensorMode(tessavin::SensorMode mode) override { sensorModes.push_back(mode); }
 };
 
@@ -76,10 +83,76 @@ struct RecordingSound : kit::SoundTheme {
 };
 
 struct RecordingProtection : velmora::FocusProtection {
+    struct Update {
+        velmora::FocusProtectionPhase phase;
+        std::optional<std::string> scope;
+        velmora::ProtectionPresentationValues values;
+    };
+    struct RestPresentation {
+        velmora::RestGuidance guidance;
+        std::string choice;
+        bool showsTimer;
+    };
     std::vector<velmora::FocusProtectionRules> configured;
+    std::vector<Update> updates;
+    std::vector<RestPresentation> restPresentations;
+    /// Every call in order: "configure", "update", "rest".
+    std::vector<std::string> calls;
     int stops = 0;
-    void configure(const velmora::FocusProtectionRules& rules) override { configured.push_back(rules); }
+    void configure(const velmora::FocusProtectionRules& rules) override
+    {
+        configured.push_back(rules);
+        calls.push_back("configure");
+    }
+    void update(velmora::FocusProtectionPhase phase, const std::optional<std::string>& scope,
+                const velmora::ProtectionPresentationValues& values) override
+    {
+        updates.push_back({phase, scope, values});
+        calls.push_back("update");
+    }
+    void setRestPresentation(velmora::RestGuidance guidance, const std::string& choice,
+                             bool showsTimer) override
+    {
+        restPresentations.push_back({guidance, choice, showsTimer});
+        calls.push_back("rest");
+    }
     void stop() override { ++stops; }
+};
+
+/// Keeps every state the model pushes to the renderers.
+struct RecordingFeed : velmora::WorldStateFeed {
+    std::vector<tessavin::WorldEcosystemState> sent;
+    void send(const tessavin::WorldEcosystemState& state) override { sent.push_back(state); }
+};
+
+/// Writes every notification call as a line: "cancelPending due", "schedule workEnded 60", "withdraw
+/// stillPaused", ...
+struct RecordingNotifications : velmora::ReturnNotifications {
+    std::vector<std::string> calls;
+    static const char* name(Kind kind)
+    {
+        switch (kind) {
+        case Kind::workEnded:
+            return "workEnded";
+        case Kind::restEnded:
+            return "restEnded";
+        case Kind::stillPaused:
+            return "stillPaused";
+        }
+        return "?";
+    }
+    void cancelPending(bool preservingDue) override
+    {
+        calls.push_back(preservingDue ? "cancelPending due" : "cancelPending all");
+    }
+    void schedule(Kind kind, double after) override
+    {
+        calls.push_back(std::string("schedule ") + name(kind) + " " +
+                        std::to_string(static_cast<long>(after)));
+    }
+    void withdraw(Kind kind) override { calls.push_back(std::string("withdraw ") + name(kind)); }
+    /// The calls since the last take.
+    std::vector<std::string> take() { return std::exchange(calls, {}); }
 };
 
 inline kit::Calendar testCalendar()
@@ -102,6 +175,8 @@ struct ModelFixture {
     std::shared_ptr<velmora::WorldInstrumentLink> instrument =
         std::make_shared<velmora::WorldInstrumentLink>();
     std::shared_ptr<kit::ScriptedFilePanels> panels = std::make_shared<kit::ScriptedFilePanels>();
+    std::shared_ptr<RecordingFeed> feed = std::make_shared<RecordingFeed>();
+    std::shared_ptr<RecordingNotifications> notifications = std::make_shared<RecordingNotifications>();
     std::uint64_t nextRandom = 41;
 
     ModelFixture() { kit::MainQueue::shared().drain(); }
@@ -126,6 +201,8 @@ struct ModelFixture {
         made.subsystems.protection = protection;
         made.subsystems.filePanels = panels;
         made.subsystems.worldInstrument = instrument;
+        made.subsystems.worldFeed = feed;
+        made.subsystems.notifications = notifications;
         return made;
     }
     std::shared_ptr<velmora::AppModel> launch() { return velmora::AppModel::make(environment()); }

@@ -2,7 +2,7 @@
 #include "kit/ui/Graphics.hpp"
 #include "velmora/KitHarness.hpp"
 #include "velmora/protection/RestCosmosToggle.hpp"
-#include "velmora/protection/RestGuidance.hpp"
+#include "velmora/app/RestGuidance.hpp"
 #include "velmora/world/RestCosmosSettings.hpp"
 
 #include <filesystem>

@@ -1,4 +1,4 @@
-#include "velmora/protection/StillPausedReminder.hpp"
+#include "velmora/app/StillPausedReminder.hpp"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -6,7 +6,7 @@
 namespace {
 
 using velmora::StillPausedReminder;
-using Plan = velmora::StillPausedReminderPlan;
+using Plan = velmora::StillPausedReminder::Plan;
 
 TEST(StillPausedReminder, PlansOneReminderPerPauseAndHoldsItsDeadline)
 {

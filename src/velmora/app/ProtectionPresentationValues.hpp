@@ -9,8 +9,9 @@
 
 namespace velmora {
 
-/// What the model hands focus protection every second for its panels to show.
+/// The values the model hands focus protection with every synchronisation, for its panels to show.
 struct ProtectionPresentationValues {
+    /// Finite and not negative; 0 otherwise.
     double remainingSeconds = 0;
     std::string recoveryPrompt;
     kit::Date breathingEpoch;

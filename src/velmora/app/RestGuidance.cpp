@@ -1,4 +1,4 @@
-#include "velmora/protection/RestGuidance.hpp"
+#include "velmora/app/RestGuidance.hpp"
 
 namespace velmora::RestGuidanceRules {
 
