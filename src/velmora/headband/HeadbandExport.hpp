@@ -1,0 +1,28 @@
+#pragma once
+
+#include <exception>
+#include <filesystem>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#include "kit/foundation/FileSystem.hpp"
+#include "kit/foundation/Json.hpp"
+
+namespace velmora {
+
+// The headband files keep their dates as numbers of seconds since 2001; what the user exports carries them as
+// ISO 8601 text instead, pretty-printed with sorted keys and written atomically.
+namespace HeadbandExport {
+
+// `array` is a list of records as the headband files store them; every member named in `dateKeys` that holds
+// a number becomes ISO 8601 text. Throws kit::FileError or kit::JsonEncodingError.
+void write(kit::FileSystem& files, const std::filesystem::path& target, kit::Json array,
+           std::initializer_list<std::string_view> dateKeys);
+
+// The text shown for a failure: the Chinese description where the error has one.
+std::string describe(const std::exception& error);
+
+} // namespace HeadbandExport
+
+} // namespace velmora
