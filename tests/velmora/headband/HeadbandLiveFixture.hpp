@@ -91,7 +91,7 @@ class HeadbandLiveFixture : public ::testing::Test {
         deliver({bridgeStatus("scanning"), bridgeDevices(found)});
         model->connect(found.front());
         deliver(
-            {bridgeStatus("connecting"), bridgeStatus("connected"), synthetic::deviceInfo("Muse 2", "21")});
+            {bridgeStatus("connecting"), bridgeStatus("connected"), synthetic::deviceInfo("Muse S", "51")});
         ASSERT_EQ(model->state(), "connected");
     }
 

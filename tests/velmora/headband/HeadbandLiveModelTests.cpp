@@ -85,7 +85,8 @@ TEST_F(HeadbandLiveModelTest, WithoutItsPreferencesSuiteTheModelKeepsValuesInMem
     velmora::HeadbandLiveEnvironment environment;
     environment.dataDirectory = folder.path() / "data";
     environment.preferencesUnavailable = true;
-    environment.processEnvironment = kit::Environment(kit::Environment::Variables{{"VELMORA_MUSE_BRIDGE", "/usr/bin/true"}});
+    environment.processEnvironment =
+        kit::Environment(kit::Environment::Variables{{"VELMORA_MUSE_BRIDGE", "/usr/bin/true"}});
     environment.fileSystem = files;
     velmora::HeadbandLiveModel isolated(std::make_unique<testing_support::FakeMuseTransport>(), clock,
                                         std::move(environment));
@@ -115,10 +116,10 @@ TEST_F(HeadbandLiveModelTest, ScanFindsConnectsAndHoldsTheActivityUntilDisconnec
     EXPECT_TRUE(model->activityHeld());
 
     deliver({bridgeStatus("configuring"), bridgeStatus("configuring"), bridgeStatus("connected"),
-             synthetic::deviceInfo("Muse 2", "21")});
+             synthetic::deviceInfo("Muse S", "51")});
     EXPECT_EQ(model->state(), "connected");
     EXPECT_EQ(model->status(), "真实头带已连接");
-    EXPECT_EQ(model->deviceModel(), "Muse 2");
+    EXPECT_EQ(model->deviceModel(), "Muse S");
     EXPECT_EQ(model->recovery().phase(), Phase::streaming);
     const auto codes = logCodes();
     EXPECT_EQ(std::count(codes.begin(), codes.end(), "state-configuring"), 1);
@@ -233,7 +234,7 @@ TEST_F(HeadbandLiveModelTest, ThirtyStableSecondsEarnTheAttemptsBack)
     deliver({bridgeError("connectionTimeout", std::string("超时"))});
     advance(2);
     deliver({bridgeDevices({{"A1", "Muse-0A1F", -60, std::nullopt}})});
-    deliver({bridgeStatus("connected"), synthetic::deviceInfo("Muse 2", "21")});
+    deliver({bridgeStatus("connected"), synthetic::deviceInfo("Muse S", "51")});
     ASSERT_EQ(model->recovery().attempts(), 1);
     restartStreamClock();
     stream(31);
