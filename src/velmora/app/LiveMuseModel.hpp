@@ -7,6 +7,10 @@
 #include <string>
 #include <string_view>
 
+namespace tessavin {
+class MuseSignalPipeline;
+} // namespace tessavin
+
 namespace velmora {
 
 /// What the application model asks of the live headband model. This base is the inert stand-in used
@@ -44,6 +48,10 @@ class LiveMuseModel {
     virtual tessavin::PhysiologyTrend focusTrend() const { return tessavin::PhysiologyTrend::unknown; }
     /// The end of the analysis's current window, in uptime seconds.
     virtual std::optional<double> analysisWindowEnd() const { return std::nullopt; }
+    /// The headband's signal pipeline, which the world input adapter reads; none in the stand-in.
+    virtual const tessavin::MuseSignalPipeline* signalPipeline() const { return nullptr; }
+    /// EEG feedback may drive the world (as last set by the application model).
+    virtual bool feedbackEnabled() const { return false; }
     /// The demo sensor engine's mode; changing it resets the simulator, the quality gate and the replay.
     virtual void setSensorMode(tessavin::SensorMode /*mode*/) {}
 };

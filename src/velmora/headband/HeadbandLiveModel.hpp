@@ -133,7 +133,7 @@ class HeadbandLiveModel final : public LiveMuseModel {
     const std::vector<double>& opticalWaveform() const { return opticalWaveform_; }
     const std::string& lastQuality() const { return lastQuality_; }
     const std::optional<std::string>& lastError() const { return lastError_; }
-    bool feedbackEnabled() const { return feedbackEnabled_; }
+    bool feedbackEnabled() const override { return feedbackEnabled_; }
     tessavin::BiofeedbackMode selectedTrainingMode() const { return selectedTrainingMode_; }
     double trainingMinutes() const { return trainingMinutes_; }
     const std::vector<tessavin::BiofeedbackSummary>& summaries() const { return summaries_; }
@@ -156,6 +156,7 @@ class HeadbandLiveModel final : public LiveMuseModel {
 
     // What the world input adapter and the views read.
     const tessavin::MuseSignalPipeline& pipeline() const { return pipeline_; }
+    const tessavin::MuseSignalPipeline* signalPipeline() const override { return &pipeline_; }
     const tessavin::MuseConnectionRecovery& recovery() const { return recovery_; }
     const tessavin::EyeClosureEstimator& eyeEstimator() const { return eyeEstimator_; }
     const tessavin::BiofeedbackSession& training() const { return training_; }

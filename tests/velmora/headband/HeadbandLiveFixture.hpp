@@ -112,9 +112,9 @@ class HeadbandLiveFixture : public ::testing::Test {
                 if (motionTime_ >= from) {
                     ++motionSequence_;
                     transport->queued.push_back(
-                        synthetic::motionSample("accel", {0, 0, 1}, motionSequence_, motionTime_));
+                        synthetic::motionSample("accel", acceleration, motionSequence_, motionTime_));
                     transport->queued.push_back(
-                        synthetic::motionSample("gyro", {0.5, -0.3, 0.2}, motionSequence_, motionTime_));
+                        synthetic::motionSample("gyro", rotation, motionSequence_, motionTime_));
                 }
             }
             advance(0.5);
@@ -139,6 +139,8 @@ class HeadbandLiveFixture : public ::testing::Test {
     int announcements = 0;
     kit::Subscription announcing;
     synthetic::EEGSignal eeg;
+    std::array<double, 3> acceleration{0, 0, 1};
+    std::array<double, 3> rotation{0.5, -0.3, 0.2};
 
   private:
     double eegTime_ = 1000;
