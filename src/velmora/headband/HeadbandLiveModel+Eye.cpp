@@ -124,19 +124,11 @@ void HeadbandLiveModel::loadEyeIntervals()
 // A failed export says so and leaves logging on: the interval file was neither read nor written.
 void HeadbandLiveModel::exportEyeIntervals()
 {
-    kit::SavePanelOptions options;
-    options.suggestedName = L10n::text("Sorelle-闭眼实验记录.json");
-    options.extensions = {"json"};
-    filePanels_->runSave(std::nullopt, options, [this](std::optional<std::filesystem::path> target) {
-        if (!target) {
-            return;
-        }
-        try {
-            HeadbandExport::write(*files_, *target, kit::toJson(eyeIntervals_), {"startedAt", "endedAt"});
-        } catch (const std::exception& error) {
-            publish(eyeHistoryError_, "闭眼时间段导出失败：" + HeadbandExport::describe(error));
-        }
-    });
+    HeadbandExport::offer(*filePanels_, *files_, L10n::text("Sorelle-闭眼实验记录.json"),
+                          kit::toJson(eyeIntervals_), {"startedAt", "endedAt"},
+                          [this](const std::string& description) {
+                              publish(eyeHistoryError_, "闭眼时间段导出失败：" + description);
+                          });
 }
 
 } // namespace velmora

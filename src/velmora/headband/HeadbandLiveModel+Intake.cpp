@@ -63,6 +63,14 @@ std::string precisionLine(const std::optional<std::vector<std::optional<double>>
     return line;
 }
 
+// Whether the descriptor already says what the sample does, so it need not be rebuilt per sample.
+bool describes(const tessavin::MuseStreamDescriptor& descriptor, const tessavin::RuriRirideEvent& event)
+{
+    return descriptor.stream == event.stream && descriptor.channels == event.channels &&
+           descriptor.unit == event.unit && descriptor.sampleRate == event.sampleRate &&
+           descriptor.sampleRateSource == event.sampleRateSource && !descriptor.availability;
+}
+
 std::int64_t discontinuities(const tessavin::MuseSignalPipeline& pipeline, const std::string& stream)
 {
     auto found = pipeline.health().find(stream);
@@ -113,10 +121,13 @@ void HeadbandLiveModel::receiveSample(const tessavin::RuriRirideEvent& event, do
     firstSeen_.try_emplace(stream, arrival);
     lastSeen_[stream] = arrival;
     counts_[stream] += 1;
-    latest_[stream] = *event.values;
-    tessavin::MuseStreamDescriptor descriptor(stream, event.channels, event.unit, event.sampleRate);
-    descriptor.sampleRateSource = event.sampleRateSource;
-    streams_[stream] = std::move(descriptor);
+    auto& latest = latest_[stream];
+    latest.assign(event.values->begin(), event.values->end()); // reuses the slot's storage
+    auto& descriptor = streams_[stream];
+    if (!describes(descriptor, event)) {
+        descriptor = tessavin::MuseStreamDescriptor(stream, event.channels, event.unit, event.sampleRate);
+        descriptor.sampleRateSource = event.sampleRateSource;
+    }
     if (stream == "eeg") {
         hasReceivedEEG_ = true;
         if (*event.sequence % 4 == 0) {

@@ -127,21 +127,12 @@ void HeadbandLiveModel::deleteSummary(const kit::UUID& id)
     saveHistory();
 }
 
+// A failed export says so and leaves saving on: the history file was neither read nor written.
 void HeadbandLiveModel::exportSummaries()
 {
-    kit::SavePanelOptions options;
-    options.suggestedName = L10n::text("Sorelle-训练记录.json");
-    options.extensions = {"json"};
-    filePanels_->runSave(std::nullopt, options, [this](std::optional<std::filesystem::path> target) {
-        if (!target) {
-            return;
-        }
-        try {
-            HeadbandExport::write(*files_, *target, kit::toJson(summaries_), {"startedAt"});
-        } catch (const std::exception& error) {
-            publish(historyError_, "导出失败：" + HeadbandExport::describe(error));
-        }
-    });
+    HeadbandExport::offer(
+        *filePanels_, *files_, L10n::text("Sorelle-训练记录.json"), kit::toJson(summaries_), {"startedAt"},
+        [this](const std::string& description) { publish(historyError_, "导出失败：" + description); });
 }
 
 void HeadbandLiveModel::loadHistory()

@@ -270,3 +270,38 @@ TEST_F(HeadbandLiveIntakeTest, SamplesOutsideAConnectionAreDroppedWithoutATrace)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(HeadbandLiveIntakeTest, APracticeMeasuresTheSignalItFollows)
+{
+    model->setSelectedTrainingMode(tessavin::BiofeedbackMode::mind);
+    model->startTraining();
+    stream(2);
+    auto mind = model->trainingMeasurement();
+    ASSERT_TRUE(mind);
+    EXPECT_TRUE(mind->received);
+    EXPECT_FALSE(mind->interpretable);
+    EXPECT_NE(mind->reason, "noData");
+    clock->advance(0.6); // no EEG for more than half a second
+    mind = model->trainingMeasurement();
+    EXPECT_FALSE(mind->received);
+    EXPECT_EQ(mind->reason, "noData");
+    model->finishTraining();
+
+    model->setSelectedTrainingMode(tessavin::BiofeedbackMode::heart);
+    model->startTraining();
+    auto heart = model->trainingMeasurement();
+    ASSERT_TRUE(heart);
+    EXPECT_EQ(heart->reason, "noData");
+    model->finishTraining();
+
+    model->setSelectedTrainingMode(tessavin::BiofeedbackMode::breath);
+    model->startTraining();
+    EXPECT_FALSE(model->trainingMeasurement());
+    model->finishTraining();
+    EXPECT_EQ(model->summaries().size(), 3u);
+    EXPECT_EQ(model->summaries().front().mode, tessavin::BiofeedbackMode::breath);
+}
+
+} // namespace
