@@ -24,6 +24,22 @@ class HeadbandLiveHistoryTest : public testing_support::HeadbandLiveFixture {
             advance(0.5);
         }
     }
+    // A model made over a data folder that already holds this file.
+    void startWithFile(const std::filesystem::path& file, const std::string& bytes)
+    {
+        std::filesystem::create_directories(file.parent_path());
+        testing_support::TemporaryFolder::write(file, bytes);
+        makeModel();
+    }
+    // Runs an export into a confirmed save panel and reads what it wrote.
+    kit::Json exportThrough(const std::function<void()>& exportAction, const std::string& suggestedName)
+    {
+        const auto target = folder.path() / "export.json";
+        panels->answerSave(target);
+        exportAction();
+        EXPECT_EQ(panels->saveRequests().back().suggestedName, velmora::L10n::text(suggestedName));
+        return kit::parseJson(testing_support::TemporaryFolder::read(target));
+    }
     kit::Json storedHistory() const
     {
         return kit::parseJson(testing_support::TemporaryFolder::read(historyFile()));
@@ -44,11 +60,7 @@ TEST_F(HeadbandLiveHistoryTest, APracticeIsFinishedOnceStoredNewestFirstDeletedA
     EXPECT_TRUE(stored[0]["startedAt"].is_number());
     EXPECT_EQ(stored[0]["id"], model->summaries()[0].id.uuidString());
 
-    const auto exportFile = folder.path() / "export.json";
-    panels->answerSave(exportFile);
-    model->exportSummaries();
-    EXPECT_EQ(panels->saveRequests().back().suggestedName, velmora::L10n::text("Sorelle-训练记录.json"));
-    auto exported = kit::parseJson(testing_support::TemporaryFolder::read(exportFile));
+    auto exported = exportThrough([&] { model->exportSummaries(); }, "Sorelle-训练记录.json");
     ASSERT_EQ(exported.size(), 2u);
     EXPECT_TRUE(exported[0]["startedAt"].is_string());
     EXPECT_EQ(exported[0]["startedAt"].get<std::string>().back(), 'Z');
@@ -103,9 +115,7 @@ TEST_F(HeadbandLiveHistoryTest, AFailedSaveShowsItsTextAndTheNextSaveTriesAgain)
 
 TEST_F(HeadbandLiveHistoryTest, AnUnreadableHistoryIsNeverOverwrittenUntilItReadsAgain)
 {
-    std::filesystem::create_directories(historyFile().parent_path());
-    testing_support::TemporaryFolder::write(historyFile(), "[{\"broken\":");
-    makeModel();
+    startWithFile(historyFile(), "[{\"broken\":");
     ASSERT_TRUE(model->historyError());
     EXPECT_TRUE(model->historyError()->starts_with("训练记录读取失败，原文件已保留："));
     practiseOnce();
@@ -131,9 +141,7 @@ TEST_F(HeadbandLiveHistoryTest, AReadOnlyRecordWritesNoHistory)
 
 TEST_F(HeadbandLiveHistoryTest, AnUnreadableIntervalLogIsReportedAndExportedIntervalsCarryISODates)
 {
-    std::filesystem::create_directories(eyeFile().parent_path());
-    testing_support::TemporaryFolder::write(eyeFile(), "not json");
-    makeModel();
+    startWithFile(eyeFile(), "not json");
     ASSERT_TRUE(model->eyeHistoryError());
     EXPECT_TRUE(model->eyeHistoryError()->starts_with("闭眼时间段无法读取，原文件已保留："));
     EXPECT_EQ(testing_support::TemporaryFolder::read(eyeFile()), "not json");
@@ -148,11 +156,7 @@ TEST_F(HeadbandLiveHistoryTest, AnUnreadableIntervalLogIsReportedAndExportedInte
     EXPECT_FALSE(model->eyeHistoryError());
     ASSERT_EQ(model->eyeIntervals().size(), 1u);
 
-    const auto exportFile = folder.path() / "eyes.json";
-    panels->answerSave(exportFile);
-    model->exportEyeIntervals();
-    EXPECT_EQ(panels->saveRequests().back().suggestedName, velmora::L10n::text("Sorelle-闭眼实验记录.json"));
-    auto exported = kit::parseJson(testing_support::TemporaryFolder::read(exportFile));
+    auto exported = exportThrough([&] { model->exportEyeIntervals(); }, "Sorelle-闭眼实验记录.json");
     ASSERT_EQ(exported.size(), 1u);
     EXPECT_EQ(exported[0].size(), 5u);
     EXPECT_EQ(exported[0]["startedAt"], "2026-05-09T06:13:20Z");
