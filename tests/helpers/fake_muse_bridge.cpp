@@ -15,7 +15,8 @@
 //   then waits for end of input garbage        writes lines that are not JSON, a wrong version, invalid UTF-8
 //   and a NUL, then a good line
 // With FAKE_MUSE_BRIDGE_LOG set, every command line it reads is appended to that file. With
-// FAKE_MUSE_BRIDGE_CRASH_FILE set, a streaming bridge that finds that file removes it and dies of SIGSEGV.
+// FAKE_MUSE_BRIDGE_CRASH_FILE set, a streaming bridge that finds that file removes it and dies of SIGSEGV;
+// with FAKE_MUSE_BRIDGE_PID_FILE set, it writes its process number there first.
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -225,6 +226,12 @@ void streamOneTick(unsigned long& sequence, unsigned long tick)
 
 int main()
 {
+    if (const char* path = std::getenv("FAKE_MUSE_BRIDGE_PID_FILE")) {
+        if (FILE* file = std::fopen(path, "w")) {
+            std::fprintf(file, "%d\n", static_cast<int>(::getpid()));
+            std::fclose(file);
+        }
+    }
     const char* variable = std::getenv("FAKE_MUSE_BRIDGE_SCRIPT");
     std::string script = variable ? variable : "normal";
     if (script == "normal" || script == "one") {
