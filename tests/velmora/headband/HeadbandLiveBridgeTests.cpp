@@ -96,6 +96,27 @@ TEST_F(HeadbandLiveBridgeTest, ACrashedBridgeIsRestartedAndTheHeadbandFoundAndCo
     EXPECT_FALSE(model->lastError());
 }
 
+TEST_F(HeadbandLiveBridgeTest, ABridgeThatKeepsCrashingIsGivenUpAfterThreeRecoveries)
+{
+    start("one");
+    scanAndConnect();
+    int crashes = 0;
+    ASSERT_TRUE(tickUntil(
+        [&] {
+            if (model->state() == "connected" && !std::filesystem::exists(crashFile())) {
+                crashTheBridge();
+                ++crashes;
+            }
+            return model->recoveryExhausted();
+        },
+        40));
+    EXPECT_EQ(crashes, 4);
+    EXPECT_EQ(model->state(), "disconnected");
+    EXPECT_EQ(model->status(), "三次恢复未成功，请重新扫描");
+    EXPECT_EQ(model->retryDescription(), "自动重连已停止");
+    EXPECT_EQ(model->disconnectCount(), 4);
+}
+
 TEST_F(HeadbandLiveBridgeTest, TwoHeadbandsOfOneNameStopTheRecoveryForTheUsersChoice)
 {
     start("normal");
