@@ -18,6 +18,8 @@
 #include "velmora/audio/AudioEngineFactory.hpp"
 #include "velmora/audio/AudioTimerHost.hpp"
 #include "velmora/audio/WorldInstrumentAudio.hpp"
+#include "velmora/headband/HeadbandLiveModel.hpp"
+#include "velmora/headband/MuseTransport.hpp"
 #include "velmora/protection/FocusProtectionAssembly.hpp"
 #include "velmora/protection/ReturnNotificationService.hpp"
 #include "velmora/shell/MainWindowScene.hpp"
@@ -25,10 +27,13 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QDBusConnection>
+#include <QDBusMessage>
 #include <QEvent>
 #include <QMetaObject>
 #include <QObject>
 #include <QSocketNotifier>
+#include <QStringList>
+#include <QUrl>
 #include <QWidget>
 
 #include <csignal>
@@ -56,6 +61,34 @@ int blockTerminationSignals()
     sigaddset(&terminationSignals, SIGHUP);
     pthread_sigmask(SIG_BLOCK, &terminationSignals, nullptr);
     return signalfd(-1, &terminationSignals, SFD_NONBLOCK | SFD_CLOEXEC);
+}
+
+// The headband's recordings are shown in the desktop's file manager over the session bus; without one,
+// nothing opens and the log says so.
+void revealInFileManager(const std::filesystem::path& file)
+{
+    QDBusMessage call =
+        QDBusMessage::createMethodCall("org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
+                                       "org.freedesktop.FileManager1", "ShowItems");
+    call << QStringList{QUrl::fromLocalFile(QString::fromStdString(file.string())).toString()} << QString();
+    if (!QDBusConnection::sessionBus().send(call)) {
+        log().notice("no file manager on the session bus to show " + file.string());
+    }
+}
+
+// The live headband model, made before the application model that owns it. It reads the system uptime the
+// model ticks with, and its panels are the desktop's.
+std::shared_ptr<velmora::HeadbandLiveModel> makeHeadband(kit::Application& application)
+{
+    velmora::HeadbandLiveEnvironment environment;
+    environment.filePanels =
+        std::shared_ptr<kit::FilePanels>(std::shared_ptr<void>(), &application.filePanels());
+    environment.revealFile = revealInFileManager;
+    return std::make_shared<velmora::HeadbandLiveModel>(
+        std::make_unique<velmora::MuseTransport>(),
+        std::shared_ptr<const kit::UptimeClock>(&kit::SystemUptimeClock::shared(),
+                                                [](const kit::UptimeClock*) {}),
+        std::move(environment));
 }
 
 // Every way out of the process goes through the model's final save. Until the main window brings its
@@ -156,6 +189,8 @@ int main(int argc, char** argv)
 
     std::shared_ptr<kit::SystemEventSource> events = kit::makeQtSystemEvents();
     velmora::AppModel::Environment environment;
+    const auto headband = makeHeadband(application);
+    environment.subsystems.muse = headband;
     environment.systemEvents = events;
     const std::shared_ptr<kit::DesktopSettings> desktopSettings = kit::makeQtPortalSettings();
     handRealSubsystems(application, environment, desktopSettings);
@@ -189,6 +224,15 @@ int main(int argc, char** argv)
     };
     velmora::AppModel::prepareShared(std::move(environment));
     velmora::AppModel& model = velmora::AppModel::shared();
+    // Switching the headband on starts the bridge and a scan, as the lab's enable button does.
+    const kit::Subscription headbandSwitch = model.useMuse.subscribe([&headband](bool on) {
+        if (on) {
+            headband->scan();
+        }
+    });
+    if (model.useMuse && headband->hasHelper()) {
+        headband->scan();
+    }
 
     ExitGate gate(application, model, events);
     QCoreApplication::instance()->installEventFilter(&gate);
@@ -207,6 +251,7 @@ int main(int argc, char** argv)
     kit::Window& mainWindow = velmora::MainWindowScene::open(application);
     notifications->onOpenApp = [&mainWindow] { mainWindow.show(); };
     const int code = application.run();
+    headband->releaseBridge(); // a hung bridge is stopped on its schedule, never left holding the headband
     QCoreApplication::instance()->removeEventFilter(&gate);
     return code;
 }

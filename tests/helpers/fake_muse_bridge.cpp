@@ -2,17 +2,21 @@
 // protocol on its standard input and output, in the way the script named by FAKE_MUSE_BRIDGE_SCRIPT (an
 // environment variable it inherits from the test) says:
 //   normal         answers "discover" with two devices, "connect" with connecting, connected, device info,
-//                  battery, then streams 256 Hz EEG, motion, optics and quality until "quit" or end of input
-//   exit:N         says it is idle, then exits with status N
-//   segv           says it is idle, then dies of SIGSEGV
-//   signal:N       says it is idle, then dies of signal N
-//   hang           says it is idle, then reads nothing and ignores "quit", end of input and SIGTERM
+//                  battery, then streams 256 Hz EEG, motion, optics and quality until "quit" or end of input;
+//                  samples carry their arrival on the system's uptime clock, as the real bridge stamps them
+//   one            the same with a single device
+//   exit:N         says it is ready, then exits with status N
+//   segv           says it is ready, then dies of SIGSEGV
+//   signal:N       says it is ready, then dies of signal N
+//   hang           says it is ready, then reads nothing and ignores "quit", end of input and SIGTERM
 //   flood          writes sample lines as fast as the pipe takes them, never reading
 //   longline       writes 4 MB without a line feed, pauses 1 s, ends the line, then one good status line,
 //   then waits for end of input stderrflood    writes 8 MB to its standard error, then one good status line,
 //   then waits for end of input garbage        writes lines that are not JSON, a wrong version, invalid UTF-8
 //   and a NUL, then a good line
-// With FAKE_MUSE_BRIDGE_LOG set, every command line it reads is appended to that file.
+// With FAKE_MUSE_BRIDGE_LOG set, every command line it reads is appended to that file. With
+// FAKE_MUSE_BRIDGE_CRASH_FILE set, a streaming bridge that finds that file removes it and dies of SIGSEGV;
+// with FAKE_MUSE_BRIDGE_PID_FILE set, it writes its process number there first.
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -21,6 +25,7 @@
 #include <poll.h>
 #include <string>
 #include <string_view>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -92,12 +97,29 @@ std::string nextCommand(int milliseconds)
     }
 }
 
+// Seconds on the uptime clock the application ticks with.
+double uptimeNow()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 std::string eegLine(unsigned long sequence)
 {
     return R"({"schemaVersion":1,"type":"sample","stream":"eeg","channels":["TP9","AF7","AF8","TP10"],)"
            R"("unit":"uV","sampleRate":256,"sequence":)" +
-           std::to_string(sequence) + R"(,"values":[)" + std::to_string(800 + sequence % 7) +
-           ",801,802,803]}";
+           std::to_string(sequence) + R"(,"receivedUptime":)" + std::to_string(uptimeNow()) +
+           R"(,"values":[)" + std::to_string(800 + sequence % 7) + ",801,802,803]}";
+}
+
+void crashWhenAsked()
+{
+    const char* path = std::getenv("FAKE_MUSE_BRIDGE_CRASH_FILE");
+    if (path && ::unlink(path) == 0) {
+        std::signal(SIGSEGV, SIG_DFL);
+        std::raise(SIGSEGV);
+    }
 }
 
 void streamOneTick(unsigned long& sequence, unsigned long tick)
@@ -115,17 +137,21 @@ void streamOneTick(unsigned long& sequence, unsigned long tick)
     }
 }
 
-[[noreturn]] void runNormal()
+[[noreturn]] void runNormal(bool oneDevice)
 {
-    status("idle");
+    status("ready");
     bool streaming = false;
     unsigned long sequence = 0;
     for (unsigned long tick = 0;; ++tick) {
         std::string command = nextCommand(streaming ? 47 : 1000);
         if (command.find("\"discover\"") != std::string::npos) {
             status("scanning");
-            say(R"({"schemaVersion":1,"type":"devices","devices":[{"id":"A1","name":"Muse-0A1F","rssi":-60},)"
-                R"({"id":"B2","name":"Muse-0A1F","rssi":-70}]})");
+            if (oneDevice) {
+                say(R"({"schemaVersion":1,"type":"devices","devices":[{"id":"A1","name":"Muse-0A1F","rssi":-60}]})");
+            } else {
+                say(R"({"schemaVersion":1,"type":"devices","devices":[{"id":"A1","name":"Muse-0A1F","rssi":-60},)"
+                    R"({"id":"B2","name":"Muse-0A1F","rssi":-70}]})");
+            }
         } else if (command.find("\"connect\"") != std::string::npos) {
             status("connecting");
             status("connected");
@@ -137,6 +163,7 @@ void streamOneTick(unsigned long& sequence, unsigned long tick)
             _exit(0);
         }
         if (streaming) {
+            crashWhenAsked();
             streamOneTick(sequence, tick);
         }
     }
@@ -145,7 +172,7 @@ void streamOneTick(unsigned long& sequence, unsigned long tick)
 [[noreturn]] void runHang()
 {
     std::signal(SIGTERM, SIG_IGN);
-    status("idle");
+    status("ready");
     for (;;) {
         ::pause();
     }
@@ -170,7 +197,7 @@ void streamOneTick(unsigned long& sequence, unsigned long tick)
     }
     ::usleep(1'000'000); // long enough for a drain to fall between, even in an instrumented build
     writeAll(STDOUT_FILENO, "\n");
-    status("idle");
+    status("ready");
     waitForEndOfInput();
 }
 
@@ -180,7 +207,7 @@ void streamOneTick(unsigned long& sequence, unsigned long tick)
     for (int index = 0; index < 128; ++index) {
         writeAll(STDERR_FILENO, block);
     }
-    status("idle");
+    status("ready");
     waitForEndOfInput();
 }
 
@@ -191,7 +218,7 @@ void streamOneTick(unsigned long& sequence, unsigned long tick)
     say("{\"schemaVersion\":1,\"type\":\"status\",\"state\":\"\xff\xfe\"}");
     writeAll(STDOUT_FILENO, std::string("{\"schemaVersion\":1,\0\"type\":\"status\"}\n", 37));
     say(R"([1,2,3])");
-    status("idle");
+    status("ready");
     waitForEndOfInput();
 }
 
@@ -199,19 +226,25 @@ void streamOneTick(unsigned long& sequence, unsigned long tick)
 
 int main()
 {
+    if (const char* path = std::getenv("FAKE_MUSE_BRIDGE_PID_FILE")) {
+        if (FILE* file = std::fopen(path, "w")) {
+            std::fprintf(file, "%d\n", static_cast<int>(::getpid()));
+            std::fclose(file);
+        }
+    }
     const char* variable = std::getenv("FAKE_MUSE_BRIDGE_SCRIPT");
     std::string script = variable ? variable : "normal";
-    if (script == "normal") {
-        runNormal();
+    if (script == "normal" || script == "one") {
+        runNormal(script == "one");
     } else if (script.rfind("exit:", 0) == 0) {
-        status("idle");
+        status("ready");
         return std::atoi(script.c_str() + 5);
     } else if (script == "segv") {
-        status("idle");
+        status("ready");
         std::signal(SIGSEGV, SIG_DFL);
         std::raise(SIGSEGV);
     } else if (script.rfind("signal:", 0) == 0) {
-        status("idle");
+        status("ready");
         std::raise(std::atoi(script.c_str() + 7));
     } else if (script == "hang") {
         runHang();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tessavin/headband/MuseSignalPipeline.hpp"
 #include "tessavin/headband/MuseWorldInputAdapter.hpp"
 #include "tessavin/headband/PhysiologyTrend.hpp"
 #include "tessavin/headband/SensorMode.hpp"
@@ -46,17 +47,27 @@ class LiveMuseModel {
     virtual tessavin::PhysiologyTrend focusTrend() const { return tessavin::PhysiologyTrend::unknown; }
     /// The end of the analysis's current window, in uptime seconds.
     virtual std::optional<double> analysisWindowEnd() const { return std::nullopt; }
+    /// The headband's signal pipeline, which the world input adapter reads; none in the stand-in.
+    virtual const tessavin::MuseSignalPipeline* signalPipeline() const { return nullptr; }
     /// Feedback from the headband is switched on (what `setFeedbackEnabled` last set).
     virtual bool feedbackEnabled() const { return false; }
 
     // What the world update reads.
     /// Counts the pipeline's new reference calibrations; names the live stream's calibration.
-    virtual std::uint64_t referenceGeneration() const { return 0; }
+    virtual std::uint64_t referenceGeneration() const
+    {
+        const auto* pipeline = signalPipeline();
+        return pipeline != nullptr ? pipeline->referenceGeneration() : 0;
+    }
     /// The pipeline's EEG, motion and pulse as the world's router reads them, at `uptime`.
     virtual tessavin::MuseWorldInputAdapter::Inputs worldInputs(const tessavin::WorldInputIdentity& identity,
                                                                 bool connected, bool feedbackEnabled,
                                                                 double uptime) const
     {
+        if (const auto* pipeline = signalPipeline()) {
+            return tessavin::MuseWorldInputAdapter::inputs(*pipeline, identity, connected, feedbackEnabled,
+                                                           uptime);
+        }
         return tessavin::MuseWorldInputAdapter::inputs(tessavin::MuseWorldInputAdapter::PipelineFacts{},
                                                        identity, connected, feedbackEnabled, uptime);
     }

@@ -86,9 +86,16 @@ MuseTransport::MuseTransport() = default;
 MuseTransport::~MuseTransport()
 {
     shutdown();
+    awaitRelease();
+}
+
+void MuseTransport::awaitRelease()
+{
     for (auto& stopper : stoppers_) {
         stopper.thread.join();
     }
+    stoppers_.clear();
+    retiring_.reset();
 }
 
 bool MuseTransport::isRunning()

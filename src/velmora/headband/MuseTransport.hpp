@@ -36,6 +36,7 @@ class MuseTransport final : public MuseTransporting {
               const std::optional<std::string>& preset = std::nullopt) override;
     tessavin::MuseDrainedEvents drain() override;
     void shutdown() override;
+    void awaitRelease() override;
 
   private:
     struct Stopper {

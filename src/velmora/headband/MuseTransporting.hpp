@@ -38,6 +38,9 @@ class MuseTransporting {
                       const std::optional<std::string>& preset = std::nullopt) = 0;
     virtual tessavin::MuseDrainedEvents drain() = 0;
     virtual void shutdown() = 0;
+    // Blocks until every bridge this transport stopped has ended, on the stop schedule: the exit path, so
+    // a hung bridge never outlives the program still holding the headband.
+    virtual void awaitRelease() {}
 };
 
 } // namespace velmora

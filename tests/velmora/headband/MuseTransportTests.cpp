@@ -117,8 +117,8 @@ TEST(MuseTransport, DescribesHowABridgeEndedByItself)
         EXPECT_EQ(transport.exitDescription(), item.description) << item.script;
         transport.send("discover"); // dropped without a report
         // The reader may still be passing on the bridge's last lines after the exit is seen.
-        auto drained = drainUntil(transport, [](const auto& d) { return hasState(d, "idle"); });
-        EXPECT_TRUE(hasState(drained, "idle")) << item.script;
+        auto drained = drainUntil(transport, [](const auto& d) { return hasState(d, "ready"); });
+        EXPECT_TRUE(hasState(drained, "ready")) << item.script;
         EXPECT_FALSE(drained.issue) << item.script;
     }
 }
@@ -128,7 +128,7 @@ TEST(MuseTransport, AHungBridgeIsTerminatedThenKilledAtFourSecondsAndBlocksLaunc
     useScript("hang");
     MuseTransport transport;
     transport.launch(bridge);
-    drainUntil(transport, [](const auto& d) { return hasState(d, "idle"); });
+    drainUntil(transport, [](const auto& d) { return hasState(d, "ready"); });
     auto started = Clock::now();
     transport.shutdown();
     EXPECT_LT(Clock::now() - started, std::chrono::milliseconds(200));
@@ -159,7 +159,7 @@ TEST(MuseTransport, ReleasingTheTransportWaitsOutTheStopScheduleOfAHungBridge)
     {
         MuseTransport transport;
         transport.launch(bridge);
-        drainUntil(transport, [](const auto& d) { return hasState(d, "idle"); });
+        drainUntil(transport, [](const auto& d) { return hasState(d, "ready"); });
     }
     auto waited = std::chrono::duration<double>(Clock::now() - started).count();
     EXPECT_GE(waited, 3.9); // the bridge did not outlive us holding the headband
@@ -197,8 +197,8 @@ TEST(MuseTransport, BadOutputIsRejectedWithAnIssueAndGoodLinesStillArrive)
         useScript(item.script);
         MuseTransport transport;
         transport.launch(bridge);
-        auto drained = drainUntil(transport, [](const auto& d) { return hasState(d, "idle"); });
-        EXPECT_TRUE(hasState(drained, "idle")) << item.script;
+        auto drained = drainUntil(transport, [](const auto& d) { return hasState(d, "ready"); });
+        EXPECT_TRUE(hasState(drained, "ready")) << item.script;
         EXPECT_EQ(drained.issues, item.issues) << item.script;
         EXPECT_TRUE(transport.isRunning()) << item.script;
     }

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "kit/desktop/FilePanels.hpp"
+#include "kit/foundation/Clock.hpp"
+#include "kit/foundation/Defaults.hpp"
+#include "kit/foundation/Environment.hpp"
+#include "kit/foundation/FileSystem.hpp"
+
+namespace velmora {
+
+// Where the live headband model keeps its files and preferences, and the platform services it uses. Every
+// member left empty takes the running instance's or the system's.
+struct HeadbandLiveEnvironment {
+    std::optional<std::filesystem::path> dataDirectory;
+    // The instance's preferences suite; none when `preferencesUnavailable` (values then live in memory).
+    std::shared_ptr<kit::Defaults> defaults;
+    bool preferencesUnavailable = false;
+    std::optional<kit::Environment> processEnvironment;
+    std::shared_ptr<const kit::WallClock> wallClock;
+    std::shared_ptr<kit::FileSystem> fileSystem;
+    std::shared_ptr<kit::FilePanels> filePanels;
+    // Shows a file selected in the desktop's file manager.
+    std::function<void(const std::filesystem::path&)> revealFile;
+};
+
+} // namespace velmora
