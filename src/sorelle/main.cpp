@@ -6,17 +6,18 @@
 #include "kit/desktop/qt/QtDesktop.hpp"
 #include "kit/desktop/qt/QtPortalSettings.hpp"
 #include "kit/desktop/qt/QtSystemEvents.hpp"
-#include "kit/foundation/Log.hpp"
 #include "kit/foundation/MainQueue.hpp"
 #include "velmora/app/AppModel.hpp"
 #include "velmora/shell/MainWindowScene.hpp"
+#include "velmora/shell/QuitController.hpp"
+#include "velmora/world/DazirFrameTelemetry.hpp"
 
 #include <QCoreApplication>
-#include <QEvent>
+#include <QGuiApplication>
 #include <QMetaObject>
 #include <QObject>
+#include <QSessionManager>
 #include <QSocketNotifier>
-#include <QWidget>
 
 #include <csignal>
 #include <memory>
@@ -24,12 +25,6 @@
 #include <unistd.h>
 
 namespace {
-
-const kit::Log& log()
-{
-    static const kit::Log instance("org.sorelle.velmora", "application");
-    return instance;
-}
 
 // The termination signals are read from a descriptor in the run loop, never in a handler, so the final
 // save runs on the main thread like any other work. Blocked before any thread starts, so every thread
@@ -44,53 +39,6 @@ int blockTerminationSignals()
     pthread_sigmask(SIG_BLOCK, &terminationSignals, nullptr);
     return signalfd(-1, &terminationSignals, SFD_NONBLOCK | SFD_CLOEXEC);
 }
-
-// Every way out of the process goes through the model's final save. Until the main window brings its
-// quit alert, a failed final save is logged and the process ends anyway.
-class ExitGate final : public QObject {
-  public:
-    ExitGate(kit::Application& application, velmora::AppModel& model,
-             std::shared_ptr<kit::SystemEventSource> events)
-        : application_(application), model_(model), events_(std::move(events))
-    {
-    }
-
-    void requestExit()
-    {
-        if (leaving_) {
-            return;
-        }
-        leaving_ = true;
-        model_.saveBeforeExit([this](std::optional<std::string> error) {
-            if (error) {
-                log().error("final save failed: " + *error);
-            }
-            events_->events(kit::SystemEvent::willTerminate);
-            application_.quit(0);
-        });
-    }
-
-  protected:
-    // Closing the main window (a top-level window without a parent) asks for the exit instead.
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Close && watched->isWidgetType()) {
-            auto* widget = static_cast<QWidget*>(watched);
-            if (widget->isWindow() && widget->parentWidget() == nullptr) {
-                event->ignore();
-                requestExit();
-                return true;
-            }
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-  private:
-    kit::Application& application_;
-    velmora::AppModel& model_;
-    std::shared_ptr<kit::SystemEventSource> events_;
-    bool leaving_ = false;
-};
 
 } // namespace
 
@@ -115,22 +63,51 @@ int main(int argc, char** argv)
     velmora::AppModel::prepareShared(std::move(environment));
     velmora::AppModel& model = velmora::AppModel::shared();
 
-    ExitGate gate(application, model, events);
-    QCoreApplication::instance()->installEventFilter(&gate);
+    // The main window, and the one quit controller that every request to end the process enters.
+    std::unique_ptr<velmora::MainWindowScene> scene;
+    velmora::QuitController quit({
+        .saveBeforeExit = [&model](auto reply) { model.saveBeforeExit(std::move(reply)); },
+        .cancelExit = [&model] { model.cancelExit(); },
+        .flushTelemetry =
+            [](std::function<void()> done) {
+                if (velmora::DazirFrameTelemetry* telemetry = velmora::DazirFrameTelemetry::shared()) {
+                    telemetry->flush();
+                }
+                done();
+            },
+        .reply =
+            [&application, &events](bool terminate) {
+                if (terminate) {
+                    events->events(kit::SystemEvent::willTerminate);
+                    application.quit(0);
+                }
+            },
+        .presentFailure =
+            [&scene] {
+                if (scene) {
+                    scene->bringToFront();
+                }
+            },
+    });
+    QObject::connect(qApp, &QGuiApplication::commitDataRequest,
+                     [&quit](QSessionManager&) { quit.requestQuit(); });
     std::unique_ptr<QSocketNotifier> signalNotifier;
     if (signalDescriptor >= 0) {
         signalNotifier = std::make_unique<QSocketNotifier>(signalDescriptor, QSocketNotifier::Read);
-        QObject::connect(signalNotifier.get(), &QSocketNotifier::activated, [&gate, signalDescriptor] {
+        QObject::connect(signalNotifier.get(), &QSocketNotifier::activated, [&quit, signalDescriptor] {
             signalfd_siginfo info{};
             while (::read(signalDescriptor, &info, sizeof info) == sizeof info) {
             }
-            gate.requestExit();
+            quit.requestQuit();
         });
     }
 
     application.setDesktopSettings(kit::makeQtPortalSettings());
-    velmora::MainWindowScene::open(application);
-    const int code = application.run();
-    QCoreApplication::instance()->removeEventFilter(&gate);
-    return code;
+    // Closing the window hides it; the program runs on until a quit request.
+    application.backend().setQuitsWhenLastWindowCloses(false);
+    velmora::MainWindowScene::Parts parts;
+    parts.quit = &quit;
+    parts.frameStore = std::shared_ptr<kit::Defaults>(std::shared_ptr<void>(), &model.defaults());
+    scene = std::make_unique<velmora::MainWindowScene>(application, model, std::move(parts));
+    return application.run();
 }
