@@ -6,6 +6,7 @@
 #include "velmora/app/AppModel.hpp"
 #include "velmora/l10n/L10n.hpp"
 #include "velmora/shell/LinuxShortcutText.hpp"
+#include "velmora/shell/ShellLabOverlay.hpp"
 #include "velmora/ui/DazirPanel.hpp"
 #include "velmora/ui/QuietIconButton.hpp"
 
@@ -73,7 +74,7 @@ kit::View DashboardView::middleSlot(const ShellChrome& chrome)
     }
     if (chrome.lab) {
         row.push_back(
-            slot(slots_.labPanel, chrome)
+            ShellLabOverlay(model_, slot(slots_.labPanel, chrome))
                 .frame(std::min(std::max(width - 2 * sidePadding(compact), 0.0), 326.0), std::nullopt)
                 .padding(kit::EdgeInsets{compact ? 8.0 : 28.0, 0, 0, 0}));
     } else if (chrome.sessionPanel && !compact) {

@@ -73,6 +73,9 @@ struct DashboardHarness {
         s.eegButton = [this](const velmora::DashboardSlotContext&) {
             return tappable("eegButton", kit::Color::rgb(0.5, 0.5, 0.2)).frame(40, 40);
         };
+        s.labPanel = [](const velmora::DashboardSlotContext&) {
+            return kit::Text("lab").frame(300, 200).accessibilityIdentifier("labPanel");
+        };
         s.toolsPanel = [this](const velmora::DashboardSlotContext&) {
             return tappable("toolsPanel", kit::Color::rgb(0.2, 0.2, 0.2)).frame(300, 300);
         };
