@@ -8,16 +8,23 @@
 #include "kit/desktop/qt/QtSystemEvents.hpp"
 #include "kit/foundation/MainQueue.hpp"
 #include "velmora/app/AppModel.hpp"
+#include "kit/desktop/MainMenu.hpp"
+#include "kit/desktop/qt/QtMainMenu.hpp"
+#include "velmora/l10n/AppLocalization.hpp"
 #include "velmora/shell/MainWindowScene.hpp"
+#include "velmora/shell/NativeMenuLocalization.hpp"
+#include "velmora/shell/StandardMenus.hpp"
 #include "velmora/shell/QuitController.hpp"
 #include "velmora/world/DazirFrameTelemetry.hpp"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMetaObject>
 #include <QObject>
 #include <QSessionManager>
 #include <QSocketNotifier>
+#include <QWidget>
 
 #include <csignal>
 #include <memory>
@@ -38,6 +45,49 @@ int blockTerminationSignals()
     sigaddset(&terminationSignals, SIGHUP);
     pthread_sigmask(SIG_BLOCK, &terminationSignals, nullptr);
     return signalfd(-1, &terminationSignals, SFD_NONBLOCK | SFD_CLOEXEC);
+}
+
+// The top-level widget that shows a kit window.
+QWidget* widgetOf(const kit::Window& window)
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->property("kitWindowNumber").toInt() == window.number()) {
+            return widget;
+        }
+    }
+    return nullptr;
+}
+
+void raise(const kit::Window& window)
+{
+    if (QWidget* widget = widgetOf(window)) {
+        widget->raise();
+        widget->activateWindow();
+    }
+}
+
+// What the standard menu items do here: edit keys go to the focused view, window items to the window.
+void performMenuAction(const std::string& action, velmora::MainWindowScene& scene,
+                       velmora::QuitController& quit)
+{
+    kit::Window& window = scene.window();
+    QWidget* widget = widgetOf(window);
+    if (action == "terminate:") {
+        quit.requestQuit();
+    } else if (auto key = velmora::StandardMenus::editKey(action)) {
+        window.keyDown(*key);
+    } else if (action == "arrangeInFront:") {
+        scene.bringToFront();
+        raise(window);
+    } else if (widget && action == "performMiniaturize:") {
+        widget->showMinimized();
+    } else if (widget && action == "performZoom:") {
+        widget->isMaximized() ? widget->showNormal() : widget->showMaximized();
+    } else if (widget && action == "toggleFullScreen:") {
+        widget->isFullScreen() ? widget->showNormal() : widget->showFullScreen();
+    } else if (widget && action == "performClose:") {
+        widget->close();
+    }
 }
 
 } // namespace
@@ -86,6 +136,7 @@ int main(int argc, char** argv)
             [&scene] {
                 if (scene) {
                     scene->bringToFront();
+                    raise(scene->window());
                 }
             },
     });
@@ -109,5 +160,29 @@ int main(int argc, char** argv)
     parts.quit = &quit;
     parts.frameStore = std::shared_ptr<kit::Defaults>(std::shared_ptr<void>(), &model.defaults());
     scene = std::make_unique<velmora::MainWindowScene>(application, model, std::move(parts));
+
+    // The menu bar: the desktop's standard menus in the application's language.
+    kit::MainMenu mainMenu;
+    velmora::StandardMenus::build(
+        mainMenu, [&](const std::string& action) { performMenuAction(action, *scene, quit); });
+    const auto menuBar = kit::showQtMainMenu(mainMenu, scene->window().number());
+    velmora::NativeMenuLocalization menuLocalization(
+        {&mainMenu,
+         [](std::function<void()> job) {
+             QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(job), Qt::QueuedConnection);
+         },
+         [&scene] {
+             QWidget* widget = widgetOf(scene->window());
+             return widget && widget->isFullScreen();
+         }});
+    menuLocalization.install();
+    const kit::Subscription relabel = velmora::AppLocalization::shared().objectWillChange.subscribe(
+        [&menuLocalization] { menuLocalization.scheduleRefresh(); });
+    QObject::connect(qApp, &QGuiApplication::applicationStateChanged,
+                     [&menuLocalization](Qt::ApplicationState state) {
+                         if (state == Qt::ApplicationActive) {
+                             menuLocalization.scheduleRefresh();
+                         }
+                     });
     return application.run();
 }
