@@ -75,7 +75,11 @@ MainWindowScene::MainWindowScene(kit::Application& application, AppModel& model,
     window_->show();
 }
 
-MainWindowScene::~MainWindowScene() = default;
+MainWindowScene::~MainWindowScene()
+{
+    keepFrame();
+    window_->setChangeObserver({});
+}
 
 void MainWindowScene::keepTitleInLanguage()
 {
@@ -85,27 +89,30 @@ void MainWindowScene::keepTitleInLanguage()
         [window] { window->setTitle(L10n::text("Sorelle")); }));
 }
 
-// Closing hides the window and the program runs on; the model learns whether the window can be seen,
-// and the frame is kept whenever it moves.
+// Closing hides the window and the program runs on; the model learns whether the window can be seen.
+// The frame is kept when the window hides and when the program ends, not on every step of a drag.
 void MainWindowScene::followVisibility()
 {
     window_->setCloseRequestHandler([] { return true; });
     kit::Window* window = window_;
     AppModel& model = model_;
-    std::shared_ptr<kit::Defaults> store = parts_.frameStore;
     DashboardView* dashboard = dashboard_.get();
-    window_->setChangeObserver([window, &model, store, dashboard] {
+    window_->setChangeObserver([this, window, &model, dashboard] {
         dashboard->setWindowSize(window->contentSize());
         if (model.isWindowVisible.get() != window->isVisible()) {
             model.isWindowVisible = window->isVisible();
-        }
-        if (store && window->isVisible()) {
-            const std::optional<kit::Rect> kept = WindowFrameKeeper::restore(*store);
-            if (kept != window->frame()) {
-                WindowFrameKeeper::keep(*store, window->frame());
+            if (!window->isVisible()) {
+                keepFrame();
             }
         }
     });
+}
+
+void MainWindowScene::keepFrame()
+{
+    if (parts_.frameStore && WindowFrameKeeper::restore(*parts_.frameStore) != window_->frame()) {
+        WindowFrameKeeper::keep(*parts_.frameStore, window_->frame());
+    }
 }
 
 void MainWindowScene::checkOnScreen()

@@ -56,6 +56,7 @@ class MainWindowScene {
   private:
     void keepTitleInLanguage();
     void followVisibility();
+    void keepFrame();
 
     kit::Application& application_;
     AppModel& model_;

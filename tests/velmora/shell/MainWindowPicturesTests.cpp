@@ -4,6 +4,7 @@
 
 #include "kit/ui/Graphics.hpp"
 #include "velmora/shell/QuitController.hpp"
+#include "velmora/shell/WindowFrameKeeper.hpp"
 #include "velmora/ui/DazirTheme.hpp"
 
 #include <filesystem>
@@ -146,4 +147,25 @@ TEST(MainWindowScene, ClosingHidesTheWindowAndTellsTheModel)
     EXPECT_TRUE(h.app->registry().byIdentifier("world")) << "the window is kept";
     h.scene->bringToFront();
     EXPECT_TRUE(h.model->isWindowVisible.get());
+}
+
+TEST(MainWindowScene, KeepsTheFrameAndBringsALostOneBackOnScreen)
+{
+    DashboardHarness h;
+    auto store = h.fixture.defaults;
+    {
+        MainWindowScene::Parts parts;
+        parts.frameStore = store;
+        MainWindowScene scene(*h.app, *h.model, std::move(parts));
+        scene.window().setFrame({3000, 2000, 900, 700}); // a screen that has gone
+        scene.checkOnScreen();
+        EXPECT_EQ(scene.window().frame(), (kit::Rect{510, 190, 900, 700}));
+        scene.window().setFrame({40, 60, 900, 700});
+    }
+    EXPECT_EQ(WindowFrameKeeper::restore(*store), (kit::Rect{40, 60, 900, 700}));
+    store->setString(WindowFrameKeeper::frameKey, "4000 50 900 700");
+    MainWindowScene::Parts parts;
+    parts.frameStore = store;
+    MainWindowScene restored(*h.app, *h.model, std::move(parts));
+    EXPECT_EQ(restored.window().frame(), (kit::Rect{510, 190, 900, 700})) << "checked at launch";
 }
