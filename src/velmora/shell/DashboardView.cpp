@@ -175,37 +175,31 @@ void DashboardView::setWindowSize(kit::Size size)
     mutate([size](DashboardState& s) { s.windowSize = size; });
 }
 
-void DashboardView::setToolsOpen(bool open)
+// A corner panel that opens closes the others (its reaction); closing runs no reaction.
+void DashboardView::setCornerPanel(bool DashboardState::*flag, bool open, void (*opened)(DashboardState&))
 {
-    const bool opening = open && !state_.toolsOpen;
+    const bool opening = open && !(state_.*flag);
     mutate([&](DashboardState& s) {
-        s.toolsOpen = open;
+        s.*flag = open;
         if (opening) {
-            DashboardReactions::toolsOpened(s);
+            opened(s);
         }
     });
+}
+
+void DashboardView::setToolsOpen(bool open)
+{
+    setCornerPanel(&DashboardState::toolsOpen, open, DashboardReactions::toolsOpened);
 }
 
 void DashboardView::setEegOpen(bool open)
 {
-    const bool opening = open && !state_.eegOpen;
-    mutate([&](DashboardState& s) {
-        s.eegOpen = open;
-        if (opening) {
-            DashboardReactions::eegOpened(s);
-        }
-    });
+    setCornerPanel(&DashboardState::eegOpen, open, DashboardReactions::eegOpened);
 }
 
 void DashboardView::setShowCameraHelp(bool open)
 {
-    const bool opening = open && !state_.showCameraHelp;
-    mutate([&](DashboardState& s) {
-        s.showCameraHelp = open;
-        if (opening) {
-            DashboardReactions::cameraHelpOpened(s);
-        }
-    });
+    setCornerPanel(&DashboardState::showCameraHelp, open, DashboardReactions::cameraHelpOpened);
 }
 
 void DashboardView::setWorldSourceExplanation(std::optional<std::string> text)

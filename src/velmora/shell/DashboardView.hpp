@@ -84,6 +84,7 @@ class DashboardView {
 
   private:
     void mutate(const std::function<void(DashboardState&)>& change);
+    void setCornerPanel(bool DashboardState::*flag, bool open, void (*opened)(DashboardState&));
     void observeModel();
     void startIdleCheck();
     void checkIdle();

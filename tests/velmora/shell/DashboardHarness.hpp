@@ -125,4 +125,12 @@ struct DashboardHarness {
     }
 };
 
+// Puts the model's snapshot in a phase, as the engine would after a command.
+inline void setPhase(velmora::AppModel& model, tessavin::SessionPhase phase)
+{
+    tessavin::SessionSnapshot s = model.snapshot.get();
+    s.phase = phase;
+    model.snapshot = s;
+}
+
 } // namespace shell_test

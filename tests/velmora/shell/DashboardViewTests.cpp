@@ -6,18 +6,8 @@
 
 using namespace velmora;
 using shell_test::DashboardHarness;
+using shell_test::setPhase;
 using tessavin::SessionPhase;
-
-namespace {
-
-void setPhase(AppModel& model, SessionPhase phase)
-{
-    tessavin::SessionSnapshot s = model.snapshot.get();
-    s.phase = phase;
-    model.snapshot = s;
-}
-
-} // namespace
 
 TEST(DashboardLayers, TheToastNeverTakesAClickAndPanelsBlockTheBase)
 {

@@ -12,6 +12,7 @@
 
 using namespace velmora;
 using shell_test::DashboardHarness;
+using shell_test::setPhase;
 using tessavin::SessionPhase;
 
 namespace {
@@ -40,13 +41,6 @@ void waitForTheWriter(DashboardHarness& h, const QuitController& quit)
         h.update();
     }
     h.update();
-}
-
-void setPhase(AppModel& model, SessionPhase phase)
-{
-    tessavin::SessionSnapshot s = model.snapshot.get();
-    s.phase = phase;
-    model.snapshot = s;
 }
 
 } // namespace
