@@ -159,3 +159,33 @@ TEST(ShellLab, TheCloseButtonClearsTheLab)
     EXPECT_FALSE(h.model->showLab.get());
     EXPECT_FALSE(h.find("closeLab"));
 }
+
+TEST(WorldCards, TheCardIsOneElementWithItsCloseButtonAndNoBackdrop)
+{
+    DashboardHarness h;
+    h.dashboard().setShowCameraHelp(true);
+    h.update();
+    const auto card = h.find("cameraHelpPanel");
+    ASSERT_TRUE(card);
+    const auto close = h.find("cameraHelpPanelClose");
+    ASSERT_TRUE(close);
+    EXPECT_EQ(close->label, "关闭");
+    for (const kit::ViewInfo& info : h.host().inspect()) {
+        EXPECT_NE(info.frame, (kit::Rect{0, 0, 1360, 860})) << info.identifier << " covers the window";
+    }
+}
+
+TEST(DashboardExit, NothingStartsFromTheWindowDuringTheFinalSave)
+{
+    DashboardHarness h;
+    h.model->hideInterface = true;
+    h.host().pointerMoved({600, 300});
+    auto show = h.find("showInterface");
+    ASSERT_TRUE(show);
+    h.model->isPreparingToExit = true;
+    h.click(show->frame.center());
+    EXPECT_TRUE(h.model->hideInterface.get());
+    h.model->isPreparingToExit = false;
+    h.click(show->frame.center());
+    EXPECT_FALSE(h.model->hideInterface.get());
+}
