@@ -11,6 +11,7 @@
 #include "velmora/ui/QuietIconButton.hpp"
 
 #include <algorithm>
+#include <limits>
 
 namespace velmora {
 
@@ -80,6 +81,8 @@ kit::View DashboardView::middleSlot(const ShellChrome& chrome)
     } else if (chrome.sessionPanel && !compact) {
         row.push_back(slot(slots_.worldCaption, chrome).padding(kit::EdgeInsets{38, 0, 0, 12}));
     }
+    // The column hugs the leading edge; the world shows to its trailing side.
+    row.push_back(kit::Spacer(0));
     return kit::HStack(kit::VAlign::top, 24, std::move(row));
 }
 
