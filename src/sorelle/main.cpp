@@ -1,15 +1,17 @@
 // Qt's "emit"/"signals" macros would rewrite our own members of those names.
 #define QT_NO_KEYWORDS
 #include "kit/desktop/Application.hpp"
+#include "kit/desktop/DesktopEntries.hpp"
+#include "kit/desktop/MainMenu.hpp"
 #include "kit/desktop/SoundTheme.hpp"
 #include "kit/desktop/SystemEventSource.hpp"
 #include "kit/desktop/qt/QtDesktop.hpp"
+#include "kit/desktop/qt/QtMainMenu.hpp"
 #include "kit/desktop/qt/QtPortalSettings.hpp"
 #include "kit/desktop/qt/QtSystemEvents.hpp"
+#include "kit/desktop/xcb/XcbWorkspace.hpp"
 #include "kit/foundation/Log.hpp"
 #include "kit/foundation/MainQueue.hpp"
-#include "kit/desktop/DesktopEntries.hpp"
-#include "kit/desktop/xcb/XcbWorkspace.hpp"
 #include "kit/notify/qt/FreedesktopNotificationCenter.hpp"
 #include "velmora/app/AmbientAudioAdapter.hpp"
 #include "velmora/app/AppModel.hpp"
@@ -20,21 +22,30 @@
 #include "velmora/audio/WorldInstrumentAudio.hpp"
 #include "velmora/headband/HeadbandLiveModel.hpp"
 #include "velmora/headband/MuseTransport.hpp"
+#include "velmora/l10n/AppLocalization.hpp"
 #include "velmora/protection/FocusProtectionAssembly.hpp"
 #include "velmora/protection/ReturnNotificationService.hpp"
 #include "velmora/shell/MainWindowScene.hpp"
+#include "velmora/shell/NativeMenuLocalization.hpp"
+#include "velmora/shell/QuitController.hpp"
+#include "velmora/shell/StandardMenus.hpp"
+#include "velmora/world/DazirFrameTelemetry.hpp"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QDBusConnection>
 #include <QDBusMessage>
-#include <QEvent>
+#include <QGuiApplication>
 #include <QMetaObject>
 #include <QObject>
+#include <QScreen>
+#include <QSessionManager>
 #include <QSocketNotifier>
 #include <QStringList>
 #include <QUrl>
 #include <QWidget>
+#include <QWindow>
 
 #include <csignal>
 #include <memory>
@@ -63,6 +74,81 @@ int blockTerminationSignals()
     return signalfd(-1, &terminationSignals, SFD_NONBLOCK | SFD_CLOEXEC);
 }
 
+// The top-level widget that shows a kit window.
+QWidget* widgetOf(const kit::Window& window)
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->property("kitWindowNumber").toInt() == window.number()) {
+            return widget;
+        }
+    }
+    return nullptr;
+}
+
+void raise(const kit::Window& window)
+{
+    if (QWidget* widget = widgetOf(window)) {
+        widget->raise();
+        widget->activateWindow();
+    }
+}
+
+// What the standard menu items do here: edit keys go to the focused view, window items to the window.
+void performMenuAction(const std::string& action, velmora::MainWindowScene& scene,
+                       velmora::QuitController& quit)
+{
+    kit::Window& window = scene.window();
+    QWidget* widget = widgetOf(window);
+    if (action == "terminate:") {
+        quit.requestQuit();
+    } else if (auto key = velmora::StandardMenus::editKey(action)) {
+        window.keyDown(*key);
+    } else if (action == "arrangeInFront:") {
+        scene.bringToFront();
+        raise(window);
+    } else if (widget && action == "performMiniaturize:") {
+        widget->showMinimized();
+    } else if (widget && action == "performZoom:") {
+        widget->isMaximized() ? widget->showNormal() : widget->showMaximized();
+    } else if (widget && action == "toggleFullScreen:") {
+        widget->isFullScreen() ? widget->showNormal() : widget->showFullScreen();
+    } else if (widget && action == "performClose:") {
+        widget->close();
+    }
+}
+
+// Whether the main window can be seen, as the window system says: exposed, not minimised, not closed.
+class WindowVisibilityFollower final : public QObject {
+  public:
+    WindowVisibilityFollower(QWidget* widget, velmora::AppModel& model) : widget_(widget), model_(model)
+    {
+        widget_->installEventFilter(this);
+        if (QWindow* handle = widget_->windowHandle()) {
+            handle->installEventFilter(this);
+        }
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::WindowStateChange || type == QEvent::Expose || type == QEvent::Hide ||
+            type == QEvent::Show) {
+            QWindow* handle = widget_->windowHandle();
+            const bool visible =
+                widget_->isVisible() && !widget_->isMinimized() && handle && handle->isExposed();
+            if (model_.isWindowVisible.get() != visible) {
+                model_.isWindowVisible = visible;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+  private:
+    QWidget* widget_;
+    velmora::AppModel& model_;
+};
+
 // The headband's recordings are shown in the desktop's file manager over the session bus; without one,
 // nothing opens and the log says so.
 void revealInFileManager(const std::filesystem::path& file)
@@ -90,53 +176,6 @@ std::shared_ptr<velmora::HeadbandLiveModel> makeHeadband(kit::Application& appli
                                                 [](const kit::UptimeClock*) {}),
         std::move(environment));
 }
-
-// Every way out of the process goes through the model's final save. Until the main window brings its
-// quit alert, a failed final save is logged and the process ends anyway.
-class ExitGate final : public QObject {
-  public:
-    ExitGate(kit::Application& application, velmora::AppModel& model,
-             std::shared_ptr<kit::SystemEventSource> events)
-        : application_(application), model_(model), events_(std::move(events))
-    {
-    }
-
-    void requestExit()
-    {
-        if (leaving_) {
-            return;
-        }
-        leaving_ = true;
-        model_.saveBeforeExit([this](std::optional<std::string> error) {
-            if (error) {
-                log().error("final save failed: " + *error);
-            }
-            events_->events(kit::SystemEvent::willTerminate);
-            application_.quit(0);
-        });
-    }
-
-  protected:
-    // Closing the main window (a top-level window without a parent) asks for the exit instead.
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Close && watched->isWidgetType()) {
-            auto* widget = static_cast<QWidget*>(watched);
-            if (widget->isWindow() && widget->parentWidget() == nullptr) {
-                event->ignore();
-                requestExit();
-                return true;
-            }
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-  private:
-    kit::Application& application_;
-    velmora::AppModel& model_;
-    std::shared_ptr<kit::SystemEventSource> events_;
-    bool leaving_ = false;
-};
 
 /// The application's view of the one desktop settings reader the model also reads, so the desktop is asked
 /// once.
@@ -234,24 +273,96 @@ int main(int argc, char** argv)
         headband->scan();
     }
 
-    ExitGate gate(application, model, events);
-    QCoreApplication::instance()->installEventFilter(&gate);
+    // The main window, and the one quit controller that every request to end the process enters.
+    std::unique_ptr<velmora::MainWindowScene> scene;
+    velmora::QuitController quit({
+        .saveBeforeExit = [&model](auto reply) { model.saveBeforeExit(std::move(reply)); },
+        .cancelExit = [&model] { model.cancelExit(); },
+        .flushTelemetry =
+            [](std::function<void()> done) {
+                if (velmora::DazirFrameTelemetry* telemetry = velmora::DazirFrameTelemetry::shared()) {
+                    telemetry->flush();
+                }
+                done();
+            },
+        .reply =
+            [&application, &events](bool terminate) {
+                if (terminate) {
+                    events->events(kit::SystemEvent::willTerminate);
+                    application.quit(0);
+                }
+            },
+        .presentFailure =
+            [&scene] {
+                if (scene) {
+                    scene->bringToFront();
+                    raise(scene->window());
+                }
+            },
+    });
+    QObject::connect(qApp, &QGuiApplication::commitDataRequest,
+                     [&quit](QSessionManager&) { quit.requestQuit(); });
     std::unique_ptr<QSocketNotifier> signalNotifier;
     if (signalDescriptor >= 0) {
         signalNotifier = std::make_unique<QSocketNotifier>(signalDescriptor, QSocketNotifier::Read);
-        QObject::connect(signalNotifier.get(), &QSocketNotifier::activated, [&gate, signalDescriptor] {
+        QObject::connect(signalNotifier.get(), &QSocketNotifier::activated, [&quit, signalDescriptor] {
             signalfd_siginfo info{};
             while (::read(signalDescriptor, &info, sizeof info) == sizeof info) {
             }
-            gate.requestExit();
+            quit.requestQuit();
         });
     }
 
     application.setDesktopSettings(std::make_unique<SharedDesktopSettings>(desktopSettings));
-    kit::Window& mainWindow = velmora::MainWindowScene::open(application);
-    notifications->onOpenApp = [&mainWindow] { mainWindow.show(); };
+    // Closing the window hides it; the program runs on until a quit request.
+    application.backend().setQuitsWhenLastWindowCloses(false);
+    velmora::MainWindowScene::Parts parts;
+    parts.quit = &quit;
+    parts.frameStore = std::shared_ptr<kit::Defaults>(std::shared_ptr<void>(), &model.defaults());
+    scene = std::make_unique<velmora::MainWindowScene>(application, model, std::move(parts));
+    // A window no screen shows any more comes back to the middle of the main screen.
+    for (auto signal : {&QGuiApplication::screenAdded, &QGuiApplication::screenRemoved}) {
+        QObject::connect(qApp, signal, [&scene](QScreen*) { scene->checkOnScreen(); });
+    }
+    // Until the tray can bring a hidden window back, closing it is a saved quit rather than a window
+    // nobody can reopen.
+    scene->window().setCloseRequestHandler([&quit] {
+        quit.requestQuit();
+        return false;
+    });
+    notifications->onOpenApp = [&scene] {
+        scene->bringToFront();
+        raise(scene->window());
+    };
+    std::unique_ptr<WindowVisibilityFollower> visibility;
+    if (QWidget* widget = widgetOf(scene->window())) {
+        visibility = std::make_unique<WindowVisibilityFollower>(widget, model);
+    }
+
+    // The menu bar: the desktop's standard menus in the application's language.
+    kit::MainMenu mainMenu;
+    velmora::StandardMenus::build(
+        mainMenu, [&](const std::string& action) { performMenuAction(action, *scene, quit); });
+    const auto menuBar = kit::showQtMainMenu(mainMenu, scene->window().number());
+    velmora::NativeMenuLocalization menuLocalization(
+        {&mainMenu,
+         [](std::function<void()> job) {
+             QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(job), Qt::QueuedConnection);
+         },
+         [&scene] {
+             QWidget* widget = widgetOf(scene->window());
+             return widget && widget->isFullScreen();
+         }});
+    menuLocalization.install();
+    const kit::Subscription relabel = velmora::AppLocalization::shared().objectWillChange.subscribe(
+        [&menuLocalization] { menuLocalization.scheduleRefresh(); });
+    QObject::connect(qApp, &QGuiApplication::applicationStateChanged,
+                     [&menuLocalization](Qt::ApplicationState state) {
+                         if (state == Qt::ApplicationActive) {
+                             menuLocalization.scheduleRefresh();
+                         }
+                     });
     const int code = application.run();
     headband->releaseBridge(); // a hung bridge is stopped on its schedule, never left holding the headband
-    QCoreApplication::instance()->removeEventFilter(&gate);
     return code;
 }

@@ -1,5 +1,7 @@
 #include "kit/desktop/Window.hpp"
 
+#include "kit/desktop/KeyMonitor.hpp"
+
 #include "kit/ui/Graphics.hpp"
 
 namespace kit {
@@ -105,6 +107,13 @@ bool Window::userRequestedClose()
         return false;
     hide();
     return true;
+}
+
+bool Window::keyDown(const KeyEvent& event)
+{
+    if (KeyMonitor::shared().dispatch(*this, event))
+        return true;
+    return host().keyPressed(event);
 }
 
 void Window::peerKeyChanged(bool key)

@@ -80,6 +80,8 @@ class Window {
     bool isKey() const { return isKey_; }
     void setKeyObserver(std::function<void(bool)> observer) { keyObserver_ = std::move(observer); }
     void peerKeyChanged(bool isKey);
+    // A key press for this window: the application's key monitors first, then its views.
+    bool keyDown(const KeyEvent& event);
 
     // For backends: the peer that shows it, told of every change.
     void attach(std::unique_ptr<WindowPeer> peer);

@@ -1,8 +1,14 @@
 #include "velmora/shell/MainWindowScene.hpp"
 
+#include "kit/foundation/Clock.hpp"
+#include "kit/foundation/Defaults.hpp"
 #include "kit/ui/Stack.hpp"
+#include "velmora/app/AppModel.hpp"
 #include "velmora/l10n/AppLocalization.hpp"
 #include "velmora/l10n/L10n.hpp"
+#include "velmora/shell/DashboardView.hpp"
+#include "velmora/shell/QuitController.hpp"
+#include "velmora/shell/WindowFrameKeeper.hpp"
 #include "velmora/ui/DazirTheme.hpp"
 
 namespace velmora {
@@ -31,6 +37,96 @@ kit::Window& MainWindowScene::open(kit::Application& application)
         AppLocalization::shared().objectWillChange.subscribe([w] { w->setTitle(L10n::text("Sorelle")); });
     window.show();
     return window;
+}
+
+MainWindowScene::MainWindowScene(kit::Application& application, AppModel& model, Parts parts)
+    : application_(application), model_(model), parts_(std::move(parts))
+{
+    kit::WindowDescriptor d = descriptor();
+    if (parts_.frameStore) {
+        if (auto kept = WindowFrameKeeper::restore(*parts_.frameStore)) {
+            d.contentSize = kept->size();
+            d.origin = kit::Point{kept->x, kept->y};
+        }
+    }
+    window_ = &application_.makeWindow(d, [this] { return dashboard_->body(); });
+
+    DashboardView::Environment environment;
+    environment.wallNow =
+        parts_.wallNow ? parts_.wallNow : [] { return kit::SystemWallClock::shared().now(); };
+    environment.uptime = parts_.uptime ? parts_.uptime : [&application] { return application.uptime(); };
+    environment.after = [&application](double seconds, std::function<void()> job) {
+        application.schedule(seconds, false, std::move(job));
+    };
+    kit::Window* window = window_;
+    environment.systemReduceMotion = [window] { return window->host().environment().reduceMotion; };
+    environment.windowNumber = window_->number();
+    dashboard_ = std::make_unique<DashboardView>(model_, parts_.slots, std::move(environment));
+    dashboard_->attachQuitController(parts_.quit);
+
+    window_->host().invalidateOn(model_.willChange);
+    window_->host().invalidateOn(dashboard_->changed);
+    if (parts_.quit) {
+        window_->host().invalidateOn(parts_.quit->changed);
+    }
+    keepTitleInLanguage();
+    followVisibility();
+    checkOnScreen();
+    window_->show();
+}
+
+MainWindowScene::~MainWindowScene()
+{
+    keepFrame();
+    window_->setChangeObserver({});
+}
+
+void MainWindowScene::keepTitleInLanguage()
+{
+    window_->host().invalidateOn(AppLocalization::shared().objectWillChange);
+    kit::Window* window = window_;
+    subscriptions_.push_back(AppLocalization::shared().objectWillChange.subscribe(
+        [window] { window->setTitle(L10n::text("Sorelle")); }));
+}
+
+// Closing hides the window and the program runs on; the model learns whether the window can be seen.
+// The frame is kept when the window hides and when the program ends, not on every step of a drag.
+void MainWindowScene::followVisibility()
+{
+    window_->setCloseRequestHandler([] { return true; });
+    kit::Window* window = window_;
+    AppModel& model = model_;
+    DashboardView* dashboard = dashboard_.get();
+    window_->setChangeObserver([this, window, &model, dashboard] {
+        dashboard->setWindowSize(window->contentSize());
+        if (model.isWindowVisible.get() != window->isVisible()) {
+            model.isWindowVisible = window->isVisible();
+            if (!window->isVisible()) {
+                keepFrame();
+            }
+        }
+    });
+}
+
+void MainWindowScene::keepFrame()
+{
+    if (parts_.frameStore && WindowFrameKeeper::restore(*parts_.frameStore) != window_->frame()) {
+        WindowFrameKeeper::keep(*parts_.frameStore, window_->frame());
+    }
+}
+
+void MainWindowScene::checkOnScreen()
+{
+    const kit::Rect frame = window_->frame();
+    const kit::Rect placed = WindowFrameKeeper::onScreen(frame, application_.backend().screens());
+    if (placed != frame) {
+        window_->setFrame(placed);
+    }
+}
+
+void MainWindowScene::bringToFront()
+{
+    window_->show();
 }
 
 } // namespace velmora

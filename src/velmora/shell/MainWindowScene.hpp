@@ -1,19 +1,69 @@
 #pragma once
 
 #include "kit/desktop/Application.hpp"
+#include "kit/foundation/Date.hpp"
+#include "kit/foundation/Signal.hpp"
+#include "velmora/shell/DashboardSlots.hpp"
+
+#include <memory>
+#include <vector>
+
+namespace kit {
+class Defaults;
+}
 
 namespace velmora {
 
-// The one main window: identifier "world", titled "Sorelle" in the interface
-// language, 1360 × 860 by default and never smaller than 560 × 380, on the dark
-// ground. Its content comes with the main window's own views.
+class AppModel;
+class DashboardView;
+class QuitController;
+
+/// The one main window: identifier "world", titled "Sorelle" in the interface language, 1360 × 860 by
+/// default and never smaller than 560 × 380, on the dark ground, with the dashboard as its content.
+/// Closing it hides it and the program runs on; its frame is kept in the preferences and brought back
+/// onto a screen at launch.
 class MainWindowScene {
   public:
     static constexpr const char* identifier = "world";
     static kit::WindowDescriptor descriptor();
-    // Makes the window, shows it and keeps its title and content in step with
-    // the interface language.
+    /// The window alone, without a model: the ground and the title.
     static kit::Window& open(kit::Application& application);
+
+    struct Parts {
+        DashboardSlots slots;
+        /// Shows its failure question on this window.
+        QuitController* quit = nullptr;
+        /// Keeps the frame; none: the frame is not kept.
+        std::shared_ptr<kit::Defaults> frameStore;
+        /// The clocks the rest actions hand the engine; the system's when empty.
+        std::function<kit::Date()> wallNow;
+        std::function<double()> uptime;
+    };
+
+    MainWindowScene(kit::Application& application, AppModel& model, Parts parts);
+    ~MainWindowScene();
+    MainWindowScene(const MainWindowScene&) = delete;
+    MainWindowScene& operator=(const MainWindowScene&) = delete;
+
+    kit::Window& window() { return *window_; }
+    DashboardView& dashboard() { return *dashboard_; }
+    /// Shows the window again after a close and raises it.
+    void bringToFront();
+    /// Brings a frame that no screen shows back to the middle of the main screen (launch and screen
+    /// changes).
+    void checkOnScreen();
+
+  private:
+    void keepTitleInLanguage();
+    void followVisibility();
+    void keepFrame();
+
+    kit::Application& application_;
+    AppModel& model_;
+    Parts parts_;
+    kit::Window* window_ = nullptr;
+    std::unique_ptr<DashboardView> dashboard_;
+    std::vector<kit::Subscription> subscriptions_;
 };
 
 } // namespace velmora

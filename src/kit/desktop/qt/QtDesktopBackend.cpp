@@ -177,7 +177,7 @@ class KitWidget final : public QWidget {
     void keyPressEvent(QKeyEvent* e) override
     {
         const KeyEvent k = keyEvent(*e);
-        if (!window_.host().keyPressed(k))
+        if (!window_.keyDown(k))
             QWidget::keyPressEvent(e);
     }
     void keyReleaseEvent(QKeyEvent* e) override

@@ -1,0 +1,156 @@
+#include "kit/desktop/qt/QtMainMenu.hpp"
+
+#include <QAction>
+#include <QApplication>
+#include <QEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QVariant>
+#include <QWidget>
+
+#include <map>
+#include <vector>
+
+namespace kit {
+
+namespace {
+
+QWidget* windowWidget(int windowNumber)
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->property("kitWindowNumber").toInt() == windowNumber) {
+            return widget;
+        }
+    }
+    return nullptr;
+}
+
+// The key stays with the window's views (a text field keeps Ctrl+C): the shortcut is only shown.
+QString titleWithShortcut(const MainMenu::Item& item)
+{
+    QString title = QString::fromStdString(item.title);
+    if (!item.shortcut.empty()) {
+        title += QStringLiteral("\t") + QString::fromStdString(item.shortcut);
+    }
+    return title;
+}
+
+class QtMainMenu final : public QObject, public QtMainMenuHandle {
+  public:
+    QtMainMenu(MainMenu& menu, int windowNumber) : menu_(menu), host_(windowWidget(windowNumber))
+    {
+        bar_ = new QMenuBar(host_);
+        bar_->setNativeMenuBar(true);
+        // Drawn over the window's own dark content: the bar paints its own ground, in the window's ink.
+        bar_->setAutoFillBackground(true);
+        bar_->setStyleSheet(QStringLiteral("QMenuBar { background: #0b141c; color: #e6e1d6; }"
+                                           "QMenuBar::item:selected { background: #24495a; }"));
+        if (host_ && !bar_->isNativeMenuBar()) {
+            // No global menu on this desktop: the bar runs along the top of the window.
+            host_->installEventFilter(this);
+            bar_->show();
+        }
+        rebuild();
+        subscriptions_.push_back(menu_.changed.subscribe([this] { retitle(); }));
+        subscriptions_.push_back(menu_.itemAdded.subscribe([this](const MainMenu::Menu*) { rebuild(); }));
+    }
+    ~QtMainMenu() override { delete bar_.data(); }
+
+    bool isGlobal() const override { return bar_ && bar_->isNativeMenuBar(); }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == host_ && event->type() == QEvent::Resize) {
+            placeInWindow();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+  private:
+    void placeInWindow()
+    {
+        if (bar_ && host_ && !bar_->isNativeMenuBar()) {
+            bar_->setGeometry(0, 0, host_->width(), bar_->sizeHint().height());
+        }
+    }
+
+    void rebuild()
+    {
+        if (!bar_) {
+            return;
+        }
+        bar_->clear();
+        actions_.clear();
+        menus_.clear();
+        for (const auto& item : menu_.root().items) {
+            if (item->submenu) {
+                QMenu* submenu = bar_->addMenu(QString::fromStdString(item->title));
+                fill(submenu, *item->submenu);
+                actions_[item.get()] = submenu->menuAction();
+            }
+        }
+        placeInWindow();
+    }
+
+    void fill(QMenu* qmenu, const MainMenu::Menu& menu)
+    {
+        menus_[&menu] = qmenu;
+        const MainMenu::Menu* tracked = &menu;
+        QObject::connect(qmenu, &QMenu::aboutToShow, this,
+                         [this, tracked] { menu_.beginTracking(*tracked); });
+        QObject::connect(qmenu, &QMenu::aboutToHide, this, [this, tracked] { menu_.endTracking(*tracked); });
+        for (const auto& item : menu.items) {
+            if (item->submenu) {
+                QMenu* submenu = qmenu->addMenu(QString::fromStdString(item->title));
+                fill(submenu, *item->submenu);
+                actions_[item.get()] = submenu->menuAction();
+                continue;
+            }
+            QAction* action = qmenu->addAction(titleWithShortcut(*item));
+            action->setEnabled(item->enabled);
+            std::weak_ptr<MainMenu::Item> weak = item;
+            QObject::connect(action, &QAction::triggered, this, [weak] {
+                if (auto held = weak.lock(); held && held->perform) {
+                    held->perform();
+                }
+            });
+            actions_[item.get()] = action;
+        }
+    }
+
+    void retitle()
+    {
+        std::vector<const MainMenu::Menu*> pending{&menu_.root()};
+        while (!pending.empty()) {
+            const MainMenu::Menu* menu = pending.back();
+            pending.pop_back();
+            for (const auto& item : menu->items) {
+                if (auto found = actions_.find(item.get()); found != actions_.end()) {
+                    found->second->setText(item->submenu ? QString::fromStdString(item->title)
+                                                         : titleWithShortcut(*item));
+                }
+                if (item->submenu) {
+                    pending.push_back(item->submenu.get());
+                }
+            }
+        }
+    }
+
+    MainMenu& menu_;
+    QPointer<QWidget> host_;
+    QPointer<QMenuBar> bar_;
+    std::map<const MainMenu::Item*, QPointer<QAction>> actions_;
+    std::map<const MainMenu::Menu*, QPointer<QMenu>> menus_;
+    std::vector<Subscription> subscriptions_;
+};
+
+} // namespace
+
+std::unique_ptr<QtMainMenuHandle> showQtMainMenu(MainMenu& menu, int windowNumber)
+{
+    return std::make_unique<QtMainMenu>(menu, windowNumber);
+}
+
+} // namespace kit

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "kit/ui/View.hpp"
+
+namespace velmora {
+
+class AppModel;
+
+/// The developer lab in the chrome's session row, with a close button at its top-trailing corner that
+/// takes the lab away through the chrome.
+kit::View ShellLabOverlay(AppModel& model, kit::View labPanel);
+
+} // namespace velmora

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "kit/ui/Geometry.hpp"
+#include "velmora/shell/SheetFit.hpp"
+
+namespace velmora::ShellMetrics {
+
+/// Below either side the window is compact.
+inline constexpr double compactWidth = 820;
+inline constexpr double compactHeight = 560;
+bool isCompact(kit::Size window);
+
+/// A corner panel in the window's bottom-trailing corner, 16 points in (less in a tiny window).
+kit::Rect bottomTrailingPanelFrame(kit::Size window, kit::Size ideal);
+/// The tools panel below the header at the trailing edge.
+kit::Rect toolsPanelFrame(kit::Size window);
+/// A sheet keeps its designed size while the window holds it, gives up side padding down to 12 points
+/// a side in a narrower window, and scrolls sideways only after that.
+SheetFit sheetFit(kit::Size content, kit::Size window, double padding);
+
+} // namespace velmora::ShellMetrics
