@@ -11,6 +11,7 @@
 #include "tessavin/records/EveningReviewDraft.hpp"
 #include "tessavin/records/LifeEvent.hpp"
 #include "tessavin/store/SessionStore.hpp"
+#include "tessavin/suggestions/StartSuggestion.hpp"
 #include "tessavin/world/AuroraFeedbackState.hpp"
 #include "tessavin/world/AuroraInputBlend.hpp"
 #include "tessavin/world/EyeDimScope.hpp"
@@ -206,6 +207,9 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
     kit::Date breathingEpoch() const;
     bool needsRoundAssessment() const;
     RecordRetryRoute recordRetryRoute() const;
+    /// At most four ways to start a round of `minutes` at `now`, ranked from the published record with
+    /// the intention sheet's carried first step; no side effects.
+    std::vector<tessavin::StartSuggestion> startSuggestions(double minutes, kit::Date now) const;
 
     // Session commands --------------------------------------------------------------------------------
     void openIntention(std::optional<kit::UUID> taskID, std::optional<double> minutes,
