@@ -17,7 +17,7 @@ struct BottomBar {
     DashboardInputs inputs;
     BottomBarChrome chrome;
     /// The focus-protection status line, shown while protection is on; the companion surfaces supply it.
-    std::string protectionStatus;
+    std::string protectionStatus{};
 
     enum class Leading { storageWarning, statusLine, workLine, compactPill, nothing };
     Leading leading() const;

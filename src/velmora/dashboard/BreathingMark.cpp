@@ -80,6 +80,7 @@ View BreathingMark::body() const
                          const double appearedAt = ctx.state<double>("appearedAt", ctx.host().now()).get();
                          return View(std::make_shared<BreathingRingsNode>(appearedAt, still));
                      })
+        .accessibilityRole(Role::image)
         .accessibilityLabel(L10n::text("自然呼吸的节奏提示，不是实时呼吸测量"));
 }
 

@@ -15,9 +15,9 @@ struct HeaderBar {
     DashboardContext context;
     DashboardInputs inputs;
     /// The animated planet mark, given whether it may animate; absent leaves its place empty.
-    std::function<kit::View(bool animates)> planetMark;
+    std::function<kit::View(bool animates)> planetMark{};
     /// The tools panel's button, given whether the window is compact; absent leaves its place empty.
-    std::function<kit::View(bool compact)> toolsButton;
+    std::function<kit::View(bool compact)> toolsButton{};
 
     /// The planet may move: neither the application's nor the system's reduce-motion setting is on
     /// and the window is visible.

@@ -15,7 +15,7 @@ struct ReturningPanel {
     DashboardContext context;
     /// The keepsake lines of the finished round, when the keepsake views exist; absent leaves the slot
     /// empty.
-    std::optional<kit::View> keepsakeLines;
+    std::optional<kit::View> keepsakeLines{};
 
     /// The column's entries from top to bottom (the window stacks them 22 points apart).
     std::vector<kit::View> elements() const;
