@@ -29,6 +29,7 @@ inline std::unique_ptr<kit_harness::Language> language(const std::string& code)
 }
 
 struct PanelStage {
+    std::string language;
     std::unique_ptr<kit_harness::Language> lang;
     app_test::ModelFixture fixture;
     std::shared_ptr<velmora::AppModel> model;
@@ -37,7 +38,7 @@ struct PanelStage {
     std::unique_ptr<kit_harness::Stage> stage;
 
     explicit PanelStage(const std::string& code = "zh")
-        : lang(language(code)),
+        : language(code), lang(dashboard_test::language(code)),
           model(fixture.launch()), context{model, fixture.clock, fixture.clock, app_test::testCalendar()}
     {
     }
