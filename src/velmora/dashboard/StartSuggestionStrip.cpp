@@ -108,7 +108,9 @@ View StartSuggestionStrip::body() const
 {
     const StartSuggestionStrip self = *this;
     return Component("StartSuggestionStrip", [self](ViewContext& ctx) -> View {
-        const auto openedAt = ctx.state<double>("openedAt", self.wallClock->now().seconds);
+        // The hour the ranking uses is the one at which the strip first showed.
+        const auto openedAt = ctx.state<double>(
+            "openedAt", (self.wallClock ? self.wallClock->now() : kit::SystemWallClock().now()).seconds);
         const auto filledStep = ctx.state<std::string>("filledStep", {});
         const auto compact = ctx.state<bool>("compact", false);
         if (!isEnabled()) {

@@ -25,7 +25,8 @@ struct StartSuggestionStrip {
     kit::Binding<std::string> firstAction;
     kit::Binding<std::optional<kit::UUID>> taskID;
     std::function<void()> onPick;
-    /// Reads the time the strip was first shown (the ranking keeps that hour for its whole life).
+    /// Reads the time the strip was first shown (the ranking keeps that hour for its whole life); the
+    /// system clock when absent.
     std::shared_ptr<const kit::WallClock> wallClock;
     /// The height of the window the layout follows, read each time the strip is shown; none: the grid.
     std::function<std::optional<double>()> layoutWindowHeight;

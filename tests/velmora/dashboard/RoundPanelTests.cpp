@@ -40,6 +40,12 @@ void reachReturning(PanelStage& s)
     ASSERT_EQ(s.record().phase, SessionPhase::returning);
 }
 
+void showReturning(PanelStage& s)
+{
+    reachReturning(s);
+    s.show([&s] { return velmora::ReturningPanel{s.context, std::nullopt}; });
+}
+
 TEST(WorkingPanel, WorkingAndWrapUpChangeTogetherWithoutAClick)
 {
     PanelStage s;
@@ -302,8 +308,7 @@ TEST(ReturningPanel, TheAssessmentRowDisappearsAfterEachAnswer)
     for (const auto& c :
          std::vector<Case>{{"做到了", true, false}, {"还差一点", false, false}, {"跳过", {}, true}}) {
         PanelStage s;
-        reachReturning(s);
-        s.show([&s] { return velmora::ReturningPanel{s.context, std::nullopt}; });
+        showReturning(s);
         ASSERT_TRUE(s.hasId("roundAssessment"));
         s.clickText(c.click);
         const auto& round = s.record().workSessions.back();
@@ -338,8 +343,7 @@ TEST(ReturningPanel, ContinueRestMoreSetAsideAndEndDayReachTheEngine)
 {
     {
         PanelStage s("en");
-        reachReturning(s);
-        s.show([&s] { return velmora::ReturningPanel{s.context, std::nullopt}; });
+        showReturning(s);
         const auto button = s.find(ViewQuery::byIdentifier("returnToWork"));
         ASSERT_TRUE(button);
         EXPECT_NE(button->text.find("Continue 1 min"), std::string::npos) << button->text;
@@ -349,24 +353,21 @@ TEST(ReturningPanel, ContinueRestMoreSetAsideAndEndDayReachTheEngine)
     }
     {
         PanelStage s;
-        reachReturning(s);
-        s.show([&s] { return velmora::ReturningPanel{s.context, std::nullopt}; });
+        showReturning(s);
         s.clickId("extendRest");
         EXPECT_EQ(s.record().phase, SessionPhase::resting);
         EXPECT_EQ(s.record().phaseDuration, 300) << "always five minutes";
     }
     {
         PanelStage s;
-        reachReturning(s);
-        s.show([&s] { return velmora::ReturningPanel{s.context, std::nullopt}; });
+        showReturning(s);
         s.clickId("setAside");
         EXPECT_EQ(s.record().phase, SessionPhase::idle);
         EXPECT_EQ(s.record().workSessions.back().endReason, std::optional<std::string>("setAside"));
     }
     {
         PanelStage s;
-        reachReturning(s);
-        s.show([&s] { return velmora::ReturningPanel{s.context, std::nullopt}; });
+        showReturning(s);
         s.clickText("补一句收尾");
         EXPECT_TRUE(s.model->showWrapUp.get());
         s.model->showWrapUp = false;
