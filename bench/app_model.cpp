@@ -2,7 +2,7 @@
 // files, restore the engine, found the world, read every setting), one per-second pass of the main
 // tick, the half-second world step and the per-second companion, aurora and sound steps. Nothing in the
 // steps may grow with the history beyond the snapshot comparison; the fresh-record runs show it.
-#include "ThreeYearRecord.hpp"
+#include "ThreeYearModel.hpp"
 
 #include "kit/foundation/Clock.hpp"
 #include "kit/foundation/Defaults.hpp"
@@ -17,48 +17,7 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
-struct Folder {
-    fs::path path;
-    kit::Calendar calendar{kit::TimeZone::utc()};
-    std::shared_ptr<kit::ManualClock> clock = std::make_shared<kit::ManualClock>(
-        bench_records::firstDay.addingTimeInterval(86400.0 * bench_records::pastDays + 3600), 5000);
-    std::shared_ptr<kit::Defaults> defaults;
-
-    explicit Folder(bool withHistory = true)
-    {
-        char pattern[] = "/tmp/sorelle-bench-XXXXXX";
-        if (::mkdtemp(pattern) == nullptr) {
-            throw std::runtime_error("mkdtemp");
-        }
-        path = pattern;
-        tessavin::SessionStore store(
-            path / "data/session.json", [this] { return clock->now(); }, nullptr, calendar);
-        store.save(withHistory ? bench_records::threeYears(calendar)
-                               : tessavin::SessionSnapshot(clock->now(), calendar));
-        defaults = std::make_shared<kit::Defaults>("bench", path / "config");
-        launch(); // the first launch writes every setting; the measured ones find them stored
-    }
-    ~Folder() { fs::remove_all(path); }
-
-    std::shared_ptr<velmora::AppModel> launch()
-    {
-        velmora::AppModel::Environment environment;
-        environment.wallClock = clock;
-        environment.uptimeClock = clock;
-        environment.calendar = calendar;
-        environment.defaults = defaults;
-        environment.recordURL = path / "data/session.json";
-        environment.randomWord = [] { return std::uint64_t{7}; };
-        environment.writer.now = [clock = clock] { return clock->now(); };
-        environment.writer.calendar = calendar;
-        environment.writer.deliver = [](std::function<void()> job) {
-            kit::MainQueue::shared().post(std::move(job));
-        };
-        return velmora::AppModel::make(std::move(environment));
-    }
-};
+using bench_records::Folder;
 
 Folder& folder()
 {
@@ -69,7 +28,7 @@ Folder& folder()
 /// A record of one fresh day: the yardstick that shows the steps do not grow with the history.
 Folder& freshFolder()
 {
-    static Folder shared(false);
+    static Folder shared({}, false);
     return shared;
 }
 

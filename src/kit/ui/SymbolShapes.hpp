@@ -147,5 +147,6 @@ using Table = std::map<std::string, SymbolGlyph>;
 // Each adds its family of drawings to the table.
 void addInterfaceSymbols(Table& t);
 void addActivitySymbols(Table& t);
+void addEverydaySymbols(Table& t);
 
 } // namespace kit::Symbols::shapes

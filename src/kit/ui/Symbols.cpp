@@ -200,6 +200,7 @@ std::map<std::string, SymbolGlyph> makeTable()
                              fill(polygon({{0.6, 0.06}, {0.82, 0.22}, {0.58, 0.34}}))}};
     addInterfaceSymbols(t);
     addActivitySymbols(t);
+    addEverydaySymbols(t);
     return t;
 }
 

@@ -12,6 +12,7 @@
 #include "tessavin/records/LifeEvent.hpp"
 #include "tessavin/store/SessionStore.hpp"
 #include "tessavin/headband/EEGPresenceAurora.hpp"
+#include "tessavin/suggestions/StartSuggestion.hpp"
 #include "tessavin/world/AuroraFeedbackState.hpp"
 #include "tessavin/world/AuroraInputBlend.hpp"
 #include "tessavin/world/EyeDimScope.hpp"
@@ -219,6 +220,9 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
     /// The day's progress as the world and the rest panels show it.
     double progress() const;
     RecordRetryRoute recordRetryRoute() const;
+    /// At most four ways to start a round of `minutes` at `now`, ranked from the published record with
+    /// the intention sheet's carried first step; no side effects.
+    std::vector<tessavin::StartSuggestion> startSuggestions(double minutes, kit::Date now) const;
 
     // Session commands --------------------------------------------------------------------------------
     void openIntention(std::optional<kit::UUID> taskID, std::optional<double> minutes,
