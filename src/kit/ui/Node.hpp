@@ -70,14 +70,27 @@ class LayoutContext {
     double baseline(Element& e, Size s, bool first);
 };
 
+class DamageRecorder;
+
 class DrawContext {
   public:
-    DrawContext(ViewHost& host, Canvas& canvas, double now) : host(host), canvas(canvas), now(now) {}
+    DrawContext(ViewHost& host, Canvas& canvas, double now);
     ViewHost& host;
     Canvas& canvas;
     double now;
     void draw(const Element& e);
     void drawChildren(const Element& e);
+    // A repaint of part of the window: views that drew nowhere near `region`
+    // (window points) in the recording are skipped. Absent: everything draws.
+    std::optional<Rect> region;
+    // The part of `region` in the current drawing's coordinates (after the
+    // offsets, scales and rotations around it), for layers to cover no more.
+    std::optional<Rect> visibleRect() const;
+    // While damage is recorded: the recorder that files drawings by view.
+    DamageRecorder* recorder = nullptr;
+
+  private:
+    Transform transform_; // the current drawing's coordinates to window points
 };
 
 // A node knows how to build its children, size itself for a proposal, place

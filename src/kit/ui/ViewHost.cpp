@@ -1,6 +1,7 @@
 #include "kit/ui/ViewHost.hpp"
 
 #include "kit/ui/Canvas.hpp"
+#include "kit/ui/DamageRecorder.hpp"
 #include "kit/ui/Stack.hpp"
 
 #include <chrono>
@@ -110,6 +111,7 @@ void ViewHost::rebuild()
     root_ = std::move(fresh);
     stateAnimations_.clear();
     needsLayout_ = true;
+    recordingCurrent_ = false;
 }
 
 void ViewHost::layout()
@@ -117,6 +119,7 @@ void ViewHost::layout()
     if (!root_)
         return;
     ++stats_.layouts;
+    recordingCurrent_ = false;
     LayoutContext ctx(*this, *text_);
     const Size s = ctx.sizeThatFits(*root_, ProposedSize::of(size_));
     // The root is centred in the window, as a window centres its content.
@@ -214,9 +217,12 @@ void ViewHost::draw(Canvas& canvas)
 {
     update();
     ++stats_.paints;
-    const double t = clock_();
+    const double t = drawTime();
+    pinnedTime_.reset();
     DrawContext dc(*this, canvas, t);
-    wantsNextFrame_ = false;
+    // A partial repaint skips views that may ask for frames; the recording heard them.
+    if (!dc.region)
+        wantsNextFrame_ = false;
     if (root_)
         dc.draw(*root_);
     drawModals(canvas);
@@ -242,7 +248,7 @@ void ViewHost::drawPopoverSurface(Popover& p, Canvas& canvas)
     LayerEffect fx;
     fx.shadow = Shadow{Color::black(0.35), 8, 0, 3};
     canvas.endLayer(fx);
-    DrawContext dc(*this, canvas, clock_());
+    DrawContext dc(*this, canvas, drawTime());
     dc.draw(p.root);
 }
 
@@ -332,7 +338,7 @@ std::vector<double> ViewHost::presented(std::uint64_t key, const std::vector<dou
     const AnimTrack& t = it->second;
     if (!t.animation)
         return t.to;
-    const double now = clock_();
+    const double now = drawTime();
     if (now < t.start)
         return t.from;
     const double elapsed = now - t.start;

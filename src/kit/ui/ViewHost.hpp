@@ -19,6 +19,7 @@
 namespace kit {
 
 class Canvas;
+class DamageRecorder;
 
 struct ViewQuery {
     std::optional<std::string> identifier;
@@ -89,6 +90,19 @@ class ViewHost {
     // Draws the current tree unconditionally.
     void draw(Canvas& canvas);
     const HostStatistics& statistics() const { return stats_; }
+    // Damage: records the frame as it would draw now and returns the areas
+    // (window points) where it differs from the last recording. The next draw
+    // shows exactly the recorded moment. The whole window the first time.
+    std::vector<Rect> damage();
+    // Draws only what lies in `region` (window points), clipped to it; views
+    // the recording saw nowhere near it are not drawn at all.
+    void drawRegion(Canvas& canvas, const Rect& region);
+    // --- used by DrawContext: the region being repainted and the recorder.
+    std::optional<Rect> drawingRegion() const { return recordingCurrent_ ? region_ : std::nullopt; }
+    DamageRecorder* damageRecording() const { return recording_; }
+    bool drewNear(std::uint64_t key, const Rect& region) const;
+    // Whether a recording awaits its draw and the tree has not changed since.
+    bool hasRecordedFrame() const { return pinnedTime_ && recordingCurrent_; }
     const Element* root() const { return root_.get(); }
 
     // Animation: state changes made inside `body` animate with `animation`.
@@ -262,6 +276,13 @@ class ViewHost {
     bool chainHolds(Point p, std::uint64_t key);
     void collectInfo(const Element& e, const Transform& t, double opacity, std::vector<ViewInfo>& out,
                      ViewInfo* pending, bool enabled);
+
+    double drawTime() const { return pinnedTime_ ? *pinnedTime_ : clock_(); }
+    std::unique_ptr<DamageRecorder> damage_;
+    DamageRecorder* recording_ = nullptr;
+    bool recordingCurrent_ = false; // the tree has not changed since the recording
+    std::optional<double> pinnedTime_;
+    std::optional<Rect> region_;
 
     std::function<View()> rootFn_;
     std::shared_ptr<TextEngine> text_;
