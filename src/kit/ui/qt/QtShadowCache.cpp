@@ -35,14 +35,21 @@ int blockSide(int radius)
 void QtShadowCache::readCoverage(const QImage& layer, int radius)
 {
     const int side = blockSide(radius);
-    const int columns = (layer.width() + side - 1) / side;
-    const int rows = (layer.height() + side - 1) / side;
+    const int width = layer.width(), height = layer.height();
+    const int columns = (width + side - 1) / side;
+    const int rows = (height + side - 1) / side;
     coverage_.assign(std::size_t(columns) * std::size_t(rows), 0);
-    for (int y = 0; y < layer.height(); ++y) {
-        const auto* row = reinterpret_cast<const QRgb*>(layer.constScanLine(y));
+    const uchar* bits = layer.constBits();
+    const qsizetype stride = layer.bytesPerLine();
+    for (int y = 0; y < height; ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(bits + stride * y);
         std::uint32_t* out = coverage_.data() + std::size_t(y / side) * std::size_t(columns);
-        for (int x = 0; x < layer.width(); ++x)
-            out[x / side] += std::uint32_t(qAlpha(row[x]));
+        for (int block = 0, x = 0; block < columns; ++block) {
+            std::uint32_t sum = 0;
+            for (const int end = std::min(width, x + side); x < end; ++x)
+                sum += std::uint32_t(qAlpha(row[x]));
+            out[block] += sum;
+        }
     }
 }
 
