@@ -200,6 +200,13 @@ void ViewHost::update()
         for (auto& f : callbacks)
             f();
     }
+    if (root_ && layoutAnimatingUntil_ >= 0) {
+        // An animated size moves: lay out again at this moment, and once more at its end.
+        if (clock_() >= layoutAnimatingUntil_)
+            layoutAnimatingUntil_ = -1;
+        clearCaches(*root_);
+        needsLayout_ = true;
+    }
     if (needsLayout_)
         layout();
 }
@@ -353,6 +360,15 @@ std::vector<double> ViewHost::presented(std::uint64_t key, const std::vector<dou
     return v;
 }
 
+bool ViewHost::isAnimating(std::uint64_t key) const
+{
+    auto it = anims_.find(key);
+    if (it == anims_.end() || !it->second.animation)
+        return false;
+    const AnimTrack& t = it->second;
+    return drawTime() < t.start + t.animation->settleTime();
+}
+
 ViewHost::EffectTrack& ViewHost::effectTrack(std::uint64_t key)
 {
     auto& t = effects_[key];
@@ -442,7 +458,7 @@ const Element* ViewHost::findElement(std::uint64_t key) const
 
 void ViewHost::ensureUpToDate()
 {
-    if (needsBuild_ || needsLayout_ || !root_)
+    if (needsBuild_ || needsLayout_ || !root_ || layoutAnimatingUntil_ >= 0)
         update();
 }
 

@@ -192,6 +192,10 @@ class ViewHost {
     void setAnimatableTarget(std::uint64_t key, const std::vector<double>& target,
                              const std::optional<Animation>& animation);
     std::vector<double> presented(std::uint64_t key, const std::vector<double>& fallback) const;
+    // Whether the value `key` is on its way between two targets now.
+    bool isAnimating(std::uint64_t key) const;
+    // Sizes that animate lay the window out again on every frame until they rest.
+    void animateLayoutUntil(double time) { layoutAnimatingUntil_ = std::max(layoutAnimatingUntil_, time); }
     // Symbol effects: a discrete play started at a time, or a continuous run.
     struct EffectTrack {
         std::optional<long long> lastValue;
@@ -282,6 +286,7 @@ class ViewHost {
     DamageRecorder* recording_ = nullptr;
     bool recordingCurrent_ = false; // the tree has not changed since the recording
     std::optional<double> pinnedTime_;
+    double layoutAnimatingUntil_ = -1;
     std::optional<Rect> region_;
 
     std::function<View()> rootFn_;
