@@ -102,6 +102,25 @@ void DrawContext::draw(const Element& e)
         transform_ = outer;
         canvas.restore();
     }
+    if (host.hasDepartures())
+        host.drawDepartures(e.key, *this);
+    if (recorder)
+        recorder->leaveElement();
+}
+
+void DrawContext::drawWith(const Element& e, const Transform& t, const std::function<void()>& body)
+{
+    if (region && !host.drewNear(e.key, *region))
+        return;
+    if (recorder)
+        recorder->enterElement(e.key);
+    canvas.save();
+    canvas.concat(t);
+    const Transform outer = transform_;
+    transform_ = t.then(transform_);
+    body();
+    transform_ = outer;
+    canvas.restore();
     if (recorder)
         recorder->leaveElement();
 }

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -80,6 +81,8 @@ class DrawContext {
     double now;
     void draw(const Element& e);
     void drawChildren(const Element& e);
+    // Runs `body` (drawing `e`) under an extra transform: a departing view's look.
+    void drawWith(const Element& e, const Transform& t, const std::function<void()>& body);
     // A repaint of part of the window: views that drew nowhere near `region`
     // (window points) in the recording are skipped. Absent: everything draws.
     std::optional<Rect> region;
@@ -115,6 +118,8 @@ class Node {
     virtual void describe(const Element&, ViewInfo&) const {}
     virtual const std::string* textContent(const Element&) const { return nullptr; }
     virtual bool hidesFromAccessibility() const { return false; }
+    // How the view arrives and leaves with an animated change, if it says.
+    virtual const struct Transition* transition() const { return nullptr; }
 
     // Input. A pressable node takes clicks (buttons, tap gestures).
     virtual bool isPressable(const Element&) const { return false; }

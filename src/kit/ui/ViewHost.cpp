@@ -108,6 +108,8 @@ void ViewHost::rebuild()
     focusWatches_.clear();
     auto fresh = std::make_unique<Element>();
     buildElement(*fresh, rootFn_ ? rootFn_() : EmptyView(), hashString("root"), baseEnv_);
+    if (root_)
+        collectDepartures(*root_, *fresh);
     root_ = std::move(fresh);
     stateAnimations_.clear();
     needsLayout_ = true;
@@ -177,6 +179,8 @@ void ViewHost::layoutPopovers()
 
 void ViewHost::update()
 {
+    if (!departures_.empty())
+        forgetEndedDepartures();
     for (int round = 0; round < 8 && needsBuild_; ++round) {
         needsBuild_ = false;
         rebuild();

@@ -4,6 +4,7 @@
 #include "kit/ui/Node.hpp"
 #include "kit/ui/Pasteboard.hpp"
 #include "kit/ui/TextEngine.hpp"
+#include "kit/ui/Transition.hpp"
 #include "kit/ui/View.hpp"
 
 #include <any>
@@ -349,6 +350,25 @@ class ViewHost {
     }
     void focusFirstIn(std::uint64_t ancestor);
     void resignFocusIn(std::uint64_t ancestor);
+
+    // --- transitions: views leaving with an animated change stay drawn (after
+    // their parent's content) until their removal transition ends.
+    void noteTransition(const Element& e, std::uint64_t progressKey);
+    bool hasDepartures() const { return !departures_.empty(); }
+    void drawDepartures(std::uint64_t parentKey, DrawContext& ctx);
+
+  private:
+    struct Departure {
+        Element element;
+        std::uint64_t parentKey = 0;
+        Transition transition;
+        Animation animation;
+        double start = 0;
+    };
+    std::vector<Departure> departures_;
+    bool hasTransitions_ = false;
+    void collectDepartures(Element& old, const Element& fresh);
+    void forgetEndedDepartures();
 };
 
 } // namespace kit
