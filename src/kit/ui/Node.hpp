@@ -66,6 +66,9 @@ class LayoutContext {
     LayoutContext(ViewHost& host, TextEngine& text) : host(host), text(text) {}
     ViewHost& host;
     TextEngine& text;
+    // The part of the window a scroll view around the views being placed
+    // shows (window points); absent: the whole window.
+    std::optional<Rect> visibleBounds;
     Size sizeThatFits(Element& e, ProposedSize p);
     void place(Element& e, const Rect& r);
     double baseline(Element& e, Size s, bool first);

@@ -213,6 +213,12 @@ void ViewHost::update()
     }
     if (needsLayout_)
         layout();
+    // A layout that found cells to build (lazy stacks) builds them in this update.
+    if (needsBuild_ && !updatingAgain_) {
+        updatingAgain_ = true;
+        update();
+        updatingAgain_ = false;
+    }
 }
 
 bool ViewHost::frame(Canvas& canvas)

@@ -288,6 +288,7 @@ class ViewHost {
     bool recordingCurrent_ = false; // the tree has not changed since the recording
     std::optional<double> pinnedTime_;
     double layoutAnimatingUntil_ = -1;
+    bool updatingAgain_ = false;
     std::optional<Rect> region_;
 
     std::function<View()> rootFn_;
