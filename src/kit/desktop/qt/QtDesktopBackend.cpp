@@ -1,6 +1,7 @@
 #include "kit/desktop/qt/QtDesktop.hpp"
 
 #include "kit/desktop/KeyCodes.hpp"
+#include "kit/desktop/qt/QtAccessibleView.hpp"
 #include "kit/desktop/qt/QtCursor.hpp"
 #include "kit/desktop/qt/QtFilePanels.hpp"
 #include "kit/desktop/qt/QtWindowWidget.hpp"
@@ -103,6 +104,7 @@ class KitWidget final : public QWidget {
         setFocusPolicy(Qt::StrongFocus);
         setAttribute(Qt::WA_InputMethodEnabled);
         w.host().setPasteboard(std::make_shared<QtPasteboard>());
+        qt::exportAccessibility(*this, w.host());
         w.host().setCursorObserver(
             [this](CursorShape shape) { setCursor(Qt::CursorShape(qt::toQtCursor(shape))); });
         w.host().setURLOpener([](const std::string& url) {
