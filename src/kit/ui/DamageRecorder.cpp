@@ -126,7 +126,7 @@ void DamageRecorder::leaveElement()
     elements_.pop_back();
     if (done.area.isEmpty())
         return;
-    drawn_[done.key] = done.area;
+    drawn_.push_back({done.key, done.area});
     noteArea(done.area);
 }
 
@@ -137,10 +137,11 @@ void DamageRecorder::noteArea(const Rect& area)
 
 std::optional<Rect> DamageRecorder::drawnBounds(std::uint64_t key) const
 {
-    auto it = drawn_.find(key);
-    if (it == drawn_.end())
+    auto it = std::lower_bound(drawn_.begin(), drawn_.end(), key,
+                               [](const Drawn& d, std::uint64_t k) { return d.key < k; });
+    if (it == drawn_.end() || it->key != key)
         return std::nullopt;
-    return it->second;
+    return it->area;
 }
 
 std::vector<Rect> DamageRecorder::finish(const Rect& window)
@@ -149,9 +150,8 @@ std::vector<Rect> DamageRecorder::finish(const Rect& window)
         endLayer({});
     while (elements_.size() > 1)
         leaveElement();
-    current_.clear();
-    for (const Op& op : ops_)
-        current_[op.id] = {op.digest, op.area};
+    std::sort(drawn_.begin(), drawn_.end(), [](const Drawn& a, const Drawn& b) { return a.key < b.key; });
+    std::sort(ops_.begin(), ops_.end(), [](const Op& a, const Op& b) { return a.id < b.id; });
     std::vector<Rect> damage;
     auto add = [&](const Rect& r) {
         if (const Rect c = roundedOut(r).intersected(window); !c.isEmpty())
@@ -160,20 +160,24 @@ std::vector<Rect> DamageRecorder::finish(const Rect& window)
     if (!hasPrevious_) {
         add(window);
     } else {
-        for (const auto& [id, now] : current_) {
-            auto it = previous_.find(id);
-            if (it == previous_.end()) {
-                add(now.area);
-            } else if (it->second.digest != now.digest || !(it->second.area == now.area)) {
-                add(now.area);
-                add(it->second.area);
+        // Both lists are sorted by id: one walk pairs them up.
+        std::size_t i = 0, j = 0;
+        while (i < ops_.size() || j < previous_.size()) {
+            if (j == previous_.size() || (i < ops_.size() && ops_[i].id < previous_[j].id)) {
+                add(ops_[i++].area); // new
+            } else if (i == ops_.size() || previous_[j].id < ops_[i].id) {
+                add(previous_[j++].area); // gone
+            } else {
+                if (ops_[i].digest != previous_[j].digest || !(ops_[i].area == previous_[j].area)) {
+                    add(ops_[i].area);
+                    add(previous_[j].area);
+                }
+                ++i;
+                ++j;
             }
         }
-        for (const auto& [id, was] : previous_)
-            if (!current_.count(id))
-                add(was.area);
     }
-    std::swap(previous_, current_);
+    std::swap(previous_, ops_);
     hasPrevious_ = true;
     return coalesceDamage(std::move(damage));
 }

@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
 namespace kit {
@@ -66,8 +65,8 @@ class DamageRecorder final : public Canvas {
         std::uint64_t ordinal = 0;
         Rect area;
     };
-    struct Recorded {
-        std::uint64_t digest = 0;
+    struct Drawn {
+        std::uint64_t key = 0;
         Rect area;
     };
 
@@ -79,10 +78,11 @@ class DamageRecorder final : public Canvas {
     State state_;
     std::vector<State> saved_;
     std::vector<Layer> layers_;
-    std::vector<Op> ops_;
+    // Kept sorted by id (key) once a recording ends; reused from frame to
+    // frame, so a steady frame allocates nothing.
+    std::vector<Op> ops_, previous_;
     std::vector<ElementFrame> elements_;
-    std::unordered_map<std::uint64_t, Recorded> previous_, current_;
-    std::unordered_map<std::uint64_t, Rect> drawn_;
+    std::vector<Drawn> drawn_;
     bool hasPrevious_ = false;
 };
 
