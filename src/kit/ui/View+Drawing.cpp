@@ -1,6 +1,7 @@
 // Render-only modifiers: offset, opacity, scale, rotation, clipping, shadow.
 #include "kit/ui/Canvas.hpp"
 #include "kit/ui/DamageRecorder.hpp"
+#include "kit/ui/Transition.hpp"
 #include "kit/ui/Node.hpp"
 #include "kit/ui/View.hpp"
 #include "kit/ui/ViewHost.hpp"
@@ -93,24 +94,7 @@ class OpacityNode final : public AnimatableNode {
     }
     void draw(const Element& e, DrawContext& ctx) const override
     {
-        const double o = std::clamp(value(e, ctx.host)[0], 0.0, 1.0);
-        if (o <= 0.001)
-            return;
-        if (o >= 0.999)
-            return ctx.drawChildren(e);
-        if (e.drawingLeaves <= 1) {
-            ctx.canvas.save();
-            ctx.canvas.multiplyAlpha(o);
-            ctx.drawChildren(e);
-            ctx.canvas.restore();
-            return;
-        }
-        // Several overlapping drawings fade as one picture.
-        ctx.canvas.beginLayer(visibleLayer(visualBounds(e).insetBy(-48, -48), ctx));
-        ctx.drawChildren(e);
-        LayerEffect fx;
-        fx.opacity = o;
-        ctx.canvas.endLayer(fx);
+        drawFaded(e, ctx, std::clamp(value(e, ctx.host)[0], 0.0, 1.0));
     }
 };
 
@@ -177,6 +161,27 @@ class HiddenNode final : public ModifierNode {
 };
 
 } // namespace
+
+void drawFaded(const Element& e, DrawContext& ctx, double opacity)
+{
+    if (opacity <= 0.001)
+        return;
+    if (opacity >= 0.999)
+        return ctx.drawChildren(e);
+    if (e.drawingLeaves <= 1) {
+        ctx.canvas.save();
+        ctx.canvas.multiplyAlpha(opacity);
+        ctx.drawChildren(e);
+        ctx.canvas.restore();
+        return;
+    }
+    // Several overlapping drawings fade as one picture.
+    ctx.canvas.beginLayer(visibleLayer(visualBounds(e).insetBy(-48, -48), ctx));
+    ctx.drawChildren(e);
+    LayerEffect fx;
+    fx.opacity = opacity;
+    ctx.canvas.endLayer(fx);
+}
 
 View View::offset(double x, double y) const
 {

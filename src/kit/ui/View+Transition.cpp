@@ -10,8 +10,6 @@
 
 namespace kit {
 
-Rect visualBounds(const Element& e);
-
 namespace {
 
 std::uint64_t progressKey(const Element& e)
@@ -63,27 +61,6 @@ Transform transitionTransform(const Element& e, const Transition& t, double prog
 double transitionOpacity(const Transition& t, double progress)
 {
     return std::clamp(1 + (t.opacity - 1) * (1 - progress), 0.0, 1.0);
-}
-
-void drawFaded(const Element& e, DrawContext& ctx, double opacity)
-{
-    if (opacity <= 0.001)
-        return;
-    if (opacity >= 0.999)
-        return ctx.drawChildren(e);
-    if (e.drawingLeaves <= 1) {
-        ctx.canvas.save();
-        ctx.canvas.multiplyAlpha(opacity);
-        ctx.drawChildren(e);
-        ctx.canvas.restore();
-        return;
-    }
-    // Several overlapping drawings fade as one picture.
-    ctx.canvas.beginLayer(visualBounds(e).insetBy(-48, -48));
-    ctx.drawChildren(e);
-    LayerEffect fx;
-    fx.opacity = opacity;
-    ctx.canvas.endLayer(fx);
 }
 
 View View::transition(const Transition& transition) const
