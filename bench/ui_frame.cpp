@@ -13,6 +13,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <stdexcept>
+
 using namespace kit;
 using namespace velmora;
 
@@ -137,3 +139,74 @@ static void BM_FrameWithoutChange(benchmark::State& state)
     state.counters["paints"] = double(after.paints - before.paints);
 }
 BENCHMARK(BM_FrameWithoutChange)->Unit(benchmark::kNanosecond);
+
+namespace {
+
+// The window above with a clock the benchmark moves: the hover animation on
+// one glyph tile runs to its end between two frames.
+struct HoverWindow {
+    double now = 0;
+    ViewHost host{[] { return window(); }, Graphics::textEngine(), [this] { return now; }};
+    std::unique_ptr<RasterSurface> surface = Graphics::makeSurface({1360, 860}, 2);
+    Point tile;
+    Point away{8, 8};
+
+    HoverWindow()
+    {
+        host.setSize({1360, 860});
+        for (const Rect& r : host.damage())
+            drawRegion(r);
+        const auto info = host.find(ViewQuery::byText("功能 3"));
+        if (!info)
+            throw std::runtime_error("the bench window has no glyph tile 3");
+        tile = info->frame.center();
+    }
+    void drawRegion(const Rect& r)
+    {
+        host.drawRegion(surface->beginRegion(r, DazirTheme::ink()), r);
+        surface->end();
+    }
+    // Moves the pointer, lets the animation settle, and repaints what changed.
+    double toggleHover(bool inside)
+    {
+        host.pointerMoved(inside ? tile : away);
+        now += 2;
+        double area = 0;
+        for (const Rect& r : host.damage()) {
+            drawRegion(r);
+            area += r.width * r.height;
+        }
+        return area;
+    }
+};
+
+} // namespace
+
+// A hover change on one glyph tile: rebuild, layout, record, and repaint only
+// the damaged area (compare with BM_FullRepaint1360x860Scale2).
+static void BM_HoverRepaintDamageOnly(benchmark::State& state)
+{
+    HoverWindow w;
+    bool inside = false;
+    double area = 0;
+    for (auto _ : state) {
+        inside = !inside;
+        area = w.toggleHover(inside);
+    }
+    state.counters["damagedShare"] = area / (1360.0 * 860.0);
+}
+BENCHMARK(BM_HoverRepaintDamageOnly)->Unit(benchmark::kMillisecond);
+
+// The same hover change drawn as a full repaint, for the ratio in one run.
+static void BM_HoverRepaintFull(benchmark::State& state)
+{
+    HoverWindow w;
+    bool inside = false;
+    for (auto _ : state) {
+        inside = !inside;
+        w.host.pointerMoved(inside ? w.tile : w.away);
+        w.now += 2;
+        w.drawRegion({0, 0, 1360, 860});
+    }
+}
+BENCHMARK(BM_HoverRepaintFull)->Unit(benchmark::kMillisecond);

@@ -66,6 +66,13 @@ struct Rect {
         const double l = std::min(x, o.x), t = std::min(y, o.y);
         return {l, t, std::max(maxX(), o.maxX()) - l, std::max(maxY(), o.maxY()) - t};
     }
+    // The common part; an empty rectangle when there is none.
+    Rect intersected(const Rect& o) const
+    {
+        const double l = std::max(x, o.x), t = std::max(y, o.y);
+        const double r = std::min(maxX(), o.maxX()), b = std::min(maxY(), o.maxY());
+        return r > l && b > t ? Rect{l, t, r - l, b - t} : Rect{};
+    }
     bool intersects(const Rect& o) const
     {
         return x < o.maxX() && o.x < maxX() && y < o.maxY() && o.y < maxY();

@@ -20,6 +20,9 @@ class RasterSurface {
   public:
     virtual ~RasterSurface() = default;
     virtual Canvas& begin(std::optional<Color> clearTo) = 0;
+    // Draws over what the surface holds, only inside `region` (points): that
+    // part is cleared (to `clearTo`, else transparent) and the canvas clipped to it.
+    virtual Canvas& beginRegion(const Rect& region, std::optional<Color> clearTo) = 0;
     virtual void end() = 0;
     virtual const Image& image() const = 0;
     virtual std::shared_ptr<Image> snapshot() const = 0;

@@ -1,6 +1,7 @@
 #include "kit/ui/Node.hpp"
 
 #include "kit/ui/Canvas.hpp"
+#include "kit/ui/DamageRecorder.hpp"
 #include "kit/ui/ViewHost.hpp"
 
 namespace kit {
@@ -68,17 +69,60 @@ double LayoutContext::baseline(Element& e, Size s, bool first)
     return e.node->baseline(e, s, first, *this);
 }
 
+DrawContext::DrawContext(ViewHost& host, Canvas& canvas, double now)
+    : host(host), canvas(canvas), now(now), region(host.drawingRegion()), recorder(host.damageRecording())
+{
+}
+
+std::optional<Rect> DrawContext::visibleRect() const
+{
+    if (!region)
+        return std::nullopt;
+    const auto inverse = transform_.inverted();
+    if (!inverse)
+        return Rect{};
+    return inverse->mapBounds(*region);
+}
+
 void DrawContext::draw(const Element& e)
 {
+    if (region && !host.drewNear(e.key, *region))
+        return;
+    if (recorder)
+        recorder->enterElement(e.key);
     const Transform t = e.node->drawTransform(e, host);
     if (t.isIdentity()) {
         e.node->draw(e, *this);
-        return;
+    } else {
+        canvas.save();
+        canvas.concat(t);
+        const Transform outer = transform_;
+        transform_ = t.then(transform_);
+        e.node->draw(e, *this);
+        transform_ = outer;
+        canvas.restore();
     }
+    if (host.hasDepartures())
+        host.drawDepartures(e.key, *this);
+    if (recorder)
+        recorder->leaveElement();
+}
+
+void DrawContext::drawWith(const Element& e, const Transform& t, const std::function<void()>& body)
+{
+    if (region && !host.drewNear(e.key, *region))
+        return;
+    if (recorder)
+        recorder->enterElement(e.key);
     canvas.save();
     canvas.concat(t);
-    e.node->draw(e, *this);
+    const Transform outer = transform_;
+    transform_ = t.then(transform_);
+    body();
+    transform_ = outer;
     canvas.restore();
+    if (recorder)
+        recorder->leaveElement();
 }
 
 void DrawContext::drawChildren(const Element& e)

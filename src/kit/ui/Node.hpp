@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -65,19 +66,37 @@ class LayoutContext {
     LayoutContext(ViewHost& host, TextEngine& text) : host(host), text(text) {}
     ViewHost& host;
     TextEngine& text;
+    // The part of the window a scroll view around the views being placed
+    // shows (window points); absent: the whole window.
+    std::optional<Rect> visibleBounds;
     Size sizeThatFits(Element& e, ProposedSize p);
     void place(Element& e, const Rect& r);
     double baseline(Element& e, Size s, bool first);
 };
 
+class DamageRecorder;
+
 class DrawContext {
   public:
-    DrawContext(ViewHost& host, Canvas& canvas, double now) : host(host), canvas(canvas), now(now) {}
+    DrawContext(ViewHost& host, Canvas& canvas, double now);
     ViewHost& host;
     Canvas& canvas;
     double now;
     void draw(const Element& e);
     void drawChildren(const Element& e);
+    // Runs `body` (drawing `e`) under an extra transform: a departing view's look.
+    void drawWith(const Element& e, const Transform& t, const std::function<void()>& body);
+    // A repaint of part of the window: views that drew nowhere near `region`
+    // (window points) in the recording are skipped. Absent: everything draws.
+    std::optional<Rect> region;
+    // The part of `region` in the current drawing's coordinates (after the
+    // offsets, scales and rotations around it), for layers to cover no more.
+    std::optional<Rect> visibleRect() const;
+    // While damage is recorded: the recorder that files drawings by view.
+    DamageRecorder* recorder = nullptr;
+
+  private:
+    Transform transform_; // the current drawing's coordinates to window points
 };
 
 // A node knows how to build its children, size itself for a proposal, place
@@ -102,6 +121,8 @@ class Node {
     virtual void describe(const Element&, ViewInfo&) const {}
     virtual const std::string* textContent(const Element&) const { return nullptr; }
     virtual bool hidesFromAccessibility() const { return false; }
+    // How the view arrives and leaves with an animated change, if it says.
+    virtual const struct Transition* transition() const { return nullptr; }
 
     // Input. A pressable node takes clicks (buttons, tap gestures).
     virtual bool isPressable(const Element&) const { return false; }

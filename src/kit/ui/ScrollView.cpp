@@ -39,10 +39,13 @@ class ScrollNode final : public Node {
         double& offset = ctx.host.stateSlot<double>(e.key, [] { return 0.0; });
         const double range = axis == Axis::vertical ? cs.height - r.height : cs.width - r.width;
         offset = std::clamp(offset, 0.0, std::max(0.0, range));
+        const auto outer = ctx.visibleBounds;
+        ctx.visibleBounds = outer ? outer->intersected(r) : r;
         if (axis == Axis::vertical)
             ctx.place(e.children.front(), {r.x, r.y - offset, std::max(cs.width, r.width), cs.height});
         else
             ctx.place(e.children.front(), {r.x - offset, r.y, cs.width, std::max(cs.height, r.height)});
+        ctx.visibleBounds = outer;
     }
     void draw(const Element& e, DrawContext& ctx) const override
     {

@@ -1,4 +1,5 @@
 // Shapes as views: filled, stroked on the edge or stroked inside it.
+#include "kit/ui/AnimatedPaint.hpp"
 #include "kit/ui/Canvas.hpp"
 #include "kit/ui/Node.hpp"
 #include "kit/ui/Shape.hpp"
@@ -46,9 +47,15 @@ class ShapeNode final : public Node {
     {
         return shape.inset(outer).path(e.frame).contains(p) && !shape.inset(inner).path(e.frame).contains(p);
     }
+    void build(Element& e, BuildContext& ctx) const override
+    {
+        animatePaint(e, ctx.host, paint ? *paint : e.env->foregroundPaint());
+    }
     void draw(const Element& e, DrawContext& ctx) const override
     {
-        const Paint& pt = paint ? *paint : e.env->foregroundPaint();
+        const Paint& target = paint ? *paint : e.env->foregroundPaint();
+        const auto moving = movingPaint(e, ctx.host, target);
+        const Paint& pt = moving ? *moving : target;
         switch (mode) {
         case Mode::fill:
             ctx.canvas.fill(shape.path(e.frame), pt, e.frame);

@@ -1,5 +1,6 @@
 #include "kit/ui/Text.hpp"
 
+#include "kit/ui/AnimatedPaint.hpp"
 #include "kit/ui/Canvas.hpp"
 #include "kit/ui/Node.hpp"
 #include "kit/ui/ViewHost.hpp"
@@ -38,7 +39,7 @@ class TextNode final : public Node {
     bool isDrawingLeaf() const override { return true; }
     const std::string* textContent(const Element&) const override { return &text; }
 
-    void build(Element& e, BuildContext&) const override
+    void build(Element& e, BuildContext& ctx) const override
     {
         auto d = std::make_unique<TextData>();
         const EnvironmentValues& env = *e.env;
@@ -51,6 +52,7 @@ class TextNode final : public Node {
         d->style.alignment = env.multilineTextAlignment;
         d->style.underline = env.underline;
         d->paint = env.foregroundPaint();
+        animatePaint(e, ctx.host, d->paint);
         e.data = std::move(d);
     }
 
@@ -89,7 +91,8 @@ class TextNode final : public Node {
         const auto& d = static_cast<const TextData&>(*e.data);
         if (!d.placed)
             return;
-        ctx.canvas.drawText(*d.placed, e.frame.origin(), d.paint, e.frame);
+        const auto moving = movingPaint(e, ctx.host, d.paint);
+        ctx.canvas.drawText(*d.placed, e.frame.origin(), moving ? *moving : d.paint, e.frame);
     }
 };
 

@@ -4,6 +4,7 @@
 #include "kit/ui/Geometry.hpp"
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,6 +37,9 @@ class TextLayout {
     int lineCount = 0;
     bool truncated = false;
     double appliedScale = 1; // font scale used to fit (minimum scale factor)
+    // A digest of what was shaped (text, style, bounds); equal digests draw
+    // the same. Zero when the engine does not say.
+    std::uint64_t contentDigest = 0;
 
     // Caret geometry for editing, relative to the block's top-left: the caret
     // before the character at `offset` (UTF-8 bytes), and the offset nearest a

@@ -1,5 +1,7 @@
 // Render-only modifiers: offset, opacity, scale, rotation, clipping, shadow.
 #include "kit/ui/Canvas.hpp"
+#include "kit/ui/DamageRecorder.hpp"
+#include "kit/ui/Transition.hpp"
 #include "kit/ui/Node.hpp"
 #include "kit/ui/View.hpp"
 #include "kit/ui/ViewHost.hpp"
@@ -18,6 +20,13 @@ Rect visualBounds(const Element& e)
 }
 
 namespace {
+
+// A layer covers no more than the part of the window being repainted.
+Rect visibleLayer(const Rect& bounds, const DrawContext& ctx)
+{
+    const auto visible = ctx.visibleRect();
+    return visible ? bounds.intersected(*visible) : bounds;
+}
 
 // A modifier whose values may animate: it registers its target when built and
 // reads the presented value when drawn.
@@ -85,24 +94,7 @@ class OpacityNode final : public AnimatableNode {
     }
     void draw(const Element& e, DrawContext& ctx) const override
     {
-        const double o = std::clamp(value(e, ctx.host)[0], 0.0, 1.0);
-        if (o <= 0.001)
-            return;
-        if (o >= 0.999)
-            return ctx.drawChildren(e);
-        if (e.drawingLeaves <= 1) {
-            ctx.canvas.save();
-            ctx.canvas.multiplyAlpha(o);
-            ctx.drawChildren(e);
-            ctx.canvas.restore();
-            return;
-        }
-        // Several overlapping drawings fade as one picture.
-        ctx.canvas.beginLayer(visualBounds(e).insetBy(-48, -48));
-        ctx.drawChildren(e);
-        LayerEffect fx;
-        fx.opacity = o;
-        ctx.canvas.endLayer(fx);
+        drawFaded(e, ctx, std::clamp(value(e, ctx.host)[0], 0.0, 1.0));
     }
 };
 
@@ -115,7 +107,7 @@ class ClipShapeNode final : public ModifierNode {
     {
         if (e.frame.isEmpty())
             return;
-        ctx.canvas.beginLayer(e.frame);
+        ctx.canvas.beginLayer(visibleLayer(e.frame, ctx));
         ctx.drawChildren(e);
         LayerEffect fx;
         fx.mask = shape.path(e.frame);
@@ -145,8 +137,15 @@ class ShadowNode final : public ModifierNode {
         if (shadow.color.alpha <= 0)
             return ctx.drawChildren(e);
         const double m = shadow.radius * 3 + std::max(std::abs(shadow.x), std::abs(shadow.y)) + 2;
-        ctx.canvas.beginLayer(visualBounds(e).insetBy(-m, -m));
+        // Repainting part of the window: the shadow there comes from the
+        // coverage within its reach, so the layer takes that much more.
+        const auto region = ctx.region;
+        const double reach = shadowReach(shadow);
+        if (region)
+            ctx.region = region->insetBy(-reach, -reach);
+        ctx.canvas.beginLayer(visibleLayer(visualBounds(e).insetBy(-m, -m), ctx));
         ctx.drawChildren(e);
+        ctx.region = region;
         LayerEffect fx;
         fx.shadow = shadow;
         ctx.canvas.endLayer(fx);
@@ -162,6 +161,27 @@ class HiddenNode final : public ModifierNode {
 };
 
 } // namespace
+
+void drawFaded(const Element& e, DrawContext& ctx, double opacity)
+{
+    if (opacity <= 0.001)
+        return;
+    if (opacity >= 0.999)
+        return ctx.drawChildren(e);
+    if (e.drawingLeaves <= 1) {
+        ctx.canvas.save();
+        ctx.canvas.multiplyAlpha(opacity);
+        ctx.drawChildren(e);
+        ctx.canvas.restore();
+        return;
+    }
+    // Several overlapping drawings fade as one picture.
+    ctx.canvas.beginLayer(visibleLayer(visualBounds(e).insetBy(-48, -48), ctx));
+    ctx.drawChildren(e);
+    LayerEffect fx;
+    fx.opacity = opacity;
+    ctx.canvas.endLayer(fx);
+}
 
 View View::offset(double x, double y) const
 {

@@ -1,6 +1,7 @@
 // Layout modifiers: frames, padding, fixed size, priority, overlays, position.
 #include "kit/ui/Node.hpp"
 #include "kit/ui/View.hpp"
+#include "kit/ui/ViewHost.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -17,25 +18,49 @@ class FrameNode final : public ModifierNode {
     std::optional<double> width, height;
     Alignment alignment;
 
-    ProposedSize childProposal(ProposedSize p) const
+    // A new size moves there with the change's animation, laying the window
+    // out on each frame until it rests; reduced motion lands it at once.
+    void build(Element& e, BuildContext& ctx) const override
     {
-        return {width ? width : p.width, height ? height : p.height};
+        ModifierNode::build(e, ctx);
+        const auto animation = e.env->reduceMotion ? std::nullopt : e.env->animation;
+        ctx.host.setAnimatableTarget(e.key, {width.value_or(0), height.value_or(0)}, animation);
+        if (animation && ctx.host.isAnimating(e.key))
+            ctx.host.animateLayoutUntil(ctx.host.now() + animation->delaySeconds() + animation->settleTime());
+    }
+    struct Sides {
+        std::optional<double> width, height;
+    };
+    Sides presented(const Element& e, LayoutContext& ctx) const
+    {
+        if (!ctx.host.isAnimating(e.key))
+            return {width, height};
+        const auto v = ctx.host.presented(e.key, {width.value_or(0), height.value_or(0)});
+        return {width ? std::optional(std::max(0.0, v[0])) : std::nullopt,
+                height ? std::optional(std::max(0.0, v[1])) : std::nullopt};
+    }
+    static ProposedSize childProposal(const Sides& s, ProposedSize p)
+    {
+        return {s.width ? s.width : p.width, s.height ? s.height : p.height};
     }
     Size sizeThatFits(Element& e, ProposedSize p, LayoutContext& ctx) const override
     {
-        if (width && height)
-            return {*width, *height};
-        const Size cs = ctx.sizeThatFits(e.children.front(), childProposal(p));
-        return {width.value_or(cs.width), height.value_or(cs.height)};
+        const Sides s = presented(e, ctx);
+        if (s.width && s.height)
+            return {*s.width, *s.height};
+        const Size cs = ctx.sizeThatFits(e.children.front(), childProposal(s, p));
+        return {s.width.value_or(cs.width), s.height.value_or(cs.height)};
     }
     void place(Element& e, const Rect& r, LayoutContext& ctx) const override
     {
-        const Size cs = ctx.sizeThatFits(e.children.front(), childProposal(ProposedSize::of(r.size())));
+        const Size cs = ctx.sizeThatFits(e.children.front(),
+                                         childProposal(presented(e, ctx), ProposedSize::of(r.size())));
         ctx.place(e.children.front(), alignedRect(r, cs, alignment));
     }
     double baseline(Element& e, Size s, bool first, LayoutContext& ctx) const override
     {
-        const Size cs = ctx.sizeThatFits(e.children.front(), childProposal(ProposedSize::of(s)));
+        const Size cs =
+            ctx.sizeThatFits(e.children.front(), childProposal(presented(e, ctx), ProposedSize::of(s)));
         const Rect cr = alignedRect({0, 0, s.width, s.height}, cs, alignment);
         return cr.y + ctx.baseline(e.children.front(), cs, first);
     }

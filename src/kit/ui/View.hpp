@@ -158,6 +158,8 @@ class View {
     View alert(std::string title, Binding<bool> isPresented, std::vector<AlertButton> buttons,
                std::string message = {}) const;
     View symbolEffect(SymbolEffect effect) const;
+    // How this view arrives and leaves when an animated change inserts or removes it.
+    View transition(const struct Transition& transition) const;
     // An explicit identity: local state below it follows the id, not the position.
     View id(std::string identity) const;
 

@@ -123,7 +123,7 @@ void ViewHost::layoutModals()
 
 void ViewHost::drawModals(Canvas& canvas)
 {
-    DrawContext dc(*this, canvas, clock_());
+    DrawContext dc(*this, canvas, drawTime());
     for (auto& m : modals_) {
         canvas.fill(Path::rect({0, 0, size_.width, size_.height}), Color::black(0.35),
                     {0, 0, size_.width, size_.height});

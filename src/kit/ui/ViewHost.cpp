@@ -1,6 +1,7 @@
 #include "kit/ui/ViewHost.hpp"
 
 #include "kit/ui/Canvas.hpp"
+#include "kit/ui/DamageRecorder.hpp"
 #include "kit/ui/Stack.hpp"
 
 #include <chrono>
@@ -107,9 +108,12 @@ void ViewHost::rebuild()
     focusWatches_.clear();
     auto fresh = std::make_unique<Element>();
     buildElement(*fresh, rootFn_ ? rootFn_() : EmptyView(), hashString("root"), baseEnv_);
+    if (root_)
+        collectDepartures(*root_, *fresh);
     root_ = std::move(fresh);
     stateAnimations_.clear();
     needsLayout_ = true;
+    recordingCurrent_ = false;
 }
 
 void ViewHost::layout()
@@ -117,6 +121,7 @@ void ViewHost::layout()
     if (!root_)
         return;
     ++stats_.layouts;
+    recordingCurrent_ = false;
     LayoutContext ctx(*this, *text_);
     const Size s = ctx.sizeThatFits(*root_, ProposedSize::of(size_));
     // The root is centred in the window, as a window centres its content.
@@ -174,6 +179,8 @@ void ViewHost::layoutPopovers()
 
 void ViewHost::update()
 {
+    if (!departures_.empty())
+        forgetEndedDepartures();
     for (int round = 0; round < 8 && needsBuild_; ++round) {
         needsBuild_ = false;
         rebuild();
@@ -197,8 +204,21 @@ void ViewHost::update()
         for (auto& f : callbacks)
             f();
     }
+    if (root_ && layoutAnimatingUntil_ >= 0) {
+        // An animated size moves: lay out again at this moment, and once more at its end.
+        if (clock_() >= layoutAnimatingUntil_)
+            layoutAnimatingUntil_ = -1;
+        clearCaches(*root_);
+        needsLayout_ = true;
+    }
     if (needsLayout_)
         layout();
+    // A layout that found cells to build (lazy stacks) builds them in this update.
+    if (needsBuild_ && !updatingAgain_) {
+        updatingAgain_ = true;
+        update();
+        updatingAgain_ = false;
+    }
 }
 
 bool ViewHost::frame(Canvas& canvas)
@@ -214,9 +234,12 @@ void ViewHost::draw(Canvas& canvas)
 {
     update();
     ++stats_.paints;
-    const double t = clock_();
+    const double t = drawTime();
+    pinnedTime_.reset();
     DrawContext dc(*this, canvas, t);
-    wantsNextFrame_ = false;
+    // A partial repaint skips views that may ask for frames; the recording heard them.
+    if (!dc.region)
+        wantsNextFrame_ = false;
     if (root_)
         dc.draw(*root_);
     drawModals(canvas);
@@ -242,7 +265,7 @@ void ViewHost::drawPopoverSurface(Popover& p, Canvas& canvas)
     LayerEffect fx;
     fx.shadow = Shadow{Color::black(0.35), 8, 0, 3};
     canvas.endLayer(fx);
-    DrawContext dc(*this, canvas, clock_());
+    DrawContext dc(*this, canvas, drawTime());
     dc.draw(p.root);
 }
 
@@ -332,7 +355,7 @@ std::vector<double> ViewHost::presented(std::uint64_t key, const std::vector<dou
     const AnimTrack& t = it->second;
     if (!t.animation)
         return t.to;
-    const double now = clock_();
+    const double now = drawTime();
     if (now < t.start)
         return t.from;
     const double elapsed = now - t.start;
@@ -345,6 +368,15 @@ std::vector<double> ViewHost::presented(std::uint64_t key, const std::vector<dou
         v[i] = f + (t.to[i] - f) * p;
     }
     return v;
+}
+
+bool ViewHost::isAnimating(std::uint64_t key) const
+{
+    auto it = anims_.find(key);
+    if (it == anims_.end() || !it->second.animation)
+        return false;
+    const AnimTrack& t = it->second;
+    return drawTime() < t.start + t.animation->settleTime();
 }
 
 ViewHost::EffectTrack& ViewHost::effectTrack(std::uint64_t key)
@@ -436,7 +468,7 @@ const Element* ViewHost::findElement(std::uint64_t key) const
 
 void ViewHost::ensureUpToDate()
 {
-    if (needsBuild_ || needsLayout_ || !root_)
+    if (needsBuild_ || needsLayout_ || !root_ || layoutAnimatingUntil_ >= 0)
         update();
 }
 

@@ -4,6 +4,7 @@
 #include "kit/ui/Node.hpp"
 #include "kit/ui/Pasteboard.hpp"
 #include "kit/ui/TextEngine.hpp"
+#include "kit/ui/Transition.hpp"
 #include "kit/ui/View.hpp"
 
 #include <any>
@@ -19,6 +20,7 @@
 namespace kit {
 
 class Canvas;
+class DamageRecorder;
 
 struct ViewQuery {
     std::optional<std::string> identifier;
@@ -89,6 +91,19 @@ class ViewHost {
     // Draws the current tree unconditionally.
     void draw(Canvas& canvas);
     const HostStatistics& statistics() const { return stats_; }
+    // Damage: records the frame as it would draw now and returns the areas
+    // (window points) where it differs from the last recording. The next draw
+    // shows exactly the recorded moment. The whole window the first time.
+    std::vector<Rect> damage();
+    // Draws only what lies in `region` (window points), clipped to it; views
+    // the recording saw nowhere near it are not drawn at all.
+    void drawRegion(Canvas& canvas, const Rect& region);
+    // --- used by DrawContext: the region being repainted and the recorder.
+    std::optional<Rect> drawingRegion() const { return recordingCurrent_ ? region_ : std::nullopt; }
+    DamageRecorder* damageRecording() const { return recording_; }
+    bool drewNear(std::uint64_t key, const Rect& region) const;
+    // Whether a recording awaits its draw and the tree has not changed since.
+    bool hasRecordedFrame() const { return pinnedTime_ && recordingCurrent_; }
     const Element* root() const { return root_.get(); }
 
     // Animation: state changes made inside `body` animate with `animation`.
@@ -178,6 +193,10 @@ class ViewHost {
     void setAnimatableTarget(std::uint64_t key, const std::vector<double>& target,
                              const std::optional<Animation>& animation);
     std::vector<double> presented(std::uint64_t key, const std::vector<double>& fallback) const;
+    // Whether the value `key` is on its way between two targets now.
+    bool isAnimating(std::uint64_t key) const;
+    // Sizes that animate lay the window out again on every frame until they rest.
+    void animateLayoutUntil(double time) { layoutAnimatingUntil_ = std::max(layoutAnimatingUntil_, time); }
     // Symbol effects: a discrete play started at a time, or a continuous run.
     struct EffectTrack {
         std::optional<long long> lastValue;
@@ -263,6 +282,15 @@ class ViewHost {
     void collectInfo(const Element& e, const Transform& t, double opacity, std::vector<ViewInfo>& out,
                      ViewInfo* pending, bool enabled);
 
+    double drawTime() const { return pinnedTime_ ? *pinnedTime_ : clock_(); }
+    std::unique_ptr<DamageRecorder> damage_;
+    DamageRecorder* recording_ = nullptr;
+    bool recordingCurrent_ = false; // the tree has not changed since the recording
+    std::optional<double> pinnedTime_;
+    double layoutAnimatingUntil_ = -1;
+    bool updatingAgain_ = false;
+    std::optional<Rect> region_;
+
     std::function<View()> rootFn_;
     std::shared_ptr<TextEngine> text_;
     Clock clock_;
@@ -323,6 +351,25 @@ class ViewHost {
     }
     void focusFirstIn(std::uint64_t ancestor);
     void resignFocusIn(std::uint64_t ancestor);
+
+    // --- transitions: views leaving with an animated change stay drawn (after
+    // their parent's content) until their removal transition ends.
+    void noteTransition(const Element& e, std::uint64_t progressKey);
+    bool hasDepartures() const { return !departures_.empty(); }
+    void drawDepartures(std::uint64_t parentKey, DrawContext& ctx);
+
+  private:
+    struct Departure {
+        Element element;
+        std::uint64_t parentKey = 0;
+        Transition transition;
+        Animation animation;
+        double start = 0;
+    };
+    std::vector<Departure> departures_;
+    bool hasTransitions_ = false;
+    void collectDepartures(Element& old, const Element& fresh);
+    void forgetEndedDepartures();
 };
 
 } // namespace kit

@@ -1,6 +1,7 @@
 #include "kit/desktop/qt/QtDesktop.hpp"
 
 #include "kit/desktop/KeyCodes.hpp"
+#include "kit/desktop/qt/QtAccessibleView.hpp"
 #include "kit/desktop/qt/QtCursor.hpp"
 #include "kit/desktop/qt/QtFilePanels.hpp"
 #include "kit/desktop/qt/QtWindowWidget.hpp"
@@ -103,6 +104,7 @@ class KitWidget final : public QWidget {
         setFocusPolicy(Qt::StrongFocus);
         setAttribute(Qt::WA_InputMethodEnabled);
         w.host().setPasteboard(std::make_shared<QtPasteboard>());
+        qt::exportAccessibility(*this, w.host());
         w.host().setCursorObserver(
             [this](CursorShape shape) { setCursor(Qt::CursorShape(qt::toQtCursor(shape))); });
         w.host().setURLOpener([](const std::string& url) {
@@ -131,24 +133,31 @@ class KitWidget final : public QWidget {
         frames_.setInterval(16);
         QObject::connect(&frames_, &QTimer::timeout, [this] {
             if (window_.host().needsFrame())
-                update();
+                qt::updateDamage(*this, window_.host());
         });
         frames_.start();
     }
     bool applyingFrame = false;
 
   protected:
-    void paintEvent(QPaintEvent*) override
+    void paintEvent(QPaintEvent* e) override
     {
+        // A paint the frame timer did not schedule (exposure, a resize) first
+        // records the present moment, asking for whatever else changed.
+        if (!window_.host().hasRecordedFrame())
+            qt::updateDamage(*this, window_.host());
         QPainter p(this);
+        const QRect area = e->rect();
+        p.setClipRegion(e->region());
         // The world its GPU context presented lies beneath the interface, in this one surface.
         const QImage world = qt::worldFrame(*this);
         if (world.isNull())
-            p.fillRect(rect(), qt::toQColor(window_.background()));
+            p.fillRect(area, qt::toQColor(window_.background()));
         else
             p.drawImage(QRectF(rect()), world);
         qt::QtCanvas canvas(p, &pool_);
-        window_.host().draw(canvas);
+        window_.host().drawRegion(
+            canvas, {double(area.x()), double(area.y()), double(area.width()), double(area.height())});
     }
     void resizeEvent(QResizeEvent*) override { report(); }
     void moveEvent(QMoveEvent*) override { report(); }
@@ -158,13 +167,13 @@ class KitWidget final : public QWidget {
             window_.host().secondaryPressed(point(e->position()));
         else if (e->button() == Qt::LeftButton)
             window_.host().pointerPressed(point(e->position()));
-        update();
+        qt::updateDamage(*this, window_.host());
     }
     void mouseReleaseEvent(QMouseEvent* e) override
     {
         if (e->button() == Qt::LeftButton)
             window_.host().pointerReleased(point(e->position()));
-        update();
+        qt::updateDamage(*this, window_.host());
     }
     void mouseMoveEvent(QMouseEvent* e) override { window_.host().pointerMoved(point(e->position())); }
     void leaveEvent(QEvent*) override { window_.host().pointerExited(); }
@@ -188,7 +197,7 @@ class KitWidget final : public QWidget {
     void mouseDoubleClickEvent(QMouseEvent* e) override
     {
         window_.host().pointerPressed(point(e->position()), 2);
-        update();
+        qt::updateDamage(*this, window_.host());
     }
     // Text from an input method (fcitx5, IBus): the composition shows inline
     // in the focused field until the method commits it.
@@ -203,7 +212,7 @@ class KitWidget final : public QWidget {
                 cursor = a.start;
         host.setMarkedText(e->preeditString().toStdString(), utf8Offset(e->preeditString(), cursor));
         e->accept();
-        update();
+        qt::updateDamage(*this, window_.host());
     }
     // Tab and Shift-Tab move the kit's focus, not Qt's.
     bool focusNextPrevChild(bool) override { return false; }

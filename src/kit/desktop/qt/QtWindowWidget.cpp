@@ -1,9 +1,11 @@
 #include "kit/desktop/qt/QtWindowWidget.hpp"
 
 #include "kit/desktop/Window.hpp"
+#include "kit/ui/ViewHost.hpp"
 
 #include <QApplication>
 #include <QImage>
+#include <QRectF>
 #include <QVariant>
 #include <QWidget>
 
@@ -37,6 +39,14 @@ void setWorldFrame(QWidget& widget, const QImage& frame)
 QImage worldFrame(const QWidget& widget)
 {
     return widget.property(worldFrameProperty).value<QImage>();
+}
+
+int updateDamage(QWidget& widget, ViewHost& host)
+{
+    const std::vector<Rect> damage = host.damage();
+    for (const Rect& r : damage)
+        widget.update(QRectF(r.x, r.y, r.width, r.height).toAlignedRect());
+    return int(damage.size());
 }
 
 } // namespace kit::qt

@@ -1,10 +1,13 @@
 #pragma once
 
 class QImage;
+class QPainter;
+class QRect;
 class QWidget;
 
 namespace kit {
 
+class ViewHost;
 class Window;
 
 namespace qt {
@@ -18,6 +21,10 @@ QWidget* widgetShowing(const Window& window);
 // interface). A null image when nothing was presented.
 void setWorldFrame(QWidget& widget, const QImage& frame);
 QImage worldFrame(const QWidget& widget);
+
+// Asks `widget` to repaint only the areas of `host` that changed since its
+// last recording (nothing when nothing changed). Returns how many it asked for.
+int updateDamage(QWidget& widget, ViewHost& host);
 
 } // namespace qt
 } // namespace kit

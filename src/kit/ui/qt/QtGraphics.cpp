@@ -34,6 +34,18 @@ class ImageSurface final : public RasterSurface {
         canvas_.emplace(*painter_, &pool_);
         return *canvas_;
     }
+    Canvas& beginRegion(const Rect& region, std::optional<Color> clearTo) override
+    {
+        painter_.emplace(&view_);
+        painter_->scale(scale_, scale_);
+        const QRectF r(region.x, region.y, region.width, region.height);
+        painter_->setClipRect(r);
+        painter_->setCompositionMode(QPainter::CompositionMode_Source);
+        painter_->fillRect(r, clearTo ? qt::toQColor(*clearTo) : QColor(Qt::transparent));
+        painter_->setCompositionMode(QPainter::CompositionMode_SourceOver);
+        canvas_.emplace(*painter_, &pool_);
+        return *canvas_;
+    }
     void end() override
     {
         canvas_.reset();

@@ -11,8 +11,10 @@ namespace kit::qt {
 // Soft shadows kept from frame to frame. A shadow is the layer's coverage
 // blurred and tinted; blurring a panel-sized layer is the costliest step of a
 // frame, so a shadow is blurred once per size and coverage and reused while
-// both stay the same. The coverage is compared in full, so a changed shape
-// never shows a stale shadow.
+// both stay the same. The coverage is compared in full, as averages over
+// blocks of the blur's radius within a few levels of alpha, so a changed shape
+// never shows a stale shadow while a tint or a glyph inside a panel does not
+// blur it again.
 class QtShadowCache {
   public:
     using Blur = void (*)(QImage& alpha, int radius);
@@ -26,15 +28,15 @@ class QtShadowCache {
         QSize size;
         int radius = 0;
         QRgb color = 0;
-        std::vector<std::uint8_t> coverage;
+        std::vector<std::uint32_t> coverage; // summed over blocks of the radius
         QImage shadow;
         std::uint64_t used = 0;
     };
-    void readCoverage(const QImage& layer);
+    void readCoverage(const QImage& layer, int radius);
     Entry& slotFor(QSize size, int radius, QRgb color);
 
     std::vector<Entry> entries_;
-    std::vector<std::uint8_t> coverage_; // this frame's, reused
+    std::vector<std::uint32_t> coverage_; // this frame's, reused
     std::uint64_t clock_ = 0;
 };
 

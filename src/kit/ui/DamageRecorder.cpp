@@ -1,0 +1,354 @@
+#include "kit/ui/DamageRecorder.hpp"
+
+#include "kit/ui/Node.hpp"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <numeric>
+#include <type_traits>
+
+namespace kit {
+
+namespace {
+
+// Antialiasing reaches a little past a shape's outline.
+constexpr double antialiasMargin = 2;
+
+std::uint64_t mix(std::uint64_t seed, double v)
+{
+    return hashCombine(seed, std::bit_cast<std::uint64_t>(v == 0 ? 0.0 : v));
+}
+
+std::uint64_t mix(std::uint64_t seed, std::initializer_list<double> values)
+{
+    for (double v : values)
+        seed = mix(seed, v);
+    return seed;
+}
+
+std::uint64_t digestOf(const Transform& t)
+{
+    return mix(0x7f, {t.a, t.b, t.c, t.d, t.tx, t.ty});
+}
+
+std::uint64_t digestOf(const Rect& r)
+{
+    return mix(0x5c, {r.x, r.y, r.width, r.height});
+}
+
+std::uint64_t digestOf(const Color& c)
+{
+    return mix(0xc0, {c.red, c.green, c.blue, c.alpha});
+}
+
+std::uint64_t digestOf(const std::vector<GradientStop>& stops)
+{
+    std::uint64_t h = 0x57;
+    for (const auto& s : stops)
+        h = hashCombine(mix(h, s.location), digestOf(s.color));
+    return h;
+}
+
+std::uint64_t digestOf(const Paint& paint)
+{
+    return std::visit(
+        [](const auto& v) -> std::uint64_t {
+            using T = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<T, Color>)
+                return digestOf(v);
+            else if constexpr (std::is_same_v<T, LinearGradient>)
+                return mix(digestOf(v.stops), {1, v.start.x, v.start.y, v.end.x, v.end.y});
+            else if constexpr (std::is_same_v<T, RadialGradient>)
+                return mix(digestOf(v.stops), {2, v.center.x, v.center.y, v.startRadius, v.endRadius});
+            else
+                return mix(digestOf(v.stops), {3, v.center.x, v.center.y, v.startAngle});
+        },
+        paint.value);
+}
+
+std::uint64_t digestOf(const Path& path)
+{
+    std::uint64_t h = 0x9a;
+    for (const auto& el : path.elements()) {
+        h = hashCombine(h, std::uint64_t(el.verb));
+        const int points = el.verb == Path::Verb::cubic ? 3 : el.verb == Path::Verb::close ? 0 : 1;
+        for (int i = 0; i < points; ++i)
+            h = mix(h, {el.p[std::size_t(i)].x, el.p[std::size_t(i)].y});
+    }
+    return h;
+}
+
+std::uint64_t digestOf(const StrokeStyle& s)
+{
+    std::uint64_t h =
+        mix(0x3e, {s.lineWidth, double(s.lineCap), double(s.lineJoin), s.miterLimit, s.dashPhase});
+    for (double d : s.dash)
+        h = mix(h, d);
+    return h;
+}
+
+// Whole points outward, so a repaint covers every pixel a change touched.
+Rect roundedOut(const Rect& r)
+{
+    const double l = std::floor(r.x), t = std::floor(r.y);
+    return {l, t, std::ceil(r.maxX()) - l, std::ceil(r.maxY()) - t};
+}
+
+} // namespace
+
+double shadowReach(const Shadow& s)
+{
+    return s.radius * 1.5 + std::max(std::abs(s.x), std::abs(s.y)) + antialiasMargin;
+}
+
+void DamageRecorder::begin()
+{
+    state_ = {};
+    saved_.clear();
+    layers_.clear();
+    ops_.clear();
+    elements_.clear();
+    drawn_.clear();
+    elements_.push_back({});
+}
+
+void DamageRecorder::enterElement(std::uint64_t key)
+{
+    elements_.push_back({key, 0, {}});
+}
+
+void DamageRecorder::leaveElement()
+{
+    if (elements_.size() < 2)
+        return;
+    const ElementFrame done = elements_.back();
+    elements_.pop_back();
+    if (done.area.isEmpty())
+        return;
+    drawn_.push_back({done.key, done.area});
+    noteArea(done.area);
+}
+
+void DamageRecorder::noteArea(const Rect& area)
+{
+    elements_.back().area = elements_.back().area.united(area);
+}
+
+std::optional<Rect> DamageRecorder::drawnBounds(std::uint64_t key) const
+{
+    auto it = std::lower_bound(drawn_.begin(), drawn_.end(), key,
+                               [](const Drawn& d, std::uint64_t k) { return d.key < k; });
+    if (it == drawn_.end() || it->key != key)
+        return std::nullopt;
+    return it->area;
+}
+
+std::vector<Rect> DamageRecorder::finish(const Rect& window)
+{
+    while (!layers_.empty())
+        endLayer({});
+    while (elements_.size() > 1)
+        leaveElement();
+    std::sort(drawn_.begin(), drawn_.end(), [](const Drawn& a, const Drawn& b) { return a.key < b.key; });
+    std::sort(ops_.begin(), ops_.end(), [](const Op& a, const Op& b) { return a.id < b.id; });
+    std::vector<Rect> damage;
+    auto add = [&](const Rect& r) {
+        if (const Rect c = roundedOut(r).intersected(window); !c.isEmpty())
+            damage.push_back(c);
+    };
+    if (!hasPrevious_) {
+        add(window);
+    } else {
+        // Both lists are sorted by id: one walk pairs them up.
+        std::size_t i = 0, j = 0;
+        while (i < ops_.size() || j < previous_.size()) {
+            if (j == previous_.size() || (i < ops_.size() && ops_[i].id < previous_[j].id)) {
+                add(ops_[i++].area); // new
+            } else if (i == ops_.size() || previous_[j].id < ops_[i].id) {
+                add(previous_[j++].area); // gone
+            } else {
+                if (ops_[i].digest != previous_[j].digest || !(ops_[i].area == previous_[j].area)) {
+                    add(ops_[i].area);
+                    add(previous_[j].area);
+                }
+                ++i;
+                ++j;
+            }
+        }
+    }
+    std::swap(previous_, ops_);
+    hasPrevious_ = true;
+    return coalesceDamage(std::move(damage));
+}
+
+std::uint64_t DamageRecorder::stateDigest() const
+{
+    std::uint64_t h = mix(digestOf(state_.transform), {state_.alpha, double(state_.mode)});
+    if (state_.clip)
+        h = hashCombine(h, digestOf(*state_.clip));
+    return h;
+}
+
+Rect DamageRecorder::clipped(const Rect& area) const
+{
+    if (!state_.clip)
+        return area;
+    return area.intersected(*state_.clip);
+}
+
+void DamageRecorder::record(std::uint64_t payload, const Rect& localArea)
+{
+    const Rect area =
+        clipped(state_.transform.mapBounds(localArea).insetBy(-antialiasMargin, -antialiasMargin));
+    ElementFrame& owner = elements_.back();
+    const std::uint64_t id = hashCombine(owner.key, owner.ordinal++);
+    ops_.push_back({id, hashCombine(stateDigest(), payload), area});
+    noteArea(area);
+}
+
+void DamageRecorder::save()
+{
+    saved_.push_back(state_);
+}
+
+void DamageRecorder::restore()
+{
+    if (saved_.empty())
+        return;
+    state_ = saved_.back();
+    saved_.pop_back();
+}
+
+void DamageRecorder::concat(const Transform& t)
+{
+    state_.transform = t.then(state_.transform);
+}
+
+void DamageRecorder::multiplyAlpha(double alpha)
+{
+    state_.alpha *= alpha;
+}
+
+void DamageRecorder::clipRect(const Rect& r)
+{
+    const Rect area = state_.transform.mapBounds(r);
+    state_.clip = state_.clip ? state_.clip->intersected(area) : area;
+}
+
+void DamageRecorder::fill(const Path& path, const Paint& paint, const Rect& bounds, FillRule rule)
+{
+    const std::uint64_t payload =
+        hashCombine(hashCombine(mix(digestOf(path), double(rule)), digestOf(paint)), digestOf(bounds));
+    record(payload, path.bounds());
+}
+
+void DamageRecorder::stroke(const Path& path, const StrokeStyle& style, const Paint& paint,
+                            const Rect& bounds)
+{
+    const std::uint64_t payload = hashCombine(
+        hashCombine(hashCombine(digestOf(path), digestOf(style)), digestOf(paint)), digestOf(bounds));
+    // Miter joins may poke out further than half the line's width.
+    const double reach =
+        style.lineWidth / 2 * (style.lineJoin == LineJoin::miter ? std::max(1.0, style.miterLimit / 2) : 1.5);
+    record(payload, path.bounds().insetBy(-reach, -reach));
+}
+
+void DamageRecorder::drawText(const TextLayout& text, Point origin, const Paint& paint, const Rect& bounds)
+{
+    // Engines that know what they shaped say so; otherwise the layout object
+    // itself is the identity (a rebuilt one counts as changed).
+    const std::uint64_t content =
+        text.contentDigest ? text.contentDigest : std::uint64_t(reinterpret_cast<std::uintptr_t>(&text));
+    std::uint64_t payload = mix(hashCombine(content, digestOf(paint)), {origin.x, origin.y});
+    payload = hashCombine(payload, digestOf(bounds));
+    // Glyphs may overhang their line box (italics, accents): a third of a line.
+    const double lineHeight = text.lineCount > 0 ? text.size.height / text.lineCount : text.size.height;
+    const Rect box{origin.x, origin.y, text.size.width, text.size.height};
+    record(payload, box.united(bounds).insetBy(-lineHeight / 3, -lineHeight / 3));
+}
+
+void DamageRecorder::drawImage(const Image& image, const Rect& dest)
+{
+    // Images are shared immutable values: the pointer is the identity.
+    const std::uint64_t payload =
+        hashCombine(std::uint64_t(reinterpret_cast<std::uintptr_t>(&image)), digestOf(dest));
+    record(payload, dest);
+}
+
+void DamageRecorder::beginLayer(const Rect& bounds)
+{
+    Layer l;
+    l.firstOp = ops_.size();
+    l.area = clipped(state_.transform.mapBounds(bounds));
+    l.outer = state_;
+    l.transformDigest = digestOf(state_.transform);
+    layers_.push_back(l);
+    // Inside, drawing starts opaque and unclipped but for the layer's own edge.
+    state_.alpha = 1;
+    state_.mode = CompositionMode::sourceOver;
+    state_.clip = l.area;
+}
+
+void DamageRecorder::endLayer(const LayerEffect& fx)
+{
+    if (layers_.empty())
+        return;
+    const Layer l = layers_.back();
+    layers_.pop_back();
+    std::uint64_t payload =
+        mix(hashCombine(l.transformDigest, digestOf(l.area)), {fx.opacity, double(fx.mode)});
+    if (fx.mask)
+        payload = hashCombine(payload, digestOf(*fx.mask));
+    Rect area = l.area;
+    if (fx.shadow && fx.shadow->color.alpha > 0) {
+        const Shadow& s = *fx.shadow;
+        payload = hashCombine(mix(payload, {s.radius, s.x, s.y}), digestOf(s.color));
+        const Transform& t = l.outer.transform;
+        const double reach = shadowReach(s) * std::sqrt(std::abs(t.a * t.d - t.b * t.c));
+        // What changed inside also changes the shadow under and around it.
+        for (std::size_t i = l.firstOp; i < ops_.size(); ++i)
+            if (!ops_[i].area.isEmpty())
+                ops_[i].area = ops_[i].area.insetBy(-reach, -reach);
+        area = area.insetBy(-reach, -reach);
+    }
+    state_ = l.outer;
+    ElementFrame& owner = elements_.back();
+    const std::uint64_t id = hashCombine(owner.key, owner.ordinal++);
+    const Rect visible = clipped(area);
+    ops_.push_back({id, hashCombine(stateDigest(), payload), visible});
+    noteArea(visible);
+}
+
+void DamageRecorder::setCompositionMode(CompositionMode mode)
+{
+    state_.mode = mode;
+}
+
+std::vector<Rect> coalesceDamage(std::vector<Rect> rects, std::size_t limit)
+{
+    if (rects.size() > limit * 8)
+        rects = {std::accumulate(rects.begin(), rects.end(), Rect{},
+                                 [](const Rect& a, const Rect& b) { return a.united(b); })};
+    bool merged = true;
+    while (merged) {
+        merged = false;
+        for (std::size_t i = 0; i < rects.size() && !merged; ++i)
+            for (std::size_t j = i + 1; j < rects.size(); ++j)
+                if (rects[i].intersects(rects[j]) || rects[i] == rects[j]) {
+                    rects[i] = rects[i].united(rects[j]);
+                    rects.erase(rects.begin() + std::ptrdiff_t(j));
+                    merged = true;
+                    break;
+                }
+    }
+    if (rects.size() > limit) {
+        Rect all = rects.front();
+        for (const Rect& r : rects)
+            all = all.united(r);
+        rects = {all};
+    }
+    return rects;
+}
+
+} // namespace kit

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "kit/ui/Canvas.hpp"
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace kit {
+
+// A canvas that paints nothing: it notes, for every drawing call, a digest of
+// everything that decides its pixels (geometry, paint, transform, alpha, clip,
+// the layers around it) and the window area it can touch, filed under the view
+// that made it. Comparing two such recordings gives the damage: the old and new
+// areas of the drawings that differ. A change inside a shadowed layer also
+// damages the shadow's reach around it, as the shadow follows the coverage.
+class DamageRecorder final : public Canvas {
+  public:
+    // Starts a recording; the previous finished one is what it is compared with.
+    void begin();
+    // The drawings between these calls belong to the view `key` (nested views
+    // file theirs under their own key, and count towards this view's area).
+    void enterElement(std::uint64_t key);
+    void leaveElement();
+    // Ends the recording and returns the damaged areas (window points, clipped
+    // to `window`, a few disjoint rectangles). Everything on a first recording.
+    std::vector<Rect> finish(const Rect& window);
+    // The area everything view `key` drew in the last recording covers, its
+    // views inside included; absent when it drew nothing.
+    std::optional<Rect> drawnBounds(std::uint64_t key) const;
+
+    void save() override;
+    void restore() override;
+    void concat(const Transform& t) override;
+    void multiplyAlpha(double alpha) override;
+    void clipRect(const Rect& r) override;
+    void fill(const Path& path, const Paint& paint, const Rect& bounds, FillRule rule) override;
+    void stroke(const Path& path, const StrokeStyle& style, const Paint& paint, const Rect& bounds) override;
+    void drawText(const TextLayout& text, Point origin, const Paint& paint, const Rect& bounds) override;
+    void drawImage(const Image& image, const Rect& dest) override;
+    void beginLayer(const Rect& bounds) override;
+    void endLayer(const LayerEffect& effect) override;
+    void setCompositionMode(CompositionMode mode) override;
+
+  private:
+    struct State {
+        Transform transform;
+        double alpha = 1;
+        std::optional<Rect> clip; // window points
+        CompositionMode mode = CompositionMode::sourceOver;
+    };
+    struct Op {
+        std::uint64_t id = 0;
+        std::uint64_t digest = 0;
+        Rect area;
+    };
+    struct Layer {
+        std::size_t firstOp = 0;
+        Rect area;
+        State outer;
+        std::uint64_t transformDigest = 0;
+    };
+    struct ElementFrame {
+        std::uint64_t key = 0;
+        std::uint64_t ordinal = 0;
+        Rect area;
+    };
+    struct Drawn {
+        std::uint64_t key = 0;
+        Rect area;
+    };
+
+    void record(std::uint64_t payload, const Rect& localArea);
+    std::uint64_t stateDigest() const;
+    Rect clipped(const Rect& area) const;
+    void noteArea(const Rect& area);
+
+    State state_;
+    std::vector<State> saved_;
+    std::vector<Layer> layers_;
+    // Kept sorted by id (key) once a recording ends; reused from frame to
+    // frame, so a steady frame allocates nothing.
+    std::vector<Op> ops_, previous_;
+    std::vector<ElementFrame> elements_;
+    std::vector<Drawn> drawn_;
+    bool hasPrevious_ = false;
+};
+
+// How far a soft shadow reaches from the coverage that casts it (points): the
+// blur spreads a point over one and a half radii, then the offset moves it.
+double shadowReach(const Shadow& shadow);
+
+// Merges overlapping rectangles (and, past `limit`, everything) so a frame
+// repaints a few areas, none twice.
+std::vector<Rect> coalesceDamage(std::vector<Rect> rects, std::size_t limit = 8);
+
+} // namespace kit

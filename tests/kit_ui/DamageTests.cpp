@@ -1,0 +1,172 @@
+// Repainting only what changed: what a change damages, and that a window
+// repainted piece by piece looks like one painted whole.
+#include "kit/ui/Component.hpp"
+#include "kit/ui/DamageRecorder.hpp"
+#include "kit/ui/Graphics.hpp"
+#include "kit/ui/Stack.hpp"
+#include "kit/ui/Text.hpp"
+#include "kit/ui/ViewHost.hpp"
+
+#include <gtest/gtest.h>
+
+using namespace kit;
+
+namespace {
+
+const Color ground = Color::rgb(0.1, 0.12, 0.16);
+
+View hoverCell(int i)
+{
+    return Component("Cell",
+                     [i](ViewContext& ctx) {
+                         auto hovering = ctx.state<bool>("hovering", false);
+                         return Text("格 " + std::to_string(i))
+                             .frame(80, 40)
+                             .background(Shape::roundedRectangle(6, CornerStyle::continuous)
+                                             .fill(Color::white(hovering.get() ? 0.35 : 0.05)))
+                             .onHover([hovering](bool inside) { hovering.set(inside); })
+                             .accessibilityIdentifier("cell" + std::to_string(i));
+                     })
+        .id("cell" + std::to_string(i));
+}
+
+// A gradient ground and a shadowed panel of four cells that light up under the pointer.
+View panelOfCells()
+{
+    std::vector<View> cells;
+    for (int i = 0; i < 4; ++i)
+        cells.push_back(hoverCell(i));
+    return ZStack(
+        {Shape::rectangle().fill(
+             Paint::linear({Color::rgb(0.2, 0.1, 0.3), ground}, UnitPoint::top(), UnitPoint::bottom())),
+         HStack(cells, 12)
+             .padding(20)
+             .background(
+                 Shape::roundedRectangle(16, CornerStyle::continuous).fill(Color::rgb(0.25, 0.27, 0.3, 0.9)))
+             .shadow(Color::black(0.5), 6, 0, 4)});
+}
+
+double area(const std::vector<Rect>& rects)
+{
+    double a = 0;
+    for (const Rect& r : rects)
+        a += r.width * r.height;
+    return a;
+}
+
+bool covers(const std::vector<Rect>& rects, const Rect& r)
+{
+    for (const Rect& d : rects)
+        if (d.intersected(r) == r)
+            return true;
+    return false;
+}
+
+bool touches(const std::vector<Rect>& rects, const Rect& r)
+{
+    for (const Rect& d : rects)
+        if (d.intersects(r))
+            return true;
+    return false;
+}
+
+// The largest difference of any channel over every pixel.
+double largestDifference(const Image& a, const Image& b)
+{
+    double worst = 0;
+    for (int y = 0; y < a.pixelHeight(); ++y)
+        for (int x = 0; x < a.pixelWidth(); ++x) {
+            const Color p = a.pixel(x, y), q = b.pixel(x, y);
+            worst = std::max({worst, std::abs(p.red - q.red), std::abs(p.green - q.green),
+                              std::abs(p.blue - q.blue), std::abs(p.alpha - q.alpha)});
+        }
+    return worst;
+}
+
+struct DamagedWindow {
+    double now = 0;
+    ViewHost host;
+    std::unique_ptr<RasterSurface> surface;
+
+    explicit DamagedWindow(std::function<View()> root, Size size = {400, 200})
+        : host(std::move(root), Graphics::textEngine(), [this] { return now; }),
+          surface(Graphics::makeSurface(size, 2))
+    {
+        host.setSize(size);
+    }
+    // What a window does on a frame: find the damage and repaint only it.
+    std::vector<Rect> repaint()
+    {
+        const auto damage = host.damage();
+        for (const Rect& r : damage) {
+            host.drawRegion(surface->beginRegion(r, ground), r);
+            surface->end();
+        }
+        return damage;
+    }
+    Rect frameOf(const std::string& id) { return host.find(ViewQuery::byIdentifier(id))->frame; }
+};
+
+} // namespace
+
+TEST(Damage, AHoverRepaintsOnlyTheHoveredCellAndLooksLikeAFullRepaint)
+{
+    DamagedWindow w(panelOfCells);
+    const Rect window{0, 0, 400, 200};
+    EXPECT_EQ(w.repaint(), std::vector<Rect>{window}); // the first frame paints everything
+    EXPECT_TRUE(w.repaint().empty());                  // an unchanged frame paints nothing
+
+    const Rect cell1 = w.frameOf("cell1"), cell3 = w.frameOf("cell3");
+    w.host.pointerMoved(cell1.center());
+    const auto hovered = w.repaint();
+    ASSERT_FALSE(hovered.empty());
+    EXPECT_TRUE(covers(hovered, cell1));
+    EXPECT_FALSE(touches(hovered, cell3));
+    EXPECT_LT(area(hovered), 0.2 * 400 * 200);
+    const auto whole = Graphics::render(w.host, 2, ground);
+    EXPECT_LT(largestDifference(w.surface->image(), *whole), 0.02);
+
+    w.host.pointerExited();
+    const auto left = w.repaint();
+    EXPECT_TRUE(covers(left, cell1));
+    EXPECT_FALSE(touches(left, cell3));
+    EXPECT_LT(largestDifference(w.surface->image(), *Graphics::render(w.host, 2, ground)), 0.02);
+}
+
+TEST(Damage, AMovedViewDamagesItsOldAndNewPlaceAndARemovedOneItsOldPlace)
+{
+    bool moved = false, shown = true;
+    DamagedWindow w([&] {
+        return ZStack(
+            {Shape::rectangle().fill(ground),
+             shown ? Shape::rectangle().fill(Color::white()).frame(40, 40).offset(moved ? 150 : -150, 0)
+                   : View(EmptyView())});
+    });
+    w.repaint();
+    const Rect before{200 - 150 - 20, 80, 40, 40}, after{200 + 150 - 20, 80, 40, 40},
+        between{120, 80, 160, 40};
+    moved = true;
+    w.host.invalidate();
+    const auto move = w.repaint();
+    EXPECT_TRUE(covers(move, before));
+    EXPECT_TRUE(covers(move, after));
+    EXPECT_FALSE(touches(move, between));
+
+    shown = false;
+    w.host.invalidate();
+    const auto removal = w.repaint();
+    EXPECT_TRUE(covers(removal, after));
+    EXPECT_FALSE(touches(removal, before));
+    EXPECT_LT(largestDifference(w.surface->image(), *Graphics::render(w.host, 2, ground)), 0.02);
+}
+
+TEST(Damage, OverlappingAreasMergeAndManyBecomeOne)
+{
+    const auto merged = coalesceDamage({{0, 0, 10, 10}, {5, 5, 10, 10}, {50, 50, 5, 5}});
+    ASSERT_EQ(merged.size(), 2u);
+    EXPECT_EQ(merged[0], (Rect{0, 0, 15, 15}));
+    std::vector<Rect> many;
+    for (int i = 0; i < 20; ++i)
+        many.push_back({double(i) * 20, 0, 5, 5});
+    EXPECT_EQ(coalesceDamage(many, 8), (std::vector<Rect>{Rect{0, 0, 385, 5}}));
+}
