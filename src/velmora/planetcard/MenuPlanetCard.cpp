@@ -129,7 +129,7 @@ void MenuPlanetCard::refreshTerrain()
         adopt(*store_->map);
         return;
     }
-    ++revision_; // the placeholder now tells that the planet is being drawn
+    changed(); // the placeholder now tells that the planet is being drawn
     startBuild();
 }
 
@@ -183,7 +183,7 @@ void MenuPlanetCard::applyFailure()
 {
     build_.reset();
     failure_ = true;
-    ++revision_;
+    changed();
 }
 
 void MenuPlanetCard::cancelBuild()
@@ -225,7 +225,15 @@ void MenuPlanetCard::render()
     const bool still = inputs_.reducedMotion();
     MenuPlanetCardDrawing::render(frame, elapsed_ / secondsPerTurn, still ? 0 : elapsed_, !still, buffer_);
     picture_ = MenuPlanetCardDrawing::makeImage(buffer_);
+    changed();
+}
+
+void MenuPlanetCard::changed()
+{
     ++revision_;
+    if (onChange_) {
+        onChange_();
+    }
 }
 
 std::string MenuPlanetCard::placeholderText() const

@@ -76,6 +76,8 @@ class MenuPlanetCard {
     std::string placeholderText() const;
     // Bumped whenever what the card shows changes.
     long long revision() const { return revision_; }
+    // Called on the main thread whenever what the card shows changes (the host redraws it).
+    void setOnChange(std::function<void()> onChange) { onChange_ = std::move(onChange); }
 
   private:
     struct Build;
@@ -87,6 +89,7 @@ class MenuPlanetCard {
     void cancelBuild();
     void render();
     void adopt(const MenuPlanetTerrain::HeightMap& map);
+    void changed();
 
     kit::DesktopBackend& backend_;
     kit::MainQueue& mainQueue_;
@@ -105,6 +108,7 @@ class MenuPlanetCard {
     std::optional<double> previousUptime_;
     double lastSourceCheck_ = -std::numeric_limits<double>::infinity();
     long long revision_ = 0;
+    std::function<void()> onChange_;
     // Expires with the card, so work posted by a worker never reaches a card that is gone.
     std::shared_ptr<MenuPlanetCard*> self_;
 };

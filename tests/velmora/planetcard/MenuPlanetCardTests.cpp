@@ -221,3 +221,56 @@ TEST(MenuPlanetCardTest, FrameRateFollowsMotionPowerAndWakefulness)
 }
 
 } // namespace
+
+#include "../KitHarness.hpp"
+#include "../PngWriter.hpp"
+#include "velmora/planetcard/MenuPlanetCardView.hpp"
+
+namespace {
+
+TEST(MenuPlanetCardViewTest, PlaceholderThenSharpPixelPicture)
+{
+    Harness h;
+    auto card = h.card();
+    kit_harness::Stage stage([&] { return velmora::MenuPlanetCardView(*card); }, {344, 220});
+    card->setOnChange([&] { stage.host->invalidate(); });
+    card->present();
+    stage.host->update();
+    EXPECT_NO_THROW(stage.get(kit::ViewQuery::byText(velmora::L10n::text("正在描绘星球…"))));
+    EXPECT_NO_THROW(stage.get(kit::ViewQuery::byText(velmora::L10n::text("此刻的星球"))));
+    const auto placeholder = stage.render(1);
+    ASSERT_TRUE(drainUntil(h.queue, [&] { return card->picture() != nullptr; }));
+    stage.host->update();
+    EXPECT_THROW(stage.get(kit::ViewQuery::byText(velmora::L10n::text("正在描绘星球…"))), std::runtime_error);
+    const auto shown = stage.render(1);
+    ASSERT_EQ(shown->pixelWidth(), 344);
+    // Every card pixel is a 2 × 2 block: nearest-pixel sampling, never smoothed.
+    int blocks = 0;
+    for (int j = 5; j < 90; j += 7) {
+        for (int i = 5; i < 155; i += 9) {
+            const auto a = shown->pixel(12 + 2 * i, 2 * j);
+            const auto b = shown->pixel(13 + 2 * i, 2 * j + 1);
+            EXPECT_TRUE(kit_harness::near(a, b, 0.002)) << i << "," << j;
+            blocks += kit_harness::near(a, shown->pixel(12 + 2 * i + 2, 2 * j), 0.002) ? 0 : 1;
+        }
+    }
+    EXPECT_GT(blocks, 0);
+    const auto save = [](const std::string& name, const kit::Image& image) {
+        std::vector<std::uint8_t> rgb;
+        for (int y = 0; y < image.pixelHeight(); ++y) {
+            for (int x = 0; x < image.pixelWidth(); ++x) {
+                const auto c = image.pixel(x, y);
+                rgb.insert(rgb.end(),
+                           {std::uint8_t(std::lround(c.red * 255)), std::uint8_t(std::lround(c.green * 255)),
+                            std::uint8_t(std::lround(c.blue * 255))});
+            }
+        }
+        png::write(std::filesystem::path(SORELLE_TEST_OUTPUT) / "planet-card" / (name + ".png"),
+                   std::uint32_t(image.pixelWidth()), std::uint32_t(image.pixelHeight()), rgb);
+    };
+    save("placeholder", *placeholder);
+    save("card-344x220", *shown);
+    card->stopAnimation();
+}
+
+} // namespace
