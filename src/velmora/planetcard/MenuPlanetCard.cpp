@@ -1,6 +1,7 @@
 #include "velmora/planetcard/MenuPlanetCard.hpp"
 
 #include "velmora/planetcard/MenuPlanetCardActivity.hpp"
+#include "velmora/planetcard/MenuPlanetSceneCapture.hpp"
 
 #include <cmath>
 #include <thread>
@@ -11,13 +12,6 @@ namespace {
 
 constexpr double clockPeriod = 168; // seven turns of 24 s, so the wrap never jumps
 constexpr double secondsPerTurn = 24;
-
-double nightOf(float sunHeight)
-{
-    float t = (sunHeight + 0.2f) / 0.58f;
-    t = std::isfinite(t) ? kit::clampf(t, 0, 1) : 0;
-    return 1 - t * t * (3 - 2 * t);
-}
 
 } // namespace
 
@@ -215,7 +209,7 @@ void MenuPlanetCard::render()
     // The stored state keeps its terrain only; each frame's live values go into a copy.
     MenuPlanetCardState frame = *state_;
     if (const auto climate = inputs_.latestClimate()) {
-        frame.night = nightOf(climate->sunHeight);
+        frame.night = MenuPlanetSceneCapture::nightOf(climate->sunHeight);
         frame.rain = climate->rain;
         frame.snow = climate->snow;
         frame.cloud = inputs_.worldCloudAmount() * climate->cloudCoverage;

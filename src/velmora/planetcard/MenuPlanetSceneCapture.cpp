@@ -26,14 +26,6 @@ bool isolatesACreature(const WorldCatalogSettings& settings)
     return settings.enabled && settings.inspect && settings.isolate;
 }
 
-// One minus the smoothstep of the world sun's height from −0.2 to 0.38.
-float nightOf(float sunHeight)
-{
-    float t = (sunHeight + 0.2f) / 0.58f;
-    t = std::isfinite(t) ? kit::clampf(t, 0, 1) : 0;
-    return 1 - t * t * (3 - 2 * t);
-}
-
 void fillScalars(MenuPlanetSceneSnapshot& s, const Frame& u)
 {
     s.sunColor = {clampToRange(u.daylight.x, 8), clampToRange(u.daylight.y, 8),
@@ -118,6 +110,13 @@ std::vector<MenuPlanetObject> uniqueDrawable(std::vector<MenuPlanetObject> objec
 }
 
 } // namespace
+
+float nightOf(float sunHeight)
+{
+    float t = (sunHeight + 0.2f) / 0.58f;
+    t = std::isfinite(t) ? kit::clampf(t, 0, 1) : 0;
+    return 1 - t * t * (3 - 2 * t);
+}
 
 float clampToRange(float value, float high)
 {

@@ -42,6 +42,10 @@ std::optional<MenuPlanetSceneSnapshot> make(const Frame& uniforms, const WorldCa
 // The card kind of a catalog asset number; nothing for an asset the card does not show.
 std::optional<MenuPlanetObject::Kind> kindOfCatalogNumber(std::int64_t number);
 
+// One minus the smoothstep of the world sun's height from −0.2 to 0.38: 1 with the sun 0.2 below the
+// horizon, 0 with it 0.38 above.
+float nightOf(float sunHeight);
+
 // 0 for a value that is not finite or not above 0, `high` above it, else the value.
 float clampToRange(float value, float high);
 
