@@ -2,6 +2,10 @@
 
 #include "kit/ui/Image.hpp"
 #include "velmora/planetcard/MenuPlanetCardActivity.hpp"
+#include "velmora/planetcard/MenuPlanetCardView.hpp"
+
+#include "../KitHarness.hpp"
+#include "../PngWriter.hpp"
 
 #include <gtest/gtest.h>
 
@@ -221,10 +225,6 @@ TEST(MenuPlanetCardTest, FrameRateFollowsMotionPowerAndWakefulness)
 }
 
 } // namespace
-
-#include "../KitHarness.hpp"
-#include "../PngWriter.hpp"
-#include "velmora/planetcard/MenuPlanetCardView.hpp"
 
 namespace {
 

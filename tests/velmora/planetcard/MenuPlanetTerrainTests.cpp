@@ -1,8 +1,10 @@
 #include "velmora/planetcard/MenuPlanetTerrain.hpp"
+#include "velmora/world/DazirAssetLoader.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <stop_token>
 
 namespace {
@@ -155,6 +157,23 @@ TEST(MenuPlanetTerrainTest, ContinentsRaiseOnlyWithAPositiveField)
 
     source.continentsEnabled = false;
     EXPECT_TRUE(allNoLand(make(W, H, source)));
+}
+
+} // namespace
+
+namespace {
+
+TEST(MenuPlanetTerrainTest, ShippedMeshGivesLandAndSea)
+{
+    Source source;
+    source.loadWorld = [] {
+        return velmora::DazirAssetLoader::readWorldFile(std::filesystem::path(SORELLE_DAZIR_CONTENT) /
+                                                        "dazir-world.oceanmesh");
+    };
+    const HeightMap map = make(256, 128, source);
+    const auto land = std::count_if(map.heights.begin(), map.heights.end(), [](float h) { return h > 0; });
+    EXPECT_GT(land, 50);
+    EXPECT_LT(land, 256 * 128 / 2);
 }
 
 } // namespace
