@@ -11,6 +11,8 @@
 namespace kit {
 
 enum class CompositionMode { sourceOver, sourceAtop, destinationIn, copy };
+// How a scaled image is sampled: smoothly, or nearest pixel so each pixel stays a sharp block.
+enum class ImageSampling { smooth, nearest };
 
 struct Shadow {
     Color color;
@@ -44,7 +46,8 @@ class Canvas {
     virtual void stroke(const Path& path, const StrokeStyle& style, const Paint& paint,
                         const Rect& bounds) = 0;
     virtual void drawText(const TextLayout& text, Point origin, const Paint& paint, const Rect& bounds) = 0;
-    virtual void drawImage(const Image& image, const Rect& dest) = 0;
+    virtual void drawImage(const Image& image, const Rect& dest,
+                           ImageSampling sampling = ImageSampling::smooth) = 0;
     // Everything drawn until endLayer goes to a transparent layer covering
     // `bounds` (current coordinates), which is then composited with `effect`.
     virtual void beginLayer(const Rect& bounds) = 0;

@@ -157,11 +157,15 @@ void QtCanvas::drawText(const TextLayout& text, Point origin, const Paint& paint
     p.restore();
 }
 
-void QtCanvas::drawImage(const Image& image, const Rect& dest)
+void QtCanvas::drawImage(const Image& image, const Rect& dest, ImageSampling sampling)
 {
     const QImage view(reinterpret_cast<const uchar*>(image.data()), image.pixelWidth(), image.pixelHeight(),
                       image.pixelWidth() * 4, QImage::Format_ARGB32_Premultiplied);
-    current().drawImage(QRectF(dest.x, dest.y, dest.width, dest.height), view);
+    QPainter& painter = current();
+    const bool smooth = painter.testRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, sampling == ImageSampling::smooth && smooth);
+    painter.drawImage(QRectF(dest.x, dest.y, dest.width, dest.height), view);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
 }
 
 void QtCanvas::setCompositionMode(CompositionMode m)

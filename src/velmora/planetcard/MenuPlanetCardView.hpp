@@ -1,0 +1,14 @@
+#pragma once
+
+#include "kit/ui/View.hpp"
+
+namespace velmora {
+
+class MenuPlanetCard;
+
+// The planet card as the tray popup shows it: 344 × 220 points, the 160 × 95 picture at twice its size
+// with every pixel a sharp 2 × 2 block in a rounded 320 × 190 frame (or a cream placeholder telling that
+// the planet is being drawn, or that it is not ready yet), and the caption "此刻的星球" below it.
+kit::View MenuPlanetCardView(const MenuPlanetCard& card);
+
+} // namespace velmora

@@ -1,0 +1,179 @@
+#include "velmora/planetcard/MenuPlanetTerrain.hpp"
+#include "velmora/world/DazirAssetLoader.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <stop_token>
+
+namespace {
+
+using kit::Float3;
+using velmora::DazirMesh;
+using velmora::DazirVertex;
+using namespace velmora::MenuPlanetTerrain;
+
+constexpr int W = 64;
+constexpr int H = 32;
+
+DazirVertex vertex(Float3 p, float material = 1)
+{
+    DazirVertex v;
+    v.position = {p, 1};
+    v.properties = {material, 0, 0, 0};
+    return v;
+}
+
+DazirMesh triangles(std::vector<Float3> corners, float material = 1)
+{
+    DazirMesh mesh;
+    for (const auto& c : corners) {
+        mesh.indices.push_back(std::uint32_t(mesh.vertices.size()));
+        mesh.vertices.push_back(vertex(c, material));
+    }
+    return mesh;
+}
+
+Source sourceOf(DazirMesh mesh)
+{
+    Source source;
+    source.loadWorld = [mesh] { return mesh; };
+    return source;
+}
+
+float at(const HeightMap& map, int x, int y)
+{
+    return map.heights[std::size_t(y) * std::size_t(map.width) + std::size_t(x)];
+}
+
+Error::Kind failure(const std::function<void()>& build)
+{
+    try {
+        build();
+    } catch (const Error& error) {
+        return error.kind();
+    }
+    ADD_FAILURE() << "no error";
+    return Error::Kind::invalidInput;
+}
+
+bool allNoLand(const HeightMap& map)
+{
+    return std::all_of(map.heights.begin(), map.heights.end(), [](float h) { return h == noLand; });
+}
+
+TEST(MenuPlanetTerrainTest, SizeLimits)
+{
+    const Source empty = sourceOf({});
+    for (const auto& [w, h] : {std::pair{1, 2}, {1025, 2}, {2, 1}, {2, 513}}) {
+        EXPECT_EQ(failure([&] { make(w, h, empty); }), Error::Kind::invalidInput) << w << "×" << h;
+    }
+    const HeightMap largest = make(1024, 512, empty);
+    EXPECT_EQ(largest.heights.size(), 1024u * 512u);
+    EXPECT_TRUE(allNoLand(largest));
+}
+
+TEST(MenuPlanetTerrainTest, GroundCapRaisesOnlyTheCellsUnderIt)
+{
+    const auto cap = triangles({{-0.2f, -0.2f, 1.1f}, {0.2f, -0.2f, 1.1f}, {0, 0.25f, 1.1f}});
+    const HeightMap map = make(W, H, sourceOf(cap));
+    EXPECT_NEAR(at(map, W / 2, H / 2), 0.1f, 0.01f);
+    EXPECT_NEAR(at(map, W / 2 - 1, H / 2 - 1), 0.1f, 0.01f);
+    EXPECT_EQ(at(map, 0, H / 2), noLand);
+    EXPECT_EQ(at(map, W / 2, 0), noLand);
+    EXPECT_EQ(at(map, W / 4, H / 2), noLand);
+
+    // The same cap of another material is not ground.
+    EXPECT_TRUE(allNoLand(
+        make(W, H, sourceOf(triangles({{-0.2f, -0.2f, 1.1f}, {0.2f, -0.2f, 1.1f}, {0, 0.25f, 1.1f}}, 3)))));
+}
+
+TEST(MenuPlanetTerrainTest, TriangleAcrossTheMapEdgeFillsBothEdges)
+{
+    const auto back = triangles({{-0.2f, -0.2f, -1.1f}, {0.2f, -0.2f, -1.1f}, {0, 0.25f, -1.1f}});
+    const HeightMap map = make(W, H, sourceOf(back));
+    EXPECT_GT(at(map, 0, H / 2), 0);
+    EXPECT_GT(at(map, W - 1, H / 2), 0);
+    EXPECT_EQ(at(map, W / 2, H / 2), noLand);
+}
+
+TEST(MenuPlanetTerrainTest, PolarCapFillsEveryColumn)
+{
+    const auto polar = triangles({{0.3f, 1.1f, 0}, {-0.15f, 1.1f, 0.26f}, {-0.15f, 1.1f, -0.26f}});
+    const HeightMap map = make(W, H, sourceOf(polar));
+    for (int x = 0; x < W; ++x) {
+        EXPECT_GT(at(map, x, 0), 0) << x;
+    }
+    EXPECT_EQ(at(map, 0, H / 2), noLand);
+}
+
+TEST(MenuPlanetTerrainTest, DegenerateAndMalformedGround)
+{
+    const auto line = triangles({{0, 0, 1.1f}, {0.1f, 0, 1.1f}, {0.2f, 0, 1.1f}});
+    EXPECT_TRUE(allNoLand(make(W, H, sourceOf(line))));
+    const auto atCentre = triangles({{0, 0, 0}, {0.1f, 0, 1.1f}, {0, 0.1f, 1.1f}});
+    EXPECT_EQ(failure([&] { make(W, H, sourceOf(atCentre)); }), Error::Kind::invalidGeometry);
+    const auto opposite = triangles({{0, 0, 1.1f}, {0, 0, -1.1f}, {0, 1.1f, 0}});
+    EXPECT_EQ(failure([&] { make(W, H, sourceOf(opposite)); }), Error::Kind::invalidGeometry);
+}
+
+TEST(MenuPlanetTerrainTest, StopTokenCancelsBeforeAndDuringTheBuild)
+{
+    std::stop_source before;
+    before.request_stop();
+    EXPECT_EQ(failure([&] { make(W, H, sourceOf({}), before.get_token()); }), Error::Kind::cancelled);
+
+    // Stopping while the mesh loads: the build ends at the next check and returns nothing.
+    std::stop_source during;
+    Source source;
+    source.loadWorld = [&] {
+        during.request_stop();
+        return triangles({{-0.2f, -0.2f, 1.1f}, {0.2f, -0.2f, 1.1f}, {0, 0.25f, 1.1f}});
+    };
+    EXPECT_EQ(failure([&] { make(W, H, source, during.get_token()); }), Error::Kind::cancelled);
+}
+
+TEST(MenuPlanetTerrainTest, ContinentsRaiseOnlyWithAPositiveField)
+{
+    velmora::DazirContinents::Continent continent;
+    continent.center = {0, 0, 1};
+    continent.x = {1, 0, 0};
+    continent.z = {0, 1, 0};
+    continent.entry.halfWidth = 0.2f;
+    continent.entry.halfDepth = 0.2f;
+    const std::vector<velmora::DazirContinents::Continent> continents = {continent};
+
+    Source source = sourceOf({});
+    source.continentsEnabled = true;
+    source.continents = continents;
+    source.continentHeight = [](const auto&, kit::Float2) { return -0.01f; };
+    EXPECT_TRUE(allNoLand(make(W, H, source)));
+
+    source.continentHeight = [](const auto&, kit::Float2) { return 0.05f; };
+    const HeightMap raised = make(W, H, source);
+    EXPECT_FLOAT_EQ(at(raised, W / 2, H / 2), 0.05f);
+    EXPECT_EQ(at(raised, 0, H / 2), noLand);
+
+    source.continentsEnabled = false;
+    EXPECT_TRUE(allNoLand(make(W, H, source)));
+}
+
+} // namespace
+
+namespace {
+
+TEST(MenuPlanetTerrainTest, ShippedMeshGivesLandAndSea)
+{
+    Source source;
+    source.loadWorld = [] {
+        return velmora::DazirAssetLoader::readWorldFile(std::filesystem::path(SORELLE_DAZIR_CONTENT) /
+                                                        "dazir-world.oceanmesh");
+    };
+    const HeightMap map = make(256, 128, source);
+    const auto land = std::count_if(map.heights.begin(), map.heights.end(), [](float h) { return h > 0; });
+    EXPECT_GT(land, 50);
+    EXPECT_LT(land, 256 * 128 / 2);
+}
+
+} // namespace
