@@ -2,6 +2,7 @@
 
 #include "kit/foundation/Resources.hpp"
 #include "kit/gpu/BindingTable.hpp"
+#include "velmora/world/DazirUniforms.hpp"
 
 #include <stdexcept>
 
@@ -19,7 +20,7 @@ std::string piece(const std::string& name)
 
 const std::string& source()
 {
-    static const std::string text = kit::BindingTable::glslDefinitions() + piece("world");
+    static const std::string text = kit::BindingTable::glslDefinitions() + worldUniformsGlsl + piece("world");
     return text;
 }
 

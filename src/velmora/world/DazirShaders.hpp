@@ -9,7 +9,9 @@ namespace velmora {
 // from resources/shaders once per process. Declarations must precede their use, and the library's digest
 // covers these exact bytes, so the order below is binding:
 //   1. the layer's binding macros (generated, locale-independent digits)
-//   2. world.glsl — the shared prelude (constants, helpers every later piece calls)
+//   2. the frame block `WorldUniforms`, the same text the C++ side proves against its layout
+//   3. world.glsl — shared records, noise and wave functions, animated geometry and the world's vertex
+//      programs
 // The content pieces that follow it are listed by DazirShaderLibrary::sources().
 namespace DazirShaders {
 

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "../HeadlessGpu.hpp"
+
+#include "kit/gpu/ShaderLibrary.hpp"
+#include "velmora/world/DazirShaderLibrary.hpp"
+
+#include <memory>
+#include <string>
+
+namespace testing_support {
+
+// A kernel appended to the world's source that runs the shared shader functions on the GPU, so tests read
+// their results back. Buffer 0 takes the results, buffer 2 the cases; buffer 1 is the frame block.
+inline const char* worldProbeKernel = R"(
+#ifdef KERNEL_worldProbe
+layout(local_size_x = 1) in;
+layout(std430, binding = KERNEL_BUFFER(0)) buffer ProbeResults { vec4 results[]; };
+layout(std430, binding = KERNEL_BUFFER(2)) readonly buffer ProbeCases { vec4 cases[]; };
+layout(std430, binding = KERNEL_BUFFER(3)) readonly buffer ProbeVertices { WorldVertex probeVertices[]; };
+void main() {
+    uint i = gl_GlobalInvocationID.x;
+    vec4 c = cases[i];
+    int kind = int(c.w);
+    if (kind == 0) {        // xyz a unit point, the time in the next case's x
+        WaveSample w = waves(c.xyz, cases[i + 1u].x, 0.0, 0.0, 3);
+        results[i] = vec4(w.gradient, w.height);
+    } else if (kind == 1) { // ray from (0, 0, 3) along xyz against the unit sphere
+        results[i] = vec4(raySphere(vec3(0.0, 0.0, 3.0), c.xyz, 1.0), 0.0, 0.0);
+    } else if (kind == 2) { // dolphin breach at time x, phase y
+        results[i] = vec4(dolphinBreach(c.x, c.y), 0.0, 0.0);
+    } else if (kind == 3) { // the animated place of probe vertex x
+        results[i] = vec4(animatedPosition(probeVertices[int(c.x)]), 0.0);
+    } else if (kind == 4) { // shelf distance at the unit point xyz
+        results[i] = vec4(shelfDistance(c.xyz), 0.0, 0.0, 0.0);
+    }
+}
+#endif
+)";
+
+inline std::string worldProgramsSource()
+{
+    return velmora::DazirShaderLibrary::assembledSource() + worldProbeKernel;
+}
+
+// The whole world source compiled once per test program, with the probe kernel.
+inline std::shared_ptr<kit::ShaderLibrary> worldLibrary()
+{
+    static std::shared_ptr<kit::ShaderLibrary> library = headlessDevice()->makeLibrary(worldProgramsSource());
+    return library;
+}
+
+} // namespace testing_support
