@@ -3,7 +3,10 @@
 #include "kit/gpu/CommandQueue.hpp"
 #include "kit/gpu/ComputeCommandEncoder.hpp"
 #include "kit/gpu/CommandBuffer.hpp"
+#include "kit/gpu/RenderPipelineDescriptor.hpp"
+#include "kit/gpu/SamplerDescriptor.hpp"
 #include "velmora/world/CatalogMotion.hpp"
+#include "velmora/world/DazirCloudField.hpp"
 #include "velmora/world/DazirUniforms.hpp"
 
 #include <gtest/gtest.h>
@@ -23,9 +26,33 @@ struct ProbeVertex {
 };
 static_assert(sizeof(ProbeVertex) == 80);
 
-// Runs the probe kernel over `cases` (one result each) with the frame block `u` and the probe vertices.
+struct ProbeCell {
+    kit::Float4 centerDensity, shape, detail;
+};
+static_assert(sizeof(ProbeCell) == 48);
+using CloudCells = std::array<ProbeCell, 24>;
+
+std::shared_ptr<kit::Texture> cloudNoise()
+{
+    static std::shared_ptr<kit::Texture> noise = DazirCloudField::makeNoise(*headlessDevice());
+    return noise;
+}
+
+std::shared_ptr<kit::SamplerState> repeatingLinear()
+{
+    kit::SamplerDescriptor descriptor;
+    descriptor.minFilter = descriptor.magFilter = kit::SamplerDescriptor::Filter::linear;
+    descriptor.sAddressMode = descriptor.tAddressMode = descriptor.rAddressMode =
+        kit::SamplerDescriptor::AddressMode::repeat;
+    static std::shared_ptr<kit::SamplerState> sampler = headlessDevice()->makeSamplerState(descriptor);
+    return sampler;
+}
+
+// Runs the probe kernel over `cases` (one result each) with the frame block `u`, the probe vertices and
+// the cloud cells.
 std::vector<kit::Float4> probe(const std::vector<kit::Float4>& cases, const DazirUniforms& u,
-                               std::vector<ProbeVertex> vertices = {ProbeVertex{}})
+                               std::vector<ProbeVertex> vertices = {ProbeVertex{}},
+                               const CloudCells& cells = {})
 {
     auto device = headlessDevice();
     auto pipeline = device->makeComputePipelineState(*worldLibrary(), "worldProbe");
@@ -42,6 +69,9 @@ std::vector<kit::Float4> probe(const std::vector<kit::Float4>& cases, const Dazi
     compute.setBytes(&u, sizeof u, 1);
     compute.setBuffer(input, 0, 2);
     compute.setBuffer(mesh, 0, 3);
+    compute.setBytes(cells.data(), sizeof cells, 5);
+    compute.setTexture(cloudNoise(), 6);
+    compute.setSamplerState(repeatingLinear(), 6);
     compute.dispatchThreadgroups({static_cast<std::uint32_t>(cases.size()), 1, 1}, {1, 1, 1});
     compute.endEncoding();
     buffer->commit();
@@ -66,14 +96,36 @@ TEST(DazirWorldProgramsTest, EveryWorldEntryPointCompilesFromTheWholeSource)
 {
     auto library = worldLibrary();
     ASSERT_TRUE(library);
-    for (const char* name : {"dazirSkyVertex", "dazirWorldVertex", "dazirShadowVertex", "cosmosBakeVeils",
-                             "cosmosBakeSprites"}) {
+    for (const char* name : {"dazirSkyVertex", "dazirWorldVertex", "dazirShadowVertex", "dazirCloudFragment",
+                             "dazirRainVertex", "dazirRainFragment", "dazirLightningVertex",
+                             "dazirLightningFragment", "cosmosBakeVeils", "cosmosBakeSprites"}) {
         EXPECT_TRUE(library->function(name)) << name;
     }
     auto device = headlessDevice();
     for (const char* name : {"cosmosBakeVeils", "cosmosBakeSprites", "worldProbe"}) {
         EXPECT_TRUE(device->makeComputePipelineState(*library, name)) << name;
     }
+    // Stages link: each vertex program's outputs meet its fragment program's inputs.
+    struct Pair {
+        const char* vertex;
+        const char* fragment;
+    };
+    for (const Pair pair :
+         {Pair{"dazirSkyVertex", "dazirCloudFragment"}, Pair{"dazirRainVertex", "dazirRainFragment"},
+          Pair{"dazirLightningVertex", "dazirLightningFragment"}}) {
+        kit::RenderPipelineDescriptor descriptor;
+        descriptor.library = library.get();
+        descriptor.vertexFunction = *library->function(pair.vertex);
+        descriptor.fragmentFunction = library->function(pair.fragment);
+        descriptor.colorAttachments[0].pixelFormat = kit::PixelFormat::rgba16Float;
+        descriptor.colorAttachments[1].pixelFormat = kit::PixelFormat::rgba16Float;
+        EXPECT_TRUE(device->makeRenderPipelineState(descriptor)) << pair.vertex << " + " << pair.fragment;
+    }
+    kit::RenderPipelineDescriptor shadow;
+    shadow.library = library.get();
+    shadow.vertexFunction = *library->function("dazirShadowVertex");
+    shadow.depthAttachmentPixelFormat = kit::PixelFormat::depth32Float;
+    EXPECT_TRUE(device->makeRenderPipelineState(shadow));
 }
 
 TEST(DazirWorldProgramsTest, TheVertexSwellIsTheSurfaceTheCatalogRides)
@@ -150,6 +202,73 @@ TEST(DazirWorldProgramsTest, GrowthFloatingAndFixedPartsMoveAsTheirMaterialSays)
     EXPECT_NEAR(distance(r[3], offset), 0, 1e-6);
     EXPECT_GT(distance(r[4], offset), 0.01);
     EXPECT_NEAR(kit::length(r[4].xyz()), kit::length(offset.xyz()), 0.03); // still riding the sea
+}
+
+// A clear day seen from the overview: the camera on +z at 3.65, the sun behind it.
+DazirUniforms clearDay()
+{
+    DazirUniforms u = restingUniforms();
+    u.camera = {0, 0, 3.65f, 1};
+    u.sun = {kit::normalize(kit::Float3{0.3f, 0.4f, 0.87f}), 1};
+    u.daylight = {1.0f, 0.96f, 0.9f, 1};
+    u.weather = {0.5f, 0, 0.2f, 0.3f};
+    u.skyLight = {1, 1, 1, 0};
+    return u;
+}
+
+// One dense fair-weather cell over the point of the sea straight under the camera.
+CloudCells oneCellOverhead()
+{
+    CloudCells cells{};
+    cells[0] = {{0, 0, 1.05f, 0.9f}, {0.03f, 0.02f, 0.03f, 0}, {0.3f, 0, 0.06f, 0}};
+    return cells;
+}
+
+TEST(DazirWorldProgramsTest, WithoutCellsTheAirIsHazeOnly)
+{
+    const kit::Float4 down{0, 0, -1, 5};
+    const kit::Float4 toTheSurface{2.65f, 0, 0, 99};
+    const kit::Float4 past{0, 1, 0, 5}; // a ray that misses the air shell
+    const kit::Float4 farAway{20, 0, 0, 99};
+    const auto clear = probe({down, toTheSurface, past, farAway}, clearDay());
+    EXPECT_GT(clear[0].w, 0.3f);
+    EXPECT_LT(clear[0].w, 1.0f);
+    EXPECT_GT(clear[0].z, clear[0].x); // blue haze
+    EXPECT_EQ(clear[2].w, 1.0f);
+    EXPECT_EQ(clear[2].x, 0.0f);
+
+    // Cells below the march threshold change nothing.
+    CloudCells faint = oneCellOverhead();
+    faint[0].centerDensity.w = 0.0039f;
+    const auto withFaint = probe({down, toTheSurface}, clearDay(), {ProbeVertex{}}, faint);
+    EXPECT_EQ(withFaint[0].w, clear[0].w);
+    EXPECT_EQ(withFaint[0].x, clear[0].x);
+}
+
+TEST(DazirWorldProgramsTest, ACellDimsTheRayAndShadowsTheSeaUnderIt)
+{
+    const CloudCells cells = oneCellOverhead();
+    const auto density = probe({{0, 0, 1.05f, 7}, {0, 0.5f, 1.05f, 7}}, clearDay(), {ProbeVertex{}}, cells);
+    EXPECT_GT(density[0].x, 0.0f);
+    EXPECT_EQ(density[1].x, 0.0f); // outside the cell's frame
+
+    const kit::Float4 down{0, 0, -1, 5};
+    const auto through = probe({down, {2.65f, 0, 0, 99}}, clearDay(), {ProbeVertex{}}, cells);
+    const auto clear = probe({down, {2.65f, 0, 0, 99}}, clearDay());
+    EXPECT_LT(through[0].w, clear[0].w * 0.9f);
+    EXPECT_GT(through[0].x + through[0].y + through[0].z, clear[0].x + clear[0].y + clear[0].z);
+    // Ground in front of the cloud stops the march before it.
+    const auto stopped = probe({down, {2.5f, 0, 0, 99}}, clearDay(), {ProbeVertex{}}, cells);
+    const auto stoppedClear = probe({down, {2.5f, 0, 0, 99}}, clearDay());
+    EXPECT_EQ(stopped[0].w, stoppedClear[0].w);
+
+    // The sun straight overhead: the sea under the cell is shaded, never below 0.22; without cells it is lit.
+    DazirUniforms noon = clearDay();
+    noon.sun = {0, 0, 1, 1};
+    const auto shadow = probe({{0, 0, 1, 6}, {0, 1, 0, 6}}, noon, {ProbeVertex{}}, cells);
+    EXPECT_LT(shadow[0].x, 0.95f);
+    EXPECT_GE(shadow[0].x, 0.22f);
+    EXPECT_EQ(shadow[1].x, 1.0f);
 }
 
 } // namespace

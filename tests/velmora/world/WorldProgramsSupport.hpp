@@ -11,7 +11,8 @@
 namespace testing_support {
 
 // A kernel appended to the world's source that runs the shared shader functions on the GPU, so tests read
-// their results back. Buffer 0 takes the results, buffer 2 the cases; buffer 1 is the frame block.
+// their results back. Buffer 0 takes the results, buffer 2 the cases, buffer 3 world vertices; buffer 1 is
+// the frame block, buffer 5 the cloud cells and texture 6 the cloud noise.
 inline const char* worldProbeKernel = R"(
 #ifdef KERNEL_worldProbe
 layout(local_size_x = 1) in;
@@ -33,6 +34,13 @@ void main() {
         results[i] = vec4(animatedPosition(probeVertices[int(c.x)]), 0.0);
     } else if (kind == 4) { // shelf distance at the unit point xyz
         results[i] = vec4(shelfDistance(c.xyz), 0.0, 0.0, 0.0);
+    } else if (kind == 5) { // the air from the camera along xyz, up to the next case's x
+        AirSample air = atmosphere(u.camera.xyz, normalize(c.xyz), cases[i + 1u].x);
+        results[i] = vec4(air.light, air.transmittance);
+    } else if (kind == 6) { // sunlight through the cells at the world point xyz
+        results[i] = vec4(cloudShadow(c.xyz), 0.0, 0.0, 0.0);
+    } else if (kind == 7) { // a cell's density at the cloud-coordinate point xyz
+        results[i] = vec4(cloudDensityAt(c.xyz, cloudCells[0]), 0.0, 0.0, 0.0);
     }
 }
 #endif
