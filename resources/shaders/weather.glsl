@@ -151,11 +151,18 @@ LIGHTNING_FRAGMENT_BLOCK(out) lightningOut;
 
 float lightningEvent() { return floor(u.weatherMotion.y + 0.5); }
 
+// The storm's radial direction and the tangent plane the bolt wanders in.
+void stormFrame(out vec3 radial, out vec3 tangent, out vec3 across)
+{
+    radial = weatherStormDirectionLocal();
+    tangent = normalize(cross(vec3(0.0, 1.0, 0.0), radial));
+    across = cross(radial, tangent);
+}
+
 vec3 weatherBoltPoint(float t)
 {
-    vec3 radial = weatherStormDirectionLocal();
-    vec3 tangent = normalize(cross(vec3(0.0, 1.0, 0.0), radial));
-    vec3 across = cross(radial, tangent);
+    vec3 radial, tangent, across;
+    stormFrame(radial, tangent, across);
     float event = lightningEvent();
     float perturbation = sin(PI * t) * (0.006 + 0.010 * u.weatherDetail.y);
     float broad = 0.70 * sin(13.0 * t + 6.28 * hash31(vec3(event, 13.7, 31.2)));
@@ -181,9 +188,8 @@ void main()
         float event = lightningEvent();
         float branch = float((i - 24) / 8);
         float segment = float((i - 24) % 8);
-        vec3 radial = weatherStormDirectionLocal();
-        vec3 tangent = normalize(cross(vec3(0.0, 1.0, 0.0), radial));
-        vec3 across = cross(radial, tangent);
+        vec3 radial, tangent, across;
+        stormFrame(radial, tangent, across);
         vec3 origin = weatherBoltPoint(0.25 + 0.20 * branch);
         float orientation = 2.0 * PI * hash31(vec3(branch, event, 27.4));
         vec3 direction = tangent * cos(orientation) + across * sin(orientation);
