@@ -45,6 +45,17 @@ void DazirRenderer::advanceClocks(float elapsed)
     }
 }
 
+void DazirRenderer::advanceSmoothing(float elapsed)
+{
+    const float k = 1 - std::exp(-0.7f * elapsed);
+    const auto ease = [k](float& value, float target) { value += (target - value) * k; };
+    ease(progress, targetProgress);
+    ease(richness, targetRichness);
+    ease(signal, targetSignal);
+    ease(signalMix, signalEnabled ? 1.0f : 0.0f);
+    ease(resting, isResting ? 1.0f : 0.0f);
+}
+
 void DazirRenderer::advanceVolcano(float elapsed)
 {
     if (volcanoPreviewElapsed) {

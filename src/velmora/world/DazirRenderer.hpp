@@ -232,6 +232,8 @@ class DazirRenderer {
     // The drawn eruption time: a preview runs to 120 s; otherwise it follows the ecosystem state's event
     // within 0.5 s and jumps when the event changes or its target moves by more than 1.5 s.
     void advanceVolcano(float elapsed);
+    // Eases progress, richness, signal, signal mix and resting towards their targets by 1 − e^(−0.7 s).
+    void advanceSmoothing(float elapsed);
 
     // Scene targets: made for a drawable size before a frame, all released when the view idles.
     void ensureSceneTargets(std::uint32_t width, std::uint32_t height);

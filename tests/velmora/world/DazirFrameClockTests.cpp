@@ -156,4 +156,25 @@ TEST(DazirFrameClockTest, AVolcanoPreviewRunsToItsEnd)
     EXPECT_FALSE(renderer->volcanoPreviewElapsed);
 }
 
+TEST(DazirFrameClockTest, PresentationValuesEaseTowardsTheirTargets)
+{
+    RendererRig rig;
+    auto renderer = rig.make();
+    renderer->progress = 0;
+    renderer->targetProgress = 1;
+    renderer->richness = 0.12f;
+    renderer->targetRichness = 0.12f;
+    renderer->signalEnabled = true;
+    renderer->isResting = false;
+    renderer->resting = 1;
+    renderer->advanceSmoothing(1);
+    const float k = 1 - std::exp(-0.7f);
+    EXPECT_FLOAT_EQ(renderer->progress, k);
+    EXPECT_FLOAT_EQ(renderer->richness, 0.12f);
+    EXPECT_FLOAT_EQ(renderer->signalMix, k);
+    EXPECT_FLOAT_EQ(renderer->resting, 1 - k);
+    renderer->advanceSmoothing(0); // a frame without time changes nothing
+    EXPECT_FLOAT_EQ(renderer->progress, k);
+}
+
 } // namespace
