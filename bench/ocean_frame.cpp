@@ -1,8 +1,8 @@
 // The ocean frame's parts that exist so far, on this machine's GL driver (llvmpipe in CI): the world shader
 // library's compile, the half-resolution cloud pass of a 1360 × 860 drawable (GPU work waited for, so the
-// figure is the GPU time as the CPU sees it), and the frame's CPU state step (clocks, drawn eruption, cloud
-// cells, uniform block) with its heap allocations per frame (goal 0). Medians and 90th percentiles of
-// repeated runs.
+// figure is the GPU time as the CPU sees it), and the frame's CPU state step (clocks, drawn eruption,
+// smoothing, cloud cells, uniform block) with its heap allocations per frame (goal 0). Medians and 90th
+// percentiles of repeated runs.
 #include "AllocationCounter.hpp"
 
 #include "kit/foundation/Resources.hpp"
@@ -157,6 +157,7 @@ void BM_FrameStateStep(benchmark::State& state)
         const float elapsed = renderer.takeFrameStep(now);
         renderer.advanceVolcano(elapsed);
         renderer.advanceClocks(elapsed);
+        renderer.advanceSmoothing(elapsed);
         const DazirUniforms u = renderer.makeUniforms(drawableWidth, drawableHeight);
         DazirCloudCells::build({renderer.climate.cloudCoverage, renderer.climate.storm,
                                 renderer.climate.cloudEvolution, renderer.cloudAmount, renderer.cloudSize,

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -269,6 +270,25 @@ TEST(DazirWorldProgramsTest, ACellDimsTheRayAndShadowsTheSeaUnderIt)
     EXPECT_LT(shadow[0].x, 0.95f);
     EXPECT_GE(shadow[0].x, 0.22f);
     EXPECT_EQ(shadow[1].x, 1.0f);
+}
+
+TEST(DazirWorldProgramsTest, DisplayEncodingFollowsTheToneCurveAndSrgb)
+{
+    const float values[] = {0, 0.002f, 0.0031308f, 0.18f, 1, 16};
+    std::vector<kit::Float4> cases;
+    for (float v : values) {
+        cases.push_back({v, 0, 0, 8});
+    }
+    const auto r = probe(cases, restingUniforms());
+    for (std::size_t i = 0; i < std::size(values); ++i) {
+        const float v = values[i];
+        const float aces =
+            std::clamp(v * (2.51f * v + 0.03f) / (v * (2.43f * v + 0.59f) + 0.14f), 0.0f, 1.0f);
+        const float srgb = v <= 0.0031308f ? 12.92f * v : 1.055f * std::pow(v, 1 / 2.4f) - 0.055f;
+        EXPECT_NEAR(r[i].x, aces, 1e-5) << v;
+        EXPECT_NEAR(r[i].y, srgb, 1e-4) << v;
+    }
+    EXPECT_NEAR(r[5].x, 1, 0.05); // bright light saturates towards white
 }
 
 } // namespace

@@ -39,6 +39,8 @@ void main() {
         results[i] = vec4(air.light, air.transmittance);
     } else if (kind == 6) { // sunlight through the cells at the world point xyz
         results[i] = vec4(cloudShadow(c.xyz), 0.0, 0.0, 0.0);
+    } else if (kind == 8) { // display encoding of the linear value x: tone mapped, then sRGB
+        results[i] = vec4(aces(vec3(c.x)).x, linearToSRGB(vec3(c.x)).x, 0.0, 0.0);
     } else if (kind == 7) { // a cell's density at the cloud-coordinate point xyz
         results[i] = vec4(cloudDensityAt(c.xyz, cloudCells[0]), 0.0, 0.0, 0.0);
     }
