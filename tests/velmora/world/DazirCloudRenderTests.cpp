@@ -103,16 +103,9 @@ CloudImage renderClouds(DazirRenderer& renderer)
     encoder.setFragmentSamplerState(sampler(*device, false), 0);
     encoder.drawPrimitives(kit::RenderCommandEncoder::PrimitiveType::triangle, 0, 3);
     encoder.endEncoding();
-    buffer->commit();
-    buffer->waitUntilCompleted();
-    EXPECT_EQ(buffer->status(), kit::CommandBuffer::Status::completed) << buffer->error();
-
-    std::vector<std::uint16_t> halves(std::size_t{width} * height * 4);
-    colour->getBytes(halves.data(), width * 8, 0, {0, 0, 0, width, height, 1}, 0, 0);
     CloudImage image;
-    image.texels.resize(halves.size());
-    for (std::size_t i = 0; i < halves.size(); ++i) {
-        image.texels[i] = halfToFloat(halves[i]);
+    image.texels = testing_support::finishAndReadHalfTexels(*buffer, *colour, width, height);
+    for (std::size_t i = 0; i < image.texels.size(); ++i) {
         image.finite = image.finite && std::isfinite(image.texels[i]);
         if (i % 4 == 3) {
             image.meanTransmittance += image.texels[i];

@@ -67,15 +67,11 @@ Drawn drawAdditive(const DazirUniforms& u, const char* vertex, const char* fragm
     encoder.setFragmentBytes(&u, sizeof u, 1);
     encoder.drawPrimitives(kit::RenderCommandEncoder::PrimitiveType::triangle, 0, 6, instances);
     encoder.endEncoding();
-    buffer->commit();
-    buffer->waitUntilCompleted();
-    EXPECT_EQ(buffer->status(), kit::CommandBuffer::Status::completed) << buffer->error();
-
-    std::vector<std::uint16_t> halves(std::size_t{width} * height * 4);
-    colour->getBytes(halves.data(), width * 8, 0, {0, 0, 0, width, height, 1}, 0, 0);
+    const std::vector<float> texels =
+        testing_support::finishAndReadHalfTexels(*buffer, *colour, width, height);
     Drawn drawn;
-    for (std::size_t i = 0; i < halves.size(); ++i) {
-        const float value = halfToFloat(halves[i]);
+    for (std::size_t i = 0; i < texels.size(); ++i) {
+        const float value = texels[i];
         drawn.finite = drawn.finite && std::isfinite(value);
         if (i % 4 != 3) {
             drawn.light += value;

@@ -2,11 +2,17 @@
 
 #include "../HeadlessGpu.hpp"
 
+#include "kit/gpu/CommandBuffer.hpp"
 #include "kit/gpu/ShaderLibrary.hpp"
+#include "kit/gpu/Texture.hpp"
 #include "velmora/world/DazirShaderLibrary.hpp"
 
+#include <gtest/gtest.h>
+
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace testing_support {
 
@@ -58,6 +64,22 @@ inline std::shared_ptr<kit::ShaderLibrary> worldLibrary()
 {
     static std::shared_ptr<kit::ShaderLibrary> library = headlessDevice()->makeLibrary(worldProgramsSource());
     return library;
+}
+
+// Commits `buffer`, waits for it, and reads back an RGBA16F target as floats (rows bottom to top).
+inline std::vector<float> finishAndReadHalfTexels(kit::CommandBuffer& buffer, kit::Texture& target,
+                                                  std::uint32_t width, std::uint32_t height)
+{
+    buffer.commit();
+    buffer.waitUntilCompleted();
+    EXPECT_EQ(buffer.status(), kit::CommandBuffer::Status::completed) << buffer.error();
+    std::vector<std::uint16_t> halves(std::size_t{width} * height * 4);
+    target.getBytes(halves.data(), std::size_t{width} * 8, 0, {0, 0, 0, width, height, 1}, 0, 0);
+    std::vector<float> texels(halves.size());
+    for (std::size_t i = 0; i < halves.size(); ++i) {
+        texels[i] = halfToFloat(halves[i]);
+    }
+    return texels;
 }
 
 } // namespace testing_support
