@@ -57,12 +57,13 @@ TEST(DazirShaderLibrarySource, PiecesJoinInOrderAndTheDigestCoversEveryByte)
     EXPECT_EQ(DazirShaderLibrary::sha256("abc"),
               "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
     const auto pieces = DazirShaderLibrary::sources();
-    ASSERT_EQ(pieces.size(), 2u);
+    ASSERT_EQ(pieces.size(), 3u);
     EXPECT_EQ(pieces[0], DazirShaders::source());
     EXPECT_EQ(pieces[0].rfind(kit::BindingTable::glslDefinitions(), 0), 0u);
-    EXPECT_EQ(pieces[1].rfind("// ---- Deep sky and resonance halo", 0), 0u);
+    EXPECT_EQ(pieces[1].rfind("// ---- Weather programs", 0), 0u);
+    EXPECT_EQ(pieces[2].rfind("// ---- Deep sky and resonance halo", 0), 0u);
     const std::string source = DazirShaderLibrary::assembledSource();
-    EXPECT_EQ(source, pieces[0] + pieces[1]);
+    EXPECT_EQ(source, pieces[0] + pieces[1] + pieces[2]);
     std::string changed = source;
     changed[changed.size() / 2] ^= 1;
     EXPECT_NE(DazirShaderLibrary::sha256(changed), DazirShaderLibrary::sha256(source));

@@ -53,6 +53,7 @@ DazirRenderer::DazirRenderer(const DazirRenderSurface& view, Borrowed shared, Se
     : shared_(std::move(shared)), services_(std::move(services))
 {
     lightningEpoch = services_.uptimeClock->uptime();
+    lastFrame = lightningEpoch;
     breathingEpoch = services_.wallClock->now().seconds;
     climate = tessavin::WorldClimate::sample(0, tessavin::WorldWeatherPreset::living, 1);
     auroraSettings.response = tessavin::AuroraResponse::relative(0.5, 0);

@@ -81,6 +81,7 @@ class DazirRenderer {
     const std::shared_ptr<const CatalogManifest>& catalog() const { return shared_.catalog; }
 
     // Clocks (the frame routine advances them).
+    double lastFrame = 0; // seconds of system uptime at the previous frame (at creation before the first)
     float time = 0;
     float catalogTime = 0;
     double weatherTime = 0;
@@ -151,6 +152,22 @@ class DazirRenderer {
     bool isInteracting = false;
     bool isDragging = false;
     std::optional<kit::Float3> echoCaptionAnchor;
+    // Where a caption's anchor shows, in unit view coordinates with the origin at the bottom left.
+    struct ScreenPoint {
+        double x = 0;
+        double y = 0;
+        friend bool operator==(const ScreenPoint&, const ScreenPoint&) = default;
+    };
+    // Absent: nothing reported yet; holding none: reported hidden; holding a point: the last one reported.
+    std::optional<std::optional<ScreenPoint>> reportedEchoAnchor;
+    std::function<void(std::optional<ScreenPoint>)> onEchoAnchorMoved;
+    // Where the anchor (planet frame) shows this frame: none when it is behind the camera, behind the planet
+    // or more than a tenth of the view outside it.
+    static std::optional<ScreenPoint> echoAnchorScreenPoint(kit::Float3 anchor,
+                                                            const DazirUniforms& uniforms);
+    // Called once per frame while `echoCaptionAnchor` is set; reports only changes (moves of 0.0004 or more,
+    // hiding, showing again) through `onEchoAnchorMoved`.
+    void reportEchoAnchor(kit::Float3 anchor, const DazirUniforms& uniforms);
     void setCameraInput(const DazirCameraInput& input);
     struct KeepsakeLookTarget {
         kit::Float3 point;
@@ -203,6 +220,20 @@ class DazirRenderer {
     static kit::Float4x4 projection(float fieldOfView, double width, double height);
     // The lightning clock as this frame reads it: during the 10 s after a preview started, the preview's.
     double frameLightningTime() const;
+
+    // The longest step one frame takes: a stalled frame does not make the world jump.
+    static constexpr float maximumFrameStep = 0.08f;
+    // The frame's elapsed time from the uptime `now` (0 … `maximumFrameStep`); `lastFrame` becomes `now`.
+    float takeFrameStep(double now);
+    // The clocks of one frame: `time` and `weatherTime` (at `weatherPace` capped to 0 … 12, 1 when not
+    // finite) stand still under reduced motion, as does `catalogTime` (also while the catalog is paused).
+    void advanceClocks(float elapsed);
+    static double effectiveWeatherPace(double pace);
+    // The drawn eruption time: a preview runs to 120 s; otherwise it follows the ecosystem state's event
+    // within 0.5 s and jumps when the event changes or its target moves by more than 1.5 s.
+    void advanceVolcano(float elapsed);
+    // Eases progress, richness, signal, signal mix and resting towards their targets by 1 − e^(−0.7 s).
+    void advanceSmoothing(float elapsed);
 
     // Scene targets: made for a drawable size before a frame, all released when the view idles.
     void ensureSceneTargets(std::uint32_t width, std::uint32_t height);

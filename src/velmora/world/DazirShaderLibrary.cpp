@@ -109,8 +109,9 @@ std::optional<Origin> parseOrigin(const std::string& text)
 std::vector<std::string> sources()
 {
     // The world source first, then the content pieces in their fixed order.
+    static const std::string weather = DazirShaders::piece("weather");
     static const std::string deepSky = DazirShaders::piece("deep-sky");
-    return {DazirShaders::source(), deepSky};
+    return {DazirShaders::source(), weather, deepSky};
 }
 
 std::string assembledSource()

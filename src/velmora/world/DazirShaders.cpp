@@ -2,6 +2,8 @@
 
 #include "kit/foundation/Resources.hpp"
 #include "kit/gpu/BindingTable.hpp"
+#include "velmora/world/DazirContinentShaders.hpp"
+#include "velmora/world/DazirUniforms.hpp"
 
 #include <stdexcept>
 
@@ -19,7 +21,9 @@ std::string piece(const std::string& name)
 
 const std::string& source()
 {
-    static const std::string text = kit::BindingTable::glslDefinitions() + piece("world");
+    static const std::string text = kit::BindingTable::glslDefinitions() + worldUniformsGlsl +
+                                    piece("world") + piece("cloud-volume") + "\n" +
+                                    DazirContinentShaders::source() + piece("background");
     return text;
 }
 

@@ -9,7 +9,12 @@ namespace velmora {
 // from resources/shaders once per process. Declarations must precede their use, and the library's digest
 // covers these exact bytes, so the order below is binding:
 //   1. the layer's binding macros (generated, locale-independent digits)
-//   2. world.glsl — the shared prelude (constants, helpers every later piece calls)
+//   2. the frame block `WorldUniforms`, the same text the C++ side proves against its layout
+//   3. world.glsl — shared records, noise and wave functions, animated geometry and the world's vertex
+//      programs
+//   4. cloud-volume.glsl — cloud cells, shadows, reflections and the atmosphere march
+//   5. a line feed, then the continents' generated constants
+//   6. background.glsl — sky and display helpers
 // The content pieces that follow it are listed by DazirShaderLibrary::sources().
 namespace DazirShaders {
 

@@ -1,0 +1,178 @@
+// The ocean frame's parts that exist so far, on this machine's GL driver (llvmpipe in CI): the world shader
+// library's compile, the half-resolution cloud pass of a 1360 × 860 drawable (GPU work waited for, so the
+// figure is the GPU time as the CPU sees it), and the frame's CPU state step (clocks, drawn eruption,
+// smoothing, cloud cells, uniform block) with its heap allocations per frame (goal 0). Medians and 90th
+// percentiles of repeated runs.
+#include "AllocationCounter.hpp"
+
+#include "kit/foundation/Resources.hpp"
+#include "kit/gpu/CommandBuffer.hpp"
+#include "kit/gpu/CommandQueue.hpp"
+#include "kit/gpu/Device.hpp"
+#include "kit/gpu/GpuContext.hpp"
+#include "kit/gpu/RenderCommandEncoder.hpp"
+#include "kit/gpu/RenderPassDescriptor.hpp"
+#include "kit/gpu/RenderPipelineDescriptor.hpp"
+#include "kit/gpu/SamplerDescriptor.hpp"
+#include "kit/gpu/ShaderLibrary.hpp"
+#include "kit/gpu/TextureDescriptor.hpp"
+#include "velmora/world/DazirCloudCells.hpp"
+#include "velmora/world/DazirCloudField.hpp"
+#include "velmora/world/DazirRenderer.hpp"
+#include "velmora/world/DazirShaderLibrary.hpp"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <vector>
+
+using bench_support::allocations;
+
+namespace {
+
+using namespace velmora;
+
+constexpr std::uint32_t drawableWidth = 1360;
+constexpr std::uint32_t drawableHeight = 860;
+
+const std::shared_ptr<kit::Device>& device()
+{
+    static const std::shared_ptr<kit::Device> gpu = kit::Device::makeOpenGL(kit::GpuContext::headless());
+    return gpu;
+}
+
+struct HeadlessSurface : DazirRenderSurface {
+    std::shared_ptr<kit::Device> device() const override { return ::device(); }
+};
+
+double percentile(std::vector<double> values, double fraction)
+{
+    std::sort(values.begin(), values.end());
+    return values[static_cast<std::size_t>(fraction * static_cast<double>(values.size() - 1))];
+}
+
+void addStatistics(benchmark::internal::Benchmark* benchmark)
+{
+    benchmark->ComputeStatistics("p90", [](const std::vector<double>& v) { return percentile(v, 0.9); });
+}
+
+void BM_WorldShaderLibraryCompile(benchmark::State& state)
+{
+    const std::string source = DazirShaderLibrary::assembledSource();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(device()->makeLibrary(source));
+    }
+}
+BENCHMARK(BM_WorldShaderLibraryCompile)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->Apply(addStatistics);
+
+void BM_CloudPassHalfResolution(benchmark::State& state)
+{
+    auto gpu = device();
+    static const auto library = gpu->makeLibrary(DazirShaderLibrary::assembledSource());
+    const HeadlessSurface surface;
+    DazirRenderer renderer(surface, DazirRenderer::Borrowed{});
+    renderer.climate.cloudCoverage = 0.7f;
+    renderer.climate.storm = 0.5f;
+    const std::uint32_t width = drawableWidth / 2;
+    const std::uint32_t height = drawableHeight / 2;
+    const DazirUniforms u = renderer.makeUniforms(drawableWidth, drawableHeight);
+    DazirCloudCells::List cells;
+    DazirCloudCells::build({0.7f, 0.5f, 20, 1, 1, 1, u.cloudTuning.z}, cells);
+
+    kit::TextureDescriptor targetDescriptor;
+    targetDescriptor.width = width;
+    targetDescriptor.height = height;
+    targetDescriptor.storageMode = kit::TextureDescriptor::StorageMode::privateStorage;
+    targetDescriptor.usage = kit::TextureDescriptor::renderTarget | kit::TextureDescriptor::shaderRead;
+    targetDescriptor.pixelFormat = kit::PixelFormat::rgba16Float;
+    auto cloudVolume = gpu->makeTexture(targetDescriptor);
+    targetDescriptor.width = drawableWidth;
+    targetDescriptor.height = drawableHeight;
+    targetDescriptor.pixelFormat = kit::PixelFormat::depth32Float;
+    auto sceneDepth = gpu->makeTexture(targetDescriptor);
+    auto noise = DazirCloudField::makeNoise(*gpu);
+    kit::SamplerDescriptor repeating;
+    repeating.minFilter = repeating.magFilter = kit::SamplerDescriptor::Filter::linear;
+    repeating.sAddressMode = repeating.tAddressMode = repeating.rAddressMode =
+        kit::SamplerDescriptor::AddressMode::repeat;
+    auto noiseSampler = gpu->makeSamplerState(repeating);
+    auto depthSampler = gpu->makeSamplerState(kit::SamplerDescriptor{});
+
+    kit::RenderPipelineDescriptor pipelineDescriptor;
+    pipelineDescriptor.library = library.get();
+    pipelineDescriptor.vertexFunction = *library->function("dazirSkyVertex");
+    pipelineDescriptor.fragmentFunction = library->function("dazirCloudFragment");
+    pipelineDescriptor.colorAttachments[0].pixelFormat = kit::PixelFormat::rgba16Float;
+    auto pipeline = gpu->makeRenderPipelineState(pipelineDescriptor);
+    auto queue = gpu->makeCommandQueue();
+
+    kit::RenderPassDescriptor clearDepth;
+    clearDepth.depthAttachment.texture = sceneDepth;
+    clearDepth.depthAttachment.storeAction = kit::RenderPassDescriptor::StoreAction::store;
+    kit::RenderPassDescriptor pass;
+    pass.colorAttachments[0].texture = cloudVolume;
+    pass.colorAttachments[0].loadAction = kit::RenderPassDescriptor::LoadAction::clear;
+    pass.label = "Half-resolution depth bounded cloud volumes";
+    for (auto _ : state) {
+        auto buffer = queue->makeCommandBuffer();
+        buffer->makeRenderCommandEncoder(clearDepth).endEncoding();
+        auto encoder = buffer->makeRenderCommandEncoder(pass);
+        encoder.setRenderPipelineState(pipeline);
+        encoder.setFragmentBytes(&u, sizeof u, 1);
+        encoder.setFragmentBytes(cells.data(), sizeof cells, 5);
+        encoder.setFragmentTexture(noise, 6);
+        encoder.setFragmentSamplerState(noiseSampler, 6);
+        encoder.setFragmentTexture(sceneDepth, 0);
+        encoder.setFragmentSamplerState(depthSampler, 0);
+        encoder.drawPrimitives(kit::RenderCommandEncoder::PrimitiveType::triangle, 0, 3);
+        encoder.endEncoding();
+        buffer->commit();
+        buffer->waitUntilCompleted();
+    }
+}
+BENCHMARK(BM_CloudPassHalfResolution)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->Apply(addStatistics);
+
+void BM_FrameStateStep(benchmark::State& state)
+{
+    const HeadlessSurface surface;
+    DazirRenderer renderer(surface, DazirRenderer::Borrowed{});
+    tessavin::WorldEcosystemState ecosystem;
+    ecosystem.presentationTime = 100;
+    ecosystem.volcano = tessavin::WorldVolcanoEvent{"eruption", 90};
+    renderer.setEcosystemState(ecosystem);
+    DazirCloudCells::List cells;
+    double now = renderer.lastFrame;
+    const auto step = [&] {
+        now += 1.0 / 60;
+        const float elapsed = renderer.takeFrameStep(now);
+        renderer.advanceVolcano(elapsed);
+        renderer.advanceClocks(elapsed);
+        renderer.advanceSmoothing(elapsed);
+        const DazirUniforms u = renderer.makeUniforms(drawableWidth, drawableHeight);
+        DazirCloudCells::build({renderer.climate.cloudCoverage, renderer.climate.storm,
+                                renderer.climate.cloudEvolution, renderer.cloudAmount, renderer.cloudSize,
+                                renderer.cloudEvolution, u.cloudTuning.z},
+                               cells);
+        benchmark::DoNotOptimize(cells);
+    };
+    step(); // warm
+    const long before = allocations.load();
+    for (auto _ : state) {
+        step();
+    }
+    state.counters["allocations/frame"] =
+        static_cast<double>(allocations.load() - before) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_FrameStateStep)->Repetitions(5)->ReportAggregatesOnly(true)->Apply(addStatistics);
+
+} // namespace
