@@ -88,7 +88,10 @@ kit::View RecoveryChooser::twoColumnGrid() const
 
 kit::View RecoveryChooser::body() const
 {
-    return kit::ViewThatFits({singleRow(), twoColumnGrid()}).accessibilityIdentifier("recoveryChooser");
+    // Only the width decides the arrangement: the chooser always takes the height of the one it shows.
+    return kit::ViewThatFits({singleRow(), twoColumnGrid()})
+        .fixedSize(false, true)
+        .accessibilityIdentifier("recoveryChooser");
 }
 
 } // namespace velmora

@@ -97,6 +97,9 @@ TEST(WrapUpSheet, ClosingWorkWritesTheAnswersThenRests)
     EXPECT_EQ(s.text("confirmWrapUp"), "留在这里，去休息");
     ASSERT_TRUE(s.stage->host().find(ViewQuery::byText("先收一收，再离开。")));
     sheets_test::picture(s.stage->host(), "wrap-up-closing-zh");
+    const auto chooser = s.stage->byId("recoveryChooser").frame;
+    EXPECT_GE(s.stage->byId("confirmWrapUp").frame.y, chooser.y + chooser.height)
+        << "the chips overlap the buttons";
 
     EXPECT_EQ(s.answers(), "");
     s.stage->click("achievedNo");
