@@ -8,6 +8,7 @@
 #include "kit/ui/Text.hpp"
 #include "velmora/app/AppModel.hpp"
 #include "velmora/l10n/L10n.hpp"
+#include "velmora/sheets/RecoveryChoiceBinding.hpp"
 #include "velmora/sheets/RecoveryChooser.hpp"
 #include "velmora/ui/DazirButtonStyle.hpp"
 #include "velmora/ui/DazirSheetHeader.hpp"
@@ -17,19 +18,6 @@
 
 namespace velmora {
 namespace {
-
-kit::Binding<std::string> recoveryChoiceBinding(const std::shared_ptr<AppModel>& model)
-{
-    std::weak_ptr<AppModel> weak = model;
-    return {[weak] {
-                auto m = weak.lock();
-                return m ? m->recoveryChoice.get() : std::string();
-            },
-            [weak](std::string id) {
-                if (auto m = weak.lock())
-                    m->recoveryChoice = std::move(id);
-            }};
-}
 
 std::string wholeMinutes(double minutes)
 {

@@ -160,7 +160,7 @@ struct RestSheetStage {
                                                    model->showRecovery = false;
                                                }});
             },
-            Size{530, 470}, DazirTheme::ink());
+            Size{530, 600}, DazirTheme::ink());
         stage->host().invalidateOn(model->willChange);
     }
     std::string confirmTitle() { return stage->byId("confirmRecovery").text; }
