@@ -130,6 +130,13 @@ TEST(RecoveryChooser, AClickWritesOnlyTheBindingAndANarrowContainerFallsBackToTw
     EXPECT_NEAR(quiet.frame.x, narrowWalk.frame.x, 1) << "at the leading side";
     EXPECT_GT(water.frame.x, narrowWalk.frame.x + narrowWalk.frame.width) << "two columns";
     sheets_test::picture(*narrow.host, "chooser-grid-zh");
+    // A pointer press on a grid chip reaches it, not the row kept out of sight.
+    for (const std::string id : {"walk", "water", "lookAway", "breathe"}) {
+        const Point centre = shownChip(*narrow.host, id).frame.center();
+        narrow.host->pointerPressed(centre);
+        narrow.host->pointerReleased(centre);
+        EXPECT_EQ(*selection, id);
+    }
 }
 
 TEST(RecoveryChooser, EnglishLabelsComeFromTheTableWhileIdsStay)
