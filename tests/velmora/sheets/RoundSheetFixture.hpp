@@ -1,0 +1,47 @@
+#pragma once
+// A real model over a temporary record folder, shown in a sheet through the real Qt backend, and the
+// pictures the sheet tests leave under test-output/round-sheets for a person to look at.
+#include "velmora/KitHarness.hpp"
+#include "kit/ui/Graphics.hpp"
+#include "kit_desktop/QtStage.hpp"
+#include "velmora/app/AppModelFixture.hpp"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+
+namespace sheets_test {
+
+inline std::filesystem::path pictureFolder()
+{
+    auto folder = std::filesystem::path(SORELLE_TEST_OUTPUT) / "round-sheets";
+    std::filesystem::create_directories(folder);
+    return folder;
+}
+
+// Renders what the stage shows into round-sheets/<name>.png and checks something was drawn.
+inline void picture(kit::ViewHost& host, const std::string& name, bool showsSomething = true)
+{
+    host.update();
+    auto image = kit::Graphics::render(host, 2, velmora::DazirTheme::ink());
+    ASSERT_TRUE(image);
+    const auto path = pictureFolder() / (name + ".png");
+    ASSERT_TRUE(kit::Graphics::writePNG(*image, path.string())) << path;
+    int drawn = 0;
+    for (int y = 0; y < image->pixelHeight(); y += 3)
+        for (int x = 0; x < image->pixelWidth(); x += 3)
+            drawn += !kit_harness::near(image->pixel(x, y), velmora::DazirTheme::ink(), 0.01);
+    if (showsSomething) {
+        EXPECT_GT(drawn, 20) << name << " drew nothing";
+    } else {
+        EXPECT_EQ(drawn, 0) << name << " should show nothing";
+    }
+}
+
+// The interface language of a test: Chinese as written, or English from the shipped table.
+inline std::unique_ptr<kit_harness::Language> language(const std::string& code)
+{
+    return std::make_unique<kit_harness::Language>(code == "en" ? "en_US.UTF-8" : "zh_CN.UTF-8",
+                                                   velmora::L10n::catalog());
+}
+
+} // namespace sheets_test
