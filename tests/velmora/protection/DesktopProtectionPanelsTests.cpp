@@ -2,6 +2,8 @@
 // places, driven by focus protection; Esc pressed in panel 1 lifts the stretch.
 #include "kit/desktop/Application.hpp"
 #include "kit/desktop/HeadlessBackend.hpp"
+#include "kit/ui/Stack.hpp"
+#include "kit/ui/TextField.hpp"
 #include "velmora/KitHarness.hpp"
 #include "velmora/protection/DesktopProtectionPanels.hpp"
 #include "velmora/protection/FocusProtectionAssembly.hpp"
@@ -161,7 +163,9 @@ struct RestPanelTest : testing::Test {
         kit::KeyEvent escape(kit::Key::escape);
         escape.keyCode = 53;
         first().keyDown(escape);
-        first().host().update();
+        if (panels->isOpen()) {
+            first().host().update();
+        }
     }
 };
 
@@ -202,8 +206,18 @@ TEST_F(RestPanelTest, CoveringThePanelOrHidingTheApplicationTakesTheRestOffScree
 
 TEST_F(RestPanelTest, TheFirstEscEndsTheTypingAndTheSecondExits)
 {
-    click("restAddNextStep");
-    click("restNextStepField");
+    // Panel content with a text field, as the rest face's next-step editor is.
+    auto draft = std::make_shared<std::string>();
+    panels->setContent(
+        [&draft](int, velmora::ProtectionPresentation::Kind) {
+            return kit::VStack({kit::TextField("回来第一步", kit::Binding<std::string>::box(draft))
+                                    .accessibilityIdentifier("nextStepField")});
+        },
+        nullptr);
+    protection->update(FocusProtectionPhase::idle, std::nullopt, {});
+    protection->update(FocusProtectionPhase::resting, "rest:S", {});
+    ASSERT_EQ(panels->windowNumbers().size(), 1u);
+    click("nextStepField");
     ASSERT_TRUE(first().host().acceptsTextInput()) << "the next-step field takes the keyboard";
     pressEscape();
     EXPECT_FALSE(first().host().acceptsTextInput()) << "the typing ended";
