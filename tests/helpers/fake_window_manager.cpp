@@ -1,6 +1,7 @@
 // A stand-in EWMH window manager for the workspace tests under Xvfb: it announces itself on the root
 // (_NET_SUPPORTING_WM_CHECK), makes the window a _NET_ACTIVE_WINDOW request names the active one, and
-// marks the window a WM_CHANGE_STATE request iconifies with WM_STATE Iconic. Prints "ready" once set up.
+// marks the window a WM_CHANGE_STATE request iconifies with WM_STATE Iconic, and adds the state a
+// _NET_WM_STATE add request names to the window's _NET_WM_STATE. Prints "ready" once set up.
 #include "helpers/XcbAtom.hpp"
 
 #include <xcb/xcb.h>
@@ -24,6 +25,7 @@ int main()
     const xcb_atom_t active = atom(c, "_NET_ACTIVE_WINDOW");
     const xcb_atom_t changeState = atom(c, "WM_CHANGE_STATE");
     const xcb_atom_t wmState = atom(c, "WM_STATE");
+    const xcb_atom_t netState = atom(c, "_NET_WM_STATE");
 
     const xcb_window_t self = xcb_generate_id(c);
     xcb_create_window(c, XCB_COPY_FROM_PARENT, self, root, -10, -10, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
@@ -46,6 +48,10 @@ int main()
                 const std::uint32_t state[2] = {3, 0};
                 xcb_change_property(c, XCB_PROP_MODE_REPLACE, message->window, wmState, wmState, 32, 2,
                                     state);
+            } else if (message->type == netState && message->data.data32[0] == 1) {
+                const std::uint32_t added = message->data.data32[1];
+                xcb_change_property(c, XCB_PROP_MODE_APPEND, message->window, netState, XCB_ATOM_ATOM, 32, 1,
+                                    &added);
             }
             xcb_flush(c);
         }

@@ -31,8 +31,16 @@ Window& Application::makeWindow(WindowDescriptor d, std::function<View()> root)
     added.setChangeObserver([this, number] {
         if (popovers_.count(number))
             syncPopovers(number);
+        windowsChanged.emit();
     });
     return added;
+}
+
+bool Application::isHidden() const
+{
+    const auto shown = registry_.visible();
+    return !shown.empty() &&
+           std::all_of(shown.begin(), shown.end(), [](const Window* w) { return w->isMinimized(); });
 }
 
 Window& Application::addWindow(WindowDescriptor d, std::function<View()> root)

@@ -3,6 +3,7 @@
 #include "kit/desktop/DesktopBackend.hpp"
 #include "kit/desktop/DesktopSettings.hpp"
 #include "kit/desktop/WindowRegistry.hpp"
+#include "kit/foundation/Signal.hpp"
 
 #include <cstdint>
 #include <map>
@@ -26,6 +27,10 @@ class Application {
     // parent of. Closing a popover dismisses it in the view that presents it.
     void closeWindow(int number);
     WindowRegistry& registry() { return registry_; }
+    // The user hid the application: it has shown windows and every one of them is iconified.
+    bool isHidden() const;
+    // A window moved, showed, hid, was covered or uncovered, iconified or restored.
+    Signal<> windowsChanged;
 
     DesktopBackend::TimerId schedule(double interval, bool repeats, std::function<void()> fire);
     void cancel(DesktopBackend::TimerId id);

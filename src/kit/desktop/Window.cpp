@@ -116,6 +116,22 @@ bool Window::keyDown(const KeyEvent& event)
     return host().keyPressed(event);
 }
 
+void Window::peerOcclusionChanged(bool occluded)
+{
+    if (occluded == occluded_)
+        return;
+    occluded_ = occluded;
+    changed();
+}
+
+void Window::peerMinimizedChanged(bool minimized)
+{
+    if (minimized == minimized_)
+        return;
+    minimized_ = minimized;
+    changed();
+}
+
 void Window::peerKeyChanged(bool key)
 {
     if (key == isKey_)

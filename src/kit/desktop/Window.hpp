@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/desktop/WindowStates.hpp"
 #include "kit/ui/Color.hpp"
 #include "kit/ui/Geometry.hpp"
 #include "kit/ui/Image.hpp"
@@ -28,6 +29,7 @@ struct WindowDescriptor {
     std::optional<Point> origin; // screen points; absent: centred on the main screen
     Color background = Color::black();
     std::optional<int> parentNumber; // sheets, popovers and child panels
+    WindowStates states;             // asked of the window manager each time it shows
 };
 
 // A top-level surface: a window, panel, sheet or popover, with the view tree it
@@ -45,6 +47,7 @@ class Window {
     WindowKind kind() const { return descriptor_.kind; }
     WindowLevel level() const { return descriptor_.level; }
     std::optional<int> parentNumber() const { return descriptor_.parentNumber; }
+    WindowStates states() const { return descriptor_.states; }
     Color background() const { return descriptor_.background; }
     Size minimumContentSize() const { return descriptor_.minimumContentSize; }
     bool isVisible() const { return visible_; }
@@ -83,6 +86,13 @@ class Window {
     // A key press for this window: the application's key monitors first, then its views.
     bool keyDown(const KeyEvent& event);
 
+    // Whether the desktop says others cover the window completely (X11 VisibilityNotify), and whether
+    // it is iconified. Both count as a visibility change for the change observer.
+    bool isOccluded() const { return occluded_; }
+    bool isMinimized() const { return minimized_; }
+    void peerOcclusionChanged(bool occluded);
+    void peerMinimizedChanged(bool minimized);
+
     // For backends: the peer that shows it, told of every change.
     void attach(std::unique_ptr<WindowPeer> peer);
     WindowPeer* peer() { return peer_.get(); }
@@ -101,6 +111,8 @@ class Window {
     std::function<bool()> shouldClose_;
     std::function<void(bool)> keyObserver_;
     bool isKey_ = false;
+    bool occluded_ = false;
+    bool minimized_ = false;
     void changed();
 };
 

@@ -1,6 +1,7 @@
 #include "velmora/protection/DesktopProtectionPanels.hpp"
 
 #include "kit/desktop/Application.hpp"
+#include "kit/desktop/KeyMonitor.hpp"
 #include "kit/ui/Stack.hpp"
 #include "velmora/l10n/L10n.hpp"
 
@@ -9,6 +10,14 @@
 
 namespace velmora {
 namespace {
+
+// Esc in the desktop layer's key table; a synthesised key without a code counts by its name.
+constexpr std::uint16_t escapeKeyCode = 53;
+
+bool isEscape(const kit::KeyEvent& event)
+{
+    return event.keyCode ? *event.keyCode == escapeKeyCode : event.key == kit::Key::escape;
+}
 
 const kit::Color panelGround = kit::Color::rgb(0.025, 0.06, 0.08);
 
@@ -32,6 +41,30 @@ DesktopProtectionPanels::DesktopProtectionPanels(kit::Application& application,
                                                  std::function<std::optional<kit::Point>()> pointer)
     : application_(application), pointer_(std::move(pointer))
 {
+    // Any of our windows iconified, restored, covered or uncovered may change what the first panel shows.
+    windows_ = application_.windowsChanged.subscribe([this] {
+        if (isOpen()) {
+            visibilityChanged.emit();
+        }
+    });
+    escapeKeys_ = kit::KeyMonitor::shared().add(
+        [this](kit::Window& window, const kit::KeyEvent& event) { return escapePressed(window, event); });
+}
+
+bool DesktopProtectionPanels::escapePressed(kit::Window& window, const kit::KeyEvent& event)
+{
+    if (!isEscape(event) || std::find(numbers_.begin(), numbers_.end(), window.number()) == numbers_.end()) {
+        return false;
+    }
+    // The first Esc while the next step is being typed only ends the typing; the next one is the exit.
+    if (window.host().acceptsTextInput()) {
+        window.host().setFocus(0);
+        return true;
+    }
+    if (escapeAction) {
+        escapeAction();
+    }
+    return true;
 }
 
 DesktopProtectionPanels::~DesktopProtectionPanels()
@@ -78,6 +111,8 @@ void DesktopProtectionPanels::open(const std::vector<kit::Rect>& screens, Protec
         descriptor.title = panelTitle(kind, number);
         descriptor.kind = kit::WindowKind::panel;
         descriptor.level = kit::WindowLevel::screenSaver;
+        // Over every other window, on every workspace, covering the whole screen.
+        descriptor.states = {.above = true, .onEveryWorkspace = true, .fullScreen = true};
         descriptor.contentSize = screen.size();
         descriptor.origin = kit::Point{screen.x, screen.y};
         descriptor.background = panelGround;
@@ -125,7 +160,8 @@ bool DesktopProtectionPanels::firstVisibleUncovered() const
         return false;
     }
     const auto* window = application_.registry().byNumber(numbers_.front());
-    return window != nullptr && window->isVisible();
+    return window != nullptr && window->isVisible() && !window->isOccluded() && !window->isMinimized() &&
+           !application_.isHidden();
 }
 
 } // namespace velmora

@@ -8,13 +8,16 @@
 
 namespace kit {
 class Application;
-}
+class Window;
+struct KeyEvent;
+} // namespace kit
 
 namespace velmora {
 
 /// Protection panels as kit windows: frameless panels at the highest level, one over each screen's whole
 /// frame, numbered from 1 ("velmora.protection.1" …). Their content comes from the caller, redrawn
-/// whenever `changes` announces something new.
+/// whenever `changes` announces something new. The first panel counts as seen while it shows, no other
+/// window covers it completely and the user has not hidden the application (every window iconified).
 class DesktopProtectionPanels final : public ProtectionPanels {
   public:
     using Content = std::function<kit::View(int number, ProtectionPresentation::Kind kind)>;
@@ -42,6 +45,9 @@ class DesktopProtectionPanels final : public ProtectionPanels {
     Content content_;
     kit::Signal<>* changes_ = nullptr;
     std::vector<int> numbers_;
+    kit::Subscription windows_;
+    kit::Subscription escapeKeys_;
+    bool escapePressed(kit::Window& window, const kit::KeyEvent& event);
 };
 
 } // namespace velmora

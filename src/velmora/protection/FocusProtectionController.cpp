@@ -27,8 +27,13 @@ std::string displayName(const kit::RunningApplication& application, const char* 
 std::shared_ptr<FocusProtectionController> FocusProtectionController::make(Services services,
                                                                            const kit::WallClock& clock)
 {
-    return std::shared_ptr<FocusProtectionController>(
+    std::shared_ptr<FocusProtectionController> controller(
         new FocusProtectionController(std::move(services), clock));
+    if (controller->services_.panels) {
+        controller->services_.panels->escapeAction =
+            controller->holdingWeakly([](FocusProtectionController& self) { self.emergencyExit(); });
+    }
+    return controller;
 }
 
 FocusProtectionController::FocusProtectionController(Services services, const kit::WallClock& clock)

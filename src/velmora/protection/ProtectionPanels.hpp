@@ -4,6 +4,7 @@
 #include "kit/ui/Geometry.hpp"
 #include "velmora/protection/ProtectionPresentation.hpp"
 
+#include <functional>
 #include <vector>
 
 namespace velmora {
@@ -26,6 +27,9 @@ class ProtectionPanels {
     virtual bool anyVisible() const = 0;
     /// The first panel can be seen: shown, not covered, and the application not hidden.
     virtual bool firstVisibleUncovered() const = 0;
+
+    /// Run by Esc in a panel that is not editing text (the controller's emergency exit).
+    std::function<void()> escapeAction;
 
     /// The first panel's visibility may have changed (hidden, shown, covered, uncovered).
     kit::Signal<> visibilityChanged;

@@ -2,6 +2,8 @@
 // places, driven by focus protection; Esc pressed in panel 1 lifts the stretch.
 #include "kit/desktop/Application.hpp"
 #include "kit/desktop/HeadlessBackend.hpp"
+#include "kit/ui/Stack.hpp"
+#include "kit/ui/TextField.hpp"
 #include "velmora/KitHarness.hpp"
 #include "velmora/protection/DesktopProtectionPanels.hpp"
 #include "velmora/protection/FocusProtectionAssembly.hpp"
@@ -101,6 +103,137 @@ TEST(FocusProtectionAssembly, TheProgramsPiecesShowARestWhoseExitButtonEndsIt)
     panel->host().pointerReleased(exit->frame.center());
     EXPECT_EQ(exits, 1);
     EXPECT_EQ(application.registry().byIdentifier("velmora.protection.1"), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// A rest on one headless screen, its overlay able to take the next step, driven through the desktop layer.
+struct RestPanelTest : testing::Test {
+    kit_harness::Language chinese{"zh_CN.UTF-8"};
+    kit::Application application{
+        std::make_unique<kit::HeadlessBackend>(std::vector<kit::Rect>{kit::Rect{0, 0, 1280, 800}})};
+    std::shared_ptr<velmora::DesktopProtectionPanels> panels =
+        std::make_shared<velmora::DesktopProtectionPanels>(application, [] {
+            return std::optional<kit::Point>(kit::Point{10, 10});
+        });
+    kit::ManualClock clock{kit::Date{700'000'000}, 1};
+    protection_test::ManualRunLoop runLoop;
+    std::shared_ptr<velmora::FocusProtectionController> protection = velmora::FocusProtectionController::make(
+        {std::make_shared<kit::ScriptedWorkspace>(), std::make_shared<protection_test::SetReader>(), panels,
+         runLoop.loop()},
+        clock);
+    int exits = 0;
+
+    void SetUp() override
+    {
+        protection->onEmergencyExit = [this] { ++exits; };
+        protection->onSaveNextStep = [](const std::string&) {};
+        panels->setContent(
+            [this](int number, velmora::ProtectionPresentation::Kind) {
+                velmora::ProtectionOverlayView view;
+                view.presentation = &protection->presentation();
+                view.showsDazir = number == 1;
+                view.onExit = [this] { protection->emergencyExit(); };
+                view.onSaveNextStep = [this](const std::string& text) { protection->saveNextStep(text); };
+                view.now = [this] { return clock.now(); };
+                return view.body();
+            },
+            &protection->presentation().changed);
+        velmora::FocusProtectionRules rules;
+        rules.automaticFullScreenRest = true;
+        protection->configure(rules);
+        protection->update(FocusProtectionPhase::resting, "rest:R", {});
+        ASSERT_EQ(panels->windowNumbers().size(), 1u);
+        ASSERT_TRUE(protection->isShowingRest.get());
+    }
+    kit::Window& first() { return *application.registry().byNumber(panels->windowNumbers().front()); }
+    void click(const std::string& identifier)
+    {
+        first().host().update();
+        const auto view = first().host().find(kit::ViewQuery::byIdentifier(identifier));
+        ASSERT_TRUE(view) << identifier;
+        first().host().pointerPressed(view->frame.center());
+        first().host().pointerReleased(view->frame.center());
+        first().host().update();
+    }
+    void pressEscape()
+    {
+        kit::KeyEvent escape(kit::Key::escape);
+        escape.keyCode = 53;
+        first().keyDown(escape);
+        if (panels->isOpen()) {
+            first().host().update();
+        }
+    }
+};
+
+TEST_F(RestPanelTest, CoveringThePanelOrHidingTheApplicationTakesTheRestOffScreen)
+{
+    struct Row {
+        const char* what;
+        std::function<void(kit::Window&, bool)> set;
+    };
+    const std::vector<Row> rows{
+        {"another window covers panel 1", [](kit::Window& w, bool on) { w.peerOcclusionChanged(on); }},
+        {"every window of ours iconified", [](kit::Window& w, bool on) { w.peerMinimizedChanged(on); }},
+    };
+    for (const auto& row : rows) {
+        row.set(first(), true);
+        EXPECT_FALSE(protection->isShowingRest.get()) << row.what;
+        EXPECT_EQ(panels->windowNumbers().size(), 1u) << row.what << ": nothing closes";
+        row.set(first(), false);
+        EXPECT_TRUE(protection->isShowingRest.get()) << row.what << ", undone";
+    }
+
+    // The application is hidden only when every shown window of it is iconified.
+    kit::WindowDescriptor main;
+    main.identifier = "main";
+    kit::Window& window = application.makeWindow(main, [] { return kit::EmptyView(); });
+    window.show();
+    window.peerMinimizedChanged(true);
+    EXPECT_TRUE(protection->isShowingRest.get()) << "only the main window iconified";
+    EXPECT_FALSE(application.isHidden());
+    first().peerMinimizedChanged(true);
+    EXPECT_TRUE(application.isHidden());
+    EXPECT_FALSE(protection->isShowingRest.get());
+    window.peerMinimizedChanged(false);
+    first().peerMinimizedChanged(false);
+    EXPECT_TRUE(protection->isShowingRest.get());
+    EXPECT_EQ(exits, 0);
+}
+
+TEST_F(RestPanelTest, TheFirstEscEndsTheTypingAndTheSecondExits)
+{
+    // Panel content with a text field, as the rest face's next-step editor is.
+    auto draft = std::make_shared<std::string>();
+    panels->setContent(
+        [&draft](int, velmora::ProtectionPresentation::Kind) {
+            return kit::VStack({kit::TextField("回来第一步", kit::Binding<std::string>::box(draft))
+                                    .accessibilityIdentifier("nextStepField")});
+        },
+        nullptr);
+    protection->update(FocusProtectionPhase::idle, std::nullopt, {});
+    protection->update(FocusProtectionPhase::resting, "rest:S", {});
+    ASSERT_EQ(panels->windowNumbers().size(), 1u);
+    click("nextStepField");
+    ASSERT_TRUE(first().host().acceptsTextInput()) << "the next-step field takes the keyboard";
+    pressEscape();
+    EXPECT_FALSE(first().host().acceptsTextInput()) << "the typing ended";
+    EXPECT_EQ(exits, 0);
+    EXPECT_EQ(panels->windowNumbers().size(), 1u);
+    pressEscape();
+    EXPECT_EQ(exits, 1);
+    EXPECT_TRUE(panels->windowNumbers().empty());
+    EXPECT_FALSE(protection->isShowingRest.get());
+
+    kit::KeyEvent escapeElsewhere(kit::Key::escape);
+    escapeElsewhere.keyCode = 53;
+    kit::WindowDescriptor other;
+    kit::Window& window = application.makeWindow(other, [] { return kit::EmptyView(); });
+    window.keyDown(escapeElsewhere);
+    EXPECT_EQ(exits, 1) << "Esc in a window that is no panel";
 }
 
 } // namespace

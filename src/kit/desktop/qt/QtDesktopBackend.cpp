@@ -5,6 +5,7 @@
 #include "kit/desktop/qt/QtCursor.hpp"
 #include "kit/desktop/qt/QtFilePanels.hpp"
 #include "kit/desktop/qt/QtWindowWidget.hpp"
+#include "kit/desktop/xcb/XcbWindowStates.hpp"
 #include "kit/ui/Graphics.hpp"
 #include "kit/ui/qt/QtCanvas.hpp"
 
@@ -14,6 +15,7 @@
 #include <QDesktopServices>
 #include <QUrl>
 #include <QGuiApplication>
+#include <QtGui/qguiapplication_platform.h>
 #include <QImage>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -25,6 +27,7 @@
 #include <QToolTip>
 #include <QWheelEvent>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <chrono>
@@ -138,6 +141,7 @@ class KitWidget final : public QWidget {
         frames_.start();
     }
     bool applyingFrame = false;
+    WindowStates states() const { return window_.states(); }
 
   protected:
     void paintEvent(QPaintEvent* e) override
@@ -241,6 +245,13 @@ class KitWidget final : public QWidget {
     {
         if (e->type() == QEvent::WindowActivate || e->type() == QEvent::WindowDeactivate)
             window_.peerKeyChanged(e->type() == QEvent::WindowActivate);
+        if (e->type() == QEvent::WindowStateChange)
+            window_.peerMinimizedChanged(isMinimized());
+        if (e->type() == QEvent::Show) {
+            // Qt's X11 window turns unexposed when a VisibilityNotify says others cover it completely.
+            if (QWindow* handle = windowHandle())
+                handle->installEventFilter(this);
+        }
         if (e->type() == QEvent::ToolTip) {
             auto* help = static_cast<QHelpEvent*>(e);
             if (auto tip = window_.host().tooltipAt(point(help->pos())))
@@ -250,6 +261,12 @@ class KitWidget final : public QWidget {
             return true;
         }
         return QWidget::event(e);
+    }
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() == QEvent::Expose && watched == windowHandle())
+            window_.peerOcclusionChanged(isVisible() && !windowHandle()->isExposed());
+        return QWidget::eventFilter(watched, e);
     }
 
   private:
@@ -291,6 +308,17 @@ class KitWidget final : public QWidget {
     qt::QtCanvas::Pool pool_;
 };
 
+// On X11 the states ride on the unmapped window's _NET_WM_STATE, which Qt keeps when it maps it.
+void askForStates(QWidget& widget, WindowStates states)
+{
+    if (!states.any())
+        return;
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (x11 == nullptr)
+        return;
+    requestWindowStates(x11->connection(), static_cast<std::uint32_t>(widget.winId()), states);
+}
+
 class QtPeer final : public WindowPeer {
   public:
     QtPeer(Window& w, QWidget* parent) : widget_(new KitWidget(w, parent)) {}
@@ -312,8 +340,12 @@ class QtPeer final : public WindowPeer {
     }
     void visibilityChanged(bool visible) override
     {
-        if (widget_)
-            widget_->setVisible(visible);
+        if (!widget_)
+            return;
+        // The window manager forgets a window's states when it is withdrawn: ask again at each show.
+        if (visible && !widget_->isVisible())
+            askForStates(*widget_, widget_->states());
+        widget_->setVisible(visible);
     }
     void setNeedsDisplay() override
     {
