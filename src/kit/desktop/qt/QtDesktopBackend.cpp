@@ -142,6 +142,16 @@ class KitWidget final : public QWidget {
     }
     bool applyingFrame = false;
     WindowStates states() const { return window_.states(); }
+    // The kit window is gone, but Qt may still be inside one of this widget's handlers (a button or a key
+    // that closed its own window): from now on the widget ignores everything until Qt deletes it.
+    void detach()
+    {
+        detached_ = true;
+        frames_.stop();
+        setProperty("kitWindowNumber", -1);
+        if (QWindow* handle = windowHandle())
+            handle->removeEventFilter(this);
+    }
 
   protected:
     void paintEvent(QPaintEvent* e) override
@@ -243,6 +253,8 @@ class KitWidget final : public QWidget {
     }
     bool event(QEvent* e) override
     {
+        if (detached_)
+            return e->type() == QEvent::DeferredDelete ? QWidget::event(e) : true;
         if (e->type() == QEvent::WindowActivate || e->type() == QEvent::WindowDeactivate)
             window_.peerKeyChanged(e->type() == QEvent::WindowActivate);
         if (e->type() == QEvent::WindowStateChange)
@@ -264,6 +276,8 @@ class KitWidget final : public QWidget {
     }
     bool eventFilter(QObject* watched, QEvent* e) override
     {
+        if (detached_)
+            return false;
         if (e->type() == QEvent::Expose && watched == windowHandle())
             window_.peerOcclusionChanged(isVisible() && !windowHandle()->isExposed());
         return QWidget::eventFilter(watched, e);
@@ -305,6 +319,7 @@ class KitWidget final : public QWidget {
     }
     Window& window_;
     QTimer frames_;
+    bool detached_ = false;
     qt::QtCanvas::Pool pool_;
 };
 
@@ -323,7 +338,15 @@ class QtPeer final : public WindowPeer {
   public:
     QtPeer(Window& w, QWidget* parent) : widget_(new KitWidget(w, parent)) {}
     // A parent widget deletes its children with it; the pointer then reads null.
-    ~QtPeer() override { delete widget_.data(); }
+    // Deleted later, not here: a window may be closed from one of its own widget's event handlers.
+    ~QtPeer() override
+    {
+        if (KitWidget* widget = widget_.data()) {
+            widget->detach();
+            widget->hide();
+            widget->deleteLater();
+        }
+    }
     void frameChanged(const Rect& f) override
     {
         if (!widget_)
