@@ -268,11 +268,12 @@ void DamageRecorder::drawText(const TextLayout& text, Point origin, const Paint&
     record(payload, box.united(bounds).insetBy(-lineHeight / 3, -lineHeight / 3));
 }
 
-void DamageRecorder::drawImage(const Image& image, const Rect& dest)
+void DamageRecorder::drawImage(const Image& image, const Rect& dest, ImageSampling sampling)
 {
     // Images are shared immutable values: the pointer is the identity.
     const std::uint64_t payload =
-        hashCombine(std::uint64_t(reinterpret_cast<std::uintptr_t>(&image)), digestOf(dest));
+        hashCombine(hashCombine(std::uint64_t(reinterpret_cast<std::uintptr_t>(&image)), digestOf(dest)),
+                    std::uint64_t(sampling));
     record(payload, dest);
 }
 
