@@ -92,7 +92,8 @@ TEST(MainWindowRound, TypedTaskStartsFromTheIdlePanelAndPauses)
     RoundWindow w;
     w.resize({1360, 860});
     ASSERT_EQ(w.phase(), SessionPhase::idle);
-    EXPECT_TRUE(w.find("header"));
+    EXPECT_FALSE(w.findText("此刻，留给一件事")) << "the resting window shows only the status line";
+    w.clickId("shellStatusLine");
     EXPECT_TRUE(w.findText("此刻，留给一件事")) << "the idle panel shows in the session column";
     EXPECT_TRUE(w.find("sessionColumn"));
 
@@ -112,6 +113,8 @@ TEST(MainWindowRound, TypedTaskStartsFromTheIdlePanelAndPauses)
     w.clickText("开始这一轮");
     ASSERT_EQ(w.phase(), SessionPhase::working);
     EXPECT_FALSE(w.findText("此刻，留给一件事"));
+    EXPECT_TRUE(w.find("shellWorkLine")) << "a round folds the window to its work line";
+    w.clickId("shellWorkLine");
     EXPECT_TRUE(w.findText("暂停这一轮")) << "the working panel replaces the idle panel";
     EXPECT_FALSE(w.host().find(kit::ViewQuery::byRole(kit::Role::textField))) << "no task list while working";
     shoot(w, "round-working-1360x860");
@@ -146,11 +149,11 @@ TEST(MainWindowRound, PicturesInBothLanguages)
         // The window reads the language at its next evaluation.
         w.dashboard().changed.emit();
         w.resize({1360, 860});
-        w.host().pointerMoved({680, 400});
+        w.clickId("shellStatusLine");
         const std::string tag = std::string(locale).substr(0, 2);
         shoot(w, "round-idle-" + tag + "-1360x860");
         w.model->start("写周报", "", "", 25, std::nullopt);
-        w.host().pointerMoved({680, 420});
+        w.clickId("shellWorkLine");
         shoot(w, "round-working-" + tag + "-1360x860");
     }
 }
