@@ -95,8 +95,8 @@ kit::View DashboardView::sessionColumn(const ShellChrome& chrome)
         items.push_back(dazirPanel(slot(slots_.sessionPanel, chrome)));
     }
     if (isWorking() && model_.snapshot.get().alignmentPrompt && slots_.directionCheck) {
-        items.push_back(
-            dazirPanel(kit::VStack(kit::HAlign::leading, 14, {slot(slots_.directionCheck, chrome)})));
+        // The direction check brings its own panel surface.
+        items.push_back(kit::VStack(kit::HAlign::leading, 14, {slot(slots_.directionCheck, chrome)}));
     }
     const bool listsTasks = phase == SessionPhase::idle || phase == SessionPhase::returning ||
                             phase == SessionPhase::paused || phase == SessionPhase::ended;

@@ -97,7 +97,12 @@ bool DashboardView::isWorking() const
 
 bool DashboardView::reduceMotion() const
 {
-    return model_.reducedMotion || (environment_.systemReduceMotion && environment_.systemReduceMotion());
+    return model_.reducedMotion || systemReduceMotion();
+}
+
+bool DashboardView::systemReduceMotion() const
+{
+    return environment_.systemReduceMotion && environment_.systemReduceMotion();
 }
 
 ShellChrome DashboardView::chrome() const
@@ -241,6 +246,11 @@ void DashboardView::setResetStep(int step)
 void DashboardView::setTaskDraft(std::string draft)
 {
     mutate([&](DashboardState& s) { s.taskDraft = std::move(draft); });
+}
+
+void DashboardView::setShowStorageAlert(bool shown)
+{
+    mutate([shown](DashboardState& s) { s.showStorageAlert = shown; });
 }
 
 void DashboardView::giftCardShown(bool shown)

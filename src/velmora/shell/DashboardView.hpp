@@ -74,6 +74,9 @@ class DashboardView {
     void showCameraOverview();
     void setResetStep(int step);
     void setTaskDraft(std::string draft);
+    void setShowStorageAlert(bool shown);
+    /// The system's reduce-motion setting as the window's environment reports it.
+    bool systemReduceMotion() const;
     /// Told by the gift card presenter and the collection controller whenever they publish.
     void giftCardShown(bool shown);
     void collectionOpened(bool open);

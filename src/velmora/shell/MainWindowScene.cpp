@@ -7,7 +7,9 @@
 #include "velmora/l10n/AppLocalization.hpp"
 #include "velmora/l10n/L10n.hpp"
 #include "velmora/shell/DashboardView.hpp"
+#include "velmora/shell/CallbackClock.hpp"
 #include "velmora/shell/QuitController.hpp"
+#include "velmora/shell/RoundPanelSlots.hpp"
 #include "velmora/shell/WindowFrameKeeper.hpp"
 #include "velmora/ui/DazirTheme.hpp"
 
@@ -61,6 +63,7 @@ MainWindowScene::MainWindowScene(kit::Application& application, AppModel& model,
     kit::Window* window = window_;
     environment.systemReduceMotion = [window] { return window->host().environment().reduceMotion; };
     environment.windowNumber = window_->number();
+    RoundPanelSlots::fillEmpty(parts_.slots, panelContext(environment));
     dashboard_ = std::make_unique<DashboardView>(model_, parts_.slots, std::move(environment));
     dashboard_->attachQuitController(parts_.quit);
 
@@ -73,6 +76,14 @@ MainWindowScene::MainWindowScene(kit::Application& application, AppModel& model,
     followVisibility();
     checkOnScreen();
     window_->show();
+}
+
+// The panels read the clocks the window was handed; the model outlives the window, so they borrow it.
+DashboardContext MainWindowScene::panelContext(const DashboardView::Environment& environment)
+{
+    auto clock = std::make_shared<CallbackClock>(environment.wallNow, environment.uptime);
+    return {std::shared_ptr<AppModel>(std::shared_ptr<void>(), &model_), clock, clock,
+            kit::Calendar(kit::TimeZone::current())};
 }
 
 MainWindowScene::~MainWindowScene()

@@ -3,7 +3,9 @@
 #include "kit/desktop/Application.hpp"
 #include "kit/foundation/Date.hpp"
 #include "kit/foundation/Signal.hpp"
+#include "velmora/dashboard/DashboardContext.hpp"
 #include "velmora/shell/DashboardSlots.hpp"
+#include "velmora/shell/DashboardView.hpp"
 
 #include <memory>
 #include <vector>
@@ -15,7 +17,6 @@ class Defaults;
 namespace velmora {
 
 class AppModel;
-class DashboardView;
 class QuitController;
 
 /// The one main window: identifier "world", titled "Sorelle" in the interface language, 1360 × 860 by
@@ -30,6 +31,7 @@ class MainWindowScene {
     static kit::Window& open(kit::Application& application);
 
     struct Parts {
+        /// The slots the round panels leave to others; the round panels fill the ones left empty.
         DashboardSlots slots;
         /// Shows its failure question on this window.
         QuitController* quit = nullptr;
@@ -54,6 +56,7 @@ class MainWindowScene {
     void checkOnScreen();
 
   private:
+    DashboardContext panelContext(const DashboardView::Environment& environment);
     void keepTitleInLanguage();
     void followVisibility();
     void keepFrame();

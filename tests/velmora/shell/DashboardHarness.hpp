@@ -13,6 +13,7 @@
 #include "velmora/shell/MainWindowScene.hpp"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,13 +30,18 @@ struct DashboardHarness {
     std::vector<std::string> clicks;
     std::vector<velmora::RestOverlayConfiguration> restConfigurations;
 
-    explicit DashboardHarness(velmora::QuitController* quit = nullptr)
+    explicit DashboardHarness(velmora::QuitController* quit = nullptr) : DashboardHarness(quit, std::nullopt)
+    {
+    }
+
+    /// `given` replaces the stand-ins: the window fills what it leaves empty with the round panels.
+    DashboardHarness(velmora::QuitController* quit, std::optional<velmora::DashboardSlots> given)
     {
         auto made = std::make_unique<kit::HeadlessBackend>(std::vector<kit::Rect>{{0, 0, 1920, 1080}});
         backend = made.get();
         app = std::make_unique<kit::Application>(std::move(made));
         velmora::MainWindowScene::Parts parts;
-        parts.slots = slots();
+        parts.slots = given ? std::move(*given) : slots();
         parts.quit = quit;
         parts.wallNow = [clock = fixture.clock] { return clock->now(); };
         parts.uptime = [clock = fixture.clock] { return clock->uptime(); };
