@@ -268,7 +268,7 @@ void DamageRecorder::drawText(const TextLayout& text, Point origin, const Paint&
     record(payload, box.united(bounds).insetBy(-lineHeight / 3, -lineHeight / 3));
 }
 
-void DamageRecorder::drawImage(const Image& image, const Rect& dest)
+void DamageRecorder::drawImage(const Image& image, const Rect& dest, ImageSampling)
 {
     // Images are shared immutable values: the pointer is the identity.
     const std::uint64_t payload =

@@ -37,7 +37,7 @@ class DamageRecorder final : public Canvas {
     void fill(const Path& path, const Paint& paint, const Rect& bounds, FillRule rule) override;
     void stroke(const Path& path, const StrokeStyle& style, const Paint& paint, const Rect& bounds) override;
     void drawText(const TextLayout& text, Point origin, const Paint& paint, const Rect& bounds) override;
-    void drawImage(const Image& image, const Rect& dest) override;
+    void drawImage(const Image& image, const Rect& dest, ImageSampling sampling) override;
     void beginLayer(const Rect& bounds) override;
     void endLayer(const LayerEffect& effect) override;
     void setCompositionMode(CompositionMode mode) override;
