@@ -9,9 +9,10 @@
 #define WORLD_LIT_FRAGMENT 1
 #endif
 
-const vec3 moonLightDirection = normalize(vec3(0.42, 0.28, -1.0));
+// The moon and the ringed planet light the world from where the sky draws them.
+const vec3 moonLightDirection = moonDirection;
 const vec3 moonLightEnergy = vec3(0.18, 0.28, 0.44);
-const vec3 planetLightDirection = normalize(vec3(-0.58, 0.72, -0.38));
+const vec3 planetLightDirection = planetDirection;
 const vec3 planetLightEnergy = vec3(0.20, 0.11, 0.23);
 
 float fresnelSchlick(float cosine, float f0) { return f0 + (1.0 - f0) * pow(1.0 - clamp(cosine, 0.0, 1.0), 5.0); }
