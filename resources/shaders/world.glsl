@@ -8,6 +8,8 @@ const float PI = 3.14159265359;
 
 float saturate(float x) { return clamp(x, 0.0, 1.0); }
 vec3 saturate(vec3 x) { return clamp(x, vec3(0.0), vec3(1.0)); }
+// pow(x, 2.0) is undefined for negative x in GLSL; squares go through this.
+float square(float x) { return x * x; }
 
 // The frame block sits at buffer index 1 of whichever stage this compilation is.
 #if defined(STAGE_VERTEX)

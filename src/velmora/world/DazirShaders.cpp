@@ -23,7 +23,8 @@ const std::string& source()
 {
     static const std::string text = kit::BindingTable::glslDefinitions() + worldUniformsGlsl +
                                     piece("world") + piece("cloud-volume") + "\n" +
-                                    DazirContinentShaders::source() + piece("background");
+                                    DazirContinentShaders::source() + piece("continent") +
+                                    piece("background") + piece("sea") + piece("sky");
     return text;
 }
 

@@ -13,8 +13,11 @@ namespace velmora {
 //   3. world.glsl — shared records, noise and wave functions, animated geometry and the world's vertex
 //      programs
 //   4. cloud-volume.glsl — cloud cells, shadows, reflections and the atmosphere march
-//   5. a line feed, then the continents' generated constants
-//   6. background.glsl — sky and display helpers
+//   5. a line feed, then the continents' generated constants, then continent.glsl — their coast, shore
+//      distance and ground treatment
+//   6. background.glsl — the sky in any direction, reflections' sky and display helpers
+//   7. sea.glsl — lighting shared by the lit programs, the sea and island and underwater programs
+//   8. sky.glsl — the visible sky, the surface resolve and the composite
 // The content pieces that follow it are listed by DazirShaderLibrary::sources().
 namespace DazirShaders {
 

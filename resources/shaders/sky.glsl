@@ -1,0 +1,222 @@
+// ---- The visible sky, the surface resolve and the composite
+// The sky fills what the world left empty and marks it as sky (surface 0) for the composite; the resolve
+// keeps one surface record per pixel from the sample nearest the eye; the composite makes the display image.
+
+#ifdef FRAGMENT_dazirSkyFragment
+layout(location = 0) in vec2 skyUV;
+layout(location = 0) out vec4 skyColorOut;
+layout(location = 1) out vec4 skySurfaceOut;
+void main()
+{
+    vec4 far = u.inverseViewProjection * vec4(2.0 * skyUV - 1.0, 1.0, 1.0);
+    vec3 direction = normalize(far.xyz / far.w - u.camera.xyz);
+    skyColorOut = vec4(background(direction) + limbGlow(u.camera.xyz, direction), 1.0);
+    skySurfaceOut = vec4(0.0);
+}
+#endif
+
+#ifdef KERNEL_dazirResolveSurface
+layout(local_size_x = 8, local_size_y = 8) in;
+layout(binding = KERNEL_TEXTURE(0)) uniform sampler2DMS multisampledSurface;
+layout(binding = KERNEL_TEXTURE(1)) uniform sampler2DMS multisampledDepth;
+layout(binding = KERNEL_IMAGE(2), rgba16f) uniform writeonly image2D resolvedSurface;
+void main()
+{
+    ivec2 pixel = ivec2(gl_GlobalInvocationID.xy);
+    ivec2 size = imageSize(resolvedSurface);
+    if (pixel.x >= size.x || pixel.y >= size.y) {
+        return;
+    }
+    int nearest = 0;
+    float nearestDepth = texelFetch(multisampledDepth, pixel, 0).r;
+    int samples = textureSamples(multisampledDepth);
+    for (int i = 1; i < samples; ++i) {
+        float depth = texelFetch(multisampledDepth, pixel, i).r;
+        if (depth < nearestDepth) {
+            nearestDepth = depth;
+            nearest = i;
+        }
+    }
+    imageStore(resolvedSurface, pixel, texelFetch(multisampledSurface, pixel, nearest));
+}
+#endif
+
+#ifdef FRAGMENT_dazirCompositeFragment
+layout(location = 0) in vec2 skyUV;
+layout(location = 0) out vec4 displayOut;
+layout(binding = FRAGMENT_TEXTURE(0)) uniform sampler2D sceneColor;
+layout(binding = FRAGMENT_TEXTURE(1)) uniform sampler2D sceneDepth;
+layout(binding = FRAGMENT_TEXTURE(2)) uniform sampler2D sceneSurface;
+layout(binding = FRAGMENT_TEXTURE(3)) uniform sampler2D auroraFront;
+layout(binding = FRAGMENT_TEXTURE(4)) uniform sampler2D cloudVolume;
+
+// Image-convention uv (v down) to GL texture coordinates (v up).
+vec2 glUV(vec2 uv) { return vec2(uv.x, 1.0 - uv.y); }
+
+vec4 sceneAt(vec2 uv) { return texture(sceneColor, glUV(uv)); }
+
+vec3 auroraLight(vec2 uv)
+{
+    if (u.breath.x <= 0.003) {
+        return vec3(0.0);
+    }
+    float nearWeight = 1.0 - smoothstep(1.30, 2.0, length(u.camera.xyz));
+    vec2 texel = 1.0 / vec2(textureSize(auroraFront, 0));
+    float radius = mix(0.65, 2.75, nearWeight);
+    const vec2 offsets[8] = vec2[8](vec2(1.0, 0.0), vec2(-1.0, 0.0), vec2(0.0, 1.0), vec2(0.0, -1.0),
+                                    vec2(0.707, 0.707), vec2(-0.707, 0.707), vec2(0.707, -0.707),
+                                    vec2(-0.707, -0.707));
+    vec3 sum = 0.20 * texture(auroraFront, glUV(uv)).rgb;
+    for (int i = 0; i < 8; ++i) {
+        sum += 0.10 * texture(auroraFront, glUV(uv + offsets[i] * radius * texel)).rgb;
+    }
+    return sum;
+}
+
+float eyeDistanceAt(vec2 uv)
+{
+    float depth = texture(sceneDepth, glUV(uv)).r;
+    return length(reconstructWorld(uv, depth) - u.camera.xyz);
+}
+
+// Screen-space reflection of land and objects in reflective water; returns the colour to blend towards and
+// its weight.
+vec4 waterReflection(vec3 world, vec3 n, vec3 view, float mask, vec2 pixel)
+{
+    vec3 ray = reflect(view, n);
+    vec3 origin = world + 0.003 * n;
+    float travel = 0.006;
+    float previous = 0.0;
+    bool hit = false;
+    vec2 hitUV = vec2(0.0);
+    for (int step = 0; step < 24 && !hit; ++step) {
+        previous = travel;
+        travel += 0.0035 * pow(1.20, float(step));
+        vec4 clip = u.viewProjection * vec4(origin + ray * travel, 1.0);
+        if (clip.w <= 0.0) {
+            break;
+        }
+        vec3 ndc = clip.xyz / clip.w;
+        vec2 uv = vec2(ndc.x * 0.5 + 0.5, 0.5 - ndc.y * 0.5);
+        if (any(lessThan(uv, vec2(0.005))) || any(greaterThan(uv, vec2(0.995))) || ndc.z > 1.0) {
+            break;
+        }
+        float sceneDepthHere = texture(sceneDepth, glUV(uv)).r;
+        float kind = texture(sceneSurface, glUV(uv)).a;
+        float behind = ndc.z - sceneDepthHere;
+        float thickness = 0.004 + 0.028 * travel;
+        float rayDistance = length(origin + ray * travel - u.camera.xyz);
+        float sceneDistance = length(reconstructWorld(uv, sceneDepthHere) - u.camera.xyz);
+        if (kind > 0.8 && sceneDepthHere < 0.99999 && behind > 0.0 && rayDistance - sceneDistance < thickness &&
+            travel > 0.017) {
+            hit = true;
+            hitUV = uv;
+        }
+    }
+    if (!hit) {
+        return vec4(0.0);
+    }
+    float low = previous;
+    float high = travel;
+    for (int i = 0; i < 3; ++i) {
+        float middle = 0.5 * (low + high);
+        vec4 clip = u.viewProjection * vec4(origin + ray * middle, 1.0);
+        vec3 ndc = clip.xyz / clip.w;
+        vec2 uv = vec2(ndc.x * 0.5 + 0.5, 0.5 - ndc.y * 0.5);
+        if (ndc.z > texture(sceneDepth, glUV(uv)).r) {
+            high = middle;
+            hitUV = uv;
+        } else {
+            low = middle;
+        }
+    }
+    if (texture(sceneSurface, glUV(hitUV)).a <= 0.8) {
+        return vec4(0.0);
+    }
+    float edge = min(min(hitUV.x, 1.0 - hitUV.x), min(hitUV.y, 1.0 - hitUV.y));
+    float confidence = smoothstep(0.005, 0.08, edge) * (1.0 - smoothstep(0.65, 1.4, high));
+    if (confidence <= 0.0) {
+        return vec4(0.0);
+    }
+    float blur = 1.0 + 7.0 * mask;
+    vec3 reflected = 0.4 * sceneAt(hitUV).rgb + 0.15 * (sceneAt(hitUV + vec2(blur, 0.0) * pixel).rgb +
+                                                         sceneAt(hitUV - vec2(blur, 0.0) * pixel).rgb +
+                                                         sceneAt(hitUV + vec2(0.0, blur) * pixel).rgb +
+                                                         sceneAt(hitUV - vec2(0.0, blur) * pixel).rgb);
+    float fresnel = 0.025 + 0.975 * pow(1.0 - max(-dot(view, n), 0.0), 5.0);
+    return vec4(reflected, confidence * clamp(2.2 * fresnel, 0.045, 0.80) * smoothstep(0.1, 0.7, u.frame.z));
+}
+
+// The half-resolution cloud layer brought up to full size, each tap weighted by how near its scene depth
+// is to this pixel's so clouds do not bleed across silhouettes.
+vec4 cloudAir(vec2 uv, float pixelDistance)
+{
+    vec2 size = vec2(textureSize(cloudVolume, 0));
+    vec2 position = glUV(uv) * size - 0.5;
+    vec2 base = floor(position);
+    vec2 f = position - base;
+    vec4 sum = vec4(0.0);
+    float total = 0.0;
+    for (int j = 0; j < 2; ++j) {
+        for (int i = 0; i < 2; ++i) {
+            vec2 tap = base + vec2(i, j);
+            vec2 tapUV = (tap + 0.5) / size;
+            float bilinear = (i == 0 ? 1.0 - f.x : f.x) * (j == 0 ? 1.0 - f.y : f.y);
+            float tapDistance = eyeDistanceAt(glUV(tapUV));
+            float weight = bilinear * max(exp(-48.0 * abs(log(max(tapDistance, 1e-6) / max(pixelDistance, 1e-6)))), 0.00001);
+            sum += texelFetch(cloudVolume, ivec2(clamp(tap, vec2(0.0), size - 1.0)), 0) * weight;
+            total += weight;
+        }
+    }
+    return sum / max(total, 0.000001);
+}
+
+void main()
+{
+    vec2 uv = vec2(skyUV.x, 1.0 - skyUV.y);
+    vec2 pixel = 1.0 / vec2(textureSize(sceneColor, 0));
+    vec3 colour = sceneAt(uv).rgb;
+    vec4 surface = texture(sceneSurface, glUV(uv));
+    float depth = texture(sceneDepth, glUV(uv)).r;
+    vec3 world = reconstructWorld(uv, depth);
+    vec3 view = normalize(world - u.camera.xyz);
+    float distance = length(world - u.camera.xyz);
+    bool sky = depth >= 0.99999;
+
+    vec3 aurora = auroraLight(uv);
+    if (surface.w > 0.04 && surface.w < 0.5 && u.frame.z > 0.10) {
+        vec4 reflection = waterReflection(world, normalize(surface.xyz), view, surface.w, pixel);
+        colour = mix(colour, reflection.rgb, reflection.a);
+    }
+
+    vec4 air = cloudAir(uv, distance);
+    colour = colour * air.a + air.rgb;
+    colour += aurora;
+
+    vec3 bloom = 0.14 * max(colour - 0.9, vec3(0.0)) + 0.10 * aurora;
+    float focus = max(u.frame.w, 0.05);
+    float coc = sky ? 0.0 : smoothstep(0.24, 0.90, abs(distance - focus) / focus) * smoothstep(0.68, 0.97, u.frame.z);
+    const vec2 taps[16] = vec2[16](vec2(1.0, 0.0), vec2(-1.0, 0.0), vec2(0.0, 1.0), vec2(0.0, -1.0),
+                                   vec2(0.707, 0.707), vec2(-0.707, 0.707), vec2(0.707, -0.707),
+                                   vec2(-0.707, -0.707), vec2(2.9, 0.0), vec2(-2.9, 0.0), vec2(0.0, 2.9),
+                                   vec2(0.0, -2.9), vec2(2.05, 2.05), vec2(-2.05, 2.05), vec2(2.05, -2.05),
+                                   vec2(-2.05, -2.05));
+    vec3 blur = colour;
+    for (int i = 0; i < 16; ++i) {
+        vec2 bloomUV = uv + taps[i] * 3.1 * pixel;
+        vec4 tapAir = cloudAir(bloomUV, eyeDistanceAt(bloomUV));
+        vec3 lit = sceneAt(bloomUV).rgb * tapAir.a + tapAir.rgb;
+        bloom += max(lit - 0.9, vec3(0.0)) * (i < 8 ? 0.065 : 0.033);
+        blur += sceneAt(uv + taps[i] * (1.0 + 1.2 * coc) * pixel).rgb * air.a + air.rgb;
+    }
+    colour = mix(colour, blur / 17.0, 0.36 * coc) + 0.20 * bloom;
+
+    vec2 centred = 2.0 * uv - 1.0;
+    colour *= 1.0 - 0.055 * dot(centred, centred);
+    float exposure = u.effects.w > 0.0 ? u.effects.w : 1.0;
+    colour = linearToSRGB(aces(colour * exposure));
+    colour *= 1.0 - 0.23 * clamp(u.auroraMotion.z, 0.0, 1.0);
+    colour += (hash21(gl_FragCoord.xy) - 0.5) / 700.0;
+    displayOut = vec4(clamp(colour, 0.0, 1.0), 1.0);
+}
+#endif
