@@ -101,11 +101,17 @@ TEST_F(HeadbandLiveBridgeTest, ABridgeThatKeepsCrashingIsGivenUpAfterThreeRecove
     start("one");
     scanAndConnect();
     int crashes = 0;
+    // One crash per connection: on a loaded machine the model may still read "connected" for a few ticks
+    // after the bridge went down, and that is not a new connection to crash.
+    bool crashedThisConnection = false;
     ASSERT_TRUE(tickUntil(
         [&] {
-            if (model->state() == "connected" && !std::filesystem::exists(crashFile())) {
+            if (model->state() != "connected") {
+                crashedThisConnection = false;
+            } else if (!crashedThisConnection && !std::filesystem::exists(crashFile())) {
                 crashTheBridge();
                 ++crashes;
+                crashedThisConnection = true;
             }
             return model->recoveryExhausted();
         },
