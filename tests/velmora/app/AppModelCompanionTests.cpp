@@ -163,9 +163,9 @@ TEST(AppModelCompanion, ARoundPausedByTheLockedScreenGetsOneReminderThatSleepWit
 
 TEST(StillPausedReminder, PlanTable)
 {
-    const kit::Date now(1000);
-    const StillPausedReminder pending{"S@1.0", kit::Date(1100)};
-    const StillPausedReminder due{"S@1.0", kit::Date(1000)};
+    const kit::Date now{1000};
+    const StillPausedReminder pending{"S@1.0", kit::Date{1100}};
+    const StillPausedReminder due{"S@1.0", kit::Date{1000}};
     using Plan = StillPausedReminder::Plan;
     struct Row {
         const char* name;
@@ -196,19 +196,19 @@ TEST(StillPausedReminder, PlanTable)
          "S@2.0",
          false,
          5,
-         {StillPausedReminder{"S@2.0", kit::Date(1300)}, false, 300.0}},
+         {StillPausedReminder{"S@2.0", kit::Date{1300}}, false, 300.0}},
         {"short interval",
          pending,
          "S@2.0",
          false,
          0.2,
-         {StillPausedReminder{"S@2.0", kit::Date(1060)}, true, 60.0}},
+         {StillPausedReminder{"S@2.0", kit::Date{1060}}, true, 60.0}},
         {"interval not a number",
          std::nullopt,
          "S@2.0",
          false,
          nan,
-         {StillPausedReminder{"S@2.0", kit::Date(1300)}, false, 300.0}},
+         {StillPausedReminder{"S@2.0", kit::Date{1300}}, false, 300.0}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -219,7 +219,7 @@ TEST(StillPausedReminder, PlanTable)
 
 TEST(StillPausedReminder, TheAnchorWritesTheShortestExactSecondsWithAFraction)
 {
-    const auto at = [](double unix) { return kit::Date(unix - kit::Date::unixEpochOffset); };
+    const auto at = [](double unix) { return kit::Date{unix - kit::Date::unixEpochOffset}; };
     EXPECT_EQ(StillPausedReminder::anchorFor("ID", at(1700000000)), "ID@1700000000.0");
     EXPECT_EQ(StillPausedReminder::anchorFor("", at(1700000000.25)), "@1700000000.25");
     EXPECT_EQ(StillPausedReminder::anchorFor("ID", at(0.5)), "ID@0.5");

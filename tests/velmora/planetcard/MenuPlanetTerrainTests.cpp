@@ -66,8 +66,9 @@ bool allNoLand(const HeightMap& map)
 TEST(MenuPlanetTerrainTest, SizeLimits)
 {
     const Source empty = sourceOf({});
-    for (const auto& [w, h] : {std::pair{1, 2}, {1025, 2}, {2, 1}, {2, 513}}) {
-        EXPECT_EQ(failure([&] { make(w, h, empty); }), Error::Kind::invalidInput) << w << "×" << h;
+    for (const auto& size : {std::pair{1, 2}, {1025, 2}, {2, 1}, {2, 513}}) {
+        EXPECT_EQ(failure([&] { make(size.first, size.second, empty); }), Error::Kind::invalidInput)
+            << size.first << "×" << size.second;
     }
     const HeightMap largest = make(1024, 512, empty);
     EXPECT_EQ(largest.heights.size(), 1024u * 512u);
