@@ -292,9 +292,11 @@ bool ViewHost::keyPressed(const KeyEvent& event)
         walk(*inputRoot());
     if (!target)
         return false;
+    const auto alive = alive_;
     target->node->activate(*target, *this);
-    // As after a click: what the action changed shows on the next frame.
-    invalidate();
+    // As after a click: what the action changed shows on the next frame, unless it closed this host's window.
+    if (*alive)
+        invalidate();
     return true;
 }
 

@@ -47,7 +47,10 @@ ViewHost::ViewHost(std::function<View()> root, std::shared_ptr<TextEngine> text,
 {
 }
 
-ViewHost::~ViewHost() = default;
+ViewHost::~ViewHost()
+{
+    *alive_ = false;
+}
 
 void ViewHost::setRoot(std::function<View()> root)
 {

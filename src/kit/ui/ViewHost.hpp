@@ -359,6 +359,9 @@ class ViewHost {
     void drawDepartures(std::uint64_t parentKey, DrawContext& ctx);
 
   private:
+    // Cleared when the host is destroyed: an action may close the window that owns this host while the host
+    // is still handling the key that ran it.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     struct Departure {
         Element element;
         std::uint64_t parentKey = 0;

@@ -181,13 +181,15 @@ class KitWidget final : public QWidget {
             window_.host().secondaryPressed(point(e->position()));
         else if (e->button() == Qt::LeftButton)
             window_.host().pointerPressed(point(e->position()));
-        qt::updateDamage(*this, window_.host());
+        if (!detached_) // the click may have closed this window
+            qt::updateDamage(*this, window_.host());
     }
     void mouseReleaseEvent(QMouseEvent* e) override
     {
         if (e->button() == Qt::LeftButton)
             window_.host().pointerReleased(point(e->position()));
-        qt::updateDamage(*this, window_.host());
+        if (!detached_) // the click may have closed this window
+            qt::updateDamage(*this, window_.host());
     }
     void mouseMoveEvent(QMouseEvent* e) override { window_.host().pointerMoved(point(e->position())); }
     void leaveEvent(QEvent*) override { window_.host().pointerExited(); }
