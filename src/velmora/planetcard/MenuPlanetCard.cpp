@@ -206,8 +206,14 @@ void MenuPlanetCard::render()
     if (!isLive() || !state_) {
         return;
     }
-    // The stored state keeps its terrain only; each frame's live values go into a copy.
-    MenuPlanetCardState frame = *state_;
+    // The live values are written over the stored state, so a frame copies neither the height field nor
+    // the scene's vectors; without a climate the card falls back to its own calm weather.
+    MenuPlanetCardState& frame = *state_;
+    const MenuPlanetCardState calm;
+    frame.night = calm.night;
+    frame.rain = calm.rain;
+    frame.snow = calm.snow;
+    frame.cloud = calm.cloud;
     if (const auto climate = inputs_.latestClimate()) {
         frame.night = MenuPlanetSceneCapture::nightOf(climate->sunHeight);
         frame.rain = climate->rain;
@@ -218,8 +224,23 @@ void MenuPlanetCard::render()
     frame.recovery = inputs_.isResting() ? 1 : 0;
     const bool still = inputs_.reducedMotion();
     MenuPlanetCardDrawing::render(frame, elapsed_ / secondsPerTurn, still ? 0 : elapsed_, !still, buffer_);
-    picture_ = MenuPlanetCardDrawing::makeImage(buffer_);
+    picture_ = nextPicture();
     changed();
+}
+
+std::shared_ptr<const kit::Image> MenuPlanetCard::nextPicture()
+{
+    // Two images take turns: the one shown before last is refilled once nothing else holds it (the view
+    // drops it when it rebuilds). A view still holding it gets a fresh image, since images are immutable
+    // values to whoever shares them.
+    std::shared_ptr<kit::Image> next = std::move(spare_);
+    if (!next || next.use_count() != 1) {
+        next = std::make_shared<kit::Image>(MenuPlanetCardDrawing::width, MenuPlanetCardDrawing::height, 1.0);
+    }
+    MenuPlanetCardDrawing::fillImage(buffer_, *next);
+    spare_ = std::move(shown_);
+    shown_ = next;
+    return next;
 }
 
 void MenuPlanetCard::changed()

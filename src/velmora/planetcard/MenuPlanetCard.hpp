@@ -90,6 +90,7 @@ class MenuPlanetCard {
     void render();
     void adopt(const MenuPlanetTerrain::HeightMap& map);
     void changed();
+    std::shared_ptr<const kit::Image> nextPicture();
 
     kit::DesktopBackend& backend_;
     kit::MainQueue& mainQueue_;
@@ -102,6 +103,9 @@ class MenuPlanetCard {
     std::shared_ptr<Build> build_;
     std::optional<MenuPlanetCardState> state_;
     std::shared_ptr<const kit::Image> picture_;
+    // The two images `nextPicture` alternates between.
+    std::shared_ptr<kit::Image> shown_;
+    std::shared_ptr<kit::Image> spare_;
     std::vector<std::uint8_t> buffer_;
     bool failure_ = false;
     double elapsed_ = 0;

@@ -333,14 +333,19 @@ void render(const MenuPlanetCardState& state, double rotation, double motion, bo
     precipitation(rgbx, f, state.seed, true, wind);
 }
 
-std::shared_ptr<const kit::Image> makeImage(std::span<const std::uint8_t> rgbx)
+void fillImage(std::span<const std::uint8_t> rgbx, kit::Image& image)
 {
-    auto image = std::make_shared<kit::Image>(width, height, 1.0);
-    std::uint32_t* pixels = image->data();
+    std::uint32_t* pixels = image.data();
     for (std::size_t i = 0; i < std::size_t(width) * height; ++i) {
         pixels[i] = 0xFF000000u | (std::uint32_t(rgbx[i * 4]) << 16) | (std::uint32_t(rgbx[i * 4 + 1]) << 8) |
                     std::uint32_t(rgbx[i * 4 + 2]);
     }
+}
+
+std::shared_ptr<const kit::Image> makeImage(std::span<const std::uint8_t> rgbx)
+{
+    auto image = std::make_shared<kit::Image>(width, height, 1.0);
+    fillImage(rgbx, *image);
     return image;
 }
 

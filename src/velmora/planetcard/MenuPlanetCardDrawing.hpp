@@ -31,6 +31,8 @@ void render(const MenuPlanetCardState& state, double rotation, double motion, bo
 std::shared_ptr<const kit::Image> render(const MenuPlanetCardState& state, double rotation, double motion,
                                          bool animate);
 std::shared_ptr<const kit::Image> makeImage(std::span<const std::uint8_t> rgbx);
+// Copies one painted frame into an existing width × height image.
+void fillImage(std::span<const std::uint8_t> rgbx, kit::Image& image);
 
 // The scene's objects that can be seen, in drawing-priority order, decluttered, at most 24.
 std::vector<MenuPlanetSprites::Projected> projectObjects(const MenuPlanetSceneSnapshot& scene,

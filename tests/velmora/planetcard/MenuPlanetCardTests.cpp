@@ -224,6 +224,36 @@ TEST(MenuPlanetCardTest, FrameRateFollowsMotionPowerAndWakefulness)
     EXPECT_TRUE(card->picture());
 }
 
+TEST(MenuPlanetCardTest, FramesReuseTwoImagesButNeverRepaintOneStillHeld)
+{
+    Harness h;
+    h.store->map = smallMap();
+    h.inputs.latestClimate = [] { return std::optional<MenuPlanetCard::Climate>(MenuPlanetCard::Climate{}); };
+    auto card = h.card();
+    card->present();
+    h.backend.tick();
+    h.backend.tick();
+    std::vector<const kit::Image*> seen;
+    for (int i = 0; i < 6; ++i) {
+        h.backend.tick();
+        seen.push_back(card->picture().get());
+    }
+    // Nobody else holds the frames: the card alternates between the same two images.
+    for (std::size_t i = 2; i < seen.size(); ++i) {
+        EXPECT_EQ(seen[i], seen[i - 2]) << "frame " << i;
+        EXPECT_NE(seen[i], seen[i - 1]) << "frame " << i;
+    }
+
+    // A view still showing a frame keeps its pixels, however many frames follow.
+    const std::shared_ptr<const kit::Image> held = card->picture();
+    const std::vector<std::uint32_t> pixels(held->data(), held->data() + 160 * 95);
+    for (int i = 0; i < 4; ++i) {
+        h.backend.tick();
+        EXPECT_NE(card->picture(), held);
+    }
+    EXPECT_TRUE(std::equal(pixels.begin(), pixels.end(), held->data()));
+}
+
 } // namespace
 
 namespace {
