@@ -9,7 +9,8 @@
 namespace kit {
 
 /// Writes moments as people read them, in a given language and time zone: the medium date without a
-/// time ("Dec 14, 2026", "2026年12月14日") or the short time without a date ("9:05 PM", "21:05").
+/// time ("Dec 14, 2026" in English, year-month-day with the Chinese date signs in Chinese) or the short time
+/// without a date ("9:05 PM" in English, "21:05" in Chinese).
 ///
 /// The language is chosen by the caller (the interface language), never taken from the system's
 /// region. A language the formatting data does not know falls back to its root data; an invalid tag
