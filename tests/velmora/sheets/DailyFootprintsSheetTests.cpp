@@ -228,7 +228,8 @@ TEST(DailyFootprintsSheet, ShowsTheLastEightMomentsAndFiveRoundsWithTheCard)
         EXPECT_TRUE(s.text("第" + std::to_string(i) + "轮")) << i;
     EXPECT_TRUE(s.text("未走完 · 自评：做到了"));     // round 2: open, minimum achieved
     EXPECT_TRUE(s.text("完成一轮 · 自评：还差一点")); // round 3
-    EXPECT_TRUE(s.text("完成一轮 · 自评：未答"));     // round 5
+    EXPECT_TRUE(s.text("未走完 · 自评：未答"));       // round 4
+    EXPECT_TRUE(s.text("完成一轮 · 自评：做到了"));   // round 5
     sheets_test::picture(s.stage->host(), "footprints-lists-zh");
 }
 
@@ -311,15 +312,35 @@ TEST(DailyFootprintsSheet, NoToastWhenTheMomentWasNotKept)
         EXPECT_FALSE(s.toastAfterSettling());
     }
     {
+        SCOPED_TRACE("a write that fails before its bytes land");
+        FootprintsStage s(0, 0);
+        ASSERT_TRUE(app_test::drainSaves(*s.model) == std::nullopt);
+        s.files->fail(FaultyFileSystem::Operation::writeTemporary, ENOSPC, -1);
+        s.typeIntoField("散步");
+        s.stage->input->key(returnKey);
+        EXPECT_TRUE(app_test::settle([&] { return s.model->storageError.get().has_value(); }));
+        EXPECT_FALSE(s.toastAfterSettling());
+        EXPECT_EQ(s.field().value, "") << "the form itself still empties; the model reports the failure";
+    }
+    {
+        // The writer counts bytes that reached the disk as kept, even when the folder sync then fails:
+        // the moment is in the record, so the confirmation is true.
         SCOPED_TRACE("a write that lands, then reports a failure");
         FootprintsStage s(0, 0);
         ASSERT_TRUE(app_test::drainSaves(*s.model) == std::nullopt);
         s.files->fail(FaultyFileSystem::Operation::syncFolder, EIO, -1);
         s.typeIntoField("散步");
         s.stage->input->key(returnKey);
-        EXPECT_TRUE(app_test::settle([&] { return s.model->storageError.get().has_value(); }));
-        EXPECT_FALSE(s.toastAfterSettling());
-        EXPECT_EQ(s.field().value, "") << "the form itself still empties; the model reports the failure";
+        EXPECT_TRUE(s.toastShows());
+        s.files->heal();
+        s.model.reset();
+        tessavin::SessionStore store(
+            s.fixture.recordURL, [clock = s.fixture.clock] { return clock->now(); }, nullptr,
+            app_test::testCalendar());
+        const auto kept = store.load();
+        ASSERT_TRUE(kept);
+        ASSERT_EQ(kept->lifeEvents.size(), 1u);
+        EXPECT_EQ(kept->lifeEvents[0].title, "散步");
     }
 }
 

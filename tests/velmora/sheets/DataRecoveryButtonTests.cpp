@@ -60,12 +60,6 @@ struct RestoreStage {
         stage->settle();
         return !stage->host().popoverPresentations().empty();
     }
-    bool alertShown()
-    {
-        stage->settle();
-        return stage->host().find(ViewQuery::byRole(Role::alert)).has_value() ||
-               text(L10n::text("恢复")).has_value();
-    }
     void clickButton(const std::string& title)
     {
         ViewQuery query = ViewQuery::byText(title);
@@ -76,17 +70,31 @@ struct RestoreStage {
         stage->input->click(found->frame.center());
         stage->settle();
     }
+    // A listed backup's whole row: the button around its day key.
+    std::optional<ViewInfo> row(const std::string& day)
+    {
+        const auto key = text(day);
+        if (!key)
+            return std::nullopt;
+        for (const auto& button : stage->host().findAll(ViewQuery::byRole(Role::button)))
+            if (button.frame.contains(key->frame.center()) && button.text.rfind(day, 0) == 0)
+                return button;
+        return std::nullopt;
+    }
+    void clickRow(const std::string& day)
+    {
+        const auto found = row(day);
+        ASSERT_TRUE(found) << day;
+        stage->input->click({found->frame.maxX() - 2, found->frame.midY()}); // the space between texts
+        stage->settle();
+    }
     // The listed rows' texts, top to bottom.
     std::vector<std::string> rows(const std::vector<std::string>& days)
     {
         std::vector<std::pair<double, std::string>> found;
-        for (const auto& day : days) {
-            ViewQuery query = ViewQuery::byText(day);
-            query.role = Role::button;
-            stage->settle();
-            if (const auto row = stage->host().find(query))
-                found.emplace_back(row->frame.y, row->text);
-        }
+        for (const auto& day : days)
+            if (const auto listed = row(day))
+                found.emplace_back(listed->frame.y, listed->text);
         std::sort(found.begin(), found.end());
         std::vector<std::string> texts;
         for (auto& [y, text] : found)
@@ -122,7 +130,7 @@ TEST(DataRecoveryButton, ListsNewestFirstAndAsksBeforeRestoring)
     sheets_test::picture(s.stage->host(), "restore-list-zh");
 
     // Choosing closes the list before the alert opens.
-    s.clickButton("2025-02-28 " + time);
+    s.clickRow("2025-02-28");
     EXPECT_FALSE(s.listShown());
     ASSERT_TRUE(s.text("恢复到 2025-02-28 的记录？"));
     EXPECT_TRUE(s.text("恢复到 2025-02-28 当天第一次保存时的记录（" + time +
@@ -136,7 +144,7 @@ TEST(DataRecoveryButton, ListsNewestFirstAndAsksBeforeRestoring)
     s.stage->click("restoreDailySnapshot");
     ASSERT_TRUE(s.listShown());
     EXPECT_FALSE(s.text("恢复到 2025-02-28 的记录？"));
-    s.clickButton("2025-02-27");
+    s.clickRow("2025-02-27");
     ASSERT_TRUE(s.text("恢复到 2025-02-27 的记录？"));
     EXPECT_TRUE(s.text(
         "恢复到 2025-02-27 当天第一次保存时的记录；之后的改动会被替换。恢复前的记录会先完整另存一份。"))
@@ -147,7 +155,7 @@ TEST(DataRecoveryButton, ListsNewestFirstAndAsksBeforeRestoring)
 
     // "恢复" asks the model once with the chosen backup and clears the choice.
     s.stage->click("restoreDailySnapshot");
-    s.clickButton("2025-02-26 " + time);
+    s.clickRow("2025-02-26");
     s.clickButton("恢复");
     EXPECT_FALSE(s.text("恢复到 2025-02-26 的记录？"));
     EXPECT_EQ(s.restoresAsked, 1);
@@ -202,7 +210,7 @@ TEST(DataRecoveryButton, EnglishTimesOnAChineseSystem)
     EXPECT_TRUE(s.text(L10n::text("每日备份")));
     EXPECT_EQ(s.rows({"2025-02-28"}), std::vector<std::string>{"2025-02-28 " + time});
     sheets_test::picture(s.stage->host(), "restore-list-en");
-    s.clickButton("2025-02-28 " + time);
+    s.clickRow("2025-02-28");
     EXPECT_TRUE(s.text(L10n::format("恢复到 {0} 的记录？", "2025-02-28")));
     sheets_test::picture(s.stage->host(), "restore-alert-en");
 }

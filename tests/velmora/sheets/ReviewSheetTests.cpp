@@ -82,8 +82,35 @@ struct ReviewStage {
                          [](const auto& a, const auto& b) { return a.frame.y < b.frame.y; });
         return found;
     }
-    // The sheet's height, read off its bottom button row (32 points of padding below it).
-    double height(const std::string& bottomButton) { return text(bottomButton)->frame.maxY() + 32; }
+    // The sheet's height, read off where the stage's window (720 high) centres it: its title sits 32 points
+    // below its top edge. The bottom button row must end inside the sheet too.
+    double height(const std::string& title, const std::string& bottomButton)
+    {
+        const double top = text(title)->frame.y - 32;
+        const double height = 720 - 2 * top;
+        EXPECT_LE(text(bottomButton)->frame.maxY(), top + height - 32 + 0.5)
+            << bottomButton << " below the sheet";
+        return height;
+    }
+    // Turns the wheel over the form until the `index`th view of `role` shows whole inside it.
+    ViewInfo scrolledTo(Role role, std::size_t index)
+    {
+        const auto form = stage->host().find(ViewQuery::byRole(Role::scrollView));
+        double step = -60;
+        for (int turn = 0; turn < 40; ++turn) {
+            const ViewInfo target = all(role).at(index);
+            if (target.frame.y >= form->frame.y && target.frame.maxY() <= form->frame.maxY())
+                return target;
+            const bool contentMustGoDown = target.frame.y < form->frame.y;
+            stage->input->wheel(form->frame.center(), 0, step);
+            stage->settle();
+            const double after = all(role).at(index).frame.y;
+            const bool wentDown = after > target.frame.y + 0.5, wentUp = after < target.frame.y - 0.5;
+            if (contentMustGoDown ? !wentDown : !wentUp)
+                step = -step; // this wheel turns the other way
+        }
+        return all(role).at(index);
+    }
     // How many distinct places show this text (a text and the views around it count once).
     std::size_t count(const std::string& t, std::optional<Role> role = std::nullopt)
     {
@@ -155,7 +182,7 @@ TEST(ReviewSheet, ScalesChoicesAndTextsAreSavedAsAnswered)
     EXPECT_TRUE(s.text("0 轮 · 0 分钟 · 完整休息 0 次"));
     EXPECT_EQ(s.draft().tomorrowFirstStep, "先回信")
         << "the tomorrow field starts from the trimmed next step";
-    EXPECT_NEAR(s.height("今天不写了"), 560, 1);
+    EXPECT_NEAR(s.height("这一天下来，你还好吗？", "今天不写了"), 560, 1);
     EXPECT_TRUE(s.all(Role::slider).empty()) << "folded at first";
     sheets_test::picture(s.stage->host(), "review-folded-zh");
 
@@ -171,7 +198,7 @@ TEST(ReviewSheet, ScalesChoicesAndTextsAreSavedAsAnswered)
     EXPECT_EQ(s.draft().note, "散步\n很好");
 
     s.clickText("多写一点（可选）");
-    EXPECT_NEAR(s.height("今天不写了"), 720, 1);
+    EXPECT_NEAR(s.height("这一天下来，你还好吗？", "今天不写了"), 720, 1);
     auto sliders = s.all(Role::slider);
     ASSERT_EQ(sliders.size(), 4u);
     for (const auto& slider : sliders) {
@@ -194,12 +221,14 @@ TEST(ReviewSheet, ScalesChoicesAndTextsAreSavedAsAnswered)
     sliders = s.all(Role::slider);
     EXPECT_NEAR(sliders[0].opacity, 1, 0.01) << "a set scale brightens";
     // A drag comes to rest on a whole value.
+    sliders[2] = s.scrolledTo(Role::slider, 2);
     s.stage->input->drag({sliders[2].frame.minX() + 2, sliders[2].frame.midY()},
                          {sliders[2].frame.minX() + sliders[2].frame.width * 0.63, sliders[2].frame.midY()});
     ASSERT_TRUE(s.draft().senseOfControl);
     EXPECT_EQ(std::stod(s.all(Role::slider)[2].value), double(*s.draft().senseOfControl));
     EXPECT_EQ(s.count("不记录", Role::button), segments + 3) << "one beside each set scale";
     // "不记录" beside the first scale takes its value away again.
+    s.scrolledTo(Role::slider, 0);
     ViewQuery forget = ViewQuery::byText("不记录");
     forget.role = Role::button;
     auto forgets = s.stage->host().findAll(forget);
@@ -212,18 +241,17 @@ TEST(ReviewSheet, ScalesChoicesAndTextsAreSavedAsAnswered)
     EXPECT_EQ(s.count("不记录", Role::button), segments + 2);
 
     // Choices: the third segment is "否", the second "是", the first "不记录".
-    auto pickers = s.all(Role::picker);
-    ASSERT_EQ(pickers.size(), 4u);
+    ASSERT_EQ(s.all(Role::picker).size(), 4u);
     const auto segment = [&](const ViewInfo& picker, int index) {
         s.stage->input->click(
             {picker.frame.x + picker.frame.width * (index * 2 + 1) / 6, picker.frame.midY()});
         s.stage->settle();
     };
-    EXPECT_NEAR(pickers[0].frame.width, 205, 1);
-    segment(pickers[0], 2);
-    segment(pickers[1], 1);
-    segment(pickers[2], 1);
-    segment(pickers[2], 0);
+    EXPECT_NEAR(s.scrolledTo(Role::picker, 0).frame.width, 205, 1);
+    segment(s.scrolledTo(Role::picker, 0), 2);
+    segment(s.scrolledTo(Role::picker, 1), 1);
+    segment(s.scrolledTo(Role::picker, 2), 1);
+    segment(s.scrolledTo(Role::picker, 2), 0);
     EXPECT_EQ(s.draft().importantThingDone, std::optional<bool>(false));
     EXPECT_EQ(s.draft().moved, std::optional<bool>(true));
     EXPECT_EQ(s.draft().rested, std::nullopt);
@@ -238,7 +266,7 @@ TEST(ReviewSheet, ScalesChoicesAndTextsAreSavedAsAnswered)
     EXPECT_TRUE(s.text("今日回顾已保存"));
     EXPECT_TRUE(s.text("先回信"));
     EXPECT_FALSE(s.text("留下这一刻"));
-    EXPECT_NEAR(s.height("回到海边"), 380, 1);
+    EXPECT_NEAR(s.height("今天，已经在这里了。", "回到海边"), 380, 1);
     EXPECT_EQ(s.dismissals, 0) << "the sheet stays open after saving";
     sheets_test::picture(s.stage->host(), "review-saved-zh");
 
@@ -286,9 +314,9 @@ TEST(ReviewSheet, AReadOnlySaveLeavesTheForm)
     ASSERT_TRUE(s.model->recordReadOnly);
     s.show();
     s.clickText("多写一点（可选）");
-    const auto sliders = s.all(Role::slider);
-    ASSERT_EQ(sliders.size(), 4u);
-    s.stage->input->click({sliders[3].frame.maxX() - 1, sliders[3].frame.midY()});
+    ASSERT_EQ(s.all(Role::slider).size(), 4u);
+    const auto last = s.scrolledTo(Role::slider, 3);
+    s.stage->input->click({last.frame.maxX() - 1, last.frame.midY()});
     s.clickText("留下这一刻");
     for (int i = 0; i < 20; ++i) { // a read-only save answers at once; let any queued job run
         MainQueue::shared().drain();
