@@ -1,7 +1,6 @@
 // The footprints sheet over a record of three years: a rebuild and layout of the whole sheet at its own
-// size (the week's facts are worked out from the record at every build; the fourteen days come from the
-// model's cache), the same with painting at scale 2, and the fourteen days worked out afresh as after
-// the record is published anew.
+// size (the week's facts and the fourteen days are each worked out from the record, in one pass over it,
+// at every build), the same with painting at scale 2, and the fourteen days alone.
 #include "ThreeYearModel.hpp"
 
 #include "kit/foundation/Log.hpp"
@@ -26,17 +25,22 @@ Folder& folder()
 constexpr kit::Size sheetSize{velmora::DailyFootprintsSheet::sheetWidth,
                               velmora::DailyFootprintsSheet::sheetHeight};
 
+// The sheet alone in a host of its own size, over a model launched on the three-year record.
+struct SheetHost {
+    std::shared_ptr<velmora::AppModel> model = folder().launch();
+    kit::ViewHost host{[this] {
+                           return kit::View(velmora::DailyFootprintsSheet{model, [] {}});
+                       },
+                       kit::Graphics::textEngine()};
+    SheetHost() { host.setSize(sheetSize); }
+};
+
 void BM_FootprintsBuildAndLayoutWithThreeYears(benchmark::State& state)
 {
     kit::Log::Capture quiet;
-    Folder& f = folder();
-    auto model = f.launch();
-    kit::ViewHost host(
-        [&] {
-            return kit::View(velmora::DailyFootprintsSheet{model, [] {}});
-        },
-        kit::Graphics::textEngine());
-    host.setSize(sheetSize);
+    SheetHost sheet;
+    auto& host = sheet.host;
+    const auto& model = sheet.model;
     for (auto _ : state) {
         host.invalidate();
         host.update();
@@ -48,14 +52,8 @@ void BM_FootprintsBuildAndLayoutWithThreeYears(benchmark::State& state)
 void BM_FootprintsFrameWithThreeYears(benchmark::State& state)
 {
     kit::Log::Capture quiet;
-    Folder& f = folder();
-    auto model = f.launch();
-    kit::ViewHost host(
-        [&] {
-            return kit::View(velmora::DailyFootprintsSheet{model, [] {}});
-        },
-        kit::Graphics::textEngine());
-    host.setSize(sheetSize);
+    SheetHost sheet;
+    auto& host = sheet.host;
     auto surface = kit::Graphics::makeSurface(sheetSize, 2);
     for (auto _ : state) {
         host.invalidate();

@@ -92,17 +92,10 @@ struct FootprintsStage {
             Size{654, 690}, DazirTheme::ink());
         stage->host().invalidateOn(model->willChange);
     }
-    std::optional<ViewInfo> text(const std::string& t)
-    {
-        stage->settle();
-        return stage->host().find(ViewQuery::byText(t));
-    }
+    std::optional<ViewInfo> text(const std::string& t) { return sheets_test::shown(*stage, t); }
     ViewInfo button(const std::string& title)
     {
-        stage->settle();
-        ViewQuery query = ViewQuery::byText(title);
-        query.role = Role::button;
-        auto found = stage->host().find(query);
+        const auto found = sheets_test::shown(*stage, title, Role::button);
         if (!found)
             throw std::runtime_error("no button " + title);
         return *found;

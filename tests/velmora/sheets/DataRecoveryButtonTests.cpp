@@ -50,11 +50,7 @@ struct RestoreStage {
             Size{440, 440}, DazirTheme::ink());
         stage->host().invalidateOn(model->willChange);
     }
-    std::optional<ViewInfo> text(const std::string& t)
-    {
-        stage->settle();
-        return stage->host().find(ViewQuery::byText(t));
-    }
+    std::optional<ViewInfo> text(const std::string& t) { return sheets_test::shown(*stage, t); }
     bool listShown()
     {
         stage->settle();
@@ -62,10 +58,7 @@ struct RestoreStage {
     }
     void clickButton(const std::string& title)
     {
-        ViewQuery query = ViewQuery::byText(title);
-        query.role = Role::button;
-        stage->settle();
-        const auto found = stage->host().find(query);
+        const auto found = sheets_test::shown(*stage, title, Role::button);
         ASSERT_TRUE(found) << title;
         stage->input->click(found->frame.center());
         stage->settle();

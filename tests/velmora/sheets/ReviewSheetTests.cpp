@@ -62,11 +62,7 @@ struct ReviewStage {
             Size{560, 720}, DazirTheme::ink());
         stage->host().invalidateOn(model->willChange);
     }
-    std::optional<ViewInfo> text(const std::string& t)
-    {
-        stage->settle();
-        return stage->host().find(ViewQuery::byText(t));
-    }
+    std::optional<ViewInfo> text(const std::string& t) { return sheets_test::shown(*stage, t); }
     void clickText(const std::string& t)
     {
         const auto found = text(t);
