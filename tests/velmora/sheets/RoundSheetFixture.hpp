@@ -37,6 +37,16 @@ inline void picture(kit::ViewHost& host, const std::string& name, bool showsSome
     }
 }
 
+// The first view showing this text (of this role, when given), once the stage is up to date.
+inline std::optional<kit::ViewInfo> shown(kit_stage::QtStage& stage, const std::string& text,
+                                          std::optional<kit::Role> role = std::nullopt)
+{
+    stage.settle();
+    kit::ViewQuery query = kit::ViewQuery::byText(text);
+    query.role = role;
+    return stage.host().find(query);
+}
+
 // The interface language of a test: Chinese as written, or English from the shipped table.
 inline std::unique_ptr<kit_harness::Language> language(const std::string& code)
 {
