@@ -1,5 +1,6 @@
 #include "velmora/world/DazirMetalView.hpp"
 
+#include "velmora/l10n/L10n.hpp"
 #include "velmora/world/DazirCameraOperations.hpp"
 #include "velmora/world/DazirEchoCaption.hpp"
 #include "velmora/world/RenderPowerMonitor.hpp"
@@ -266,6 +267,20 @@ void DazirMetalView::echoAnchorMoved(std::optional<DazirRenderer::ScreenPoint> p
     if (point) {
         placeEchoCaption(Point{point->x * width_, point->y * height_});
     }
+}
+
+std::string DazirMetalView::boundaryNoticeText()
+{
+    return L10n::text("前方是岛岸或建筑；沿边轻滑，或合拢双指退远。");
+}
+
+std::string DazirMetalView::accessibilityLabel() const
+{
+    if (instrumentEnabled) {
+        return L10n::text("海洋乐器。点击海洋后，下两排字母和标点键演奏；方向键移动，捏合缩放。");
+    }
+    return L10n::text("海洋星球。双指轻滑绕球心旋转；三指拖移或鼠标拖动在近景环顾；张开放大、合拢缩小。单击选择观察位置，Esc "
+                      "退回全景。");
 }
 
 void DazirMetalView::showCameraBoundary(bool blocked)

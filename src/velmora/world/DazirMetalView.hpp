@@ -203,6 +203,11 @@ class DazirMetalView : public DazirRenderSurface {
     void dismissEchoCaption();
     void echoAnchorMoved(std::optional<DazirRenderer::ScreenPoint> point);
     void showCameraBoundary(bool blocked);
+    // The notice shown while the camera is blocked, in the user's language.
+    static std::string boundaryNoticeText();
+    // What assistive technology reads for the view: the instrument's keys while it plays, else the planet's
+    // controls.
+    std::string accessibilityLabel() const;
     struct Caption {
         std::string text;
         Point origin;
