@@ -223,7 +223,6 @@ void handRealSubsystems(kit::Application& application, velmora::AppModel::Enviro
     environment.desktopSettings = desktopSettings;
 }
 
-
 /// Without a GPU the ocean view only shows why.
 struct NoRenderers final : velmora::DazirRendererSource {
     std::optional<Maker> cached() override { return std::nullopt; }
@@ -245,10 +244,13 @@ struct Ocean {
           kit::SystemEventSource& events, const std::shared_ptr<kit::DesktopSettings>& desktopSettings)
         : timers(application)
     {
-        velmora::RenderPowerMonitor::installShared(std::make_shared<velmora::RenderPowerMonitor>(
-            velmora::RenderPowerMonitor::Services{kit::makeDBusPowerStatus(), &events, &model.defaults(), &timers}));
+        velmora::RenderPowerMonitor::installShared(
+            std::make_shared<velmora::RenderPowerMonitor>(velmora::RenderPowerMonitor::Services{
+                kit::makeDBusPowerStatus(), &events, &model.defaults(), &timers}));
         velmora::DazirSharedRegistry::setApplicationHooks(
-            [&application](double delay, std::function<void()> job) { application.schedule(delay, false, job); },
+            [&application](double delay, std::function<void()> job) {
+                application.schedule(delay, false, job);
+            },
             [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; });
         std::shared_ptr<kit::Device> device;
         try {
@@ -259,7 +261,8 @@ struct Ocean {
             log().error(std::string("no GPU for the ocean: ") + error.what());
         }
         if (group) {
-            renderers = std::make_unique<velmora::DazirSharedRendererSource>(group, velmora::DazirSharedRegistry::shared());
+            renderers = std::make_unique<velmora::DazirSharedRendererSource>(
+                group, velmora::DazirSharedRegistry::shared());
         }
         updates = kit::installQtUpdateRequests(window, [this] {
             if (world) {

@@ -159,7 +159,8 @@ DazirMetalView::PointerEvent MainWindowWorld::pointer(double x, double y, int cl
     return {{x, view_->boundsHeight() - y}, clickCount, toViewModifiers(m)};
 }
 
-void MainWindowWorld::pressed(bool secondary, double x, double y, int clickCount, const kit::Modifiers& modifiers)
+void MainWindowWorld::pressed(bool secondary, double x, double y, int clickCount,
+                              const kit::Modifiers& modifiers)
 {
     if (secondary) {
         view_->rightMouseDown(pointer(x, y, clickCount, modifiers));

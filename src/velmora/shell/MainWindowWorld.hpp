@@ -60,7 +60,8 @@ class MainWindowWorld final : public kit::UnderlayInput, private DazirMetalView:
     std::int64_t overviewToken = 0;
 
     // UnderlayInput.
-    void pressed(bool secondary, double x, double y, int clickCount, const kit::Modifiers& modifiers) override;
+    void pressed(bool secondary, double x, double y, int clickCount,
+                 const kit::Modifiers& modifiers) override;
     void dragged(bool secondary, double x, double y, const kit::Modifiers& modifiers) override;
     void released(bool secondary, double x, double y, const kit::Modifiers& modifiers) override;
     void scrolled(double dx, double dy, bool precise, Phase phase, bool momentum) override;
@@ -86,7 +87,8 @@ class MainWindowWorld final : public kit::UnderlayInput, private DazirMetalView:
     std::shared_ptr<MainWorldView::Sound> sound_ = std::make_shared<MainWorldView::Sound>();
     std::shared_ptr<MainWorldView::MenuContext> menu_ = std::make_shared<MainWorldView::MenuContext>();
     std::unique_ptr<DazirDrawablePool> drawables_;
-    std::shared_ptr<DazirWorldView::Coordinator> coordinator_ = std::make_shared<DazirWorldView::Coordinator>();
+    std::shared_ptr<DazirWorldView::Coordinator> coordinator_ =
+        std::make_shared<DazirWorldView::Coordinator>();
     std::shared_ptr<DazirMetalView> view_;
     kit::Subscription modelSubscription_;
     kit::Subscription windowSubscription_;

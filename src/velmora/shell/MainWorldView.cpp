@@ -16,7 +16,8 @@ bool MainWorldView::instrumentAudible(bool soundEnabled, const std::function<dou
     return soundEnabled && volume && volume() > 0;
 }
 
-void MainWorldView::offerMenuScene(std::optional<MenuPlanetSceneSnapshot>& held, const MenuPlanetSceneSnapshot& scene)
+void MainWorldView::offerMenuScene(std::optional<MenuPlanetSceneSnapshot>& held,
+                                   const MenuPlanetSceneSnapshot& scene)
 {
     if (!std::isfinite(scene.capturedAt)) {
         return;
@@ -86,7 +87,9 @@ DazirWorldView MainWorldView::body() const
         }
     };
     const std::shared_ptr<MenuContext> context = menu;
-    v.onClimateContext = [context](const tessavin::WorldClimateState& climate) { context->latestMenuClimate = climate; };
+    v.onClimateContext = [context](const tessavin::WorldClimateState& climate) {
+        context->latestMenuClimate = climate;
+    };
     v.renderPhase = m.snapshot.get().phase;
     v.isRestOverlay = isRestOverlay;
     if (!isRestOverlay) {

@@ -62,7 +62,8 @@ struct MainWorldView {
     // The volume is read only when sound is on.
     static bool instrumentAudible(bool soundEnabled, const std::function<double()>& volume);
     // Keeps the newest scene: non-finite capture times are dropped, older ones ignored, equal ones replace.
-    static void offerMenuScene(std::optional<MenuPlanetSceneSnapshot>& held, const MenuPlanetSceneSnapshot& scene);
+    static void offerMenuScene(std::optional<MenuPlanetSceneSnapshot>& held,
+                               const MenuPlanetSceneSnapshot& scene);
 };
 
 } // namespace velmora

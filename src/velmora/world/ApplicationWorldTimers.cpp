@@ -4,7 +4,8 @@
 
 namespace velmora {
 
-WorldTimers::TimerId ApplicationWorldTimers::schedule(double seconds, bool repeats, std::function<void()> fire)
+WorldTimers::TimerId ApplicationWorldTimers::schedule(double seconds, bool repeats,
+                                                      std::function<void()> fire)
 {
     return static_cast<TimerId>(application_.schedule(seconds, repeats, std::move(fire)));
 }

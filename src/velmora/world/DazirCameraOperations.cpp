@@ -41,12 +41,13 @@ void markRetreat(DazirCamera& camera)
     camera.hasInteracted = true;
 }
 
-std::optional<float> readDepth(DazirRenderer& renderer, const std::shared_ptr<kit::Texture>& depth, std::uint32_t px,
-                               std::uint32_t py)
+std::optional<float> readDepth(DazirRenderer& renderer, const std::shared_ptr<kit::Texture>& depth,
+                               std::uint32_t px, std::uint32_t py)
 {
     constexpr std::size_t rowBytes = 256;
     std::shared_ptr<kit::Buffer> buffer = renderer.device()->makeBuffer(rowBytes);
-    std::shared_ptr<kit::CommandBuffer> commands = renderer.queue() ? renderer.queue()->makeCommandBuffer() : nullptr;
+    std::shared_ptr<kit::CommandBuffer> commands =
+        renderer.queue() ? renderer.queue()->makeCommandBuffer() : nullptr;
     if (!buffer || !commands) {
         return std::nullopt;
     }
@@ -178,9 +179,9 @@ void nudgeKeyboard(DazirRenderer& renderer, const DazirCameraInput& input)
     interactionNotice(renderer);
     if (inspecting(renderer)) {
         renderer.catalogOrbit += 0.08f * (input.arrows.x + input.look.x);
-        renderer.catalogElevation = std::clamp(
-            renderer.catalogElevation + 0.06f * input.arrows.y + 0.06f * input.look.y, keyElevationLow,
-            elevationHigh);
+        renderer.catalogElevation =
+            std::clamp(renderer.catalogElevation + 0.06f * input.arrows.y + 0.06f * input.look.y,
+                       keyElevationLow, elevationHigh);
         adjustZoom(renderer, input.zoom * 0.05f);
         return;
     }
@@ -229,13 +230,16 @@ bool focusVisiblePoint(DazirRenderer& renderer, kit::Float2 point)
     }
     const std::uint32_t width = depth->width();
     const std::uint32_t height = depth->height();
-    const std::uint32_t px = std::min(width - 1, static_cast<std::uint32_t>(point.x * static_cast<float>(width)));
-    const std::uint32_t py = std::min(height - 1, static_cast<std::uint32_t>(point.y * static_cast<float>(height)));
+    const std::uint32_t px =
+        std::min(width - 1, static_cast<std::uint32_t>(point.x * static_cast<float>(width)));
+    const std::uint32_t py =
+        std::min(height - 1, static_cast<std::uint32_t>(point.y * static_cast<float>(height)));
     const std::optional<float> d = readDepth(renderer, depth, px, py);
     if (!d) {
         return false;
     }
-    const std::optional<kit::Float3> hit = unprojectPick(*renderer.pickInverseViewProjection, px, py, width, height, *d);
+    const std::optional<kit::Float3> hit =
+        unprojectPick(*renderer.pickInverseViewProjection, px, py, width, height, *d);
     if (!hit) {
         return false;
     }

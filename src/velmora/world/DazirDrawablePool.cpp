@@ -7,7 +7,9 @@
 
 namespace velmora {
 
-DazirDrawablePool::DazirDrawablePool(std::shared_ptr<kit::Device> device) : device_(std::move(device)) {}
+DazirDrawablePool::DazirDrawablePool(std::shared_ptr<kit::Device> device) : device_(std::move(device))
+{
+}
 
 void DazirDrawablePool::resize(DazirMetalView::PixelSize size)
 {
@@ -50,7 +52,8 @@ void DazirDrawablePool::finished(int id)
 
 int DazirDrawablePool::busyCount() const
 {
-    return static_cast<int>(std::count_if(slots_.begin(), slots_.end(), [](const Slot& s) { return s.busy; }));
+    return static_cast<int>(
+        std::count_if(slots_.begin(), slots_.end(), [](const Slot& s) { return s.busy; }));
 }
 
 } // namespace velmora

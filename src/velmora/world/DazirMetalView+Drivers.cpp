@@ -17,7 +17,7 @@ std::uint32_t atLeastOnePixel(double value)
 } // namespace
 
 DazirMetalView::PixelSize DazirMetalView::drawableSize(double width, double height, double backing,
-                                                      bool restOverlay)
+                                                       bool restOverlay)
 {
     const double limit = restOverlay ? restWidthLimit : fullWidthLimit;
     const double backingScale = std::isfinite(backing) && backing > 0 ? backing : 1;
@@ -104,8 +104,8 @@ void DazirMetalView::finishAcquisition(std::uint64_t generation, Window* window,
     if (stale) {
         ++timerStaleDrawableCount_;
     } else {
-        std::optional<Drawable> drawable = services_.drawables ? services_.drawables->next(drawableSize_)
-                                                               : std::nullopt;
+        std::optional<Drawable> drawable =
+            services_.drawables ? services_.drawables->next(drawableSize_) : std::nullopt;
         if (!drawable) {
             ++timerNilDrawableCount_;
         } else {

@@ -35,7 +35,8 @@ std::size_t DazirMetalView::activeRestOverlayCount()
 void DazirMetalView::updateRestOverlayRegistry(DazirMetalView& view)
 {
     auto& views = activeRestOverlays();
-    const bool changed = view.isRestOverlay && view.window_ ? views.insert(&view).second : views.erase(&view) > 0;
+    const bool changed =
+        view.isRestOverlay && view.window_ ? views.insert(&view).second : views.erase(&view) > 0;
     if (changed) {
         restOverlaysDidChange()();
     }
@@ -68,7 +69,8 @@ void DazirMetalView::updateRenderingActivity()
     const bool hidden = powerBudget_.tier == tessavin::RenderPowerBudget::Tier::hidden;
     isRenderingActive_ = !hidden;
     isPaused_ = hidden || powerBudget_.framesPerSecond == 0;
-    if (!isPaused_ && powerBudget_.framesPerSecond != preferredFramesPerSecond && !powerBudget_.drawsOnlyOnChange) {
+    if (!isPaused_ && powerBudget_.framesPerSecond != preferredFramesPerSecond &&
+        !powerBudget_.drawsOnlyOnChange) {
         preferredFramesPerSecond = powerBudget_.framesPerSecond;
     }
     updateTargetRetention();
@@ -104,8 +106,8 @@ void DazirMetalView::updateTargetRetention()
     }
     const double now = services_.timers ? services_.timers->uptime() : 0;
     const auto& overlays = activeRestOverlays();
-    const bool otherOverlayActive =
-        std::any_of(overlays.begin(), overlays.end(), [this](const DazirMetalView* view) { return view != this; });
+    const bool otherOverlayActive = std::any_of(overlays.begin(), overlays.end(),
+                                                [this](const DazirMetalView* view) { return view != this; });
     if (targetRetention_.update(powerBudget_, otherOverlayActive, now)) {
         if (r->sceneTargets().exists()) {
             r->releaseSceneTargets();

@@ -279,7 +279,8 @@ std::string DazirMetalView::accessibilityLabel() const
     if (instrumentEnabled) {
         return L10n::text("海洋乐器。点击海洋后，下两排字母和标点键演奏；方向键移动，捏合缩放。");
     }
-    return L10n::text("海洋星球。双指轻滑绕球心旋转；三指拖移或鼠标拖动在近景环顾；张开放大、合拢缩小。单击选择观察位置，Esc "
+    return L10n::text("海洋星球。双指轻滑绕球心旋转；三指拖移或鼠标拖动在近景环顾；张开放大、合拢缩小。单击选"
+                      "择观察位置，Esc "
                       "退回全景。");
 }
 

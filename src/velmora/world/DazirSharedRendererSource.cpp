@@ -71,8 +71,8 @@ std::optional<DazirRendererSource::Maker> DazirSharedRendererSource::cached()
 
 void DazirSharedRendererSource::load(Completion completion)
 {
-    registry_.load(group_, [group = group_, &registry = registry_, completion = std::move(completion)](DazirSharedRegistry::Set set,
-                                                                       std::exception_ptr error) {
+    registry_.load(group_, [group = group_, &registry = registry_, completion = std::move(completion)](
+                               DazirSharedRegistry::Set set, std::exception_ptr error) {
         if (set) {
             completion(makerFor(std::move(set), group, registry), std::nullopt);
         } else {

@@ -43,35 +43,37 @@ float DazirWorldView::breathingStyleCode(RestBreathingStyle style)
     return 0;
 }
 
-std::shared_ptr<DazirMetalView> DazirWorldView::makeView(DazirMetalView::Services services,
-                                                          DazirRendererSource& source,
-                                                          const std::shared_ptr<Coordinator>& coordinator) const
+std::shared_ptr<DazirMetalView>
+DazirWorldView::makeView(DazirMetalView::Services services, DazirRendererSource& source,
+                         const std::shared_ptr<Coordinator>& coordinator) const
 {
     const bool hasDevice = services.device != nullptr;
     auto view = std::make_shared<DazirMetalView>(std::move(services));
     view->preferredFramesPerSecond = 24;
     coordinator->latest = *this;
     if (!hasDevice) {
-        view->showFailure(failureText(DazirRendererError(DazirRendererError::Kind::noGpuDevice).description()));
+        view->showFailure(
+            failureText(DazirRendererError(DazirRendererError::Kind::noGpuDevice).description()));
     } else if (std::optional<DazirRendererSource::Maker> maker = source.cached()) {
         install(*maker, *view, *coordinator);
     } else {
         std::weak_ptr<DazirMetalView> weakView = view;
-        source.load([weakView, coordinator](DazirRendererSource::Maker maker, std::optional<std::string> error) {
-            auto view = weakView.lock();
-            if (!view || coordinator->dismantled) {
-                return;
-            }
-            if (!maker) {
-                view->showFailure(failureText(error.value_or("")));
-                return;
-            }
-            install(maker, *view, *coordinator);
-            if (coordinator->latest) {
-                const DazirWorldView latest = *coordinator->latest;
-                latest.apply(*view, *coordinator);
-            }
-        });
+        source.load(
+            [weakView, coordinator](DazirRendererSource::Maker maker, std::optional<std::string> error) {
+                auto view = weakView.lock();
+                if (!view || coordinator->dismantled) {
+                    return;
+                }
+                if (!maker) {
+                    view->showFailure(failureText(error.value_or("")));
+                    return;
+                }
+                install(maker, *view, *coordinator);
+                if (coordinator->latest) {
+                    const DazirWorldView latest = *coordinator->latest;
+                    latest.apply(*view, *coordinator);
+                }
+            });
     }
     coordinator->latest = *this;
     apply(*view, *coordinator);
@@ -124,10 +126,11 @@ void DazirWorldView::install(const DazirRendererSource::Maker& maker, DazirMetal
             v.onZoomChanged(zoom);
         }
     });
-    renderer->onCameraBlockedChanged = on([](DazirMetalView& v, bool blocked) { v.showCameraBoundary(blocked); });
+    renderer->onCameraBlockedChanged =
+        on([](DazirMetalView& v, bool blocked) { v.showCameraBoundary(blocked); });
     renderer->onInteractionStarted = on([](DazirMetalView& v) { v.updateRenderingActivity(); });
-    renderer->onEchoAnchorMoved =
-        on([](DazirMetalView& v, std::optional<DazirRenderer::ScreenPoint> point) { v.echoAnchorMoved(point); });
+    renderer->onEchoAnchorMoved = on(
+        [](DazirMetalView& v, std::optional<DazirRenderer::ScreenPoint> point) { v.echoAnchorMoved(point); });
     renderer->onKeepsakePicked =
         on([](DazirMetalView& v, const tessavin::KeepsakeSceneItem& item) { v.keepsakePicked(item); });
 }
@@ -149,7 +152,8 @@ void DazirWorldView::apply(DazirMetalView& view, Coordinator& coordinator) const
         r->exhaleSeconds = exhaleSeconds;
         r->reducedMotion = reducedMotion;
         r->setCatalogSettings(catalog);
-        if (coordinator.feedRenderer.lock() != coordinator.renderer || coordinator.feed.lock() != ecosystemFeed) {
+        if (coordinator.feedRenderer.lock() != coordinator.renderer ||
+            coordinator.feed.lock() != ecosystemFeed) {
             coordinator.feedRenderer = coordinator.renderer;
             coordinator.feed = ecosystemFeed;
             if (auto feed = std::dynamic_pointer_cast<DazirWorldStateFeed>(ecosystemFeed)) {

@@ -81,7 +81,8 @@ struct DazirWorldView {
                                              const std::shared_ptr<Coordinator>& coordinator) const;
     void update(DazirMetalView& view, Coordinator& coordinator) const;
     static void dismantle(DazirMetalView& view, Coordinator& coordinator);
-    static void install(const DazirRendererSource::Maker& maker, DazirMetalView& view, Coordinator& coordinator);
+    static void install(const DazirRendererSource::Maker& maker, DazirMetalView& view,
+                        Coordinator& coordinator);
     void apply(DazirMetalView& view, Coordinator& coordinator) const;
 };
 

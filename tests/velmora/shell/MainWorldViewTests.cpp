@@ -128,8 +128,12 @@ TEST(MainWorldView, SoundContextGoesToTheInstrumentThenTheAmbientSound)
     auto model = fixture.launch();
     MainWorldView host = MainWorldView::mainWindow(*model, 0, true, true);
     std::vector<std::string> calls;
-    host.sound->setInstrumentContext = [&](double zoom) { calls.push_back("instrument " + std::to_string(zoom)); };
-    host.sound->setWeather = [&](float rain, float, float) { calls.push_back("weather " + std::to_string(rain)); };
+    host.sound->setInstrumentContext = [&](double zoom) {
+        calls.push_back("instrument " + std::to_string(zoom));
+    };
+    host.sound->setWeather = [&](float rain, float, float) {
+        calls.push_back("weather " + std::to_string(rain));
+    };
     host.body().onSoundContext(0.5f, 0.25f, 0);
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[0].rfind("instrument", 0), 0u);

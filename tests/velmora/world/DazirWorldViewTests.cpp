@@ -43,7 +43,8 @@ struct LateSource : velmora::DazirRendererSource {
 
 struct HostRig : testing_support::OceanViewRig {
     LateSource source;
-    std::shared_ptr<DazirWorldView::Coordinator> coordinator = std::make_shared<DazirWorldView::Coordinator>();
+    std::shared_ptr<DazirWorldView::Coordinator> coordinator =
+        std::make_shared<DazirWorldView::Coordinator>();
     double zoom = 0;
     HostRig() { source.rig = &rendererRig; }
     DazirWorldView description()

@@ -52,7 +52,8 @@ struct OceanViewRig {
     FakeViewWindow window;
     std::shared_ptr<kit::FixedPowerStatus> power = std::make_shared<kit::FixedPowerStatus>();
     kit::HeadlessSystemEvents events;
-    velmora::RenderPowerMonitor monitor{velmora::RenderPowerMonitor::Services{power, &events, nullptr, &timers}};
+    velmora::RenderPowerMonitor monitor{
+        velmora::RenderPowerMonitor::Services{power, &events, nullptr, &timers}};
     RendererRig rendererRig;
     std::shared_ptr<velmora::DazirRenderer> renderer;
     int frames = 0;

@@ -25,7 +25,8 @@ struct MonitorRig {
 
     void start()
     {
-        monitor = std::make_unique<RenderPowerMonitor>(RenderPowerMonitor::Services{power, &events, &defaults, &timers});
+        monitor = std::make_unique<RenderPowerMonitor>(
+            RenderPowerMonitor::Services{power, &events, &defaults, &timers});
         subscription = monitor->didChange.subscribe([this] { ++changes; });
     }
 };
@@ -102,7 +103,8 @@ TEST(RenderPowerMonitor, BadIdleReadingsAndMissingServicesGiveTheDefaults)
     MonitorRig rig;
     rig.start();
     rig.defaults.setBool(RenderPowerMonitor::idleHintKey, true);
-    for (double bad : {-1.0, std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()}) {
+    for (double bad :
+         {-1.0, std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()}) {
         rig.power->setIdleSeconds(bad);
         EXPECT_FALSE(rig.monitor->idleSeconds()) << bad;
     }

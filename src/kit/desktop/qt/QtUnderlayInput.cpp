@@ -103,7 +103,8 @@ class Filter final : public QObject {
         switch (event->type()) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
-            return press(*static_cast<QMouseEvent*>(event), event->type() == QEvent::MouseButtonDblClick ? 2 : 1);
+            return press(*static_cast<QMouseEvent*>(event),
+                         event->type() == QEvent::MouseButtonDblClick ? 2 : 1);
         case QEvent::MouseMove:
             return move(*static_cast<QMouseEvent*>(event));
         case QEvent::MouseButtonRelease:
@@ -150,7 +151,8 @@ class Filter final : public QObject {
         }
         owner_ = secondary;
         widget_->setFocus(Qt::MouseFocusReason);
-        underlay_.pressed(secondary, e.position().x(), e.position().y(), clickCount, modifiersOf(e.modifiers()));
+        underlay_.pressed(secondary, e.position().x(), e.position().y(), clickCount,
+                          modifiersOf(e.modifiers()));
         return true;
     }
     bool move(QMouseEvent& e)
@@ -198,7 +200,8 @@ class Filter final : public QObject {
         if (e.gestureType() != Qt::ZoomNativeGesture || hitsInterface(e.position())) {
             return false;
         }
-        underlay_.magnified(e.value(), pinching_ ? UnderlayInput::Phase::changed : UnderlayInput::Phase::began);
+        underlay_.magnified(e.value(),
+                            pinching_ ? UnderlayInput::Phase::changed : UnderlayInput::Phase::began);
         pinching_ = true;
         return true;
     }

@@ -53,7 +53,8 @@ struct UnderlayFrames {
 
 class UpdateFilter final : public QObject {
   public:
-    UpdateFilter(QWindow* window, std::function<void()> onUpdate) : window_(window), onUpdate_(std::move(onUpdate))
+    UpdateFilter(QWindow* window, std::function<void()> onUpdate)
+        : window_(window), onUpdate_(std::move(onUpdate))
     {
         window->installEventFilter(this);
     }
@@ -86,7 +87,8 @@ class UpdateFilter final : public QObject {
 
 } // namespace
 
-std::function<void(const Texture&)> makeQtUnderlayPresenter(Window& window, std::shared_ptr<GpuContext> context)
+std::function<void(const Texture&)> makeQtUnderlayPresenter(Window& window,
+                                                            std::shared_ptr<GpuContext> context)
 {
     QWidget* widget = qt::widgetShowing(window);
     if (widget == nullptr || !context) {

@@ -14,7 +14,7 @@ class Window;
 // interface stays on top and a repaint of the interface never redraws the world. Empty when the Qt
 // backend does not show the window.
 std::function<void(const Texture& frame)> makeQtUnderlayPresenter(Window& window,
-                                                                   std::shared_ptr<GpuContext> context);
+                                                                  std::shared_ptr<GpuContext> context);
 
 // The window's device pixels per point, 1 when the Qt backend does not show it.
 double qtBackingScale(const Window& window);
