@@ -60,19 +60,19 @@ TEST(DazirMetalViewInput, DoubleClickRetreatsAndReportsZeroWithoutPicking)
 
 TEST(DazirMetalViewInput, ShiftDragLooksAndPlainDragTurnsThePlanet)
 {
-    InputRig plain;
-    const auto before = plain.renderer->camera;
-    plain.view->mouseDown({{10, 10}, 1, {}});
-    plain.view->mouseDragged({{60, 10}, 1, {}});
-    EXPECT_NE(plain.renderer->camera.surfaceNormal, before.surfaceNormal) << "drag moves over the globe";
-
-    InputRig shifted;
+    // Between the tilt and exploring, a drag also moves over the globe while a look only turns.
+    const auto dragAt = [](DazirMetalView::Modifiers modifiers) {
+        InputRig rig;
+        rig.renderer->camera.zoom = rig.renderer->camera.targetZoom = 0.6f;
+        const kit::Float3 before = rig.renderer->camera.surfaceNormal;
+        rig.view->mouseDown({{10, 10}, 1, modifiers});
+        rig.view->mouseDragged({{60, 10}, 1, modifiers});
+        return rig.renderer->camera.surfaceNormal != before;
+    };
+    EXPECT_TRUE(dragAt({}));
     DazirMetalView::Modifiers shift;
     shift.shift = true;
-    const auto start = shifted.renderer->camera;
-    shifted.view->mouseDown({{10, 10}, 1, shift});
-    shifted.view->mouseDragged({{60, 10}, 1, shift});
-    EXPECT_EQ(shifted.renderer->camera.surfaceNormal, start.surfaceNormal) << "look turns in place";
+    EXPECT_FALSE(dragAt(shift));
 }
 
 TEST(DazirMetalViewInput, MomentumIsIgnoredAndAPinchBlocksScrolling)
@@ -117,13 +117,12 @@ TEST(DazirMetalViewInput, InstrumentKeysPlayOnlyWhenAudibleAndSwallowTheirRepeat
 TEST(DazirMetalViewInput, AFirstPressNudgesThenHeldKeysDriveTheCameraAndShiftMovesArrowsToLook)
 {
     InputRig rig;
-    const auto start = rig.renderer->camera.surfaceNormal;
     rig.view->keyDown({124, false, {}}); // right arrow
-    EXPECT_NE(rig.renderer->camera.surfaceNormal, start) << "one nudge";
+    EXPECT_NE(rig.renderer->camera.pendingTravel, kit::Float2{}) << "one nudge";
     EXPECT_EQ(rig.renderer->camera.input.arrows.x, 1);
-    const auto afterNudge = rig.renderer->camera.surfaceNormal;
+    const kit::Float2 afterNudge = rig.renderer->camera.pendingTravel;
     rig.view->keyDown({124, true, {}});
-    EXPECT_EQ(rig.renderer->camera.surfaceNormal, afterNudge) << "a repeat does not nudge again";
+    EXPECT_EQ(rig.renderer->camera.pendingTravel, afterNudge) << "a repeat does not nudge again";
 
     DazirMetalView::Modifiers shift;
     shift.shift = true;

@@ -138,8 +138,9 @@ TEST(DazirMetalViewPower, TimerTicksDrawOneFrameAtATimeAndDropWhatAResizeMadeSta
     EXPECT_GE(rig.frames, 3) << "the frame timer drives acquisitions";
 
     view->moveToWindow(nullptr);
-    EXPECT_FALSE(view->hasFrameTimer());
-    EXPECT_EQ(rig.timers.count(), 0u) << "a view out of a window holds no timer";
+    EXPECT_FALSE(view->hasFrameTimer()) << "a view out of a window holds no frame timer";
+    EXPECT_TRUE(view->hasReleaseTimer()) << "only the timer that will free its targets";
+    EXPECT_EQ(rig.timers.count(), 1u);
 }
 
 TEST(DazirMetalViewPower, DriverChoiceRatesAndDrawableSizes)
