@@ -275,9 +275,23 @@ struct Ocean {
             [&window] { return kit::qtBackingScale(window); },
             [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; },
             [desktopSettings] { return kit::reduceMotionFrom(*desktopSettings); },
-            kit::makeQtUnderlayPresenter(window, context), updates.request, nullptr});
+            kit::makeQtUnderlayPresenter(window, context), updates.request, nullptr,
+            [this] {
+                if (context) {
+                    context->makeCurrent();
+                }
+            }});
         input = kit::installQtUnderlayInput(window, *world);
     }
+    // The monitor outlives this only as the inert default: its timers and events end here.
+    ~Ocean()
+    {
+        input.reset();
+        world.reset();
+        velmora::RenderPowerMonitor::installShared(nullptr);
+    }
+    Ocean(const Ocean&) = delete;
+    Ocean& operator=(const Ocean&) = delete;
 };
 
 } // namespace

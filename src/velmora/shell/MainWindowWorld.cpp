@@ -98,6 +98,9 @@ void MainWindowWorld::refresh()
 
 void MainWindowWorld::drawFrame(DazirRenderer& renderer, const DazirMetalView::Drawable& drawable)
 {
+    if (services_.beforeFrame) {
+        services_.beforeFrame();
+    }
     DazirFrameEntry::draw(renderer, drawable, services_.timers.uptime());
     if (drawable.texture && services_.present) {
         services_.present(*drawable.texture);

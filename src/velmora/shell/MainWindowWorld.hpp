@@ -44,6 +44,8 @@ class MainWindowWorld final : public kit::UnderlayInput, private DazirMetalView:
         // Asks the platform for one paced update (the "display-link" driver).
         std::function<void()> requestUpdate;
         RenderPowerMonitor* monitor = nullptr;
+        // Makes the view's GPU context current before a frame (other views of the process may use theirs).
+        std::function<void()> beforeFrame;
     };
 
     explicit MainWindowWorld(Services services);
