@@ -214,18 +214,15 @@ void DazirWorldView::apply(DazirMetalView& view, Coordinator& coordinator) const
         view.onZoomChanged = [target, binding](float z) { target->reportZoom(z, binding); };
     }
 
-    if (cameraResetToken != coordinator.resetToken) {
+    // Tokens wait for the renderer: one that changed while the shared set loaded acts on its arrival.
+    if (r && cameraResetToken != coordinator.resetToken) {
         coordinator.resetToken = cameraResetToken;
         view.dismissEchoCaption();
-        if (r) {
-            DazirCameraOperations::resetCamera(*r);
-        }
+        DazirCameraOperations::resetCamera(*r);
     }
-    if (cameraOverviewToken != coordinator.overviewToken) {
+    if (r && cameraOverviewToken != coordinator.overviewToken) {
         coordinator.overviewToken = cameraOverviewToken;
-        if (r) {
-            DazirCameraOperations::retreatToOverview(*r);
-        }
+        DazirCameraOperations::retreatToOverview(*r);
     }
 
     view.renderPhase = renderPhase;
