@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace velmora {
@@ -50,6 +51,16 @@ void DazirMetalView::endManipulation(DazirRenderer& renderer)
     reportEndZoom(renderer);
 }
 
+std::optional<kit::Float2> DazirMetalView::takePointerDelta(Point p)
+{
+    const std::optional<Point> last = std::exchange(pointerLast_, p);
+    if (!last) {
+        return std::nullopt;
+    }
+    // A downward move is a positive y delta, as the camera counts.
+    return kit::Float2{static_cast<float>(p.x - last->x), static_cast<float>(last->y - p.y)};
+}
+
 // Left button: a press that does not move at all is a click, anything else a drag.
 
 void DazirMetalView::mouseDown(const PointerEvent& event)
@@ -76,19 +87,16 @@ void DazirMetalView::mouseDown(const PointerEvent& event)
 
 void DazirMetalView::mouseDragged(const PointerEvent& event)
 {
-    if (!pointerLast_) {
-        pointerLast_ = event.location;
+    const std::optional<kit::Float2> d = takePointerDelta(event.location);
+    if (!d) {
         return;
     }
-    const auto dx = static_cast<float>(event.location.x - pointerLast_->x);
-    const auto dy = static_cast<float>(pointerLast_->y - event.location.y);
-    pointerLast_ = event.location;
-    pointerTravel_ += std::hypot(dx, dy);
+    pointerTravel_ += std::hypot(d->x, d->y);
     if (auto r = renderer()) {
         if (event.modifiers.shift) {
-            DazirCameraOperations::look(*r, dx, dy);
+            DazirCameraOperations::look(*r, d->x, d->y);
         } else {
-            DazirCameraOperations::drag(*r, dx, dy);
+            DazirCameraOperations::drag(*r, d->x, d->y);
         }
     }
 }
@@ -133,15 +141,11 @@ void DazirMetalView::rightMouseDown(const PointerEvent& event)
 
 void DazirMetalView::rightMouseDragged(const PointerEvent& event)
 {
-    if (!pointerLast_) {
-        pointerLast_ = event.location;
-        return;
-    }
-    const auto dx = static_cast<float>(event.location.x - pointerLast_->x);
-    const auto dy = static_cast<float>(pointerLast_->y - event.location.y);
-    pointerLast_ = event.location;
-    if (auto r = renderer()) {
-        DazirCameraOperations::look(*r, dx, dy);
+    const std::optional<kit::Float2> d = takePointerDelta(event.location);
+    if (d) {
+        if (auto r = renderer()) {
+            DazirCameraOperations::look(*r, d->x, d->y);
+        }
     }
 }
 

@@ -267,6 +267,8 @@ class DazirMetalView : public DazirRenderSurface {
 
   private:
     using Weak = std::weak_ptr<DazirMetalView*>;
+    // The move from the last pointer position (none for the first event of a gesture); remembers `p`.
+    std::optional<kit::Float2> takePointerDelta(Point p);
     void beginManipulation(DazirRenderer& renderer);
     void endManipulation(DazirRenderer& renderer);
     void reportEndZoom(DazirRenderer& renderer);

@@ -2,6 +2,7 @@
 
 #include "kit/desktop/KeyCodes.hpp"
 #include "kit/desktop/Window.hpp"
+#include "kit/desktop/qt/QtModifiers.hpp"
 #include "kit/desktop/qt/QtWindowWidget.hpp"
 #include "kit/ui/ViewHost.hpp"
 #include "kit/ui/ViewInfo.hpp"
@@ -17,16 +18,6 @@
 
 namespace kit {
 namespace {
-
-Modifiers modifiersOf(Qt::KeyboardModifiers held)
-{
-    Modifiers m;
-    m.command = held.testFlag(Qt::ControlModifier);
-    m.option = held.testFlag(Qt::AltModifier);
-    m.control = held.testFlag(Qt::MetaModifier);
-    m.shift = held.testFlag(Qt::ShiftModifier);
-    return m;
-}
 
 UnderlayInput::Phase phaseOf(Qt::ScrollPhase phase)
 {
@@ -76,7 +67,7 @@ KeyEvent keyOf(const QKeyEvent& e)
     KeyEvent k;
     k.key = Key::other;
     k.text = e.text().toStdString();
-    k.modifiers = modifiersOf(e.modifiers());
+    k.modifiers = mapModifiers(e.modifiers());
     k.keyCode = macKeyCodeForX11(e.nativeScanCode());
     k.isRepeat = e.isAutoRepeat();
     return k;
@@ -152,7 +143,7 @@ class Filter final : public QObject {
         owner_ = secondary;
         widget_->setFocus(Qt::MouseFocusReason);
         underlay_.pressed(secondary, e.position().x(), e.position().y(), clickCount,
-                          modifiersOf(e.modifiers()));
+                          mapModifiers(e.modifiers()));
         return true;
     }
     bool move(QMouseEvent& e)
@@ -160,7 +151,7 @@ class Filter final : public QObject {
         if (!owner_) {
             return false;
         }
-        underlay_.dragged(*owner_, e.position().x(), e.position().y(), modifiersOf(e.modifiers()));
+        underlay_.dragged(*owner_, e.position().x(), e.position().y(), mapModifiers(e.modifiers()));
         return true;
     }
     bool release(QMouseEvent& e)
@@ -170,7 +161,7 @@ class Filter final : public QObject {
         }
         const bool secondary = *owner_;
         owner_.reset();
-        underlay_.released(secondary, e.position().x(), e.position().y(), modifiersOf(e.modifiers()));
+        underlay_.released(secondary, e.position().x(), e.position().y(), mapModifiers(e.modifiers()));
         return true;
     }
     bool wheel(QWheelEvent& e)
@@ -208,7 +199,7 @@ class Filter final : public QObject {
     bool key(QKeyEvent& e, bool down)
     {
         if (isModifierKey(e.key())) {
-            underlay_.modifiersChanged(modifiersOf(heldAfter(e, down)));
+            underlay_.modifiersChanged(mapModifiers(heldAfter(e, down)));
             return false;
         }
         if (window_.host().acceptsTextInput()) {
