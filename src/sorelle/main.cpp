@@ -39,6 +39,7 @@
 #include "velmora/world/DazirSharedRendererSource.hpp"
 #include "velmora/world/RenderPowerMonitor.hpp"
 #include "kit/gpu/Device.hpp"
+#include "kit/gpu/GpuContext.hpp"
 #include "kit/gpu/GpuShareGroup.hpp"
 
 #include <QApplication>
