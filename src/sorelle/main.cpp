@@ -284,15 +284,15 @@ struct Ocean {
             }});
         input = kit::installQtUnderlayInput(window, *world);
     }
-    // The monitor outlives this only as the inert default: its timers and events end here.
-    ~Ocean()
+    // Before the application goes: no input, no frames, and the power monitor (whose timers are the
+    // application's) back to the inert default.
+    void stop()
     {
         input.reset();
-        world.reset();
+        world->view().invalidateDisplayLink();
+        world->view().removeObserversAndTimers();
         velmora::RenderPowerMonitor::installShared(nullptr);
     }
-    Ocean(const Ocean&) = delete;
-    Ocean& operator=(const Ocean&) = delete;
 };
 
 } // namespace
@@ -416,7 +416,9 @@ int main(int argc, char** argv)
         scene->bringToFront();
         raise(scene->window());
     };
-    const auto ocean = std::make_unique<Ocean>(application, scene->window(), model, *events, desktopSettings);
+    // Like the model, the ocean is never released: its GPU objects and the shared set's die with the
+    // process, never under a context that is already gone.
+    auto* ocean = new Ocean(application, scene->window(), model, *events, desktopSettings);
     std::unique_ptr<WindowVisibilityFollower> visibility;
     if (QWidget* widget = widgetOf(scene->window())) {
         visibility = std::make_unique<WindowVisibilityFollower>(widget, model);
@@ -447,5 +449,6 @@ int main(int argc, char** argv)
                      });
     const int code = application.run();
     headband->releaseBridge(); // a hung bridge is stopped on its schedule, never left holding the headband
+    ocean->stop();
     return code;
 }
