@@ -8,7 +8,10 @@
 #include "kit/desktop/qt/QtDesktop.hpp"
 #include "kit/desktop/qt/QtMainMenu.hpp"
 #include "kit/desktop/qt/QtPortalSettings.hpp"
+#include "kit/desktop/qt/DBusPowerStatus.hpp"
 #include "kit/desktop/qt/QtSystemEvents.hpp"
+#include "kit/desktop/qt/QtUnderlayInput.hpp"
+#include "kit/desktop/qt/QtUnderlayPresenter.hpp"
 #include "kit/desktop/xcb/XcbWorkspace.hpp"
 #include "kit/foundation/Log.hpp"
 #include "kit/foundation/MainQueue.hpp"
@@ -29,7 +32,15 @@
 #include "velmora/shell/NativeMenuLocalization.hpp"
 #include "velmora/shell/QuitController.hpp"
 #include "velmora/shell/StandardMenus.hpp"
+#include "velmora/shell/MainWindowWorld.hpp"
+#include "velmora/world/ApplicationWorldTimers.hpp"
 #include "velmora/world/DazirFrameTelemetry.hpp"
+#include "velmora/world/DazirSharedRegistry.hpp"
+#include "velmora/world/DazirSharedRendererSource.hpp"
+#include "velmora/world/RenderPowerMonitor.hpp"
+#include "kit/gpu/Device.hpp"
+#include "kit/gpu/GpuContext.hpp"
+#include "kit/gpu/GpuShareGroup.hpp"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -213,6 +224,77 @@ void handRealSubsystems(kit::Application& application, velmora::AppModel::Enviro
     environment.desktopSettings = desktopSettings;
 }
 
+/// Without a GPU the ocean view only shows why.
+struct NoRenderers final : velmora::DazirRendererSource {
+    std::optional<Maker> cached() override { return std::nullopt; }
+    void load(Completion completion) override { completion(nullptr, std::string()); }
+};
+
+/// The ocean beneath the main window's interface: the process's power monitor, the GPU share group whose
+/// shared set every ocean view borrows, and the main window's ocean view with its input and presenter.
+struct Ocean {
+    velmora::ApplicationWorldTimers timers;
+    std::shared_ptr<kit::GpuShareGroup> group;
+    std::shared_ptr<kit::GpuContext> context;
+    std::unique_ptr<velmora::DazirRendererSource> renderers = std::make_unique<NoRenderers>();
+    std::unique_ptr<velmora::MainWindowWorld> world;
+    std::shared_ptr<void> input;
+    kit::QtUpdateRequests updates;
+
+    Ocean(kit::Application& application, kit::Window& window, velmora::AppModel& model,
+          kit::SystemEventSource& events, const std::shared_ptr<kit::DesktopSettings>& desktopSettings)
+        : timers(application)
+    {
+        velmora::RenderPowerMonitor::installShared(
+            std::make_shared<velmora::RenderPowerMonitor>(velmora::RenderPowerMonitor::Services{
+                kit::makeDBusPowerStatus(), &events, &model.defaults(), &timers}));
+        velmora::DazirSharedRegistry::setApplicationHooks(
+            [&application](double delay, std::function<void()> job) {
+                application.schedule(delay, false, job);
+            },
+            [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; });
+        std::shared_ptr<kit::Device> device;
+        try {
+            group = kit::GpuShareGroup::headless();
+            context = group->makeContext();
+            device = kit::Device::makeOpenGL(context);
+        } catch (const std::exception& error) {
+            log().error(std::string("no GPU for the ocean: ") + error.what());
+        }
+        if (group) {
+            renderers = std::make_unique<velmora::DazirSharedRendererSource>(
+                group, velmora::DazirSharedRegistry::shared());
+        }
+        updates = kit::installQtUpdateRequests(window, [this] {
+            if (world) {
+                world->displayLinkUpdate();
+            }
+        });
+        world = std::make_unique<velmora::MainWindowWorld>(velmora::MainWindowWorld::Services{
+            application, window, model, device, *renderers, timers,
+            [](std::function<void()> job) { kit::MainQueue::shared().post(std::move(job)); },
+            [&window] { return kit::qtBackingScale(window); },
+            [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; },
+            [desktopSettings] { return kit::reduceMotionFrom(*desktopSettings); },
+            kit::makeQtUnderlayPresenter(window, context), updates.request, nullptr,
+            [this] {
+                if (context) {
+                    context->makeCurrent();
+                }
+            }});
+        input = kit::installQtUnderlayInput(window, *world);
+    }
+    // Before the application goes: no input, no frames, and the power monitor (whose timers are the
+    // application's) back to the inert default.
+    void stop()
+    {
+        input.reset();
+        world->view().invalidateDisplayLink();
+        world->view().removeObserversAndTimers();
+        velmora::RenderPowerMonitor::installShared(nullptr);
+    }
+};
+
 } // namespace
 
 // The program the user starts: the application model first, then the Qt desktop and the main window.
@@ -334,6 +416,9 @@ int main(int argc, char** argv)
         scene->bringToFront();
         raise(scene->window());
     };
+    // Like the model, the ocean is never released: its GPU objects and the shared set's die with the
+    // process, never under a context that is already gone.
+    auto* ocean = new Ocean(application, scene->window(), model, *events, desktopSettings);
     std::unique_ptr<WindowVisibilityFollower> visibility;
     if (QWidget* widget = widgetOf(scene->window())) {
         visibility = std::make_unique<WindowVisibilityFollower>(widget, model);
@@ -364,5 +449,6 @@ int main(int argc, char** argv)
                      });
     const int code = application.run();
     headband->releaseBridge(); // a hung bridge is stopped on its schedule, never left holding the headband
+    ocean->stop();
     return code;
 }

@@ -1,4 +1,5 @@
 #include "kit/desktop/qt/QtDesktop.hpp"
+#include "kit/desktop/qt/QtModifiers.hpp"
 
 #include "kit/desktop/KeyCodes.hpp"
 #include "kit/desktop/qt/QtAccessibleView.hpp"
@@ -72,17 +73,6 @@ Key mapKey(int key)
     default:
         return Key::character;
     }
-}
-
-// Command is Ctrl here, Option is Alt, Control is the Meta (Super) key.
-Modifiers mapModifiers(Qt::KeyboardModifiers m)
-{
-    Modifiers out;
-    out.command = m.testFlag(Qt::ControlModifier);
-    out.option = m.testFlag(Qt::AltModifier);
-    out.control = m.testFlag(Qt::MetaModifier);
-    out.shift = m.testFlag(Qt::ShiftModifier);
-    return out;
 }
 
 // The system clipboard, for the text fields of every window.

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+namespace kit {
+
+class GpuContext;
+class Texture;
+class Window;
+
+// Shows finished frames beneath the interface of a Qt-shown window: each frame is read back on `context`
+// (which made it; the main thread's) and painted by the window's widget under its interface, so the
+// interface stays on top and a repaint of the interface never redraws the world. Empty when the Qt
+// backend does not show the window.
+std::function<void(const Texture& frame)> makeQtUnderlayPresenter(Window& window,
+                                                                  std::shared_ptr<GpuContext> context);
+
+// The window's device pixels per point, 1 when the Qt backend does not show it.
+double qtBackingScale(const Window& window);
+
+// Paced updates: `request` asks the platform for one update of the window, which then calls `onUpdate`
+// in step with the screen. Ends when the handle is dropped.
+struct QtUpdateRequests {
+    std::function<void()> request;
+    std::shared_ptr<void> handle;
+};
+QtUpdateRequests installQtUpdateRequests(Window& window, std::function<void()> onUpdate);
+
+} // namespace kit

@@ -1,0 +1,231 @@
+#include "velmora/shell/MainWindowWorld.hpp"
+
+#include "kit/desktop/Application.hpp"
+#include "kit/desktop/Window.hpp"
+#include "velmora/app/AppModel.hpp"
+#include "velmora/world/DazirFrameEntry.hpp"
+
+namespace velmora {
+namespace {
+
+DazirMetalView::Phase toViewPhase(kit::UnderlayInput::Phase phase)
+{
+    switch (phase) {
+    case kit::UnderlayInput::Phase::began:
+        return DazirMetalView::Phase::began;
+    case kit::UnderlayInput::Phase::changed:
+        return DazirMetalView::Phase::changed;
+    case kit::UnderlayInput::Phase::ended:
+        return DazirMetalView::Phase::ended;
+    case kit::UnderlayInput::Phase::cancelled:
+        return DazirMetalView::Phase::cancelled;
+    case kit::UnderlayInput::Phase::none:
+        break;
+    }
+    return DazirMetalView::Phase::none;
+}
+
+} // namespace
+
+DazirMetalView::Modifiers toViewModifiers(const kit::Modifiers& modifiers)
+{
+    DazirMetalView::Modifiers m;
+    m.shift = modifiers.shift;
+    m.command = modifiers.command;
+    m.option = modifiers.option;
+    m.control = modifiers.control;
+    return m;
+}
+
+MainWindowWorld::MainWindowWorld(Services services) : services_(std::move(services))
+{
+    DazirMetalView::Services viewServices;
+    viewServices.device = services_.device;
+    viewServices.timers = &services_.timers;
+    viewServices.post = services_.post;
+    if (services_.device) {
+        drawables_ = std::make_unique<DazirDrawablePool>(services_.device);
+        viewServices.drawables = drawables_.get();
+    }
+    viewServices.drawFrame = [this](DazirRenderer& renderer, const DazirMetalView::Drawable& drawable) {
+        drawFrame(renderer, drawable);
+    };
+    viewServices.monitor = services_.monitor;
+
+    MainWorldView host = MainWorldView::mainWindow(services_.model, overviewToken, true, true);
+    host.sound = sound_;
+    host.menu = menu_;
+    host.systemReduceMotion = services_.systemReduceMotion && services_.systemReduceMotion();
+    view_ = host.body().makeView(std::move(viewServices), services_.renderers, coordinator_);
+    const kit::Size size = services_.window.contentSize();
+    view_->setBounds(size.width, size.height);
+    view_->moveToWindow(this);
+
+    // The model announces before it changes; the view reads the new values on the next turn.
+    modelSubscription_ = services_.model.willChange.subscribe([this] {
+        if (refreshing_) {
+            return;
+        }
+        refreshing_ = true;
+        services_.post([this] {
+            refreshing_ = false;
+            refresh();
+        });
+    });
+    windowSubscription_ = services_.application.windowsChanged.subscribe([this] {
+        const kit::Size content = services_.window.contentSize();
+        view_->setBounds(content.width, content.height);
+        view_->windowStateChanged();
+    });
+}
+
+MainWindowWorld::~MainWindowWorld()
+{
+    modelSubscription_.reset();
+    windowSubscription_.reset();
+    DazirWorldView::dismantle(*view_, *coordinator_);
+    view_->moveToWindow(nullptr);
+}
+
+void MainWindowWorld::refresh()
+{
+    MainWorldView host = MainWorldView::mainWindow(services_.model, overviewToken, true, true);
+    host.sound = sound_;
+    host.menu = menu_;
+    host.systemReduceMotion = services_.systemReduceMotion && services_.systemReduceMotion();
+    host.body().update(*view_, *coordinator_);
+}
+
+void MainWindowWorld::drawFrame(DazirRenderer& renderer, const DazirMetalView::Drawable& drawable)
+{
+    if (services_.beforeFrame) {
+        services_.beforeFrame();
+    }
+    DazirFrameEntry::draw(renderer, drawable, services_.timers.uptime());
+    if (drawable.texture && services_.present) {
+        services_.present(*drawable.texture);
+    }
+    if (drawables_) {
+        drawables_->finished(drawable.id);
+    }
+}
+
+bool MainWindowWorld::isVisible() const
+{
+    const kit::Window& w = services_.window;
+    const bool active = !services_.applicationActive || services_.applicationActive();
+    return active && w.isVisible() && !w.isMinimized() && !w.isOccluded();
+}
+
+bool MainWindowWorld::isKey() const
+{
+    return services_.window.isKey();
+}
+
+double MainWindowWorld::backingScale() const
+{
+    return services_.backingScale ? services_.backingScale() : 1;
+}
+
+bool MainWindowWorld::hasSheet() const
+{
+    for (const kit::Window* child : services_.application.registry().children(services_.window.number())) {
+        if (child->kind() == kit::WindowKind::sheet && child->isVisible()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool MainWindowWorld::childWindowVisible() const
+{
+    for (const kit::Window* child : services_.application.registry().children(services_.window.number())) {
+        if (child->kind() != kit::WindowKind::sheet && child->isVisible()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void MainWindowWorld::requestUpdate()
+{
+    if (services_.requestUpdate) {
+        services_.requestUpdate();
+    }
+}
+
+// Input: window points (y down) become the view's points (y up).
+
+DazirMetalView::PointerEvent MainWindowWorld::pointer(double x, double y, int clickCount,
+                                                      const kit::Modifiers& m) const
+{
+    return {{x, view_->boundsHeight() - y}, clickCount, toViewModifiers(m)};
+}
+
+void MainWindowWorld::pressed(bool secondary, double x, double y, int clickCount,
+                              const kit::Modifiers& modifiers)
+{
+    if (secondary) {
+        view_->rightMouseDown(pointer(x, y, clickCount, modifiers));
+    } else {
+        view_->mouseDown(pointer(x, y, clickCount, modifiers));
+    }
+}
+
+void MainWindowWorld::dragged(bool secondary, double x, double y, const kit::Modifiers& modifiers)
+{
+    if (secondary) {
+        view_->rightMouseDragged(pointer(x, y, 1, modifiers));
+    } else {
+        view_->mouseDragged(pointer(x, y, 1, modifiers));
+    }
+}
+
+void MainWindowWorld::released(bool secondary, double x, double y, const kit::Modifiers& modifiers)
+{
+    if (secondary) {
+        view_->rightMouseUp(pointer(x, y, 1, modifiers));
+    } else {
+        view_->mouseUp(pointer(x, y, 1, modifiers));
+    }
+}
+
+void MainWindowWorld::scrolled(double dx, double dy, bool precise, Phase phase, bool momentum)
+{
+    view_->scrollWheel({dx, dy, precise, toViewPhase(phase), momentum});
+}
+
+void MainWindowWorld::magnified(double amount, Phase phase)
+{
+    view_->magnify({amount, toViewPhase(phase)});
+}
+
+bool MainWindowWorld::keyDown(const kit::KeyEvent& event)
+{
+    if (!event.keyCode) {
+        return false;
+    }
+    const DazirMetalView::KeyEvent key{*event.keyCode, event.isRepeat, toViewModifiers(event.modifiers)};
+    return view_->overviewShortcut(key) || view_->keyDown(key);
+}
+
+bool MainWindowWorld::keyUp(const kit::KeyEvent& event)
+{
+    if (!event.keyCode) {
+        return false;
+    }
+    return view_->keyUp({*event.keyCode, false, toViewModifiers(event.modifiers)});
+}
+
+void MainWindowWorld::modifiersChanged(const kit::Modifiers& modifiers)
+{
+    view_->flagsChanged(toViewModifiers(modifiers));
+}
+
+void MainWindowWorld::focusLost()
+{
+    view_->resignFirstResponder();
+    view_->windowResignedKey();
+}
+
+} // namespace velmora

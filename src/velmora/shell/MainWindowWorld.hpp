@@ -1,0 +1,102 @@
+#pragma once
+
+#include "kit/desktop/UnderlayInput.hpp"
+#include "kit/foundation/Signal.hpp"
+#include "velmora/shell/MainWorldView.hpp"
+#include "velmora/world/DazirDrawablePool.hpp"
+#include "velmora/world/DazirMetalView.hpp"
+#include "velmora/world/DazirRendererSource.hpp"
+#include "velmora/world/WorldTimers.hpp"
+
+#include <functional>
+#include <memory>
+
+namespace kit {
+class Application;
+class Device;
+class Texture;
+class Window;
+} // namespace kit
+
+namespace velmora {
+
+class AppModel;
+
+// The ocean beneath the main window's interface: one ocean view fed by `MainWorldView`, re-evaluated on
+// every model change and window change, taking the input the interface leaves (UnderlayInput), and handing
+// each finished frame to `present`, which the platform shows beneath the interface.
+class MainWindowWorld final : public kit::UnderlayInput, private DazirMetalView::Window {
+  public:
+    struct Services {
+        kit::Application& application;
+        kit::Window& window;
+        AppModel& model;
+        std::shared_ptr<kit::Device> device; // none: the failure text only
+        DazirRendererSource& renderers;
+        WorldTimers& timers;
+        // Runs a job on a later turn of the main loop.
+        std::function<void(std::function<void()>)> post;
+        std::function<double()> backingScale;
+        std::function<bool()> applicationActive;
+        std::function<bool()> systemReduceMotion;
+        // Shows a finished frame beneath the interface.
+        std::function<void(const kit::Texture& frame)> present;
+        // Asks the platform for one paced update (the "display-link" driver).
+        std::function<void()> requestUpdate;
+        RenderPowerMonitor* monitor = nullptr;
+        // Makes the view's GPU context current before a frame (other views of the process may use theirs).
+        std::function<void()> beforeFrame;
+    };
+
+    explicit MainWindowWorld(Services services);
+    ~MainWindowWorld() override;
+    MainWindowWorld(const MainWindowWorld&) = delete;
+    MainWindowWorld& operator=(const MainWindowWorld&) = delete;
+
+    // Re-reads the model and the window into the view.
+    void refresh();
+    void displayLinkUpdate() { view_->displayLinkUpdate(); }
+    DazirMetalView& view() { return *view_; }
+    const std::shared_ptr<MainWorldView::Sound>& sound() const { return sound_; }
+    const std::shared_ptr<MainWorldView::MenuContext>& menu() const { return menu_; }
+    std::int64_t overviewToken = 0;
+
+    // UnderlayInput.
+    void pressed(bool secondary, double x, double y, int clickCount,
+                 const kit::Modifiers& modifiers) override;
+    void dragged(bool secondary, double x, double y, const kit::Modifiers& modifiers) override;
+    void released(bool secondary, double x, double y, const kit::Modifiers& modifiers) override;
+    void scrolled(double dx, double dy, bool precise, Phase phase, bool momentum) override;
+    void magnified(double amount, Phase phase) override;
+    bool keyDown(const kit::KeyEvent& event) override;
+    bool keyUp(const kit::KeyEvent& event) override;
+    void modifiersChanged(const kit::Modifiers& modifiers) override;
+    void focusLost() override;
+
+  private:
+    // DazirMetalView::Window.
+    bool isVisible() const override;
+    bool isKey() const override;
+    double backingScale() const override;
+    bool hasSheet() const override;
+    bool childWindowVisible() const override;
+    void requestUpdate() override;
+
+    DazirMetalView::PointerEvent pointer(double x, double y, int clickCount, const kit::Modifiers& m) const;
+    void drawFrame(DazirRenderer& renderer, const DazirMetalView::Drawable& drawable);
+
+    Services services_;
+    std::shared_ptr<MainWorldView::Sound> sound_ = std::make_shared<MainWorldView::Sound>();
+    std::shared_ptr<MainWorldView::MenuContext> menu_ = std::make_shared<MainWorldView::MenuContext>();
+    std::unique_ptr<DazirDrawablePool> drawables_;
+    std::shared_ptr<DazirWorldView::Coordinator> coordinator_ =
+        std::make_shared<DazirWorldView::Coordinator>();
+    std::shared_ptr<DazirMetalView> view_;
+    kit::Subscription modelSubscription_;
+    kit::Subscription windowSubscription_;
+    bool refreshing_ = false;
+};
+
+DazirMetalView::Modifiers toViewModifiers(const kit::Modifiers& modifiers);
+
+} // namespace velmora

@@ -1,0 +1,164 @@
+#include "velmora/world/DazirMetalView.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace velmora {
+namespace {
+
+constexpr double fullWidthLimit = 1920;
+constexpr double restWidthLimit = 1600;
+
+std::uint32_t atLeastOnePixel(double value)
+{
+    return std::isfinite(value) && value >= 1 ? static_cast<std::uint32_t>(std::lround(value)) : 1;
+}
+
+} // namespace
+
+DazirMetalView::PixelSize DazirMetalView::drawableSize(double width, double height, double backing,
+                                                       bool restOverlay)
+{
+    const double limit = restOverlay ? restWidthLimit : fullWidthLimit;
+    const double backingScale = std::isfinite(backing) && backing > 0 ? backing : 1;
+    const double scale = width > 1 ? std::min(backingScale, limit / width) : std::min(backingScale, limit);
+    return {atLeastOnePixel(width * scale), atLeastOnePixel(height * scale)};
+}
+
+DazirMetalView::FrameRateRange DazirMetalView::displayLinkRange(int rate)
+{
+    return {std::min(rate, 24), rate, rate};
+}
+
+void DazirMetalView::updateDrawableSize()
+{
+    const double backing = window_ ? window_->backingScale() : 1;
+    const PixelSize size = drawableSize(width_, height_, backing, isRestOverlay);
+    if (size != drawableSize_) {
+        ++frameDriverGeneration_;
+        drawableSize_ = size;
+    }
+}
+
+void DazirMetalView::stopFrameTimer()
+{
+    cancel(frameTimer_);
+}
+
+void DazirMetalView::refreshDisplayLinkRate()
+{
+    const int rate = std::max(1, preferredFramesPerSecond);
+    if (frameDriver_ == FrameDriver::displayLink) {
+        if (rate != displayLinkFPS_) {
+            displayLinkFPS_ = rate;
+            displayLinkRange_ = displayLinkRange(rate);
+        }
+        return;
+    }
+    if (!isFrameDriverInstalled_ || !isRenderingActive_ || isPaused_ || !window_ || !services_.device) {
+        return;
+    }
+    if (rate == displayLinkFPS_ && frameTimer_) {
+        return;
+    }
+    stopFrameTimer();
+    displayLinkFPS_ = rate;
+    frameTimer_ = scheduleWeak(1.0 / rate, true, [](DazirMetalView& view) { view.acquireTimerDrawable(); });
+}
+
+void DazirMetalView::acquireTimerDrawable()
+{
+    const auto r = renderer();
+    if (frameDriver_ != FrameDriver::timer || !isFrameDriverInstalled_ || !isRenderingActive_ || isPaused_ ||
+        !window_ || !r) {
+        return;
+    }
+    refreshDisplayLinkRate();
+    if (timerAcquirePending_) {
+        return; // one request in flight per view
+    }
+    timerAcquirePending_ = true;
+    Weak weak = self_;
+    auto step = [weak, generation = frameDriverGeneration_, window = window_,
+                 captured = std::weak_ptr<DazirRenderer>(r)] {
+        if (auto self = weak.lock()) {
+            (*self)->finishAcquisition(generation, window, captured);
+        }
+    };
+    if (services_.post) {
+        services_.post(std::move(step));
+    } else {
+        step();
+    }
+}
+
+void DazirMetalView::finishAcquisition(std::uint64_t generation, Window* window,
+                                       std::weak_ptr<DazirRenderer> captured)
+{
+    const auto r = renderer();
+    const auto capturedRenderer = captured.lock();
+    const bool stale = generation != frameDriverGeneration_ || frameDriver_ != FrameDriver::timer ||
+                       !isFrameDriverInstalled_ || !isRenderingActive_ || isPaused_ || !window_ ||
+                       window_ != window || !r || r != capturedRenderer;
+    ++timerAcquireCount_;
+    if (stale) {
+        ++timerStaleDrawableCount_;
+    } else {
+        std::optional<Drawable> drawable =
+            services_.drawables ? services_.drawables->next(drawableSize_) : std::nullopt;
+        if (!drawable) {
+            ++timerNilDrawableCount_;
+        } else {
+            drawInto(*drawable);
+            refreshDisplayLinkRate();
+        }
+    }
+    timerAcquirePending_ = false;
+}
+
+void DazirMetalView::drawInto(const Drawable& drawable)
+{
+    if (auto r = renderer(); r && services_.drawFrame) {
+        services_.drawFrame(*r, drawable);
+        ++framesDrawn_;
+    }
+}
+
+void DazirMetalView::displayLinkUpdate()
+{
+    updateRequested_ = false;
+    if (frameDriver_ != FrameDriver::displayLink || !isFrameDriverInstalled_ || !isRenderingActive_ ||
+        displayLinkPaused_) {
+        return;
+    }
+    // The platform paces updates at the display's refresh; a lower budget rate skips the early ones.
+    const double now = services_.timers ? services_.timers->uptime() : 0;
+    const double interval = 1.0 / std::max(1, displayLinkRange_.preferred);
+    const bool due = lastPacedFrame_ < 0 || now - lastPacedFrame_ >= interval * 0.9;
+    if (due && renderer()) {
+        lastPacedFrame_ = now;
+        if (std::optional<Drawable> drawable =
+                services_.drawables ? services_.drawables->next(drawableSize_) : std::nullopt) {
+            drawInto(*drawable);
+        }
+    }
+    refreshDisplayLinkRate();
+    if (window_ && !displayLinkPaused_) {
+        updateRequested_ = true;
+        window_->requestUpdate();
+    }
+}
+
+void DazirMetalView::invalidateDisplayLink()
+{
+    ++frameDriverGeneration_;
+    isFrameDriverInstalled_ = false;
+    stopFrameTimer();
+    displayLinkPaused_ = true;
+    updateRequested_ = false;
+    isRenderingActive_ = false;
+    isPaused_ = true;
+    displayLinkFPS_ = 0;
+}
+
+} // namespace velmora

@@ -1,0 +1,340 @@
+#pragma once
+
+#include "kit/foundation/Environment.hpp"
+#include "kit/foundation/Signal.hpp"
+#include "kit/gpu/Device.hpp"
+#include "kit/gpu/Texture.hpp"
+#include "tessavin/keepsake/KeepsakeSceneItem.hpp"
+#include "tessavin/records/SessionPhase.hpp"
+#include "tessavin/world/RenderPowerBudget.hpp"
+#include "tessavin/world/RenderTargetRetention.hpp"
+#include "tessavin/world/WorldMusicInput.hpp"
+#include "velmora/world/DazirRenderSurface.hpp"
+#include "velmora/world/DazirRenderer.hpp"
+#include "velmora/world/WorldTimers.hpp"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+
+namespace velmora {
+
+class RenderPowerMonitor;
+
+// The ocean view: the surface one renderer draws into, inside a window's GL surface. It decides whether and
+// how fast it draws (its power budget), drives frames (a main-loop timer, or the window's paced update
+// requests with "display-link"), hands each frame a free output texture, and turns pointer and key events
+// into camera moves, picks and instrument notes. The name is kept from the platform the design started on;
+// here it draws through OpenGL. Main thread only; every timer and callback holds the view weakly.
+class DazirMetalView : public DazirRenderSurface {
+  public:
+    enum class FrameDriver { displayLink, timer };
+    static std::string_view toString(FrameDriver driver);
+    // "display-link" exactly selects the paced driver; anything else (absent, other case, a trailing space)
+    // the timer.
+    static FrameDriver frameDriverFrom(const kit::Environment& environment);
+
+    struct PixelSize {
+        std::uint32_t width = 1;
+        std::uint32_t height = 1;
+        friend bool operator==(const PixelSize&, const PixelSize&) = default;
+    };
+    // Pixels for `width` × `height` points at `backing` pixels per point, never wider than 1920 pixels
+    // (1600 for a rest overlay), never denser than `backing`, each side at least 1.
+    static PixelSize drawableSize(double width, double height, double backing, bool restOverlay);
+
+    // What the view reads of the window it sits in.
+    class Window {
+      public:
+        virtual ~Window() = default;
+        // The application is active and the window shown, not minimised and exposed. X11 tells nobody when
+        // other windows cover one, so a covered window counts as visible.
+        virtual bool isVisible() const = 0;
+        virtual bool isKey() const = 0;
+        virtual double backingScale() const = 0;
+        // What stops Escape from meaning "overview".
+        virtual bool hasSheet() const { return false; }
+        virtual bool textFieldFocused() const { return false; }
+        virtual bool childWindowVisible() const { return false; }
+        // The paced driver: asks the platform for one update callback (`displayLinkUpdate`).
+        virtual void requestUpdate() {}
+    };
+
+    struct Drawable {
+        int id = 0;
+        std::shared_ptr<kit::Texture> texture;
+    };
+    // Up to three output textures; `next` hands out one whose last frame has finished, none when all are
+    // busy. GL runs on the main thread, so asking never blocks.
+    class DrawableSource {
+      public:
+        virtual ~DrawableSource() = default;
+        virtual std::optional<Drawable> next(PixelSize size) = 0;
+    };
+
+    struct Services {
+        std::shared_ptr<kit::Device> device;
+        WorldTimers* timers = nullptr;
+        // Runs a job on the main thread on a later turn of the loop: the timer driver's acquisition step.
+        std::function<void(std::function<void()>)> post;
+        DrawableSource* drawables = nullptr;
+        // One frame of the renderer into a drawable; the frame routine of the renderer.
+        std::function<void(DazirRenderer&, const Drawable&)> drawFrame;
+        RenderPowerMonitor* monitor = nullptr;
+        kit::Environment environment = kit::Environment::process();
+    };
+
+    struct ZoomBinding {
+        std::function<double()> get;
+        std::function<void(double)> set;
+    };
+
+    // Events in the view's own points (origin bottom left, y up).
+    struct Point {
+        double x = 0;
+        double y = 0;
+    };
+    struct Modifiers {
+        bool shift = false;
+        bool command = false; // Ctrl on this platform
+        bool option = false;  // Alt
+        bool control = false; // Super
+        bool shortcut() const { return command || option || control; }
+    };
+    enum class Phase { none, began, changed, ended, cancelled };
+    struct PointerEvent {
+        Point location;
+        int clickCount = 1;
+        Modifiers modifiers;
+    };
+    struct ScrollEvent {
+        double deltaX = 0;
+        double deltaY = 0;
+        bool precise = false;
+        Phase phase = Phase::none;
+        bool momentum = false;
+    };
+    struct MagnifyEvent {
+        double magnification = 0;
+        Phase phase = Phase::none;
+    };
+    struct KeyEvent {
+        std::uint16_t keyCode = 0;
+        bool isRepeat = false;
+        Modifiers modifiers;
+    };
+
+    explicit DazirMetalView(Services services);
+    ~DazirMetalView() override;
+    DazirMetalView(const DazirMetalView&) = delete;
+    DazirMetalView& operator=(const DazirMetalView&) = delete;
+
+    std::shared_ptr<kit::Device> device() const override { return services_.device; }
+    // Empty once the view is gone: what callbacks towards the view hold.
+    std::weak_ptr<DazirMetalView*> weakHandle() const { return self_; }
+
+    // Host side.
+    void setRenderer(std::weak_ptr<DazirRenderer> renderer) { renderer_ = std::move(renderer); }
+    std::shared_ptr<DazirRenderer> renderer() const { return renderer_.lock(); }
+    void showFailure(std::string text);
+    const std::optional<std::string>& failureText() const { return failureText_; }
+    void clearInput();
+    void removeObserversAndTimers();
+
+    // Window.
+    void moveToWindow(Window* window);
+    Window* window() const { return window_; }
+    void setBounds(double width, double height);
+    void windowStateChanged();
+    void windowResignedKey();
+
+    // Frame drivers.
+    void refreshDisplayLinkRate();
+    struct FrameRateRange {
+        int minimum = 0;
+        int maximum = 0;
+        int preferred = 0;
+        friend bool operator==(const FrameRateRange&, const FrameRateRange&) = default;
+    };
+    // The paced driver's range for a rate: at least 24 (or the rate when lower) up to the rate.
+    static FrameRateRange displayLinkRange(int rate);
+    FrameRateRange currentDisplayLinkRange() const { return displayLinkRange_; }
+    void acquireTimerDrawable();
+    void displayLinkUpdate();
+    void invalidateDisplayLink();
+    void updateDrawableSize();
+
+    // Power.
+    tessavin::RenderPowerBudget renderPowerBudget(bool interacting) const;
+    void updateRenderingActivity();
+    void updateTargetRetention();
+    static void updateRestOverlayRegistry(DazirMetalView& view);
+    static std::size_t activeRestOverlayCount();
+    // Emitted whenever the set of rest overlays in a window gains or loses a member.
+    static kit::Signal<>& restOverlaysDidChange();
+
+    // Input (8.218) and the Escape shortcut that runs before key handling.
+    void mouseDown(const PointerEvent& event);
+    void mouseDragged(const PointerEvent& event);
+    void mouseUp(const PointerEvent& event);
+    void rightMouseDown(const PointerEvent& event);
+    void rightMouseDragged(const PointerEvent& event);
+    void rightMouseUp(const PointerEvent& event);
+    void scrollWheel(const ScrollEvent& event);
+    void magnify(const MagnifyEvent& event);
+    // True when the view used the key; false passes it on.
+    bool keyDown(const KeyEvent& event);
+    bool keyUp(const KeyEvent& event);
+    void flagsChanged(const Modifiers& modifiers);
+    void resignFirstResponder();
+    bool overviewShortcut(const KeyEvent& event);
+
+    // Zoom reports to the host: the first value at once, then at most one every 0.25 s.
+    void reportZoom(float zoom, const ZoomBinding& binding);
+
+    // Captions and the boundary notice, drawn by the host over the world.
+    void echoPicked(const std::optional<tessavin::WorldEchoTrace>& trace);
+    void keepsakePicked(const tessavin::KeepsakeSceneItem& item);
+    void showEchoCaption(std::string text, Point at);
+    void placeEchoCaption(Point at);
+    void dismissEchoCaption();
+    void echoAnchorMoved(std::optional<DazirRenderer::ScreenPoint> point);
+    void showCameraBoundary(bool blocked);
+    // The notice shown while the camera is blocked, in the user's language.
+    static std::string boundaryNoticeText();
+    // What assistive technology reads for the view: the instrument's keys while it plays, else the planet's
+    // controls.
+    std::string accessibilityLabel() const;
+    struct Caption {
+        std::string text;
+        Point origin;
+        double width = 0;
+        double height = 0;
+        bool hidden = false;
+    };
+    const std::optional<Caption>& echoCaption() const { return echoCaption_; }
+    std::optional<bool> boundaryShown() const { return boundaryShown_; }
+    // How wide a caption of this text is; the host's text measure.
+    std::function<std::pair<double, double>(const std::string&)> measureCaption;
+
+    // Fields the host sets on every update.
+    bool instrumentEnabled = false;
+    bool instrumentAudible = false;
+    bool overviewShortcutEnabled = true;
+    bool applicationActive = true;
+    tessavin::SessionPhase renderPhase = tessavin::SessionPhase::idle;
+    bool isRestOverlay = false;
+    bool reducedMotion = false;
+    std::function<void(float)> onZoomChanged;
+    std::function<void(int)> onNoteOn;
+    std::function<void(int)> onNoteOff;
+    std::function<void()> onNotesStopped;
+    std::function<void()> onEchoBottle;
+    // A successful click: where the focus ring shows.
+    std::function<void(Point)> onFocusAcknowledged;
+
+    // State others read (tests, diagnostics, the host).
+    FrameDriver frameDriver() const { return frameDriver_; }
+    int preferredFramesPerSecond = 24;
+    bool isPaused() const { return isPaused_; }
+    bool isRenderingActive() const { return isRenderingActive_; }
+    bool isFrameDriverInstalled() const { return isFrameDriverInstalled_; }
+    bool hasFrameTimer() const { return frameTimer_.has_value(); }
+    int displayLinkFPS() const { return displayLinkFPS_; }
+    bool displayLinkPaused() const { return displayLinkPaused_; }
+    std::uint64_t frameDriverGeneration() const { return frameDriverGeneration_; }
+    bool timerAcquirePending() const { return timerAcquirePending_; }
+    int timerAcquireCount() const { return timerAcquireCount_; }
+    int timerNilDrawableCount() const { return timerNilDrawableCount_; }
+    int timerStaleDrawableCount() const { return timerStaleDrawableCount_; }
+    int framesDrawn() const { return framesDrawn_; }
+    PixelSize currentDrawableSize() const { return drawableSize_; }
+    const tessavin::RenderPowerBudget& powerBudget() const { return powerBudget_; }
+    const tessavin::RenderTargetRetention& targetRetention() const { return targetRetention_; }
+    bool hasReleaseTimer() const { return releaseTimer_.has_value(); }
+    std::optional<double> reportedZoom() const { return reportedZoom_; }
+    std::optional<double> pendingZoom() const { return pendingZoom_; }
+    void clearReportedZoom();
+    const std::set<std::uint16_t>& heldKeys() const { return heldKeys_; }
+    const std::optional<Point>& lastClickPoint() const { return lastClickPoint_; }
+    const std::optional<Point>& pointerDown() const { return pointerDown_; }
+    bool isMagnifying() const { return isMagnifying_; }
+    double boundsWidth() const { return width_; }
+    double boundsHeight() const { return height_; }
+
+  private:
+    using Weak = std::weak_ptr<DazirMetalView*>;
+    // The move from the last pointer position (none for the first event of a gesture); remembers `p`.
+    std::optional<kit::Float2> takePointerDelta(Point p);
+    void beginManipulation(DazirRenderer& renderer);
+    void endManipulation(DazirRenderer& renderer);
+    void reportEndZoom(DazirRenderer& renderer);
+    void fastFrames() { preferredFramesPerSecond = 60; }
+    void applyHeldKeys(bool shift);
+    void overview();
+    void drawInto(const Drawable& drawable);
+    void finishAcquisition(std::uint64_t generation, Window* window, std::weak_ptr<DazirRenderer> renderer);
+    void stopFrameTimer();
+    void flushZoom();
+    void scheduleZoomFlush();
+    void cancel(std::optional<WorldTimers::TimerId>& timer);
+    std::optional<WorldTimers::TimerId> scheduleWeak(double seconds, bool repeats,
+                                                     std::function<void(DazirMetalView&)> fire);
+    RenderPowerMonitor& monitor() const;
+
+    Services services_;
+    FrameDriver frameDriver_;
+    std::shared_ptr<DazirMetalView*> self_;
+    std::weak_ptr<DazirRenderer> renderer_;
+    Window* window_ = nullptr;
+    double width_ = 0;
+    double height_ = 0;
+    PixelSize drawableSize_;
+    std::optional<std::string> failureText_;
+
+    bool isPaused_ = true;
+    bool isRenderingActive_ = false;
+    bool isFrameDriverInstalled_ = false;
+    bool displayLinkPaused_ = true;
+    bool updateRequested_ = false;
+    int displayLinkFPS_ = 0;
+    std::uint64_t frameDriverGeneration_ = 0;
+    std::optional<WorldTimers::TimerId> frameTimer_;
+    bool timerAcquirePending_ = false;
+    int timerAcquireCount_ = 0;
+    int timerNilDrawableCount_ = 0;
+    int timerStaleDrawableCount_ = 0;
+    int framesDrawn_ = 0;
+
+    tessavin::RenderPowerBudget powerBudget_;
+    tessavin::RenderTargetRetention targetRetention_;
+    std::optional<WorldTimers::TimerId> releaseTimer_;
+    kit::Subscription powerSubscription_;
+    kit::Subscription overlaySubscription_;
+    FrameRateRange displayLinkRange_;
+    double lastPacedFrame_ = -1;
+
+    std::optional<ZoomBinding> zoomBinding_;
+    std::optional<double> pendingZoom_;
+    std::optional<double> reportedZoom_;
+    std::optional<WorldTimers::TimerId> zoomFlush_;
+
+    tessavin::WorldMusicInput musicInput_;
+    std::set<std::uint16_t> heldKeys_;
+    std::optional<Point> pointerDown_;
+    std::optional<Point> pointerLast_;
+    double pointerTravel_ = 0;
+    bool pointerWasDoubleClick_ = false;
+    bool isMagnifying_ = false;
+    bool shiftHeld_ = false;
+    std::optional<Point> lastClickPoint_;
+
+    std::optional<Caption> echoCaption_;
+    std::optional<WorldTimers::TimerId> echoCaptionTimer_;
+    std::optional<bool> boundaryShown_;
+};
+
+} // namespace velmora

@@ -1,0 +1,206 @@
+// The ocean view's power budget, frame drivers and target retention, through its window and monitor.
+#include "OceanViewSupport.hpp"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using velmora::DazirMetalView;
+using Tier = tessavin::RenderPowerBudget::Tier;
+
+TEST(DazirMetalViewPower, TheBudgetFollowsWindowApplicationAndMachine)
+{
+    testing_support::OceanViewRig rig;
+    auto view = rig.makeView();
+    view->updateRenderingActivity();
+    EXPECT_EQ(view->powerBudget().tier, Tier::hidden) << "no window";
+    EXPECT_TRUE(view->isPaused());
+    EXPECT_FALSE(view->hasFrameTimer());
+
+    view->moveToWindow(&rig.window);
+    EXPECT_EQ(view->powerBudget().tier, Tier::ambient);
+    EXPECT_TRUE(view->isRenderingActive());
+    EXPECT_TRUE(view->hasFrameTimer());
+    EXPECT_EQ(view->displayLinkFPS(), 24);
+
+    view->applicationActive = false;
+    view->updateRenderingActivity();
+    EXPECT_EQ(view->powerBudget().tier, Tier::hidden) << "an inactive host hides a fully visible window";
+    EXPECT_FALSE(view->isRenderingActive());
+    EXPECT_FALSE(view->hasFrameTimer());
+    view->applicationActive = true;
+    view->updateRenderingActivity();
+
+    // Lock: away, paused but active, and inputs survive.
+    rig.renderer->isDragging = true;
+    view->keyDown({123, false, {}});
+    rig.events.inject(kit::SystemEvent::screenLocked);
+    EXPECT_EQ(view->powerBudget().tier, Tier::away);
+    EXPECT_TRUE(view->isPaused());
+    EXPECT_TRUE(view->isRenderingActive());
+    EXPECT_FALSE(view->hasFrameTimer());
+    EXPECT_EQ(view->heldKeys().size(), 1u) << "away keeps inputs";
+    rig.events.inject(kit::SystemEvent::screenUnlocked);
+    EXPECT_FALSE(view->isPaused());
+
+    // Reduced motion leaves the rate to the frame routine.
+    view->preferredFramesPerSecond = 17;
+    view->reducedMotion = true;
+    view->updateRenderingActivity();
+    EXPECT_TRUE(view->powerBudget().drawsOnlyOnChange);
+    EXPECT_EQ(view->preferredFramesPerSecond, 17);
+    view->reducedMotion = false;
+
+    rig.power->setOnBattery(true);
+    EXPECT_EQ(view->preferredFramesPerSecond, 12) << "the monitor's change re-evaluates at once";
+
+    rig.window.visible = false;
+    view->windowStateChanged();
+    EXPECT_EQ(view->powerBudget().tier, Tier::hidden);
+    EXPECT_TRUE(view->heldKeys().empty()) << "hiding clears inputs";
+}
+
+TEST(DazirMetalViewPower, AHiddenViewKeepsItsTargetsForAMinuteUnlessARestOverlayShows)
+{
+    testing_support::OceanViewRig rig;
+    auto view = rig.makeView();
+    view->moveToWindow(&rig.window);
+    rig.renderer->ensureSceneTargets(64, 64);
+    ASSERT_TRUE(rig.renderer->sceneTargets().exists());
+
+    rig.window.visible = false;
+    view->windowStateChanged();
+    rig.timers.advance(30);
+    rig.window.visible = true;
+    view->windowStateChanged();
+    EXPECT_TRUE(rig.renderer->sceneTargets().exists()) << "hidden 30 s: kept";
+
+    rig.window.visible = false;
+    view->windowStateChanged();
+    rig.timers.advance(60.4);
+    EXPECT_TRUE(rig.renderer->sceneTargets().exists()) << "the clock starts afresh";
+    rig.timers.advance(5.1);
+    EXPECT_FALSE(rig.renderer->sceneTargets().exists()) << "released between 60.5 and 65.5 s";
+
+    // Two rest overlays see each other; a hidden one releases at once.
+    testing_support::FakeViewWindow otherWindow;
+    auto overlay = rig.makeView();
+    overlay->isRestOverlay = true;
+    auto second = std::make_unique<DazirMetalView>(rig.services());
+    auto secondRenderer = rig.rendererRig.make();
+    second->setRenderer(secondRenderer);
+    second->isRestOverlay = true;
+    secondRenderer->ensureSceneTargets(64, 64);
+    second->moveToWindow(&otherWindow);
+    overlay->moveToWindow(&rig.window);
+    EXPECT_EQ(DazirMetalView::activeRestOverlayCount(), 2u);
+    otherWindow.visible = false;
+    second->windowStateChanged();
+    EXPECT_FALSE(secondRenderer->sceneTargets().exists()) << "another overlay is active: at once";
+    overlay->moveToWindow(nullptr);
+    second->moveToWindow(nullptr);
+    EXPECT_EQ(DazirMetalView::activeRestOverlayCount(), 0u);
+}
+
+TEST(DazirMetalViewPower, TimerTicksDrawOneFrameAtATimeAndDropWhatAResizeMadeStale)
+{
+    testing_support::OceanViewRig rig;
+    auto view = rig.makeView();
+    view->moveToWindow(&rig.window);
+
+    view->acquireTimerDrawable();
+    view->acquireTimerDrawable(); // a busy tick does nothing
+    EXPECT_EQ(rig.posted.size(), 1u);
+    rig.drain();
+    EXPECT_EQ(rig.frames, 1);
+    EXPECT_EQ(view->timerAcquireCount(), 1);
+
+    view->acquireTimerDrawable();
+    view->setBounds(900, 600); // resize while acquiring: its own request is skipped
+    rig.drain();
+    EXPECT_EQ(rig.frames, 1);
+    EXPECT_EQ(view->timerStaleDrawableCount(), 1);
+
+    view->setBounds(1000, 600); // no request in flight: asks at once
+    rig.drain();
+    EXPECT_EQ(rig.frames, 2);
+    EXPECT_EQ(view->currentDrawableSize(), (DazirMetalView::PixelSize{1000, 600}));
+
+    rig.drawables.allBusy = true;
+    view->acquireTimerDrawable();
+    rig.drain();
+    EXPECT_EQ(view->timerNilDrawableCount(), 1);
+    EXPECT_EQ(rig.frames, 2);
+
+    rig.drawables.allBusy = false;
+    rig.timers.advance(1.0);
+    rig.drain();
+    EXPECT_GE(rig.frames, 3) << "the frame timer drives acquisitions";
+
+    view->moveToWindow(nullptr);
+    EXPECT_FALSE(view->hasFrameTimer()) << "a view out of a window holds no frame timer";
+    EXPECT_TRUE(view->hasReleaseTimer()) << "only the timer that will free its targets";
+    EXPECT_EQ(rig.timers.count(), 1u);
+}
+
+TEST(DazirMetalViewPower, DriverChoiceRatesAndDrawableSizes)
+{
+    const auto driverFor = [](std::optional<std::string> value) {
+        kit::Environment::Variables variables;
+        if (value) {
+            variables["VELMORA_FRAME_DRIVER"] = *value;
+        }
+        return DazirMetalView::frameDriverFrom(kit::Environment(variables));
+    };
+    EXPECT_EQ(driverFor("display-link"), DazirMetalView::FrameDriver::displayLink);
+    for (const char* other : {"Display-link", "display-link ", "timer", ""}) {
+        EXPECT_EQ(driverFor(std::string(other)), DazirMetalView::FrameDriver::timer) << other;
+    }
+    EXPECT_EQ(driverFor(std::nullopt), DazirMetalView::FrameDriver::timer);
+
+    EXPECT_EQ(DazirMetalView::displayLinkRange(60), (DazirMetalView::FrameRateRange{24, 60, 60}));
+    EXPECT_EQ(DazirMetalView::displayLinkRange(12), (DazirMetalView::FrameRateRange{12, 12, 12}));
+
+    EXPECT_EQ(DazirMetalView::drawableSize(2880, 1800, 2, false).width, 1920u);
+    EXPECT_EQ(DazirMetalView::drawableSize(2880, 1800, 2, true).width, 1600u);
+    EXPECT_EQ(DazirMetalView::drawableSize(800, 600, 2, false), (DazirMetalView::PixelSize{1600, 1200}));
+    EXPECT_EQ(DazirMetalView::drawableSize(0.5, 0, 2, false), (DazirMetalView::PixelSize{1, 1}));
+}
+
+TEST(DazirMetalViewPower, ThePacedDriverDrawsOnTheWindowsUpdatesAndStopsAsking)
+{
+    testing_support::OceanViewRig rig;
+    rig.environment["VELMORA_FRAME_DRIVER"] = "display-link";
+    auto view = rig.makeView();
+    view->moveToWindow(&rig.window);
+    EXPECT_EQ(rig.window.updateRequests, 1);
+    EXPECT_FALSE(view->hasFrameTimer()) << "no frame timer with the paced driver";
+    view->displayLinkUpdate();
+    EXPECT_EQ(rig.frames, 1);
+    EXPECT_EQ(rig.window.updateRequests, 2);
+    EXPECT_EQ(view->currentDisplayLinkRange(), (DazirMetalView::FrameRateRange{24, 24, 24}));
+
+    rig.window.visible = false;
+    view->windowStateChanged();
+    view->displayLinkUpdate();
+    EXPECT_EQ(rig.frames, 1) << "a hidden view draws nothing";
+    EXPECT_EQ(rig.window.updateRequests, 2);
+}
+
+TEST(DazirMetalViewPower, WithoutARendererOrDeviceNothingIsDrawn)
+{
+    testing_support::OceanViewRig rig;
+    auto bare = rig.makeView(false);
+    bare->moveToWindow(&rig.window);
+    bare->acquireTimerDrawable();
+    EXPECT_TRUE(rig.posted.empty());
+
+    auto services = rig.services();
+    services.device = nullptr;
+    DazirMetalView noDevice(services);
+    noDevice.moveToWindow(&rig.window);
+    EXPECT_FALSE(noDevice.isFrameDriverInstalled());
+    EXPECT_FALSE(noDevice.hasFrameTimer());
+}
+
+} // namespace
