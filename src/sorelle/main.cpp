@@ -417,8 +417,9 @@ int main(int argc, char** argv)
         raise(scene->window());
     };
     // Like the model, the ocean is never released: its GPU objects and the shared set's die with the
-    // process, never under a context that is already gone.
-    auto* ocean = new Ocean(application, scene->window(), model, *events, desktopSettings);
+    // process, never under a context that is already gone. Held from a static, so a leak checker sees it
+    // as still reachable.
+    static Ocean* const ocean = new Ocean(application, scene->window(), model, *events, desktopSettings);
     std::unique_ptr<WindowVisibilityFollower> visibility;
     if (QWidget* widget = widgetOf(scene->window())) {
         visibility = std::make_unique<WindowVisibilityFollower>(widget, model);
