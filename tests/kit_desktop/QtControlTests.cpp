@@ -1,6 +1,7 @@
 // The standard controls driven by real Qt pointer events, and the same
 // controls read back by queries with their roles and values.
 #include "kit/ui/Controls.hpp"
+#include "kit/ui/Shape.hpp"
 #include "kit/ui/Stack.hpp"
 #include "kit/ui/Text.hpp"
 #include "kit_desktop/QtStage.hpp"
@@ -150,6 +151,37 @@ TEST(ControlLayout, DividerProgressAndTheFirstCandidateThatFits)
     stage.window->render();
     const auto longOne = stage.host().find(ViewQuery::byText("a rather long title that will not fit"));
     EXPECT_TRUE(!longOne || longOne->frame.width == 0) << "the long candidate takes no room";
+}
+
+// Constrained to the width, the candidates are measured at their ideal width and at the height the stack
+// offers: a stack's probes of no height and of endless height, and a share lower than the candidate,
+// must not push a wide-enough container onto the narrow candidate.
+TEST(ControlLayout, AViewThatFitsTheWidthChoosesByTheOfferedWidthInsideAStack)
+{
+    const auto candidates = [] {
+        return std::vector<View>{
+            Shape::rectangle().fill(Color::white()).frame(300, 40).accessibilityIdentifier("row"),
+            Shape::rectangle().fill(Color::white()).frame(100, 120).accessibilityIdentifier("grid")};
+    };
+    for (const double width : {400.0, 200.0}) {
+        QtStage stage(
+            [&] {
+                return VStack({ViewThatFits(Axis::horizontal, candidates()).accessibilityIdentifier("fits"),
+                               Shape::rectangle().fill(Color::black()),
+                               Shape::rectangle().fill(Color::black())},
+                              0)
+                    .accessibilityIdentifier("stack");
+            },
+            {width, 30});
+        const auto fits = stage.byId("fits");
+        const bool wide = width > 300;
+        const auto shown = stage.byId(wide ? "row" : "grid");
+        EXPECT_EQ(shown.frame.size(), (wide ? Size{300, 40} : Size{100, 120})) << width;
+        EXPECT_NEAR(fits.frame.height, wide ? 40 : 120, 0.5)
+            << width << ": the stack gives it the shown one's height";
+        EXPECT_NEAR(stage.byId("stack").frame.height, fits.frame.height, 0.5)
+            << width << ": the stack measures the candidate it shows, not the one a probe chose";
+    }
 }
 
 } // namespace

@@ -21,6 +21,7 @@ constexpr std::uint16_t keyReturn = 36, keyTab = 48, keyBackspace = 51, keyLeft 
 const Modifiers shift{false, false, false, true};
 const Modifiers command{true, false, false, false};
 const Modifiers commandShift{true, false, false, true};
+const Modifiers alt{false, true, false, false};
 
 struct FieldStage {
     std::shared_ptr<std::string> first = std::make_shared<std::string>();
@@ -122,11 +123,99 @@ TEST(QtTextInput, ReturnSubmitsOrReachesTheDefaultButtonAndEscapeCancels)
     EXPECT_EQ(f.defaults, 1) << "a field without a submit action leaves Return to the default button";
     f.input().key(53);
     EXPECT_EQ(f.cancels, 1);
+}
+
+// A multi-line field: Return runs the default action where there is one (an enabled default button in
+// front), else breaks the line; Alt+Return always breaks the line.
+TEST(QtTextInput, ReturnInAMultiLineFieldRunsTheDefaultActionAndAltReturnBreaksTheLine)
+{
+    FieldStage f;
     f.focus("note");
     f.input().type("one");
     f.input().key(keyReturn);
+    EXPECT_EQ(f.defaults, 1) << "Return reaches the default button";
+    EXPECT_EQ(*f.note, "one");
+    f.input().key(keyReturn, {}, alt);
     f.input().type("two");
-    EXPECT_EQ(*f.note, "one\ntwo") << "Return starts a line in a multi-line editor";
+    EXPECT_EQ(*f.note, "one\ntwo") << "Alt+Return starts a line";
+    EXPECT_EQ(f.defaults, 1);
+}
+
+TEST(QtTextInput, ReturnInAMultiLineFieldBreaksTheLineOnlyWhereNoDefaultButtonTakesIt)
+{
+    struct Case {
+        std::string name;
+        bool hasDefault;
+        bool defaultEnabled;
+        std::string expected;
+        int presses;
+    };
+    const std::vector<Case> cases = {
+        {"no default button", false, true, "a\nb", 0},
+        {"a disabled default button", true, false, "a\nb", 0},
+        {"an enabled default button", true, true, "ab", 1},
+    };
+    for (const auto& c : cases) {
+        auto text = std::make_shared<std::string>();
+        int presses = 0;
+        QtStage stage(
+            [&] {
+                std::vector<View> rows{TextField("note", Binding<std::string>::box(text), Axis::vertical)
+                                           .lineLimit(2, 4)
+                                           .frame(220, std::nullopt)
+                                           .accessibilityIdentifier("note")};
+                if (c.hasDefault)
+                    rows.push_back(Button("ok", [&] { ++presses; })
+                                       .keyboardShortcut(KeyboardShortcut::defaultAction())
+                                       .disabled(!c.defaultEnabled));
+                return VStack(rows, 12);
+            },
+            {320, 200});
+        stage.click("note");
+        stage.input->type("a");
+        stage.input->key(keyReturn);
+        stage.input->type("b");
+        EXPECT_EQ(*text, c.expected) << c.name;
+        EXPECT_EQ(presses, c.presses) << c.name;
+    }
+}
+
+// In a sheet, the sheet's own default button answers Return; the window's behind it does not count.
+TEST(QtTextInput, AMultiLineFieldInASheetReturnsToTheSheetsDefaultAction)
+{
+    auto text = std::make_shared<std::string>();
+    bool shown = true;
+    int sheetDefaults = 0, windowDefaults = 0;
+    const auto sheetWith = [&](bool withDefault) {
+        return [&, withDefault] {
+            std::vector<View> rows{TextField("note", Binding<std::string>::box(text), Axis::vertical)
+                                       .frame(220, std::nullopt)
+                                       .accessibilityIdentifier("note")};
+            if (withDefault)
+                rows.push_back(Button("save", [&] {
+                                   ++sheetDefaults;
+                               }).keyboardShortcut(KeyboardShortcut::defaultAction()));
+            return Button("behind", [&] { ++windowDefaults; })
+                .keyboardShortcut(KeyboardShortcut::defaultAction())
+                .frame(400, 300)
+                .sheet({[&] { return shown; }, [&](bool v) { shown = v; }}, VStack(rows, 12).padding(20));
+        };
+    };
+    {
+        QtStage stage(sheetWith(true), {400, 300});
+        stage.click("note");
+        stage.input->type("x");
+        stage.input->key(keyReturn);
+        EXPECT_EQ(sheetDefaults, 1);
+        EXPECT_EQ(*text, "x");
+    }
+    {
+        QtStage stage(sheetWith(false), {400, 300});
+        stage.click("note");
+        stage.input->key(keyReturn);
+        EXPECT_EQ(windowDefaults, 0) << "the window behind the sheet takes no keys";
+        EXPECT_EQ(*text, "x\n") << "without a default action of its own the sheet's field breaks the line";
+    }
 }
 
 TEST(QtTextInput, TabOrderFocusBindingsAndMouseSelection)

@@ -82,5 +82,8 @@ View MenuButton(View label, std::vector<MenuItem> items);
 
 // The first child whose ideal size fits the proposal (the last one otherwise).
 View ViewThatFits(std::vector<View> candidates);
+// The same, constrained along one axis only: each child is measured at its ideal length along `axis`
+// and at the offered length across it, and only `axis` decides whether it fits.
+View ViewThatFits(Axis axis, std::vector<View> candidates);
 
 } // namespace kit

@@ -80,7 +80,12 @@ class DividerNode final : public Node {
 
 class FitsNode final : public Node {
   public:
-    explicit FitsNode(std::vector<View> c) { children = std::move(c); }
+    FitsNode(std::vector<View> c, bool width, bool height) : constrainsWidth(width), constrainsHeight(height)
+    {
+        children = std::move(c);
+    }
+    bool constrainsWidth;
+    bool constrainsHeight;
     struct Choice final : ElementData {
         std::size_t index = 0;
     };
@@ -92,10 +97,13 @@ class FitsNode final : public Node {
     }
     std::size_t choose(Element& e, ProposedSize p, LayoutContext& ctx) const
     {
+        // Ideal along the constrained axes; the offered length across them, as the child will be shown.
+        const ProposedSize probe{constrainsWidth ? std::nullopt : p.width,
+                                 constrainsHeight ? std::nullopt : p.height};
         for (std::size_t i = 0; i < e.children.size(); ++i) {
-            const Size ideal = ctx.sizeThatFits(e.children[i], {});
-            const bool fitsW = !p.width || ideal.width <= *p.width + 0.01;
-            const bool fitsH = !p.height || ideal.height <= *p.height + 0.01;
+            const Size ideal = ctx.sizeThatFits(e.children[i], probe);
+            const bool fitsW = !constrainsWidth || !p.width || ideal.width <= *p.width + 0.01;
+            const bool fitsH = !constrainsHeight || !p.height || ideal.height <= *p.height + 0.01;
             if (fitsW && fitsH)
                 return i;
         }
@@ -172,7 +180,13 @@ View DisclosureGroup(View label, Binding<bool> isExpanded, View content)
 
 View ViewThatFits(std::vector<View> candidates)
 {
-    return View(std::make_shared<FitsNode>(std::move(candidates)));
+    return View(std::make_shared<FitsNode>(std::move(candidates), true, true));
+}
+
+View ViewThatFits(Axis axis, std::vector<View> candidates)
+{
+    return View(
+        std::make_shared<FitsNode>(std::move(candidates), axis == Axis::horizontal, axis == Axis::vertical));
 }
 
 } // namespace kit

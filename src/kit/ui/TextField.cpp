@@ -1,5 +1,6 @@
 // Editable text: a caret and a selection moved by keys and the pointer, the
-// clipboard, undo, Return to submit, a placeholder, and an input method's
+// clipboard, undo, Return to submit (or, in a multi-line field, to the default
+// button, else a new line), a placeholder, and an input method's
 // composition shown in place until it commits.
 #include "kit/ui/TextField.hpp"
 
@@ -275,7 +276,11 @@ bool TextFieldNode::handleKey(const Element& e, const KeyEvent& k, ViewHost& hos
         b.move(Move::end, shift);
         break;
     case Key::enter:
+        // A multi-line field: Alt+Return always breaks the line; Return goes on to the default button
+        // where an enabled one answers it, and breaks the line where none does.
         if (axis == Axis::vertical && !command) {
+            if (!k.modifiers.option)
+                return false; // the host hands it back as Alt+Return when no default button takes it
             insertText(e, "\n", host);
             return true;
         }

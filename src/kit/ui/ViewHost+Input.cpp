@@ -290,8 +290,17 @@ bool ViewHost::keyPressed(const KeyEvent& event)
         walk((*it)->root);
     if (!target && inputRoot())
         walk(*inputRoot());
-    if (!target)
-        return false;
+    if (!target) {
+        // A multi-line field leaves Return to the default button; where none takes it, the field
+        // breaks the line after all, as Alt+Return would.
+        const Element* f = focusedElement();
+        if (event.key != Key::enter || event.modifiers.option || event.modifiers.command || !f ||
+            !f->node->acceptsText(*f))
+            return false;
+        KeyEvent lineBreak = event;
+        lineBreak.modifiers.option = true;
+        return f->node->handleKey(*f, lineBreak, *this);
+    }
     const auto alive = alive_;
     target->node->activate(*target, *this);
     // As after a click: what the action changed shows on the next frame, unless it closed this host's window.

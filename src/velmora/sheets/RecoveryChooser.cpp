@@ -89,7 +89,7 @@ kit::View RecoveryChooser::twoColumnGrid() const
 kit::View RecoveryChooser::body() const
 {
     // Only the width decides the arrangement: the chooser always takes the height of the one it shows.
-    return kit::ViewThatFits({singleRow(), twoColumnGrid()})
+    return kit::ViewThatFits(kit::Axis::horizontal, {singleRow(), twoColumnGrid()})
         .fixedSize(false, true)
         .accessibilityIdentifier("recoveryChooser");
 }

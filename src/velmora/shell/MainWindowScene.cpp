@@ -10,6 +10,7 @@
 #include "velmora/shell/CallbackClock.hpp"
 #include "velmora/shell/QuitController.hpp"
 #include "velmora/shell/RoundPanelSlots.hpp"
+#include "velmora/shell/RoundSheetSlots.hpp"
 #include "velmora/shell/WindowFrameKeeper.hpp"
 #include "velmora/ui/DazirTheme.hpp"
 
@@ -63,7 +64,9 @@ MainWindowScene::MainWindowScene(kit::Application& application, AppModel& model,
     kit::Window* window = window_;
     environment.systemReduceMotion = [window] { return window->host().environment().reduceMotion; };
     environment.windowNumber = window_->number();
-    RoundPanelSlots::fillEmpty(parts_.slots, panelContext(environment));
+    const DashboardContext context = panelContext(environment);
+    RoundPanelSlots::fillEmpty(parts_.slots, context);
+    RoundSheetSlots::fillEmpty(parts_.slots, context);
     dashboard_ = std::make_unique<DashboardView>(model_, parts_.slots, std::move(environment));
     dashboard_->attachQuitController(parts_.quit);
 

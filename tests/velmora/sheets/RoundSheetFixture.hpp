@@ -54,4 +54,28 @@ inline std::unique_ptr<kit_harness::Language> language(const std::string& code)
                                                    velmora::L10n::catalog());
 }
 
+// The text field inside the view `id` (a titled field carries the identifier around its title and its
+// field); the view itself when it holds none.
+inline kit::ViewInfo field(kit::ViewHost& host, const std::string& id)
+{
+    host.update();
+    const auto outer = host.find(kit::ViewQuery::byIdentifier(id));
+    if (!outer)
+        throw std::runtime_error("no view " + id);
+    for (const auto& inner : host.findAll(kit::ViewQuery::byRole(kit::Role::textField))) {
+        const auto& f = inner.frame;
+        const auto& o = outer->frame;
+        if (f.x >= o.x - 0.5 && f.y >= o.y - 0.5 && f.x + f.width <= o.x + o.width + 0.5 &&
+            f.y + f.height <= o.y + o.height + 0.5)
+            return inner;
+    }
+    return *outer;
+}
+
+// The value of the view `id`: a picker's choice, or the text of the field inside it.
+inline std::string fieldValue(kit::ViewHost& host, const std::string& id)
+{
+    return field(host, id).value;
+}
+
 } // namespace sheets_test

@@ -1,0 +1,68 @@
+#include "velmora/shell/RoundSheetSlots.hpp"
+
+#include "velmora/sheets/DataSafetyBanner.hpp"
+#include "velmora/sheets/IntentSheet.hpp"
+#include "velmora/sheets/RecoveryStartSheet.hpp"
+#include "velmora/sheets/WrapUpSheet.hpp"
+#include "velmora/shell/DashboardView.hpp"
+
+namespace velmora {
+namespace {
+
+void fill(DashboardSlot& slot, DashboardSlot filler)
+{
+    if (!slot) {
+        slot = std::move(filler);
+    }
+}
+
+std::function<void()> clearing(const std::shared_ptr<AppModel>& model, ModelValue<bool> AppModel::*flag)
+{
+    std::weak_ptr<AppModel> weak = model;
+    return [weak, flag] {
+        if (auto m = weak.lock()) {
+            (*m).*flag = false;
+        }
+    };
+}
+
+// The sheets hold the model weakly for what they do later (a click, a save's answer), so they get a
+// pointer that shares the model's own ownership; the window's borrowed one would never lock.
+std::shared_ptr<AppModel> owner(AppModel& model)
+{
+    if (auto owned = model.weak_from_this().lock()) {
+        return owned;
+    }
+    return {std::shared_ptr<void>(), &model};
+}
+
+} // namespace
+
+void RoundSheetSlots::fillEmpty(DashboardSlots& slots, const DashboardContext& context)
+{
+    fill(slots.dataSafetyBanner,
+         [](const DashboardSlotContext& c) -> kit::View { return DataSafetyBanner{owner(c.model)}; });
+    fill(slots.intentSheet, [context](const DashboardSlotContext& c) -> kit::View {
+        DashboardView* dashboard = &c.dashboard;
+        const auto model = owner(c.model);
+        return IntentSheet{
+            model, clearing(model, &AppModel::showIntent), context.wallClock,
+            [dashboard]() -> std::optional<double> { return dashboard->state().windowSize.height; }};
+    });
+    fill(slots.recoverySheet, [](const DashboardSlotContext& c) -> kit::View {
+        const auto model = owner(c.model);
+        return RecoveryStartSheet{model, clearing(model, &AppModel::showRecovery)};
+    });
+    fill(slots.wrapUpSheet, [context](const DashboardSlotContext& c) -> kit::View {
+        const auto model = owner(c.model);
+        return WrapUpSheet{model, context.wallClock, clearing(model, &AppModel::showWrapUp)};
+    });
+    // The evening review sheet joins here: fill(slots.reviewSheet, ...) with its dismiss clearing
+    // AppModel::showReview.
+    // The daily footprints sheet joins here: fill(slots.footprintsSheet, ...) clearing
+    // AppModel::showFootprints.
+    // The settings sheet joins here: fill(slots.settingsSheet, ...) clearing AppModel::showSettings; it
+    // fits itself to the window, so the sheet list in DashboardView+Sheets.cpp gives it no padding.
+}
+
+} // namespace velmora

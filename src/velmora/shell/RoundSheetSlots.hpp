@@ -1,0 +1,16 @@
+#pragma once
+
+#include "velmora/dashboard/DashboardContext.hpp"
+#include "velmora/shell/DashboardSlots.hpp"
+
+namespace velmora {
+
+/// Puts the round sheets into the main window's sheet slots (the intent sheet, the rest start sheet and
+/// the wrap-up sheet, each closing by clearing the model flag that presents it) and the data-safety
+/// banner along its top edge.
+struct RoundSheetSlots {
+    /// Fills each of those slots that the caller left empty; the others keep what they hold.
+    static void fillEmpty(DashboardSlots& slots, const DashboardContext& context);
+};
+
+} // namespace velmora
