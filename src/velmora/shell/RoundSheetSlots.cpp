@@ -1,8 +1,10 @@
 #include "velmora/shell/RoundSheetSlots.hpp"
 
+#include "velmora/sheets/DailyFootprintsSheet.hpp"
 #include "velmora/sheets/DataSafetyBanner.hpp"
 #include "velmora/sheets/IntentSheet.hpp"
 #include "velmora/sheets/RecoveryStartSheet.hpp"
+#include "velmora/sheets/ReviewSheet.hpp"
 #include "velmora/sheets/WrapUpSheet.hpp"
 #include "velmora/shell/DashboardView.hpp"
 
@@ -57,10 +59,14 @@ void RoundSheetSlots::fillEmpty(DashboardSlots& slots, const DashboardContext& c
         const auto model = owner(c.model);
         return WrapUpSheet{model, context.wallClock, clearing(model, &AppModel::showWrapUp)};
     });
-    // The evening review sheet joins here: fill(slots.reviewSheet, ...) with its dismiss clearing
-    // AppModel::showReview.
-    // The daily footprints sheet joins here: fill(slots.footprintsSheet, ...) clearing
-    // AppModel::showFootprints.
+    fill(slots.reviewSheet, [](const DashboardSlotContext& c) -> kit::View {
+        const auto model = owner(c.model);
+        return ReviewSheet{model, clearing(model, &AppModel::showReview)};
+    });
+    fill(slots.footprintsSheet, [](const DashboardSlotContext& c) -> kit::View {
+        const auto model = owner(c.model);
+        return DailyFootprintsSheet{model, clearing(model, &AppModel::showFootprints)};
+    });
     // The settings sheet joins here: fill(slots.settingsSheet, ...) clearing AppModel::showSettings; it
     // fits itself to the window, so the sheet list in DashboardView+Sheets.cpp gives it no padding.
 }
