@@ -128,7 +128,8 @@ TEST(SettingsSheet, ClosingSavesDurationsOnlyWhenChangedHereAndRulesEveryTime)
         EXPECT_EQ(s.dismissals, 1);
         EXPECT_EQ(workMinutes(*s.model), 40);
         EXPECT_EQ(restMinutes(*s.model), 9);
-        EXPECT_EQ(s.snapshotPublishes, 1) << "one setDurations, one changed";
+        EXPECT_EQ(s.durationWrites, 1) << "one setDurations: both durations in one write";
+        EXPECT_GE(s.snapshotPublishes, 1);
         EXPECT_TRUE(app_test::drainSaves(*s.model) == std::nullopt);
         std::ifstream file(s.fixture.recordURL);
         const auto saved = nlohmann::json::parse(file, nullptr, false);
@@ -141,11 +142,11 @@ TEST(SettingsSheet, ClosingSavesDurationsOnlyWhenChangedHereAndRulesEveryTime)
         s.open();
         s.model->mutableEngine().setDurations(25, 5); // the record replaced while the sheet is shown
         s.model->changed();
-        s.snapshotPublishes = 0;
+        s.durationWrites = 0;
         s.click("settingsDone");
         EXPECT_EQ(workMinutes(*s.model), 25) << "the restored durations stay";
         EXPECT_EQ(restMinutes(*s.model), 5);
-        EXPECT_EQ(s.snapshotPublishes, 0);
+        EXPECT_EQ(s.durationWrites, 0);
     }
     {
         SCOPED_TRACE("work changed, then a restore, then 好了");

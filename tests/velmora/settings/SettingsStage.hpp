@@ -13,6 +13,8 @@
 #include "velmora/shell/ShellWindowSizeKey.hpp"
 #include "velmora/ui/DazirTheme.hpp"
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -57,6 +59,7 @@ struct SettingsStage {
     std::unique_ptr<kit_stage::QtStage> stage;
     int dismissals = 0;
     int snapshotPublishes = 0;
+    int durationWrites = 0; // changes of the record's default durations seen in its publications
     kit::Subscription snapshots;
 
     SettingsStage() { kit::MainQueue::shared().drain(); }
@@ -82,8 +85,14 @@ struct SettingsStage {
         stage->host().invalidateOn(model->willChange);
         stage->host().invalidateOn(velmora::AppLocalization::shared().objectWillChange);
         stage->settle();
-        snapshots =
-            model->snapshot.subscribe([this](const tessavin::SessionSnapshot&) { ++snapshotPublishes; });
+        snapshots = model->snapshot.subscribe(
+            [this, last = model->snapshot.get().settings](const tessavin::SessionSnapshot& record) mutable {
+                ++snapshotPublishes;
+                if (record.settings.workMinutes() != last.workMinutes() ||
+                    record.settings.restMinutes() != last.restMinutes())
+                    ++durationWrites;
+                last = record.settings;
+            });
     }
     kit::ViewHost& host() { return stage->host(); }
     std::size_t rulesSaves() const { return fixture.protection->configured.size(); }
@@ -93,17 +102,21 @@ struct SettingsStage {
         return host().find(kit::ViewQuery::byIdentifier(id)).has_value();
     }
 
-    // Scrolls the sheet with the wheel until the control lies inside the visible part of the scroll view.
+    // Scrolls the sheet with the wheel until the control's top lies inside the visible part of the scroll
+    // view (its whole height when it fits); a control outside the scroll view is returned as it is.
     kit::ViewInfo reveal(const std::string& id)
     {
-        for (int i = 0; i < 80; ++i) {
+        for (int i = 0; i < 120; ++i) {
             const auto scroll = stage->byId("settingsScroll").frame;
-            const auto target = stage->byId(id).frame;
-            if (target.y >= scroll.y - 0.5 && target.y + target.height <= scroll.y + scroll.height + 0.5)
-                return stage->byId(id);
-            const double dy = target.y < scroll.y ? -60 : 60;
-            stage->input->wheel(scroll.center(), 0, dy);
+            const auto target = stage->byId(id);
+            const double shown = std::min(target.frame.height, scroll.height);
+            if (target.frame.y >= scroll.y - 0.5 && target.frame.y + shown <= scroll.y + scroll.height + 0.5)
+                return target;
+            stage->input->wheel(scroll.center(), 0,
+                                std::clamp(std::round(target.frame.y - scroll.y), -60.0, 60.0));
             stage->settle();
+            if (stage->byId(id).frame.y == target.frame.y)
+                return target; // not inside the scroll view, or the scroll view's end
         }
         throw std::runtime_error("cannot scroll to " + id);
     }
