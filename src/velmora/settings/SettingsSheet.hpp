@@ -41,7 +41,6 @@ struct SettingsSheet {
         std::function<kit::View()> keepsakeSection;   ///< keepsake preferences
         std::function<kit::View()> seaWordsSection;   ///< sea-words preferences
         std::function<kit::View()> auroraTuning;      ///< the developer's aurora tuner
-        std::function<kit::View()> pendingMenuNotice; ///< a menu action waiting for the sheet to close
     };
 
     std::shared_ptr<AppModel> model;

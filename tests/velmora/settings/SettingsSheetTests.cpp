@@ -2,7 +2,9 @@
 // protection rules, over a real model.
 #include "velmora/settings/SettingsStage.hpp"
 
+#include "kit/desktop/HeadlessBackend.hpp"
 #include "velmora/settings/SettingsDurations.hpp"
+#include "velmora/shell/MainWindowScene.hpp"
 
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -275,4 +277,21 @@ TEST(SettingsSheet, PicturesScrolledThroughTheSections)
             }
         }
     }
+}
+
+// The early main window retitles itself on a language change only while it exists: a switch made in the
+// settings after such a window is gone reaches no handler of it.
+TEST(SettingsSheet, ALanguageSwitchOutlivesAnEarlyMainWindow)
+{
+    const auto zh = settings_test::language("zh");
+    {
+        kit::Application app(
+            std::make_unique<kit::HeadlessBackend>(std::vector<kit::Rect>{{0, 0, 1920, 1080}}));
+        kit::Window& window = MainWindowScene::open(app);
+        AppLocalization::shared().setLanguage(AppLanguage::english);
+        window.host().update();
+        EXPECT_EQ(window.title(), L10n::text("Sorelle"));
+    }
+    AppLocalization::shared().setLanguage(AppLanguage::chinese);
+    EXPECT_EQ(L10n::language(), AppLanguage::chinese);
 }
