@@ -30,14 +30,17 @@ kit::WindowDescriptor MainWindowScene::descriptor()
 
 kit::Window& MainWindowScene::open(kit::Application& application)
 {
-    kit::Window& window = application.makeWindow(
-        descriptor(), [] { return kit::EmptyView().preferredColorScheme(kit::ColorScheme::dark); });
-    // A change of language retitles the window and redraws its texts.
+    // A change of language redraws the window, whose first root retitles it. The title follows from the
+    // root, which dies with the window, so no handler outlives the window it names.
+    auto self = std::make_shared<kit::Window*>(nullptr);
+    kit::Window& window = application.makeWindow(descriptor(), [self] {
+        if (*self != nullptr) {
+            (*self)->setTitle(L10n::text("Sorelle"));
+        }
+        return kit::EmptyView().preferredColorScheme(kit::ColorScheme::dark);
+    });
+    *self = &window;
     window.host().invalidateOn(AppLocalization::shared().objectWillChange);
-    static kit::Subscription retitle;
-    kit::Window* w = &window;
-    retitle =
-        AppLocalization::shared().objectWillChange.subscribe([w] { w->setTitle(L10n::text("Sorelle")); });
     window.show();
     return window;
 }
