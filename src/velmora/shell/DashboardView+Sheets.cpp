@@ -32,9 +32,8 @@ kit::View DashboardView::attachSheets(kit::View root, const ShellChrome& chrome)
     const SheetPlacement sheets[] = {
         {&model_.showIntent, &slots_.intentSheet, 34, {554, 520}},
         {&model_.showRecovery, &slots_.recoverySheet, 34, {530, 470}},
-        // Settings: the sheet reads the window size itself. Its content joins in RoundSheetSlots.
+        // Settings: the sheet reads the window size itself.
         {&model_.showSettings, &slots_.settingsSheet, std::nullopt, {}},
-        // Evening review and footprints: their content joins in RoundSheetSlots.
         {&model_.showReview, &slots_.reviewSheet, 32, {560, 720}},
         {&model_.showFootprints, &slots_.footprintsSheet, 32, {654, 690}},
         {&model_.showWrapUp, &slots_.wrapUpSheet, 34, {580, 640}},

@@ -1,6 +1,8 @@
 #include "velmora/shell/RoundSheetSlots.hpp"
 
+#include "velmora/settings/SettingsSheet.hpp"
 #include "velmora/sheets/DailyFootprintsSheet.hpp"
+#include "velmora/sheets/DataRecoveryButton.hpp"
 #include "velmora/sheets/DataSafetyBanner.hpp"
 #include "velmora/sheets/IntentSheet.hpp"
 #include "velmora/sheets/RecoveryStartSheet.hpp"
@@ -67,8 +69,13 @@ void RoundSheetSlots::fillEmpty(DashboardSlots& slots, const DashboardContext& c
         const auto model = owner(c.model);
         return DailyFootprintsSheet{model, clearing(model, &AppModel::showFootprints)};
     });
-    // The settings sheet joins here: fill(slots.settingsSheet, ...) clearing AppModel::showSettings; it
-    // fits itself to the window, so the sheet list in DashboardView+Sheets.cpp gives it no padding.
+    // The settings sheet fits itself to the window, so the sheet list gives it no padding.
+    fill(slots.settingsSheet, [](const DashboardSlotContext& c) -> kit::View {
+        const auto model = owner(c.model);
+        SettingsSheet::Parts parts;
+        parts.restoreRow = [model] { return kit::View(DataRecoveryButton{model}); };
+        return SettingsSheet{model, clearing(model, &AppModel::showSettings), std::move(parts)};
+    });
 }
 
 } // namespace velmora
