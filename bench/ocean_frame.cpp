@@ -45,6 +45,17 @@ const std::shared_ptr<kit::Device>& device()
     return gpu;
 }
 
+double percentile(std::vector<double> values, double fraction)
+{
+    std::sort(values.begin(), values.end());
+    return values[static_cast<std::size_t>(fraction * static_cast<double>(values.size() - 1))];
+}
+
+void addStatistics(benchmark::internal::Benchmark* benchmark)
+{
+    benchmark->ComputeStatistics("p90", [](const std::vector<double>& v) { return percentile(v, 0.9); });
+}
+
 struct HeadlessSurface : DazirRenderSurface {
     std::shared_ptr<kit::Device> device() const override { return ::device(); }
     std::optional<Budget> budget;
@@ -155,17 +166,6 @@ BENCHMARK(BM_UnchangedOceanFrame)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true)
     ->Apply(addStatistics);
-
-double percentile(std::vector<double> values, double fraction)
-{
-    std::sort(values.begin(), values.end());
-    return values[static_cast<std::size_t>(fraction * static_cast<double>(values.size() - 1))];
-}
-
-void addStatistics(benchmark::internal::Benchmark* benchmark)
-{
-    benchmark->ComputeStatistics("p90", [](const std::vector<double>& v) { return percentile(v, 0.9); });
-}
 
 void BM_WorldShaderLibraryCompile(benchmark::State& state)
 {

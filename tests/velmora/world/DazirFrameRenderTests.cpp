@@ -6,6 +6,7 @@
 
 #include "kit/gpu/CommandQueue.hpp"
 #include "tessavin/world/WorldClimate.hpp"
+#include "velmora/world/VolcanoPipelines.hpp"
 
 #include <gtest/gtest.h>
 
@@ -212,6 +213,77 @@ TEST(DazirFrameRender, WaterTilesAndTheWholeSeaDrawTheSameSea)
     const Coverage b = coverage(sphere);
     EXPECT_NEAR(double(a.sea), double(b.sea), 0.01 * double(b.sea));
     EXPECT_NEAR(a.seaLight / double(a.sea), b.seaLight / double(b.sea), 0.02 * b.seaLight / double(b.sea));
+}
+
+TEST(DazirFrameRender, EveryWorldProgramBuildsFromTheWholeSource)
+{
+    const auto set = testing_support::worldSet(4, true);
+    ASSERT_NE(set->catalog, nullptr);
+    ASSERT_NE(set->volcanoPipelines, nullptr);
+    EXPECT_NE(set->auroraPipeline, nullptr);
+    EXPECT_NE(set->catalog->studioPipeline, nullptr);
+    EXPECT_NE(set->volcanoPipelines->smoke, nullptr);
+    EXPECT_NE(headlessDevice()->makeComputePipelineState(*testing_support::worldLibrary(), "collectionPose"),
+              nullptr);
+}
+
+TEST(DazirFrameRender, EveryCatalogAssetStandsIsolatedInTheStudio)
+{
+    FrameRig rig(1, true, true);
+    ASSERT_NE(rig.resources->catalog, nullptr) << "the content catalog and its programs load";
+    const auto& assets = rig.resources->catalog->manifest.assets;
+    ASSERT_EQ(assets.size(), 50u);
+    constexpr std::uint32_t columns = 10, thumbWidth = width / 4, thumbHeight = height / 4;
+    const std::uint32_t rows = (static_cast<std::uint32_t>(assets.size()) + columns - 1) / columns;
+    std::vector<std::uint8_t> sheet(std::size_t{columns} * thumbWidth * rows * thumbHeight * 3);
+    for (std::size_t i = 0; i < assets.size(); ++i) {
+        auto renderer = rig.make();
+        WorldCatalogSettings settings;
+        settings.enabled = true;
+        settings.inspect = true;
+        settings.isolate = true;
+        settings.selected = assets[i].number;
+        renderer->setCatalogSettings(settings);
+        ASSERT_EQ(renderer->drawFrame(rig.surface), DazirRenderer::FrameStatus::submitted);
+        const OceanImage image = readFrame(*renderer, *rig.surface.drawable);
+        std::size_t silhouette = 0;
+        for (std::size_t t = 0; t < image.surface.size(); t += 4) {
+            const float* n = &image.surface[t];
+            silhouette += n[0] * n[0] + n[1] * n[1] + n[2] * n[2] > 0.25f ? 1 : 0;
+        }
+        EXPECT_GT(silhouette, 40u) << assets[i].id;
+        EXPECT_TRUE(image.finite) << assets[i].id;
+        const std::uint32_t x0 = static_cast<std::uint32_t>(i % columns) * thumbWidth;
+        const std::uint32_t y0 = static_cast<std::uint32_t>(i / columns) * thumbHeight;
+        for (std::uint32_t y = 0; y < thumbHeight; ++y) {
+            for (std::uint32_t x = 0; x < thumbWidth; ++x) {
+                const std::uint8_t* texel =
+                    &image.display[(std::size_t{height - 1 - 4 * y} * width + 4 * x) * 4];
+                std::copy(texel, texel + 3,
+                          &sheet[((std::size_t{y0} + y) * columns * thumbWidth + x0 + x) * 3]);
+            }
+        }
+    }
+    ASSERT_TRUE(png::write(std::filesystem::path(SORELLE_TEST_OUTPUT) / "ocean" / "studio-contact-sheet.png",
+                           columns * thumbWidth, rows * thumbHeight, sheet));
+}
+
+TEST(DazirFrameRender, TheCatalogAndAnEruptionJoinTheDayFrame)
+{
+    FrameRig rig(4, true, true);
+    auto renderer = rig.make();
+    renderer->weatherPreset = tessavin::WorldWeatherPreset::clear;
+    renderer->climate = tessavin::WorldClimate::sample(0, tessavin::WorldWeatherPreset::clear, 1);
+    WorldCatalogSettings settings;
+    settings.enabled = true;
+    renderer->setCatalogSettings(settings);
+    renderer->volcanoPreviewElapsed = 30;
+    EXPECT_NE(rig.resources->volcano, nullptr) << "the content world has its volcano";
+    ASSERT_EQ(renderer->drawFrame(rig.surface), DazirRenderer::FrameStatus::submitted);
+    const OceanImage image = readFrame(*renderer, *rig.surface.drawable);
+    writePng(image, "frame-catalog-eruption-day.png");
+    EXPECT_TRUE(image.finite);
+    EXPECT_GT(coverage(image).sea, 0u);
 }
 
 } // namespace

@@ -5,7 +5,9 @@
 #include "WorldProgramsSupport.hpp"
 
 #include "kit/gpu/TextureDescriptor.hpp"
+#include "velmora/world/CatalogPack.hpp"
 #include "velmora/world/DazirAssetLoader.hpp"
+#include "velmora/world/DazirCatalogGPU.hpp"
 #include "velmora/world/DazirGeometry.hpp"
 #include "velmora/world/DazirRenderer.hpp"
 #include "velmora/world/DazirSharedResources.hpp"
@@ -32,33 +34,48 @@ inline const velmora::DazirGeometry::World& generatedWorld()
     return world;
 }
 
+// The content generator's loader: its world mesh, catalog manifest and pack.
+inline velmora::DazirAssetLoader& contentLoader()
+{
+    static velmora::DazirAssetLoader loader = [] {
+        velmora::DazirAssetSearch search;
+        search.bundleRoots = {std::filesystem::path(SORELLE_DAZIR_CONTENT)};
+        return velmora::DazirAssetLoader(search, [](double, std::function<void()>) {});
+    }();
+    return loader;
+}
+
 // The content generator's world (the authored mesh the build writes, with the tiled sea), read as the
 // program reads it.
 inline const velmora::DazirGeometry::World& contentWorld()
 {
-    static const velmora::DazirGeometry::World world = [] {
-        velmora::DazirAssetSearch search;
-        search.bundleRoots = {std::filesystem::path(SORELLE_DAZIR_CONTENT)};
-        velmora::DazirAssetLoader loader(search, [](double, std::function<void()>) {});
-        return velmora::DazirGeometry::makeWorld(loader);
-    }();
+    static const velmora::DazirGeometry::World world = velmora::DazirGeometry::makeWorld(contentLoader());
     return world;
 }
 
 // The world's shared GPU set from the whole shader source and the generated world, built once per sample
-// count for the test program. The catalog comes from `catalog` when given (none otherwise).
-inline std::shared_ptr<const velmora::DazirSharedResources> worldSet(std::uint32_t samples)
+// count and catalog choice for the test program; the catalog is the content generator's fifty assets.
+inline std::shared_ptr<const velmora::DazirSharedResources> worldSet(std::uint32_t samples,
+                                                                     bool catalog = false)
 {
-    static std::map<std::uint32_t, std::shared_ptr<const velmora::DazirSharedResources>> sets;
-    auto& set = sets[samples];
+    static std::map<std::pair<std::uint32_t, bool>, std::shared_ptr<const velmora::DazirSharedResources>>
+        sets;
+    auto& set = sets[{samples, catalog}];
     if (!set) {
         velmora::DazirSharedResources::Environment env;
         env.library = [](kit::Device&) {
             return velmora::DazirShaderLibrary::Made{worldLibrary(),
                                                      velmora::DazirShaderLibrary::Origin::source};
         };
-        env.catalog = [](kit::Device&, const kit::ShaderLibrary&,
-                         std::uint32_t) -> std::shared_ptr<velmora::DazirCatalogGPU> { return nullptr; };
+        env.catalog = [catalog](kit::Device& device, const kit::ShaderLibrary& library,
+                                std::uint32_t count) -> std::shared_ptr<velmora::DazirCatalogGPU> {
+            if (!catalog) {
+                return nullptr;
+            }
+            auto manifest = velmora::CatalogManifest::load(contentLoader());
+            const auto pack = velmora::CatalogPack::load(manifest, contentLoader());
+            return std::make_shared<velmora::DazirCatalogGPU>(device, library, count, *manifest, pack);
+        };
         env.world = [] { return contentWorld(); };
         env.reef = [] { return velmora::DazirGeometry::makeReef(); };
         env.resourceURL = [](std::string_view, std::string_view) -> std::optional<std::filesystem::path> {
@@ -110,11 +127,12 @@ struct FrameRig {
     velmora::DazirFrameTelemetry* telemetry = nullptr;
     std::shared_ptr<const velmora::DazirSharedResources> resources;
 
-    explicit FrameRig(std::uint32_t sampleCount = 4, bool withResources = true) : samples(sampleCount)
+    explicit FrameRig(std::uint32_t sampleCount = 4, bool withResources = true, bool withCatalog = false)
+        : samples(sampleCount)
     {
         surface.drawable = displayTexture(480, 300);
         if (withResources) {
-            resources = worldSet(sampleCount);
+            resources = worldSet(sampleCount, withCatalog);
         }
     }
 
@@ -125,6 +143,10 @@ struct FrameRig {
         borrowed.resources = resources;
         if (resources) {
             borrowed.clearance = resources->clearance;
+            if (resources->catalog) {
+                borrowed.catalog = std::shared_ptr<const velmora::CatalogManifest>(
+                    resources->catalog, &resources->catalog->manifest);
+            }
         }
         velmora::DazirRenderer::Services s;
         s.wallClock = &wall;
