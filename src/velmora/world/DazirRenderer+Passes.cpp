@@ -350,21 +350,21 @@ void DazirRenderer::encodeMainPass(kit::CommandBuffer& buffer, const DazirUnifor
 void DazirRenderer::encodeWeather(kit::RenderCommandEncoder& encoder, const DazirUniforms& u) const
 {
     const DazirSharedResources& set = *shared_.resources;
-    if (std::max(u.weather.y, u.weatherDetail.x) > 0.01f && u.frame.z > 0.3f) {
-        encoder.setRenderPipelineState(set.rainPipeline);
+    // Rain, snow and bolts are camera-facing quads over the scene's depth, never writing it.
+    const auto layer = [&](const std::shared_ptr<kit::RenderPipelineState>& pipeline, std::uint32_t vertices,
+                           std::uint32_t instances) {
+        encoder.setRenderPipelineState(pipeline);
         encoder.setDepthStencilState(set.skyDepthState);
         encoder.setCullMode(CullMode::none);
         encoder.setVertexBytes(&u, sizeof u, 1);
         encoder.setFragmentBytes(&u, sizeof u, 1);
-        encoder.drawPrimitives(Primitive::triangle, 0, rainVertices, rainInstances);
+        encoder.drawPrimitives(Primitive::triangle, 0, vertices, instances);
+    };
+    if (std::max(u.weather.y, u.weatherDetail.x) > 0.01f && u.frame.z > 0.3f) {
+        layer(set.rainPipeline, rainVertices, rainInstances);
     }
     if (u.weatherDetail.z > 0.001f) {
-        encoder.setRenderPipelineState(set.lightningPipeline);
-        encoder.setDepthStencilState(set.skyDepthState);
-        encoder.setCullMode(CullMode::none);
-        encoder.setVertexBytes(&u, sizeof u, 1);
-        encoder.setFragmentBytes(&u, sizeof u, 1);
-        encoder.drawPrimitives(Primitive::triangle, 0, lightningVertices, lightningInstances);
+        layer(set.lightningPipeline, lightningVertices, lightningInstances);
     }
 }
 
