@@ -85,13 +85,23 @@ std::shared_ptr<kit::Texture> makeDrawable()
     return device()->makeTexture(d);
 }
 
-std::shared_ptr<DazirRenderer> makeFrameRenderer(const HeadlessSurface& surface)
+// A clock that stands still: every frame after the first sees the same world.
+struct FrozenUptime : kit::UptimeClock {
+    double uptime() const override { return 1000; }
+};
+
+std::shared_ptr<DazirRenderer> makeFrameRenderer(const HeadlessSurface& surface,
+                                                 const kit::UptimeClock* uptime = nullptr)
 {
     DazirRenderer::Borrowed borrowed;
     borrowed.resources = worldSet();
     borrowed.sceneSampleCount = worldSet()->sampleCount;
     borrowed.clearance = worldSet()->clearance;
-    auto renderer = std::make_shared<DazirRenderer>(surface, borrowed);
+    DazirRenderer::Services services;
+    if (uptime) {
+        services.uptimeClock = uptime;
+    }
+    auto renderer = std::make_shared<DazirRenderer>(surface, borrowed, services);
     renderer->climate.cloudCoverage = 0.5f;
     return renderer;
 }
@@ -147,8 +157,9 @@ void BM_UnchangedOceanFrame(benchmark::State& state)
 {
     HeadlessSurface surface;
     surface.budget = DazirRenderSurface::Budget{30, true};
-    auto renderer = makeFrameRenderer(surface);
-    renderer->reducedMotion = true; // nothing moves, so every later frame is the same picture
+    static const FrozenUptime frozen;
+    auto renderer =
+        makeFrameRenderer(surface, &frozen); // no time passes: every later frame is the same picture
     auto drawable = makeDrawable();
     renderer->drawFrame(surface, drawable);
     waitForGpu(*renderer);
