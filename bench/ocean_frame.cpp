@@ -89,6 +89,9 @@ std::shared_ptr<kit::Texture> makeDrawable()
 struct FrozenUptime : kit::UptimeClock {
     double uptime() const override { return 1000; }
 };
+struct FrozenWall : kit::WallClock {
+    kit::Date now() const override { return kit::Date{800'000'000}; }
+};
 
 std::shared_ptr<DazirRenderer> makeFrameRenderer(const HeadlessSurface& surface,
                                                  const kit::UptimeClock* uptime = nullptr)
@@ -98,8 +101,10 @@ std::shared_ptr<DazirRenderer> makeFrameRenderer(const HeadlessSurface& surface,
     borrowed.sceneSampleCount = worldSet()->sampleCount;
     borrowed.clearance = worldSet()->clearance;
     DazirRenderer::Services services;
+    static const FrozenWall frozenWall;
     if (uptime) {
         services.uptimeClock = uptime;
+        services.wallClock = &frozenWall;
     }
     auto renderer = std::make_shared<DazirRenderer>(surface, borrowed, services);
     renderer->climate.cloudCoverage = 0.5f;
