@@ -1,7 +1,8 @@
-// The ocean frame's parts that exist so far, on this machine's GL driver (llvmpipe in CI): the world shader
-// library's compile, the half-resolution cloud pass of a 1360 × 860 drawable (GPU work waited for, so the
-// figure is the GPU time as the CPU sees it), and the frame's CPU state step (clocks, drawn eruption,
-// smoothing, cloud cells, uniform block) with its heap allocations per frame (goal 0). Medians and 90th
+// The ocean frame on this machine's GL driver (llvmpipe in CI) at 1360 × 860: the world shader library's
+// compile; whole frames through `drawFrame` with the real shared set, as the CPU's time in the routine and
+// as the time until the GPU has finished (waited for, so the GPU time as the CPU sees it), with the heap
+// allocations of a steady frame (goal 0); the cost of an "unchanged" frame under a draw-only-on-change
+// budget; the half-resolution cloud pass alone; and the frame's CPU state step. Medians and 90th
 // percentiles of repeated runs.
 #include "AllocationCounter.hpp"
 
@@ -20,6 +21,9 @@
 #include "velmora/world/DazirCloudField.hpp"
 #include "velmora/world/DazirRenderer.hpp"
 #include "velmora/world/DazirShaderLibrary.hpp"
+#include "velmora/world/DazirSharedResources.hpp"
+
+#include <chrono>
 
 #include <benchmark/benchmark.h>
 
@@ -41,10 +45,6 @@ const std::shared_ptr<kit::Device>& device()
     return gpu;
 }
 
-struct HeadlessSurface : DazirRenderSurface {
-    std::shared_ptr<kit::Device> device() const override { return ::device(); }
-};
-
 double percentile(std::vector<double> values, double fraction)
 {
     std::sort(values.begin(), values.end());
@@ -55,6 +55,133 @@ void addStatistics(benchmark::internal::Benchmark* benchmark)
 {
     benchmark->ComputeStatistics("p90", [](const std::vector<double>& v) { return percentile(v, 0.9); });
 }
+
+struct HeadlessSurface : DazirRenderSurface {
+    std::shared_ptr<kit::Device> device() const override { return ::device(); }
+    std::optional<Budget> budget;
+    double rate = 60;
+    Size drawableSize() const override { return {drawableWidth, drawableHeight}; }
+    double preferredFramesPerSecond() const override { return rate; }
+    void setPreferredFramesPerSecond(double value) override { rate = value; }
+    std::optional<Budget> renderBudget(bool) const override { return budget; }
+};
+
+// The process's shared set: the real programs, world, reef and rocks.
+const std::shared_ptr<const DazirSharedResources>& worldSet()
+{
+    static const auto set =
+        DazirSharedResources::build(*device(), DazirSharedResources::Environment::process());
+    return set;
+}
+
+std::shared_ptr<kit::Texture> makeDrawable()
+{
+    kit::TextureDescriptor d;
+    d.width = drawableWidth;
+    d.height = drawableHeight;
+    d.pixelFormat = kit::PixelFormat::bgra8Unorm;
+    d.storageMode = kit::TextureDescriptor::StorageMode::privateStorage;
+    d.usage = kit::TextureDescriptor::renderTarget | kit::TextureDescriptor::shaderRead;
+    return device()->makeTexture(d);
+}
+
+// A clock that stands still: every frame after the first sees the same world.
+struct FrozenUptime : kit::UptimeClock {
+    double uptime() const override { return 1000; }
+};
+struct FrozenWall : kit::WallClock {
+    kit::Date now() const override { return kit::Date{800'000'000}; }
+};
+
+std::shared_ptr<DazirRenderer> makeFrameRenderer(const HeadlessSurface& surface,
+                                                 const kit::UptimeClock* uptime = nullptr)
+{
+    DazirRenderer::Borrowed borrowed;
+    borrowed.resources = worldSet();
+    borrowed.sceneSampleCount = worldSet()->sampleCount;
+    borrowed.clearance = worldSet()->clearance;
+    DazirRenderer::Services services;
+    static const FrozenWall frozenWall;
+    if (uptime) {
+        services.uptimeClock = uptime;
+        services.wallClock = &frozenWall;
+    }
+    auto renderer = std::make_shared<DazirRenderer>(surface, borrowed, services);
+    renderer->climate.cloudCoverage = 0.5f;
+    return renderer;
+}
+
+void waitForGpu(DazirRenderer& renderer)
+{
+    auto fence = renderer.queue()->makeCommandBuffer();
+    fence->commit();
+    fence->waitUntilCompleted();
+    renderer.queue()->poll();
+}
+
+double millisecondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// A whole frame until the GPU has finished it; counters: CPU milliseconds in `drawFrame` and heap
+// allocations per frame.
+void BM_OceanFrame(benchmark::State& state)
+{
+    HeadlessSurface surface;
+    auto renderer = makeFrameRenderer(surface);
+    auto drawable = makeDrawable();
+    for (int warm = 0; warm < 3; ++warm) {
+        renderer->drawFrame(surface, drawable);
+        waitForGpu(*renderer);
+    }
+    double cpu = 0;
+    long allocated = 0;
+    for (auto _ : state) {
+        const long before = allocations.load();
+        const auto start = std::chrono::steady_clock::now();
+        renderer->drawFrame(surface, drawable);
+        cpu += millisecondsSince(start);
+        allocated += allocations.load() - before;
+        waitForGpu(*renderer);
+    }
+    const auto frames = static_cast<double>(state.iterations());
+    state.counters["cpuMilliseconds"] = cpu / frames;
+    state.counters["allocations/frame"] = static_cast<double>(allocated) / frames;
+}
+BENCHMARK(BM_OceanFrame)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->Apply(addStatistics);
+
+// A frame that a draw-only-on-change budget finds unchanged: the state advance, one uniform block and the
+// comparison.
+void BM_UnchangedOceanFrame(benchmark::State& state)
+{
+    HeadlessSurface surface;
+    surface.budget = DazirRenderSurface::Budget{30, true};
+    static const FrozenUptime frozen;
+    auto renderer =
+        makeFrameRenderer(surface, &frozen); // no time passes: every later frame is the same picture
+    auto drawable = makeDrawable();
+    renderer->drawFrame(surface, drawable);
+    waitForGpu(*renderer);
+    long allocated = 0;
+    for (auto _ : state) {
+        const long before = allocations.load();
+        benchmark::DoNotOptimize(renderer->drawFrame(surface, drawable));
+        allocated += allocations.load() - before;
+    }
+    state.counters["allocations/frame"] =
+        static_cast<double>(allocated) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_UnchangedOceanFrame)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->Apply(addStatistics);
 
 void BM_WorldShaderLibraryCompile(benchmark::State& state)
 {

@@ -664,10 +664,9 @@ void main()
 }
 #endif
 
-#ifdef FRAGMENT_dazirUnderwaterFragment
-WORLD_FRAGMENT_BLOCK(in) worldIn;
-layout(location = 0) out vec4 underwaterOut;
-
+#if defined(FRAGMENT_dazirUnderwaterFragment) || defined(FRAGMENT_catalogUnderwaterFragment)
+// How much sunlight enters the sea above a submerged point: the shadow and clouds where the refracted ray
+// crosses the surface.
 float submergedEntryVisibility(vec3 world)
 {
     vec3 radial = normalize(world);
@@ -679,6 +678,11 @@ float submergedEntryVisibility(vec3 world)
     vec3 entry = hit.y > 0.0 ? world - transmitted * max(hit.y, 0.0) : radial * 1.0045;
     return shadowVisibility(entry, normalize(entry)) * cloudShadow(entry);
 }
+#endif
+
+#ifdef FRAGMENT_dazirUnderwaterFragment
+WORLD_FRAGMENT_BLOCK(in) worldIn;
+layout(location = 0) out vec4 underwaterOut;
 
 void main()
 {

@@ -2,6 +2,9 @@
 
 #include "tessavin/world/AuroraResponse.hpp"
 #include "tessavin/world/WorldClimate.hpp"
+#include "kit/gpu/CommandBuffer.hpp"
+#include "kit/gpu/SamplerDescriptor.hpp"
+#include "velmora/world/DazirFrameTelemetry.hpp"
 #include "velmora/world/DazirRendererError.hpp"
 #include "velmora/world/RestCosmosSettings.hpp"
 
@@ -42,6 +45,24 @@ std::shared_ptr<kit::Texture> makeShadowTexture(kit::Device& device)
     return texture;
 }
 
+std::shared_ptr<kit::SamplerState> makeSampler(kit::Device& device, kit::SamplerDescriptor::Filter filter,
+                                               bool repeat, bool comparison)
+{
+    kit::SamplerDescriptor d;
+    d.minFilter = d.magFilter = filter;
+    if (repeat) {
+        d.sAddressMode = d.tAddressMode = d.rAddressMode = kit::SamplerDescriptor::AddressMode::repeat;
+    }
+    if (comparison) {
+        d.compareFunction = kit::DepthStencilDescriptor::CompareFunction::lessEqual;
+    }
+    auto sampler = device.makeSamplerState(d);
+    if (!sampler) {
+        throw DazirRendererError(DazirRendererError::Kind::resources);
+    }
+    return sampler;
+}
+
 } // namespace
 
 DazirRenderer::DazirRenderer(const DazirRenderSurface& view, Borrowed shared)
@@ -64,6 +85,15 @@ DazirRenderer::DazirRenderer(const DazirRenderSurface& view, Borrowed shared, Se
     queue_ = requireQueue(*device_);
     camera.clearance = shared_.clearance;
     shadowTexture_ = makeShadowTexture(*device_);
+    // The programs declare plain samplers; these are the sampler states the passes bind beside them.
+    using Filter = kit::SamplerDescriptor::Filter;
+    samplers_.repeating = makeSampler(*device_, Filter::linear, true, false);
+    samplers_.comparison = makeSampler(*device_, Filter::linear, false, true);
+    samplers_.nearest = makeSampler(*device_, Filter::nearest, false, false);
+    samplers_.linear = makeSampler(*device_, Filter::linear, false, false);
+    telemetry_ = services_.telemetry             ? services_.telemetry
+                 : services_.useProcessTelemetry ? DazirFrameTelemetry::shared()
+                                                 : nullptr;
     // Only a renderer that was fully made counts: a failure above throws before this line.
     if (shared_.ledger) {
         shared_.ledger->rendererStarted(*device_);
@@ -72,6 +102,12 @@ DazirRenderer::DazirRenderer(const DazirRenderSurface& view, Borrowed shared, Se
 
 DazirRenderer::~DazirRenderer()
 {
+    // Frames still on the GPU call back into this renderer when they complete: let them finish first.
+    for (const auto& buffer : pendingBuffers_) {
+        if (buffer && buffer->status() == kit::CommandBuffer::Status::committed) {
+            buffer->waitUntilCompleted();
+        }
+    }
     if (shared_.ledger) {
         shared_.ledger->rendererEnded(*device_);
     }
@@ -175,6 +211,8 @@ void DazirRenderer::ensureSceneTargets(std::uint32_t width, std::uint32_t height
 void DazirRenderer::releaseSceneTargets()
 {
     sceneTargets_ = {};
+    // The next frame must be drawn, even when nothing else changed.
+    lastStillSignature.reset();
 }
 
 } // namespace velmora

@@ -18,9 +18,14 @@
 #include "tessavin/world/WorldInputSnapshot.hpp"
 #include "tessavin/world/WorldWeatherPreset.hpp"
 #include "velmora/app/AuroraSceneSettings.hpp"
+#include "velmora/planetcard/MenuPlanetSceneSnapshot.hpp"
 #include "velmora/world/CatalogManifest.hpp"
 #include "velmora/world/DazirCamera.hpp"
 #include "velmora/world/DazirCameraClearance.hpp"
+#include "velmora/world/DazirCatalogFrame.hpp"
+#include "velmora/world/DazirCatalogGPU.hpp"
+#include "velmora/world/DazirCloudCells.hpp"
+#include "velmora/world/DazirContinentClimate.hpp"
 #include "velmora/world/DazirCosmosFrameState.hpp"
 #include "velmora/world/DazirEchoGlow.hpp"
 #include "velmora/world/DazirEncounterVisibility.hpp"
@@ -28,9 +33,12 @@
 #include "velmora/world/DazirRenderSurface.hpp"
 #include "velmora/world/DazirRendererLedger.hpp"
 #include "velmora/world/DazirSceneTargets.hpp"
+#include "velmora/world/DazirStillFrameSignature.hpp"
+#include "velmora/world/DazirWaterMesh.hpp"
 #include "velmora/world/DazirUniforms.hpp"
 #include "velmora/world/WorldCatalogSettings.hpp"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -39,7 +47,16 @@
 #include <string>
 #include <vector>
 
+namespace kit {
+class CommandBuffer;
+class RenderCommandEncoder;
+class SamplerState;
+} // namespace kit
+
 namespace velmora {
+
+class DazirFrameTelemetry;
+class DazirSharedResources;
 
 // The renderer of one ocean view: its clocks, camera, weather, smoothed presentation values, content
 // states, scene targets and callbacks, over GPU objects borrowed from its device's shared set. Main thread
@@ -54,6 +71,8 @@ class DazirRenderer {
         // The catalog's manifest; none when the catalog's GPU part could not be made.
         std::shared_ptr<const CatalogManifest> catalog;
         std::shared_ptr<DazirRendererLedger> ledger;
+        // The pipelines, meshes and textures the passes draw with; none draws nothing ("encodeFailure").
+        std::shared_ptr<const DazirSharedResources> resources;
     };
     // Injected so tests fix the breathing and lightning clocks and the environment.
     struct Services {
@@ -62,6 +81,13 @@ class DazirRenderer {
         kit::Environment environment = kit::Environment::process();
         // The deep sky's user preference when the deep-sky state holds no override.
         std::function<bool()> restCosmosEnabled;
+        // The frame recorder; none records nothing. Defaults to the process's (present only when asked for).
+        DazirFrameTelemetry* telemetry = nullptr;
+        bool useProcessTelemetry = true;
+        // Whether the menu bar's planet card is on screen (captures then run every 0.2 s instead of 2 s).
+        std::function<bool()> menuPlanetVisible;
+        // The calendar date the continents' seasons follow.
+        std::function<kit::Date()> today;
     };
 
     static constexpr std::uint32_t shadowMapSize = 2048;
@@ -235,6 +261,37 @@ class DazirRenderer {
     // Eases progress, richness, signal, signal mix and resting towards their targets by 1 − e^(−0.7 s).
     void advanceSmoothing(float elapsed);
 
+    // One frame: advances every clock and smoothed value, reports to the view host, and draws into the
+    // supplied drawable (or the surface's) unless the frame is skipped. Never throws; returns the status word
+    // it also reports to the telemetry.
+    enum class FrameStatus { paused, inFlight, unchanged, drawable, encodeFailure, submitted };
+    static const char* statusWord(FrameStatus status);
+    FrameStatus drawFrame(DazirRenderSurface& surface,
+                          std::shared_ptr<kit::Texture> suppliedDrawable = nullptr);
+    // The frame's passes into `buffer`, drawing the final image into `output`. Throws
+    // `DazirRendererError(resources)` when a scene target or the shared set is missing. Returns the frame's
+    // catalog settings; with `menuSceneAt` also a snapshot for the menu bar's planet card.
+    const WorldCatalogSettings& encodeFrame(kit::CommandBuffer& buffer,
+                                            const std::shared_ptr<kit::Texture>& output,
+                                            const DazirUniforms& uniforms, std::optional<double> menuSceneAt,
+                                            std::optional<MenuPlanetSceneSnapshot>* menuScene = nullptr);
+    // Cull none, the world vertices at vertex buffer 0, the uniforms at vertex and fragment buffer 1.
+    void bindGeometry(kit::RenderCommandEncoder& encoder, const DazirUniforms& uniforms) const;
+    // The authored world mesh; with `water` ranges the sea is drawn from the water tiles instead.
+    void drawWorld(kit::RenderCommandEncoder& encoder, const std::vector<DazirWaterMesh::Range>* water) const;
+    // The frame's cloud cells (rebuilt by every encoded frame).
+    const DazirCloudCells::List& cloudCells() const { return cloudCells_; }
+    static DazirCloudCells::Inputs cloudInputs(const tessavin::WorldClimateState& climate, float amount,
+                                               float size, float evolution, const DazirUniforms& uniforms);
+    // The renderer's share of the world's GPU set.
+    const std::shared_ptr<const DazirSharedResources>& resources() const { return shared_.resources; }
+    std::optional<DazirStillFrameSignature> lastStillSignature;
+    std::function<void(const MenuPlanetSceneSnapshot&)> onMenuSceneContext;
+    // The frame routine's steps after the clocks (climate, interaction, reports, camera, presentation).
+    void advanceFrameState(float elapsed, DazirRenderSurface& surface);
+    static constexpr int maximumFramesInFlight = 2;
+    int framesInFlight() const { return framesInFlight_; }
+
     // Scene targets: made for a drawable size before a frame, all released when the view idles.
     void ensureSceneTargets(std::uint32_t width, std::uint32_t height);
     void releaseSceneTargets();
@@ -243,6 +300,33 @@ class DazirRenderer {
 
   private:
     struct CameraChoice;
+    struct PassSamplers {
+        std::shared_ptr<kit::SamplerState> repeating, comparison, nearest, linear;
+    };
+    void reportSoundAndClimate(float elapsed);
+    void advanceCameraAndReports(float elapsed);
+    void advancePresentation(float elapsed);
+    void formSignature(const DazirUniforms& uniforms, const DazirRenderSurface::Size& size);
+    bool catalogIsolated(const WorldCatalogSettings& settings) const;
+    void encodeShadowPass(kit::CommandBuffer& buffer, const DazirUniforms& u, const WorldCatalogSettings& s);
+    void encodeUnderwaterPass(kit::CommandBuffer& buffer, const DazirUniforms& u,
+                              const WorldCatalogSettings& s);
+    void encodeMainPass(kit::CommandBuffer& buffer, const DazirUniforms& u, const WorldCatalogSettings& s,
+                        float volcanoTime, bool volcanoShown);
+    void encodeWeather(kit::RenderCommandEncoder& encoder, const DazirUniforms& u) const;
+    void encodeHalfResolutionPasses(kit::CommandBuffer& buffer, const DazirUniforms& u,
+                                    const WorldCatalogSettings& s);
+    void encodeComposite(kit::CommandBuffer& buffer, const std::shared_ptr<kit::Texture>& output,
+                         const DazirUniforms& u);
+    void prepareLists(const DazirUniforms& u, const WorldCatalogSettings& s, float volcanoTime,
+                      bool volcanoShown);
+    std::optional<MenuPlanetSceneSnapshot>
+    captureMenuScene(const DazirUniforms& u, const WorldCatalogSettings& s, double capturedAt) const;
+    void addCompletionHandlers(kit::CommandBuffer& buffer, const DazirUniforms& u,
+                               const WorldCatalogSettings& s,
+                               std::optional<MenuPlanetSceneSnapshot> menuScene, std::int64_t attempt);
+    std::int64_t beginTelemetry(double now, const DazirRenderSurface& surface);
+    FrameStatus endFrame(FrameStatus status, std::int64_t attempt);
     CameraChoice chooseCamera();
     bool catalogCamera(CameraChoice& choice);
     void scenicCamera(CameraChoice& choice) const;
@@ -264,6 +348,26 @@ class DazirRenderer {
     std::uint64_t growthRevision_ = 0;
     WorldCatalogSettings catalogSettings_;
     double secondsSinceInteraction_ = 60;
+
+    // Frame scratch, reused so a steady frame allocates nothing.
+    PassSamplers samplers_;
+    DazirCloudCells::List cloudCells_{};
+    std::vector<kit::Float4> lights_;
+    std::vector<kit::Float4> wakes_;
+    DazirWaterMesh::Ranges waterRanges_;
+    bool hasWaterRanges_ = false;
+    int waterLevel_ = 1;
+    DazirCatalogGPU::Scratch catalogScratch_;
+    DazirCatalogFrame catalogFrame_;
+    DazirContinentClimate continentClimate_;
+    DazirContinentClimate::Shading continentShading_{};
+    DazirStillFrameSignature pendingSignature_;
+    bool signaturePending_ = false;
+    float catalogFrameTime_ = 0;
+    int framesInFlight_ = 0;
+    std::array<std::shared_ptr<kit::CommandBuffer>, maximumFramesInFlight> pendingBuffers_;
+    std::size_t nextPending_ = 0;
+    DazirFrameTelemetry* telemetry_ = nullptr;
 };
 
 } // namespace velmora

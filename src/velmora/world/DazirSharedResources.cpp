@@ -142,6 +142,28 @@ void addVolcano(DazirSharedResources& set, kit::Device& device, const DazirGeome
     }
 }
 
+// The world draws without its catalog creatures when their pack or programs are missing; the log says why.
+void addCatalog(DazirSharedResources& set, kit::Device& device, const kit::ShaderLibrary& library,
+                const DazirSharedResources::Environment& environment)
+{
+    try {
+        set.catalog = environment.catalog(device, library, set.sampleCount);
+    } catch (const std::exception& error) {
+        if (environment.log) {
+            environment.log(std::string("The world catalog is not shown: ") + error.what());
+        }
+    }
+}
+
+void addVolcanoPipelines(DazirSharedResources& set, kit::Device& device, const kit::ShaderLibrary& library)
+{
+    try {
+        set.volcanoPipelines = std::make_shared<VolcanoPipelines>(device, library, set.sampleCount);
+    } catch (const std::exception&) {
+        // Without its programs the island simply stays quiet.
+    }
+}
+
 void addCosmos(DazirSharedResources& set, kit::Device& device, const kit::ShaderLibrary& library)
 {
     try {
@@ -166,9 +188,9 @@ std::shared_ptr<const DazirSharedResources> DazirSharedResources::build(kit::Dev
     const auto made = environment.library(device);
     set->shaderOrigin = made.origin;
     const kit::ShaderLibrary& library = *made.library;
-    set->catalog = environment.catalog(device, library, set->sampleCount);
-    set->volcanoPipelines = std::make_shared<VolcanoPipelines>(device, library, set->sampleCount);
     makeWorldPipelines(*set, device, library);
+    addCatalog(*set, device, library, environment);
+    addVolcanoPipelines(*set, device, library);
     makeDepthStates(*set, device);
 
     const DazirGeometry::World world = environment.world();

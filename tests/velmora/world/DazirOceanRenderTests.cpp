@@ -1,6 +1,7 @@
 // Headless renders of the generated world through the real sea and island programs. The pictures land in
 // the build folder's test-output/ocean/ for a person to look at; the tests check stated properties.
-#include "../PngWriter.hpp"
+#include "FrameRig.hpp"
+#include "OceanImageChecks.hpp"
 #include "RendererSupport.hpp"
 #include "WorldProgramsSupport.hpp"
 
@@ -30,22 +31,9 @@ using namespace velmora;
 using testing_support::RendererRig;
 using testing_support::worldLibrary;
 
-constexpr std::uint32_t width = 480;
-constexpr std::uint32_t height = 300;
+using namespace testing_support::ocean;
 
-// The procedural planet: no authored mesh file in an empty bundle.
-const DazirGeometry::World& generatedWorld()
-{
-    static const DazirGeometry::World world = [] {
-        const auto folder = std::filesystem::temp_directory_path() / "velmora-ocean-render-empty";
-        std::filesystem::create_directories(folder);
-        DazirAssetSearch search;
-        search.bundleRoots = {folder};
-        DazirAssetLoader loader(search, [](double, std::function<void()>) {});
-        return DazirGeometry::makeWorld(loader);
-    }();
-    return world;
-}
+using testing_support::generatedWorld;
 
 std::shared_ptr<kit::Texture> texture(kit::Device& device, kit::PixelFormat format, std::uint32_t w,
                                       std::uint32_t h)
@@ -75,13 +63,6 @@ std::shared_ptr<kit::SamplerState> sampler(kit::Device& device, bool linearRepea
     }
     return device.makeSamplerState(descriptor);
 }
-
-struct OceanImage {
-    std::vector<float> color;          // HDR scene colour, rows bottom to top
-    std::vector<float> surface;        // world normal and reflection mask
-    std::vector<std::uint8_t> display; // the composite's 8-bit image, RGBA, rows bottom to top
-    bool finite = true;
-};
 
 std::shared_ptr<kit::RenderPipelineState> pipelineFor(const char* vertex, const char* fragment,
                                                       kit::PixelFormat first, int attachments, bool depth)
@@ -243,82 +224,6 @@ OceanImage renderWorld(const DazirUniforms& u, float cloudCoverage)
         image.finite = image.finite && std::isfinite(value);
     }
     return image;
-}
-
-// The composite's display image, as a person sees it.
-void writePng(const OceanImage& image, const std::string& name)
-{
-    std::vector<std::uint8_t> rgb(std::size_t{width} * height * 3);
-    for (std::uint32_t y = 0; y < height; ++y) {
-        for (std::uint32_t x = 0; x < width; ++x) {
-            const std::uint8_t* texel = &image.display[(std::size_t{height - 1 - y} * width + x) * 4];
-            std::copy(texel, texel + 3, &rgb[(std::size_t{y} * width + x) * 3]);
-        }
-    }
-    ASSERT_TRUE(png::write(std::filesystem::path(SORELLE_TEST_OUTPUT) / "ocean" / name, width, height, rgb));
-}
-
-// Sea pixels carry their roughness (below 0.5) in the surface alpha; land and objects carry 1.
-struct Coverage {
-    std::size_t sea = 0, seaBlueish = 0, land = 0;
-    double seaLight = 0;
-};
-
-Coverage coverage(const OceanImage& image)
-{
-    Coverage c;
-    for (std::size_t i = 0; i < image.surface.size(); i += 4) {
-        const float mask = image.surface[i + 3];
-        if (mask > 0.04f && mask < 0.5f) {
-            ++c.sea;
-            c.seaBlueish += image.color[i + 2] > image.color[i] ? 1 : 0;
-            c.seaLight += image.color[i] + image.color[i + 1] + image.color[i + 2];
-        } else if (mask > 0.99f) {
-            ++c.land;
-        }
-    }
-    return c;
-}
-
-// Mean HDR light and blueness (b − r) of sky pixels just outside the planet's limb, and of the two top
-// corners' 12 × 12 blocks.
-struct SkyLight {
-    double limbLight = 0, limbBlue = 0, cornerLight = 0, cornerBlue = 0;
-};
-
-SkyLight skyLight(const OceanImage& image)
-{
-    const auto at = [](std::uint32_t x, std::uint32_t y) { return (std::size_t{y} * width + x) * 4; };
-    const auto planet = [&](std::uint32_t x, std::uint32_t y) { return image.surface[at(x, y) + 3] > 0.04f; };
-    SkyLight light;
-    std::size_t limb = 0, corner = 0;
-    for (std::uint32_t y = 3; y + 3 < height; ++y) {
-        for (std::uint32_t x = 3; x + 3 < width; ++x) {
-            if (planet(x, y) ||
-                !(planet(x + 3, y) || planet(x - 3, y) || planet(x, y + 3) || planet(x, y - 3))) {
-                continue;
-            }
-            const float* c = &image.color[at(x, y)];
-            light.limbLight += c[0] + c[1] + c[2];
-            light.limbBlue += c[2] - c[0];
-            ++limb;
-        }
-    }
-    for (std::uint32_t y = height - 12; y < height; ++y) { // GL rows run up: the top is the last rows
-        for (std::uint32_t x : {0u, width - 12}) {
-            for (std::uint32_t dx = 0; dx < 12; ++dx) {
-                const float* c = &image.color[at(x + dx, y)];
-                light.cornerLight += c[0] + c[1] + c[2];
-                light.cornerBlue += c[2] - c[0];
-                ++corner;
-            }
-        }
-    }
-    light.limbLight /= double(std::max<std::size_t>(limb, 1));
-    light.limbBlue /= double(std::max<std::size_t>(limb, 1));
-    light.cornerLight /= double(corner);
-    light.cornerBlue /= double(corner);
-    return light;
 }
 
 // The renderer's default camera; the sun behind the camera for day, on the far side for night.

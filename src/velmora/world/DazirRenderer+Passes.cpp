@@ -1,0 +1,438 @@
+#include "kit/gpu/CommandBuffer.hpp"
+#include "kit/gpu/ComputeCommandEncoder.hpp"
+#include "kit/gpu/RenderCommandEncoder.hpp"
+#include "kit/gpu/RenderPassDescriptor.hpp"
+#include "kit/gpu/SamplerDescriptor.hpp"
+#include "velmora/world/CatalogDrift.hpp"
+#include "velmora/world/DazirCosmosGPU.hpp"
+#include "velmora/world/DazirRenderer.hpp"
+#include "velmora/world/DazirRendererError.hpp"
+#include "velmora/world/DazirSharedResources.hpp"
+#include "velmora/world/IslandVolcanoGPU.hpp"
+#include "velmora/world/VolcanoPipelines.hpp"
+
+#include <algorithm>
+
+namespace velmora {
+
+namespace {
+
+using Pass = kit::RenderPassDescriptor;
+using Primitive = kit::RenderCommandEncoder::PrimitiveType;
+using IndexType = kit::RenderCommandEncoder::IndexType;
+using CullMode = kit::RenderCommandEncoder::CullMode;
+
+// Pass labels are static text: a steady frame copies them into kept storage and allocates nothing.
+constexpr const char* frameLabel = "Dazir: shadows → HDR scene → reflections and film response";
+constexpr const char* shadowLabel = "Directional shadow map";
+constexpr const char* underwaterLabel = "Submerged coral and marine life";
+constexpr const char* mainLabel = "Sky, waves and authored islands";
+
+constexpr const char* cloudLabel = "Half-resolution depth bounded cloud volumes";
+constexpr const char* auroraLabel = "Translucent atmospheric light curtains";
+constexpr const char* compositeLabel = "Water reflections, aurora, bloom and tone mapping";
+
+constexpr std::uint32_t rainVertices = 6, rainInstances = 768;
+constexpr std::uint32_t lightningVertices = 6, lightningInstances = 48;
+constexpr std::uint32_t auroraVertices = 64'512, auroraLayers = 5;
+
+const DazirSharedResources& requireResources(const std::shared_ptr<const DazirSharedResources>& set)
+{
+    if (!set) {
+        throw DazirRendererError(DazirRendererError::Kind::resources);
+    }
+    return *set;
+}
+
+void clearColour(Pass::ColorAttachment& attachment, const std::shared_ptr<kit::Texture>& texture,
+                 Pass::ClearColor clear)
+{
+    attachment.texture = texture;
+    attachment.loadAction = Pass::LoadAction::clear;
+    attachment.clearColor = clear;
+    attachment.storeAction = Pass::StoreAction::store;
+}
+
+void clearDepth(Pass::DepthAttachment& attachment, const std::shared_ptr<kit::Texture>& texture)
+{
+    attachment.texture = texture;
+    attachment.loadAction = Pass::LoadAction::clear;
+    attachment.clearDepth = 1.0;
+    attachment.storeAction = Pass::StoreAction::store;
+}
+
+void fullScreenTriangle(kit::RenderCommandEncoder& encoder)
+{
+    encoder.drawPrimitives(Primitive::triangle, 0, 3);
+}
+
+template <typename T>
+void fragmentBytes(kit::RenderCommandEncoder& encoder, const std::vector<T>& list, std::uint32_t index)
+{
+    encoder.setFragmentBytes(list.data(), list.size() * sizeof(T), index);
+}
+
+} // namespace
+
+DazirCloudCells::Inputs DazirRenderer::cloudInputs(const tessavin::WorldClimateState& climate, float amount,
+                                                   float size, float evolution, const DazirUniforms& uniforms)
+{
+    return {climate.cloudCoverage, climate.storm, climate.cloudEvolution, amount, size, evolution,
+            uniforms.cloudTuning.z};
+}
+
+bool DazirRenderer::catalogIsolated(const WorldCatalogSettings& settings) const
+{
+    return settings.inspect && settings.isolate;
+}
+
+void DazirRenderer::bindGeometry(kit::RenderCommandEncoder& encoder, const DazirUniforms& uniforms) const
+{
+    encoder.setCullMode(CullMode::none);
+    encoder.setVertexBuffer(shared_.resources->vertexBuffer, 0, 0);
+    encoder.setVertexBytes(&uniforms, sizeof uniforms, 1);
+    encoder.setFragmentBytes(&uniforms, sizeof uniforms, 1);
+}
+
+void DazirRenderer::drawWorld(kit::RenderCommandEncoder& encoder,
+                              const std::vector<DazirWaterMesh::Range>* water) const
+{
+    if (catalogSettings_.enabled && catalogSettings_.inspect && catalogSettings_.isolate) {
+        return;
+    }
+    const DazirSharedResources& set = *shared_.resources;
+    if (!water || !set.waterIndexBuffer) {
+        encoder.drawIndexedPrimitives(Primitive::triangle, set.indexCount, IndexType::uint32, set.indexBuffer,
+                                      0);
+        return;
+    }
+    // The authored mesh keeps its sea first: skip it and draw the visible tiles in its place. The tiles wind
+    // the other way round, so their front faces are the ones culled.
+    if (set.indexCount > set.waterIndexCount) {
+        encoder.drawIndexedPrimitives(Primitive::triangle, set.indexCount - set.waterIndexCount,
+                                      IndexType::uint32, set.indexBuffer,
+                                      std::size_t{set.waterIndexCount} * 4);
+    }
+    encoder.setCullMode(CullMode::front);
+    for (const DazirWaterMesh::Range& range : *water) {
+        encoder.drawIndexedPrimitives(Primitive::triangle, range.end - range.start, IndexType::uint32,
+                                      set.waterIndexBuffer, std::size_t{range.start} * 4);
+    }
+    encoder.setCullMode(CullMode::none);
+}
+
+void DazirRenderer::prepareLists(const DazirUniforms& u, const WorldCatalogSettings& settings,
+                                 float volcanoTime, bool volcanoShown)
+{
+    const DazirSharedResources& set = *shared_.resources;
+    DazirCloudCells::build(cloudInputs(climate, cloudAmount, cloudSize, cloudEvolution, u), cloudCells_);
+    lights_.assign(1, kit::Float4{0, 0, 0, 0});
+    wakes_.assign(1, kit::Float4{0, 0, 0, 0});
+    if (set.catalog) {
+        DazirCatalogGPU::sceneAssets(set.catalog->manifest, set.catalog->driftingAssets, settings,
+                                     catalogScratch_.assets);
+        CatalogDrift::lightSamples(catalogScratch_.assets, settings, catalogFrameTime_, u.life.w, u.frame.z,
+                                   lights_);
+        set.catalog->wakeSamples(settings, catalogFrameTime_, u.life.w, u.frame.z, wakes_);
+    }
+    if (volcanoShown) {
+        set.volcano->addLights(lights_, volcanoTime);
+    }
+    hasWaterRanges_ = false;
+    if (set.waterMesh) {
+        const kit::Float3 eye{u.camera.x, u.camera.y, u.camera.z};
+        const kit::Float3 sun{u.sun.x, u.sun.y, u.sun.z};
+        waterLevel = set.waterMesh->ranges(u.model, u.viewProjection, eye, sun, waterLevel, waterRanges_);
+        hasWaterRanges_ = true;
+    }
+    continentShading_ =
+        continentClimate_.uniform(weatherTime + weatherOffset, weatherPreset,
+                                  services_.today ? services_.today() : services_.wallClock->now());
+}
+
+const WorldCatalogSettings& DazirRenderer::encodeFrame(kit::CommandBuffer& buffer,
+                                                       const std::shared_ptr<kit::Texture>& output,
+                                                       const DazirUniforms& u,
+                                                       std::optional<double> menuSceneAt,
+                                                       std::optional<MenuPlanetSceneSnapshot>* menuScene)
+{
+    const DazirSceneTargets& t = sceneTargets_;
+    if (!t.sceneColor || !t.sceneSurface || !t.sceneDepth || !output) {
+        throw DazirRendererError(DazirRendererError::Kind::resources);
+    }
+    const DazirSharedResources& set = requireResources(shared_.resources);
+    DazirCatalogFrame::Inputs inputs;
+    inputs.settings = &catalogSettings_;
+    inputs.ecosystem = ecosystemState_ ? &*ecosystemState_ : nullptr;
+    inputs.ecosystemReceivedAt = ecosystemReceivedAt;
+    inputs.time = time;
+    inputs.preview = worldInput.isPreview;
+    inputs.reducedMotion = reducedMotion;
+    inputs.catalogTime = catalogTime;
+    inputs.catalog = set.catalog.get();
+    const WorldCatalogSettings& settings = catalogFrame_.prepare(inputs, u);
+    catalogFrameTime_ = catalogTime + settings.timeOffset;
+
+    const std::optional<float> volcanoTime = volcanoPreviewElapsed ? volcanoPreviewElapsed
+                                             : volcanoEventID      ? std::optional<float>(volcanoElapsed)
+                                                                   : std::nullopt;
+    const bool volcanoShown =
+        volcanoTime && !catalogIsolated(settings) && set.volcano && set.volcanoPipelines;
+    prepareLists(u, settings, volcanoTime.value_or(0), volcanoShown);
+    buffer.label = frameLabel;
+    if (echoCaptionAnchor) {
+        reportEchoAnchor(*echoCaptionAnchor, u);
+    }
+
+    encodeShadowPass(buffer, u, settings);
+    encodeUnderwaterPass(buffer, u, settings);
+    encodeMainPass(buffer, u, settings, volcanoTime.value_or(0), volcanoShown);
+    if (t.multisampleSurface && t.multisampleDepth) {
+        auto resolve = buffer.makeComputeCommandEncoder();
+        resolve.setComputePipelineState(set.surfaceResolvePipeline);
+        resolve.setTexture(t.multisampleSurface, 0);
+        resolve.setTexture(t.multisampleDepth, 1);
+        resolve.setTexture(t.sceneSurface, 2);
+        resolve.dispatchThreads({output->width(), output->height(), 1}, {8, 8, 1});
+        resolve.endEncoding();
+    }
+    encodeHalfResolutionPasses(buffer, u, settings);
+    encodeComposite(buffer, output, u);
+    if (menuSceneAt && menuScene) {
+        *menuScene = captureMenuScene(u, settings, *menuSceneAt);
+    }
+    return settings;
+}
+
+void DazirRenderer::encodeShadowPass(kit::CommandBuffer& buffer, const DazirUniforms& u,
+                                     const WorldCatalogSettings& settings)
+{
+    const DazirSharedResources& set = *shared_.resources;
+    Pass pass;
+    clearDepth(pass.depthAttachment, shadowTexture_);
+    pass.label = shadowLabel;
+    auto encoder = buffer.makeRenderCommandEncoder(pass);
+    encoder.setRenderPipelineState(set.shadowPipeline);
+    encoder.setDepthStencilState(set.depthState);
+    encoder.setDepthBias(0.0005f, 1.2f, 0.005f);
+    bindGeometry(encoder, u);
+    drawWorld(encoder, hasWaterRanges_ ? &waterRanges_.light : nullptr);
+    if (set.catalog) {
+        set.catalog->draw(encoder, DazirCatalogGPU::Pass::shadow, u, settings, catalogFrameTime_,
+                          catalogScratch_);
+    }
+    encoder.endEncoding();
+}
+
+void DazirRenderer::encodeUnderwaterPass(kit::CommandBuffer& buffer, const DazirUniforms& u,
+                                         const WorldCatalogSettings& settings)
+{
+    const DazirSceneTargets& t = sceneTargets_;
+    if (!t.underwaterColor || !t.underwaterDepth) {
+        return;
+    }
+    const DazirSharedResources& set = *shared_.resources;
+    Pass pass;
+    clearColour(pass.colorAttachments[0], t.underwaterColor, {0, 0, 0, 0});
+    clearDepth(pass.depthAttachment, t.underwaterDepth);
+    pass.label = underwaterLabel;
+    auto encoder = buffer.makeRenderCommandEncoder(pass);
+    encoder.setRenderPipelineState(set.underwaterPipeline);
+    encoder.setDepthStencilState(set.depthState);
+    bindGeometry(encoder, u);
+    encoder.setFragmentBytes(cloudCells_.data(), sizeof cloudCells_, 5);
+    encoder.setFragmentTexture(set.cloudNoise, 6);
+    encoder.setFragmentSamplerState(samplers_.repeating, 6);
+    encoder.setFragmentTexture(shadowTexture_, 0);
+    encoder.setFragmentSamplerState(samplers_.comparison, 0);
+    fragmentBytes(encoder, lights_, 4);
+    if (set.underwaterIndexCount > 0) {
+        encoder.drawIndexedPrimitives(Primitive::triangle, set.underwaterIndexCount, IndexType::uint32,
+                                      set.underwaterIndexBuffer, 0);
+    }
+    if (set.reefIndexCount > 0) {
+        encoder.setVertexBuffer(set.reefVertexBuffer, 0, 0);
+        encoder.drawIndexedPrimitives(Primitive::triangle, set.reefIndexCount, IndexType::uint32,
+                                      set.reefIndexBuffer, 0);
+    }
+    if (set.catalog) {
+        set.catalog->draw(encoder, DazirCatalogGPU::Pass::underwater, u, settings, catalogFrameTime_,
+                          catalogScratch_);
+        encoder.setDepthStencilState(set.skyDepthState);
+        set.catalog->draw(encoder, DazirCatalogGPU::Pass::underwaterGlass, u, settings, catalogFrameTime_,
+                          catalogScratch_);
+    }
+    encoder.endEncoding();
+}
+
+void DazirRenderer::encodeMainPass(kit::CommandBuffer& buffer, const DazirUniforms& u,
+                                   const WorldCatalogSettings& settings, float volcanoTime, bool volcanoShown)
+{
+    const DazirSceneTargets& t = sceneTargets_;
+    const DazirSharedResources& set = *shared_.resources;
+    Pass pass;
+    pass.label = mainLabel;
+    auto& colour = pass.colorAttachments[0];
+    auto& surface = pass.colorAttachments[1];
+    if (t.multisampleColor) {
+        clearColour(colour, t.multisampleColor, {0, 0, 0, 0});
+        colour.storeAction = Pass::StoreAction::multisampleResolve;
+        colour.resolveTexture = t.sceneColor;
+    } else {
+        clearColour(colour, t.sceneColor, {0, 0, 0, 0});
+    }
+    clearColour(surface, t.multisampleSurface ? t.multisampleSurface : t.sceneSurface, {0, 0, 0, 0});
+    if (t.multisampleDepth) {
+        clearDepth(pass.depthAttachment, t.multisampleDepth);
+        pass.depthAttachment.storeAction = Pass::StoreAction::storeAndMultisampleResolve;
+        pass.depthAttachment.resolveTexture = t.sceneDepth;
+        pass.depthAttachment.resolveFilter = Pass::DepthResolveFilter::min;
+    } else {
+        clearDepth(pass.depthAttachment, t.sceneDepth);
+    }
+    auto encoder = buffer.makeRenderCommandEncoder(pass);
+    bindGeometry(encoder, u);
+    encoder.setFragmentBytes(cloudCells_.data(), sizeof cloudCells_, 5);
+    encoder.setFragmentTexture(set.cloudNoise, 6);
+    encoder.setFragmentSamplerState(samplers_.repeating, 6);
+    encoder.setDepthStencilState(set.depthState);
+    encoder.setRenderPipelineState(set.worldPipeline);
+    encoder.setFragmentBuffer(set.motionEmitterBuffer, 0, 2);
+    fragmentBytes(encoder, wakes_, 3);
+    fragmentBytes(encoder, lights_, 4);
+    encoder.setFragmentBytes(&continentShading_, sizeof continentShading_, 10);
+    encoder.setFragmentTexture(shadowTexture_, 0);
+    encoder.setFragmentSamplerState(samplers_.comparison, 0);
+    for (std::uint32_t k = 0; k < set.rockTextures.size(); ++k) {
+        encoder.setFragmentTexture(set.rockTextures[k], k + 1);
+        encoder.setFragmentSamplerState(samplers_.repeating, k + 1);
+    }
+    encoder.setFragmentTexture(t.underwaterColor, 4);
+    encoder.setFragmentSamplerState(samplers_.linear, 4);
+    encoder.setFragmentTexture(t.underwaterDepth, 5);
+    encoder.setFragmentSamplerState(samplers_.nearest, 5);
+    drawWorld(encoder, hasWaterRanges_ ? &waterRanges_.camera : nullptr);
+
+    const bool isolated = catalogIsolated(settings);
+    const bool studio = settings.enabled && isolated;
+    if (set.catalog) {
+        set.catalog->draw(encoder, DazirCatalogGPU::Pass::surface, u, settings, catalogFrameTime_,
+                          catalogScratch_);
+    }
+    if (volcanoShown) {
+        set.volcano->draw(encoder, u, volcanoTime, *set.volcanoPipelines, false);
+    }
+
+    // The sky fills what the scene left at the far plane.
+    encoder.setDepthStencilState(set.skyDepthState);
+    encoder.setRenderPipelineState(studio && set.catalog ? set.catalog->studioPipeline : set.skyPipeline);
+    cosmos.bind(encoder, set.cosmos.get(), u.breath.y, u.life.w, reducedMotion);
+    if (set.cosmos) {
+        encoder.setFragmentSamplerState(samplers_.linear, 7);
+        encoder.setFragmentSamplerState(samplers_.linear, 8);
+    }
+    fullScreenTriangle(encoder);
+
+    if (set.catalog) {
+        set.catalog->draw(encoder, DazirCatalogGPU::Pass::transparent, u, settings, catalogFrameTime_,
+                          catalogScratch_);
+    }
+    if (volcanoShown) {
+        encoder.setDepthStencilState(set.skyDepthState);
+        set.volcano->draw(encoder, u, volcanoTime, *set.volcanoPipelines, true);
+    }
+    if (!isolated) {
+        encodeWeather(encoder, u);
+    }
+    encoder.endEncoding();
+}
+
+void DazirRenderer::encodeWeather(kit::RenderCommandEncoder& encoder, const DazirUniforms& u) const
+{
+    const DazirSharedResources& set = *shared_.resources;
+    // Rain, snow and bolts are camera-facing quads over the scene's depth, never writing it.
+    const auto layer = [&](const std::shared_ptr<kit::RenderPipelineState>& pipeline, std::uint32_t vertices,
+                           std::uint32_t instances) {
+        encoder.setRenderPipelineState(pipeline);
+        encoder.setDepthStencilState(set.skyDepthState);
+        encoder.setCullMode(CullMode::none);
+        encoder.setVertexBytes(&u, sizeof u, 1);
+        encoder.setFragmentBytes(&u, sizeof u, 1);
+        encoder.drawPrimitives(Primitive::triangle, 0, vertices, instances);
+    };
+    if (std::max(u.weather.y, u.weatherDetail.x) > 0.01f && u.frame.z > 0.3f) {
+        layer(set.rainPipeline, rainVertices, rainInstances);
+    }
+    if (u.weatherDetail.z > 0.001f) {
+        layer(set.lightningPipeline, lightningVertices, lightningInstances);
+    }
+}
+
+void DazirRenderer::encodeHalfResolutionPasses(kit::CommandBuffer& buffer, const DazirUniforms& u,
+                                               const WorldCatalogSettings& settings)
+{
+    const DazirSceneTargets& t = sceneTargets_;
+    const DazirSharedResources& set = *shared_.resources;
+    if (t.cloudVolume) {
+        Pass pass;
+        clearColour(pass.colorAttachments[0], t.cloudVolume, {0, 0, 0, 1});
+        const bool studio = settings.enabled && catalogIsolated(settings);
+        pass.label = studio ? "" : cloudLabel;
+        auto encoder = buffer.makeRenderCommandEncoder(pass);
+        if (!studio) {
+            encoder.setRenderPipelineState(set.cloudPipeline);
+            encoder.setFragmentBytes(cloudCells_.data(), sizeof cloudCells_, 5);
+            encoder.setFragmentTexture(set.cloudNoise, 6);
+            encoder.setFragmentSamplerState(samplers_.repeating, 6);
+            encoder.setVertexBytes(&u, sizeof u, 1);
+            encoder.setFragmentBytes(&u, sizeof u, 1);
+            encoder.setFragmentTexture(t.sceneDepth, 0);
+            encoder.setFragmentSamplerState(samplers_.nearest, 0);
+            fullScreenTriangle(encoder);
+        }
+        encoder.endEncoding();
+    }
+    if (u.breath.x > 0.003f && t.auroraFront) {
+        Pass pass;
+        clearColour(pass.colorAttachments[0], t.auroraFront, {0, 0, 0, 0});
+        pass.label = auroraLabel;
+        auto encoder = buffer.makeRenderCommandEncoder(pass);
+        encoder.setRenderPipelineState(set.auroraPipeline);
+        encoder.setVertexBytes(&u, sizeof u, 1);
+        encoder.setFragmentBytes(&u, sizeof u, 1);
+        encoder.setFragmentTexture(t.sceneDepth, 0);
+        encoder.setFragmentSamplerState(samplers_.nearest, 0);
+        encoder.setCullMode(CullMode::none);
+        encoder.drawPrimitives(Primitive::triangle, 0, auroraVertices, auroraLayers);
+        encoder.endEncoding();
+    }
+}
+
+void DazirRenderer::encodeComposite(kit::CommandBuffer& buffer, const std::shared_ptr<kit::Texture>& output,
+                                    const DazirUniforms& u)
+{
+    const DazirSceneTargets& t = sceneTargets_;
+    const DazirSharedResources& set = *shared_.resources;
+    Pass pass;
+    pass.colorAttachments[0].texture = output;
+    pass.colorAttachments[0].loadAction = Pass::LoadAction::dontCare;
+    pass.colorAttachments[0].storeAction = Pass::StoreAction::store;
+    pass.label = compositeLabel;
+    auto encoder = buffer.makeRenderCommandEncoder(pass);
+    encoder.setRenderPipelineState(set.compositePipeline);
+    encoder.setVertexBytes(&u, sizeof u, 1);
+    encoder.setFragmentBytes(&u, sizeof u, 1);
+    const std::shared_ptr<kit::Texture>* inputs[5] = {&t.sceneColor, &t.sceneDepth, &t.sceneSurface,
+                                                      &t.auroraFront, &t.cloudVolume};
+    for (std::uint32_t index = 0; index < 5; ++index) {
+        encoder.setFragmentTexture(*inputs[index], index);
+        // Colour and aurora are filtered (bloom taps, the half-size aurora); depth and surface are read as
+        // stored.
+        encoder.setFragmentSamplerState(
+            index == 0 || index == 3 || index == 4 ? samplers_.linear : samplers_.nearest, index);
+    }
+    fullScreenTriangle(encoder);
+    encoder.endEncoding();
+}
+
+} // namespace velmora

@@ -1,0 +1,289 @@
+// Whole frames of the generated world through `drawFrame` on the headless GL device, from the default camera
+// at 480 × 300. The pictures land in the build folder's test-output/ocean/ for a person to look at; the
+// tests check stated properties of the HDR scene and its surface record.
+#include "FrameRig.hpp"
+#include "OceanImageChecks.hpp"
+
+#include "kit/gpu/CommandQueue.hpp"
+#include "tessavin/world/WorldClimate.hpp"
+#include "velmora/world/VolcanoPipelines.hpp"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace velmora;
+using namespace testing_support::ocean;
+using testing_support::FrameRig;
+
+std::vector<float> readHalfTexels(const kit::Texture& texture)
+{
+    std::vector<std::uint16_t> halves(std::size_t{width} * height * 4);
+    texture.getBytes(halves.data(), std::size_t{width} * 8, 0, {0, 0, 0, width, height, 1}, 0, 0);
+    std::vector<float> texels(halves.size());
+    std::transform(halves.begin(), halves.end(), texels.begin(), halfToFloat);
+    return texels;
+}
+
+// The frame's HDR scene, resolved surface record and display image (BGRA turned to RGBA).
+OceanImage readFrame(DazirRenderer& renderer, const kit::Texture& display)
+{
+    auto wait = renderer.queue()->makeCommandBuffer();
+    wait->commit();
+    wait->waitUntilCompleted();
+    OceanImage image;
+    image.color = readHalfTexels(*renderer.sceneTargets().sceneColor);
+    image.surface = readHalfTexels(*renderer.sceneTargets().sceneSurface);
+    image.display.resize(std::size_t{width} * height * 4);
+    display.getBytes(image.display.data(), std::size_t{width} * 4, 0, {0, 0, 0, width, height, 1}, 0, 0);
+    for (std::size_t i = 0; i < image.display.size(); i += 4) {
+        std::swap(image.display[i], image.display[i + 2]);
+    }
+    image.finite =
+        std::all_of(image.color.begin(), image.color.end(), [](float v) { return std::isfinite(v); });
+    return image;
+}
+
+enum class Light { day, night, asSampled };
+
+struct Scene {
+    tessavin::WorldWeatherPreset preset = tessavin::WorldWeatherPreset::clear;
+    double weatherTime = 0;
+    Light light = Light::day;
+    bool lightningFlash = false;
+    double auroraStyle = 0; // 0 off, 1 rest, 2 working
+    bool reducedMotion = false;
+    bool wholeSea = false; // drop the water tiles: the authored sea sphere instead
+};
+
+// One drawn frame of `scene`; the clocks stand still, so the climate and aurora set here are what is drawn.
+OceanImage render(const Scene& scene, const std::string& png = {})
+{
+    FrameRig rig(4);
+    auto renderer = rig.make();
+    renderer->reducedMotion = scene.reducedMotion;
+    renderer->weatherPreset = scene.preset;
+    renderer->weatherTime = scene.weatherTime;
+    renderer->climate = tessavin::WorldClimate::sample(scene.weatherTime, scene.preset, 1);
+    const DazirUniforms probe = renderer->makeUniforms(width, height);
+    const kit::Float3 eye{probe.camera.x, probe.camera.y, probe.camera.z};
+    const kit::Float3 toward = kit::normalize(eye + kit::Float3{0.8f, 1.4f, 0});
+    if (scene.light != Light::asSampled) {
+        const kit::Float3 sun = scene.light == Light::day ? toward : toward * -1.0f;
+        renderer->climate.sunDirection = {sun.x, sun.y, sun.z};
+        renderer->climate.sunIntensity = scene.light == Light::day ? 1.0f : 0.0f;
+        if (scene.light == Light::night) {
+            renderer->climate.sunColor = {0.3f, 0.35f, 0.5f};
+            renderer->climate.ambient = 0.05f;
+        }
+    }
+    if (scene.lightningFlash) {
+        renderer->manualLightningStart = 0; // the preview's strike, at the first frame's lightning clock
+    }
+    if (scene.auroraStyle > 0) {
+        const bool working = scene.auroraStyle > 1.5;
+        renderer->auroraSettings.enabled = true;
+        renderer->auroraSettings.working = working;
+        renderer->breathingStyle = scene.auroraStyle;
+        renderer->auroraPresentation.settle(1, scene.auroraStyle, working, renderer->auroraSettings.response);
+    }
+    EXPECT_EQ(renderer->drawFrame(rig.surface), DazirRenderer::FrameStatus::submitted);
+    OceanImage image = readFrame(*renderer, *rig.surface.drawable);
+    if (!png.empty()) {
+        writePng(image, png);
+    }
+    return image;
+}
+
+// Display light of the pixels within 12 pixels either side of the planet's limb (`surface` tells the planet).
+double limbBand(const OceanImage& image, const OceanImage& surface)
+{
+    const auto planet = [&](int x, int y) {
+        return x >= 0 && y >= 0 && x < int(width) && y < int(height) &&
+               surface.surface[(std::size_t(y) * width + std::size_t(x)) * 4 + 3] > 0.04f;
+    };
+    double sum = 0;
+    for (int y = 0; y < int(height); ++y) {
+        for (int x = 0; x < int(width); ++x) {
+            const bool inside = planet(x, y);
+            const bool nearEdge = planet(x + 12, y) != inside || planet(x - 12, y) != inside ||
+                                  planet(x, y + 12) != inside || planet(x, y - 12) != inside;
+            if (!nearEdge) {
+                continue;
+            }
+            const std::uint8_t* c = &image.display[(std::size_t(y) * width + std::size_t(x)) * 4];
+            sum += c[0] + c[1] + c[2];
+        }
+    }
+    return sum;
+}
+
+TEST(DazirFrameRender, AClearDayShowsBlueSeaLandAndABrightBlueLimb)
+{
+    const OceanImage day = render({}, "frame-clear-day.png");
+    EXPECT_TRUE(day.finite);
+    const Coverage c = coverage(day);
+    ASSERT_GT(c.sea, std::size_t{width} * height / 20);
+    EXPECT_GT(double(c.seaBlueish), 0.95 * double(c.sea));
+    EXPECT_GT(c.land, 50u) << "islands facing the camera are drawn as land";
+    const SkyLight sky = skyLight(day);
+    EXPECT_GT(sky.limbLight, sky.cornerLight);
+    EXPECT_GT(sky.limbBlue, sky.cornerBlue);
+}
+
+TEST(DazirFrameRender, NightIsDarkerThanDay)
+{
+    const OceanImage day = render({});
+    Scene scene;
+    scene.light = Light::night;
+    const OceanImage night = render(scene, "frame-night.png");
+    EXPECT_TRUE(night.finite);
+    const Coverage d = coverage(day);
+    const Coverage n = coverage(night);
+    ASSERT_GT(n.sea, 0u);
+    EXPECT_LT(n.seaLight / double(n.sea), 0.5 * d.seaLight / double(d.sea));
+}
+
+TEST(DazirFrameRender, WeatherScenesStayFinite)
+{
+    struct Case {
+        const char* png;
+        Scene scene;
+    };
+    Scene sunset;
+    sunset.preset = tessavin::WorldWeatherPreset::sunset;
+    sunset.light = Light::asSampled;
+    Scene storm;
+    storm.preset = tessavin::WorldWeatherPreset::storm;
+    storm.lightningFlash = true;
+    Scene snow;
+    snow.preset = tessavin::WorldWeatherPreset::snow;
+    Scene livingEarly;
+    livingEarly.preset = tessavin::WorldWeatherPreset::living;
+    livingEarly.light = Light::asSampled;
+    Scene livingLate = livingEarly;
+    livingLate.weatherTime = 4000;
+    Scene still;
+    still.reducedMotion = true;
+    for (const Case& c :
+         {Case{"frame-sunset.png", sunset}, Case{"frame-storm-lightning.png", storm},
+          Case{"frame-snow.png", snow}, Case{"frame-living-0s.png", livingEarly},
+          Case{"frame-living-4000s.png", livingLate}, Case{"frame-reduced-motion.png", still}}) {
+        const OceanImage image = render(c.scene, c.png);
+        EXPECT_TRUE(image.finite) << c.png;
+        EXPECT_GT(coverage(image).sea, 0u) << c.png;
+    }
+}
+
+TEST(DazirFrameRender, TheAuroraBrightensTheSkyAroundTheLimb)
+{
+    Scene plain;
+    plain.light = Light::night;
+    const OceanImage without = render(plain);
+    for (const auto& [style, png] :
+         {std::pair{1.0, "frame-aurora-rest.png"}, std::pair{2.0, "frame-aurora-working.png"}}) {
+        Scene scene = plain;
+        scene.auroraStyle = style;
+        const OceanImage with = render(scene, png);
+        EXPECT_TRUE(with.finite);
+        // The aurora is added in the composite: compare the display images around the limb.
+        EXPECT_GT(limbBand(with, without), limbBand(without, without)) << style;
+    }
+}
+
+TEST(DazirFrameRender, WaterTilesAndTheWholeSeaDrawTheSameSea)
+{
+    const OceanImage tiled = render({});
+    // The same frame with the sea drawn from the authored sphere: a renderer whose set has no tiles.
+    FrameRig rig(4);
+    auto whole = std::make_shared<DazirSharedResources>(*rig.resources);
+    whole->waterIndexBuffer = nullptr;
+    rig.resources = whole;
+    auto renderer = rig.make();
+    renderer->weatherPreset = tessavin::WorldWeatherPreset::clear;
+    renderer->climate = tessavin::WorldClimate::sample(0, tessavin::WorldWeatherPreset::clear, 1);
+    const DazirUniforms probe = renderer->makeUniforms(width, height);
+    const kit::Float3 sun = kit::normalize(kit::Float3{probe.camera.x, probe.camera.y, probe.camera.z} +
+                                           kit::Float3{0.8f, 1.4f, 0});
+    renderer->climate.sunDirection = {sun.x, sun.y, sun.z};
+    renderer->climate.sunIntensity = 1;
+    ASSERT_EQ(renderer->drawFrame(rig.surface), DazirRenderer::FrameStatus::submitted);
+    const OceanImage sphere = readFrame(*renderer, *rig.surface.drawable);
+    const Coverage a = coverage(tiled);
+    const Coverage b = coverage(sphere);
+    EXPECT_NEAR(double(a.sea), double(b.sea), 0.01 * double(b.sea));
+    EXPECT_NEAR(a.seaLight / double(a.sea), b.seaLight / double(b.sea), 0.02 * b.seaLight / double(b.sea));
+}
+
+TEST(DazirFrameRender, EveryWorldProgramBuildsFromTheWholeSource)
+{
+    const auto set = testing_support::worldSet(4, true);
+    ASSERT_NE(set->catalog, nullptr);
+    ASSERT_NE(set->volcanoPipelines, nullptr);
+    EXPECT_NE(set->auroraPipeline, nullptr);
+    EXPECT_NE(set->catalog->studioPipeline, nullptr);
+    EXPECT_NE(set->volcanoPipelines->smoke, nullptr);
+    EXPECT_NE(headlessDevice()->makeComputePipelineState(*testing_support::worldLibrary(), "collectionPose"),
+              nullptr);
+}
+
+TEST(DazirFrameRender, EveryCatalogAssetStandsIsolatedInTheStudio)
+{
+    FrameRig rig(1, true, true);
+    ASSERT_NE(rig.resources->catalog, nullptr) << "the content catalog and its programs load";
+    const auto& assets = rig.resources->catalog->manifest.assets;
+    ASSERT_EQ(assets.size(), 50u);
+    constexpr std::uint32_t columns = 10, thumbWidth = width / 4, thumbHeight = height / 4;
+    const std::uint32_t rows = (static_cast<std::uint32_t>(assets.size()) + columns - 1) / columns;
+    std::vector<std::uint8_t> sheet(std::size_t{columns} * thumbWidth * rows * thumbHeight * 3);
+    for (std::size_t i = 0; i < assets.size(); ++i) {
+        auto renderer = rig.make();
+        WorldCatalogSettings settings;
+        settings.enabled = true;
+        settings.inspect = true;
+        settings.isolate = true;
+        settings.selected = assets[i].number;
+        renderer->setCatalogSettings(settings);
+        ASSERT_EQ(renderer->drawFrame(rig.surface), DazirRenderer::FrameStatus::submitted);
+        const OceanImage image = readFrame(*renderer, *rig.surface.drawable);
+        std::size_t silhouette = 0;
+        for (std::size_t t = 0; t < image.surface.size(); t += 4) {
+            const float* n = &image.surface[t];
+            silhouette += n[0] * n[0] + n[1] * n[1] + n[2] * n[2] > 0.25f ? 1 : 0;
+        }
+        EXPECT_GT(silhouette, 40u) << assets[i].id;
+        EXPECT_TRUE(image.finite) << assets[i].id;
+        const std::uint32_t x0 = static_cast<std::uint32_t>(i % columns) * thumbWidth;
+        const std::uint32_t y0 = static_cast<std::uint32_t>(i / columns) * thumbHeight;
+        for (std::uint32_t y = 0; y < thumbHeight; ++y) {
+            for (std::uint32_t x = 0; x < thumbWidth; ++x) {
+                const std::uint8_t* texel =
+                    &image.display[(std::size_t{height - 1 - 4 * y} * width + 4 * x) * 4];
+                std::copy(texel, texel + 3,
+                          &sheet[((std::size_t{y0} + y) * columns * thumbWidth + x0 + x) * 3]);
+            }
+        }
+    }
+    ASSERT_TRUE(png::write(std::filesystem::path(SORELLE_TEST_OUTPUT) / "ocean" / "studio-contact-sheet.png",
+                           columns * thumbWidth, rows * thumbHeight, sheet));
+}
+
+TEST(DazirFrameRender, TheCatalogAndAnEruptionJoinTheDayFrame)
+{
+    FrameRig rig(4, true, true);
+    auto renderer = rig.make();
+    renderer->weatherPreset = tessavin::WorldWeatherPreset::clear;
+    renderer->climate = tessavin::WorldClimate::sample(0, tessavin::WorldWeatherPreset::clear, 1);
+    WorldCatalogSettings settings;
+    settings.enabled = true;
+    renderer->setCatalogSettings(settings);
+    renderer->volcanoPreviewElapsed = 30;
+    EXPECT_NE(rig.resources->volcano, nullptr) << "the content world has its volcano";
+    ASSERT_EQ(renderer->drawFrame(rig.surface), DazirRenderer::FrameStatus::submitted);
+    const OceanImage image = readFrame(*renderer, *rig.surface.drawable);
+    writePng(image, "frame-catalog-eruption-day.png");
+    EXPECT_TRUE(image.finite);
+    EXPECT_GT(coverage(image).sea, 0u);
+}
+
+} // namespace

@@ -1,0 +1,163 @@
+#pragma once
+
+#include "../PngWriter.hpp"
+#include "RendererSupport.hpp"
+#include "WorldProgramsSupport.hpp"
+
+#include "kit/gpu/TextureDescriptor.hpp"
+#include "velmora/world/CatalogPack.hpp"
+#include "velmora/world/DazirAssetLoader.hpp"
+#include "velmora/world/DazirCatalogGPU.hpp"
+#include "velmora/world/DazirGeometry.hpp"
+#include "velmora/world/DazirRenderer.hpp"
+#include "velmora/world/DazirSharedResources.hpp"
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+// The procedural planet: no authored mesh file in an empty bundle.
+inline const velmora::DazirGeometry::World& generatedWorld()
+{
+    static const velmora::DazirGeometry::World world = [] {
+        const auto folder = std::filesystem::temp_directory_path() / "velmora-ocean-render-empty";
+        std::filesystem::create_directories(folder);
+        velmora::DazirAssetSearch search;
+        search.bundleRoots = {folder};
+        velmora::DazirAssetLoader loader(search, [](double, std::function<void()>) {});
+        return velmora::DazirGeometry::makeWorld(loader);
+    }();
+    return world;
+}
+
+// The content generator's loader: its world mesh, catalog manifest and pack.
+inline velmora::DazirAssetLoader& contentLoader()
+{
+    static velmora::DazirAssetLoader loader = [] {
+        velmora::DazirAssetSearch search;
+        search.bundleRoots = {std::filesystem::path(SORELLE_DAZIR_CONTENT)};
+        return velmora::DazirAssetLoader(search, [](double, std::function<void()>) {});
+    }();
+    return loader;
+}
+
+// The content generator's world (the authored mesh the build writes, with the tiled sea), read as the
+// program reads it.
+inline const velmora::DazirGeometry::World& contentWorld()
+{
+    static const velmora::DazirGeometry::World world = velmora::DazirGeometry::makeWorld(contentLoader());
+    return world;
+}
+
+// The world's shared GPU set from the whole shader source and the generated world, built once per sample
+// count and catalog choice for the test program; the catalog is the content generator's fifty assets.
+inline std::shared_ptr<const velmora::DazirSharedResources> worldSet(std::uint32_t samples,
+                                                                     bool catalog = false)
+{
+    static std::map<std::pair<std::uint32_t, bool>, std::shared_ptr<const velmora::DazirSharedResources>>
+        sets;
+    auto& set = sets[{samples, catalog}];
+    if (!set) {
+        velmora::DazirSharedResources::Environment env;
+        env.library = [](kit::Device&) {
+            return velmora::DazirShaderLibrary::Made{worldLibrary(),
+                                                     velmora::DazirShaderLibrary::Origin::source};
+        };
+        env.catalog = [catalog](kit::Device& device, const kit::ShaderLibrary& library,
+                                std::uint32_t count) -> std::shared_ptr<velmora::DazirCatalogGPU> {
+            if (!catalog) {
+                return nullptr;
+            }
+            auto manifest = velmora::CatalogManifest::load(contentLoader());
+            const auto pack = velmora::CatalogPack::load(manifest, contentLoader());
+            return std::make_shared<velmora::DazirCatalogGPU>(device, library, count, *manifest, pack);
+        };
+        env.world = [] { return contentWorld(); };
+        env.reef = [] { return velmora::DazirGeometry::makeReef(); };
+        env.resourceURL = [](std::string_view, std::string_view) -> std::optional<std::filesystem::path> {
+            return std::nullopt;
+        };
+        env.supportsFourSamples = [samples](kit::Device&) { return samples == 4; };
+        env.log = [](const std::string&) {};
+        set = velmora::DazirSharedResources::build(*headlessDevice(), env);
+    }
+    return set;
+}
+
+inline std::shared_ptr<kit::Texture> displayTexture(std::uint32_t width, std::uint32_t height)
+{
+    kit::TextureDescriptor d;
+    d.pixelFormat = kit::PixelFormat::bgra8Unorm;
+    d.width = width;
+    d.height = height;
+    d.storageMode = kit::TextureDescriptor::StorageMode::privateStorage;
+    d.usage = kit::TextureDescriptor::renderTarget | kit::TextureDescriptor::shaderRead;
+    return headlessDevice()->makeTexture(d);
+}
+
+// A view's surface as the frame routine sees it: a drawable of a fixed size, a frame rate it is told, and,
+// when set, a power budget.
+struct FrameSurface : velmora::DazirRenderSurface {
+    std::shared_ptr<kit::Device> held = headlessDevice();
+    std::shared_ptr<kit::Texture> drawable;
+    bool paused = false;
+    double framesPerSecond = 60;
+    std::optional<Budget> budget;
+    Size size{480, 300};
+
+    std::shared_ptr<kit::Device> device() const override { return held; }
+    bool isPaused() const override { return paused; }
+    double preferredFramesPerSecond() const override { return framesPerSecond; }
+    void setPreferredFramesPerSecond(double rate) override { framesPerSecond = rate; }
+    Size drawableSize() const override { return size; }
+    std::shared_ptr<kit::Texture> currentDrawable() override { return drawable; }
+    std::optional<Budget> renderBudget(bool) const override { return budget; }
+};
+
+// A renderer over the real world set with fixed clocks, drawing into a 480 × 300 drawable.
+struct FrameRig {
+    FrameSurface surface;
+    FixedWallClock wall;
+    FixedUptimeClock uptime;
+    std::uint32_t samples = 4;
+    velmora::DazirFrameTelemetry* telemetry = nullptr;
+    std::shared_ptr<const velmora::DazirSharedResources> resources;
+
+    explicit FrameRig(std::uint32_t sampleCount = 4, bool withResources = true, bool withCatalog = false)
+        : samples(sampleCount)
+    {
+        surface.drawable = displayTexture(480, 300);
+        if (withResources) {
+            resources = worldSet(sampleCount, withCatalog);
+        }
+    }
+
+    std::shared_ptr<velmora::DazirRenderer> make()
+    {
+        velmora::DazirRenderer::Borrowed borrowed;
+        borrowed.sceneSampleCount = samples;
+        borrowed.resources = resources;
+        if (resources) {
+            borrowed.clearance = resources->clearance;
+            if (resources->catalog) {
+                borrowed.catalog = std::shared_ptr<const velmora::CatalogManifest>(
+                    resources->catalog, &resources->catalog->manifest);
+            }
+        }
+        velmora::DazirRenderer::Services s;
+        s.wallClock = &wall;
+        s.uptimeClock = &uptime;
+        s.environment = kit::Environment(kit::Environment::Variables{});
+        s.restCosmosEnabled = [] { return false; };
+        s.telemetry = telemetry;
+        s.useProcessTelemetry = false;
+        s.today = [] { return kit::Date{800'000'000}; };
+        return std::make_shared<velmora::DazirRenderer>(surface, borrowed, s);
+    }
+};
+
+} // namespace testing_support
