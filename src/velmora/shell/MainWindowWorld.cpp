@@ -101,8 +101,9 @@ void MainWindowWorld::drawFrame(DazirRenderer& renderer, const DazirMetalView::D
     if (services_.beforeFrame) {
         services_.beforeFrame();
     }
-    DazirFrameEntry::draw(renderer, drawable, services_.timers.uptime());
-    if (drawable.texture && services_.present) {
+    // A frame the routine skipped (unchanged, throttled, no drawable) leaves the picture on screen as it is.
+    const bool drawn = DazirFrameEntry::draw(renderer, *view_, drawable);
+    if (drawn && drawable.texture && services_.present) {
         services_.present(*drawable.texture);
     }
     if (drawables_) {

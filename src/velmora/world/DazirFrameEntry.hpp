@@ -4,15 +4,12 @@
 
 namespace velmora {
 
-// The one call through which an ocean view draws a frame into a drawable. Until the renderer's full frame
-// routine is in, it advances the clocks, the smoothing and the camera and fills the drawable with the sea's
-// background colour; switching it to the frame routine changes nothing else in the view.
+// The one call through which an ocean view draws a frame into a drawable: the renderer's frame routine
+// over the view as its surface. Returns whether a frame went to the GPU (an unchanged or throttled frame
+// leaves the drawable as it was).
 namespace DazirFrameEntry {
 
-// The sea's background, behind everything the passes draw (linear RGB).
-inline constexpr double background[3] = {0.031, 0.061, 0.087};
-
-void draw(DazirRenderer& renderer, const DazirMetalView::Drawable& drawable, double uptime);
+bool draw(DazirRenderer& renderer, DazirRenderSurface& surface, const DazirMetalView::Drawable& drawable);
 
 } // namespace DazirFrameEntry
 } // namespace velmora

@@ -42,6 +42,17 @@ void DazirMetalView::updateRestOverlayRegistry(DazirMetalView& view)
     }
 }
 
+DazirRenderSurface::Size DazirMetalView::drawableSize() const
+{
+    return {double(drawableSize_.width), double(drawableSize_.height)};
+}
+
+std::optional<DazirRenderSurface::Budget> DazirMetalView::renderBudget(bool interacting) const
+{
+    const tessavin::RenderPowerBudget budget = renderPowerBudget(interacting);
+    return Budget{double(budget.framesPerSecond), budget.drawsOnlyOnChange};
+}
+
 tessavin::RenderPowerBudget DazirMetalView::renderPowerBudget(bool interacting) const
 {
     const RenderPowerMonitor& power = monitor();

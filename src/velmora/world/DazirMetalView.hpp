@@ -133,6 +133,10 @@ class DazirMetalView : public DazirRenderSurface {
     DazirMetalView& operator=(const DazirMetalView&) = delete;
 
     std::shared_ptr<kit::Device> device() const override { return services_.device; }
+    // What the frame routine reads of the view: its drawable's size and its power budget (which may ask
+    // for frames only when the picture changes).
+    Size drawableSize() const override;
+    std::optional<Budget> renderBudget(bool interacting) const override;
     // Empty once the view is gone: what callbacks towards the view hold.
     std::weak_ptr<DazirMetalView*> weakHandle() const { return self_; }
 

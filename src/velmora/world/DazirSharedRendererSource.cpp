@@ -38,6 +38,7 @@ DazirRendererSource::Maker makerFor(DazirSharedRegistry::Set set, std::shared_pt
             borrowed.catalog = std::shared_ptr<const CatalogManifest>(set->catalog, &set->catalog->manifest);
         }
         borrowed.ledger = std::make_shared<RegistryLedger>(group, registry);
+        borrowed.resources = set;
         return std::make_shared<DazirRenderer>(surface, std::move(borrowed));
     };
 }
