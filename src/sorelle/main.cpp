@@ -39,7 +39,6 @@
 #include <QGuiApplication>
 #include <QMetaObject>
 #include <QObject>
-#include <QScreen>
 #include <QSessionManager>
 #include <QSocketNotifier>
 #include <QStringList>
@@ -139,6 +138,7 @@ class WindowVisibilityFollower final : public QObject {
                 widget_->isVisible() && !widget_->isMinimized() && handle && handle->isExposed();
             if (model_.isWindowVisible.get() != visible) {
                 model_.isWindowVisible = visible;
+                log().info(visible ? "main window visible" : "main window hidden");
             }
         }
         return QObject::eventFilter(watched, event);
@@ -320,20 +320,17 @@ int main(int argc, char** argv)
     parts.quit = &quit;
     parts.frameStore = std::shared_ptr<kit::Defaults>(std::shared_ptr<void>(), &model.defaults());
     scene = std::make_unique<velmora::MainWindowScene>(application, model, std::move(parts));
-    // A window no screen shows any more comes back to the middle of the main screen.
-    for (auto signal : {&QGuiApplication::screenAdded, &QGuiApplication::screenRemoved}) {
-        QObject::connect(qApp, signal, [&scene](QScreen*) { scene->checkOnScreen(); });
-    }
     // Until the tray can bring a hidden window back, closing it is a saved quit rather than a window
     // nobody can reopen.
     scene->window().setCloseRequestHandler([&quit] {
         quit.requestQuit();
         return false;
     });
-    notifications->onOpenApp = [&scene] {
+    model.setBringToFront([&scene] {
         scene->bringToFront();
         raise(scene->window());
-    };
+    });
+    notifications->onOpenApp = [&model] { model.bringToFront(); };
     std::unique_ptr<WindowVisibilityFollower> visibility;
     if (QWidget* widget = widgetOf(scene->window())) {
         visibility = std::make_unique<WindowVisibilityFollower>(widget, model);

@@ -75,6 +75,8 @@ MainWindowScene::MainWindowScene(kit::Application& application, AppModel& model,
     keepTitleInLanguage();
     followVisibility();
     checkOnScreen();
+    // A screen unplugged or a panel that grew may leave the window where nobody can reach it.
+    subscriptions_.push_back(application_.backend().screensChanged.subscribe([this] { checkOnScreen(); }));
     window_->show();
 }
 

@@ -51,8 +51,8 @@ class MainWindowScene {
     DashboardView& dashboard() { return *dashboard_; }
     /// Shows the window again after a close and raises it.
     void bringToFront();
-    /// Brings a frame that no screen shows back to the middle of the main screen (launch and screen
-    /// changes).
+    /// Brings a frame that no screen shows back to the middle of the main screen: at launch and
+    /// whenever the desktop announces a change of its screens or their areas for windows.
     void checkOnScreen();
 
   private:

@@ -1,0 +1,51 @@
+// The headband lab sheet over the main window: whoever sets the live headband model's flag presents it,
+// closing it from inside clears the flag, and its dismissal runs a parked menu action once.
+#include "velmora/shell/DashboardHarness.hpp"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using shell_test::DashboardHarness;
+
+TEST(MainWindowLabSheet, TheHeadbandFlagPresentsTheLabAndClosingItClearsTheFlag)
+{
+    DashboardHarness h;
+    EXPECT_FALSE(h.find("museLabSheet"));
+    h.dashboard().setEegOpen(true);
+
+    h.model->setShowConsole(true); // the lab panel's "打开传感器与训练"
+    EXPECT_TRUE(h.model->hasSessionSheet());
+    const auto sheet = h.find("museLabSheet");
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->frame.width, 960);
+    EXPECT_FALSE(h.dashboard().state().eegOpen) << "a session sheet closes the corner panels";
+
+    int ran = 0;
+    h.model->parkMenuAction([&ran] { ++ran; });
+    const auto close = h.find("closeMuseLab");
+    ASSERT_TRUE(close);
+    h.click({close->frame.x + close->frame.width / 2, close->frame.y + close->frame.height / 2});
+    h.update();
+    EXPECT_FALSE(h.fixture.muse->console) << "closing the sheet writes the flag back";
+    EXPECT_FALSE(h.find("museLabSheet"));
+    EXPECT_EQ(ran, 1);
+    h.update();
+    EXPECT_EQ(ran, 1);
+}
+
+TEST(MainWindowLabSheet, SettingTheFlagThroughTheModelRedrawsTheWindow)
+{
+    DashboardHarness h;
+    int announcements = 0;
+    const auto counting = h.model->willChange.subscribe([&] { ++announcements; });
+    h.model->setShowConsole(true);
+    EXPECT_EQ(announcements, 1);
+    EXPECT_TRUE(h.find("museLabSheet"));
+    h.model->setShowConsole(true);
+    EXPECT_EQ(announcements, 1) << "no change, no announcement";
+    h.model->setShowConsole(false);
+    EXPECT_FALSE(h.find("museLabSheet"));
+}
+
+} // namespace
