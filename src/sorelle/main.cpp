@@ -44,7 +44,6 @@
 #include <QStringList>
 #include <QUrl>
 #include <QWidget>
-#include <QWindow>
 
 #include <csignal>
 #include <memory>
@@ -115,39 +114,6 @@ void performMenuAction(const std::string& action, velmora::MainWindowScene& scen
         widget->close();
     }
 }
-
-// Whether the main window can be seen, as the window system says: exposed, not minimised, not closed.
-class WindowVisibilityFollower final : public QObject {
-  public:
-    WindowVisibilityFollower(QWidget* widget, velmora::AppModel& model) : widget_(widget), model_(model)
-    {
-        widget_->installEventFilter(this);
-        if (QWindow* handle = widget_->windowHandle()) {
-            handle->installEventFilter(this);
-        }
-    }
-
-  protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        const QEvent::Type type = event->type();
-        if (type == QEvent::WindowStateChange || type == QEvent::Expose || type == QEvent::Hide ||
-            type == QEvent::Show) {
-            QWindow* handle = widget_->windowHandle();
-            const bool visible =
-                widget_->isVisible() && !widget_->isMinimized() && handle && handle->isExposed();
-            if (model_.isWindowVisible.get() != visible) {
-                model_.isWindowVisible = visible;
-                log().info(visible ? "main window visible" : "main window hidden");
-            }
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-  private:
-    QWidget* widget_;
-    velmora::AppModel& model_;
-};
 
 // The headband's recordings are shown in the desktop's file manager over the session bus; without one,
 // nothing opens and the log says so.
@@ -331,10 +297,6 @@ int main(int argc, char** argv)
         raise(scene->window());
     });
     notifications->onOpenApp = [&model] { model.bringToFront(); };
-    std::unique_ptr<WindowVisibilityFollower> visibility;
-    if (QWidget* widget = widgetOf(scene->window())) {
-        visibility = std::make_unique<WindowVisibilityFollower>(widget, model);
-    }
 
     // The menu bar: the desktop's standard menus in the application's language.
     kit::MainMenu mainMenu;

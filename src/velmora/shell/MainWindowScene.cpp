@@ -2,6 +2,7 @@
 
 #include "kit/foundation/Clock.hpp"
 #include "kit/foundation/Defaults.hpp"
+#include "kit/foundation/Log.hpp"
 #include "kit/ui/Stack.hpp"
 #include "velmora/app/AppModel.hpp"
 #include "velmora/l10n/AppLocalization.hpp"
@@ -14,6 +15,15 @@
 #include "velmora/ui/DazirTheme.hpp"
 
 namespace velmora {
+namespace {
+
+const kit::Log& windowLog()
+{
+    static const kit::Log log("org.sorelle.velmora", "window");
+    return log;
+}
+
+} // namespace
 
 kit::WindowDescriptor MainWindowScene::descriptor()
 {
@@ -112,8 +122,11 @@ void MainWindowScene::followVisibility()
     DashboardView* dashboard = dashboard_.get();
     window_->setChangeObserver([this, window, &model, dashboard] {
         dashboard->setWindowSize(window->contentSize());
-        if (model.isWindowVisible.get() != window->isVisible()) {
-            model.isWindowVisible = window->isVisible();
+        // Seen means shown, not iconified and not covered completely (nor on another workspace).
+        const bool seen = window->isVisible() && !window->isMinimized() && !window->isOccluded();
+        if (model.isWindowVisible.get() != seen) {
+            model.isWindowVisible = seen;
+            windowLog().info(seen ? "main window visible" : "main window hidden");
             if (!window->isVisible()) {
                 keepFrame();
             }

@@ -22,7 +22,7 @@ class QuitController;
 /// The one main window: identifier "world", titled "Sorelle" in the interface language, 1360 × 860 by
 /// default and never smaller than 560 × 380, on the dark ground, with the dashboard as its content.
 /// Closing it hides it and the program runs on; its frame is kept in the preferences and brought back
-/// onto a screen at launch.
+/// onto a screen at launch. The model's `isWindowVisible` follows whether the window can be seen.
 class MainWindowScene {
   public:
     static constexpr const char* identifier = "world";

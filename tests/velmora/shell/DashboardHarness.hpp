@@ -7,8 +7,6 @@
 #include "kit/desktop/HeadlessBackend.hpp"
 #include "kit/ui/Button.hpp"
 #include "kit/ui/Graphics.hpp"
-#include "kit/ui/Component.hpp"
-#include "kit/ui/Presentation.hpp"
 #include "kit/ui/Stack.hpp"
 #include "kit/ui/Text.hpp"
 #include "velmora/shell/DashboardView.hpp"
@@ -90,15 +88,6 @@ struct DashboardHarness {
         s.restImmersion = [this](const velmora::RestOverlayConfiguration& c) {
             restConfigurations.push_back(c);
             return kit::Text("rest").accessibilityIdentifier("restImmersion");
-        };
-        // The headband lab stand-in closes itself as the real lab's close button does.
-        s.museLabSheet = [](const velmora::DashboardSlotContext&) {
-            return kit::Component("MuseLabStandIn", [](kit::ViewContext& ctx) {
-                return kit::Button("关闭", kit::dismissAction(ctx.environment()))
-                    .accessibilityIdentifier("closeMuseLab")
-                    .frame(960, 704)
-                    .accessibilityIdentifier("museLabSheet");
-            });
         };
         s.intentSheet = [](const velmora::DashboardSlotContext&) {
             return kit::Text("intent").frame(554, 520).accessibilityIdentifier("intentSheet");

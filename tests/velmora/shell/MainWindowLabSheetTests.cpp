@@ -2,15 +2,36 @@
 // closing it from inside clears the flag, and its dismissal runs a parked menu action once.
 #include "velmora/shell/DashboardHarness.hpp"
 
+#include "kit/ui/Component.hpp"
+#include "kit/ui/Presentation.hpp"
+
 #include <gtest/gtest.h>
 
 namespace {
 
 using shell_test::DashboardHarness;
 
+/// The lab stand-in closes its sheet as the real lab's close button does; the other slots are the
+/// window's own panels.
+velmora::DashboardSlots withLabStandIn()
+{
+    velmora::DashboardSlots slots;
+    slots.museLabSheet = [](const velmora::DashboardSlotContext&) {
+        return kit::Component("MuseLabStandIn", [](kit::ViewContext& ctx) {
+            return kit::ZStack({kit::Shape::rectangle()
+                                    .fill(kit::Color::rgb(0.1, 0.2, 0.3))
+                                    .accessibilityIdentifier("museLabSheet"),
+                                kit::Button("关闭", kit::dismissAction(ctx.environment()))
+                                    .accessibilityIdentifier("closeMuseLab")})
+                .frame(960, 704);
+        });
+    };
+    return slots;
+}
+
 TEST(MainWindowLabSheet, TheHeadbandFlagPresentsTheLabAndClosingItClearsTheFlag)
 {
-    DashboardHarness h;
+    DashboardHarness h(nullptr, withLabStandIn());
     EXPECT_FALSE(h.find("museLabSheet"));
     h.dashboard().setEegOpen(true);
 
@@ -36,7 +57,7 @@ TEST(MainWindowLabSheet, TheHeadbandFlagPresentsTheLabAndClosingItClearsTheFlag)
 
 TEST(MainWindowLabSheet, SettingTheFlagThroughTheModelRedrawsTheWindow)
 {
-    DashboardHarness h;
+    DashboardHarness h(nullptr, withLabStandIn());
     int announcements = 0;
     const auto counting = h.model->willChange.subscribe([&] { ++announcements; });
     h.model->setShowConsole(true);

@@ -221,15 +221,16 @@ TEST_F(SorelleOnXvfb, AKeptFrameNoScreenShowsIsCentredAndMinimiseAndCloseAreFoll
     })) << x->frame(*window).x
         << "," << x->frame(*window).y << " " << x->frame(*window).width << "×" << x->frame(*window).height;
 
+    // What the program says from here on, once it said `text`.
+    const auto saysAfter = [&program](std::size_t from, const char* text) {
+        return eventually([&] { return program.log().find(text, from) != std::string::npos; });
+    };
+    std::size_t from = program.log().size();
     x->iconify(*window);
-    EXPECT_TRUE(eventually([&] { return program.log().find("main window hidden") != std::string::npos; }))
-        << program.log();
+    EXPECT_TRUE(saysAfter(from, "main window hidden")) << program.log();
+    from = program.log().size();
     x->restore(*window);
-    EXPECT_TRUE(eventually([&] {
-        const std::string log = program.log();
-        return log.rfind("main window visible") != std::string::npos &&
-               log.rfind("main window visible") > log.find("main window hidden");
-    })) << program.log();
+    EXPECT_TRUE(saysAfter(from, "main window visible")) << program.log();
 
     // Closing from the window manager: the window goes; a program that quits on it saves and ends well.
     x->askToClose(*window);
@@ -238,7 +239,7 @@ TEST_F(SorelleOnXvfb, AKeptFrameNoScreenShowsIsCentredAndMinimiseAndCloseAreFoll
     if (status != -1) {
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << program.log();
     } else {
-        EXPECT_NE(program.log().rfind("main window hidden"), std::string::npos) << "runs on, hidden";
+        EXPECT_TRUE(saysAfter(from, "main window hidden")) << "runs on, hidden";
     }
 }
 
