@@ -50,13 +50,11 @@
 #include <QGuiApplication>
 #include <QMetaObject>
 #include <QObject>
-#include <QScreen>
 #include <QSessionManager>
 #include <QSocketNotifier>
 #include <QStringList>
 #include <QUrl>
 #include <QWidget>
-#include <QWindow>
 
 #include <csignal>
 #include <memory>
@@ -127,38 +125,6 @@ void performMenuAction(const std::string& action, velmora::MainWindowScene& scen
         widget->close();
     }
 }
-
-// Whether the main window can be seen, as the window system says: exposed, not minimised, not closed.
-class WindowVisibilityFollower final : public QObject {
-  public:
-    WindowVisibilityFollower(QWidget* widget, velmora::AppModel& model) : widget_(widget), model_(model)
-    {
-        widget_->installEventFilter(this);
-        if (QWindow* handle = widget_->windowHandle()) {
-            handle->installEventFilter(this);
-        }
-    }
-
-  protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        const QEvent::Type type = event->type();
-        if (type == QEvent::WindowStateChange || type == QEvent::Expose || type == QEvent::Hide ||
-            type == QEvent::Show) {
-            QWindow* handle = widget_->windowHandle();
-            const bool visible =
-                widget_->isVisible() && !widget_->isMinimized() && handle && handle->isExposed();
-            if (model_.isWindowVisible.get() != visible) {
-                model_.isWindowVisible = visible;
-            }
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-  private:
-    QWidget* widget_;
-    velmora::AppModel& model_;
-};
 
 // The headband's recordings are shown in the desktop's file manager over the session bus; without one,
 // nothing opens and the log says so.
@@ -402,28 +368,21 @@ int main(int argc, char** argv)
     parts.quit = &quit;
     parts.frameStore = std::shared_ptr<kit::Defaults>(std::shared_ptr<void>(), &model.defaults());
     scene = std::make_unique<velmora::MainWindowScene>(application, model, std::move(parts));
-    // A window no screen shows any more comes back to the middle of the main screen.
-    for (auto signal : {&QGuiApplication::screenAdded, &QGuiApplication::screenRemoved}) {
-        QObject::connect(qApp, signal, [&scene](QScreen*) { scene->checkOnScreen(); });
-    }
     // Until the tray can bring a hidden window back, closing it is a saved quit rather than a window
     // nobody can reopen.
     scene->window().setCloseRequestHandler([&quit] {
         quit.requestQuit();
         return false;
     });
-    notifications->onOpenApp = [&scene] {
+    model.setBringToFront([&scene] {
         scene->bringToFront();
         raise(scene->window());
-    };
+    });
+    notifications->onOpenApp = [&model] { model.bringToFront(); };
     // Like the model, the ocean is never released: its GPU objects and the shared set's die with the
     // process, never under a context that is already gone. Held from a static, so a leak checker sees it
     // as still reachable.
     static Ocean* const ocean = new Ocean(application, scene->window(), model, *events, desktopSettings);
-    std::unique_ptr<WindowVisibilityFollower> visibility;
-    if (QWidget* widget = widgetOf(scene->window())) {
-        visibility = std::make_unique<WindowVisibilityFollower>(widget, model);
-    }
 
     // The menu bar: the desktop's standard menus in the application's language.
     kit::MainMenu mainMenu;

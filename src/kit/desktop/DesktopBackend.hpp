@@ -3,6 +3,7 @@
 #include "kit/desktop/FilePanels.hpp"
 #include "kit/desktop/StatusItemPeer.hpp"
 #include "kit/desktop/Window.hpp"
+#include "kit/foundation/Signal.hpp"
 
 #include <functional>
 #include <memory>
@@ -23,7 +24,12 @@ class DesktopBackend {
     virtual void cancelTimer(TimerId id) = 0;
     // Monotonic seconds (system uptime).
     virtual double uptime() const = 0;
+    // Each screen's area for windows (without panels and docks), the main screen first.
     virtual std::vector<Rect> screens() const = 0;
+    // Each screen's whole frame, in the same order.
+    virtual std::vector<Rect> screenFrames() const { return screens(); }
+    // A screen came, went, moved, or its area for windows changed (a panel appeared or resized).
+    Signal<> screensChanged;
     virtual std::unique_ptr<WindowPeer> makePeer(Window& window) = 0;
     virtual std::shared_ptr<TextEngine> textEngine() = 0;
     // Open and save panels; a backend without dialogs answers from a script.

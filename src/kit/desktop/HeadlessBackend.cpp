@@ -27,6 +27,13 @@ HeadlessBackend::HeadlessBackend(std::vector<Rect> screens) : screens_(std::move
 {
 }
 
+void HeadlessBackend::setScreens(std::vector<Rect> screens, std::vector<Rect> frames)
+{
+    screens_ = std::move(screens);
+    frames_ = std::move(frames);
+    screensChanged.emit();
+}
+
 int HeadlessBackend::run()
 {
     // Without a screen the loop runs until quit: timers in time order.

@@ -19,6 +19,9 @@ class HeadlessBackend final : public DesktopBackend {
     void cancelTimer(TimerId id) override;
     double uptime() const override { return now_; }
     std::vector<Rect> screens() const override { return screens_; }
+    std::vector<Rect> screenFrames() const override { return frames_.empty() ? screens_ : frames_; }
+    // Replaces the screens (and, when given, their whole frames) and announces the change.
+    void setScreens(std::vector<Rect> screens, std::vector<Rect> frames = {});
     std::unique_ptr<WindowPeer> makePeer(Window& window) override;
     std::shared_ptr<TextEngine> textEngine() override;
     std::unique_ptr<StatusItemPeer> makeStatusItemPeer(StatusItem& item) override;
@@ -41,6 +44,7 @@ class HeadlessBackend final : public DesktopBackend {
         std::function<void()> fire;
     };
     std::vector<Rect> screens_;
+    std::vector<Rect> frames_;
     double now_ = 0;
     TimerId next_ = 1;
     std::map<TimerId, Timer> timers_;

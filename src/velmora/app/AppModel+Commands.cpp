@@ -215,3 +215,17 @@ void AppModel::completeMenuAction()
 }
 
 } // namespace velmora
+
+namespace velmora {
+
+void AppModel::setShowConsole(bool show)
+{
+    if (show == subsystems_.muse->showConsole()) {
+        return;
+    }
+    willChange.emit();
+    subsystems_.muse->setShowConsole(show);
+    showConsoleChanged.emit(show);
+}
+
+} // namespace velmora

@@ -55,7 +55,7 @@ void AppModel::launch()
     subsystems_.muse->setFeedbackEnabled(feedbackGate().eegFeedbackEnabled());
 
     readSettings();
-    subsystems_.protection->configure(protectionRules);
+    installProtectionHandlers();
 
     subsystems_.notifications->restoreEnabledPreference(
         ModelSettingReads::boolRead(*defaults_, "returnNotifications"),

@@ -242,6 +242,12 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
     std::optional<kit::UUID> lastIntentionTaskID() const;
     std::optional<std::string> suggestedFirstStep(const std::string& title,
                                                   std::optional<kit::UUID> taskID) const;
+    /// The headband lab sheet: open while the live headband model's `showConsole` is set, whoever set it.
+    bool showConsole() const { return subsystems_.muse->showConsole(); }
+    /// Writes the live headband model's flag; the window hears it as a change of this model.
+    void setShowConsole(bool show);
+    /// The headband lab sheet was opened or closed through `setShowConsole`, with the new value.
+    kit::Signal<bool> showConsoleChanged;
     /// Parks a menu action chosen while a sheet is open, with the phase it was chosen in.
     void parkMenuAction(std::function<void()> action);
     void completeMenuAction();
@@ -320,6 +326,22 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
     /// Normalises, sorts, stores and applies the protection rules, then synchronises the companions.
     void saveProtectionRules();
 
+    // What the full-screen protection panels ask (handed to focus protection at launch) ---------------
+    /// Esc or the exit button: a round's rest ends at once and the window comes forward; in any other
+    /// phase only the stretch's protection is lifted, which the toast says.
+    void emergencyExitFromPanels();
+    /// "再给我 2 分钟" on a rest panel: the round goes back to wrap-up for 120 s when the rest may still
+    /// be postponed; the mark makes the panels' closing return the user to the application they were in.
+    void postponeRestFromPanels();
+    /// The first step after the rest, typed on a rest panel.
+    void saveNextStepFromPanels(const std::string& step);
+    const RestPostponeMark& restPostponedFromPanels() const { return restPostponedFromPanels_; }
+    /// The rest panels appeared or went away (focus protection's `isShowingRest`).
+    void restPanelsShowing(bool showing);
+    /// Shows the main window and puts the application in front, as the program handed in.
+    void bringToFront();
+    void setBringToFront(std::function<void()> bring) { bringToFront_ = std::move(bring); }
+
     // Tick and system events --------------------------------------------------------------------------
     void tick();
     void resetCloudDebug();
@@ -364,6 +386,7 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
     void installReactions();
     template <class T> void storeOnChange(ModelValue<T>& value, const char* key);
     void installSystemEvents();
+    void installProtectionHandlers();
     void observeWithPublishTelemetry();
 
     // Tick and presence.
@@ -455,6 +478,8 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
     kit::Subscription lifeCueSubscription_;
     std::string worldAcquisitionIdentity_ = kit::UUID::random().uuidString();
     RestPostponeMark restPostponedFromPanels_;
+    kit::Subscription restPanels_;
+    std::function<void()> bringToFront_;
     kit::Date ambientBreathingEpoch_;
     tessavin::BiofeedbackCondition lastCondition_ = tessavin::BiofeedbackCondition::unassigned;
     tessavin::WorkingAuroraRound auroraRound_;

@@ -4,7 +4,9 @@
 #include "velmora/app/FocusProtectionRules.hpp"
 #include "velmora/app/ProtectionPresentationValues.hpp"
 #include "velmora/app/RestGuidance.hpp"
+#include "kit/foundation/Published.hpp"
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -30,6 +32,15 @@ class FocusProtection {
     }
     /// Brings back the application that was in front when the rest panels opened (after a postponed rest).
     virtual void returnToApplicationBeforeRest() {}
+
+    /// The rest panels are up and the first one can be seen; the model mirrors it into its rest world.
+    kit::Published<bool> isShowingRest{false, kit::Published<bool>::Notify::onlyOnChange};
+
+    // What the panels' controls ask of the model, which sets these at launch.
+    std::function<void()> onEmergencyExit;
+    std::function<void()> onReturnToTask;
+    std::function<void()> onPostponeRest;
+    std::function<void(const std::string&)> onSaveNextStep;
 };
 
 } // namespace velmora

@@ -31,6 +31,8 @@ class LiveMuseModel {
     virtual void reloadStoredHistory() {}
     /// The headband lab sheet is open.
     virtual bool showConsole() const { return false; }
+    /// Opens or closes the headband lab sheet; the stand-in has no lab to show.
+    virtual void setShowConsole(bool /*show*/) {}
 
     // What the feedback gate reads.
     /// The connection state's text; "connected" and "recovering" count as in use.

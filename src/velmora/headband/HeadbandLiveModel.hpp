@@ -110,7 +110,7 @@ class HeadbandLiveModel final : public LiveMuseModel {
     void setTrainingMinutes(double minutes);
     std::optional<tessavin::BiofeedbackMeasurement> trainingMeasurement() const;
 
-    void setShowConsole(bool show);
+    void setShowConsole(bool show) override;
 
     // Derived flags.
     bool hasHelper() const;

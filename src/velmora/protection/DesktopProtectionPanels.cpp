@@ -47,6 +47,7 @@ DesktopProtectionPanels::DesktopProtectionPanels(kit::Application& application,
             visibilityChanged.emit();
         }
     });
+    screens_ = application_.backend().screensChanged.subscribe([this] { screensChanged.emit(); });
     escapeKeys_ = kit::KeyMonitor::shared().add(
         [this](kit::Window& window, const kit::KeyEvent& event) { return escapePressed(window, event); });
 }
@@ -80,7 +81,8 @@ void DesktopProtectionPanels::setContent(Content content, kit::Signal<>* changes
 
 std::vector<kit::Rect> DesktopProtectionPanels::orderedScreens() const
 {
-    const auto screens = application_.backend().screens();
+    // The panels cover whole screens, the desktop's own panels included.
+    const auto screens = application_.backend().screenFrames();
     if (screens.empty()) {
         return {};
     }

@@ -46,6 +46,7 @@ class DesktopProtectionPanels final : public ProtectionPanels {
     kit::Signal<>* changes_ = nullptr;
     std::vector<int> numbers_;
     kit::Subscription windows_;
+    kit::Subscription screens_;
     kit::Subscription escapeKeys_;
     bool escapePressed(kit::Window& window, const kit::KeyEvent& event);
 };

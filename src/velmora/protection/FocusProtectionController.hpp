@@ -63,12 +63,6 @@ class FocusProtectionController final : public FocusProtection,
     kit::Published<std::map<std::string, BrowserPermissionState>> browserPermissionStates{
         {}, kit::Published<std::map<std::string, BrowserPermissionState>>::Notify::onlyOnChange};
     kit::Published<bool> isShowingOverlay{false, kit::Published<bool>::Notify::onlyOnChange};
-    kit::Published<bool> isShowingRest{false, kit::Published<bool>::Notify::onlyOnChange};
-
-    std::function<void()> onEmergencyExit;
-    std::function<void()> onReturnToTask;
-    std::function<void()> onPostponeRest;
-    std::function<void(const std::string&)> onSaveNextStep;
 
   private:
     FocusProtectionController(Services services, const kit::WallClock& clock);

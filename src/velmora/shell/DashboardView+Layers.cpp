@@ -24,11 +24,12 @@ kit::View DashboardView::body()
                          // Nothing starts from the window while the final save runs.
                          .disabled(model_.isPreparingToExit);
     root = kit::ZStack({slot(slots_.statusBarBridge, chrome), root});
-    root = attachSheets(root, chrome).onAppear([this, alive = std::weak_ptr<bool>(alive_)] {
-        if (alive.lock()) {
-            appeared();
-        }
-    });
+    root = attachMuseLabSheet(attachSheets(root, chrome), chrome)
+               .onAppear([this, alive = std::weak_ptr<bool>(alive_)] {
+                   if (alive.lock()) {
+                       appeared();
+                   }
+               });
     root = attachQuitAlert(attachStorageAlert(root));
     return root.environment(ShellWindowSizeKey::key(), state_.windowSize);
 }

@@ -3,6 +3,8 @@
 #include "kit/ui/Stack.hpp"
 #include "velmora/app/AppModel.hpp"
 #include "velmora/shell/DashboardReactions.hpp"
+#include "velmora/shell/EEGAcceptance.hpp"
+#include "velmora/shell/ShellAcceptance.hpp"
 #include "velmora/shell/ShellPresentation.hpp"
 
 namespace velmora {
@@ -87,6 +89,7 @@ void DashboardView::observeModel()
                                    &model_.showReview, &model_.showFootprints, &model_.showWrapUp}) {
         subscriptions_.push_back(flag->subscribe(sheetFlagChanged));
     }
+    subscriptions_.push_back(model_.showConsoleChanged.subscribe(sheetFlagChanged));
 }
 
 bool DashboardView::isWorking() const
@@ -115,10 +118,11 @@ ShellChrome DashboardView::chrome() const
     in.compact = state_.compact();
     // A pending direction check opens the panel by itself.
     in.expanded = state_.expanded || (isWorking() && snapshot.alignmentPrompt.has_value());
-    // Keyboard focus in the chrome keeps it up like pointer activity.
-    in.pointerActive = state_.pointerActive || state_.shellFocused || state_.toolsButtonFocused;
+    // Keyboard focus in the chrome keeps it up like pointer activity; so does the acceptance harness.
+    in.pointerActive = state_.pointerActive || state_.shellFocused || state_.toolsButtonFocused ||
+                       ShellAcceptance::revealsHoverChrome();
     in.pointerNearBottom = state_.pointerNearBottom;
-    in.cameraPinned = state_.cameraPinned;
+    in.cameraPinned = state_.cameraPinned || EEGAcceptance::pinsCamera();
     in.toolsOpen = state_.toolsOpen;
     in.cornerPanelOpen = state_.cornerPanelOpen();
     in.showTimer = model_.showTimer;

@@ -111,6 +111,8 @@ class DashboardView {
     kit::View attachSheets(kit::View root, const ShellChrome& chrome);
     kit::View attachStorageAlert(kit::View root);
     kit::View attachQuitAlert(kit::View root);
+    // The headband lab sheet (DashboardView+Lab.cpp).
+    kit::View attachMuseLabSheet(kit::View root, const ShellChrome& chrome);
     // Rest actions (DashboardView+Rest.cpp).
     void endRestEarly();
     void postponeRest();

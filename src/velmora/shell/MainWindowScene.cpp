@@ -2,6 +2,7 @@
 
 #include "kit/foundation/Clock.hpp"
 #include "kit/foundation/Defaults.hpp"
+#include "kit/foundation/Log.hpp"
 #include "kit/ui/Stack.hpp"
 #include "velmora/app/AppModel.hpp"
 #include "velmora/l10n/AppLocalization.hpp"
@@ -15,6 +16,15 @@
 #include "velmora/ui/DazirTheme.hpp"
 
 namespace velmora {
+namespace {
+
+const kit::Log& windowLog()
+{
+    static const kit::Log log("org.sorelle.velmora", "window");
+    return log;
+}
+
+} // namespace
 
 kit::WindowDescriptor MainWindowScene::descriptor()
 {
@@ -81,6 +91,8 @@ MainWindowScene::MainWindowScene(kit::Application& application, AppModel& model,
     keepTitleInLanguage();
     followVisibility();
     checkOnScreen();
+    // A screen unplugged or a panel that grew may leave the window where nobody can reach it.
+    subscriptions_.push_back(application_.backend().screensChanged.subscribe([this] { checkOnScreen(); }));
     window_->show();
 }
 
@@ -116,8 +128,11 @@ void MainWindowScene::followVisibility()
     DashboardView* dashboard = dashboard_.get();
     window_->setChangeObserver([this, window, &model, dashboard] {
         dashboard->setWindowSize(window->contentSize());
-        if (model.isWindowVisible.get() != window->isVisible()) {
-            model.isWindowVisible = window->isVisible();
+        // Seen means shown, not iconified and not covered completely (nor on another workspace).
+        const bool seen = window->isVisible() && !window->isMinimized() && !window->isOccluded();
+        if (model.isWindowVisible.get() != seen) {
+            model.isWindowVisible = seen;
+            windowLog().info(seen ? "main window visible" : "main window hidden");
             if (!window->isVisible()) {
                 keepFrame();
             }

@@ -22,7 +22,7 @@ class QuitController;
 /// The one main window: identifier "world", titled "Sorelle" in the interface language, 1360 × 860 by
 /// default and never smaller than 560 × 380, on the dark ground, with the dashboard as its content.
 /// Closing it hides it and the program runs on; its frame is kept in the preferences and brought back
-/// onto a screen at launch.
+/// onto a screen at launch. The model's `isWindowVisible` follows whether the window can be seen.
 class MainWindowScene {
   public:
     static constexpr const char* identifier = "world";
@@ -51,8 +51,8 @@ class MainWindowScene {
     DashboardView& dashboard() { return *dashboard_; }
     /// Shows the window again after a close and raises it.
     void bringToFront();
-    /// Brings a frame that no screen shows back to the middle of the main screen (launch and screen
-    /// changes).
+    /// Brings a frame that no screen shows back to the middle of the main screen: at launch and
+    /// whenever the desktop announces a change of its screens or their areas for windows.
     void checkOnScreen();
 
   private:

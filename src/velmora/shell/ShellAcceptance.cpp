@@ -2,6 +2,7 @@
 
 #include "velmora/AppIdentity.hpp"
 
+#include <atomic>
 #include <string>
 
 namespace velmora::ShellAcceptance {
@@ -17,6 +18,20 @@ bool isActive(const kit::Environment& environment)
 bool isActive()
 {
     return isActive(kit::Environment::process());
+}
+
+namespace {
+std::atomic<bool> hoverChromeRevealed{false};
+}
+
+bool revealsHoverChrome()
+{
+    return hoverChromeRevealed.load();
+}
+
+void setRevealsHoverChrome(bool reveals)
+{
+    hoverChromeRevealed.store(reveals);
 }
 
 } // namespace velmora::ShellAcceptance

@@ -57,6 +57,9 @@ struct RecordingMuse : velmora::LiveMuseModel {
     std::uint64_t generation = 0;
     std::uint64_t referenceGeneration() const override { return generation; }
     void setSensorMode(tessavin::SensorMode mode) override { sensorModes.push_back(mode); }
+    bool console = false;
+    bool showConsole() const override { return console; }
+    void setShowConsole(bool show) override { console = show; }
 };
 
 struct RecordingKeepsakes : velmora::KeepsakeController {

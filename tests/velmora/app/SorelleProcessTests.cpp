@@ -1,81 +1,23 @@
 // The program as the user runs it: a termination signal saves before the process ends, and a second copy
 // on the same record runs read-only beside the first.
+#include "helpers/SorelleChild.hpp"
 #include "kit_foundation/TemporaryFolder.hpp"
 #include "tessavin/store/VelmoraInstance.hpp"
 
 #include <chrono>
-#include <csignal>
-#include <fcntl.h>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
 #include <thread>
-#include <vector>
-
-extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class Child {
+// The program with a home of its own and no buses: it must run without them.
+class Child : public sorelle_test::SorelleChild {
   public:
-    Child(const fs::path& home, const fs::path& log)
-    {
-        std::vector<std::string> variables;
-        for (char** entry = environ; *entry != nullptr; ++entry) {
-            std::string text = *entry;
-            if (!text.starts_with("XDG_DATA_HOME=") && !text.starts_with("XDG_CONFIG_HOME=") &&
-                !text.starts_with("QT_QPA_PLATFORM=") && !text.starts_with("DBUS_SESSION_BUS_ADDRESS=")) {
-                variables.push_back(text);
-            }
-        }
-        variables.push_back("XDG_DATA_HOME=" + (home / "data").string());
-        variables.push_back("XDG_CONFIG_HOME=" + (home / "config").string());
-        variables.push_back("QT_QPA_PLATFORM=offscreen");
-        // No buses: the program must run without them.
-        variables.push_back("DBUS_SESSION_BUS_ADDRESS=unix:path=" + (home / "no-bus").string());
-        variables.push_back("DBUS_SYSTEM_BUS_ADDRESS=unix:path=" + (home / "no-bus").string());
-        std::vector<char*> envp;
-        for (auto& text : variables) {
-            envp.push_back(text.data());
-        }
-        envp.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        char program[] = SORELLE_PROGRAM;
-        char* argv[] = {program, nullptr};
-        EXPECT_EQ(posix_spawn(&pid_, program, &actions, nullptr, argv, envp.data()), 0);
-        posix_spawn_file_actions_destroy(&actions);
-    }
-    ~Child()
-    {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-        }
-    }
-    /// Sends the signal and waits up to 10 s; the wait status, or -1 when the child did not end.
-    int terminate(int signal)
-    {
-        ::kill(pid_, signal);
-        for (int i = 0; i < 1000; ++i) {
-            int status = 0;
-            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-                pid_ = -1;
-                return status;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return -1;
-    }
-
-  private:
-    pid_t pid_ = -1;
+    Child(const fs::path& home, const fs::path& log) : SorelleChild(SORELLE_PROGRAM, home, log) {}
 };
 
 bool waitForFile(const fs::path& path)

@@ -237,3 +237,45 @@ TEST_F(RestPanelTest, TheFirstEscEndsTheTypingAndTheSecondExits)
 }
 
 } // namespace
+
+namespace {
+
+// The panels cover whole screens, not only the area the desktop's panels leave, and follow the screens
+// when one is plugged in during a rest.
+TEST(DesktopProtectionPanels, RestPanelsCoverWholeScreensAndFollowAScreenPluggedInMidRest)
+{
+    kit_harness::Language chinese("zh_CN.UTF-8");
+    const kit::Rect laptop{0, 0, 1920, 1080};
+    const kit::Rect laptopArea{0, 32, 1920, 1048}; // below a top bar
+    const kit::Rect monitor{1920, 0, 2560, 1440};
+    auto backend = std::make_unique<kit::HeadlessBackend>(std::vector<kit::Rect>{laptopArea});
+    kit::HeadlessBackend* desktop = backend.get();
+    desktop->setScreens({laptopArea}, {laptop});
+    kit::Application application(std::move(backend));
+    auto panels = std::make_shared<velmora::DesktopProtectionPanels>(application, [] {
+        return std::optional<kit::Point>(kit::Point{10, 10});
+    });
+    kit::ManualClock clock{kit::Date{700'000'000}, 1};
+    protection_test::ManualRunLoop runLoop;
+    auto protection = velmora::FocusProtectionController::make(
+        {std::make_shared<kit::ScriptedWorkspace>(), std::make_shared<protection_test::SetReader>(), panels,
+         runLoop.loop()},
+        clock);
+    velmora::FocusProtectionRules rules;
+    rules.coverAllScreensDuringRest = true;
+    protection->configure(rules);
+    protection->update(FocusProtectionPhase::resting, "rest:R", {});
+    ASSERT_EQ(panels->windowNumbers().size(), 1u);
+    EXPECT_EQ(application.registry().byNumber(panels->windowNumbers()[0])->frame(), laptop);
+
+    desktop->setScreens({laptopArea, monitor}, {laptop, monitor});
+    ASSERT_EQ(panels->windowNumbers().size(), 2u) << "the new screen is covered too";
+    EXPECT_EQ(application.registry().byNumber(panels->windowNumbers()[1])->frame(), monitor);
+    EXPECT_TRUE(protection->isShowingRest.get());
+
+    protection->stop();
+    desktop->setScreens({laptopArea}, {laptop});
+    EXPECT_TRUE(panels->windowNumbers().empty()) << "no rest, nothing reopens";
+}
+
+} // namespace

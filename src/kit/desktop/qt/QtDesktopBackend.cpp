@@ -21,6 +21,7 @@
 #include <QImage>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMetaObject>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -395,6 +396,7 @@ class QtDesktopBackend final : public DesktopBackend {
     {
         if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
             app_ = std::make_unique<QApplication>(argc, argv);
+        followScreens();
     }
     void setQuitsWhenLastWindowCloses(bool quits) override { QApplication::setQuitOnLastWindowClosed(quits); }
     int run() override { return QApplication::exec(); }
@@ -436,15 +438,8 @@ class QtDesktopBackend final : public DesktopBackend {
         using namespace std::chrono;
         return duration<double>(steady_clock::now().time_since_epoch()).count();
     }
-    std::vector<Rect> screens() const override
-    {
-        std::vector<Rect> out;
-        for (QScreen* s : QGuiApplication::screens()) {
-            const QRect g = s->availableGeometry();
-            out.push_back({double(g.x()), double(g.y()), double(g.width()), double(g.height())});
-        }
-        return out;
-    }
+    std::vector<Rect> screenFrames() const override { return screenAreas(&QScreen::geometry); }
+    std::vector<Rect> screens() const override { return screenAreas(&QScreen::availableGeometry); }
     std::unique_ptr<WindowPeer> makePeer(Window& window) override
     {
         if (window.kind() == WindowKind::popover)
@@ -467,7 +462,42 @@ class QtDesktopBackend final : public DesktopBackend {
     }
 
   private:
+    static std::vector<Rect> screenAreas(QRect (QScreen::*area)() const)
+    {
+        std::vector<Rect> out;
+        for (QScreen* s : QGuiApplication::screens()) {
+            const QRect g = (s->*area)();
+            out.push_back({double(g.x()), double(g.y()), double(g.width()), double(g.height())});
+        }
+        return out;
+    }
+    // Announced from the event loop, once the screen list is up to date.
+    void announceScreensLater()
+    {
+        QMetaObject::invokeMethod(
+            &screenWatch_, [this] { screensChanged(); }, Qt::QueuedConnection);
+    }
+    void followScreen(QScreen* screen)
+    {
+        const auto announce = [this] { announceScreensLater(); };
+        QObject::connect(screen, &QScreen::geometryChanged, &screenWatch_, announce);
+        QObject::connect(screen, &QScreen::availableGeometryChanged, &screenWatch_, announce);
+    }
+    void followScreens()
+    {
+        for (QScreen* screen : QGuiApplication::screens())
+            followScreen(screen);
+        QObject::connect(qApp, &QGuiApplication::screenAdded, &screenWatch_, [this](QScreen* screen) {
+            followScreen(screen);
+            announceScreensLater();
+        });
+        QObject::connect(qApp, &QGuiApplication::screenRemoved, &screenWatch_,
+                         [this] { announceScreensLater(); });
+    }
+
     std::unique_ptr<QApplication> app_;
+    // Owns the screen connections, so none outlives this backend (another may run on the same application).
+    QObject screenWatch_;
     QtFilePanels panels_;
     TimerId next_ = 1;
     std::map<TimerId, std::unique_ptr<QTimer>> timers_;
