@@ -12,6 +12,7 @@ Application::Application(std::unique_ptr<DesktopBackend> backend) : backend_(std
 
 Application::~Application()
 {
+    statusItem_.reset(); // it closes its popup window
     // Windows go before the backend whose peers show them, the most recent
     // (children) first.
     auto all = registry_.all();
@@ -34,6 +35,15 @@ Window& Application::makeWindow(WindowDescriptor d, std::function<View()> root)
         windowsChanged.emit();
     });
     return added;
+}
+
+StatusItem& Application::statusItem()
+{
+    if (!statusItem_) {
+        statusItem_ = std::make_unique<StatusItem>(*this, nullptr);
+        statusItem_->attach(backend_->makeStatusItemPeer(*statusItem_));
+    }
+    return *statusItem_;
 }
 
 bool Application::isHidden() const

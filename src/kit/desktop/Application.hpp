@@ -2,6 +2,7 @@
 
 #include "kit/desktop/DesktopBackend.hpp"
 #include "kit/desktop/DesktopSettings.hpp"
+#include "kit/desktop/StatusItem.hpp"
 #include "kit/desktop/WindowRegistry.hpp"
 #include "kit/foundation/Signal.hpp"
 
@@ -40,6 +41,8 @@ class Application {
     void quit(int code = 0) { backend_->quit(code); }
     DesktopBackend& backend() { return *backend_; }
     FilePanels& filePanels() { return backend_->filePanels(); }
+    // The application's item in the desktop's tray, made on first use.
+    StatusItem& statusItem();
     // Where the user's motion preference comes from; every window's views see
     // reduce motion exactly when these settings say animations are off, now
     // and whenever they change. Without settings, animations stay on.
@@ -52,6 +55,7 @@ class Application {
 
     std::unique_ptr<DesktopBackend> backend_;
     std::unique_ptr<DesktopSettings> settings_;
+    std::unique_ptr<StatusItem> statusItem_;
     WindowRegistry registry_;
     int nextNumber_ = 1;
     // Parent window number → popover identity in its tree → popover window number.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kit/desktop/FilePanels.hpp"
+#include "kit/desktop/StatusItemPeer.hpp"
 #include "kit/desktop/Window.hpp"
 
 #include <functional>
@@ -30,6 +31,8 @@ class DesktopBackend {
     // Whether closing the last window ends the program (it does until the
     // program has somewhere else to live, such as the tray).
     virtual void setQuitsWhenLastWindowCloses(bool) {}
+    // Puts the status item in the desktop's tray; none: the item lives unseen.
+    virtual std::unique_ptr<StatusItemPeer> makeStatusItemPeer(class StatusItem&) { return nullptr; }
 
   private:
     ScriptedFilePanels scriptedPanels_;

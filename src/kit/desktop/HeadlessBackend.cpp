@@ -59,6 +59,13 @@ void HeadlessBackend::cancelTimer(TimerId id)
     timers_.erase(id);
 }
 
+std::unique_ptr<StatusItemPeer> HeadlessBackend::makeStatusItemPeer(StatusItem& item)
+{
+    auto peer = std::make_unique<HeadlessStatusItemPeer>(item);
+    statusPeer_ = peer.get();
+    return peer;
+}
+
 std::unique_ptr<WindowPeer> HeadlessBackend::makePeer(Window& window)
 {
     return std::make_unique<HeadlessPeer>(*this, window);

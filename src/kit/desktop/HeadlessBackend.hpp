@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kit/desktop/DesktopBackend.hpp"
+#include "kit/desktop/HeadlessStatusItemPeer.hpp"
 
 #include <map>
 
@@ -20,6 +21,9 @@ class HeadlessBackend final : public DesktopBackend {
     std::vector<Rect> screens() const override { return screens_; }
     std::unique_ptr<WindowPeer> makePeer(Window& window) override;
     std::shared_ptr<TextEngine> textEngine() override;
+    std::unique_ptr<StatusItemPeer> makeStatusItemPeer(StatusItem& item) override;
+    // The tray of the status item made last (none before one is made).
+    HeadlessStatusItemPeer* statusItemPeer() const { return statusPeer_; }
 
     // Moves the clock on, firing every timer that comes due, in time order.
     void advance(double seconds);
@@ -42,6 +46,7 @@ class HeadlessBackend final : public DesktopBackend {
     std::map<TimerId, Timer> timers_;
     std::vector<Window*> windows_;
     long framesPainted_ = 0;
+    HeadlessStatusItemPeer* statusPeer_ = nullptr;
     bool quit_ = false;
     int exitCode_ = 0;
     friend class HeadlessPeer;
