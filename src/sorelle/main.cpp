@@ -2,6 +2,7 @@
 #define QT_NO_KEYWORDS
 #include "kit/desktop/Application.hpp"
 #include "kit/desktop/DesktopEntries.hpp"
+#include "kit/desktop/KeyMonitor.hpp"
 #include "kit/desktop/MainMenu.hpp"
 #include "kit/desktop/SoundTheme.hpp"
 #include "kit/desktop/SystemEventSource.hpp"
@@ -23,12 +24,17 @@
 #include "velmora/headband/HeadbandLiveModel.hpp"
 #include "velmora/headband/MuseTransport.hpp"
 #include "velmora/l10n/AppLocalization.hpp"
+#include "velmora/l10n/L10n.hpp"
+#include "velmora/menubar/PendingMenuActionNotice.hpp"
+#include "velmora/menubar/WorldCommandState.hpp"
+#include "velmora/menubar/WorldCommands.hpp"
 #include "velmora/protection/FocusProtectionAssembly.hpp"
 #include "velmora/protection/ReturnNotificationService.hpp"
 #include "velmora/shell/MainWindowScene.hpp"
 #include "velmora/shell/NativeMenuLocalization.hpp"
 #include "velmora/shell/QuitController.hpp"
 #include "velmora/shell/StandardMenus.hpp"
+#include "velmora/ui/DazirTheme.hpp"
 #include "velmora/world/DazirFrameTelemetry.hpp"
 
 #include <QApplication>
@@ -93,14 +99,15 @@ void raise(const kit::Window& window)
     }
 }
 
-// What the standard menu items do here: edit keys go to the focused view, window items to the window.
+// What the standard menu items do here: the application's commands first, edit keys go to the focused
+// view, window items to the window.
 void performMenuAction(const std::string& action, velmora::MainWindowScene& scene,
-                       velmora::QuitController& quit)
+                       velmora::WorldCommands& commands)
 {
     kit::Window& window = scene.window();
     QWidget* widget = widgetOf(window);
-    if (action == "terminate:") {
-        quit.requestQuit();
+    if (commands.perform(action)) {
+        return;
     } else if (auto key = velmora::StandardMenus::editKey(action)) {
         window.keyDown(*key);
     } else if (action == "arrangeInFront:") {
@@ -318,6 +325,9 @@ int main(int argc, char** argv)
     application.backend().setQuitsWhenLastWindowCloses(false);
     velmora::MainWindowScene::Parts parts;
     parts.quit = &quit;
+    parts.slots.pendingActionNotice = [](const velmora::DashboardSlotContext& context) {
+        return kit::View(velmora::PendingMenuActionNotice{context.model.shared_from_this()});
+    };
     parts.frameStore = std::shared_ptr<kit::Defaults>(std::shared_ptr<void>(), &model.defaults());
     scene = std::make_unique<velmora::MainWindowScene>(application, model, std::move(parts));
     // A window no screen shows any more comes back to the middle of the main screen.
@@ -339,10 +349,54 @@ int main(int argc, char** argv)
         visibility = std::make_unique<WindowVisibilityFollower>(widget, model);
     }
 
-    // The menu bar: the desktop's standard menus in the application's language.
+    const auto revealWorld = [&scene] {
+        scene->bringToFront();
+        raise(scene->window());
+    };
+    // The about panel: one small window, made when first asked for and shown again after.
+    const auto showAbout = [&application] {
+        kit::Window* about = application.registry().byIdentifier("about");
+        if (!about) {
+            kit::WindowDescriptor descriptor;
+            descriptor.identifier = "about";
+            descriptor.title = velmora::L10n::text("关于Sorelle");
+            descriptor.kind = kit::WindowKind::panel;
+            descriptor.contentSize = {320, 150};
+            descriptor.background = velmora::DazirTheme::ink();
+            about = &application.makeWindow(descriptor, [] { return velmora::WorldCommands::aboutPanel(); });
+            about->setCloseRequestHandler([about] {
+                about->hide();
+                return false;
+            });
+        }
+        about->show();
+        raise(*about);
+    };
+
+    // The menu bar: the desktop's standard menus in the application's language, with the application's
+    // own commands, which follow the command state.
+    const std::shared_ptr<velmora::AppModel> sharedModel = model.shared_from_this();
+    velmora::WorldCommandState commandState(sharedModel);
     kit::MainMenu mainMenu;
+    velmora::WorldCommands commands({.model = sharedModel,
+                                     .state = &commandState,
+                                     .menu = &mainMenu,
+                                     .wallClock = std::shared_ptr<const kit::WallClock>(
+                                         std::shared_ptr<void>(), &kit::SystemWallClock::shared()),
+                                     .uptimeClock = std::shared_ptr<const kit::UptimeClock>(
+                                         std::shared_ptr<void>(), &kit::SystemUptimeClock::shared()),
+                                     .revealWorld = revealWorld,
+                                     .showAbout = showAbout,
+                                     .requestQuit = [&quit] { quit.requestQuit(); },
+                                     .workspace = workspace.get()});
     velmora::StandardMenus::build(
-        mainMenu, [&](const std::string& action) { performMenuAction(action, *scene, quit); });
+        mainMenu, [&](const std::string& action) { performMenuAction(action, *scene, commands); });
+    commands.install();
+    // The desktop only shows the menus' keys: the main window's keys reach the commands here first.
+    const kit::Subscription menuKeys =
+        kit::KeyMonitor::shared().add([&scene, &commands](kit::Window& window, const kit::KeyEvent& event) {
+            return window.number() == scene->window().number() && commands.handleKey(event);
+        });
     const auto menuBar = kit::showQtMainMenu(mainMenu, scene->window().number());
     velmora::NativeMenuLocalization menuLocalization(
         {&mainMenu,

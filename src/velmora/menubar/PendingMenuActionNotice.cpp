@@ -17,13 +17,11 @@ kit::View PendingMenuActionNotice::body() const
         return EmptyView();
     }
     std::weak_ptr<AppModel> weakModel = model;
-    View cancel = Button(L10n::text("取消"),
-                         [weakModel] {
-                             if (auto held = weakModel.lock()) {
-                                 held->cancelMenuAction();
-                             }
-                         })
-                      .accessibilityIdentifier("pendingMenuActionCancel");
+    View cancel = Button(L10n::text("取消"), [weakModel] {
+                      if (auto held = weakModel.lock()) {
+                          held->cancelMenuAction();
+                      }
+                  }).accessibilityIdentifier("pendingMenuActionCancel");
     return HStack(VAlign::center, 8,
                   {Text(L10n::text("完成或关闭当前面板后，将执行刚才选择的菜单操作。")), Spacer(), cancel})
         .font(Font::system(12))

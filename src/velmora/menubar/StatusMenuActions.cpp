@@ -65,7 +65,8 @@ std::function<void()> StatusMenuActions::item(Gate gate, std::function<void()> a
     return guarded(gatedAction(gate, std::move(action), shownFlag));
 }
 
-void StatusMenuActions::runQuickAction(const StatusQuickTile& tile, const std::function<void()>& closeMenu) const
+void StatusMenuActions::runQuickAction(const StatusQuickTile& tile,
+                                       const std::function<void()>& closeMenu) const
 {
     if (closeMenu) {
         closeMenu();

@@ -22,7 +22,18 @@ using tessavin::SessionPhase;
 
 namespace {
 
-enum class Command { start, rest, pauseResume, endRest, wrapUp, reset, hideInterface, resetView, lab, review };
+enum class Command {
+    start,
+    rest,
+    pauseResume,
+    endRest,
+    wrapUp,
+    reset,
+    hideInterface,
+    resetView,
+    lab,
+    review
+};
 
 struct Shortcut {
     kit::Key key = kit::Key::other;
@@ -82,7 +93,10 @@ const std::vector<WorldCommands::PhaseEntry>& WorldCommands::phaseEntries()
         {Command::endRest, "提前结束休息", "velmora.endRestEarly", "", {}},
         {Command::wrapUp, "收尾并休息…", "velmora.wrapUp", "", {}},
         {Command::reset, "重新安顿", "velmora.resettle", "", {}},
-        {Command::hideInterface, "只看世界", "velmora.toggleInterface", "Ctrl+Shift+H",
+        {Command::hideInterface,
+         "只看世界",
+         "velmora.toggleInterface",
+         "Ctrl+Shift+H",
          {kit::Key::character, 'h', ctrlShift}},
         {Command::resetView, "复位视角", "velmora.resetView", "Ctrl+0", {kit::Key::character, '0', ctrl}},
         {Command::lab, "实验室", "velmora.lab", "Ctrl+L", {kit::Key::character, 'l', ctrl}},
@@ -117,12 +131,12 @@ void WorldCommands::buildPhaseMenu()
             bar.addItem(*phaseMenu_, {"", "separator:", "", nullptr, {}, false});
         }
         const PhaseEntry* held = &entry;
-        bar.addItem(*phaseMenu_, {L10n::text(entry.title), entry.action, entry.shortcutText, nullptr,
-                                  [this, held] {
-                                      if (phaseEntryEnabled(*held)) {
-                                          runPhaseEntry(*held);
-                                      }
-                                  }});
+        bar.addItem(*phaseMenu_,
+                    {L10n::text(entry.title), entry.action, entry.shortcutText, nullptr, [this, held] {
+                         if (phaseEntryEnabled(*held)) {
+                             runPhaseEntry(*held);
+                         }
+                     }});
     }
     bar.addItem(bar.root(), {phaseMenu_->title, "", "", phaseMenu_, {}});
 }
@@ -166,7 +180,8 @@ bool WorldCommands::phaseEntryEnabled(const PhaseEntry& entry) const
     case Command::wrapUp:
         return environment_.state->value().canWrapUp;
     case Command::reset:
-        return std::ranges::find(SessionEngine::resettablePhases, phase) != SessionEngine::resettablePhases.end();
+        return std::ranges::find(SessionEngine::resettablePhases, phase) !=
+               SessionEngine::resettablePhases.end();
     case Command::hideInterface:
     case Command::resetView:
     case Command::lab:
@@ -186,19 +201,23 @@ void WorldCommands::runPhaseEntry(const PhaseEntry& entry)
             *model, [model] { model->openIntention(std::nullopt, std::nullopt, std::nullopt); }, reveal);
         return;
     case Command::rest:
-        MenuSheetGate::revealFirst(*model, [model] { model->showRecovery = true; }, reveal);
+        MenuSheetGate::revealFirst(
+            *model, [model] { model->showRecovery = true; }, reveal);
         return;
     case Command::pauseResume:
         togglePause();
         return;
     case Command::endRest:
-        MenuSheetGate::revealFirst(*model, [this] { endRestEarly(); }, reveal);
+        MenuSheetGate::revealFirst(
+            *model, [this] { endRestEarly(); }, reveal);
         return;
     case Command::wrapUp:
-        MenuSheetGate::revealFirst(*model, [model] { model->showWrapUp = true; }, reveal);
+        MenuSheetGate::revealFirst(
+            *model, [model] { model->showWrapUp = true; }, reveal);
         return;
     case Command::reset:
-        MenuSheetGate::revealFirst(*model, [model] { model->reset(); }, reveal);
+        MenuSheetGate::revealFirst(
+            *model, [model] { model->reset(); }, reveal);
         return;
     case Command::hideInterface:
         model->hideInterface = !model->hideInterface;
@@ -208,10 +227,12 @@ void WorldCommands::runPhaseEntry(const PhaseEntry& entry)
         model->zoom = 0;
         return;
     case Command::lab:
-        MenuSheetGate::revealFirst(*model, [model] { model->showLab = !model->showLab; }, reveal);
+        MenuSheetGate::revealFirst(
+            *model, [model] { model->showLab = !model->showLab; }, reveal);
         return;
     case Command::review:
-        MenuSheetGate::openCheck(*model, model->showReview, [model] { model->openReview(); }, reveal);
+        MenuSheetGate::openCheck(
+            *model, model->showReview, [model] { model->openReview(); }, reveal);
         return;
     }
 }
@@ -239,8 +260,8 @@ void WorldCommands::endRestEarly()
 void WorldCommands::openSettings()
 {
     const std::shared_ptr<AppModel> model = environment_.model;
-    MenuSheetGate::openCheck(*model, model->showSettings, [model] { model->showSettings = true; },
-                             environment_.revealWorld);
+    MenuSheetGate::openCheck(
+        *model, model->showSettings, [model] { model->showSettings = true; }, environment_.revealWorld);
 }
 
 bool WorldCommands::perform(const std::string& action)
@@ -355,14 +376,15 @@ void WorldCommands::refresh()
     const AppModel& model = *environment_.model;
     for (const PhaseEntry& entry : phaseEntries()) {
         kit::MainMenu::Item* shown = item(entry.action);
-        const char* title = entry.command == Command::hideInterface && model.hideInterface ? "显示界面" : entry.title;
+        const char* title =
+            entry.command == Command::hideInterface && model.hideInterface ? "显示界面" : entry.title;
         shown->title = L10n::text(title);
         shown->enabled = phaseEntryEnabled(entry);
     }
     phaseMenu_->title = L10n::text("Sorelle");
     for (const auto& entry : languageMenu_->items) {
         const auto language = parseAppLanguage(entry->action.substr(std::string_view(languageAction).size()));
-        entry->title = language == AppLanguage::english  ? "English"
+        entry->title = language == AppLanguage::english   ? "English"
                        : language == AppLanguage::chinese ? L10n::text("简体中文")
                                                           : L10n::text("跟随系统");
         entry->enabled = ready();

@@ -17,8 +17,8 @@ struct ActionsStage {
     app_test::ModelFixture fixture;
     std::shared_ptr<AppModel> model = fixture.launch();
     std::vector<std::string> calls;
-    StatusMenuActions actions{{model, [this] { calls.push_back("acknowledge"); },
-                               [this] { calls.push_back("reveal"); }, {}}};
+    StatusMenuActions actions{
+        {model, [this] { calls.push_back("acknowledge"); }, [this] { calls.push_back("reveal"); }, {}}};
 
     std::function<void()> recording(const std::string& name)
     {
@@ -107,7 +107,11 @@ TEST(StatusMenuActions, TheLastParkedChoiceWinsAndSettingsCloseByParking)
 TEST(StatusMenuActions, ATileClosesTheMenuBeforeItsActionRuns)
 {
     ActionsStage stage;
-    StatusQuickTile tile{"收尾", "收尾", "flag.checkered", DazirHue::weather, GlyphMotion::bounce,
+    StatusQuickTile tile{"收尾",
+                         "收尾",
+                         "flag.checkered",
+                         DazirHue::weather,
+                         GlyphMotion::bounce,
                          stage.actions.item(Gate::direct, stage.recording("run"))};
     stage.actions.runQuickAction(tile, stage.recording("close"));
     EXPECT_EQ(stage.calls, std::vector<std::string>{"close"});
@@ -137,8 +141,8 @@ TEST(PendingMenuActionNotice, ShowsWhileAnActionWaitsAndCancelDropsIt)
     const auto zh = menubar_test::language("zh");
     ActionsStage stage;
     kit_stage::QtStage view(
-        [&stage] { return kit::View(PendingMenuActionNotice{stage.model}).frame(520, 60); }, kit::Size{520, 60},
-        DazirTheme::ink());
+        [&stage] { return kit::View(PendingMenuActionNotice{stage.model}).frame(520, 60); },
+        kit::Size{520, 60}, DazirTheme::ink());
     view.host().invalidateOn(stage.model->willChange);
     view.settle();
     EXPECT_FALSE(view.host().find(kit::ViewQuery::byIdentifier("pendingMenuActionNotice")));

@@ -72,8 +72,9 @@ struct MenuStage {
 
 constexpr kit::Modifiers ctrl{.command = true};
 
-const std::vector<std::string> phaseActions{"velmora.startRound",   "velmora.restFirst", "velmora.pauseOrResume",
-                                            "velmora.endRestEarly", "velmora.wrapUp",    "velmora.resettle"};
+const std::vector<std::string> phaseActions{"velmora.startRound",    "velmora.restFirst",
+                                            "velmora.pauseOrResume", "velmora.endRestEarly",
+                                            "velmora.wrapUp",        "velmora.resettle"};
 
 TEST(WorldCommands, PhaseItemsFollowThePhase)
 {
@@ -88,9 +89,15 @@ TEST(WorldCommands, PhaseItemsFollowThePhase)
         {"working", SessionPhase::working, std::nullopt, {false, false, true, false, true, true}},
         {"resting", SessionPhase::resting, std::nullopt, {false, false, true, true, false, true}},
         {"paused rest", SessionPhase::paused, SessionPhase::resting, {false, false, true, true, false, true}},
-        {"paused round", SessionPhase::paused, SessionPhase::working, {false, false, true, false, true, true}},
+        {"paused round",
+         SessionPhase::paused,
+         SessionPhase::working,
+         {false, false, true, false, true, true}},
         {"returning", SessionPhase::returning, std::nullopt, {true, false, false, false, false, true}},
-        {"resetting", SessionPhase::resetting, SessionPhase::working, {false, false, false, false, false, false}},
+        {"resetting",
+         SessionPhase::resetting,
+         SessionPhase::working,
+         {false, false, false, false, false, false}},
         {"ended", SessionPhase::ended, std::nullopt, {true, true, false, false, false, false}},
     };
     MenuStage stage;
@@ -100,7 +107,8 @@ TEST(WorldCommands, PhaseItemsFollowThePhase)
         for (std::size_t i = 0; i < phaseActions.size(); ++i) {
             EXPECT_EQ(stage.enabled(phaseActions[i]), row.enabled[i]) << phaseActions[i];
         }
-        for (const char* always : {"velmora.toggleInterface", "velmora.resetView", "velmora.lab", "velmora.review"}) {
+        for (const char* always :
+             {"velmora.toggleInterface", "velmora.resetView", "velmora.lab", "velmora.review"}) {
             EXPECT_TRUE(stage.enabled(always)) << always;
         }
     }
@@ -120,7 +128,7 @@ TEST(WorldCommands, QuittingDisablesThePhaseLanguageQuitAndSettingsItemsButNotAb
     }
     EXPECT_FALSE(stage.enabled("terminate:"));
     EXPECT_FALSE(stage.enabled("showSettings:"));
-    EXPECT_FALSE(stage.press("q", ctrl));
+    EXPECT_TRUE(stage.press("q", ctrl)) << "the key is taken, and does nothing";
     EXPECT_TRUE(stage.press(",", ctrl));
     EXPECT_TRUE(stage.press("0", ctrl));
     EXPECT_EQ(stage.quits, 0);
@@ -238,10 +246,10 @@ TEST(WorldCommands, LanguageMenuSetsTheChoiceAndEveryTitleButEnglishFollows)
     EXPECT_EQ(stage.commands->languageMenu().items[1]->title, "简体中文");
     stage.commands->languageMenu().items[2]->perform();
     EXPECT_EQ(AppLocalization::shared().language(), AppLanguage::english);
-    EXPECT_EQ(stage.item("velmora.startRound").title, L10n::catalog().at("开始一轮"));
-    EXPECT_EQ(stage.item("velmora.lab").title, L10n::catalog().at("实验室"));
-    EXPECT_EQ(stage.item("showSettings:").title, L10n::catalog().at("设置…"));
-    EXPECT_EQ(stage.commands->languageMenu().items[0]->title, L10n::catalog().at("跟随系统"));
+    EXPECT_EQ(stage.item("velmora.startRound").title, "Start a round");
+    EXPECT_EQ(stage.item("velmora.lab").title, "Lab");
+    EXPECT_EQ(stage.item("showSettings:").title, "Settings…");
+    EXPECT_EQ(stage.commands->languageMenu().items[0]->title, "Follow the system");
     EXPECT_EQ(stage.commands->languageMenu().items[2]->title, "English");
     stage.commands->languageMenu().items[1]->perform();
     EXPECT_EQ(stage.item("velmora.startRound").title, "开始一轮");
