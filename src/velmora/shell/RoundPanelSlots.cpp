@@ -1,5 +1,7 @@
 #include "velmora/shell/RoundPanelSlots.hpp"
 
+#include "velmora/menubar/HeaderPlanetMark.hpp"
+
 #include "kit/ui/Stack.hpp"
 #include "velmora/dashboard/AlignmentPanel.hpp"
 #include "velmora/dashboard/BottomBar.hpp"
@@ -98,7 +100,13 @@ void RoundPanelSlots::fillEmpty(DashboardSlots& slots, const DashboardContext& c
         return inputs(c.dashboard, c.dashboard.systemReduceMotion());
     };
     fill(slots.header, [context, inputsOf](const DashboardSlotContext& c) -> kit::View {
-        return HeaderBar{context, inputsOf(c), {}, {}};
+        // Low Power Mode is read as off until the desktop's power-profile reader reaches the window.
+        return HeaderBar{context,
+                         inputsOf(c),
+                         [](bool animates) -> kit::View {
+                             return HeaderPlanetMark{animates, false};
+                         },
+                         {}};
     });
     fill(slots.bottomBar, [context, inputsOf](const DashboardSlotContext& c) -> kit::View {
         return BottomBar{context, inputsOf(c), bottomBarChrome(c.chrome), {}};

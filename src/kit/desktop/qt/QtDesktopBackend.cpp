@@ -1,4 +1,5 @@
 #include "kit/desktop/qt/QtDesktop.hpp"
+#include "kit/desktop/qt/QtStatusItemPeer.hpp"
 
 #include "kit/desktop/KeyCodes.hpp"
 #include "kit/desktop/qt/QtAccessibleView.hpp"
@@ -125,6 +126,9 @@ class KitWidget final : public QWidget {
             flags = Qt::Dialog;
         if (w.level() != WindowLevel::normal)
             flags |= Qt::WindowStaysOnTopHint;
+        // A pop-up menu (the status item's) is a frameless popup: Qt closes it on a click outside.
+        if (w.level() == WindowLevel::popUpMenu)
+            flags = Qt::Popup | Qt::FramelessWindowHint;
         setWindowFlags(flags);
         if (w.kind() == WindowKind::sheet && parent)
             setWindowModality(Qt::WindowModal);
@@ -467,6 +471,10 @@ class QtDesktopBackend final : public DesktopBackend {
     }
     std::shared_ptr<TextEngine> textEngine() override { return Graphics::textEngine(); }
     FilePanels& filePanels() override { return panels_; }
+    std::unique_ptr<StatusItemPeer> makeStatusItemPeer(StatusItem& item) override
+    {
+        return makeQtStatusItemPeer(item);
+    }
 
   private:
     std::unique_ptr<QApplication> app_;

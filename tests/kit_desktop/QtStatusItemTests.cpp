@@ -1,0 +1,235 @@
+// The status item in a real tray: the probe program runs the Qt backend under
+// Xvfb on a private bus where this test serves a stand-in StatusNotifierWatcher
+// (with a host registered) and the settings portal. The item must register,
+// export our image as IconPixmap, our tooltip and the menu's titles over
+// com.canonical.dbusmenu, and take the portal's colour scheme.
+#include "helpers/PrivateBusDaemon.hpp"
+#include "helpers/PrivateXServer.hpp"
+
+#include <QCoreApplication>
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
+#include <QElapsedTimer>
+#include <QObject>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+namespace tray_test {
+
+// The session's tray watcher, with a host registered so items may register.
+class FakeWatcher : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.kde.StatusNotifierWatcher")
+    Q_PROPERTY(bool IsStatusNotifierHostRegistered READ hostRegistered)
+    Q_PROPERTY(int ProtocolVersion READ protocolVersion)
+    Q_PROPERTY(QStringList RegisteredStatusNotifierItems READ items)
+  public:
+    QStringList registered;
+    bool hostRegistered() const { return true; }
+    int protocolVersion() const { return 0; }
+    QStringList items() const { return registered; }
+  public slots:
+    void RegisterStatusNotifierItem(const QString& service, const QDBusMessage& message)
+    {
+        // A service given as a path means the caller's own name at that path.
+        registered << (service.startsWith('/') ? message.service() + service : service);
+    }
+    void RegisterStatusNotifierHost(const QString&) {}
+  signals:
+    void StatusNotifierItemRegistered(const QString& service);
+    void StatusNotifierHostRegistered();
+};
+
+// The settings portal: the appearance's colour scheme, 1 (prefer dark).
+class FakePortal : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Settings")
+  public:
+    uint scheme = 1;
+    QStringList asked;
+  public slots:
+    QDBusVariant ReadOne(const QString& space, const QString& key)
+    {
+        asked << space + " " + key;
+        return QDBusVariant(QVariant::fromValue(scheme));
+    }
+  signals:
+    void SettingChanged(const QString& space, const QString& key, const QDBusVariant& value);
+};
+
+} // namespace tray_test
+
+namespace {
+
+using sorelle_test::ChildWithOutput;
+
+QVariant unwrap(QVariant v)
+{
+    while (v.userType() == qMetaTypeId<QDBusVariant>())
+        v = v.value<QDBusVariant>().variant();
+    return v;
+}
+
+struct Pixmap {
+    int width = 0;
+    int height = 0;
+    QByteArray bytes;
+};
+
+std::vector<Pixmap> readPixmaps(const QDBusArgument& arg)
+{
+    std::vector<Pixmap> out;
+    arg.beginArray();
+    while (!arg.atEnd()) {
+        Pixmap p;
+        arg.beginStructure();
+        arg >> p.width >> p.height >> p.bytes;
+        arg.endStructure();
+        out.push_back(p);
+    }
+    arg.endArray();
+    return out;
+}
+
+// The labels of a dbusmenu layout, depth first ("  " per level).
+void readLayout(const QDBusArgument& arg, int depth, QStringList& labels)
+{
+    int id = 0;
+    QVariantMap properties;
+    arg.beginStructure();
+    arg >> id >> properties;
+    if (depth > 0) {
+        const QString type = properties.value("type").toString();
+        labels << QString(depth * 2 - 2, ' ') +
+                      (type == "separator" ? QString("---") : properties.value("label").toString()) +
+                      (properties.contains("enabled") && !properties.value("enabled").toBool() ? " (off)"
+                                                                                               : "");
+    }
+    arg.beginArray();
+    while (!arg.atEnd()) {
+        QDBusVariant child;
+        arg >> child;
+        readLayout(child.variant().value<QDBusArgument>(), depth + 1, labels);
+    }
+    arg.endArray();
+    arg.endStructure();
+}
+
+template <class Predicate> bool spinUntil(Predicate done, int milliseconds = 15000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < milliseconds)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+} // namespace
+
+TEST(QtStatusItem, RegistersWithTheWatcherAndExportsImageTooltipAndMenuTitles)
+{
+    sorelle_test::PrivateXServer server;
+    if (server.display().empty())
+        GTEST_SKIP() << "Xvfb is not installed";
+    sorelle_test::PrivateBusDaemon bus;
+    if (bus.address().isEmpty())
+        GTEST_SKIP() << "dbus-daemon is not installed";
+    QDBusConnection watcherBus = QDBusConnection::connectToBus(bus.address(), "tray-test-watcher");
+    ASSERT_TRUE(watcherBus.isConnected());
+    tray_test::FakeWatcher watcher;
+    tray_test::FakePortal portal;
+    ASSERT_TRUE(watcherBus.registerObject("/StatusNotifierWatcher", &watcher,
+                                          QDBusConnection::ExportAllSlots |
+                                              QDBusConnection::ExportAllProperties |
+                                              QDBusConnection::ExportAllSignals));
+    ASSERT_TRUE(watcherBus.registerService("org.kde.StatusNotifierWatcher"));
+    ASSERT_TRUE(
+        watcherBus.registerObject("/org/freedesktop/portal/desktop", &portal,
+                                  QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals));
+    ASSERT_TRUE(watcherBus.registerService("org.freedesktop.portal.Desktop"));
+
+    ChildWithOutput probe(SORELLE_STATUS_ITEM_PROBE, {"30"},
+                          {"DISPLAY=" + server.display(), "QT_QPA_PLATFORM=xcb",
+                           "DBUS_SESSION_BUS_ADDRESS=" + bus.address().toStdString()});
+    ASSERT_TRUE(spinUntil([&] { return !watcher.registered.isEmpty(); })) << "the item never registered";
+    const QString registered = watcher.registered.front();
+    const qsizetype slash = registered.indexOf('/');
+    const QString service = slash < 0 ? registered : registered.left(slash);
+    const QString path = slash < 0 ? QString("/StatusNotifierItem") : registered.mid(slash);
+
+    auto property = [&](const QString& name) {
+        QDBusMessage get =
+            QDBusMessage::createMethodCall(service, path, "org.freedesktop.DBus.Properties", "Get");
+        get << "org.kde.StatusNotifierItem" << name;
+        const QDBusMessage reply = watcherBus.call(get, QDBus::Block, 5000);
+        EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage)
+            << name.toStdString() << " " << reply.errorMessage().toStdString();
+        return reply.arguments().isEmpty() ? QVariant() : unwrap(reply.arguments().front());
+    };
+
+    const auto pixmaps = readPixmaps(property("IconPixmap").value<QDBusArgument>());
+    ASSERT_FALSE(pixmaps.empty());
+    const Pixmap& largest = *std::max_element(
+        pixmaps.begin(), pixmaps.end(), [](const Pixmap& a, const Pixmap& b) { return a.width < b.width; });
+    // Qt hands hosts square icons: our 30 × 22 image centred in one.
+    EXPECT_EQ(largest.width, largest.height);
+    ASSERT_EQ(largest.bytes.size(), largest.width * largest.height * 4);
+    // ARGB32 in network byte order: our opaque blue in the middle.
+    const qsizetype middle = (qsizetype(largest.height / 2) * largest.width + largest.width / 2) * 4;
+    EXPECT_EQ(quint8(largest.bytes[middle]), 0xFF);
+    EXPECT_EQ(quint8(largest.bytes[middle + 1]), 0x20);
+    EXPECT_EQ(quint8(largest.bytes[middle + 3]), 0xC0)
+        << int(quint8(largest.bytes[middle])) << "," << int(quint8(largest.bytes[middle + 1])) << ","
+        << int(quint8(largest.bytes[middle + 2])) << "," << int(quint8(largest.bytes[middle + 3]));
+
+    const QDBusArgument tip = property("ToolTip").value<QDBusArgument>();
+    QString iconName, title, description;
+    tip.beginStructure();
+    tip >> iconName;
+    readPixmaps(tip);
+    tip >> title >> description;
+    tip.endStructure();
+    EXPECT_TRUE((title + description).contains("Sorelle · 工作 12:34")) << title.toStdString();
+
+    const QString menuPath = property("Menu").value<QDBusObjectPath>().path();
+    ASSERT_FALSE(menuPath.isEmpty());
+    // The native menu is built on the next turn of the probe's loop: ask until it shows.
+    QStringList labels;
+    spinUntil([&] {
+        QDBusMessage layout =
+            QDBusMessage::createMethodCall(service, menuPath, "com.canonical.dbusmenu", "GetLayout");
+        layout << 0 << -1 << QStringList{};
+        const QDBusMessage reply = watcherBus.call(layout, QDBus::Block, 5000);
+        labels.clear();
+        if (reply.type() == QDBusMessage::ReplyMessage && reply.arguments().size() == 2)
+            readLayout(reply.arguments()[1].value<QDBusArgument>(), 0, labels);
+        return labels.size() >= 5;
+    });
+    const QString all = labels.join('\n');
+    EXPECT_TRUE(all.contains("此刻的星球 (off)")) << "a view row is its disabled title\n"
+                                                  << all.toStdString();
+    EXPECT_TRUE(all.contains("工作中 (off)")) << "a header is a disabled row";
+    EXPECT_TRUE(all.contains("全部操作"));
+    EXPECT_TRUE(all.contains("  暂停这一轮")) << "the submenu's rows below it";
+    EXPECT_TRUE(all.contains("设置…"));
+    EXPECT_TRUE(all.contains("退出Sorelle"));
+    EXPECT_FALSE(all.contains("开始一轮")) << "hidden rows stay out of the native menu";
+
+    EXPECT_TRUE(spinUntil([&] { return !portal.asked.isEmpty(); }));
+    EXPECT_EQ(portal.asked.value(0), "org.freedesktop.appearance color-scheme");
+    // The probe ends by itself after a while, so reading its output cannot hang.
+    bool sawDark = false;
+    for (std::string line = probe.readLine(); !line.empty(); line = probe.readLine())
+        if (line == "appearance dark") {
+            sawDark = true;
+            break;
+        }
+    EXPECT_TRUE(sawDark) << "color-scheme 1 draws dark";
+}
+
+#include "QtStatusItemTests.moc"
