@@ -25,7 +25,9 @@
 #include "velmora/headband/MuseTransport.hpp"
 #include "velmora/l10n/AppLocalization.hpp"
 #include "velmora/l10n/L10n.hpp"
+#include "velmora/collection/CollectionController.hpp"
 #include "velmora/menubar/PendingMenuActionNotice.hpp"
+#include "velmora/menubar/StatusBarController.hpp"
 #include "velmora/menubar/WorldCommandState.hpp"
 #include "velmora/menubar/WorldCommands.hpp"
 #include "velmora/protection/FocusProtectionAssembly.hpp"
@@ -377,14 +379,16 @@ int main(int argc, char** argv)
     // own commands, which follow the command state.
     const std::shared_ptr<velmora::AppModel> sharedModel = model.shared_from_this();
     velmora::WorldCommandState commandState(sharedModel);
+    const std::shared_ptr<const kit::WallClock> commandsWallClock(std::shared_ptr<void>(),
+                                                                  &kit::SystemWallClock::shared());
+    const std::shared_ptr<const kit::UptimeClock> commandsUptimeClock(std::shared_ptr<void>(),
+                                                                      &kit::SystemUptimeClock::shared());
     kit::MainMenu mainMenu;
     velmora::WorldCommands commands({.model = sharedModel,
                                      .state = &commandState,
                                      .menu = &mainMenu,
-                                     .wallClock = std::shared_ptr<const kit::WallClock>(
-                                         std::shared_ptr<void>(), &kit::SystemWallClock::shared()),
-                                     .uptimeClock = std::shared_ptr<const kit::UptimeClock>(
-                                         std::shared_ptr<void>(), &kit::SystemUptimeClock::shared()),
+                                     .wallClock = commandsWallClock,
+                                     .uptimeClock = commandsUptimeClock,
                                      .revealWorld = revealWorld,
                                      .showAbout = showAbout,
                                      .requestQuit = [&quit] { quit.requestQuit(); },
@@ -392,6 +396,32 @@ int main(int argc, char** argv)
     velmora::StandardMenus::build(
         mainMenu, [&](const std::string& action) { performMenuAction(action, *scene, commands); });
     commands.install();
+    // The planet in the tray, bound to the model for the whole run; its menu offers the same actions.
+    const auto schedule = [&application](double interval, bool repeats, std::function<void()> fire) {
+        return application.schedule(interval, repeats, std::move(fire));
+    };
+    const auto cancel = [&application](long id) { application.cancel(id); };
+    const auto systemReducesMotion = [desktopSettings] {
+        const std::optional<bool> animations = desktopSettings->animationsEnabled();
+        return animations && !*animations;
+    };
+    velmora::StatusBarController::Environment trayEnvironment;
+    trayEnvironment.light.uptime = [] { return kit::SystemUptimeClock::shared().uptime(); };
+    trayEnvironment.light.schedule = schedule;
+    trayEnvironment.light.cancel = cancel;
+    trayEnvironment.light.systemReducesMotion = systemReducesMotion;
+    trayEnvironment.statusItem = &application.statusItem();
+    trayEnvironment.schedule = schedule;
+    trayEnvironment.cancel = cancel;
+    trayEnvironment.menu.wallClock = commandsWallClock;
+    trayEnvironment.menu.uptimeClock = commandsUptimeClock;
+    trayEnvironment.menu.systemReducesMotion = systemReducesMotion();
+    trayEnvironment.menu.openCollection = [] { velmora::CollectionController::shared().isOpen = true; };
+    trayEnvironment.menu.showAbout = showAbout;
+    trayEnvironment.menu.requestQuit = [&quit] { quit.requestQuit(); };
+    velmora::StatusBarController tray(std::move(trayEnvironment));
+    tray.bind(sharedModel, true, revealWorld);
+
     // The desktop only shows the menus' keys: the main window's keys reach the commands here first.
     const kit::Subscription menuKeys =
         kit::KeyMonitor::shared().add([&scene, &commands](kit::Window& window, const kit::KeyEvent& event) {

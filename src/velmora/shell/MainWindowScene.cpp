@@ -29,13 +29,16 @@ kit::WindowDescriptor MainWindowScene::descriptor()
 
 kit::Window& MainWindowScene::open(kit::Application& application)
 {
-    kit::Window& window = application.makeWindow(
-        descriptor(), [] { return kit::EmptyView().preferredColorScheme(kit::ColorScheme::dark); });
+    // The retitling lives in the window's root, so it ends with the window and never outlives it.
+    auto retitle = std::make_shared<kit::Subscription>();
+    kit::Window& window = application.makeWindow(descriptor(), [retitle] {
+        (void)retitle;
+        return kit::EmptyView().preferredColorScheme(kit::ColorScheme::dark);
+    });
     // A change of language retitles the window and redraws its texts.
     window.host().invalidateOn(AppLocalization::shared().objectWillChange);
-    static kit::Subscription retitle;
     kit::Window* w = &window;
-    retitle =
+    *retitle =
         AppLocalization::shared().objectWillChange.subscribe([w] { w->setTitle(L10n::text("Sorelle")); });
     window.show();
     return window;
