@@ -2,6 +2,7 @@
 #define QT_NO_KEYWORDS
 #include "kit/desktop/Application.hpp"
 #include "kit/desktop/DesktopEntries.hpp"
+#include "kit/desktop/KeyMonitor.hpp"
 #include "kit/desktop/MainMenu.hpp"
 #include "kit/desktop/SoundTheme.hpp"
 #include "kit/desktop/SystemEventSource.hpp"
@@ -26,6 +27,12 @@
 #include "velmora/headband/HeadbandLiveModel.hpp"
 #include "velmora/headband/MuseTransport.hpp"
 #include "velmora/l10n/AppLocalization.hpp"
+#include "velmora/l10n/L10n.hpp"
+#include "velmora/collection/CollectionController.hpp"
+#include "velmora/menubar/PendingMenuActionNotice.hpp"
+#include "velmora/menubar/StatusBarController.hpp"
+#include "velmora/menubar/WorldCommandState.hpp"
+#include "velmora/menubar/WorldCommands.hpp"
 #include "velmora/protection/FocusProtectionAssembly.hpp"
 #include "velmora/protection/ReturnNotificationService.hpp"
 #include "velmora/shell/MainWindowScene.hpp"
@@ -33,6 +40,7 @@
 #include "velmora/shell/QuitController.hpp"
 #include "velmora/shell/StandardMenus.hpp"
 #include "velmora/shell/MainWindowWorld.hpp"
+#include "velmora/ui/DazirTheme.hpp"
 #include "velmora/world/ApplicationWorldTimers.hpp"
 #include "velmora/world/DazirFrameTelemetry.hpp"
 #include "velmora/world/DazirSharedRegistry.hpp"
@@ -43,6 +51,7 @@
 #include "kit/gpu/GpuShareGroup.hpp"
 
 #include <QApplication>
+#include <QSystemTrayIcon>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QDBusConnection>
@@ -102,14 +111,15 @@ void raise(const kit::Window& window)
     }
 }
 
-// What the standard menu items do here: edit keys go to the focused view, window items to the window.
+// What the standard menu items do here: the application's commands first, edit keys go to the focused
+// view, window items to the window.
 void performMenuAction(const std::string& action, velmora::MainWindowScene& scene,
-                       velmora::QuitController& quit)
+                       velmora::WorldCommands& commands)
 {
     kit::Window& window = scene.window();
     QWidget* widget = widgetOf(window);
-    if (action == "terminate:") {
-        quit.requestQuit();
+    if (commands.perform(action)) {
+        return;
     } else if (auto key = velmora::StandardMenus::editKey(action)) {
         window.keyDown(*key);
     } else if (action == "arrangeInFront:") {
@@ -366,14 +376,19 @@ int main(int argc, char** argv)
     application.backend().setQuitsWhenLastWindowCloses(false);
     velmora::MainWindowScene::Parts parts;
     parts.quit = &quit;
+    parts.slots.pendingActionNotice = [](const velmora::DashboardSlotContext& context) {
+        return kit::View(velmora::PendingMenuActionNotice{context.model.shared_from_this()});
+    };
     parts.frameStore = std::shared_ptr<kit::Defaults>(std::shared_ptr<void>(), &model.defaults());
     scene = std::make_unique<velmora::MainWindowScene>(application, model, std::move(parts));
-    // Until the tray can bring a hidden window back, closing it is a saved quit rather than a window
-    // nobody can reopen.
-    scene->window().setCloseRequestHandler([&quit] {
-        quit.requestQuit();
-        return false;
-    });
+    // Closing the window hides it and the program runs on, reached again through the tray's planet. A
+    // desktop with no tray would leave a hidden window nobody can reopen, so there closing is a saved quit.
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+        scene->window().setCloseRequestHandler([&quit] {
+            quit.requestQuit();
+            return false;
+        });
+    }
     model.setBringToFront([&scene] {
         scene->bringToFront();
         raise(scene->window());
@@ -384,10 +399,82 @@ int main(int argc, char** argv)
     // as still reachable.
     static Ocean* const ocean = new Ocean(application, scene->window(), model, *events, desktopSettings);
 
-    // The menu bar: the desktop's standard menus in the application's language.
+    const auto revealWorld = [&scene] {
+        scene->bringToFront();
+        raise(scene->window());
+    };
+    // The about panel: one small window, made when first asked for and shown again after.
+    const auto showAbout = [&application] {
+        kit::Window* about = application.registry().byIdentifier("about");
+        if (!about) {
+            kit::WindowDescriptor descriptor;
+            descriptor.identifier = "about";
+            descriptor.title = velmora::L10n::text("关于Sorelle");
+            descriptor.kind = kit::WindowKind::panel;
+            descriptor.contentSize = {320, 150};
+            descriptor.background = velmora::DazirTheme::ink();
+            about = &application.makeWindow(descriptor, [] { return velmora::WorldCommands::aboutPanel(); });
+            about->setCloseRequestHandler([about] {
+                about->hide();
+                return false;
+            });
+        }
+        about->show();
+        raise(*about);
+    };
+
+    // The menu bar: the desktop's standard menus in the application's language, with the application's
+    // own commands, which follow the command state.
+    const std::shared_ptr<velmora::AppModel> sharedModel = model.shared_from_this();
+    velmora::WorldCommandState commandState(sharedModel);
+    const std::shared_ptr<const kit::WallClock> commandsWallClock(std::shared_ptr<void>(),
+                                                                  &kit::SystemWallClock::shared());
+    const std::shared_ptr<const kit::UptimeClock> commandsUptimeClock(std::shared_ptr<void>(),
+                                                                      &kit::SystemUptimeClock::shared());
     kit::MainMenu mainMenu;
+    velmora::WorldCommands commands({.model = sharedModel,
+                                     .state = &commandState,
+                                     .menu = &mainMenu,
+                                     .wallClock = commandsWallClock,
+                                     .uptimeClock = commandsUptimeClock,
+                                     .revealWorld = revealWorld,
+                                     .showAbout = showAbout,
+                                     .requestQuit = [&quit] { quit.requestQuit(); },
+                                     .workspace = workspace.get()});
     velmora::StandardMenus::build(
-        mainMenu, [&](const std::string& action) { performMenuAction(action, *scene, quit); });
+        mainMenu, [&](const std::string& action) { performMenuAction(action, *scene, commands); });
+    commands.install();
+    // The planet in the tray, bound to the model for the whole run; its menu offers the same actions.
+    const auto schedule = [&application](double interval, bool repeats, std::function<void()> fire) {
+        return application.schedule(interval, repeats, std::move(fire));
+    };
+    const auto cancel = [&application](long id) { application.cancel(id); };
+    const auto systemReducesMotion = [desktopSettings] {
+        const std::optional<bool> animations = desktopSettings->animationsEnabled();
+        return animations && !*animations;
+    };
+    velmora::StatusBarController::Environment trayEnvironment;
+    trayEnvironment.light.uptime = [] { return kit::SystemUptimeClock::shared().uptime(); };
+    trayEnvironment.light.schedule = schedule;
+    trayEnvironment.light.cancel = cancel;
+    trayEnvironment.light.systemReducesMotion = systemReducesMotion;
+    trayEnvironment.statusItem = &application.statusItem();
+    trayEnvironment.schedule = schedule;
+    trayEnvironment.cancel = cancel;
+    trayEnvironment.menu.wallClock = commandsWallClock;
+    trayEnvironment.menu.uptimeClock = commandsUptimeClock;
+    trayEnvironment.menu.systemReducesMotion = systemReducesMotion();
+    trayEnvironment.menu.openCollection = [] { velmora::CollectionController::shared().isOpen = true; };
+    trayEnvironment.menu.showAbout = showAbout;
+    trayEnvironment.menu.requestQuit = [&quit] { quit.requestQuit(); };
+    velmora::StatusBarController tray(std::move(trayEnvironment));
+    tray.bind(sharedModel, true, revealWorld);
+
+    // The desktop only shows the menus' keys: the main window's keys reach the commands here first.
+    const kit::Subscription menuKeys =
+        kit::KeyMonitor::shared().add([&scene, &commands](kit::Window& window, const kit::KeyEvent& event) {
+            return window.number() == scene->window().number() && commands.handleKey(event);
+        });
     const auto menuBar = kit::showQtMainMenu(mainMenu, scene->window().number());
     velmora::NativeMenuLocalization menuLocalization(
         {&mainMenu,

@@ -21,6 +21,7 @@ class MainMenu {
         std::string title;
         std::vector<std::shared_ptr<Item>> items;
     };
+    // An item with the action "separator:" is drawn as a divider.
     struct Item {
         std::string title;
         std::string action;

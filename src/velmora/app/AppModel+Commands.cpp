@@ -214,6 +214,13 @@ void AppModel::completeMenuAction()
     showToast("当前状态已改变，请从菜单重新选择操作。");
 }
 
+void AppModel::cancelMenuAction()
+{
+    pendingMenuAction_ = nullptr;
+    pendingMenuPhase_ = std::nullopt;
+    hasPendingMenuAction = false;
+}
+
 } // namespace velmora
 
 namespace velmora {

@@ -251,6 +251,8 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
     /// Parks a menu action chosen while a sheet is open, with the phase it was chosen in.
     void parkMenuAction(std::function<void()> action);
     void completeMenuAction();
+    /// Discards the parked menu action without running it (the notice's "取消").
+    void cancelMenuAction();
 
     // Saving, recovery, quitting ----------------------------------------------------------------------
     void changed(std::function<void(bool)> afterSave = {});

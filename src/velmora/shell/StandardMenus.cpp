@@ -54,7 +54,14 @@ void addTopLevel(kit::MainMenu& bar, const std::shared_ptr<kit::MainMenu::Menu>&
 
 void build(kit::MainMenu& bar, const std::function<void(const std::string& action)>& perform)
 {
-    constexpr std::array<Entry, 1> applicationEntries{{{"退出Sorelle", "terminate:", "Ctrl+Q"}}};
+    constexpr std::array<Entry, 6> applicationEntries{{
+        {"关于Sorelle", "orderFrontStandardAboutPanel:", ""},
+        {"设置…", "showSettings:", "Ctrl+,"},
+        {"隐藏Sorelle", "hide:", "Ctrl+H"},
+        {"隐藏其他", "hideOtherApplications:", "Ctrl+Alt+H"},
+        {"显示全部", "unhideAllApplications:", ""},
+        {"退出Sorelle", "terminate:", "Ctrl+Q"},
+    }};
     constexpr std::array<Entry, 1> viewEntries{{{"进入全屏幕", "toggleFullScreen:", "F11"}}};
     constexpr std::array<Entry, 1> helpEntries{{{"Sorelle帮助", "showHelp:", ""}}};
     addTopLevel(bar, menuOf(bar, "Sorelle", applicationEntries, perform));

@@ -10,7 +10,8 @@
 namespace velmora::StandardMenus {
 
 /// Builds what the desktop would give an application, in the application language (the localization
-/// keeps it in step): the application menu with "退出Sorelle", Edit (Undo, Redo, Cut, Copy, Paste,
+/// keeps it in step): the application menu with "关于Sorelle", "设置…", "隐藏Sorelle", "隐藏其他", "显示全部"
+/// and "退出Sorelle" (their actions are the application's commands), Edit (Undo, Redo, Cut, Copy, Paste,
 /// Delete, Select All), View (full screen), Window (Minimize, Zoom, Close, Bring All to Front) and Help.
 /// Items the desktop has no counterpart for here (Services, Speech, Dictation, Emoji & Symbols, window
 /// tiling) are not made. Each item runs `perform` with its action name.

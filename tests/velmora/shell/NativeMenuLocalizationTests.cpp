@@ -55,7 +55,8 @@ TEST(NativeMenuLocalization, RelabelsTheStandardMenusBothWays)
     b.drain();
     EXPECT_EQ(b.bar.root().items[1]->title, "Edit");
     EXPECT_EQ(b.title(1, 3), "Copy");
-    EXPECT_EQ(b.title(0, 0), "Quit Sorelle");
+    EXPECT_EQ(b.title(0, 0), "About Sorelle");
+    EXPECT_EQ(b.title(0, 5), "Quit Sorelle");
     EXPECT_EQ(b.top(3).title, "Window");
     EXPECT_EQ(b.title(4, 0), "Sorelle Help");
     // A title already in English is recognised through the table and turned back.

@@ -108,6 +108,10 @@ class QtMainMenu final : public QObject, public QtMainMenuHandle {
                 actions_[item.get()] = submenu->menuAction();
                 continue;
             }
+            if (item->action == "separator:") {
+                qmenu->addSeparator();
+                continue;
+            }
             QAction* action = qmenu->addAction(titleWithShortcut(*item));
             action->setEnabled(item->enabled);
             std::weak_ptr<MainMenu::Item> weak = item;
@@ -130,6 +134,7 @@ class QtMainMenu final : public QObject, public QtMainMenuHandle {
                 if (auto found = actions_.find(item.get()); found != actions_.end()) {
                     found->second->setText(item->submenu ? QString::fromStdString(item->title)
                                                          : titleWithShortcut(*item));
+                    found->second->setEnabled(item->enabled);
                 }
                 if (item->submenu) {
                     pending.push_back(item->submenu.get());

@@ -1,0 +1,270 @@
+#include "velmora/menubar/StatusBarController.hpp"
+
+#include "kit/foundation/MainQueue.hpp"
+#include "velmora/app/AppModel.hpp"
+#include "velmora/l10n/AppLocalization.hpp"
+#include "velmora/l10n/L10n.hpp"
+#include "velmora/menubar/MenuBarLightDrawing.hpp"
+#include "velmora/menubar/MenuBarPlanetDrawing.hpp"
+
+#include <cmath>
+
+namespace velmora {
+
+using tessavin::SessionPhase;
+
+namespace {
+
+constexpr double titleClockInterval = 1.0;
+constexpr double orbitSteps = 2048;
+
+bool showsTime(const AppModel& model)
+{
+    return model.isRunning() || model.snapshot.get().phase == SessionPhase::paused;
+}
+
+} // namespace
+
+StatusBarController::StatusBarController(Environment environment)
+    : environment_(std::move(environment)),
+      light_(std::make_unique<MenuBarLightController>(environment_.light))
+{
+    if (!environment_.post) {
+        environment_.post = [](std::function<void()> job) { kit::MainQueue::shared().post(std::move(job)); };
+    }
+}
+
+StatusBarController::~StatusBarController()
+{
+    if (titleClock_ && environment_.cancel) {
+        environment_.cancel(*titleClock_);
+    }
+}
+
+const char* StatusBarController::phaseLabel(SessionPhase phase)
+{
+    switch (phase) {
+    case SessionPhase::idle:
+    case SessionPhase::ended:
+        return "开始一轮";
+    case SessionPhase::working:
+        return "工作";
+    case SessionPhase::wrapUp:
+        return "收尾";
+    case SessionPhase::resting:
+        return "休息";
+    case SessionPhase::returning:
+        return "准备继续";
+    case SessionPhase::paused:
+        return "已暂停";
+    case SessionPhase::resetting:
+        return "重新安顿";
+    }
+    return "开始一轮";
+}
+
+const char* StatusBarController::phaseSymbol(SessionPhase phase)
+{
+    switch (phase) {
+    case SessionPhase::working:
+    case SessionPhase::wrapUp:
+        return "timer";
+    case SessionPhase::resting:
+        return "cup.and.saucer";
+    case SessionPhase::returning:
+        return "play.circle";
+    case SessionPhase::paused:
+        return "pause.circle";
+    case SessionPhase::idle:
+    case SessionPhase::resetting:
+    case SessionPhase::ended:
+        return "water.waves";
+    }
+    return "water.waves";
+}
+
+std::string StatusBarController::titleText(const AppModel& model)
+{
+    const std::string label = L10n::text(phaseLabel(model.snapshot.get().phase));
+    if (showsTime(model) && model.showTimer.get() && model.showMenuBarStatus.get()) {
+        return label + " " + model.remainingText();
+    }
+    return label;
+}
+
+void StatusBarController::bind(const std::shared_ptr<AppModel>& model, bool installStatusItem,
+                               std::function<void()> revealWorld)
+{
+    if (model_.lock()) {
+        return;
+    }
+    model_ = model;
+    revealWorld_ = std::move(revealWorld);
+    light_->bind(*model);
+    std::weak_ptr<bool> alive = alive_;
+    MenuBarLightController* light = light_.get();
+    actions_ = std::make_unique<StatusMenuActions>(
+        StatusMenuActions::Environment{model,
+                                       [alive, light] {
+                                           if (alive.lock()) {
+                                               light->acknowledgeReminder();
+                                           }
+                                       },
+                                       revealWorld_, environment_.post});
+    subscriptions_.clear();
+    if (installStatusItem && environment_.statusItem) {
+        statusItem_ = environment_.statusItem;
+        statusItem_->setMenu(menu_);
+        subscriptions_.push_back(statusItem_->menuWillOpen.subscribe([this] { menuWillOpen(); }));
+        subscriptions_.push_back(statusItem_->menuDidClose.subscribe([this] { menuDidClose(); }));
+        subscriptions_.push_back(statusItem_->appearanceChanged.subscribe([this] { updateLabel(); }));
+    }
+    subscriptions_.push_back(model->snapshot.subscribe([this](const auto&) { modelChanged(); }));
+    subscriptions_.push_back(model->showMenuBarStatus.subscribe([this](const auto&) { modelChanged(); }));
+    subscriptions_.push_back(light_->changed.subscribe([this] { updateLabel(); }));
+    subscriptions_.push_back(AppLocalization::appLanguageChanged().subscribe([this] {
+        updateLabel();
+        scheduleMenuRebuild();
+    }));
+    // What a subscription to the published values would deliver at once.
+    modelChanged();
+}
+
+void StatusBarController::modelChanged()
+{
+    updateLabel();
+    refreshTitleClock();
+    scheduleMenuRebuild();
+}
+
+StatusBarController::LabelState StatusBarController::labelState(const AppModel& model,
+                                                                const std::string& title,
+                                                                const std::string& text) const
+{
+    LabelState label;
+    label.title = title;
+    label.symbol = phaseSymbol(model.snapshot.get().phase);
+    label.active = light_->isActive.get();
+    label.intensity = light_->intensity.get();
+    label.rotation = MenuBarPlanetDrawing::frameRotation(light_->rotation.get());
+    label.orbit = std::round(light_->orbit.get() * orbitSteps) / orbitSteps;
+    label.darkAppearance = menuIsOpen_ || statusItem_->isDarkAppearance();
+    label.accessibility = L10n::text("Sorelle") + " · " + text;
+    return label;
+}
+
+void StatusBarController::updateLabel()
+{
+    const auto model = model_.lock();
+    if (!model) {
+        return;
+    }
+    const std::string text = titleText(*model);
+    std::string title;
+    if (const auto& badge = model->instanceBadge()) {
+        title = *badge;
+    }
+    if (model->showMenuBarStatus.get()) {
+        title += (title.empty() ? "" : " ") + text;
+    }
+    statusTitle_ = title;
+    if (!statusItem_) {
+        return;
+    }
+    LabelState label = labelState(*model, title, text);
+    if (label == lastLabel_) {
+        return;
+    }
+    lastLabel_ = label;
+    ++draws_;
+    statusItem_->setImage(drawImage(label));
+    statusItem_->setAccessibilityText(label.accessibility);
+    statusItem_->setToolTip(label.accessibility);
+}
+
+std::shared_ptr<const kit::Image> StatusBarController::drawImage(const LabelState& label) const
+{
+    MenuBarLightDrawing::Label drawn;
+    drawn.title = label.title;
+    drawn.active = label.active;
+    drawn.intensity = label.intensity;
+    drawn.rotation = label.rotation;
+    drawn.orbit = label.orbit;
+    drawn.darkAppearance = label.darkAppearance;
+    return MenuBarLightDrawing::rasterizedImage(drawn, statusItem_->scale());
+}
+
+void StatusBarController::refreshTitleClock()
+{
+    const auto model = model_.lock();
+    const bool shouldRun = model && model->isRunning() && model->showMenuBarStatus.get();
+    if (titleClock_ && !shouldRun) {
+        if (environment_.cancel) {
+            environment_.cancel(*titleClock_);
+        }
+        titleClock_.reset();
+    } else if (!titleClock_ && shouldRun && environment_.schedule) {
+        std::weak_ptr<bool> alive = alive_;
+        titleClock_ = environment_.schedule(titleClockInterval, true, [this, alive] {
+            if (alive.lock()) {
+                updateLabel();
+            }
+        });
+    }
+}
+
+// The desktop's native menu shows what was filled last, and hosts do not reliably ask again when it
+// opens: it is filled anew, once per turn, whenever what it shows may have changed.
+void StatusBarController::scheduleMenuRebuild()
+{
+    if (!statusItem_ || rebuildScheduled_) {
+        return;
+    }
+    rebuildScheduled_ = true;
+    std::weak_ptr<bool> alive = alive_;
+    environment_.post([this, alive] {
+        if (!alive.lock()) {
+            return;
+        }
+        rebuildScheduled_ = false;
+        if (!menuIsOpen_) {
+            populate();
+        }
+    });
+}
+
+void StatusBarController::populate()
+{
+    StatusMenu::Context context = environment_.menu;
+    context.actions = actions_.get();
+    context.lightActive = light_->isActive.get();
+    std::weak_ptr<bool> alive = alive_;
+    context.selectTile = [this, alive](const StatusQuickTile& tile) {
+        if (alive.lock()) {
+            actions_->runQuickAction(tile, [this] {
+                if (statusItem_) {
+                    statusItem_->closeMenu();
+                }
+            });
+        }
+    };
+    quickActions_ = StatusMenu::populate(*menu_, model_.lock(), context);
+    if (statusItem_) {
+        statusItem_->setMenu(menu_);
+    }
+}
+
+void StatusBarController::menuWillOpen()
+{
+    menuIsOpen_ = true;
+    updateLabel();
+    populate();
+}
+
+void StatusBarController::menuDidClose()
+{
+    menuIsOpen_ = false;
+    updateLabel();
+}
+
+} // namespace velmora
