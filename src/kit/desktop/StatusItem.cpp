@@ -201,4 +201,19 @@ void StatusItem::choose(const MenuModel::Item& item)
         perform();
 }
 
+void StatusItem::peerAppearanceChanged()
+{
+    appearanceChanged.emit();
+}
+
+void StatusItem::peerNativeMenuWillOpen()
+{
+    menuWillOpen.emit();
+}
+
+void StatusItem::peerNativeMenuDidClose()
+{
+    menuDidClose.emit();
+}
+
 } // namespace kit

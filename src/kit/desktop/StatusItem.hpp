@@ -58,9 +58,10 @@ class StatusItem {
 
     // For backends.
     void peerActivated(std::optional<Point> pointer);
-    void peerAppearanceChanged() { appearanceChanged.emit(); }
-    void peerNativeMenuWillOpen() { menuWillOpen.emit(); }
-    void peerNativeMenuDidClose() { menuDidClose.emit(); }
+    // Out of line: Qt's sources that include this header define `emit` as a keyword macro.
+    void peerAppearanceChanged();
+    void peerNativeMenuWillOpen();
+    void peerNativeMenuDidClose();
     StatusItemPeer* peer() { return peer_.get(); }
     void attach(std::unique_ptr<StatusItemPeer> peer) { peer_ = std::move(peer); }
 
