@@ -22,6 +22,10 @@ Application::~Application()
     }
     for (auto it = all.rbegin(); it != all.rend(); ++it)
         registry_.remove((*it)->number());
+    if (releaseClosed_)
+        backend_->cancelTimer(*releaseClosed_);
+    while (!closed_.empty())
+        closed_.pop_back();
 }
 
 Window& Application::makeWindow(WindowDescriptor d, std::function<View()> root)
@@ -118,7 +122,14 @@ void Application::closeWindow(int number)
     w->host().setPopoverObserver({});
     w->hide();
     popovers_.erase(number);
-    registry_.remove(number);
+    closed_.push_back(registry_.remove(number));
+    if (!releaseClosed_) {
+        releaseClosed_ = backend_->scheduleTimer(0, false, [this] {
+            releaseClosed_.reset();
+            auto released = std::move(closed_);
+            closed_.clear();
+        });
+    }
 }
 
 void Application::syncPopovers(int parentNumber)

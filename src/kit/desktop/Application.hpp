@@ -8,6 +8,8 @@
 
 #include <cstdint>
 #include <map>
+#include <vector>
+#include <optional>
 #include <memory>
 
 namespace kit {
@@ -60,6 +62,10 @@ class Application {
     int nextNumber_ = 1;
     // Parent window number → popover identity in its tree → popover window number.
     std::map<int, std::map<std::uint64_t, int>> popovers_;
+    // Closed windows, hidden and unregistered, kept until the run loop's next turn: a window is often
+    // closed by an action of its own views, which must not be destroyed while that action still runs.
+    std::vector<std::unique_ptr<Window>> closed_;
+    std::optional<DesktopBackend::TimerId> releaseClosed_;
 };
 
 } // namespace kit

@@ -68,11 +68,13 @@ std::function<void()> StatusMenuActions::item(Gate gate, std::function<void()> a
 void StatusMenuActions::runQuickAction(const StatusQuickTile& tile,
                                        const std::function<void()>& closeMenu) const
 {
+    // The tile belongs to the menu being closed: its action is taken before the menu goes.
+    const std::function<void()> perform = tile.perform;
     if (closeMenu) {
         closeMenu();
     }
-    if (tile.perform) {
-        environment_.post(tile.perform);
+    if (perform) {
+        environment_.post(perform);
     }
 }
 

@@ -192,7 +192,7 @@ TEST(StatusBarController, DarkWhileTheMenuIsOpenAndASecondBindIsIgnored)
 // Open: a press on a tile inside the popup does not reach the tile row's selection yet (the popup's
 // view rows and this row's hit testing are being reconciled); the same path without the popup is
 // covered by the status menu and action tests.
-TEST(StatusBarController, DISABLED_ATileClosesThePopupAndItsActionWaitsForTheOpenSheet)
+TEST(StatusBarController, ATileClosesThePopupAndItsActionWaitsForTheOpenSheet)
 {
     const auto zh = menubar_test::language("zh");
     Tray tray;
