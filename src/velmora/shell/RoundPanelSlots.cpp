@@ -1,6 +1,7 @@
 #include "velmora/shell/RoundPanelSlots.hpp"
 
 #include "velmora/menubar/HeaderPlanetMark.hpp"
+#include "velmora/world/RenderPowerMonitor.hpp"
 
 #include "kit/ui/Stack.hpp"
 #include "velmora/dashboard/AlignmentPanel.hpp"
@@ -100,11 +101,12 @@ void RoundPanelSlots::fillEmpty(DashboardSlots& slots, const DashboardContext& c
         return inputs(c.dashboard, c.dashboard.systemReduceMotion());
     };
     fill(slots.header, [context, inputsOf](const DashboardSlotContext& c) -> kit::View {
-        // Low Power Mode is read as off until the desktop's power-profile reader reaches the window.
+        // Low Power Mode as the process's power monitor last read it (power-profiles-daemon's "power-saver"),
+        // taken at each rebuild of the header.
         return HeaderBar{context,
                          inputsOf(c),
                          [](bool animates) -> kit::View {
-                             return HeaderPlanetMark{animates, false};
+                             return HeaderPlanetMark{animates, RenderPowerMonitor::shared().lowPowerMode};
                          },
                          {}};
     });
