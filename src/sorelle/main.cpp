@@ -46,6 +46,8 @@
 #include "velmora/world/DazirSharedRegistry.hpp"
 #include "velmora/world/DazirSharedRendererSource.hpp"
 #include "velmora/world/RenderPowerMonitor.hpp"
+#include "kit/gpu/CommandBuffer.hpp"
+#include "kit/gpu/CommandQueue.hpp"
 #include "kit/gpu/Device.hpp"
 #include "kit/gpu/GpuContext.hpp"
 #include "kit/gpu/GpuShareGroup.hpp"
@@ -66,6 +68,7 @@
 #include <QWidget>
 
 #include <csignal>
+#include <future>
 #include <memory>
 #include <sys/signalfd.h>
 #include <unistd.h>
@@ -213,6 +216,7 @@ struct Ocean {
     std::shared_ptr<kit::GpuShareGroup> group;
     std::shared_ptr<kit::GpuContext> context;
     std::unique_ptr<velmora::DazirRendererSource> renderers = std::make_unique<NoRenderers>();
+    std::shared_ptr<kit::Device> device;
     std::unique_ptr<velmora::MainWindowWorld> world;
     std::shared_ptr<void> input;
     kit::QtUpdateRequests updates;
@@ -229,7 +233,6 @@ struct Ocean {
                 application.schedule(delay, false, job);
             },
             [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; });
-        std::shared_ptr<kit::Device> device;
         try {
             group = kit::GpuShareGroup::headless();
             context = group->makeContext();
@@ -268,6 +271,23 @@ struct Ocean {
         world->view().invalidateDisplayLink();
         world->view().removeObserversAndTimers();
         velmora::RenderPowerMonitor::installShared(nullptr);
+        // The shared set may still be building on the group's worker, and a frame may still be on the GPU
+        // (seconds on a software rasteriser): the process ends only once both are done, never while the
+        // driver's threads still work for it.
+        if (group) {
+            auto idle = std::make_shared<std::promise<void>>();
+            std::future<void> done = idle->get_future();
+            group->submit([](kit::Device&) {}, [idle](std::exception_ptr) { idle->set_value(); });
+            done.wait();
+        }
+        if (device) {
+            if (context) {
+                context->makeCurrent();
+            }
+            const std::shared_ptr<kit::CommandBuffer> fence = device->makeCommandQueue()->makeCommandBuffer();
+            fence->commit();
+            fence->waitUntilCompleted();
+        }
     }
 };
 

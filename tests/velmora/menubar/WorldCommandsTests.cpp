@@ -249,7 +249,7 @@ TEST(WorldCommands, LanguageMenuSetsTheChoiceAndEveryTitleButEnglishFollows)
     EXPECT_EQ(stage.item("velmora.startRound").title, "Start a round");
     EXPECT_EQ(stage.item("velmora.lab").title, "Lab");
     EXPECT_EQ(stage.item("showSettings:").title, "Settings…");
-    EXPECT_EQ(stage.commands->languageMenu().items[0]->title, "Follow the system");
+    EXPECT_EQ(stage.commands->languageMenu().items[0]->title, "Follow System");
     EXPECT_EQ(stage.commands->languageMenu().items[2]->title, "English");
     stage.commands->languageMenu().items[1]->perform();
     EXPECT_EQ(stage.item("velmora.startRound").title, "开始一轮");

@@ -10,6 +10,7 @@
 #include "velmora/l10n/AppLocalization.hpp"
 #include "velmora/l10n/L10n.hpp"
 #include "velmora/settings/SettingsSheet.hpp"
+#include "velmora/sheets/RoundSheetFixture.hpp"
 #include "velmora/shell/ShellWindowSizeKey.hpp"
 #include "velmora/ui/DazirTheme.hpp"
 
@@ -30,16 +31,7 @@ inline std::filesystem::path pictureFolder()
 // Renders what the host shows into settings/<name>.png and checks something was drawn.
 inline void picture(kit::ViewHost& host, const std::string& name)
 {
-    host.update();
-    auto image = kit::Graphics::render(host, 2, velmora::DazirTheme::ink());
-    ASSERT_TRUE(image);
-    const auto path = pictureFolder() / (name + ".png");
-    ASSERT_TRUE(kit::Graphics::writePNG(*image, path.string())) << path;
-    int drawn = 0;
-    for (int y = 0; y < image->pixelHeight(); y += 3)
-        for (int x = 0; x < image->pixelWidth(); x += 3)
-            drawn += !kit_harness::near(image->pixel(x, y), velmora::DazirTheme::ink(), 0.01);
-    EXPECT_GT(drawn, 20) << name << " drew nothing";
+    sheets_test::pictureIn(pictureFolder(), host, name);
 }
 
 // The interface language of a test: Chinese as written, or English from the shipped table.

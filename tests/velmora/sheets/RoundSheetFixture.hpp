@@ -18,13 +18,14 @@ inline std::filesystem::path pictureFolder()
     return folder;
 }
 
-// Renders what the stage shows into round-sheets/<name>.png and checks something was drawn.
-inline void picture(kit::ViewHost& host, const std::string& name, bool showsSomething = true)
+// Renders what the host shows into <folder>/<name>.png and checks something was drawn (or nothing).
+inline void pictureIn(const std::filesystem::path& folder, kit::ViewHost& host, const std::string& name,
+                      bool showsSomething = true)
 {
     host.update();
     auto image = kit::Graphics::render(host, 2, velmora::DazirTheme::ink());
     ASSERT_TRUE(image);
-    const auto path = pictureFolder() / (name + ".png");
+    const auto path = folder / (name + ".png");
     ASSERT_TRUE(kit::Graphics::writePNG(*image, path.string())) << path;
     int drawn = 0;
     for (int y = 0; y < image->pixelHeight(); y += 3)
@@ -35,6 +36,12 @@ inline void picture(kit::ViewHost& host, const std::string& name, bool showsSome
     } else {
         EXPECT_EQ(drawn, 0) << name << " should show nothing";
     }
+}
+
+// Renders what the stage shows into round-sheets/<name>.png.
+inline void picture(kit::ViewHost& host, const std::string& name, bool showsSomething = true)
+{
+    pictureIn(pictureFolder(), host, name, showsSomething);
 }
 
 // The first view showing this text (of this role, when given), once the stage is up to date.
