@@ -58,6 +58,9 @@ inline const velmora::DazirGeometry::World& contentWorld()
 inline std::shared_ptr<const velmora::DazirSharedResources> worldSet(std::uint32_t samples,
                                                                      bool catalog = false)
 {
+    // The device first: statics go in the reverse order of their making, and the sets' GL objects must go
+    // while the device's context still exists.
+    const std::shared_ptr<kit::Device> device = headlessDevice();
     static std::map<std::pair<std::uint32_t, bool>, std::shared_ptr<const velmora::DazirSharedResources>>
         sets;
     auto& set = sets[{samples, catalog}];
@@ -83,7 +86,7 @@ inline std::shared_ptr<const velmora::DazirSharedResources> worldSet(std::uint32
         };
         env.supportsFourSamples = [samples](kit::Device&) { return samples == 4; };
         env.log = [](const std::string&) {};
-        set = velmora::DazirSharedResources::build(*headlessDevice(), env);
+        set = velmora::DazirSharedResources::build(*device, env);
     }
     return set;
 }
