@@ -158,7 +158,8 @@ TEST(DazirFramePasses, AOneSampleDeviceDrawsTheSceneDirectlyAndSkipsTheResolve)
 
 TEST(DazirFramePasses, AuroraPassStartsAboveStrengthThreeThousandths)
 {
-    for (const auto& [strength, drawn] : {std::pair{0.003f, false}, std::pair{0.0031f, true}}) {
+    for (const auto& [level, drawn] : {std::pair{0.003f, false}, std::pair{0.0031f, true}}) {
+        const float strength = level; // a copy: lambdas may not capture structured bindings in C++20
         const Recorded r = record(1, {}, [strength](DazirUniforms& u) { u.breath.x = strength; });
         EXPECT_EQ(r.pass(aurora) != nullptr, drawn) << strength;
         EXPECT_NE(r.pass(composite), nullptr) << "the composite runs either way";
