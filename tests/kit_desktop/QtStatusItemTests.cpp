@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace tray_test {
 
 // The session's tray watcher, with a host registered so items may register.
@@ -153,9 +155,14 @@ TEST(QtStatusItem, RegistersWithTheWatcherAndExportsImageTooltipAndMenuTitles)
                                   QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals));
     ASSERT_TRUE(watcherBus.registerService("org.freedesktop.portal.Desktop"));
 
+    // libxkbcommon copies keymap names with a bounded strndup over buffers without a terminator, which a
+    // sanitizer's strict string checks report in the probe although the read stays in bounds.
+    const char* sanitizer = std::getenv("ASAN_OPTIONS");
+    const std::string sanitizerOptions =
+        "ASAN_OPTIONS=" + std::string(sanitizer ? sanitizer : "") + ":strict_string_checks=0";
     ChildWithOutput probe(SORELLE_STATUS_ITEM_PROBE, {"30"},
                           {"DISPLAY=" + server.display(), "QT_QPA_PLATFORM=xcb",
-                           "DBUS_SESSION_BUS_ADDRESS=" + bus.address().toStdString()});
+                           "DBUS_SESSION_BUS_ADDRESS=" + bus.address().toStdString(), sanitizerOptions});
     ASSERT_TRUE(spinUntil([&] { return !watcher.registered.isEmpty(); })) << "the item never registered";
     const QString registered = watcher.registered.front();
     const qsizetype slash = registered.indexOf('/');
