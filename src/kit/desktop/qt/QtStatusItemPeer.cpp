@@ -126,6 +126,9 @@ class QtStatusItemPeer final : public StatusItemPeer {
         return Point{double(p.x()), double(p.y())};
     }
 
+    // The submenus have no parent (the tray menu does not own them), so they go with the peer.
+    ~QtStatusItemPeer() override { qDeleteAll(submenus_); }
+
   private:
     // Hosts do not reliably fetch the menu again on opening: it is rebuilt
     // whenever what it shows changed, once per turn of the event loop.
