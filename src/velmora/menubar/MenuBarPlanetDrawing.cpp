@@ -18,7 +18,7 @@ constexpr double texturePoints = 17;
 constexpr double cos23 = 0.9205048534524404;
 constexpr double sin23 = 0.3907311284892737;
 constexpr kit::Point centre{15, 11};
-// The globe's box in the spec's upward coordinates: (6.5, 2.5, 17, 17).
+// The globe's box in upward (y-up) coordinates: (6.5, 2.5, 17, 17).
 constexpr kit::Rect globeBox{6.5, markHeight - 2.5 - 17, 17, 17};
 
 kit::StrokeStyle lineOf(double width)
