@@ -4,6 +4,7 @@
 // when Xvfb is missing.
 #include "helpers/ChildWithOutput.hpp"
 
+#include <cstdlib>
 #include <string>
 
 namespace sorelle_test {
@@ -18,6 +19,15 @@ class PrivateXServer {
         }
     }
     const std::string& display() const { return display_; }
+
+    // The sanitizer options for a program that connects to this server: libxkbcommon copies keymap names
+    // with a bounded strndup over buffers without a terminator, which strict string checks report although
+    // the read stays in bounds. Everything else the caller's options ask for stays on.
+    static std::string clientSanitizerOptions()
+    {
+        const char* inherited = std::getenv("ASAN_OPTIONS");
+        return "ASAN_OPTIONS=" + std::string(inherited ? inherited : "") + ":strict_string_checks=0";
+    }
 
   private:
     ChildWithOutput server_;

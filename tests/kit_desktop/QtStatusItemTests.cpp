@@ -19,8 +19,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 namespace tray_test {
 
 // The session's tray watcher, with a host registered so items may register.
@@ -155,14 +153,10 @@ TEST(QtStatusItem, RegistersWithTheWatcherAndExportsImageTooltipAndMenuTitles)
                                   QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals));
     ASSERT_TRUE(watcherBus.registerService("org.freedesktop.portal.Desktop"));
 
-    // libxkbcommon copies keymap names with a bounded strndup over buffers without a terminator, which a
-    // sanitizer's strict string checks report in the probe although the read stays in bounds.
-    const char* sanitizer = std::getenv("ASAN_OPTIONS");
-    const std::string sanitizerOptions =
-        "ASAN_OPTIONS=" + std::string(sanitizer ? sanitizer : "") + ":strict_string_checks=0";
     ChildWithOutput probe(SORELLE_STATUS_ITEM_PROBE, {"30"},
                           {"DISPLAY=" + server.display(), "QT_QPA_PLATFORM=xcb",
-                           "DBUS_SESSION_BUS_ADDRESS=" + bus.address().toStdString(), sanitizerOptions});
+                           "DBUS_SESSION_BUS_ADDRESS=" + bus.address().toStdString(),
+                           sorelle_test::PrivateXServer::clientSanitizerOptions()});
     ASSERT_TRUE(spinUntil([&] { return !watcher.registered.isEmpty(); })) << "the item never registered";
     const QString registered = watcher.registered.front();
     const qsizetype slash = registered.indexOf('/');

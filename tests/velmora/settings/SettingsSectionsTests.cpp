@@ -264,7 +264,9 @@ TEST(SettingsSections, WebsitesAreNormalisedSortedAndRemovedWithTheirError)
     s.click("addBlockedDomain");
     EXPECT_EQ(s.model->protectionRules.get().blockedDomains,
               (std::vector<std::string>{"alpha.example", "zeta.example"}));
-    EXPECT_LT(s.reveal("removeDomain-alpha.example").frame.y, s.reveal("removeDomain-zeta.example").frame.y);
+    // Both rows read at one scroll position: each reveal may scroll, so frames from two reveals don't compare.
+    s.reveal("removeDomain-zeta.example");
+    EXPECT_LT(s.stage->byId("removeDomain-alpha.example").frame.y, s.stage->byId("removeDomain-zeta.example").frame.y);
     EXPECT_TRUE(s.has("browsersNote")) << "with a website listed, even while protection is off";
     s.model->settingsDomainDraft = std::string("ftp://bad.example");
     s.click("addBlockedDomain");

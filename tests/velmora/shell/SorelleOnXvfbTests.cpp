@@ -190,7 +190,8 @@ struct ProgramOnX {
                       std::vector<std::string>{"QT_QPA_PLATFORM=xcb", "DISPLAY=" + display,
                                                std::string("VELMORA_DEFAULTS_SUITE=") + suiteName,
                                                "LANGUAGE=" + language, "LC_ALL=" + language + ".UTF-8",
-                                               "LANG=" + language + ".UTF-8"});
+                                               "LANG=" + language + ".UTF-8",
+                                               sorelle_test::PrivateXServer::clientSanitizerOptions()});
     }
     std::string log() const { return contents(home / "log.txt"); }
 };
