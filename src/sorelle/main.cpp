@@ -469,10 +469,7 @@ int main(int argc, char** argv)
         return application.schedule(interval, repeats, std::move(fire));
     };
     const auto cancel = [&application](long id) { application.cancel(id); };
-    const auto systemReducesMotion = [desktopSettings] {
-        const std::optional<bool> animations = desktopSettings->animationsEnabled();
-        return animations && !*animations;
-    };
+    const auto systemReducesMotion = [desktopSettings] { return kit::reduceMotionFrom(*desktopSettings); };
     velmora::StatusBarController::Environment trayEnvironment;
     trayEnvironment.light.uptime = [] { return kit::SystemUptimeClock::shared().uptime(); };
     trayEnvironment.light.schedule = schedule;
