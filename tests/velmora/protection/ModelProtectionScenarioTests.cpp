@@ -121,10 +121,9 @@ TEST(ModelProtectionScenario, TheScreenLockClosesTheRestPanelsWithoutCallingTheW
 
     f.events->inject(kit::SystemEvent::screenUnlocked);
     f.runLoop.settle();
-    if (f.model->snapshot.get().phase == SessionPhase::resting) {
-        EXPECT_TRUE(f.recordingPanels->isOpen()) << "the rest still runs: its panels come back";
-        EXPECT_TRUE(f.model->isRestWorldVisible.get());
-    }
+    ASSERT_EQ(f.model->snapshot.get().phase, SessionPhase::resting) << "no time passed: the rest still runs";
+    EXPECT_TRUE(f.recordingPanels->isOpen()) << "its panels come back";
+    EXPECT_TRUE(f.model->isRestWorldVisible.get());
 }
 
 TEST(ModelProtectionScenario, PostponingFromAPanelTradesTheRestNotificationForWorkEndingIn120Seconds)
@@ -140,8 +139,8 @@ TEST(ModelProtectionScenario, PostponingFromAPanelTradesTheRestNotificationForWo
     f.settleCenter();
 
     EXPECT_EQ(f.model->snapshot.get().phase, SessionPhase::wrapUp);
-    EXPECT_TRUE(f.model->snapshot.get().activeWorkSession() == nullptr ||
-                f.model->snapshot.get().activeWorkSession()->restPostponedAt.has_value());
+    ASSERT_NE(f.model->snapshot.get().activeWorkSession(), nullptr) << "the round is back in its wrap-up";
+    EXPECT_TRUE(f.model->snapshot.get().activeWorkSession()->restPostponedAt.has_value());
     EXPECT_TRUE(f.pendingKind("restEnded").empty()) << "the rest-ended notification is withdrawn";
     const auto* workEnded = f.lastAdded("workEnded");
     ASSERT_NE(workEnded, nullptr);
