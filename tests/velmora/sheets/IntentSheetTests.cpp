@@ -17,7 +17,9 @@ using tessavin::SessionPhase;
 
 namespace {
 
-constexpr std::uint16_t returnKey = 36, endKey = 119, backspaceKey = 51;
+using sheets_test::backspaceKey;
+using sheets_test::endKey;
+using sheets_test::returnKey;
 const Modifiers command{true, false, false, false};
 
 struct IntentStage {

@@ -16,7 +16,8 @@ namespace {
 
 using tessavin::SessionPhase;
 
-constexpr std::uint16_t returnKey = 36, endKey = 119;
+using sheets_test::endKey;
+using sheets_test::returnKey;
 
 struct QtMainWindow {
     kit_harness::Language language{"zh_CN.UTF-8", velmora::L10n::catalog()};
