@@ -5,7 +5,7 @@
 
 #include "kit/desktop/Application.hpp"
 #include "kit/desktop/ScriptedWorkspace.hpp"
-#include "kit/desktop/qt/QtDesktop.hpp"
+#include "kit_desktop/QtStage.hpp"
 #include "kit/desktop/qt/QtInputDriver.hpp"
 #include "kit/foundation/MainQueue.hpp"
 #include "velmora/KitHarness.hpp"
@@ -28,10 +28,7 @@ struct QtRest {
 
     QtRest()
     {
-        static int argc = 1;
-        static char name[] = "velmora_tests";
-        static char* argv[] = {name, nullptr};
-        application = std::make_unique<kit::Application>(kit::makeQtDesktopBackend(argc, argv));
+        application = kit_stage::makeQtApplication();
         auto workspace = std::make_shared<kit::ScriptedWorkspace>(1000);
         auto protection = velmora::FocusProtectionAssembly::make(
             *application, workspace, [] { return std::nullopt; }, *fixture.clock);

@@ -4,7 +4,7 @@
 #include "velmora/app/AppModelFixture.hpp"
 #include "velmora/KitHarness.hpp"
 #include "kit/desktop/Application.hpp"
-#include "kit/desktop/qt/QtDesktop.hpp"
+#include "kit_desktop/QtStage.hpp"
 #include "kit/desktop/qt/QtInputDriver.hpp"
 #include "kit/foundation/MainQueue.hpp"
 #include "velmora/sheets/RoundSheetFixture.hpp"
@@ -29,10 +29,7 @@ struct QtMainWindow {
 
     QtMainWindow()
     {
-        static int argc = 1;
-        static char name[] = "velmora_tests";
-        static char* argv[] = {name, nullptr};
-        app = std::make_unique<kit::Application>(kit::makeQtDesktopBackend(argc, argv));
+        app = kit_stage::makeQtApplication();
         velmora::MainWindowScene::Parts parts; // every slot empty: the real panels and sheets
         parts.wallNow = [clock = fixture.clock] { return clock->now(); };
         parts.uptime = [clock = fixture.clock] { return clock->uptime(); };
