@@ -25,11 +25,8 @@ class SorelleChild {
                  const std::filesystem::path& log, std::vector<std::string> variables = {})
     {
         const std::filesystem::path noBus = home / "no-bus";
-        for (const char* fixed : {"XDG_DATA_HOME=data", "XDG_CONFIG_HOME=config"}) {
-            const std::string text = fixed;
-            const auto equals = text.find('=');
-            variables.push_back(text.substr(0, equals + 1) + (home / text.substr(equals + 1)).string());
-        }
+        variables.push_back("XDG_DATA_HOME=" + (home / "data").string());
+        variables.push_back("XDG_CONFIG_HOME=" + (home / "config").string());
         variables.push_back("QT_QPA_PLATFORM=offscreen");
         variables.push_back("DBUS_SESSION_BUS_ADDRESS=unix:path=" + noBus.string());
         variables.push_back("DBUS_SYSTEM_BUS_ADDRESS=unix:path=" + noBus.string());

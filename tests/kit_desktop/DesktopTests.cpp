@@ -210,3 +210,26 @@ TEST(WindowRegistry, ClosingAWindowClosesWhatItIsParentOf)
     h.app->closeWindow(w.number());
     EXPECT_TRUE(h.app->registry().all().empty());
 }
+
+// A window closed by an action of its own views is gone from the registry at once but stays alive until
+// the run loop's next turn, so the action and the press that ran it finish on live objects.
+TEST(WindowRegistry, AWindowClosedFromItsOwnButtonIsReleasedOnTheNextTurn)
+{
+    Headless h;
+    const auto owned = std::make_shared<int>(0); // copies live as long as the window's views
+    WindowDescriptor d;
+    d.identifier = "note";
+    int number = 0;
+    Window& w = h.app->makeWindow(d, [&h, &number, owned] {
+        return Button("close", [&h, &number, owned] { h.app->closeWindow(number); })
+            .accessibilityIdentifier("close");
+    });
+    number = w.number();
+    w.show();
+    w.host().update();
+    w.host().press(*w.host().find(ViewQuery::byIdentifier("close")));
+    EXPECT_EQ(h.app->registry().byNumber(number), nullptr) << "closed at once";
+    EXPECT_GT(owned.use_count(), 1) << "its views still live while the press ends";
+    h.backend->advance(0);
+    EXPECT_EQ(owned.use_count(), 1) << "released on the next turn";
+}

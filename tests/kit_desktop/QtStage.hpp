@@ -18,6 +18,16 @@ class QtWidgetEnvironment final : public ::testing::Environment {
     void SetUp() override { kit::startQtWidgetApplication(); }
 };
 
+// A desktop application on the real Qt backend (offscreen platform), for a
+// test that shows its own windows; one at a time.
+inline std::unique_ptr<kit::Application> makeQtApplication()
+{
+    static int argc = 1;
+    static char name[] = "kit_tests";
+    static char* argv[] = {name, nullptr};
+    return std::make_unique<kit::Application>(kit::makeQtDesktopBackend(argc, argv));
+}
+
 // A window of the real Qt backend (offscreen platform) with a driver that
 // sends it real Qt input events.
 struct QtStage {
@@ -27,10 +37,7 @@ struct QtStage {
 
     QtStage(std::function<kit::View()> root, kit::Size size, kit::Color background = kit::Color::black())
     {
-        static int argc = 1;
-        static char name[] = "kit_tests";
-        static char* argv[] = {name, nullptr};
-        app = std::make_unique<kit::Application>(kit::makeQtDesktopBackend(argc, argv));
+        app = makeQtApplication();
         kit::WindowDescriptor d;
         d.identifier = "stage";
         d.contentSize = size;

@@ -1,6 +1,7 @@
 #include "kit/foundation/Calendar.hpp"
 
 #include "kit/foundation/CivilDays.hpp"
+#include "kit/foundation/IcuMoments.hpp"
 #include "kit/foundation/TimeZoneRules.hpp"
 
 #include <algorithm>
@@ -14,24 +15,12 @@ namespace kit {
 
 namespace {
 
-// Dates are kept within ICU's comfortable range; anything further out is clamped.
-constexpr double maximumSeconds = 1.0e13;
+using IcuMoments::fromUDate;
+using IcuMoments::toUDate;
 
 double wholeSeconds(Date date)
 {
-    if (std::isnan(date.seconds)) {
-        return 0;
-    }
-    return std::floor(std::clamp(date.seconds, -maximumSeconds, maximumSeconds));
-}
-
-UDate toUDate(double seconds)
-{
-    return (seconds + Date::unixEpochOffset) * 1000.0;
-}
-double fromUDate(UDate milliseconds)
-{
-    return milliseconds / 1000.0 - Date::unixEpochOffset;
+    return std::floor(IcuMoments::clampedSeconds(date));
 }
 
 } // namespace

@@ -1,9 +1,8 @@
 #include "kit/foundation/DateFormatter.hpp"
 
+#include "kit/foundation/IcuMoments.hpp"
 #include "kit/foundation/TimeZoneRules.hpp"
 
-#include <algorithm>
-#include <cmath>
 #include <map>
 #include <mutex>
 #include <stdexcept>
@@ -13,16 +12,6 @@
 
 namespace kit {
 namespace {
-
-// The same range the calendar keeps dates in.
-constexpr double maximumSeconds = 1.0e13;
-
-UDate toUDate(Date date)
-{
-    const double seconds =
-        std::isnan(date.seconds) ? 0 : std::clamp(date.seconds, -maximumSeconds, maximumSeconds);
-    return (seconds + Date::unixEpochOffset) * 1000.0;
-}
 
 icu::Locale localeFor(const std::string& languageTag)
 {
@@ -91,7 +80,7 @@ std::string DateFormatter::string(Date date) const
     icu::UnicodeString text;
     {
         const std::lock_guard lock(impl_->mutex);
-        impl_->format->format(toUDate(date), text);
+        impl_->format->format(IcuMoments::toUDate(IcuMoments::clampedSeconds(date)), text);
     }
     std::string utf8;
     text.toUTF8String(utf8);

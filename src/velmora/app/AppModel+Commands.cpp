@@ -221,10 +221,6 @@ void AppModel::cancelMenuAction()
     hasPendingMenuAction = false;
 }
 
-} // namespace velmora
-
-namespace velmora {
-
 void AppModel::setShowConsole(bool show)
 {
     if (show == subsystems_.muse->showConsole()) {

@@ -3,9 +3,9 @@
 #include "kit/foundation/Text.hpp"
 #include "velmora/app/AppModel.hpp"
 #include "velmora/l10n/L10n.hpp"
+#include "velmora/sheets/WholeMinutes.hpp"
 
 #include <algorithm>
-#include <cmath>
 
 namespace velmora {
 namespace {
@@ -123,11 +123,11 @@ bool IntentForm::canConfirm() const
 
 std::string IntentForm::confirmTitle(double minutes)
 {
-    const auto whole = static_cast<long long>(std::trunc(minutes));
-    if (whole == 1) {
+    const std::string whole = minutesText(minutes);
+    if (whole == "1") {
         return L10n::text("开始这 1 分钟  →");
     }
-    return L10n::format("开始这 {0} 分钟  →", std::to_string(whole));
+    return L10n::format("开始这 {0} 分钟  →", whole);
 }
 
 } // namespace velmora

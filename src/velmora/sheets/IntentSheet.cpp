@@ -12,12 +12,11 @@
 #include "velmora/dashboard/TryDurationChips.hpp"
 #include "velmora/l10n/L10n.hpp"
 #include "velmora/sheets/IntentForm.hpp"
+#include "velmora/sheets/WholeMinutes.hpp"
 #include "velmora/ui/DazirButtonStyle.hpp"
 #include "velmora/ui/DazirSheetHeader.hpp"
 #include "velmora/ui/DazirTextField.hpp"
 #include "velmora/ui/DazirTheme.hpp"
-
-#include <cmath>
 
 namespace velmora {
 namespace {
@@ -80,11 +79,6 @@ struct FormAccess {
     }
 };
 
-std::string wholeMinutes(double minutes)
-{
-    return std::to_string(static_cast<long long>(std::trunc(minutes)));
-}
-
 View taskMenu(const AppModel& model, const FormAccess& form)
 {
     std::vector<kit::MenuItem> items;
@@ -144,7 +138,7 @@ View durations(const IntentForm& now, const FormAccess& form)
     const std::vector<double> regular = tessavin::TryDurations::regular(now.preferredMinutes);
     std::vector<std::pair<double, std::string>> segments;
     for (double m : regular) {
-        segments.emplace_back(m, L10n::format("{0} 分钟", wholeMinutes(m)));
+        segments.emplace_back(m, L10n::format("{0} 分钟", minutesText(m)));
     }
     return VStack(HAlign::leading, 10,
                   {Text(L10n::text("给这一轮")).font(Font::system(13)).foregroundColor(DazirTheme::muted()),

@@ -10,22 +10,12 @@
 #include "velmora/l10n/L10n.hpp"
 #include "velmora/sheets/RecoveryChoiceBinding.hpp"
 #include "velmora/sheets/RecoveryChooser.hpp"
+#include "velmora/sheets/WholeMinutes.hpp"
 #include "velmora/ui/DazirButtonStyle.hpp"
 #include "velmora/ui/DazirSheetHeader.hpp"
 #include "velmora/ui/DazirTheme.hpp"
 
-#include <cmath>
-
 namespace velmora {
-namespace {
-
-std::string wholeMinutes(double minutes)
-{
-    return std::to_string(static_cast<long long>(std::trunc(minutes)));
-}
-
-} // namespace
-
 const std::vector<double>& RecoveryStartSheet::offeredMinutes()
 {
     static const std::vector<double> lengths{3, 5, 8, 15};
@@ -41,9 +31,9 @@ kit::View RecoveryStartSheet::body() const
         auto minutes = ctx.state<double>("minutes", initialMinutes);
         std::vector<std::pair<double, std::string>> lengths;
         for (double m : offeredMinutes())
-            lengths.emplace_back(m, L10n::format("{0} 分钟", wholeMinutes(m)));
+            lengths.emplace_back(m, L10n::format("{0} 分钟", minutesText(m)));
         std::weak_ptr<AppModel> weak = model;
-        View confirm = Button(L10n::format("休息 {0} 分钟", wholeMinutes(minutes.get())),
+        View confirm = Button(L10n::format("休息 {0} 分钟", minutesText(minutes.get())),
                               [weak, minutes] {
                                   if (auto m = weak.lock())
                                       m->startRecovery(minutes.get());

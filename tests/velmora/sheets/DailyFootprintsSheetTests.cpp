@@ -21,7 +21,7 @@ using tessavin::LifeEvent;
 
 namespace {
 
-constexpr std::uint16_t returnKey = 36;
+using sheets_test::returnKey;
 
 // A record of the fixture's day (1 March 2025, Berlin) with `moments` life moments and `rounds` rounds
 // over the days before, written where the model will open it.

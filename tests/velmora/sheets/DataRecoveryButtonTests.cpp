@@ -16,7 +16,7 @@ using kit_stage::QtStage;
 
 namespace {
 
-constexpr std::uint16_t escapeKey = 53;
+using sheets_test::escapeKey;
 
 struct RestoreStage {
     ModelFixture fixture;

@@ -7,6 +7,8 @@
 #include "velmora/sheets/IntentForm.hpp"
 #include "velmora/sheets/IntentSheet.hpp"
 
+#include <limits>
+
 using namespace kit;
 using namespace velmora;
 using app_test::ModelFixture;
@@ -15,7 +17,9 @@ using tessavin::SessionPhase;
 
 namespace {
 
-constexpr std::uint16_t returnKey = 36, endKey = 119, backspaceKey = 51;
+using sheets_test::backspaceKey;
+using sheets_test::endKey;
+using sheets_test::returnKey;
 const Modifiers command{true, false, false, false};
 
 struct IntentStage {
@@ -194,6 +198,23 @@ TEST(IntentSheet, SegmentsFollowTheDefaultAndTryChipsSelectNone)
         xs.push_back(segment->frame.x);
     }
     EXPECT_TRUE(std::is_sorted(xs.begin(), xs.end())) << "5, 12, 15, 25, 40 in order";
+}
+
+TEST(IntentSheet, TheConfirmCountsWholeMinutesWhateverLengthOpenedIt)
+{
+    const auto zh = sheets_test::language("zh");
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const std::vector<std::pair<double, std::string>> cases = {
+        {25, "开始这 25 分钟  →"},   {25.9, "开始这 25 分钟  →"},
+        {1.5, "开始这 1 分钟  →"},   {nan, "开始这 0 分钟  →"},
+        {1e300, "开始这 0 分钟  →"}, {-std::numeric_limits<double>::infinity(), "开始这 0 分钟  →"},
+    };
+    for (const auto& [minutes, title] : cases)
+        EXPECT_EQ(IntentForm::confirmTitle(minutes), title) << minutes;
+    // A length handed in from outside (a link, a companion) that is no number still reads as one.
+    IntentStage s;
+    s.show(std::nullopt, nan);
+    EXPECT_EQ(s.stage->byId("confirmStart").text, "开始这 0 分钟  →");
 }
 
 TEST(IntentSheet, AProposedStepFollowsTheTitleWhileATypedOneStays)

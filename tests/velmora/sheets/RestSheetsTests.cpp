@@ -12,7 +12,7 @@ using kit_stage::QtStage;
 
 namespace {
 
-constexpr std::uint16_t returnKey = 36;
+using sheets_test::returnKey;
 
 bool isSelected(const ViewInfo& chip)
 {

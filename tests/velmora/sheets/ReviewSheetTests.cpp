@@ -20,7 +20,7 @@ using kit_stage::QtStage;
 
 namespace {
 
-constexpr std::uint16_t returnKey = 36;
+using sheets_test::returnKey;
 
 // Counts the times the world hears that a review was saved (the message bottle lights).
 struct ReviewFeed : app_test::RecordingFeed {

@@ -6,10 +6,14 @@
 #include "kit_desktop/QtStage.hpp"
 #include "velmora/app/AppModelFixture.hpp"
 
+#include <cstdint>
 #include <filesystem>
 #include <gtest/gtest.h>
 
 namespace sheets_test {
+
+// The Mac key codes of the keys the sheet tests press.
+constexpr std::uint16_t returnKey = 36, endKey = 119, backspaceKey = 51, escapeKey = 53;
 
 inline std::filesystem::path pictureFolder()
 {

@@ -13,7 +13,7 @@ using tessavin::SessionPhase;
 
 namespace {
 
-constexpr std::uint16_t returnKey = 36;
+using sheets_test::returnKey;
 
 struct WrapUpStage {
     ModelFixture fixture;
