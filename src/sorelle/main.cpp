@@ -30,11 +30,13 @@
 #include "velmora/l10n/L10n.hpp"
 #include "velmora/collection/CollectionController.hpp"
 #include "velmora/menubar/PendingMenuActionNotice.hpp"
+#include "velmora/menubar/MenuBarControllerPreviewLight.hpp"
 #include "velmora/menubar/StatusBarController.hpp"
 #include "velmora/menubar/WorldCommandState.hpp"
 #include "velmora/menubar/WorldCommands.hpp"
 #include "velmora/protection/FocusProtectionAssembly.hpp"
 #include "velmora/protection/ReturnNotificationService.hpp"
+#include "velmora/planetcard/MenuPlanetCardFeed.hpp"
 #include "velmora/shell/MainWindowScene.hpp"
 #include "velmora/shell/NativeMenuLocalization.hpp"
 #include "velmora/shell/QuitController.hpp"
@@ -246,6 +248,9 @@ struct Ocean {
         }
         updates = kit::installQtUpdateRequests(window, [this] {
             if (world) {
+                if (const auto renderer = world->view().renderer()) {
+                    velmora::MenuPlanetCardFeed::join(*renderer, world->menu());
+                }
                 world->displayLinkUpdate();
             }
         });
@@ -394,8 +399,55 @@ int main(int argc, char** argv)
     application.setDesktopSettings(std::make_unique<SharedDesktopSettings>(desktopSettings));
     // Closing the window hides it; the program runs on until a quit request.
     application.backend().setQuitsWhenLastWindowCloses(false);
+    // The about panel: one small window, made when first asked for and shown again after.
+    const auto showAbout = [&application] {
+        kit::Window* about = application.registry().byIdentifier("about");
+        if (!about) {
+            kit::WindowDescriptor descriptor;
+            descriptor.identifier = "about";
+            descriptor.title = velmora::L10n::text("关于Sorelle");
+            descriptor.kind = kit::WindowKind::panel;
+            descriptor.contentSize = {320, 150};
+            descriptor.background = velmora::DazirTheme::ink();
+            about = &application.makeWindow(descriptor, [] { return velmora::WorldCommands::aboutPanel(); });
+            about->setCloseRequestHandler([about] {
+                about->hide();
+                return false;
+            });
+        }
+        about->show();
+        raise(*about);
+    };
+    const std::shared_ptr<const kit::WallClock> commandsWallClock(std::shared_ptr<void>(),
+                                                                  &kit::SystemWallClock::shared());
+    const std::shared_ptr<const kit::UptimeClock> commandsUptimeClock(std::shared_ptr<void>(),
+                                                                      &kit::SystemUptimeClock::shared());
+    // The planet in the tray, bound to the model for the whole run; its menu offers the same actions.
+    const auto schedule = [&application](double interval, bool repeats, std::function<void()> fire) {
+        return application.schedule(interval, repeats, std::move(fire));
+    };
+    const auto cancel = [&application](long id) { application.cancel(id); };
+    const auto lowPowerMode = [] { return velmora::RenderPowerMonitor::shared().lowPowerMode; };
+    const auto systemReducesMotion = [desktopSettings] { return kit::reduceMotionFrom(*desktopSettings); };
+    velmora::StatusBarController::Environment trayEnvironment;
+    trayEnvironment.light.uptime = [] { return kit::SystemUptimeClock::shared().uptime(); };
+    trayEnvironment.light.schedule = schedule;
+    trayEnvironment.light.cancel = cancel;
+    trayEnvironment.light.systemReducesMotion = systemReducesMotion;
+    trayEnvironment.light.lowPowerMode = lowPowerMode;
+    trayEnvironment.statusItem = &application.statusItem();
+    trayEnvironment.schedule = schedule;
+    trayEnvironment.cancel = cancel;
+    trayEnvironment.menu.wallClock = commandsWallClock;
+    trayEnvironment.menu.uptimeClock = commandsUptimeClock;
+    trayEnvironment.menu.systemReducesMotion = systemReducesMotion();
+    trayEnvironment.menu.openCollection = [] { velmora::CollectionController::shared().isOpen = true; };
+    trayEnvironment.menu.showAbout = showAbout;
+    trayEnvironment.menu.requestQuit = [&quit] { quit.requestQuit(); };
+    velmora::StatusBarController tray(std::move(trayEnvironment));
     velmora::MainWindowScene::Parts parts;
     parts.quit = &quit;
+    parts.menuBarLight = std::make_shared<velmora::MenuBarControllerPreviewLight>(tray.light());
     parts.slots.pendingActionNotice = [](const velmora::DashboardSlotContext& context) {
         return kit::View(velmora::PendingMenuActionNotice{context.model.shared_from_this()});
     };
@@ -423,34 +475,11 @@ int main(int argc, char** argv)
         scene->bringToFront();
         raise(scene->window());
     };
-    // The about panel: one small window, made when first asked for and shown again after.
-    const auto showAbout = [&application] {
-        kit::Window* about = application.registry().byIdentifier("about");
-        if (!about) {
-            kit::WindowDescriptor descriptor;
-            descriptor.identifier = "about";
-            descriptor.title = velmora::L10n::text("关于Sorelle");
-            descriptor.kind = kit::WindowKind::panel;
-            descriptor.contentSize = {320, 150};
-            descriptor.background = velmora::DazirTheme::ink();
-            about = &application.makeWindow(descriptor, [] { return velmora::WorldCommands::aboutPanel(); });
-            about->setCloseRequestHandler([about] {
-                about->hide();
-                return false;
-            });
-        }
-        about->show();
-        raise(*about);
-    };
 
     // The menu bar: the desktop's standard menus in the application's language, with the application's
     // own commands, which follow the command state.
     const std::shared_ptr<velmora::AppModel> sharedModel = model.shared_from_this();
     velmora::WorldCommandState commandState(sharedModel);
-    const std::shared_ptr<const kit::WallClock> commandsWallClock(std::shared_ptr<void>(),
-                                                                  &kit::SystemWallClock::shared());
-    const std::shared_ptr<const kit::UptimeClock> commandsUptimeClock(std::shared_ptr<void>(),
-                                                                      &kit::SystemUptimeClock::shared());
     kit::MainMenu mainMenu;
     velmora::WorldCommands commands({.model = sharedModel,
                                      .state = &commandState,
@@ -464,28 +493,11 @@ int main(int argc, char** argv)
     velmora::StandardMenus::build(
         mainMenu, [&](const std::string& action) { performMenuAction(action, *scene, commands); });
     commands.install();
-    // The planet in the tray, bound to the model for the whole run; its menu offers the same actions.
-    const auto schedule = [&application](double interval, bool repeats, std::function<void()> fire) {
-        return application.schedule(interval, repeats, std::move(fire));
-    };
-    const auto cancel = [&application](long id) { application.cancel(id); };
-    const auto systemReducesMotion = [desktopSettings] { return kit::reduceMotionFrom(*desktopSettings); };
-    velmora::StatusBarController::Environment trayEnvironment;
-    trayEnvironment.light.uptime = [] { return kit::SystemUptimeClock::shared().uptime(); };
-    trayEnvironment.light.schedule = schedule;
-    trayEnvironment.light.cancel = cancel;
-    trayEnvironment.light.systemReducesMotion = systemReducesMotion;
-    trayEnvironment.statusItem = &application.statusItem();
-    trayEnvironment.schedule = schedule;
-    trayEnvironment.cancel = cancel;
-    trayEnvironment.menu.wallClock = commandsWallClock;
-    trayEnvironment.menu.uptimeClock = commandsUptimeClock;
-    trayEnvironment.menu.systemReducesMotion = systemReducesMotion();
-    trayEnvironment.menu.openCollection = [] { velmora::CollectionController::shared().isOpen = true; };
-    trayEnvironment.menu.showAbout = showAbout;
-    trayEnvironment.menu.requestQuit = [&quit] { quit.requestQuit(); };
-    velmora::StatusBarController tray(std::move(trayEnvironment));
     tray.bind(sharedModel, true, revealWorld);
+    tray.attachPlanetCard({&application.backend(), &kit::MainQueue::shared(),
+                           velmora::MenuPlanetCardFeed::inputs(sharedModel, ocean->world->menu(),
+                                                               systemReducesMotion, lowPowerMode),
+                           velmora::MenuPlanetCardFeed::shippedTerrain()});
 
     // The desktop only shows the menus' keys: the main window's keys reach the commands here first.
     const kit::Subscription menuKeys =

@@ -50,6 +50,8 @@ class StatusItem {
     bool isMenuOpen() const { return popup_ != nullptr; }
     // The number of the popup's window while it is open.
     std::optional<int> popupWindowNumber() const;
+    // What a row's view shows changed (an animated picture): the open popup rebuilds before its next frame.
+    void refreshPopup();
 
     Signal<> activated; // left click, before the popup opens
     Signal<> menuWillOpen;
@@ -69,7 +71,6 @@ class StatusItem {
     struct Popup;
     void choose(const MenuModel::Item& item);
     void closeLater();
-    void refreshPopup();
     Point popupOrigin(Point anchor, Size size) const;
     Application& application_;
     std::unique_ptr<StatusItemPeer> peer_;

@@ -47,6 +47,12 @@ class MenuBarLightController {
     void previewReminder();
     // The desktop's motion preference, the displays or the power state changed.
     void environmentChanged() { refresh(); }
+    // Starts the reminder pulse's preview at `uptime` (none forgets it); takes effect at the next `refresh`.
+    void setPreviewStart(std::optional<double> uptime) { previewStart_ = uptime; }
+    // Recomputes the light from the model and the clocks, publishes it and sets the frame timer.
+    void refresh();
+    // The model the light follows; none before `bind`.
+    AppModel* boundModel() const { return model_; }
 
     kit::Published<bool> isActive{false, kit::Published<bool>::Notify::onlyOnChange};
     kit::Published<double> intensity{0, kit::Published<double>::Notify::onlyOnChange};
@@ -61,7 +67,6 @@ class MenuBarLightController {
 
   private:
     struct Frame;
-    void refresh();
     MenuBarReminderClock::Context reminderContext() const;
     void expirePulses(double now, const MenuBarReminderClock::Context& context);
     double pulseIntensity(double now, bool active, bool reducedMotion) const;

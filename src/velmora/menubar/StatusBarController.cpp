@@ -36,6 +36,9 @@ StatusBarController::StatusBarController(Environment environment)
 
 StatusBarController::~StatusBarController()
 {
+    if (planetCard_) {
+        planetCard_->stopAnimation();
+    }
     if (titleClock_ && environment_.cancel) {
         environment_.cancel(*titleClock_);
     }
@@ -121,6 +124,12 @@ void StatusBarController::bind(const std::shared_ptr<AppModel>& model, bool inst
     }
     subscriptions_.push_back(model->snapshot.subscribe([this](const auto&) { modelChanged(); }));
     subscriptions_.push_back(model->showMenuBarStatus.subscribe([this](const auto&) { modelChanged(); }));
+    subscriptions_.push_back(
+        model->isSystemAwake.subscribe([this](const auto&) { planetCardInputsChanged(); }));
+    subscriptions_.push_back(
+        model->reducedMotion.subscribe([this](const auto&) { planetCardInputsChanged(); }));
+    subscriptions_.push_back(
+        model->isPreparingToExit.subscribe([this](const auto&) { planetCardInputsChanged(); }));
     subscriptions_.push_back(light_->changed.subscribe([this] { updateLabel(); }));
     subscriptions_.push_back(AppLocalization::appLanguageChanged().subscribe([this] {
         updateLabel();
@@ -248,9 +257,47 @@ void StatusBarController::populate()
             });
         }
     };
+    context.planetCard = makePlanetCard();
     quickActions_ = StatusMenu::populate(*menu_, model_.lock(), context);
     if (statusItem_) {
         statusItem_->setMenu(menu_);
+    }
+}
+
+void StatusBarController::attachPlanetCard(PlanetCardServices services)
+{
+    planetCardServices_ = std::move(services);
+    scheduleMenuRebuild();
+}
+
+// A new card for each filling; the one it replaces stops, so only a card in the open popup ever animates.
+std::shared_ptr<MenuPlanetCard> StatusBarController::makePlanetCard()
+{
+    if (planetCard_) {
+        planetCard_->stopAnimation();
+        planetCard_->setOnChange(nullptr);
+        planetCard_.reset();
+    }
+    if (!planetCardServices_ || !planetCardServices_->backend || !planetCardServices_->mainQueue) {
+        return nullptr;
+    }
+    const PlanetCardServices& services = *planetCardServices_;
+    planetCard_ = std::make_shared<MenuPlanetCard>(*services.backend, *services.mainQueue, planetCardStore_,
+                                                   services.inputs, services.buildTerrain);
+    std::weak_ptr<bool> alive = alive_;
+    planetCard_->setOnChange([this, alive] {
+        if (alive.lock() && statusItem_) {
+            statusItem_->refreshPopup();
+        }
+    });
+    return planetCard_;
+}
+
+// The model's switches that start or stop the card's frames (awake, reduce motion, quitting).
+void StatusBarController::planetCardInputsChanged()
+{
+    if (planetCard_) {
+        planetCard_->updateTimer();
     }
 }
 
@@ -259,10 +306,17 @@ void StatusBarController::menuWillOpen()
     menuIsOpen_ = true;
     updateLabel();
     populate();
+    // The card lives only in the popup: the desktop's native menu shows its row as a plain title.
+    if (planetCard_ && statusItem_ && statusItem_->isMenuOpen()) {
+        planetCard_->present();
+    }
 }
 
 void StatusBarController::menuDidClose()
 {
+    if (planetCard_) {
+        planetCard_->stopAnimation();
+    }
     menuIsOpen_ = false;
     updateLabel();
 }

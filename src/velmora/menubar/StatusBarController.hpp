@@ -7,6 +7,8 @@
 #include "velmora/menubar/MenuBarLightController.hpp"
 #include "velmora/menubar/StatusMenu.hpp"
 #include "velmora/menubar/StatusMenuActions.hpp"
+#include "velmora/planetcard/MenuPlanetCard.hpp"
+#include "velmora/planetcard/MenuPlanetCardStore.hpp"
 
 #include <functional>
 #include <memory>
@@ -50,6 +52,14 @@ class StatusBarController {
         StatusMenu::Context menu;
     };
 
+    /// What the menu's planet card is made from.
+    struct PlanetCardServices {
+        kit::DesktopBackend* backend = nullptr;
+        kit::MainQueue* mainQueue = nullptr;
+        MenuPlanetCard::Inputs inputs;
+        MenuPlanetCard::TerrainBuilder buildTerrain;
+    };
+
     explicit StatusBarController(Environment environment);
     ~StatusBarController();
     StatusBarController(const StatusBarController&) = delete;
@@ -59,7 +69,13 @@ class StatusBarController {
     void bind(const std::shared_ptr<AppModel>& model, bool installStatusItem,
               std::function<void()> revealWorld);
 
+    /// From the next filling on, the menu opens on a new planet card, animated while the popup shows it;
+    /// every card shares one height-map store.
+    void attachPlanetCard(PlanetCardServices services);
+
     MenuBarLightController& light() { return *light_; }
+    /// The card of the last filling; none before a card is attached.
+    const std::shared_ptr<MenuPlanetCard>& planetCard() const { return planetCard_; }
     const std::string& statusTitle() const { return statusTitle_; }
     const std::optional<LabelState>& lastLabel() const { return lastLabel_; }
     /// How many images were drawn into the item.
@@ -84,6 +100,8 @@ class StatusBarController {
     void updateLabel();
     void refreshTitleClock();
     void scheduleMenuRebuild();
+    std::shared_ptr<MenuPlanetCard> makePlanetCard();
+    void planetCardInputsChanged();
     LabelState labelState(const AppModel& model, const std::string& title, const std::string& text) const;
     /// The one call into the drawing.
     std::shared_ptr<const kit::Image> drawImage(const LabelState& label) const;
@@ -102,6 +120,9 @@ class StatusBarController {
     std::optional<long> titleClock_;
     std::string statusTitle_;
     std::vector<StatusQuickTile> quickActions_;
+    std::optional<PlanetCardServices> planetCardServices_;
+    std::shared_ptr<MenuPlanetCardStore> planetCardStore_ = std::make_shared<MenuPlanetCardStore>();
+    std::shared_ptr<MenuPlanetCard> planetCard_;
     int draws_ = 0;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -4,6 +4,8 @@
 #include "velmora/app/AppModel.hpp"
 #include "velmora/l10n/AppLocalization.hpp"
 #include "velmora/l10n/L10n.hpp"
+#include "velmora/planetcard/MenuPlanetCard.hpp"
+#include "velmora/planetcard/MenuPlanetCardView.hpp"
 #include "velmora/ui/DazirGlyphImage.hpp"
 #include "velmora/ui/StatusQuickTileRow.hpp"
 
@@ -220,12 +222,25 @@ StatusMenu::populate(kit::MenuModel& menu, const std::shared_ptr<AppModel>& mode
     }
     const bool ready = !model->isPreparingToExit;
     addRecordProblem(menu, *model, context, ready);
-    // The planet card's row comes first here once the card exists.
+    addPlanetCard(menu, context);
     addPhaseRows(menu, *model);
     auto tiles = addActions(menu, model, context, ready);
     addSeaSection(menu, model, context, ready);
     addPreferences(menu, model, context, ready);
     return tiles;
+}
+
+void StatusMenu::addPlanetCard(kit::MenuModel& menu, const Context& context)
+{
+    if (!context.planetCard) {
+        return;
+    }
+    kit::MenuModel::Item item;
+    item.title = L10n::text("此刻的星球");
+    item.enabled = false;
+    item.view = kit::MenuModel::ItemView{[card = context.planetCard] { return MenuPlanetCardView(*card); },
+                                         menuPlanetCardSize};
+    menu.add(std::move(item));
 }
 
 void StatusMenu::addRecordProblem(kit::MenuModel& menu, const AppModel& model, const Context& context,

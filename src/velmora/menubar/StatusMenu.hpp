@@ -14,6 +14,7 @@
 namespace velmora {
 
 class AppModel;
+class MenuPlanetCard;
 
 /// The status item's menu, filled anew from the model each time it opens: the record-problem row, the
 /// phase with its time left and intention, the quick-action tiles, the full list of the phase's actions,
@@ -29,6 +30,8 @@ class StatusMenu {
         bool lightActive = false;
         /// The desktop asks for less motion.
         bool systemReducesMotion = false;
+        /// The picture of the planet at the top; none: the menu opens on the phase.
+        std::shared_ptr<const MenuPlanetCard> planetCard;
         /// A tile was chosen: close the menu, then run it.
         std::function<void(const StatusQuickTile&)> selectTile;
         std::function<void()> openCollection;
@@ -63,6 +66,7 @@ class StatusMenu {
     static double tileRowHeight(std::size_t tiles, bool english);
 
   private:
+    static void addPlanetCard(kit::MenuModel& menu, const Context& context);
     static void addRecordProblem(kit::MenuModel& menu, const AppModel& model, const Context& context,
                                  bool ready);
     static void addPhaseRows(kit::MenuModel& menu, const AppModel& model);

@@ -61,7 +61,7 @@ kit::View MenuPlanetCardView(const MenuPlanetCard& card)
     return kit::VStack(
                {face.frame(pictureWidth, pictureHeight).clipShape(kit::Shape::roundedRectangle(9)), caption},
                1)
-        .frame(344, 220, kit::Alignment::top())
+        .frame(menuPlanetCardSize.width, menuPlanetCardSize.height, kit::Alignment::top())
         .accessibilityIdentifier("menuPlanetCard")
         .accessibilityLabel(L10n::text("此刻的星球"));
 }

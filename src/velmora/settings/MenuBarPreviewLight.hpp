@@ -11,8 +11,9 @@ namespace velmora {
 
 class AppModel;
 
-/// What the settings' light preview reads of the menu-bar light and asks of it. The menu-bar light
-/// controller implements it, so a preview started in the settings also plays on the real status item.
+/// What the settings' light preview reads of the menu-bar light and asks of it. The program hands in the
+/// tray's own light (`MenuBarControllerPreviewLight`), so a preview started in the settings also plays on
+/// the real status item.
 class MenuBarPreviewLight {
   public:
     struct Look {

@@ -79,7 +79,7 @@ MainWindowScene::MainWindowScene(kit::Application& application, AppModel& model,
     environment.windowNumber = window_->number();
     const DashboardContext context = panelContext(environment);
     RoundPanelSlots::fillEmpty(parts_.slots, context);
-    RoundSheetSlots::fillEmpty(parts_.slots, context);
+    RoundSheetSlots::fillEmpty(parts_.slots, context, parts_.menuBarLight);
     dashboard_ = std::make_unique<DashboardView>(model_, parts_.slots, std::move(environment));
     dashboard_->attachQuitController(parts_.quit);
 

@@ -18,6 +18,7 @@ namespace velmora {
 
 class AppModel;
 class QuitController;
+class MenuBarPreviewLight;
 
 /// The one main window: identifier "world", titled "Sorelle" in the interface language, 1360 × 860 by
 /// default and never smaller than 560 × 380, on the dark ground, with the dashboard as its content.
@@ -40,6 +41,8 @@ class MainWindowScene {
         /// The clocks the rest actions hand the engine; the system's when empty.
         std::function<kit::Date()> wallNow;
         std::function<double()> uptime;
+        /// The tray's light, which the settings sheet's preview row draws and plays; none: a resting one.
+        std::shared_ptr<MenuBarPreviewLight> menuBarLight;
     };
 
     MainWindowScene(kit::Application& application, AppModel& model, Parts parts);

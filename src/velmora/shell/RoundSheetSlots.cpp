@@ -42,7 +42,8 @@ std::shared_ptr<AppModel> owner(AppModel& model)
 
 } // namespace
 
-void RoundSheetSlots::fillEmpty(DashboardSlots& slots, const DashboardContext& context)
+void RoundSheetSlots::fillEmpty(DashboardSlots& slots, const DashboardContext& context,
+                                std::shared_ptr<MenuBarPreviewLight> menuBarLight)
 {
     fill(slots.dataSafetyBanner,
          [](const DashboardSlotContext& c) -> kit::View { return DataSafetyBanner{owner(c.model)}; });
@@ -70,9 +71,10 @@ void RoundSheetSlots::fillEmpty(DashboardSlots& slots, const DashboardContext& c
         return DailyFootprintsSheet{model, clearing(model, &AppModel::showFootprints)};
     });
     // The settings sheet fits itself to the window, so the sheet list gives it no padding.
-    fill(slots.settingsSheet, [](const DashboardSlotContext& c) -> kit::View {
+    fill(slots.settingsSheet, [menuBarLight](const DashboardSlotContext& c) -> kit::View {
         const auto model = owner(c.model);
         SettingsSheet::Parts parts;
+        parts.light = menuBarLight;
         parts.restoreRow = [model] { return kit::View(DataRecoveryButton{model}); };
         return SettingsSheet{model, clearing(model, &AppModel::showSettings), std::move(parts)};
     });

@@ -5,6 +5,11 @@
 #include "kit/ui/Graphics.hpp"
 #include "velmora/menubar/MenuBarTestSupport.hpp"
 #include "velmora/menubar/StatusBarController.hpp"
+#include "velmora/planetcard/MenuPlanetCardActivity.hpp"
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include <filesystem>
 #include <map>
@@ -64,6 +69,16 @@ struct Tray {
     {
         auto number = app->statusItem().popupWindowNumber();
         return number ? app->registry().byNumber(*number) : nullptr;
+    }
+    // Runs main-queue jobs until `done` holds; the card's height map is built on a worker thread.
+    bool drainUntil(const std::function<bool()>& done)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!done() && std::chrono::steady_clock::now() < deadline) {
+            drain();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return done();
     }
     void picture(const std::string& name)
     {
@@ -189,9 +204,8 @@ TEST(StatusBarController, DarkWhileTheMenuIsOpenAndASecondBindIsIgnored)
     EXPECT_EQ(tray.controller->statusTitle(), "开始一轮") << "still the first model";
 }
 
-// Open: a press on a tile inside the popup does not reach the tile row's selection yet (the popup's
-// view rows and this row's hit testing are being reconciled); the same path without the popup is
-// covered by the status menu and action tests.
+// A press on a tile inside the popup: the popup closes first, then the tile's action waits for the open
+// sheet to close.
 TEST(StatusBarController, ATileClosesThePopupAndItsActionWaitsForTheOpenSheet)
 {
     const auto zh = menubar_test::language("zh");
@@ -215,6 +229,112 @@ TEST(StatusBarController, ATileClosesThePopupAndItsActionWaitsForTheOpenSheet)
     tray.model->showFootprints = false;
     tray.model->completeMenuAction();
     EXPECT_TRUE(tray.model->showWrapUp.get()) << "the wrap-up sheet opens after the footprints closed";
+}
+
+// The planet card in the popup a click opens: the placeholder while its height map builds, then its own
+// picture pixel for pixel; it animates only while the popup shows it, and a second opening shows the
+// picture at once from the shared store.
+TEST(StatusBarController, ThePopupOpensOnTheLivePlanetCard)
+{
+    const auto zh = menubar_test::language("zh");
+    Tray tray;
+    std::atomic<int> builds{0};
+    tray.controller->attachPlanetCard(
+        {tray.backend, &kit::MainQueue::shared(), {}, [&builds](std::stop_token) {
+             ++builds;
+             return MenuPlanetTerrain::HeightMap{4, 2, std::vector<float>(8, 0.05f)};
+         }});
+    drain();
+    EXPECT_NE(tray.peer().nativeMenu().find("此刻的星球"), std::string::npos)
+        << "the native menu names the card's row";
+
+    tray.peer().click();
+    kit::Window* window = tray.popup();
+    ASSERT_TRUE(window);
+    const auto card = tray.controller->planetCard();
+    ASSERT_TRUE(card);
+    EXPECT_TRUE(MenuPlanetCardActivity::isVisible.load());
+    window->host().update();
+    EXPECT_TRUE(window->host().find(kit::ViewQuery::byText("正在描绘星球…")))
+        << "the placeholder until the map is built";
+    EXPECT_FALSE(card->picture());
+
+    ASSERT_TRUE(tray.drainUntil([&] { return card->picture() != nullptr; }));
+    window->host().update();
+    const auto found = window->host().find(kit::ViewQuery::byIdentifier("menuPlanetCard"));
+    ASSERT_TRUE(found);
+    EXPECT_LT(found->frame.y, 10) << "the card comes first";
+    EXPECT_FALSE(window->host().find(kit::ViewQuery::byText("正在描绘星球…")));
+    auto shown = kit::Graphics::render(window->host(), 2, kit::Color::rgb(0.13, 0.14, 0.16));
+    ASSERT_TRUE(shown);
+    // Each picture pixel is a sharp 2 × 2 point block; sample inside the rounded corners.
+    const auto picture = card->picture();
+    int compared = 0;
+    for (int y = 8; y < 90; y += 9) {
+        for (int x = 8; x < 155; x += 11) {
+            const kit::Color want = picture->pixel(x, y);
+            const kit::Color got = shown->pixelAt(found->frame.x + 2 * x + 1, found->frame.y + 2 * y + 1);
+            EXPECT_NEAR(got.red, want.red, 0.02) << x << "," << y;
+            EXPECT_NEAR(got.green, want.green, 0.02) << x << "," << y;
+            EXPECT_NEAR(got.blue, want.blue, 0.02) << x << "," << y;
+            ++compared;
+        }
+    }
+    EXPECT_GT(compared, 100);
+    tray.picture("popup-planet-card-zh");
+
+    const long long before = card->revision();
+    tray.backend->advance(0.25);
+    EXPECT_GT(card->revision(), before) << "the card animates while shown";
+
+    tray.peer().click(); // a second click on the item closes the popup
+    EXPECT_FALSE(tray.app->statusItem().isMenuOpen());
+    EXPECT_FALSE(MenuPlanetCardActivity::isVisible.load());
+    EXPECT_EQ(card->interval(), 0) << "no timer once the menu closed";
+    const long long closed = card->revision();
+    tray.backend->advance(1);
+    EXPECT_EQ(card->revision(), closed);
+
+    tray.peer().click();
+    const auto second = tray.controller->planetCard();
+    ASSERT_TRUE(second);
+    EXPECT_NE(second, card) << "each opening makes its card";
+    EXPECT_TRUE(second->picture()) << "the stored map draws at once";
+    EXPECT_EQ(builds.load(), 1);
+    tray.app->statusItem().closeMenu();
+    EXPECT_FALSE(MenuPlanetCardActivity::isVisible.load());
+}
+
+// Closing the popup while the map is still being built cancels the build; its late result is dropped and
+// the next opening builds again.
+TEST(StatusBarController, ClosingWhileTheMapBuildsCancelsIt)
+{
+    Tray tray;
+    std::atomic<int> builds{0};
+    std::atomic<bool> stopSeen{false};
+    tray.controller->attachPlanetCard(
+        {tray.backend, &kit::MainQueue::shared(), {}, [&](std::stop_token stop) {
+             const int n = ++builds;
+             if (n == 1) {
+                 while (!stop.stop_requested()) {
+                     std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                 }
+                 stopSeen = true;
+                 throw MenuPlanetTerrain::Error(MenuPlanetTerrain::Error::Kind::cancelled);
+             }
+             return MenuPlanetTerrain::HeightMap{4, 2, std::vector<float>(8, 0.05f)};
+         }});
+    drain();
+    tray.peer().click();
+    ASSERT_TRUE(tray.drainUntil([&] { return builds.load() == 1; }));
+    tray.peer().click();
+    ASSERT_TRUE(tray.drainUntil([&] { return stopSeen.load(); })) << "the build was told to stop";
+    EXPECT_FALSE(tray.controller->planetCard()->picture());
+    tray.peer().click();
+    const auto card = tray.controller->planetCard();
+    ASSERT_TRUE(tray.drainUntil([&] { return card->picture() != nullptr; }));
+    EXPECT_EQ(builds.load(), 2);
+    tray.app->statusItem().closeMenu();
 }
 
 TEST(StatusBarController, PopupPictures)

@@ -5,9 +5,12 @@
 #include "kit_foundation/TemporaryFolder.hpp"
 #include "velmora/settings/DailyRhythmSettingsView.hpp"
 #include "velmora/settings/FullScreenRestBinding.hpp"
+#include "velmora/menubar/MenuBarControllerPreviewLight.hpp"
+#include "velmora/menubar/MenuBarLightController.hpp"
 #include "velmora/settings/MenuBarAnimationPreview.hpp"
 
 #include <fstream>
+#include <map>
 
 using namespace kit;
 using namespace velmora;
@@ -201,6 +204,55 @@ TEST(SettingsSections, MenuBarReminderAndLightPreview)
     settings_test::picture(s.host(), "menu-bar-preview-zh");
 }
 
+// The row over the tray's own light: a click on its button starts the pulse on the real controller, and
+// the row redraws with the frames the controller publishes.
+TEST(SettingsSections, ThePreviewButtonPlaysOnTheTraysLight)
+{
+    const auto zh = settings_test::language("zh");
+    SettingsStage s;
+    std::map<long, std::function<void()>> frames;
+    long nextFrame = 1;
+    MenuBarLightController::Environment environment;
+    environment.uptime = [clock = s.fixture.clock] { return clock->uptime(); };
+    environment.schedule = [&](double, bool, std::function<void()> fire) {
+        frames[nextFrame] = std::move(fire);
+        return nextFrame++;
+    };
+    environment.cancel = [&](long id) { frames.erase(id); };
+    MenuBarLightController controller(environment);
+    auto light = std::make_shared<MenuBarControllerPreviewLight>(controller);
+    s.parts.light = light;
+    s.parts.uptimeClock = s.fixture.clock;
+    s.open();
+    s.click("previewMenuBarLight");
+    EXPECT_FALSE(controller.isActive.get()) << "a light not yet bound to a model plays nothing";
+
+    controller.bind(*s.model);
+    EXPECT_EQ(light->boundModel(), s.model);
+    EXPECT_FALSE(controller.isActive.get());
+    s.click("previewMenuBarLight");
+    EXPECT_TRUE(controller.isActive.get()) << "the click started the tray's pulse";
+    EXPECT_NE(controller.timerInterval(), 0) << "and its frames";
+    int redraws = 0;
+    const kit::Subscription counted = light->changed().subscribe([&] { ++redraws; });
+    s.fixture.clock->advance(1.5);
+    for (auto& [id, fire] : std::map<long, std::function<void()>>(frames)) {
+        fire();
+    }
+    EXPECT_NEAR(controller.intensity.get(), 1, 1e-9) << "full at the first swell's top";
+    EXPECT_EQ(light->look().intensity, controller.intensity.get());
+    EXPECT_GE(redraws, 1);
+    s.stage->settle();
+    settings_test::picture(s.host(), "menu-bar-preview-tray-light-zh");
+
+    controller.acknowledgeReminder();
+    EXPECT_FALSE(controller.isActive.get());
+    s.model->menuBarReminderEnabled = false;
+    s.stage->settle();
+    s.click("previewMenuBarLight");
+    EXPECT_FALSE(controller.isActive.get()) << "disabled with the reminder off";
+}
+
 TEST(SettingsSections, MenuBarPreviewPlaysOnlyForAnAwakeBoundModelWithTheReminderOn)
 {
     app_test::ModelFixture fixture;
@@ -264,9 +316,11 @@ TEST(SettingsSections, WebsitesAreNormalisedSortedAndRemovedWithTheirError)
     s.click("addBlockedDomain");
     EXPECT_EQ(s.model->protectionRules.get().blockedDomains,
               (std::vector<std::string>{"alpha.example", "zeta.example"}));
-    // Both rows read at one scroll position: each reveal may scroll, so frames from two reveals don't compare.
+    // Both rows read at one scroll position: each reveal may scroll, so frames from two reveals don't
+    // compare.
     s.reveal("removeDomain-zeta.example");
-    EXPECT_LT(s.stage->byId("removeDomain-alpha.example").frame.y, s.stage->byId("removeDomain-zeta.example").frame.y);
+    EXPECT_LT(s.stage->byId("removeDomain-alpha.example").frame.y,
+              s.stage->byId("removeDomain-zeta.example").frame.y);
     EXPECT_TRUE(s.has("browsersNote")) << "with a website listed, even while protection is off";
     s.model->settingsDomainDraft = std::string("ftp://bad.example");
     s.click("addBlockedDomain");

@@ -34,8 +34,10 @@ struct DashboardHarness {
     {
     }
 
-    /// `given` replaces the stand-ins: the window fills what it leaves empty with the round panels.
-    DashboardHarness(velmora::QuitController* quit, std::optional<velmora::DashboardSlots> given)
+    /// `given` replaces the stand-ins: the window fills what it leaves empty with the round panels; the
+    /// settings sheet's light preview plays on `menuBarLight`.
+    DashboardHarness(velmora::QuitController* quit, std::optional<velmora::DashboardSlots> given,
+                     std::shared_ptr<velmora::MenuBarPreviewLight> menuBarLight = nullptr)
     {
         auto made = std::make_unique<kit::HeadlessBackend>(std::vector<kit::Rect>{{0, 0, 1920, 1080}});
         backend = made.get();
@@ -43,6 +45,7 @@ struct DashboardHarness {
         velmora::MainWindowScene::Parts parts;
         parts.slots = given ? std::move(*given) : slots();
         parts.quit = quit;
+        parts.menuBarLight = std::move(menuBarLight);
         parts.wallNow = [clock = fixture.clock] { return clock->now(); };
         parts.uptime = [clock = fixture.clock] { return clock->uptime(); };
         scene = std::make_unique<velmora::MainWindowScene>(*app, *model, std::move(parts));

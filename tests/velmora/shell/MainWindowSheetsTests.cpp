@@ -2,6 +2,8 @@
 // started from the idle panel's button through the intent sheet, a rest from the rest start sheet, and
 // a round closed in the wrap-up sheet, all by pointer and key events.
 #include "DashboardHarness.hpp"
+#include "velmora/menubar/MenuBarControllerPreviewLight.hpp"
+#include "velmora/menubar/MenuBarLightController.hpp"
 #include "velmora/sheets/RoundSheetFixture.hpp"
 
 #include <gtest/gtest.h>
@@ -14,7 +16,10 @@ namespace {
 
 // Every slot left empty: the window fills them with the real panels and sheets.
 struct SheetWindow : DashboardHarness {
-    SheetWindow() : DashboardHarness(nullptr, DashboardSlots{}) {}
+    explicit SheetWindow(std::shared_ptr<MenuBarPreviewLight> light = nullptr)
+        : DashboardHarness(nullptr, DashboardSlots{}, std::move(light))
+    {
+    }
 
     void clickId(const std::string& id)
     {
@@ -56,6 +61,31 @@ TEST(MainWindowSheets, TheIdlePanelsButtonOpensTheIntentSheetAndItStartsTheRound
     EXPECT_EQ(w.model->snapshot.get().intention, "写周报吧");
     EXPECT_FALSE(w.model->showIntent.get());
     EXPECT_FALSE(w.find("intentSheet"));
+}
+
+// The settings sheet the window presents plays its light preview on the light the program hands in.
+TEST(MainWindowSheets, TheSettingsSheetsPreviewPlaysOnTheLightHandedToTheWindow)
+{
+    MenuBarLightController::Environment environment;
+    environment.uptime = [] { return 0.0; };
+    environment.schedule = [](double, bool, std::function<void()>) { return 1L; };
+    environment.cancel = [](long) {};
+    MenuBarLightController light(environment);
+    SheetWindow w(std::make_shared<MenuBarControllerPreviewLight>(light));
+    light.bind(*w.model);
+    w.resize({1360, 860});
+    w.model->showSettings = true;
+    auto button = w.find("previewMenuBarLight");
+    const auto scroll = w.find("settingsScroll");
+    ASSERT_TRUE(button && scroll);
+    for (int i = 0; i < 60 && button->frame.y + button->frame.height > scroll->frame.y + scroll->frame.height;
+         ++i) {
+        w.host().scrolled(scroll->frame.center(), 0, 60);
+        button = w.find("previewMenuBarLight");
+    }
+    EXPECT_FALSE(light.isActive.get());
+    w.clickId("previewMenuBarLight");
+    EXPECT_TRUE(light.isActive.get()) << "the click reached the tray's light";
 }
 
 TEST(MainWindowSheets, TheReadOnlyNoticeShowsAlongTheTop)
