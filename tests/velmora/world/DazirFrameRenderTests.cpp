@@ -54,6 +54,8 @@ struct Scene {
     double auroraStyle = 0; // 0 off, 1 rest, 2 working
     bool reducedMotion = false;
     bool wholeSea = false; // drop the water tiles: the authored sea sphere instead
+    bool deepSky = false;
+    double haloPresence = 0;
 };
 
 // One drawn frame of `scene`; the clocks stand still, so the climate and aurora set here are what is drawn.
@@ -77,6 +79,8 @@ OceanImage render(const Scene& scene, const std::string& png = {})
             renderer->climate.ambient = 0.05f;
         }
     }
+    renderer->cosmos.override = scene.deepSky;
+    renderer->cosmos.pinnedPresence = scene.haloPresence;
     if (scene.lightningFlash) {
         renderer->manualLightningStart = 0; // the preview's strike, at the first frame's lightning clock
     }
@@ -189,6 +193,34 @@ TEST(DazirFrameRender, TheAuroraBrightensTheSkyAroundTheLimb)
         // The aurora is added in the composite: compare the display images around the limb.
         EXPECT_GT(limbBand(with, without), limbBand(without, without)) << style;
     }
+}
+
+// Display light of the pixels the sky drew (surface record empty).
+double drawnSkyLight(const OceanImage& image)
+{
+    double sum = 0;
+    for (std::size_t i = 0; i < std::size_t{width} * height; ++i) {
+        if (image.surface[i * 4 + 3] <= 0.04f) {
+            sum += image.display[i * 4] + image.display[i * 4 + 1] + image.display[i * 4 + 2];
+        }
+    }
+    return sum;
+}
+
+TEST(DazirFrameRender, TheDeepSkyAndItsHaloAddLightOnlyWhenOn)
+{
+    Scene scene;
+    scene.light = Light::night;
+    const OceanImage plain = render(scene);
+    scene.deepSky = true;
+    const OceanImage deep = render(scene, "frame-deep-sky.png");
+    scene.haloPresence = 1;
+    const OceanImage halo = render(scene, "frame-deep-sky-halo.png");
+    ASSERT_TRUE(deep.finite && halo.finite);
+    EXPECT_GT(drawnSkyLight(deep), drawnSkyLight(plain) * 1.02)
+        << "veils, stars and sprites over the background";
+    EXPECT_GT(limbBand(halo, plain), limbBand(deep, plain) * 1.02) << "the resonance ring around the limb";
+    EXPECT_EQ(coverage(deep).sea, coverage(plain).sea) << "the deep sky never draws over the planet";
 }
 
 TEST(DazirFrameRender, WaterTilesAndTheWholeSeaDrawTheSameSea)
