@@ -135,6 +135,34 @@ TEST(DazirFrameRender, AClearDayShowsBlueSeaLandAndABrightBlueLimb)
     EXPECT_GT(sky.limbBlue, sky.cornerBlue);
 }
 
+// Share of sea pixels much darker than the sea's median light: with the sun behind the camera every
+// island's shadow falls behind it, out of view, so none should be.
+double darkSeaShare(const OceanImage& image)
+{
+    std::vector<double> light;
+    for (std::size_t i = 0; i < image.surface.size(); i += 4) {
+        const float mask = image.surface[i + 3];
+        if (mask > 0.04f && mask < 0.5f) {
+            light.push_back(image.color[i] + image.color[i + 1] + image.color[i + 2]);
+        }
+    }
+    if (light.empty()) {
+        return 1;
+    }
+    std::vector<double> sorted = light;
+    std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
+    const double median = sorted[sorted.size() / 2];
+    const auto dark = std::count_if(light.begin(), light.end(), [&](double v) { return v < 0.6 * median; });
+    return double(dark) / double(light.size());
+}
+
+TEST(DazirFrameRender, ShadowsFallWhereTheSunIsBlockedNotOnOpenSea)
+{
+    // A shadow map read upside down threw a mirrored island's shadow onto the open sea.
+    const OceanImage day = render({});
+    EXPECT_LT(darkSeaShare(day), 0.001);
+}
+
 TEST(DazirFrameRender, NightIsDarkerThanDay)
 {
     const OceanImage day = render({});
