@@ -156,6 +156,20 @@ BENCHMARK(BM_OceanFrame)
     ->ReportAggregatesOnly(true)
     ->Apply(addStatistics);
 
+// Draws until the frame routine skips a frame as unchanged (at most a few frames); false if it never does.
+bool settleUntilUnchanged(DazirRenderer& renderer, HeadlessSurface& surface,
+                          const std::shared_ptr<kit::Texture>& drawable)
+{
+    for (int frame = 0; frame < 8; ++frame) {
+        const auto status = renderer.drawFrame(surface, drawable);
+        waitForGpu(renderer);
+        if (status == DazirRenderer::FrameStatus::unchanged) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // A frame that a draw-only-on-change budget finds unchanged: the state advance, one uniform block and the
 // comparison.
 void BM_UnchangedOceanFrame(benchmark::State& state)
@@ -166,16 +180,24 @@ void BM_UnchangedOceanFrame(benchmark::State& state)
     auto renderer =
         makeFrameRenderer(surface, &frozen); // no time passes: every later frame is the same picture
     auto drawable = makeDrawable();
-    renderer->drawFrame(surface, drawable);
-    waitForGpu(*renderer);
+    // The camera settles over the first frames; warm up through the routine until it reports the skip
+    // itself, so every measured frame is one the routine found unchanged.
+    if (!settleUntilUnchanged(*renderer, surface, drawable)) {
+        state.SkipWithError("the routine never found the still picture unchanged");
+        return;
+    }
     long allocated = 0;
+    long drawn = 0;
     for (auto _ : state) {
         const long before = allocations.load();
-        benchmark::DoNotOptimize(renderer->drawFrame(surface, drawable));
+        const auto status = renderer->drawFrame(surface, drawable);
         allocated += allocations.load() - before;
+        drawn += status == DazirRenderer::FrameStatus::unchanged ? 0 : 1;
     }
-    state.counters["allocations/frame"] =
-        static_cast<double>(allocated) / static_cast<double>(state.iterations());
+    const auto frames = static_cast<double>(state.iterations());
+    state.counters["allocations/frame"] = static_cast<double>(allocated) / frames;
+    // Must stay 0: a frame that went to the GPU here would time a drawn frame, not the skip.
+    state.counters["drawn/frame"] = static_cast<double>(drawn) / frames;
 }
 BENCHMARK(BM_UnchangedOceanFrame)
     ->Unit(benchmark::kMicrosecond)

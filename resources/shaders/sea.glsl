@@ -60,12 +60,13 @@ float shadowVisibility(vec3 world, vec3 normal)
         return 1.0;
     }
     float bias = 0.00018 + (1.0 - max(dot(normal, u.sun.xyz), 0.0)) * 0.00055;
-    // The map is stored in image rows (v down); GL's rows run up.
+    // The layer renders with an upper-left origin: texture v runs down like the image rows, so the v-down
+    // coordinate above addresses the map as it stands.
     vec2 texel = 1.0 / vec2(textureSize(shadowMap, 0));
     float sum = 0.0;
     for (int y = -1; y <= 1; ++y) {
         for (int x = -1; x <= 1; ++x) {
-            vec2 at = vec2(uv.x, 1.0 - uv.y) + vec2(x, y) * texel;
+            vec2 at = uv + vec2(x, y) * texel;
             sum += texture(shadowMap, vec3(at, ndc.z - bias));
         }
     }

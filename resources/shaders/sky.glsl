@@ -6,11 +6,19 @@
 layout(location = 0) in vec2 skyUV;
 layout(location = 0) out vec4 skyColorOut;
 layout(location = 1) out vec4 skySurfaceOut;
+layout(std430, binding = FRAGMENT_BUFFER(6)) readonly buffer CosmosParameters { vec4 cosmosParameters[3]; };
+layout(binding = FRAGMENT_TEXTURE(7)) uniform samplerCube cosmosVeils;
+layout(binding = FRAGMENT_TEXTURE(8)) uniform sampler2DArray cosmosSprites;
+// The deep sky lives in its own piece further down the source.
+vec3 cosmosLens(vec3 d);
+vec3 cosmosSky(vec3 d, vec3 lensed, vec3 colour, vec3 origin);
 void main()
 {
     vec4 far = u.inverseViewProjection * vec4(2.0 * skyUV - 1.0, 1.0, 1.0);
     vec3 direction = normalize(far.xyz / far.w - u.camera.xyz);
-    skyColorOut = vec4(background(direction) + limbGlow(u.camera.xyz, direction), 1.0);
+    vec3 lensed = cosmosLens(direction);
+    vec3 colour = cosmosSky(direction, lensed, background(lensed), u.camera.xyz);
+    skyColorOut = vec4(colour + limbGlow(u.camera.xyz, direction), 1.0);
     skySurfaceOut = vec4(0.0);
 }
 #endif

@@ -35,7 +35,7 @@ TEST(GpuRecording, PassesKeepTheirOrderAndBindingsTheirStageAndIndex)
     render.setVertexBytes(block, 4, 1);
     render.drawPrimitives(GpuCommand::PrimitiveType::triangle, 0, 3);
     render.endEncoding();
-    auto compute = buffer.makeComputeCommandEncoder();
+    auto compute = buffer.makeComputeCommandEncoder("Bake");
     compute.dispatchThreads({512, 512, 6}, {8, 8, 1});
     compute.endEncoding();
     auto blit = buffer.makeBlitCommandEncoder();
@@ -45,6 +45,8 @@ TEST(GpuRecording, PassesKeepTheirOrderAndBindingsTheirStageAndIndex)
     EXPECT_EQ(buffer.passes()[0].kind, CommandBuffer::PassKind::render);
     EXPECT_EQ(buffer.passes()[0].label, "Sky");
     EXPECT_EQ(buffer.passes()[1].kind, CommandBuffer::PassKind::compute);
+    EXPECT_EQ(buffer.passes()[1].label, "Bake");
+    EXPECT_TRUE(buffer.passes()[2].label.empty());
     EXPECT_EQ(buffer.passes()[2].kind, CommandBuffer::PassKind::blit);
     EXPECT_EQ(buffer.passes()[0].commandCount, 4u);
 
@@ -62,6 +64,37 @@ TEST(GpuRecording, PassesKeepTheirOrderAndBindingsTheirStageAndIndex)
     const auto& dispatch = std::get<GpuCommand::Dispatch>(buffer.commands()[4].call);
     EXPECT_EQ(dispatch.grid, (kit::Size3{512, 512, 6}));
     EXPECT_TRUE(dispatch.threadsPerGrid);
+}
+
+TEST(GpuRecording, LabelsAreKeptInlineAndCutOnlyAtACharacterBoundary)
+{
+    const std::string plain(60, 'x');
+    // "→" is three bytes: the 32nd arrow would end past the capacity, so the cut falls before it.
+    std::string threeByteText;
+    for (int i = 0; i < 40; ++i) {
+        threeByteText += "→";
+    }
+    struct Row {
+        std::string text;
+        std::string kept;
+    };
+    const Row rows[] = {
+        {"", ""},
+        {plain, plain},
+        {std::string(kit::GpuLabel::capacity, 'a'), std::string(kit::GpuLabel::capacity, 'a')},
+        {std::string(kit::GpuLabel::capacity + 7, 'a'), std::string(kit::GpuLabel::capacity, 'a')},
+        {threeByteText, threeByteText.substr(0, 31 * 3)},
+    };
+    for (const Row& row : rows) {
+        CommandBuffer buffer;
+        kit::RenderPassDescriptor pass;
+        pass.label = row.text;
+        buffer.makeRenderCommandEncoder(pass).endEncoding();
+        buffer.label = row.text;
+        EXPECT_EQ(buffer.passes()[0].label.view(), row.kept) << row.text.size();
+        EXPECT_EQ(buffer.label.view(), row.kept);
+        EXPECT_EQ(std::strlen(buffer.label.data()), row.kept.size()) << "the text stays terminated";
+    }
 }
 
 TEST(GpuRecording, DepthBiasIsRecordedAsGivenAndACopyNeedsItsEnds)

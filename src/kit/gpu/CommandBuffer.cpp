@@ -33,15 +33,15 @@ RenderCommandEncoder CommandBuffer::makeRenderCommandEncoder(const RenderPassDes
     return RenderCommandEncoder(*this);
 }
 
-ComputeCommandEncoder CommandBuffer::makeComputeCommandEncoder()
+ComputeCommandEncoder CommandBuffer::makeComputeCommandEncoder(GpuLabel label)
 {
-    beginPass(PassKind::compute);
+    beginPass(PassKind::compute).label = label;
     return ComputeCommandEncoder(*this);
 }
 
-BlitCommandEncoder CommandBuffer::makeBlitCommandEncoder()
+BlitCommandEncoder CommandBuffer::makeBlitCommandEncoder(GpuLabel label)
 {
-    beginPass(PassKind::blit);
+    beginPass(PassKind::blit).label = label;
     return BlitCommandEncoder(*this);
 }
 

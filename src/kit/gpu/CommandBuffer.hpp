@@ -25,7 +25,7 @@ class CommandBuffer : public std::enable_shared_from_this<CommandBuffer> {
     enum class PassKind { render, compute, blit };
     struct Pass {
         PassKind kind = PassKind::render;
-        std::string label;
+        GpuLabel label;
         RenderPassDescriptor renderPass; // render passes only
         std::size_t firstCommand = 0;
         std::size_t commandCount = 0;
@@ -39,8 +39,8 @@ class CommandBuffer : public std::enable_shared_from_this<CommandBuffer> {
     CommandBuffer& operator=(const CommandBuffer&) = delete;
 
     RenderCommandEncoder makeRenderCommandEncoder(const RenderPassDescriptor& descriptor);
-    ComputeCommandEncoder makeComputeCommandEncoder();
-    BlitCommandEncoder makeBlitCommandEncoder();
+    ComputeCommandEncoder makeComputeCommandEncoder(GpuLabel label = {});
+    BlitCommandEncoder makeBlitCommandEncoder(GpuLabel label = {});
 
     void addCompletedHandler(CompletedHandler handler);
     void commit();
@@ -52,7 +52,7 @@ class CommandBuffer : public std::enable_shared_from_this<CommandBuffer> {
     // GPU clock readings in seconds at the start and end of the buffer's execution (0 until completed).
     double gpuStartTime() const { return gpuStartTime_; }
     double gpuEndTime() const { return gpuEndTime_; }
-    std::string label;
+    GpuLabel label;
 
     const std::vector<Pass>& passes() const { return passes_; }
     const std::vector<GpuCommand>& commands() const { return commands_; }

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "kit/gpu/GpuLabel.hpp"
+
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <string>
 
 namespace kit {
 
@@ -41,7 +42,7 @@ struct RenderPassDescriptor {
 
     std::array<ColorAttachment, maxColorAttachments> colorAttachments{};
     DepthAttachment depthAttachment{};
-    std::string label;
+    GpuLabel label;
 };
 
 } // namespace kit

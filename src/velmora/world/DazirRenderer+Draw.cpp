@@ -113,10 +113,7 @@ void DazirRenderer::advanceFrameState(float elapsed, DazirRenderSurface&)
         climate = tessavin::WorldClimate::sample(weatherTime + weatherOffset, weatherPreset, 1);
         restoreClimateOnNextFrame = false;
     }
-    if (!reducedMotion) {
-        time += elapsed;
-        weatherTime += elapsed * effectiveWeatherPace(weatherPace);
-    }
+    advanceClocks(elapsed);
     localResponsePhase.advance(elapsed, worldInput.pulsePeriod, reducedMotion || catalogSettings_.paused);
     const double offset = std::isfinite(weatherOffset) ? weatherOffset : 0;
     const auto target = tessavin::WorldClimate::sample(weatherTime + offset, weatherPreset, 1);
@@ -126,9 +123,6 @@ void DazirRenderer::advanceFrameState(float elapsed, DazirRenderSurface&)
         setSecondsSinceInteraction(0);
     }
     reportSoundAndClimate(elapsed);
-    if (!reducedMotion && !catalogSettings_.paused) {
-        catalogTime += elapsed * std::clamp(catalogSettings_.speed, 0.0f, 2.0f);
-    }
     advanceCameraAndReports(elapsed);
     advanceSmoothing(elapsed);
     advancePresentation(elapsed);

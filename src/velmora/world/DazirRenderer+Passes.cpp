@@ -22,11 +22,12 @@ using Primitive = kit::RenderCommandEncoder::PrimitiveType;
 using IndexType = kit::RenderCommandEncoder::IndexType;
 using CullMode = kit::RenderCommandEncoder::CullMode;
 
-// Pass labels are static text: a steady frame copies them into kept storage and allocates nothing.
+// Pass labels are static text, copied into the passes' inline label storage: naming them allocates nothing.
 constexpr const char* frameLabel = "Dazir: shadows → HDR scene → reflections and film response";
 constexpr const char* shadowLabel = "Directional shadow map";
 constexpr const char* underwaterLabel = "Submerged coral and marine life";
 constexpr const char* mainLabel = "Sky, waves and authored islands";
+constexpr const char* resolveLabel = "Match surface metadata to resolved depth";
 
 constexpr const char* cloudLabel = "Half-resolution depth bounded cloud volumes";
 constexpr const char* auroraLabel = "Translucent atmospheric light curtains";
@@ -188,7 +189,7 @@ const WorldCatalogSettings& DazirRenderer::encodeFrame(kit::CommandBuffer& buffe
     encodeUnderwaterPass(buffer, u, settings);
     encodeMainPass(buffer, u, settings, volcanoTime.value_or(0), volcanoShown);
     if (t.multisampleSurface && t.multisampleDepth) {
-        auto resolve = buffer.makeComputeCommandEncoder();
+        auto resolve = buffer.makeComputeCommandEncoder(resolveLabel);
         resolve.setComputePipelineState(set.surfaceResolvePipeline);
         resolve.setTexture(t.multisampleSurface, 0);
         resolve.setTexture(t.multisampleDepth, 1);

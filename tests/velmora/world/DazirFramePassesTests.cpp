@@ -21,8 +21,7 @@ using Load = kit::RenderPassDescriptor::LoadAction;
 constexpr const char* shadow = "Directional shadow map";
 constexpr const char* underwater = "Submerged coral and marine life";
 constexpr const char* scene = "Sky, waves and authored islands";
-// The layer's compute passes carry no label: the resolve shows as the one compute pass.
-constexpr const char* resolve = "(compute)";
+constexpr const char* resolve = "Match surface metadata to resolved depth";
 constexpr const char* clouds = "Half-resolution depth bounded cloud volumes";
 constexpr const char* aurora = "Translucent atmospheric light curtains";
 constexpr const char* composite = "Water reflections, aurora, bloom and tone mapping";
@@ -35,15 +34,14 @@ struct Recorded {
     {
         std::vector<std::string> names;
         for (const Pass& pass : buffer->passes()) {
-            names.push_back(pass.kind == kit::CommandBuffer::PassKind::compute ? resolve : pass.label);
+            names.push_back(pass.label.str());
         }
         return names;
     }
     const Pass* pass(const std::string& label) const
     {
         for (const Pass& pass : buffer->passes()) {
-            if ((pass.kind == kit::CommandBuffer::PassKind::compute ? std::string(resolve) : pass.label) ==
-                label) {
+            if (pass.label == label) {
                 return &pass;
             }
         }
@@ -129,6 +127,8 @@ TEST(DazirFramePasses, AnOrdinaryFrameRunsTheSevenPassesInOrderIntoTheMultisampl
     ASSERT_EQ(r.calls<kit::GpuCommand::SetDepthBias>(shadowPass).size(), 1u);
     EXPECT_FLOAT_EQ(r.calls<kit::GpuCommand::SetDepthBias>(shadowPass)[0].slopeScale, 1.2f);
 
+    ASSERT_NE(r.pass(resolve), nullptr);
+    EXPECT_EQ(r.pass(resolve)->kind, kit::CommandBuffer::PassKind::compute);
     const auto dispatch = r.calls<kit::GpuCommand::Dispatch>(*r.pass(resolve));
     ASSERT_EQ(dispatch.size(), 1u);
     EXPECT_EQ(dispatch[0].grid.width, 480u);

@@ -54,6 +54,8 @@ struct Scene {
     double auroraStyle = 0; // 0 off, 1 rest, 2 working
     bool reducedMotion = false;
     bool wholeSea = false; // drop the water tiles: the authored sea sphere instead
+    bool deepSky = false;
+    double haloPresence = 0;
 };
 
 // One drawn frame of `scene`; the clocks stand still, so the climate and aurora set here are what is drawn.
@@ -77,6 +79,8 @@ OceanImage render(const Scene& scene, const std::string& png = {})
             renderer->climate.ambient = 0.05f;
         }
     }
+    renderer->cosmos.override = scene.deepSky;
+    renderer->cosmos.pinnedPresence = scene.haloPresence;
     if (scene.lightningFlash) {
         renderer->manualLightningStart = 0; // the preview's strike, at the first frame's lightning clock
     }
@@ -129,6 +133,34 @@ TEST(DazirFrameRender, AClearDayShowsBlueSeaLandAndABrightBlueLimb)
     const SkyLight sky = skyLight(day);
     EXPECT_GT(sky.limbLight, sky.cornerLight);
     EXPECT_GT(sky.limbBlue, sky.cornerBlue);
+}
+
+// Share of sea pixels much darker than the sea's median light: with the sun behind the camera every
+// island's shadow falls behind it, out of view, so none should be.
+double darkSeaShare(const OceanImage& image)
+{
+    std::vector<double> light;
+    for (std::size_t i = 0; i < image.surface.size(); i += 4) {
+        const float mask = image.surface[i + 3];
+        if (mask > 0.04f && mask < 0.5f) {
+            light.push_back(image.color[i] + image.color[i + 1] + image.color[i + 2]);
+        }
+    }
+    if (light.empty()) {
+        return 1;
+    }
+    std::vector<double> sorted = light;
+    std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
+    const double median = sorted[sorted.size() / 2];
+    const auto dark = std::count_if(light.begin(), light.end(), [&](double v) { return v < 0.6 * median; });
+    return double(dark) / double(light.size());
+}
+
+TEST(DazirFrameRender, ShadowsFallWhereTheSunIsBlockedNotOnOpenSea)
+{
+    // A shadow map read upside down threw a mirrored island's shadow onto the open sea.
+    const OceanImage day = render({});
+    EXPECT_LT(darkSeaShare(day), 0.001);
 }
 
 TEST(DazirFrameRender, NightIsDarkerThanDay)
@@ -189,6 +221,34 @@ TEST(DazirFrameRender, TheAuroraBrightensTheSkyAroundTheLimb)
         // The aurora is added in the composite: compare the display images around the limb.
         EXPECT_GT(limbBand(with, without), limbBand(without, without)) << style;
     }
+}
+
+// Display light of the pixels the sky drew (surface record empty).
+double drawnSkyLight(const OceanImage& image)
+{
+    double sum = 0;
+    for (std::size_t i = 0; i < std::size_t{width} * height; ++i) {
+        if (image.surface[i * 4 + 3] <= 0.04f) {
+            sum += image.display[i * 4] + image.display[i * 4 + 1] + image.display[i * 4 + 2];
+        }
+    }
+    return sum;
+}
+
+TEST(DazirFrameRender, TheDeepSkyAndItsHaloAddLightOnlyWhenOn)
+{
+    Scene scene;
+    scene.light = Light::night;
+    const OceanImage plain = render(scene);
+    scene.deepSky = true;
+    const OceanImage deep = render(scene, "frame-deep-sky.png");
+    scene.haloPresence = 1;
+    const OceanImage halo = render(scene, "frame-deep-sky-halo.png");
+    ASSERT_TRUE(deep.finite && halo.finite);
+    EXPECT_GT(drawnSkyLight(deep), drawnSkyLight(plain) * 1.02)
+        << "veils, stars and sprites over the background";
+    EXPECT_GT(limbBand(halo, plain), limbBand(deep, plain) * 1.02) << "the resonance ring around the limb";
+    EXPECT_EQ(coverage(deep).sea, coverage(plain).sea) << "the deep sky never draws over the planet";
 }
 
 TEST(DazirFrameRender, WaterTilesAndTheWholeSeaDrawTheSameSea)

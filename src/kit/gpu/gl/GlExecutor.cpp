@@ -7,6 +7,7 @@
 #include "kit/gpu/gl/GlStates.hpp"
 #include "kit/gpu/gl/GlTexture.hpp"
 
+#include <array>
 #include <cstring>
 #include <type_traits>
 
@@ -168,6 +169,29 @@ GLuint buildProgram(const char* vertexSource, const char* fragmentSource)
     return program;
 }
 
+// Names a pass in a GL debugger's capture; the group closes even when the pass throws.
+class PassDebugGroup {
+  public:
+    explicit PassDebugGroup(const GpuLabel& label) : open_(!label.empty())
+    {
+        if (open_) {
+            glPushDebugGroup(GL_DEBUG_SOURCE_APPLICATION, 0, static_cast<GLsizei>(label.size()),
+                             label.data());
+        }
+    }
+    ~PassDebugGroup()
+    {
+        if (open_) {
+            glPopDebugGroup();
+        }
+    }
+    PassDebugGroup(const PassDebugGroup&) = delete;
+    PassDebugGroup& operator=(const PassDebugGroup&) = delete;
+
+  private:
+    bool open_;
+};
+
 } // namespace
 
 GlExecutor::GlExecutor(std::shared_ptr<GlDeletionQueue> deletions) : deletions_(std::move(deletions))
@@ -193,8 +217,7 @@ GlExecutor::~GlExecutor()
 {
     // Buffers still in flight complete with an error: their handlers must run once, and nothing waits now.
     while (!pending_.empty()) {
-        Pending pending = std::move(pending_.front());
-        pending_.pop_front();
+        Pending pending = takeFront();
         pending.buffer->markFailed("The command queue was destroyed before the GPU finished");
     }
     GLuint ring = ring_;
@@ -280,10 +303,18 @@ void GlExecutor::submit(CommandBuffer& buffer)
     pending_.push_back(std::move(pending));
 }
 
+GlExecutor::Pending GlExecutor::takeFront()
+{
+    // A few buffers are in flight at most: moving the rest down is cheap, and the kept capacity means a
+    // steady frame loop never allocates here (a deque frees and takes blocks as it advances).
+    Pending front = std::move(pending_.front());
+    pending_.erase(pending_.begin());
+    return front;
+}
+
 void GlExecutor::completeFront()
 {
-    Pending pending = std::move(pending_.front());
-    pending_.pop_front();
+    Pending pending = takeFront();
     GLuint64 start = 0;
     GLuint64 end = 0;
     glGetQueryObjectui64v(pending.queries[0], GL_QUERY_RESULT, &start);
@@ -327,6 +358,7 @@ void GlExecutor::replay(const CommandBuffer& buffer, std::size_t region)
     glBindVertexArray(emptyVertexArray_);
     std::size_t ringUsed = 0;
     for (const CommandBuffer::Pass& pass : buffer.passes()) {
+        const PassDebugGroup group(pass.label);
         switch (pass.kind) {
         case CommandBuffer::PassKind::render:
             renderPass(buffer, pass, ringUsed, region);
@@ -472,10 +504,6 @@ void GlExecutor::renderPass(const CommandBuffer& buffer, const CommandBuffer::Pa
         throw GpuError("A render pass needs at least one attachment");
     }
     const RenderTarget target = framebufferFor(textures, levels, slices);
-    if (!pass.label.empty()) {
-        glPushDebugGroup(GL_DEBUG_SOURCE_APPLICATION, 0, static_cast<GLsizei>(pass.label.size()),
-                         pass.label.data());
-    }
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target.framebuffer);
     glDisable(GL_SCISSOR_TEST);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -610,7 +638,9 @@ void GlExecutor::renderPass(const CommandBuffer& buffer, const CommandBuffer::Pa
     glDisable(GL_POLYGON_OFFSET_FILL);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glBindProgramPipeline(0);
-    std::vector<GLenum> discarded;
+    // At most the four colour attachments and depth: a fixed list keeps the pass free of allocations.
+    std::array<GLenum, 5> discarded{};
+    GLsizei discardedCount = 0;
     for (std::size_t i = 0; i < 4; ++i) {
         const auto& color = descriptor.colorAttachments[i];
         if (!color.texture) {
@@ -626,7 +656,7 @@ void GlExecutor::renderPass(const CommandBuffer& buffer, const CommandBuffer::Pa
                                    GL_COLOR_BUFFER_BIT, GL_NEAREST);
         }
         if (!keeps(color.storeAction)) {
-            discarded.push_back(GL_COLOR_ATTACHMENT0 + static_cast<GLenum>(i));
+            discarded[discardedCount++] = GL_COLOR_ATTACHMENT0 + static_cast<GLenum>(i);
         }
     }
     if (hasDepth) {
@@ -635,15 +665,11 @@ void GlExecutor::renderPass(const CommandBuffer& buffer, const CommandBuffer::Pa
             resolveDepth(target, depth);
         }
         if (!keeps(depth.storeAction)) {
-            discarded.push_back(GL_DEPTH_ATTACHMENT);
+            discarded[discardedCount++] = GL_DEPTH_ATTACHMENT;
         }
     }
-    if (!discarded.empty()) {
-        glInvalidateNamedFramebufferData(target.framebuffer, static_cast<GLsizei>(discarded.size()),
-                                         discarded.data());
-    }
-    if (!pass.label.empty()) {
-        glPopDebugGroup();
+    if (discardedCount > 0) {
+        glInvalidateNamedFramebufferData(target.framebuffer, discardedCount, discarded.data());
     }
 }
 

@@ -5,9 +5,9 @@
 #include "kit/gpu/gl/GlDeletionQueue.hpp"
 
 #include <array>
-#include <deque>
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace kit {
 
@@ -48,6 +48,7 @@ class GlExecutor final : public CommandExecutor {
     };
 
     void checkThread() const;
+    Pending takeFront();
     void completeFront();
     void replay(const CommandBuffer& buffer, std::size_t region);
     void renderPass(const CommandBuffer& buffer, const CommandBuffer::Pass& pass, std::size_t& ringUsed,
@@ -71,7 +72,7 @@ class GlExecutor final : public CommandExecutor {
     std::size_t nextRegion_ = 0;
     GLuint emptyVertexArray_ = 0;
     GLuint depthResolveProgram_ = 0;
-    std::deque<Pending> pending_;
+    std::vector<Pending> pending_;
     std::vector<GLuint> freeQueries_;
     std::map<std::array<std::uint64_t, 15>, RenderTarget> framebuffers_;
 };
