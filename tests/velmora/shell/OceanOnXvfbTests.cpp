@@ -47,6 +47,15 @@ int framesDrawn(const std::string& log)
     return std::isnan(frames) ? -1 : int(frames);
 }
 
+// The view's last complete heartbeat line.
+std::string lastHeartbeat(const std::string& log)
+{
+    const std::size_t end = log.rfind('\n');
+    const std::size_t start =
+        end == std::string::npos ? std::string::npos : log.rfind("Metal activity heartbeat", end);
+    return start == std::string::npos ? std::string() : log.substr(start, log.find('\n', start) - start);
+}
+
 // The log from the next heartbeat on: what the view reports after what the test did.
 std::string nextHeartbeat(const ProgramOnX& program)
 {
@@ -137,16 +146,14 @@ TEST_F(OceanOnXvfb, TheSeaShowsBeneathTheInterfaceADragTurnsItAndAHiddenWindowDr
 
     // Minimised: no frame for three seconds; restored: frames again.
     x->iconify(*window);
+    std::string heartbeat;
     ASSERT_TRUE(eventually([&] {
-        return program.log().find("Metal activity visibility") != std::string::npos &&
-               program.log().rfind("active=false") != std::string::npos;
+        heartbeat = lastHeartbeat(program.log());
+        return heartbeat.find(" active=false") != std::string::npos;
     })) << program.log();
-    const int hiddenAt = framesDrawn(program.log());
+    const int hiddenAt = framesDrawn(heartbeat);
     std::this_thread::sleep_for(std::chrono::seconds(3));
-    const std::string hiddenLog = program.log();
-    EXPECT_EQ(framesDrawn(hiddenLog), hiddenAt)
-        << "a hidden window draws nothing\n"
-        << hiddenLog.substr(hiddenLog.size() > 4000 ? hiddenLog.size() - 4000 : 0);
+    EXPECT_EQ(framesDrawn(lastHeartbeat(program.log())), hiddenAt) << "a hidden window draws nothing";
     x->restore(*window);
     x->focus(*window);
     EXPECT_TRUE(eventually([&] { return framesDrawn(program.log()) > hiddenAt; })) << program.log();
