@@ -59,6 +59,7 @@ MainWindowWorld::MainWindowWorld(Services services) : services_(std::move(servic
     view_ = host.body().makeView(std::move(viewServices), services_.renderers, coordinator_);
     const kit::Size size = services_.window.contentSize();
     view_->setBounds(size.width, size.height);
+    connectPresenter();
     view_->moveToWindow(this);
 
     // The model announces before it changes; the view reads the new values on the next turn.
@@ -76,7 +77,34 @@ MainWindowWorld::MainWindowWorld(Services services) : services_(std::move(servic
         const kit::Size content = services_.window.contentSize();
         view_->setBounds(content.width, content.height);
         view_->windowStateChanged();
+        showOverlay();
     });
+}
+
+void MainWindowWorld::connectPresenter()
+{
+    const std::shared_ptr<kit::UnderlayPresenter> presenter = services_.presenter;
+    if (!presenter) {
+        return;
+    }
+    view_->measureCaption = [presenter](const std::string& text) {
+        const kit::Size size = presenter->measureCaption(text);
+        return std::pair<double, double>{size.width, size.height};
+    };
+    view_->onOverlayChanged = [this] { showOverlay(); };
+    view_->onFadeIn = [presenter](double delay, double duration) { presenter->fadeIn(delay, duration); };
+    view_->onFocusAcknowledged = [this](DazirMetalView::Point p) {
+        services_.presenter->acknowledge({p.x, view_->boundsHeight() - p.y});
+    };
+    presenter->describe(view_->accessibilityLabel());
+    showOverlay();
+}
+
+void MainWindowWorld::showOverlay()
+{
+    if (services_.presenter) {
+        services_.presenter->showOverlay(overlayOf(*view_));
+    }
 }
 
 MainWindowWorld::~MainWindowWorld()
@@ -94,6 +122,9 @@ void MainWindowWorld::refresh()
     host.menu = menu_;
     host.systemReduceMotion = services_.systemReduceMotion && services_.systemReduceMotion();
     host.body().update(*view_, *coordinator_);
+    if (services_.presenter) {
+        services_.presenter->describe(view_->accessibilityLabel()); // follows the instrument and the language
+    }
 }
 
 void MainWindowWorld::drawFrame(DazirRenderer& renderer, const DazirMetalView::Drawable& drawable)
@@ -103,8 +134,8 @@ void MainWindowWorld::drawFrame(DazirRenderer& renderer, const DazirMetalView::D
     }
     // A frame the routine skipped (unchanged, throttled, no drawable) leaves the picture on screen as it is.
     const bool drawn = DazirFrameEntry::draw(renderer, *view_, drawable);
-    if (drawn && drawable.texture && services_.present) {
-        services_.present(*drawable.texture);
+    if (drawn && drawable.texture && services_.presenter) {
+        services_.presenter->present(*drawable.texture);
     }
     if (drawables_) {
         drawables_->finished(drawable.id);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kit/desktop/UnderlayInput.hpp"
+#include "kit/desktop/UnderlayPresenter.hpp"
 #include "kit/foundation/Signal.hpp"
 #include "velmora/shell/MainWorldView.hpp"
 #include "velmora/world/DazirDrawablePool.hpp"
@@ -39,8 +40,8 @@ class MainWindowWorld final : public kit::UnderlayInput, private DazirMetalView:
         std::function<double()> backingScale;
         std::function<bool()> applicationActive;
         std::function<bool()> systemReduceMotion;
-        // Shows a finished frame beneath the interface.
-        std::function<void(const kit::Texture& frame)> present;
+        // Shows finished frames beneath the interface, with the captions and notices over them.
+        std::shared_ptr<kit::UnderlayPresenter> presenter;
         // Asks the platform for one paced update (the "display-link" driver).
         std::function<void()> requestUpdate;
         RenderPowerMonitor* monitor = nullptr;
@@ -55,6 +56,9 @@ class MainWindowWorld final : public kit::UnderlayInput, private DazirMetalView:
 
     // Re-reads the model and the window into the view.
     void refresh();
+    // What lies over the world for the view as it stands, in window points (origin top left): the caption,
+    // the boundary notice while the camera is blocked, the failure text.
+    static kit::UnderlayOverlay overlayOf(const DazirMetalView& view);
     void displayLinkUpdate() { view_->displayLinkUpdate(); }
     DazirMetalView& view() { return *view_; }
     const std::shared_ptr<MainWorldView::Sound>& sound() const { return sound_; }
@@ -84,6 +88,8 @@ class MainWindowWorld final : public kit::UnderlayInput, private DazirMetalView:
 
     DazirMetalView::PointerEvent pointer(double x, double y, int clickCount, const kit::Modifiers& m) const;
     void drawFrame(DazirRenderer& renderer, const DazirMetalView::Drawable& drawable);
+    void connectPresenter();
+    void showOverlay();
 
     Services services_;
     std::shared_ptr<MainWorldView::Sound> sound_ = std::make_shared<MainWorldView::Sound>();

@@ -90,6 +90,9 @@ DazirWorldView MainWorldView::body() const
     v.onClimateContext = [context](const tessavin::WorldClimateState& climate) {
         context->latestMenuClimate = climate;
     };
+    v.onMenuSceneContext = [context](const MenuPlanetSceneSnapshot& scene) {
+        offerMenuScene(context->latestMenuScene, scene);
+    };
     v.renderPhase = m.snapshot.get().phase;
     v.isRestOverlay = isRestOverlay;
     if (!isRestOverlay) {

@@ -78,6 +78,7 @@ void DazirMetalView::acquireTimerDrawable()
         return; // one request in flight per view
     }
     timerAcquirePending_ = true;
+    timerAcquireRequestedAt_ = now();
     Weak weak = self_;
     auto step = [weak, generation = frameDriverGeneration_, window = window_,
                  captured = std::weak_ptr<DazirRenderer>(r)] {
@@ -100,20 +101,22 @@ void DazirMetalView::finishAcquisition(std::uint64_t generation, Window* window,
     const bool stale = generation != frameDriverGeneration_ || frameDriver_ != FrameDriver::timer ||
                        !isFrameDriverInstalled_ || !isRenderingActive_ || isPaused_ || !window_ ||
                        window_ != window || !r || r != capturedRenderer;
-    ++timerAcquireCount_;
-    if (stale) {
-        ++timerStaleDrawableCount_;
-    } else {
+    bool drawn = false;
+    if (!stale) {
         std::optional<Drawable> drawable =
             services_.drawables ? services_.drawables->next(drawableSize_) : std::nullopt;
-        if (!drawable) {
-            ++timerNilDrawableCount_;
-        } else {
+        if (drawable) {
             drawInto(*drawable);
-            refreshDisplayLinkRate();
+            drawn = true;
         }
     }
+    recordTimerAcquisition(generation, drawn, stale, timerAcquireRequestedAt_.value_or(now()));
+    if (drawn) {
+        finishFadeIn();
+        refreshDisplayLinkRate();
+    }
     timerAcquirePending_ = false;
+    timerAcquireRequestedAt_.reset();
 }
 
 void DazirMetalView::drawInto(const Drawable& drawable)
@@ -121,14 +124,19 @@ void DazirMetalView::drawInto(const Drawable& drawable)
     if (auto r = renderer(); r && services_.drawFrame) {
         services_.drawFrame(*r, drawable);
         ++framesDrawn_;
+        lastFrameAt_ = now();
     }
 }
 
 void DazirMetalView::displayLinkUpdate()
 {
     updateRequested_ = false;
-    if (frameDriver_ != FrameDriver::displayLink || !isFrameDriverInstalled_ || !isRenderingActive_ ||
-        displayLinkPaused_) {
+    if (frameDriver_ != FrameDriver::displayLink) {
+        return;
+    }
+    ++displayLinkEntryCount_;
+    if (!isFrameDriverInstalled_ || !isRenderingActive_ || displayLinkPaused_) {
+        ++rejectedDisplayLinkEntryCount_;
         return;
     }
     // The platform paces updates at the display's refresh; a lower budget rate skips the early ones.
@@ -141,6 +149,7 @@ void DazirMetalView::displayLinkUpdate()
                 services_.drawables ? services_.drawables->next(drawableSize_) : std::nullopt) {
             drawInto(*drawable);
         }
+        finishFadeIn();
     }
     refreshDisplayLinkRate();
     if (window_ && !displayLinkPaused_) {
@@ -151,6 +160,8 @@ void DazirMetalView::displayLinkUpdate()
 
 void DazirMetalView::invalidateDisplayLink()
 {
+    cancel(diagnosticTimer_);
+    reportRenderingActivity("invalidate");
     ++frameDriverGeneration_;
     isFrameDriverInstalled_ = false;
     stopFrameTimer();

@@ -75,6 +75,8 @@ tessavin::RenderPowerBudget DazirMetalView::renderPowerBudget(bool interacting) 
 void DazirMetalView::updateRenderingActivity()
 {
     const bool wasRunning = isRenderingActive_ && !isPaused_;
+    const bool wasActive = isRenderingActive_;
+    const bool wasPaused = isPaused_;
     const auto r = renderer();
     powerBudget_ = renderPowerBudget(r && r->isInteracting);
     const bool hidden = powerBudget_.tier == tessavin::RenderPowerBudget::Tier::hidden;
@@ -85,6 +87,9 @@ void DazirMetalView::updateRenderingActivity()
         preferredFramesPerSecond = powerBudget_.framesPerSecond;
     }
     updateTargetRetention();
+    if (isRenderingActive_ != wasActive || isPaused_ != wasPaused) {
+        reportRenderingActivity("visibility");
+    }
     if (frameDriver_ == FrameDriver::displayLink) {
         if (isFrameDriverInstalled_ && displayLinkPaused_ != isPaused_) {
             displayLinkPaused_ = isPaused_;

@@ -29,7 +29,8 @@ DazirMetalView::FrameDriver DazirMetalView::frameDriverFrom(const kit::Environme
 
 DazirMetalView::DazirMetalView(Services services)
     : services_(std::move(services)), frameDriver_(frameDriverFrom(services_.environment)),
-      self_(std::make_shared<DazirMetalView*>(this))
+      self_(std::make_shared<DazirMetalView*>(this)),
+      renderingDiagnosticsEnabled_(services_.environment.value("VELMORA_FRAME_TELEMETRY_PATH").has_value())
 {
     // The budget of a hidden view until the first evaluation.
     powerBudget_.tier = tessavin::RenderPowerBudget::Tier::hidden;
@@ -75,6 +76,7 @@ std::optional<WorldTimers::TimerId> DazirMetalView::scheduleWeak(double seconds,
 void DazirMetalView::showFailure(std::string text)
 {
     failureText_ = std::move(text);
+    overlayChanged();
 }
 
 void DazirMetalView::removeObserversAndTimers()
@@ -131,6 +133,9 @@ void DazirMetalView::moveToWindow(Window* window)
         if (services_.device) {
             updateDrawableSize();
             isFrameDriverInstalled_ = true;
+            if (renderingDiagnosticsEnabled_) {
+                startDiagnosticHeartbeat();
+            }
         }
     }
     updateRenderingActivity();
@@ -232,7 +237,7 @@ void DazirMetalView::showEchoCaption(std::string text, Point at)
     caption.height = fitted.second + 4;
     caption.text = std::move(text);
     echoCaption_ = std::move(caption);
-    placeEchoCaption(at);
+    placeEchoCaption(at); // which tells the host
     echoCaptionTimer_ =
         scheduleWeak(captionSeconds, false, [](DazirMetalView& view) { view.dismissEchoCaption(); });
 }
@@ -246,12 +251,17 @@ void DazirMetalView::placeEchoCaption(Point at)
     const double h = echoCaption_->height;
     echoCaption_->origin.x = std::min(std::max(8.0, at.x - w / 2), std::max(8.0, width_ - w - 8));
     echoCaption_->origin.y = std::min(std::max(8.0, at.y + 16), std::max(8.0, height_ - h - 8));
+    overlayChanged();
 }
 
 void DazirMetalView::dismissEchoCaption()
 {
     cancel(echoCaptionTimer_);
+    const bool shown = echoCaption_.has_value();
     echoCaption_.reset();
+    if (shown) {
+        overlayChanged();
+    }
     if (auto r = renderer()) {
         r->echoCaptionAnchor.reset();
         r->reportedEchoAnchor.reset();
@@ -266,6 +276,8 @@ void DazirMetalView::echoAnchorMoved(std::optional<DazirRenderer::ScreenPoint> p
     echoCaption_->hidden = !point.has_value();
     if (point) {
         placeEchoCaption(Point{point->x * width_, point->y * height_});
+    } else {
+        overlayChanged();
     }
 }
 
@@ -286,11 +298,15 @@ std::string DazirMetalView::accessibilityLabel() const
 
 void DazirMetalView::showCameraBoundary(bool blocked)
 {
+    const std::optional<bool> before = boundaryShown_;
     if (blocked && !boundaryShown_) {
         boundaryShown_ = true;
     }
     if (boundaryShown_) {
         boundaryShown_ = blocked;
+    }
+    if (boundaryShown_ != before) {
+        overlayChanged();
     }
 }
 

@@ -85,6 +85,8 @@ class DazirMetalView : public DazirRenderSurface {
         std::function<void(DazirRenderer&, const Drawable&)> drawFrame;
         RenderPowerMonitor* monitor = nullptr;
         kit::Environment environment = kit::Environment::process();
+        // Where the rendering diagnostics go, one line each (standard error unless given).
+        std::function<void(const std::string&)> diagnosticLine;
     };
 
     struct ZoomBinding {
@@ -223,6 +225,21 @@ class DazirMetalView : public DazirRenderSurface {
     std::optional<bool> boundaryShown() const { return boundaryShown_; }
     // How wide a caption of this text is; the host's text measure.
     std::function<std::pair<double, double>(const std::string&)> measureCaption;
+    // The caption, the boundary notice or the failure text changed: the host redraws what lies over the
+    // world.
+    std::function<void()> onOverlayChanged;
+
+    // First-frame fade-in: armed while the shared set loads, so the sea rises once it can be drawn.
+    void armFadeIn() { fadesInOnFirstFrame_ = true; }
+    bool fadesInOnFirstFrame() const { return fadesInOnFirstFrame_; }
+    // After each driven frame: once armed, asks the host (`onFadeIn`) to fade the picture in.
+    void finishFadeIn();
+    std::function<void(double delay, double duration)> onFadeIn;
+
+    // Rendering diagnostics (VELMORA_FRAME_TELEMETRY_PATH present): lines on standard error.
+    bool renderingDiagnosticsEnabled() const { return renderingDiagnosticsEnabled_; }
+    bool hasDiagnosticHeartbeat() const { return diagnosticTimer_.has_value(); }
+    void reportRenderingActivity(std::string_view reason);
 
     // Fields the host sets on every update.
     bool instrumentEnabled = false;
@@ -288,6 +305,11 @@ class DazirMetalView : public DazirRenderSurface {
     std::optional<WorldTimers::TimerId> scheduleWeak(double seconds, bool repeats,
                                                      std::function<void(DazirMetalView&)> fire);
     RenderPowerMonitor& monitor() const;
+    void overlayChanged();
+    double now() const;
+    void startDiagnosticHeartbeat();
+    void diagnostic(const std::string& line) const;
+    void recordTimerAcquisition(std::uint64_t generation, bool drawn, bool stale, double requestedAt);
 
     Services services_;
     FrameDriver frameDriver_;
@@ -339,6 +361,14 @@ class DazirMetalView : public DazirRenderSurface {
     std::optional<Caption> echoCaption_;
     std::optional<WorldTimers::TimerId> echoCaptionTimer_;
     std::optional<bool> boundaryShown_;
+
+    bool fadesInOnFirstFrame_ = false;
+    bool renderingDiagnosticsEnabled_ = false;
+    std::optional<WorldTimers::TimerId> diagnosticTimer_;
+    std::optional<double> timerAcquireRequestedAt_;
+    double lastFrameAt_ = 0;
+    int displayLinkEntryCount_ = 0;
+    int rejectedDisplayLinkEntryCount_ = 0;
 };
 
 } // namespace velmora

@@ -57,6 +57,7 @@ DazirWorldView::makeView(DazirMetalView::Services services, DazirRendererSource&
     } else if (std::optional<DazirRendererSource::Maker> maker = source.cached()) {
         install(*maker, *view, *coordinator);
     } else {
+        view->armFadeIn(); // the sea rises once the shared set has arrived and drawn its first frame
         std::weak_ptr<DazirMetalView> weakView = view;
         source.load(
             [weakView, coordinator](DazirRendererSource::Maker maker, std::optional<std::string> error) {
@@ -178,6 +179,7 @@ void DazirWorldView::apply(DazirMetalView& view, Coordinator& coordinator) const
         r->autonomousMotion = autonomousMotion;
         r->onSoundContext = onSoundContext;
         r->onClimateContext = onClimateContext;
+        r->onMenuSceneContext = onMenuSceneContext;
     }
     if (coordinator.volcanoPreviewToken && *coordinator.volcanoPreviewToken != volcanoPreviewToken && r) {
         r->volcanoPreviewElapsed = 0.001f;

@@ -68,6 +68,7 @@ struct DazirWorldView {
     std::function<void()> onNotesStopped;
     std::function<void(float zoom, float rain, float thunder)> onSoundContext;
     std::function<void(const tessavin::WorldClimateState&)> onClimateContext;
+    std::function<void(const MenuPlanetSceneSnapshot&)> onMenuSceneContext;
     std::int64_t volcanoPreviewToken = 0;
     tessavin::SessionPhase renderPhase = tessavin::SessionPhase::idle;
     bool isRestOverlay = false;

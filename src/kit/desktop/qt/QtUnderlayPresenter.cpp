@@ -6,49 +6,224 @@
 #include "kit/gpu/GpuContext.hpp"
 #include "kit/gpu/Texture.hpp"
 
+#include <QElapsedTimer>
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QObject>
+#include <QPainter>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace kit {
 namespace {
 
-struct UnderlayFrames {
-    QPointer<QWidget> widget;
-    std::shared_ptr<GpuContext> context;
-    std::unique_ptr<FramePresenter> presenter;
-    QImage image;
+// The sea's background colour: what shows before the first picture has faded in.
+const QColor backdrop = QColor::fromRgbF(0.031f, 0.061f, 0.087f);
+constexpr double ringSeconds = 0.7;
+constexpr double captionPixels = 11;
 
-    void show(const Texture& frame)
+class QtUnderlay final : public UnderlayPresenter {
+  public:
+    QtUnderlay(QWidget* widget, std::shared_ptr<GpuContext> context)
+        : widget_(widget), context_(std::move(context))
     {
-        if (!widget) {
-            return;
-        }
-        const double ratio = widget->devicePixelRatioF();
-        const int width = static_cast<int>(std::lround(widget->width() * ratio));
-        const int height = static_cast<int>(std::lround(widget->height() * ratio));
-        if (width <= 0 || height <= 0) {
-            return;
-        }
-        context->makeCurrent();
-        if (!presenter) {
-            presenter = std::make_unique<FramePresenter>();
-        }
-        // The widget holds the last frame; dropping its reference first lets the copy land in place.
-        qt::setWorldFrame(*widget, QImage());
-        if (image.width() != width || image.height() != height) {
-            image = QImage(width, height, QImage::Format_RGBA8888);
-        }
-        presenter->readBack(frame, std::uint32_t(width), std::uint32_t(height), image.bits(),
-                            std::size_t(image.bytesPerLine()));
-        image.setDevicePixelRatio(ratio);
-        qt::setWorldFrame(*widget, image);
+        font_.setPixelSize(int(captionPixels));
+        animation_.setInterval(16);
+        QObject::connect(&animation_, &QTimer::timeout, [this] { compose(); });
     }
+
+    void present(const Texture& frame) override
+    {
+        if (!widget_ || !context_) {
+            return;
+        }
+        const QSize pixels = devicePixels();
+        if (pixels.isEmpty()) {
+            return;
+        }
+        context_->makeCurrent();
+        if (!presenter_) {
+            presenter_ = std::make_unique<FramePresenter>();
+        }
+        // The widget holds the last picture; dropping its reference first lets the copy land in place.
+        qt::setWorldFrame(*widget_, QImage());
+        if (frame_.size() != pixels) {
+            frame_ = QImage(pixels, QImage::Format_RGBA8888);
+        }
+        presenter_->readBack(frame, std::uint32_t(pixels.width()), std::uint32_t(pixels.height()),
+                             frame_.bits(), std::size_t(frame_.bytesPerLine()));
+        frame_.setDevicePixelRatio(widget_->devicePixelRatioF());
+        compose();
+    }
+
+    void showOverlay(const UnderlayOverlay& overlay) override
+    {
+        if (overlay == overlay_) {
+            return;
+        }
+        overlay_ = overlay;
+        compose();
+    }
+
+    void acknowledge(Point at) override
+    {
+        ring_ = QPointF(at.x, at.y);
+        ringClock_.start();
+        animate();
+    }
+
+    void fadeIn(double delay, double duration) override
+    {
+        fadeDelay_ = delay;
+        fadeDuration_ = std::max(duration, 0.001);
+        fadeClock_.start();
+        animate();
+    }
+
+    void describe(const std::string& text) override
+    {
+        if (widget_) {
+            widget_->setAccessibleDescription(QString::fromStdString(text));
+        }
+    }
+
+    Size measureCaption(const std::string& text) const override
+    {
+        const QRectF box = QFontMetricsF(font_).boundingRect(QString::fromStdString(text));
+        return {std::ceil(box.width()), std::ceil(box.height())};
+    }
+
+  private:
+    QSize devicePixels() const
+    {
+        const double ratio = widget_->devicePixelRatioF();
+        return {int(std::lround(widget_->width() * ratio)), int(std::lround(widget_->height() * ratio))};
+    }
+
+    void animate()
+    {
+        if (!animation_.isActive()) {
+            animation_.start();
+        }
+        compose();
+    }
+
+    // How far the first picture has risen, 1 once no fade runs.
+    double fadeOpacity() const
+    {
+        if (!fadeClock_.isValid()) {
+            return 1;
+        }
+        const double t = (double(fadeClock_.elapsed()) / 1000 - fadeDelay_) / fadeDuration_;
+        return std::clamp(t, 0.0, 1.0);
+    }
+
+    std::optional<double> ringOpacity() const
+    {
+        if (!ring_) {
+            return std::nullopt;
+        }
+        const double t = double(ringClock_.elapsed()) / 1000 / ringSeconds;
+        return t < 1 ? std::optional<double>(0.85 * (1 - t)) : std::nullopt;
+    }
+
+    void compose()
+    {
+        if (!widget_) {
+            return;
+        }
+        const double fade = fadeOpacity();
+        if (fade >= 1) {
+            fadeClock_.invalidate();
+        }
+        const std::optional<double> ring = ringOpacity();
+        if (!ring) {
+            ring_.reset();
+        }
+        if (fade >= 1 && !ring) {
+            animation_.stop();
+        }
+        qt::setWorldFrame(*widget_, QImage());
+        if (overlay_.labels.empty() && !ring && fade >= 1) {
+            qt::setWorldFrame(*widget_, frame_); // the common case: the picture as it came
+            return;
+        }
+        const QSize pixels = devicePixels();
+        if (pixels.isEmpty()) {
+            return;
+        }
+        if (shown_.size() != pixels) {
+            shown_ = QImage(pixels, QImage::Format_RGBA8888);
+        }
+        shown_.setDevicePixelRatio(widget_->devicePixelRatioF());
+        {
+            QPainter painter(&shown_);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.fillRect(QRectF(QPointF(0, 0), QSizeF(widget_->size())), backdrop);
+            if (!frame_.isNull()) {
+                painter.setOpacity(fade);
+                painter.drawImage(QPointF(0, 0), frame_);
+                painter.setOpacity(1);
+            }
+            for (const UnderlayOverlay::Label& label : overlay_.labels) {
+                paintLabel(painter, label);
+            }
+            if (ring) {
+                QColor colour = QColor::fromRgbF(0.65f, 0.9f, 0.86f);
+                colour.setAlphaF(float(*ring));
+                painter.setPen(QPen(colour, 1));
+                painter.setBrush(Qt::NoBrush);
+                painter.drawEllipse(*ring_, 12, 12);
+            }
+        }
+        qt::setWorldFrame(*widget_, shown_);
+    }
+
+    void paintLabel(QPainter& painter, const UnderlayOverlay::Label& label) const
+    {
+        const QRectF frame(label.frame.x, label.frame.y, label.frame.width, label.frame.height);
+        const QString text = QString::fromStdString(label.text);
+        painter.setFont(font_);
+        switch (label.style) {
+        case UnderlayOverlay::Style::caption: {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(QColor::fromRgbF(0.03f, 0.07f, 0.09f, 0.72f));
+            painter.drawRoundedRect(frame, 4, 4);
+            painter.setPen(QColor::fromRgbF(0.92f, 0.95f, 0.93f, 0.95f));
+            painter.drawText(frame, Qt::AlignCenter, text);
+            break;
+        }
+        case UnderlayOverlay::Style::notice:
+            painter.setPen(Qt::white);
+            painter.drawText(frame, Qt::AlignHCenter | Qt::AlignBottom | Qt::TextWordWrap, text);
+            break;
+        case UnderlayOverlay::Style::failure:
+            painter.setPen(QColor::fromRgbF(0.92f, 0.92f, 0.96f, 0.6f));
+            painter.drawText(frame, Qt::AlignCenter | Qt::TextWordWrap, text);
+            break;
+        }
+    }
+
+    QPointer<QWidget> widget_;
+    std::shared_ptr<GpuContext> context_;
+    std::unique_ptr<FramePresenter> presenter_;
+    QFont font_;
+    QImage frame_; // the last picture as read back
+    QImage shown_; // the picture with what lies over it
+    UnderlayOverlay overlay_;
+    std::optional<QPointF> ring_;
+    QElapsedTimer ringClock_;
+    QElapsedTimer fadeClock_;
+    double fadeDelay_ = 0;
+    double fadeDuration_ = 1;
+    QTimer animation_;
 };
 
 class UpdateFilter final : public QObject {
@@ -87,17 +262,14 @@ class UpdateFilter final : public QObject {
 
 } // namespace
 
-std::function<void(const Texture&)> makeQtUnderlayPresenter(Window& window,
-                                                            std::shared_ptr<GpuContext> context)
+std::shared_ptr<UnderlayPresenter> makeQtUnderlayPresenter(Window& window,
+                                                           std::shared_ptr<GpuContext> context)
 {
     QWidget* widget = qt::widgetShowing(window);
-    if (widget == nullptr || !context) {
-        return {};
+    if (widget == nullptr) {
+        return nullptr;
     }
-    auto frames = std::make_shared<UnderlayFrames>();
-    frames->widget = widget;
-    frames->context = std::move(context);
-    return [frames](const Texture& frame) { frames->show(frame); };
+    return std::make_shared<QtUnderlay>(widget, std::move(context));
 }
 
 double qtBackingScale(const Window& window)

@@ -1,20 +1,22 @@
 #pragma once
 
+#include "kit/desktop/UnderlayPresenter.hpp"
+
 #include <functional>
 #include <memory>
 
 namespace kit {
 
 class GpuContext;
-class Texture;
 class Window;
 
-// Shows finished frames beneath the interface of a Qt-shown window: each frame is read back on `context`
-// (which made it; the main thread's) and painted by the window's widget under its interface, so the
-// interface stays on top and a repaint of the interface never redraws the world. Empty when the Qt
-// backend does not show the window.
-std::function<void(const Texture& frame)> makeQtUnderlayPresenter(Window& window,
-                                                                  std::shared_ptr<GpuContext> context);
+// Shows a world view beneath the interface of a Qt-shown window: each frame is read back on `context`
+// (which made it; the main thread's), the overlay's texts, the click ring and the first frame's fade are
+// composed over it, and the window's widget paints the result under its interface, so the interface stays
+// on top and a repaint of the interface never redraws the world. Without a context only the overlay shows.
+// Null when the Qt backend does not show the window.
+std::shared_ptr<UnderlayPresenter> makeQtUnderlayPresenter(Window& window,
+                                                           std::shared_ptr<GpuContext> context);
 
 // The window's device pixels per point, 1 when the Qt backend does not show it.
 double qtBackingScale(const Window& window);

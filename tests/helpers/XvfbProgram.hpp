@@ -1,0 +1,246 @@
+#pragma once
+
+// The program under test on a private X server, and the test's own connection to that server looking
+// at the program's windows as a window manager would and sending them pointer input.
+#include "helpers/PrivateXServer.hpp"
+#include "helpers/SorelleChild.hpp"
+#include "helpers/XcbAtom.hpp"
+#include "kit/foundation/Defaults.hpp"
+#include "kit/ui/Geometry.hpp"
+#include "kit_foundation/TemporaryFolder.hpp"
+#include "velmora/shell/WindowFrameKeeper.hpp"
+
+#include <xcb/xcb.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace sorelle_test {
+
+inline constexpr const char* xvfbSuiteName = "org.sorelle.velmora.xvfb-test";
+
+inline std::string contents(const std::filesystem::path& path)
+{
+    std::ifstream file(path);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+/// Checks `done` every 20 ms for up to 10 s.
+template <class Predicate> bool eventually(Predicate done)
+{
+    for (int i = 0; i < 500; ++i) {
+        if (done()) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return done();
+}
+
+/// The test's own connection to the X server, looking at the program's windows as a window manager would.
+class XSide {
+  public:
+    explicit XSide(const std::string& display) : c_(xcb_connect(display.c_str(), nullptr))
+    {
+        root_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
+    }
+    ~XSide() { xcb_disconnect(c_); }
+    bool ok() const { return xcb_connection_has_error(c_) == 0; }
+
+    /// The viewable top-level window of process `pid` titled "Sorelle", if any.
+    std::optional<xcb_window_t> mainWindow(int pid, bool viewable = true)
+    {
+        auto* tree = xcb_query_tree_reply(c_, xcb_query_tree(c_, root_), nullptr);
+        if (tree == nullptr) {
+            return std::nullopt;
+        }
+        std::optional<xcb_window_t> found;
+        const xcb_window_t* children = xcb_query_tree_children(tree);
+        for (int i = 0; i < xcb_query_tree_children_length(tree) && !found; ++i) {
+            if (cardinal(children[i], "_NET_WM_PID") == static_cast<std::uint32_t>(pid) &&
+                text(children[i], "_NET_WM_NAME") == "Sorelle" && isViewable(children[i]) == viewable) {
+                found = children[i];
+            }
+        }
+        std::free(tree);
+        return found;
+    }
+    bool isViewable(xcb_window_t window)
+    {
+        auto* attributes =
+            xcb_get_window_attributes_reply(c_, xcb_get_window_attributes(c_, window), nullptr);
+        const bool viewable = attributes != nullptr && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+        std::free(attributes);
+        return viewable;
+    }
+    /// The window's frame in root coordinates.
+    kit::Rect frame(xcb_window_t window)
+    {
+        auto* geometry = xcb_get_geometry_reply(c_, xcb_get_geometry(c_, window), nullptr);
+        auto* at =
+            xcb_translate_coordinates_reply(c_, xcb_translate_coordinates(c_, window, root_, 0, 0), nullptr);
+        const kit::Rect rect{at ? double(at->dst_x) : 0, at ? double(at->dst_y) : 0,
+                             geometry ? double(geometry->width) : 0, geometry ? double(geometry->height) : 0};
+        std::free(geometry);
+        std::free(at);
+        return rect;
+    }
+    /// What a window manager does on a minimise: unmap the window and mark it iconic.
+    void iconify(xcb_window_t window) { setState(window, 3, false); }
+    void restore(xcb_window_t window) { setState(window, 1, true); }
+    /// The close button of a window manager: WM_DELETE_WINDOW through WM_PROTOCOLS.
+    void askToClose(xcb_window_t window)
+    {
+        xcb_client_message_event_t message{};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = window;
+        message.type = atom(c_, "WM_PROTOCOLS");
+        message.data.data32[0] = atom(c_, "WM_DELETE_WINDOW");
+        message.data.data32[1] = XCB_CURRENT_TIME;
+        xcb_send_event(c_, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
+        xcb_flush(c_);
+    }
+    /// Gives `window` the keyboard focus, as a window manager does for the window the user picks: only
+    /// then is the program's application active.
+    void focus(xcb_window_t window)
+    {
+        xcb_set_input_focus(c_, XCB_INPUT_FOCUS_POINTER_ROOT, window, XCB_CURRENT_TIME);
+        xcb_flush(c_);
+    }
+    /// A pointer button (1 primary) pressed, moved through `path` and released over `window`, the way a
+    /// server reports them to the window's owner; points in the window's own pixels.
+    void drag(xcb_window_t window, const std::vector<std::pair<int, int>>& path, std::uint8_t button = 1)
+    {
+        pointer(XCB_BUTTON_PRESS, window, path.front(), button, 0);
+        const std::uint16_t held = std::uint16_t(XCB_BUTTON_MASK_1 << (button - 1));
+        for (const auto& at : path) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(16));
+            pointer(XCB_MOTION_NOTIFY, window, at, 0, held);
+        }
+        pointer(XCB_BUTTON_RELEASE, window, path.back(), button, held);
+    }
+    /// One notch of the wheel (button 4 up, 5 down) over `at`.
+    void wheel(xcb_window_t window, std::pair<int, int> at, bool up)
+    {
+        const std::uint8_t button = up ? 4 : 5;
+        pointer(XCB_BUTTON_PRESS, window, at, button, 0);
+        pointer(XCB_BUTTON_RELEASE, window, at, button, 0);
+    }
+    /// The whole screen as RGB rows.
+    std::vector<std::uint8_t> screenshot(std::uint32_t& width, std::uint32_t& height)
+    {
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
+        width = screen->width_in_pixels;
+        height = screen->height_in_pixels;
+        std::vector<std::uint8_t> rgb;
+        auto* image = xcb_get_image_reply(
+            c_, xcb_get_image(c_, XCB_IMAGE_FORMAT_Z_PIXMAP, root_, 0, 0, width, height, ~0u), nullptr);
+        if (image == nullptr || xcb_get_image_data_length(image) < int(width * height * 4)) {
+            std::free(image);
+            return rgb;
+        }
+        const std::uint8_t* bgrx = xcb_get_image_data(image);
+        rgb.reserve(std::size_t{width} * height * 3);
+        for (std::size_t i = 0; i < std::size_t{width} * height; ++i) {
+            rgb.push_back(bgrx[i * 4 + 2]);
+            rgb.push_back(bgrx[i * 4 + 1]);
+            rgb.push_back(bgrx[i * 4]);
+        }
+        std::free(image);
+        return rgb;
+    }
+
+  private:
+    void pointer(std::uint8_t type, xcb_window_t window, std::pair<int, int> at, std::uint8_t detail,
+                 std::uint16_t state)
+    {
+        const kit::Rect where = frame(window);
+        xcb_button_press_event_t event{}; // press, release and motion share this layout
+        event.response_type = type;
+        event.detail = detail;
+        event.time = XCB_CURRENT_TIME;
+        event.root = root_;
+        event.event = window;
+        event.child = XCB_NONE;
+        event.event_x = std::int16_t(at.first);
+        event.event_y = std::int16_t(at.second);
+        event.root_x = std::int16_t(where.x + at.first);
+        event.root_y = std::int16_t(where.y + at.second);
+        event.state = state;
+        event.same_screen = 1;
+        xcb_send_event(c_, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
+        xcb_flush(c_);
+    }
+    std::uint32_t cardinal(xcb_window_t window, const char* name)
+    {
+        auto* reply = xcb_get_property_reply(
+            c_, xcb_get_property(c_, 0, window, atom(c_, name), XCB_ATOM_CARDINAL, 0, 1), nullptr);
+        std::uint32_t value = 0;
+        if (reply != nullptr && xcb_get_property_value_length(reply) == 4) {
+            value = *static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
+        }
+        std::free(reply);
+        return value;
+    }
+    std::string text(xcb_window_t window, const char* name)
+    {
+        auto* reply = xcb_get_property_reply(
+            c_, xcb_get_property(c_, 0, window, atom(c_, name), XCB_GET_PROPERTY_TYPE_ANY, 0, 256), nullptr);
+        std::string value;
+        if (reply != nullptr) {
+            value.assign(static_cast<const char*>(xcb_get_property_value(reply)),
+                         xcb_get_property_value_length(reply));
+        }
+        std::free(reply);
+        return value;
+    }
+    void setState(xcb_window_t window, std::uint32_t state, bool mapped)
+    {
+        const xcb_atom_t wmState = atom(c_, "WM_STATE");
+        const std::uint32_t value[2] = {state, XCB_NONE};
+        xcb_change_property(c_, XCB_PROP_MODE_REPLACE, window, wmState, wmState, 32, 2, value);
+        mapped ? xcb_map_window(c_, window) : xcb_unmap_window(c_, window);
+        xcb_flush(c_);
+    }
+
+    xcb_connection_t* c_;
+    xcb_window_t root_ = 0;
+};
+
+/// The program on the private X server with a home of its own, in `language`; a frame kept beforehand.
+struct ProgramOnX {
+    testing_support::TemporaryFolder home;
+    std::optional<sorelle_test::SorelleChild> child;
+
+    ProgramOnX(const std::string& display, const std::string& language, std::optional<kit::Rect> keptFrame,
+               std::vector<std::string> more = {})
+    {
+        if (keptFrame) {
+            kit::Defaults suite(xvfbSuiteName,
+                                kit::Environment({{"HOME", home.path().string()},
+                                                  {"XDG_CONFIG_HOME", (home / "config").string()}}));
+            velmora::WindowFrameKeeper::keep(suite, *keptFrame);
+        }
+        std::vector<std::string> variables{"QT_QPA_PLATFORM=xcb",
+                                           "DISPLAY=" + display,
+                                           std::string("VELMORA_DEFAULTS_SUITE=") + xvfbSuiteName,
+                                           "LANGUAGE=" + language,
+                                           "LC_ALL=" + language + ".UTF-8",
+                                           "LANG=" + language + ".UTF-8",
+                                           sorelle_test::PrivateXServer::clientSanitizerOptions()};
+        variables.insert(variables.end(), more.begin(), more.end());
+        child.emplace(SORELLE_PROGRAM, home.path(), home / "log.txt", std::move(variables));
+    }
+    std::string log() const { return contents(home / "log.txt"); }
+};
+
+} // namespace sorelle_test

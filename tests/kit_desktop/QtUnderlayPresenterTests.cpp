@@ -1,0 +1,108 @@
+// What a window shows beneath its interface besides the world's frames: caption plates, the boundary and
+// failure texts and the click ring that fades by itself. Runs on Qt's offscreen platform; the frames and
+// their first fade need OpenGL and are covered on screen by the program's ocean test.
+#include "kit/desktop/qt/QtUnderlayPresenter.hpp"
+#include "kit/desktop/qt/QtWindowWidget.hpp"
+#include "kit/ui/Stack.hpp"
+#include "kit_desktop/QtStage.hpp"
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QThread>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+using namespace kit;
+using kit_stage::QtStage;
+
+namespace {
+
+const QColor backdrop = QColor::fromRgbF(0.031f, 0.061f, 0.087f);
+
+bool near(QColor a, QColor b, int tolerance = 3)
+{
+    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
+           std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
+struct UnderlayStage {
+    QtStage stage{[] { return View(VStack({})); }, Size{320, 240}};
+    QWidget* widget = qt::widgetShowing(*stage.window);
+    std::shared_ptr<UnderlayPresenter> presenter = makeQtUnderlayPresenter(*stage.window, nullptr);
+
+    // The picture beneath the interface, in device pixels at scale 1.
+    QImage underlay() const { return qt::worldFrame(*widget).convertToFormat(QImage::Format_RGBA8888); }
+    // The backdrop's colour where nothing is drawn over it.
+    QColor at(int x, int y) const
+    {
+        const QImage image = underlay();
+        return image.valid(x, y) ? image.pixelColor(x, y) : backdrop;
+    }
+    // Light pixels (text) inside the rectangle.
+    int litIn(const QRect& area) const
+    {
+        const QImage image = underlay();
+        int lit = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x) {
+                lit += image.valid(x, y) && image.pixelColor(x, y).lightness() > 128 ? 1 : 0;
+            }
+        }
+        return lit;
+    }
+    void wait(int milliseconds)
+    {
+        for (int i = 0; i < milliseconds / 10; ++i) {
+            QCoreApplication::processEvents();
+            QThread::msleep(10);
+        }
+    }
+};
+
+TEST(QtUnderlayPresenter, CaptionPlatesAndNoticesAreDrawnWhereTheOverlaySaysAndGoWithIt)
+{
+    UnderlayStage s;
+    ASSERT_TRUE(s.presenter);
+    EXPECT_TRUE(s.underlay().isNull()) << "nothing before a frame or an overlay";
+
+    UnderlayOverlay overlay;
+    overlay.labels.push_back({"abc", UnderlayOverlay::Style::caption, Rect{20, 30, 60, 18}});
+    s.presenter->showOverlay(overlay);
+    ASSERT_FALSE(s.underlay().isNull());
+    EXPECT_GT(s.litIn(QRect(20, 30, 60, 18)), 5) << "the caption's light text on its plate";
+    EXPECT_EQ(s.litIn(QRect(0, 0, 320, 29)), 0) << "nothing above it";
+    EXPECT_TRUE(near(s.at(200, 200), backdrop)) << "elsewhere the sea's background";
+
+    overlay.labels = {{"前方是岛岸或建筑", UnderlayOverlay::Style::notice, Rect{48, 0, 224, 176}}};
+    s.presenter->showOverlay(overlay);
+    EXPECT_EQ(s.litIn(QRect(20, 30, 60, 18)), 0) << "the caption went";
+    EXPECT_GT(s.litIn(QRect(48, 150, 224, 26)), 10) << "white text along the notice's bottom edge";
+    EXPECT_EQ(s.litIn(QRect(48, 0, 224, 140)), 0) << "kept to the bottom edge";
+}
+
+TEST(QtUnderlayPresenter, TheClickRingFadesAwayByItself)
+{
+    UnderlayStage s;
+    s.presenter->acknowledge({100, 100});
+    const QColor ring = s.at(112, 100); // on the circle of radius 12
+    EXPECT_FALSE(near(ring, backdrop, 8)) << "the ring shows at once";
+    s.wait(900);
+    EXPECT_TRUE(near(s.at(112, 100), backdrop, 2)) << "gone after 0.7 s";
+}
+
+TEST(QtUnderlayPresenter, CaptionsAreMeasuredInTheirFontAndTheViewIsDescribed)
+{
+    UnderlayStage s;
+    const Size short_ = s.presenter->measureCaption("5/3");
+    const Size long_ = s.presenter->measureCaption("5/3 · 25 分钟");
+    EXPECT_GT(short_.width, 0);
+    EXPECT_GT(long_.width, short_.width);
+    EXPECT_GT(short_.height, 8);
+    EXPECT_LT(short_.height, 24) << "an 11-point caption";
+
+    s.presenter->describe("海洋星球。");
+    EXPECT_EQ(s.widget->accessibleDescription(), QString::fromUtf8("海洋星球。"));
+}
+
+} // namespace
