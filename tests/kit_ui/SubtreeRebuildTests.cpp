@@ -141,3 +141,31 @@ TEST(SubtreeRebuild, AViewRemovedByItsParentsStateForgetsItsStateAndSaysGoodbye)
     host.update();
     EXPECT_EQ(host.find(ViewQuery::byIdentifier("inner"))->text, "inner "); // a fresh start
 }
+
+TEST(SubtreeRebuild, TheAnimationOfAnEarlierChangeDoesNotCarryIntoALaterOne)
+{
+    double now = 0;
+    ViewHost host(
+        [] {
+            return Component("Shrinking", [](ViewContext& ctx) {
+                auto hovering = ctx.state<bool>("hovering", false);
+                return Button(Text("press me").accessibilityIdentifier("label"), [] {})
+                    .buttonStyle([](const ButtonConfiguration& c) {
+                        return c.label.scaleEffect(c.isPressed ? 0.5 : 1);
+                    })
+                    .animation(Animation::linear(1), hovering.get())
+                    .onHover([hovering](bool inside) { hovering.set(inside); });
+            });
+        },
+        std::make_shared<FakeTextEngine>(), [&] { return now; });
+    host.setSize({200, 100});
+    host.update();
+    const Rect rest = host.find(ViewQuery::byIdentifier("label"))->frame;
+    ASSERT_GT(rest.width, 0);
+    host.pointerMoved(rest.center()); // an animated change
+    host.update();
+    now += 5;
+    host.pointerPressed(rest.center()); // a change made without animation lands at once
+    host.update();
+    EXPECT_NEAR(host.find(ViewQuery::byIdentifier("label"))->frame.width, rest.width * 0.5, 1e-6);
+}

@@ -100,8 +100,16 @@ bool ViewHost::rebuildSubtree(std::uint64_t key)
             return false;
     ++generation_;
     std::erase_if(focusWatches_, [&](const FocusWatch& w) { return oldKeys.count(w.key) != 0; });
+    // An animation in the environment belonged to the change that last built
+    // the views around this one; nothing around it changes now.
+    auto env = old.env;
+    if (env->animation) {
+        auto still = std::make_shared<EnvironmentValues>(*env);
+        still->animation.reset();
+        env = std::move(still);
+    }
     Element fresh;
-    buildElement(fresh, View(old.node), old.key, old.env);
+    buildElement(fresh, View(old.node), old.key, std::move(env));
     // A changed priority changes how every stack around it shares its room.
     if (fresh.layoutPriority != old.layoutPriority)
         return false;
