@@ -13,6 +13,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <stdexcept>
 
 using namespace kit;
@@ -150,6 +151,9 @@ struct HoverWindow {
     std::unique_ptr<RasterSurface> surface = Graphics::makeSurface({1360, 860}, 2);
     Point tile;
     Point away{8, 8};
+    // Seconds spent, over all toggles, bringing the tree up to date, finding
+    // the damage and drawing it.
+    double updating = 0, findingDamage = 0, drawing = 0;
 
     HoverWindow()
     {
@@ -169,21 +173,31 @@ struct HoverWindow {
     // Moves the pointer, lets the animation settle, and repaints what changed.
     double toggleHover(bool inside)
     {
+        using Clock = std::chrono::steady_clock;
+        const auto t0 = Clock::now();
         host.pointerMoved(inside ? tile : away);
         now += 2;
+        host.update();
+        const auto t1 = Clock::now();
         double area = 0;
-        for (const Rect& r : host.damage()) {
+        const auto damage = host.damage();
+        const auto t2 = Clock::now();
+        for (const Rect& r : damage) {
             drawRegion(r);
             area += r.width * r.height;
         }
+        const auto t3 = Clock::now();
+        updating += std::chrono::duration<double>(t1 - t0).count();
+        findingDamage += std::chrono::duration<double>(t2 - t1).count();
+        drawing += std::chrono::duration<double>(t3 - t2).count();
         return area;
     }
 };
 
 } // namespace
 
-// A hover change on one glyph tile: rebuild, layout, record, and repaint only
-// the damaged area (compare with BM_FullRepaint1360x860Scale2).
+// A hover change on one glyph tile: rebuild the tile, lay out, record, and
+// repaint only the damaged area (compare with BM_FullRepaint1360x860Scale2).
 static void BM_HoverRepaintDamageOnly(benchmark::State& state)
 {
     HoverWindow w;
@@ -194,6 +208,10 @@ static void BM_HoverRepaintDamageOnly(benchmark::State& state)
         area = w.toggleHover(inside);
     }
     state.counters["damagedShare"] = area / (1360.0 * 860.0);
+    const double perToggleMs = 1000 / double(state.iterations());
+    state.counters["updateMs"] = w.updating * perToggleMs;
+    state.counters["damageMs"] = w.findingDamage * perToggleMs;
+    state.counters["drawMs"] = w.drawing * perToggleMs;
 }
 BENCHMARK(BM_HoverRepaintDamageOnly)->Unit(benchmark::kMillisecond);
 

@@ -170,3 +170,26 @@ TEST(Damage, OverlappingAreasMergeAndManyBecomeOne)
         many.push_back({double(i) * 20, 0, 5, 5});
     EXPECT_EQ(coalesceDamage(many, 8), (std::vector<Rect>{Rect{0, 0, 385, 5}}));
 }
+
+TEST(Damage, ACellWhoseCoverageChangesUnderAShadowCastsItsShadowAfresh)
+{
+    // No panel under the cells: a lit cell covers more, and so casts more shadow around it.
+    DamagedWindow w([] {
+        std::vector<View> cells;
+        for (int i = 0; i < 4; ++i)
+            cells.push_back(hoverCell(i));
+        return ZStack({Shape::rectangle().fill(ground),
+                       HStack(cells, 12).padding(20).shadow(Color::black(0.9), 6, 0, 4)});
+    });
+    w.repaint();
+    for (const bool inside : {true, false}) {
+        SCOPED_TRACE(inside ? "lit" : "dimmed");
+        if (inside)
+            w.host.pointerMoved(w.frameOf("cell1").center());
+        else
+            w.host.pointerExited();
+        const auto damage = w.repaint();
+        EXPECT_FALSE(touches(damage, w.frameOf("cell3")));
+        EXPECT_LT(largestDifference(w.surface->image(), *Graphics::render(w.host, 2, ground)), 0.02);
+    }
+}

@@ -6,6 +6,7 @@
 #include "kit/ui/StrokeStyle.hpp"
 #include "kit/ui/TextEngine.hpp"
 
+#include <cstdint>
 #include <optional>
 
 namespace kit {
@@ -28,6 +29,9 @@ struct LayerEffect {
     std::optional<Path> mask;     // antialiased clip, in the coordinates of beginLayer
     std::optional<Shadow> shadow; // drawn from the layer's coverage, below it
     CompositionMode mode = CompositionMode::sourceOver;
+    // The view whose whole layer this is: its shadow is kept for repaints of
+    // part of it (0: not kept).
+    std::uint64_t keepShadowFor = 0;
 };
 
 // Where views draw. Gradients are given in unit points of `bounds`, the box of
@@ -52,6 +56,21 @@ class Canvas {
     // `bounds` (current coordinates), which is then composited with `effect`.
     virtual void beginLayer(const Rect& bounds) = 0;
     virtual void endLayer(const LayerEffect& effect) = 0;
+    // Ends a layer that covers part of a shadowed view (a partial repaint) and
+    // puts it over the shadow kept when the view `owner` was last drawn whole,
+    // its layer then covering `whole` (current coordinates), as long as the
+    // coverage in this part still casts that shadow. Otherwise the layer is
+    // discarded, nothing is drawn, and the caller draws the shadow afresh.
+    virtual bool endLayerOverKeptShadow(const LayerEffect& effect, std::uint64_t owner, const Rect& whole)
+    {
+        (void)owner;
+        (void)whole;
+        LayerEffect nothing = effect;
+        nothing.opacity = 0;
+        nothing.shadow.reset();
+        endLayer(nothing);
+        return false;
+    }
     virtual void setCompositionMode(CompositionMode mode) = 0;
 };
 

@@ -54,6 +54,7 @@ class ViewContext {
     {
         const std::uint64_t k = hashCombine(key_, hashString(name));
         host_.stateSlot<T>(k, [&initial] { return initial; });
+        host_.claimState(k, key_);
         if (auto a = host_.animationForState(k))
             animation = a;
         return State<T>(&host_, k);

@@ -60,8 +60,11 @@ Size LayoutContext::sizeThatFits(Element& e, ProposedSize p)
 
 void LayoutContext::place(Element& e, const Rect& r)
 {
+    if (e.placed && e.frame == r)
+        return;
     e.frame = r;
     e.node->place(e, r, *this);
+    e.placed = true;
 }
 
 double LayoutContext::baseline(Element& e, Size s, bool first)
@@ -82,6 +85,13 @@ std::optional<Rect> DrawContext::visibleRect() const
     if (!inverse)
         return Rect{};
     return inverse->mapBounds(*region);
+}
+
+Rect DrawContext::windowRect() const
+{
+    const Rect window{0, 0, host.size().width, host.size().height};
+    const auto inverse = transform_.inverted();
+    return inverse ? inverse->mapBounds(window) : Rect{};
 }
 
 void DrawContext::draw(const Element& e)

@@ -40,6 +40,9 @@ struct Element {
     Axis stackAxis = Axis::horizontal; // of the stack that holds it, for spacers
     bool inStack = false;
     int drawingLeaves = 0; // how many leaves draw below (for group opacity)
+    // Placed at `frame` with nothing inside changed since: placing it at the
+    // same rectangle again is skipped.
+    bool placed = false;
     std::unique_ptr<ElementData> data;
 
     struct CacheEntry {
@@ -92,6 +95,8 @@ class DrawContext {
     // The part of `region` in the current drawing's coordinates (after the
     // offsets, scales and rotations around it), for layers to cover no more.
     std::optional<Rect> visibleRect() const;
+    // The window in the current drawing's coordinates.
+    Rect windowRect() const;
     // While damage is recorded: the recorder that files drawings by view.
     DamageRecorder* recorder = nullptr;
 

@@ -28,6 +28,14 @@ Rect visibleLayer(const Rect& bounds, const DrawContext& ctx)
     return visible ? bounds.intersected(*visible) : bounds;
 }
 
+// Whether `part` is all of `whole`, but for the rounding of mapping a region
+// into a view's coordinates and back.
+bool coversAll(const Rect& part, const Rect& whole)
+{
+    constexpr double slack = 1e-6;
+    return part.width >= whole.width - slack && part.height >= whole.height - slack;
+}
+
 // A modifier whose values may animate: it registers its target when built and
 // reads the presented value when drawn.
 class AnimatableNode : public ModifierNode {
@@ -137,17 +145,31 @@ class ShadowNode final : public ModifierNode {
         if (shadow.color.alpha <= 0)
             return ctx.drawChildren(e);
         const double m = shadow.radius * 3 + std::max(std::abs(shadow.x), std::abs(shadow.y)) + 2;
-        // Repainting part of the window: the shadow there comes from the
-        // coverage within its reach, so the layer takes that much more.
+        const Rect whole = visualBounds(e).insetBy(-m, -m);
+        // What of the layer the window shows: past its edges nothing is drawn.
+        const Rect shown = whole.intersected(ctx.windowRect());
+        LayerEffect fx;
+        fx.shadow = shadow;
+        // Repainting part of the view: the shadow blurred when it was last
+        // drawn whole still holds while the coverage here casts the same one.
+        if (const Rect part = visibleLayer(whole, ctx);
+            ctx.region && !ctx.recorder && !coversAll(part, shown)) {
+            ctx.canvas.beginLayer(part);
+            ctx.drawChildren(e);
+            if (ctx.canvas.endLayerOverKeptShadow(fx, e.key, whole))
+                return;
+        }
+        // Otherwise the shadow in the repainted part comes from the coverage
+        // within its reach, so the layer takes that much more.
         const auto region = ctx.region;
         const double reach = shadowReach(shadow);
         if (region)
             ctx.region = region->insetBy(-reach, -reach);
-        ctx.canvas.beginLayer(visibleLayer(visualBounds(e).insetBy(-m, -m), ctx));
+        const Rect layer = visibleLayer(whole, ctx);
+        ctx.canvas.beginLayer(layer);
         ctx.drawChildren(e);
         ctx.region = region;
-        LayerEffect fx;
-        fx.shadow = shadow;
+        fx.keepShadowFor = coversAll(layer, shown) ? e.key : 0;
         ctx.canvas.endLayer(fx);
     }
 };

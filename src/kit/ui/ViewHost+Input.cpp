@@ -90,8 +90,12 @@ void ViewHost::showPressed(std::uint64_t key)
 {
     if (key == pressedKey_)
         return;
+    // Only the buttons whose look changes are built again.
+    if (pressedKey_)
+        invalidateElement(pressedKey_);
     pressedKey_ = key;
-    invalidate();
+    if (key)
+        invalidateElement(key);
 }
 
 bool ViewHost::chainHolds(Point p, std::uint64_t key)
@@ -124,7 +128,12 @@ void ViewHost::pointerReleased(Point p)
     showPressed(0);
     for (const Element* e : chain) {
         if (e->key == pressed && e->node->isPressable(*e)) {
+            const auto alive = alive_;
             e->node->activate(*e, *this);
+            // An action may change anything the root reads, published or not:
+            // the whole tree is built again (unless it closed this host's window).
+            if (*alive)
+                invalidate();
             return;
         }
     }

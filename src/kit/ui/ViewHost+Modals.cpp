@@ -90,6 +90,7 @@ std::function<void()> dismissAction(const EnvironmentValues& env)
 void ViewHost::registerModal(const Element& anchor, Binding<bool> binding, View content, bool isAlert)
 {
     auto m = std::make_unique<Modal>();
+    m->anchorKey = anchor.key;
     m->binding = binding;
     m->isAlert = isAlert;
     auto env = std::make_shared<EnvironmentValues>(*anchor.env);

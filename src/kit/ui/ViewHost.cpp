@@ -35,6 +35,7 @@ void clearCaches(Element& e)
 {
     e.cacheCount = 0;
     e.cacheNext = 0;
+    e.placed = false;
     for (auto& c : e.children)
         clearCaches(c);
 }
@@ -85,7 +86,8 @@ void ViewHost::invalidate()
 
 bool ViewHost::needsFrame() const
 {
-    return needsBuild_ || needsLayout_ || needsPaint_ || wantsNextFrame_ || clock_() < animatingUntil_;
+    return needsBuild_ || !dirtyElements_.empty() || needsLayout_ || needsPaint_ || wantsNextFrame_ ||
+           clock_() < animatingUntil_;
 }
 
 void ViewHost::buildElement(Element& e, const View& view, std::uint64_t key,
@@ -95,7 +97,10 @@ void ViewHost::buildElement(Element& e, const View& view, std::uint64_t key,
     e.key = key;
     e.env = std::move(env);
     BuildContext ctx(*this);
+    const std::uint64_t outer = building_;
+    building_ = key;
     e.node->build(e, ctx);
+    building_ = outer;
     int leaves = e.node->isDrawingLeaf() ? 1 : 0;
     for (const auto& c : e.children)
         leaves += c.drawingLeaves;
@@ -106,6 +111,7 @@ void ViewHost::rebuild()
 {
     ++generation_;
     ++stats_.builds;
+    dirtyElements_.clear();
     popovers_.clear();
     modals_.clear();
     focusWatches_.clear();
@@ -184,23 +190,17 @@ void ViewHost::update()
 {
     if (!departures_.empty())
         forgetEndedDepartures();
-    for (int round = 0; round < 8 && needsBuild_; ++round) {
-        needsBuild_ = false;
-        rebuild();
-        layout();
-        // Forget what no longer shows: local state, animations, effects, appearances.
-        std::erase_if(states_, [&](const auto& kv) { return kv.second.generation < generation_; });
-        std::erase_if(anims_, [&](const auto& kv) { return kv.second.generation < generation_; });
-        std::erase_if(effects_, [&](const auto& kv) { return kv.second.generation < generation_; });
-        std::erase_if(changes_, [&](const auto& kv) { return kv.second.generation < generation_; });
-        for (auto it = appeared_.begin(); it != appeared_.end();) {
-            if (it->second.generation < generation_) {
-                if (it->second.onDisappear)
-                    afterBuild_.push_back(it->second.onDisappear);
-                it = appeared_.erase(it);
-            } else {
-                ++it;
-            }
+    for (int round = 0; round < 8 && (needsBuild_ || !dirtyElements_.empty()); ++round) {
+        if (!needsBuild_ && !rebuildSubtrees())
+            needsBuild_ = true;
+        if (needsBuild_) {
+            needsBuild_ = false;
+            rebuild();
+            layout();
+            // Forget what no longer shows: local state, animations, effects, appearances.
+            forgetUnseen([](std::uint64_t) { return true; });
+        } else {
+            layout();
         }
         auto callbacks = std::move(afterBuild_);
         afterBuild_.clear();
@@ -217,7 +217,7 @@ void ViewHost::update()
     if (needsLayout_)
         layout();
     // A layout that found cells to build (lazy stacks) builds them in this update.
-    if (needsBuild_ && !updatingAgain_) {
+    if ((needsBuild_ || !dirtyElements_.empty()) && !updatingAgain_) {
         updatingAgain_ = true;
         update();
         updatingAgain_ = false;
@@ -314,7 +314,18 @@ void ViewHost::stateChanged(std::uint64_t key)
         else
             stateAnimations_.erase(key);
     }
-    invalidate();
+    auto it = states_.find(key);
+    if (it != states_.end() && it->second.owner)
+        invalidateElement(it->second.owner);
+    else
+        invalidate();
+}
+
+void ViewHost::claimState(std::uint64_t key, std::uint64_t owner)
+{
+    auto it = states_.find(key);
+    if (it != states_.end())
+        it->second.owner = owner;
 }
 
 std::optional<Animation> ViewHost::animationForState(std::uint64_t key) const
@@ -330,11 +341,11 @@ void ViewHost::setAnimatableTarget(std::uint64_t key, const std::vector<double>&
 {
     auto it = anims_.find(key);
     if (it == anims_.end()) {
-        anims_.emplace(key, AnimTrack{target, target, 0, std::nullopt, generation_});
+        touch(anims_.emplace(key, AnimTrack{target, target, 0, std::nullopt}).first->second);
         return;
     }
     AnimTrack& t = it->second;
-    t.generation = generation_;
+    touch(t);
     if (t.to == target)
         return;
     const double now = clock_();
@@ -385,7 +396,7 @@ bool ViewHost::isAnimating(std::uint64_t key) const
 ViewHost::EffectTrack& ViewHost::effectTrack(std::uint64_t key)
 {
     auto& t = effects_[key];
-    t.generation = generation_;
+    touch(t);
     return t;
 }
 
@@ -394,12 +405,12 @@ void ViewHost::noteAppear(std::uint64_t key, std::function<void()> onAppear,
 {
     auto it = appeared_.find(key);
     if (it == appeared_.end()) {
-        appeared_.emplace(key, AppearEntry{std::move(onDisappear), generation_});
+        touch(appeared_.emplace(key, AppearEntry{std::move(onDisappear)}).first->second);
         if (onAppear)
             afterBuild_.push_back(std::move(onAppear));
         return;
     }
-    it->second.generation = generation_;
+    touch(it->second);
     it->second.onDisappear = std::move(onDisappear);
 }
 
@@ -408,10 +419,10 @@ bool ViewHost::noteChange(std::uint64_t key, const std::any& value,
 {
     auto it = changes_.find(key);
     if (it == changes_.end()) {
-        changes_.emplace(key, ChangeEntry{value, generation_});
+        touch(changes_.emplace(key, ChangeEntry{value}).first->second);
         return false;
     }
-    it->second.generation = generation_;
+    touch(it->second);
     if (equal(it->second.value, value))
         return false;
     if (old)
@@ -471,7 +482,7 @@ const Element* ViewHost::findElement(std::uint64_t key) const
 
 void ViewHost::ensureUpToDate()
 {
-    if (needsBuild_ || needsLayout_ || !root_ || layoutAnimatingUntil_ >= 0)
+    if (needsBuild_ || !dirtyElements_.empty() || needsLayout_ || !root_ || layoutAnimatingUntil_ >= 0)
         update();
 }
 

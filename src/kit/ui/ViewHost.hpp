@@ -75,6 +75,11 @@ class ViewHost {
 
     // Something the root reads has changed: rebuild before the next frame.
     void invalidate();
+    // Only the view `key` must be built again (its own look changed, or a
+    // state its body reads): its subtree is rebuilt, laid out again as far as
+    // its size reaches, and the rest of the tree stays as it is. A view no
+    // longer in the tree asks for nothing.
+    void invalidateElement(std::uint64_t key);
     // Rebuilds whenever `source` (a Signal or a Published value the root reads)
     // announces a change, for as long as the host lives.
     template <class Source> void invalidateOn(Source& source)
@@ -181,10 +186,13 @@ class ViewHost {
     {
         auto it = states_.find(key);
         if (it == states_.end())
-            it = states_.emplace(key, StateEntry{std::any(initial()), generation_}).first;
-        it->second.generation = generation_;
+            it = states_.emplace(key, StateEntry{std::any(initial())}).first;
+        touch(it->second);
         return *std::any_cast<T>(&it->second.value);
     }
+    // The view whose body declares the state `key`: a change to it rebuilds
+    // that view's subtree only.
+    void claimState(std::uint64_t key, std::uint64_t owner);
     bool hasState(std::uint64_t key) const { return states_.count(key) != 0; }
     void stateChanged(std::uint64_t key);
     std::optional<Animation> animationForState(std::uint64_t key) const;
@@ -205,6 +213,7 @@ class ViewHost {
         double activeSince = 0;
         bool seen = false;
         long generation = 0;
+        std::uint64_t builtBy = 0;
     };
     EffectTrack& effectTrack(std::uint64_t key);
     void noteAppear(std::uint64_t key, std::function<void()> onAppear, std::function<void()> onDisappear);
@@ -225,6 +234,7 @@ class ViewHost {
 
     // A sheet or alert: modal over the window until its flag turns false.
     struct Modal {
+        std::uint64_t anchorKey = 0;
         Binding<bool> binding;
         bool isAlert = false;
         Element root;
@@ -246,26 +256,48 @@ class ViewHost {
     };
 
   private:
+    // What the kit keeps for a view between builds is forgotten once a build
+    // that could have seen it did not: `builtBy` names the view whose build
+    // last used it, so a rebuilt subtree forgets what it no longer shows.
     struct StateEntry {
         std::any value;
         long generation = 0;
+        std::uint64_t builtBy = 0;
+        std::uint64_t owner = 0; // the view whose body declares it; 0: unknown
     };
     struct AnimTrack {
         std::vector<double> from, to;
         double start = 0;
         std::optional<Animation> animation;
         long generation = 0;
+        std::uint64_t builtBy = 0;
     };
     struct AppearEntry {
         std::function<void()> onDisappear;
         long generation = 0;
+        std::uint64_t builtBy = 0;
     };
     struct ChangeEntry {
         std::any value;
         long generation = 0;
+        std::uint64_t builtBy = 0;
     };
+    template <class Entry> void touch(Entry& entry)
+    {
+        entry.generation = generation_;
+        if (building_)
+            entry.builtBy = building_;
+    }
+    std::uint64_t building_ = 0; // the view being built, while a build runs
 
     void rebuild();
+    // Rebuilds the subtrees of the views asked for by invalidateElement;
+    // false when only a whole rebuild can bring them up to date.
+    bool rebuildSubtrees();
+    bool rebuildSubtree(std::uint64_t key);
+    void forgetUnseen(const std::function<bool(std::uint64_t builtBy)>& inRebuiltPart);
+    std::vector<Element*> pathTo(std::uint64_t key);
+    std::set<std::uint64_t> dirtyElements_;
     void layout();
     void layoutPopovers();
     void drawPopoverSurface(Popover& p, Canvas& canvas);

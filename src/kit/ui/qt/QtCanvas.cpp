@@ -217,13 +217,35 @@ void QtCanvas::release(QImage* image)
     pool_->free.push_back(image);
 }
 
+static QRect deviceRect(const QTransform& t, const Rect& bounds)
+{
+    return t.mapRect(QRectF(bounds.x, bounds.y, bounds.width, bounds.height)).toAlignedRect();
+}
+
+// The pixels of `painter`'s device a layer over `bounds` (coordinates of `t`) covers.
+static QRect layerDeviceRect(const QPainter& painter, const QTransform& t, const Rect& bounds)
+{
+    return deviceRect(t, bounds).intersected(
+        QRect(QPoint(0, 0), QSize(painter.device()->width(), painter.device()->height())));
+}
+
+// The blur radius of a shadow in device pixels, under the layer's transform.
+static int deviceShadowRadius(const Shadow& shadow, const QTransform& t)
+{
+    const double scale = std::sqrt(std::abs(t.determinant()));
+    return int(std::lround(shadow.radius * scale * 0.5));
+}
+
+static QPointF deviceShadowOffset(const Shadow& shadow, const QTransform& t)
+{
+    return t.map(QPointF(shadow.x, shadow.y)) - t.map(QPointF(0, 0));
+}
+
 void QtCanvas::beginLayer(const Rect& bounds)
 {
     QPainter& outer = current();
     const QTransform t = outer.transform();
-    QRect device = t.mapRect(QRectF(bounds.x, bounds.y, bounds.width, bounds.height)).toAlignedRect();
-    const QRect limit(QPoint(0, 0), QSize(outer.device()->width(), outer.device()->height()));
-    device = device.intersected(limit);
+    QRect device = layerDeviceRect(outer, t, bounds);
     if (device.isEmpty())
         device = QRect(0, 0, 1, 1);
     Layer l;
@@ -308,12 +330,60 @@ static void blurAlpha(QImage& img, int radius)
     }
 }
 
+QPoint QtCanvas::surfaceOrigin() const
+{
+    QPoint origin;
+    for (const Layer& l : layers_)
+        origin += l.deviceRect.topLeft();
+    return origin;
+}
+
+QtCanvas::Layer QtCanvas::popLayer()
+{
+    Layer l = std::move(layers_.back());
+    layers_.pop_back();
+    return l;
+}
+
+bool QtCanvas::endLayerOverKeptShadow(const LayerEffect& fx, std::uint64_t owner, const Rect& whole)
+{
+    if (layers_.empty())
+        return false;
+    Layer l = popLayer();
+    l.painter->end();
+    const QPoint origin = surfaceOrigin();
+    QtShadowCache::KeptShadow kept;
+    if (fx.shadow && !fx.mask && fx.mode == CompositionMode::sourceOver)
+        kept = pool_->shadows.kept(
+            owner,
+            deviceRect(l.transform, whole)
+                .translated(origin)
+                .intersected(QRect(0, 0, root_.device()->width(), root_.device()->height())),
+            deviceShadowRadius(*fx.shadow, l.transform), toQColor(fx.shadow->color), *l.image,
+            l.deviceRect.translated(origin));
+    const QImage* shadow = kept.image;
+    if (shadow) {
+        QPainter& outer = *l.outer;
+        outer.save();
+        outer.resetTransform();
+        outer.setOpacity(outer.opacity() * fx.opacity);
+        // Only the part of the kept shadow under this layer, pixel for pixel
+        // (an unscaled copy, which Qt does not hand to its worker threads).
+        const QPoint at = kept.origin - origin + deviceShadowOffset(*fx.shadow, l.transform).toPoint();
+        const QRect target = l.deviceRect.intersected(QRect(at, shadow->size()));
+        outer.drawImage(target.topLeft(), *shadow, target.translated(-at));
+        outer.drawImage(l.deviceRect.topLeft(), *l.image);
+        outer.restore();
+    }
+    release(l.image);
+    return shadow != nullptr;
+}
+
 void QtCanvas::endLayer(const LayerEffect& fx)
 {
     if (layers_.empty())
         return;
-    Layer l = std::move(layers_.back());
-    layers_.pop_back();
+    Layer l = popLayer();
     if (fx.mask) {
         // Erase everything outside the mask: the layer's rectangle with the shape
         // cut out, drawn in destination-out (antialiased at the edge).
@@ -333,12 +403,11 @@ void QtCanvas::endLayer(const LayerEffect& fx)
     outer.setOpacity(outer.opacity() * fx.opacity);
     if (fx.shadow && fx.shadow->color.alpha > 0) {
         // The shadow is the layer's coverage, blurred and tinted, drawn below it.
-        const double scale = std::sqrt(std::abs(l.transform.determinant()));
-        const QImage& shadow =
-            pool_->shadows.shadow(*l.image, int(std::lround(fx.shadow->radius * scale * 0.5)),
-                                  toQColor(fx.shadow->color), &blurAlpha);
-        const QPointF off =
-            l.transform.map(QPointF(fx.shadow->x, fx.shadow->y)) - l.transform.map(QPointF(0, 0));
+        const QImage& shadow = pool_->shadows.shadow(*l.image, deviceShadowRadius(*fx.shadow, l.transform),
+                                                     toQColor(fx.shadow->color), &blurAlpha);
+        if (fx.keepShadowFor)
+            pool_->shadows.keep(fx.keepShadowFor, l.deviceRect.translated(surfaceOrigin()), shadow);
+        const QPointF off = deviceShadowOffset(*fx.shadow, l.transform);
         outer.drawImage(QPointF(l.deviceRect.x() + off.x(), l.deviceRect.y() + off.y()), shadow);
     }
     switch (fx.mode) {

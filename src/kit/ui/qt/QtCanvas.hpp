@@ -42,6 +42,7 @@ class QtCanvas final : public Canvas {
                    ImageSampling sampling = ImageSampling::smooth) override;
     void beginLayer(const Rect& bounds) override;
     void endLayer(const LayerEffect& effect) override;
+    bool endLayerOverKeptShadow(const LayerEffect& effect, std::uint64_t owner, const Rect& whole) override;
     void setCompositionMode(CompositionMode mode) override;
 
   private:
@@ -54,6 +55,10 @@ class QtCanvas final : public Canvas {
     };
     QPainter& current() { return layers_.empty() ? root_ : *layers_.back().painter; }
     QImage* acquire(QSize size);
+    Layer popLayer();
+    // Where the current painter's pixel (0, 0) lies on the surface: layers
+    // inside layers paint into images placed at their device rectangles.
+    QPoint surfaceOrigin() const;
     void release(QImage* image);
 
     QPainter& root_;

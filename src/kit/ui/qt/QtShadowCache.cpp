@@ -8,6 +8,9 @@ namespace kit::qt {
 namespace {
 // Enough for the panels, sheets and tiles of a few windows.
 constexpr std::size_t maximumEntries = 16;
+// Views whose shadows are kept for partial repaints: a window's panels, tiles
+// and glyphs.
+constexpr std::size_t maximumKept = 128;
 // The blur averages coverage over about its radius, so coverage whose averages
 // over blocks of that size agree within a few levels casts the same shadow to
 // the eye: a tint, a hover or a glyph inside a panel moves them by a level or
@@ -71,6 +74,8 @@ const QImage& QtShadowCache::shadow(const QImage& layer, int radius, QColor colo
     ++clock_;
     readCoverage(layer, radius);
     const QRgb rgba = color.rgba();
+    lastRadius_ = radius;
+    lastColor_ = rgba;
     Entry& e = slotFor(layer.size(), radius, rgba);
     e.used = clock_;
     if (e.size == layer.size() && e.radius == radius && e.color == rgba &&
@@ -94,6 +99,69 @@ const QImage& QtShadowCache::shadow(const QImage& layer, int radius, QColor colo
         tint.fillRect(e.shadow.rect(), color);
     }
     return e.shadow;
+}
+
+void QtShadowCache::keep(std::uint64_t owner, QRect device, const QImage& shadow)
+{
+    if (kept_.size() >= maximumKept && !kept_.count(owner))
+        kept_.erase(std::min_element(kept_.begin(), kept_.end(), [](const auto& a, const auto& b) {
+            return a.second.used < b.second.used;
+        }));
+    Kept& k = kept_[owner];
+    k.device = device;
+    k.radius = lastRadius_;
+    k.color = lastColor_;
+    k.columns = (device.width() + blockSide(lastRadius_) - 1) / blockSide(lastRadius_);
+    k.coverage.assign(coverage_.begin(), coverage_.end());
+    k.shadow = shadow;
+    k.used = ++clock_;
+}
+
+QtShadowCache::KeptShadow QtShadowCache::kept(std::uint64_t owner, QRect device, int radius, QColor color,
+                                              const QImage& part, QRect partDevice)
+{
+    auto it = kept_.find(owner);
+    if (it == kept_.end())
+        return {};
+    Kept& k = it->second;
+    if (k.device != device || k.radius != radius || k.color != color.rgba() ||
+        !partCastsTheSame(k, part, partDevice))
+        return {};
+    k.used = ++clock_;
+    return {&k.shadow, k.device.topLeft()};
+}
+
+bool QtShadowCache::partCastsTheSame(const Kept& k, const QImage& part, QRect partDevice) const
+{
+    const int side = blockSide(k.radius);
+    const std::uint32_t tolerance = coverageTolerance * std::uint32_t(side * side);
+    // Blocks of the whole layer's grid that lie wholly inside the part.
+    const auto firstBlock = [side](int from) { return (from + side - 1) / side; };
+    const int left = partDevice.left() - k.device.left(), top = partDevice.top() - k.device.top();
+    const int right = std::min(partDevice.right() + 1 - k.device.left(), k.device.width());
+    const int bottom = std::min(partDevice.bottom() + 1 - k.device.top(), k.device.height());
+    const int rows = int(k.coverage.size()) / std::max(1, k.columns);
+    for (int by = firstBlock(std::max(0, top)); by < rows && by * side < bottom; ++by) {
+        const int y0 = by * side, y1 = std::min(y0 + side, k.device.height());
+        if (y1 > bottom)
+            break;
+        for (int bx = firstBlock(std::max(0, left)); bx < k.columns && bx * side < right; ++bx) {
+            const int x0 = bx * side, x1 = std::min(x0 + side, k.device.width());
+            if (x1 > right)
+                break;
+            std::uint32_t sum = 0;
+            for (int y = y0; y < y1; ++y) {
+                const auto* row = reinterpret_cast<const QRgb*>(part.constScanLine(y - top));
+                for (int x = x0; x < x1; ++x)
+                    sum += std::uint32_t(qAlpha(row[x - left]));
+            }
+            const std::uint32_t before =
+                k.coverage[std::size_t(by) * std::size_t(k.columns) + std::size_t(bx)];
+            if ((sum > before ? sum - before : before - sum) > tolerance)
+                return false;
+        }
+    }
+    return true;
 }
 
 } // namespace kit::qt

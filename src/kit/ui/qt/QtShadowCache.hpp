@@ -4,6 +4,7 @@
 #include <QImage>
 
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 namespace kit::qt {
@@ -22,6 +23,18 @@ class QtShadowCache {
     // The tinted shadow of `layer` (premultiplied ARGB), blurred by `blur`.
     const QImage& shadow(const QImage& layer, int radius, QColor color, Blur blur);
     std::size_t size() const { return entries_.size(); }
+    // Keeps the shadow just made (by `shadow`) for the view `owner`, whose
+    // whole layer covered `device` (device pixels of the surface).
+    void keep(std::uint64_t owner, QRect device, const QImage& shadow);
+    struct KeptShadow {
+        const QImage* image = nullptr;
+        QPoint origin; // device pixels of the surface
+    };
+    // The shadow kept for `owner` with its whole layer over `device`, if `part` (its
+    // layer over `partDevice` only) still casts it: the coverage of every
+    // block of the blur's radius wholly inside the part is compared.
+    KeptShadow kept(std::uint64_t owner, QRect device, int radius, QColor color, const QImage& part,
+                    QRect partDevice);
 
   private:
     struct Entry {
@@ -35,7 +48,21 @@ class QtShadowCache {
     void readCoverage(const QImage& layer, int radius);
     Entry& slotFor(QSize size, int radius, QRgb color);
 
+    struct Kept {
+        QRect device;
+        int radius = 0;
+        QRgb color = 0;
+        int columns = 0;
+        std::vector<std::uint32_t> coverage;
+        QImage shadow;
+        std::uint64_t used = 0;
+    };
+    bool partCastsTheSame(const Kept& k, const QImage& part, QRect partDevice) const;
+
     std::vector<Entry> entries_;
+    std::unordered_map<std::uint64_t, Kept> kept_;
+    int lastRadius_ = 0;
+    QRgb lastColor_ = 0;
     std::vector<std::uint32_t> coverage_; // this frame's, reused
     std::uint64_t clock_ = 0;
 };
