@@ -76,11 +76,12 @@ class SorelleChild {
         }
     }
     int pid() const { return pid_; }
-    /// Sends the signal and waits for the end.
+    /// Sends the signal and waits for the end. The program finishes the ocean frame it is drawing before it
+    /// saves and ends, which on a software rasteriser under the sanitizer takes tens of seconds.
     int terminate(int signal)
     {
         ::kill(pid_, signal);
-        return waitForEnd(std::chrono::seconds(10));
+        return waitForEnd(std::chrono::seconds(90));
     }
     /// The wait status once the child ended within `limit`; -1 while it runs on.
     int waitForEnd(std::chrono::milliseconds limit)

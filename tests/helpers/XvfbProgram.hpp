@@ -33,10 +33,12 @@ inline std::string contents(const std::filesystem::path& path)
     return std::string(std::istreambuf_iterator<char>(file), {});
 }
 
-/// Checks `done` every 20 ms for up to 10 s.
-template <class Predicate> bool eventually(Predicate done)
+/// Checks `done` every 20 ms for up to `limit`.
+template <class Predicate>
+bool eventually(Predicate done, std::chrono::milliseconds limit = std::chrono::seconds(10))
 {
-    for (int i = 0; i < 500; ++i) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
         if (done()) {
             return true;
         }

@@ -30,6 +30,10 @@ using sorelle_test::eventually;
 using sorelle_test::ProgramOnX;
 using sorelle_test::XSide;
 
+// The program answers only between ocean frames, and on a software rasteriser under the sanitizer one frame
+// takes many seconds.
+constexpr std::chrono::seconds slowFrames{90};
+
 struct SorelleOnXvfb : testing::Test {
     sorelle_test::PrivateXServer server;
     std::optional<XSide> x;
@@ -58,7 +62,7 @@ TEST_F(SorelleOnXvfb, AKeptFrameNoScreenShowsIsCentredAndMinimiseAndCloseAreFoll
 
     // What the program says from here on, once it said `text`.
     const auto saysAfter = [&program](std::size_t from, const char* text) {
-        return eventually([&] { return program.log().find(text, from) != std::string::npos; });
+        return eventually([&] { return program.log().find(text, from) != std::string::npos; }, slowFrames);
     };
     std::size_t from = program.log().size();
     x->iconify(*window);
@@ -69,8 +73,8 @@ TEST_F(SorelleOnXvfb, AKeptFrameNoScreenShowsIsCentredAndMinimiseAndCloseAreFoll
 
     // Closing from the window manager: the window goes; a program that quits on it saves and ends well.
     x->askToClose(*window);
-    EXPECT_TRUE(eventually([&] { return !x->isViewable(*window); })) << program.log();
-    const int status = program.child->waitForEnd(std::chrono::seconds(10));
+    EXPECT_TRUE(eventually([&] { return !x->isViewable(*window); }, slowFrames)) << program.log();
+    const int status = program.child->waitForEnd(slowFrames);
     if (status != -1) {
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << program.log();
     } else {
@@ -88,23 +92,30 @@ TEST_F(SorelleOnXvfb, TheMenuBarIsPicturedInChineseAndEnglish)
         std::optional<xcb_window_t> window;
         ASSERT_TRUE(eventually([&] { return (window = x->mainWindow(program.child->pid())).has_value(); }))
             << program.log();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500)); // the first frames and the menu bar
+        // The bar along the window's top edge, once it shows titles (the first frames come before it).
         std::uint32_t width = 0;
         std::uint32_t height = 0;
-        const auto pixels = x->screenshot(width, height);
-        ASSERT_EQ(pixels.size(), std::size_t{width} * height * 3);
+        std::vector<std::uint8_t> pixels;
+        std::vector<std::uint8_t> strip;
+        const auto barShowsTitles = [&] {
+            pixels = x->screenshot(width, height);
+            if (pixels.size() != std::size_t{width} * height * 3) {
+                return false;
+            }
+            const kit::Rect frame = x->frame(*window);
+            strip.clear();
+            for (std::uint32_t y = std::uint32_t(frame.y); y < std::uint32_t(frame.y) + 20 && y < height;
+                 ++y) {
+                const auto* row = pixels.data() + (std::size_t{y} * width + std::size_t(frame.x)) * 3;
+                strip.insert(strip.end(), row, row + std::size_t(std::min<double>(frame.width, 400)) * 3);
+            }
+            return !strip.empty() &&
+                   std::count(strip.begin(), strip.end(), strip.front()) != std::ptrdiff_t(strip.size());
+        };
+        EXPECT_TRUE(eventually(barShowsTitles, slowFrames)) << "the bar shows titles";
         std::ofstream(folder / ("sorelle-xvfb-" + language + ".png"), std::ios::binary)
             << png::encode(width, height, pixels, 3);
-        // The bar along the window's top edge.
-        const kit::Rect frame = x->frame(*window);
-        std::vector<std::uint8_t> strip;
-        for (std::uint32_t y = std::uint32_t(frame.y); y < std::uint32_t(frame.y) + 20 && y < height; ++y) {
-            const auto* row = pixels.data() + (std::size_t{y} * width + std::size_t(frame.x)) * 3;
-            strip.insert(strip.end(), row, row + std::size_t(std::min<double>(frame.width, 400)) * 3);
-        }
         menuStrips.push_back(strip);
-        EXPECT_NE(std::count(strip.begin(), strip.end(), strip.front()), std::ptrdiff_t(strip.size()))
-            << "the bar shows titles";
         program.child->terminate(SIGTERM);
     }
     EXPECT_NE(menuStrips[0], menuStrips[1]) << "the titles follow the language";

@@ -13,10 +13,11 @@ using velmora::DazirMetalView;
 namespace {
 
 struct OverlayRig : testing_support::OceanViewRig {
-    std::unique_ptr<DazirMetalView> view;
+    // Declared before the view, which reports to them until it is gone.
     int overlayChanges = 0;
     std::vector<std::pair<double, double>> fades;
     std::vector<std::string> lines;
+    std::unique_ptr<DazirMetalView> view;
 
     explicit OverlayRig(bool diagnostics = false)
     {
