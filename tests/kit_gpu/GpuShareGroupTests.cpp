@@ -1,9 +1,14 @@
+#include "FlatShaders.hpp"
+
+#include "kit/gpu/BindingTable.hpp"
 #include "kit/gpu/BlitCommandEncoder.hpp"
 #include "kit/gpu/CommandBuffer.hpp"
 #include "kit/gpu/Device.hpp"
 #include "kit/gpu/GpuContext.hpp"
 #include "kit/gpu/GpuError.hpp"
 #include "kit/gpu/GpuShareGroup.hpp"
+#include "kit/gpu/RenderCommandEncoder.hpp"
+#include "kit/gpu/TextureDescriptor.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +17,7 @@
 #include <future>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -61,6 +67,65 @@ std::array<std::uint32_t, 4> readThroughNewContext(kit::GpuShareGroup& group,
     return read;
 }
 
+// A flat pipeline built on the group's worker, as a shared set is.
+std::shared_ptr<kit::RenderPipelineState> flatPipelineOnWorker(kit::GpuShareGroup& group)
+{
+    std::shared_ptr<kit::RenderPipelineState> pipeline;
+    std::promise<std::exception_ptr> answered;
+    group.submit(
+        [&pipeline](kit::Device& device) {
+            auto library = device.makeLibrary(kit::BindingTable::glslDefinitions() + flatShaders);
+            kit::RenderPipelineDescriptor d;
+            d.library = library.get();
+            d.vertexFunction = *library->function("corners");
+            d.fragmentFunction = library->function("flat");
+            d.colorAttachments[0].pixelFormat = kit::PixelFormat::rgba8Unorm;
+            pipeline = device.makeRenderPipelineState(d);
+        },
+        [&answered](std::exception_ptr error) { answered.set_value(error); });
+    EXPECT_EQ(answered.get_future().get(), nullptr);
+    return pipeline;
+}
+
+// On a thread of its own, a new context of the group fills a whole 8 × 8 target with the pipeline's colour
+// and reads the target's texels back.
+std::vector<std::uint32_t> drawThroughNewContext(kit::GpuShareGroup& group,
+                                                 std::shared_ptr<kit::RenderPipelineState> pipeline)
+{
+    std::vector<std::uint32_t> texels(8 * 8);
+    std::thread drawer([&] {
+        auto device = kit::Device::makeOpenGL(group.makeContext());
+        kit::TextureDescriptor d;
+        d.pixelFormat = kit::PixelFormat::rgba8Unorm;
+        d.width = d.height = 8;
+        d.storageMode = kit::TextureDescriptor::StorageMode::privateStorage;
+        d.usage = kit::TextureDescriptor::renderTarget | kit::TextureDescriptor::shaderRead;
+        auto target = device->makeTexture(d);
+        kit::RenderPassDescriptor pass;
+        pass.colorAttachments[0].texture = target;
+        pass.colorAttachments[0].loadAction = kit::RenderPassDescriptor::LoadAction::clear;
+        pass.colorAttachments[0].clearColor = {0, 0, 0, 0};
+        auto queue = device->makeCommandQueue();
+        auto commands = queue->makeCommandBuffer();
+        auto encoder = commands->makeRenderCommandEncoder(pass);
+        encoder.setRenderPipelineState(pipeline);
+        const std::array<float, 12> cover = {-1, -1, 0, 1, -1, 3, 0, 1, 3, -1, 0, 1};
+        encoder.setVertexBytes(cover.data(), sizeof cover, 0);
+        const float blue[4] = {0, 0, 1, 1};
+        encoder.setFragmentBytes(blue, sizeof blue, 0);
+        encoder.drawPrimitives(kit::GpuCommand::PrimitiveType::triangle, 0, 3);
+        encoder.endEncoding();
+        commands->commit();
+        commands->waitUntilCompleted();
+        EXPECT_EQ(commands->status(), kit::CommandBuffer::Status::completed) << commands->error();
+        target->getBytes(texels.data(), 8 * 4, 0, {0, 0, 0, 8, 8, 1}, 0, 0);
+        target.reset();
+        commands.reset();
+    });
+    drawer.join();
+    return texels;
+}
+
 } // namespace
 
 TEST(GpuShareGroup, ObjectsBuiltOnTheWorkerAreUsableInEveryContextOfTheGroup)
@@ -96,4 +161,15 @@ TEST(GpuShareGroup, AFailingJobReachesDoneWithItsErrorAndTheWorkerGoesOn)
     ASSERT_NE(error, nullptr);
     EXPECT_THROW(std::rethrow_exception(error), std::runtime_error);
     EXPECT_TRUE(buildOnWorker(*group).buffer);
+}
+
+TEST(GpuShareGroup, APipelineBuiltOnTheWorkerDrawsInEveryContextOfTheGroup)
+{
+    auto group = kit::GpuShareGroup::headless();
+    const auto pipeline = flatPipelineOnWorker(*group);
+    ASSERT_TRUE(pipeline);
+    // Opaque blue as RGBA bytes read as one little-endian word.
+    const std::vector<std::uint32_t> blue(8 * 8, 0xFFFF0000u);
+    EXPECT_EQ(drawThroughNewContext(*group, pipeline), blue);
+    EXPECT_EQ(drawThroughNewContext(*group, pipeline), blue) << "a second context of the group too";
 }

@@ -135,7 +135,7 @@ std::shared_ptr<RenderPipelineState> GlDevice::makeRenderPipelineState(const Ren
             throw GpuError("No fragment function " + d.fragmentFunction->name);
         }
     }
-    return std::make_shared<GlRenderPipelineState>(deletions_, d, std::move(vertex), std::move(fragment));
+    return std::make_shared<GlRenderPipelineState>(d, std::move(vertex), std::move(fragment));
 }
 
 std::shared_ptr<ComputePipelineState> GlDevice::makeComputePipelineState(const ShaderLibrary& library,

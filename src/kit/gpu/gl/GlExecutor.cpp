@@ -211,6 +211,7 @@ GlExecutor::GlExecutor(std::shared_ptr<GlDeletionQueue> deletions) : deletions_(
     }
     glObjectLabel(GL_BUFFER, ring_, -1, "Inline bytes ring");
     glCreateVertexArrays(1, &emptyVertexArray_);
+    glCreateProgramPipelines(1, &programPipeline_);
 }
 
 GlExecutor::~GlExecutor()
@@ -222,6 +223,7 @@ GlExecutor::~GlExecutor()
     }
     GLuint ring = ring_;
     GLuint vertexArray = emptyVertexArray_;
+    GLuint programPipeline = programPipeline_;
     GLuint program = depthResolveProgram_;
     auto fences = regionFences_;
     auto queries = freeQueries_;
@@ -233,6 +235,7 @@ GlExecutor::~GlExecutor()
         glUnmapNamedBuffer(ring);
         glDeleteBuffers(1, &ring);
         glDeleteVertexArrays(1, &vertexArray);
+        glDeleteProgramPipelines(1, &programPipeline);
         if (program != 0) {
             glDeleteProgram(program);
         }
@@ -551,7 +554,9 @@ void GlExecutor::renderPass(const CommandBuffer& buffer, const CommandBuffer::Pa
                     if (pipeline == nullptr) {
                         throw GpuError("A render pass was given no usable pipeline");
                     }
-                    glBindProgramPipeline(pipeline->pipeline());
+                    glUseProgramStages(programPipeline_, GL_VERTEX_SHADER_BIT, pipeline->vertexProgram());
+                    glUseProgramStages(programPipeline_, GL_FRAGMENT_SHADER_BIT, pipeline->fragmentProgram());
+                    glBindProgramPipeline(programPipeline_);
                     pipelineBound = true;
                     if (pipeline->descriptor().alphaToCoverageEnabled) {
                         glEnable(GL_SAMPLE_ALPHA_TO_COVERAGE);

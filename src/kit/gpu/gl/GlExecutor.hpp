@@ -71,6 +71,9 @@ class GlExecutor final : public CommandExecutor {
     std::array<GLsync, framesInFlight> regionFences_{};
     std::size_t nextRegion_ = 0;
     GLuint emptyVertexArray_ = 0;
+    // Container objects are not shared between contexts: render pipelines made on another context of the
+    // share group (a worker's) are staged into this context's own program pipeline at every bind.
+    GLuint programPipeline_ = 0;
     GLuint depthResolveProgram_ = 0;
     std::vector<Pending> pending_;
     std::vector<GLuint> freeQueries_;

@@ -60,32 +60,17 @@ GlSamplerState::~GlSamplerState()
     deletions_->release([name] { glDeleteSamplers(1, &name); });
 }
 
-GlRenderPipelineState::GlRenderPipelineState(std::shared_ptr<GlDeletionQueue> deletions,
-                                             RenderPipelineDescriptor descriptor,
+GlRenderPipelineState::GlRenderPipelineState(RenderPipelineDescriptor descriptor,
                                              std::shared_ptr<GlProgram> vertex,
                                              std::shared_ptr<GlProgram> fragment)
-    : deletions_(std::move(deletions)), descriptor_(std::move(descriptor)), vertex_(std::move(vertex)),
-      fragment_(std::move(fragment))
+    : descriptor_(std::move(descriptor)), vertex_(std::move(vertex)), fragment_(std::move(fragment))
 {
-    glCreateProgramPipelines(1, &pipeline_);
-    glUseProgramStages(pipeline_, GL_VERTEX_SHADER_BIT, vertex_->name());
-    if (fragment_) {
-        glUseProgramStages(pipeline_, GL_FRAGMENT_SHADER_BIT, fragment_->name());
-    }
     if (descriptor_.label.empty()) {
         descriptor_.label =
             descriptor_.vertexFunction.name + "/" +
             (descriptor_.fragmentFunction ? descriptor_.fragmentFunction->name : std::string());
     }
-    glObjectLabel(GL_PROGRAM_PIPELINE, pipeline_, static_cast<GLsizei>(descriptor_.label.size()),
-                  descriptor_.label.data());
     descriptor_.library = nullptr; // the programs are held here; the library may go
-}
-
-GlRenderPipelineState::~GlRenderPipelineState()
-{
-    GLuint pipeline = pipeline_;
-    deletions_->release([pipeline] { glDeleteProgramPipelines(1, &pipeline); });
 }
 
 GlComputePipelineState::GlComputePipelineState(Function function, std::shared_ptr<GlProgram> program)

@@ -55,19 +55,19 @@ class GlDepthStencilState final : public DepthStencilState {
 
 class GlRenderPipelineState final : public RenderPipelineState {
   public:
-    GlRenderPipelineState(std::shared_ptr<GlDeletionQueue> deletions, RenderPipelineDescriptor descriptor,
-                          std::shared_ptr<GlProgram> vertex, std::shared_ptr<GlProgram> fragment);
-    ~GlRenderPipelineState() override;
+    GlRenderPipelineState(RenderPipelineDescriptor descriptor, std::shared_ptr<GlProgram> vertex,
+                          std::shared_ptr<GlProgram> fragment);
     const RenderPipelineDescriptor& descriptor() const override { return descriptor_; }
     const std::string& label() const override { return descriptor_.label; }
-    GLuint pipeline() const { return pipeline_; }
+    // Programs are shared by every context of a share group, but a program pipeline object is not: the
+    // executor stages these programs into a pipeline of its own context.
+    GLuint vertexProgram() const { return vertex_->name(); }
+    GLuint fragmentProgram() const { return fragment_ ? fragment_->name() : 0; }
 
   private:
-    std::shared_ptr<GlDeletionQueue> deletions_;
     RenderPipelineDescriptor descriptor_;
     std::shared_ptr<GlProgram> vertex_;
     std::shared_ptr<GlProgram> fragment_;
-    GLuint pipeline_ = 0;
 };
 
 class GlComputePipelineState final : public ComputePipelineState {
