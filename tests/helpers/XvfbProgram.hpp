@@ -33,6 +33,10 @@ inline std::string contents(const std::filesystem::path& path)
     return std::string(std::istreambuf_iterator<char>(file), {});
 }
 
+/// How long a program on the server may take to answer: it answers only between ocean frames, and on a
+/// software rasteriser under the sanitizer one frame takes many seconds.
+constexpr std::chrono::seconds slowFrames{90};
+
 /// Checks `done` every 20 ms for up to `limit`.
 template <class Predicate>
 bool eventually(Predicate done, std::chrono::milliseconds limit = std::chrono::seconds(10))

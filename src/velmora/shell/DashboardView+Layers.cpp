@@ -38,7 +38,8 @@ kit::View DashboardView::baseStack(const ShellChrome& chrome)
 {
     const bool blocked = state_.baseBlocked();
     std::vector<kit::View> layers;
-    layers.push_back(kit::Shape::rectangle().fill(DazirTheme::ink()));
+    // The ink behind the world is the window's own background: the ocean is painted beneath the whole
+    // interface, so an opaque base layer here would hide it.
     layers.push_back(slot(slots_.world, chrome)
                          .accessibilityLabel(L10n::text("海洋星球"))
                          .accessibilityHint(L10n::text("世界操作见右下角的问号")));

@@ -17,6 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 using sorelle_test::eventually;
 using sorelle_test::ProgramOnX;
+using sorelle_test::slowFrames;
 using sorelle_test::XSide;
 
 struct Picture {
@@ -61,24 +62,37 @@ std::string nextHeartbeat(const ProgramOnX& program)
 {
     const std::size_t from = program.log().size();
     std::string after;
-    eventually([&] {
-        const std::string log = program.log();
-        after = log.substr(std::min(from, log.size()));
-        return after.find("Metal activity heartbeat") != std::string::npos;
-    });
+    eventually(
+        [&] {
+            const std::string log = program.log();
+            after = log.substr(std::min(from, log.size()));
+            return after.find("Metal activity heartbeat") != std::string::npos;
+        },
+        slowFrames);
     return after;
 }
 
-template <class Predicate> bool within(std::chrono::seconds limit, Predicate done)
+// The share of pixels across the middle of the window (30–70 % of its width, 50–80 % of its height, every
+// 2 %) that look like lit sea: more blue than red, not near black.
+double seaShare(const Picture& picture, const kit::Rect& frame)
 {
-    const auto until = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= until) {
-            return false;
+    int sea = 0;
+    int seen = 0;
+    for (int fy = 50; fy <= 80; fy += 2) {
+        for (int fx = 30; fx <= 70; fx += 2) {
+            const int px = int(frame.x + frame.width * fx / 100.0);
+            const int py = int(frame.y + frame.height * fy / 100.0);
+            if (px < 0 || py < 0 || std::uint32_t(px) >= picture.width ||
+                std::uint32_t(py) >= picture.height) {
+                continue;
+            }
+            const std::uint8_t* rgb =
+                picture.rgb.data() + (std::size_t(py) * picture.width + std::size_t(px)) * 3;
+            ++seen;
+            sea += rgb[2] > rgb[0] && int(rgb[0]) + rgb[1] + rgb[2] > 60;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    return true;
+    return seen == 0 ? 0 : double(sea) / seen;
 }
 
 struct OceanOnXvfb : testing::Test {
@@ -120,12 +134,12 @@ TEST_F(OceanOnXvfb, TheSeaShowsBeneathTheInterfaceADragTurnsItAndAHiddenWindowDr
         << program.log();
     x->focus(*window); // no window manager here: the test picks the window, so the application is active
     // A software rasteriser builds the shared set and the first frames in a few seconds.
-    ASSERT_TRUE(within(std::chrono::seconds(60), [&] { return framesDrawn(program.log()) >= 3; }))
-        << program.log();
+    ASSERT_TRUE(eventually([&] { return framesDrawn(program.log()) >= 3; }, slowFrames)) << program.log();
     std::this_thread::sleep_for(std::chrono::milliseconds(1200)); // past the first frame's fade
     const kit::Rect frame = x->frame(*window);
     const Picture before = shot();
     keep(before, "before-drag.png");
+    EXPECT_GT(seaShare(before, frame), 0.5) << "the sea shows behind the interface\n" << program.log();
     const double yawBefore = lastReported(nextHeartbeat(program), "yaw");
     ASSERT_FALSE(std::isnan(yawBefore)) << program.log();
 
@@ -141,22 +155,26 @@ TEST_F(OceanOnXvfb, TheSeaShowsBeneathTheInterfaceADragTurnsItAndAHiddenWindowDr
     const std::string afterDrag = nextHeartbeat(program);
     EXPECT_GT(std::abs(lastReported(afterDrag, "yaw") - yawBefore), 0.05) << "the drag turns the planet";
     const int framesAfterDrag = framesDrawn(afterDrag);
-    EXPECT_TRUE(eventually([&] { return framesDrawn(program.log()) > framesAfterDrag; }))
+    EXPECT_TRUE(eventually([&] { return framesDrawn(program.log()) > framesAfterDrag; }, slowFrames))
         << "and it is drawn";
 
     // Minimised: no frame for three seconds; restored: frames again.
     x->iconify(*window);
     std::string heartbeat;
-    ASSERT_TRUE(eventually([&] {
-        heartbeat = lastHeartbeat(program.log());
-        return heartbeat.find(" active=false") != std::string::npos;
-    })) << program.log();
+    ASSERT_TRUE(eventually(
+        [&] {
+            heartbeat = lastHeartbeat(program.log());
+            return heartbeat.find(" active=false") != std::string::npos;
+        },
+        slowFrames))
+        << program.log();
     const int hiddenAt = framesDrawn(heartbeat);
     std::this_thread::sleep_for(std::chrono::seconds(3));
     EXPECT_EQ(framesDrawn(lastHeartbeat(program.log())), hiddenAt) << "a hidden window draws nothing";
     x->restore(*window);
     x->focus(*window);
-    EXPECT_TRUE(eventually([&] { return framesDrawn(program.log()) > hiddenAt; })) << program.log();
+    EXPECT_TRUE(eventually([&] { return framesDrawn(program.log()) > hiddenAt; }, slowFrames))
+        << program.log();
     program.child->terminate(SIGTERM);
 }
 

@@ -28,11 +28,8 @@ namespace {
 namespace fs = std::filesystem;
 using sorelle_test::eventually;
 using sorelle_test::ProgramOnX;
+using sorelle_test::slowFrames;
 using sorelle_test::XSide;
-
-// The program answers only between ocean frames, and on a software rasteriser under the sanitizer one frame
-// takes many seconds.
-constexpr std::chrono::seconds slowFrames{90};
 
 struct SorelleOnXvfb : testing::Test {
     sorelle_test::PrivateXServer server;
