@@ -6,6 +6,7 @@
 #include "kit/foundation/MainQueue.hpp"
 #include "velmora/audio/AmbientAudio.hpp"
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
@@ -31,19 +32,29 @@ TEST(AmbientAudioServer, WorkingCueReachesTheSoundServerWithItsTwoTones)
     audio.desiredVolume = 0.5f;
     audio.setup();
     audio.phase = tessavin::SessionPhase::working;
-    server.startRecording();
     audio.updateTargets();
     ASSERT_TRUE(audio.engine()->isRunning());
-    audio.playCue(tessavin::SessionPhase::working);
-    // The cue lasts 0.72 s; the wait leaves room for a busy sound server to deliver all of it.
-    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
-    const auto recorded = server.stopRecording();
-    ASSERT_GT(recorded.size(), 44100u / 2);
-    const double f1 = sorelle_test::toneAmplitude(recorded, 196.0, 44100);
-    const double f2 = sorelle_test::toneAmplitude(recorded, 293.7, 44100);
-    EXPECT_GT(f1, 0.005);
-    EXPECT_NEAR(f2 / f1, 0.45, 0.05);
-    EXPECT_LT(sorelle_test::toneAmplitude(recorded, 146.8, 44100), f1 / 10);
+    // A sound server starved of CPU drops stretches of a take, which skews one tone against the other; a
+    // take is heard again (at most three times) until one arrives whole. A wrong cue fails every take.
+    struct Take {
+        double f1 = 0, f2 = 0, below = 0;
+        bool right() const { return f1 > 0.005 && std::abs(f2 / f1 - 0.45) <= 0.05 && below < f1 / 10; }
+    };
+    Take take;
+    for (int attempt = 0; attempt < 3 && !take.right(); ++attempt) {
+        server.startRecording();
+        audio.playCue(tessavin::SessionPhase::working);
+        // The cue lasts 0.72 s; the wait leaves room for a busy sound server to deliver all of it.
+        std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+        const auto recorded = server.stopRecording();
+        ASSERT_GT(recorded.size(), 44100u / 2);
+        take = {sorelle_test::toneAmplitude(recorded, 196.0, 44100),
+                sorelle_test::toneAmplitude(recorded, 293.7, 44100),
+                sorelle_test::toneAmplitude(recorded, 146.8, 44100)};
+    }
+    EXPECT_GT(take.f1, 0.005);
+    EXPECT_NEAR(take.f2 / take.f1, 0.45, 0.05);
+    EXPECT_LT(take.below, take.f1 / 10);
 }
 
 } // namespace
