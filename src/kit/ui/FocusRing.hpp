@@ -4,7 +4,7 @@
 
 namespace kit {
 
-struct DrawContext;
+class DrawContext;
 struct Element;
 
 // The ring that shows which control the keyboard works on: drawn just outside

@@ -260,7 +260,7 @@ class DazirMetalView : public DazirRenderSurface {
     // State others read (tests, diagnostics, the host).
     FrameDriver frameDriver() const { return frameDriver_; }
     int preferredFramesPerSecond = 24;
-    bool isPaused() const { return isPaused_; }
+    bool isPaused() const override { return isPaused_; }
     bool isRenderingActive() const { return isRenderingActive_; }
     bool isFrameDriverInstalled() const { return isFrameDriverInstalled_; }
     bool hasFrameTimer() const { return frameTimer_.has_value(); }
