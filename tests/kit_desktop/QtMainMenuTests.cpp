@@ -61,6 +61,7 @@ class RecordingUnderlay final : public UnderlayInput {
 // A window whose header (a full-width red button) starts at the content's top edge, with a main menu.
 struct MenuStage {
     int headerPresses = 0;
+    bool headerHovered = false;
     int opens = 0;
     QtStage stage{
         [this] {
@@ -72,6 +73,7 @@ struct MenuStage {
                     .background(Shape::rectangle(), Paint(Color::rgb(200 / 255.0, 30 / 255.0, 30 / 255.0)));
             return View(VStack({Button(label, [this] { ++headerPresses; })
                                     .buttonStyle(PlainButtonStyle())
+                                    .onHover([this](bool on) { headerHovered = on; })
                                     .accessibilityIdentifier("header"),
                                 Spacer()},
                                0));
@@ -123,6 +125,13 @@ struct MenuStage {
         QMouseEvent release(QEvent::MouseButtonRelease, p, widget->mapToGlobal(p), Qt::LeftButton,
                             Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(window, &release);
+        settle();
+    }
+    void moveWindowTo(QPointF p)
+    {
+        QMouseEvent move(QEvent::MouseMove, p, widget->mapToGlobal(p), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(widget->windowHandle(), &move);
         settle();
     }
     void wheelWindowAt(QPointF p)
@@ -203,6 +212,14 @@ TEST_F(QtMainMenuInWindow, AClickBelowTheBarPressesTheHeaderAndAClickOnTheBarOpe
     ASSERT_NE(fileMenu->menu(), nullptr);
     EXPECT_TRUE(fileMenu->menu()->isVisible());
     EXPECT_EQ(s->headerPresses, 3) << "the click on the bar never reached the content";
+}
+
+TEST_F(QtMainMenuInWindow, ThePointerMovingUpOntoTheBarLeavesTheContent)
+{
+    s->moveWindowTo(s->onWindow({200, 10}));
+    EXPECT_TRUE(s->headerHovered);
+    s->moveWindowTo(QPointF(200, s->inset() / 2.0));
+    EXPECT_FALSE(s->headerHovered) << "the header is no longer under the pointer";
 }
 
 TEST_F(QtMainMenuInWindow, TheHeaderIsPaintedWholeBelowTheBar)

@@ -42,6 +42,7 @@ class QtMainMenu final : public QObject, public QtMainMenuHandle {
             // No global menu on this desktop: the bar takes a strip along the top of the window, and the
             // window's content moves below it rather than lying beneath the bar.
             host_->installEventFilter(this);
+            bar_->installEventFilter(this);
             bar_->show();
             inWindow_ = true;
         }
@@ -65,6 +66,12 @@ class QtMainMenu final : public QObject, public QtMainMenuHandle {
     {
         if (watched == host_ && event->type() == QEvent::Resize) {
             placeInWindow();
+        }
+        if (watched == bar_ && event->type() == QEvent::Enter && host_) {
+            // Qt sends the window no Leave when the pointer moves onto its child: the content's hover ends
+            // here.
+            QEvent leave(QEvent::Leave);
+            QApplication::sendEvent(host_, &leave);
         }
         return QObject::eventFilter(watched, event);
     }
