@@ -2,7 +2,9 @@
 // interface in the window's one surface, and the interface still takes real
 // clicks. Needs on-screen OpenGL 4.5 (run under xvfb-run with the xcb
 // platform); skipped where there is none.
+#include "kit/desktop/MainMenu.hpp"
 #include "kit/desktop/qt/QtGpuContext.hpp"
+#include "kit/desktop/qt/QtMainMenu.hpp"
 #include "kit/desktop/qt/QtWindowWidget.hpp"
 #include "kit/gpu/CommandQueue.hpp"
 #include "kit/gpu/Device.hpp"
@@ -119,6 +121,45 @@ TEST(QtWorldLayer, TheWorldShowsBehindAPanelWhoseButtonARealClickPresses)
         << "the interface keeps the software renderer's pixels";
     EXPECT_TRUE(near(pixel(shot, stage.centre("press")), pixel(interfaceOnly, stage.centre("press")), 48))
         << "the button is drawn over the world";
+}
+
+// Where the window keeps a strip for its menu bar (no global menu), the world covers the content below the
+// strip, pixel for pixel, and the bar stays the bar's.
+TEST(QtWorldLayer, TheWorldFillsTheContentBelowAnInWindowMenuBar)
+{
+    QtStage stage([] { return View(VStack({})); }, {320, 200});
+    QWidget* widget = qt::widgetShowing(*stage.window);
+    ASSERT_NE(widget, nullptr);
+    MainMenu menu;
+    MainMenu::Item file;
+    file.title = "File";
+    file.submenu = MainMenu::makeMenu("File");
+    menu.addItem(menu.root(), file);
+    const auto bar = showQtMainMenu(menu, stage.window->number());
+    if (bar->isGlobal())
+        GTEST_SKIP() << "this desktop shows the bar as its global menu";
+    std::shared_ptr<WindowGpuContext> context;
+    try {
+        context = makeQtGpuContext(*stage.window);
+    } catch (const GpuError& error) {
+        GTEST_SKIP() << "no on-screen OpenGL 4.5 here: " << error.what();
+    }
+    const int inset = qt::contentTopInset(*widget);
+    ASSERT_GT(inset, 0);
+    const double scale = widget->devicePixelRatioF();
+    EXPECT_EQ(context->drawableWidth(), std::uint32_t(std::lround(320 * scale)));
+    EXPECT_EQ(context->drawableHeight(), std::uint32_t(std::lround(200 * scale)))
+        << "the world is drawn at the content's size, not the window's";
+
+    auto device = Device::makeOpenGL(context);
+    context->present(*clearedFrame(*device, context->drawableWidth(), context->drawableHeight()));
+    const QImage shot = screenshot(*widget);
+    const QColor world = QColor::fromRgbF(worldRGB[0], worldRGB[1], worldRGB[2]);
+    const double ratio = double(shot.width()) / widget->width();
+    const auto pixel = [&](int x, int y) { return shot.pixelColor(int(x * ratio), int(y * ratio)); };
+    EXPECT_FALSE(near(pixel(4, inset - 1), world, 20)) << "the bar keeps its strip";
+    EXPECT_TRUE(near(pixel(4, inset), world, 2)) << "the world starts right below the bar";
+    EXPECT_TRUE(near(pixel(316, inset + 199), world, 2)) << "and reaches the window's bottom corner";
 }
 
 } // namespace

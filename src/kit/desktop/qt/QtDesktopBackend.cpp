@@ -105,8 +105,7 @@ class KitWidget final : public QWidget {
         w.host().setURLOpener([](const std::string& url) {
             return QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));
         });
-        setMinimumSize(int(std::ceil(w.minimumContentSize().width)),
-                       int(std::ceil(w.minimumContentSize().height)));
+        applyMinimumSize();
         // Panels are tool windows; anything above the normal level stays on top.
         // A parent makes the window transient for it (kept above it, closed
         // with it); a sheet also blocks input to its parent while it shows.
@@ -135,8 +134,16 @@ class KitWidget final : public QWidget {
         });
         frames_.start();
     }
-    bool applyingFrame = false;
     WindowStates states() const { return window_.states(); }
+    // The window's content frame, with the strip above it that the widget keeps for its own chrome.
+    void applyFrame(const Rect& f)
+    {
+        const int inset = qt::contentTopInset(*this);
+        applyingFrame_ = true;
+        setGeometry(int(std::lround(f.x)), int(std::lround(f.y)) - inset, int(std::lround(f.width)),
+                    int(std::lround(f.height)) + inset);
+        applyingFrame_ = false;
+    }
     // The kit window is gone, but Qt may still be inside one of this widget's handlers (a button or a key
     // that closed its own window): from now on the widget ignores everything until Qt deletes it.
     void detach()
@@ -158,15 +165,27 @@ class KitWidget final : public QWidget {
         QPainter p(this);
         const QRect area = e->rect();
         p.setClipRegion(e->region());
-        // The world its GPU context presented lies beneath the interface, in this one surface.
-        const QImage world = qt::worldFrame(*this);
-        if (world.isNull())
-            p.fillRect(area, qt::toQColor(window_.background()));
-        else
-            p.drawImage(QRectF(rect()), world);
+        const QRect content = qt::contentArea(*this);
+        paintBeneathViews(p, area, content);
+        // The views draw in content points, below the strip the widget keeps on top, and never into it.
+        p.setClipRect(content, Qt::IntersectClip);
+        p.translate(content.topLeft());
+        const QRect drawn = area.translated(-content.topLeft());
         qt::QtCanvas canvas(p, &pool_);
         window_.host().drawRegion(
-            canvas, {double(area.x()), double(area.y()), double(area.width()), double(area.height())});
+            canvas, {double(drawn.x()), double(drawn.y()), double(drawn.width()), double(drawn.height())});
+    }
+    // The world its GPU context presented lies beneath the interface, in this one surface; the window's
+    // background elsewhere.
+    void paintBeneathViews(QPainter& p, const QRect& area, const QRect& content)
+    {
+        const QImage world = qt::worldFrame(*this);
+        if (world.isNull()) {
+            p.fillRect(area, qt::toQColor(window_.background()));
+            return;
+        }
+        p.fillRect(area.intersected(QRect(0, 0, width(), content.top())), qt::toQColor(window_.background()));
+        p.drawImage(QRectF(content), world);
     }
     void resizeEvent(QResizeEvent*) override { report(); }
     void moveEvent(QMoveEvent*) override { report(); }
@@ -235,7 +254,7 @@ class KitWidget final : public QWidget {
             return host.acceptsTextInput();
         case Qt::ImCursorRectangle: {
             const Rect r = host.textInputCaretRect();
-            return QRectF(r.x, r.y, r.width, r.height);
+            return qt::widgetRect(*this, QRectF(r.x, r.y, r.width, r.height));
         }
         default:
             return QWidget::inputMethodQuery(query);
@@ -261,9 +280,11 @@ class KitWidget final : public QWidget {
             if (QWindow* handle = windowHandle())
                 handle->installEventFilter(this);
         }
+        if (e->type() == QEvent::DynamicPropertyChange)
+            insetMaybeChanged();
         if (e->type() == QEvent::ToolTip) {
             auto* help = static_cast<QHelpEvent*>(e);
-            if (auto tip = window_.host().tooltipAt(point(help->pos())))
+            if (auto tip = window_.host().tooltipAt(point(QPointF(help->pos()))))
                 QToolTip::showText(help->globalPos(), QString::fromStdString(*tip), this);
             else
                 QToolTip::hideText();
@@ -281,7 +302,32 @@ class KitWidget final : public QWidget {
     }
 
   private:
-    static Point point(QPointF p) { return {p.x(), p.y()}; }
+    // A point of the widget in the window's content points.
+    Point point(QPointF p) const
+    {
+        const QPointF c = qt::contentPoint(*this, p);
+        return {c.x(), c.y()};
+    }
+    void applyMinimumSize()
+    {
+        setMinimumSize(int(std::ceil(window_.minimumContentSize().width)),
+                       int(std::ceil(window_.minimumContentSize().height)) + qt::contentTopInset(*this));
+    }
+    // The strip on top came, went or changed height: the content keeps its size where the window can grow
+    // (a maximised or full-screen one cannot, and its content shrinks instead).
+    void insetMaybeChanged()
+    {
+        const int inset = qt::contentTopInset(*this);
+        if (inset == appliedInset_)
+            return;
+        appliedInset_ = inset;
+        applyMinimumSize();
+        if (isMaximized() || isFullScreen())
+            report();
+        else
+            applyFrame(window_.frame());
+        update();
+    }
     // A key as the kit reads it: the physical key through the key table, the
     // characters it types, the held modifiers and whether it repeats.
     static KeyEvent keyEvent(const QKeyEvent& e)
@@ -309,14 +355,16 @@ class KitWidget final : public QWidget {
     }
     void report()
     {
-        if (applyingFrame)
+        if (applyingFrame_)
             return;
-        const QRect g = geometry();
+        const QRect g = geometry().adjusted(0, qt::contentTopInset(*this), 0, 0);
         window_.peerDidMove({double(g.x()), double(g.y()), double(g.width()), double(g.height())});
     }
     Window& window_;
     QTimer frames_;
     bool detached_ = false;
+    bool applyingFrame_ = false;
+    int appliedInset_ = 0;
     qt::QtCanvas::Pool pool_;
 };
 
@@ -346,12 +394,8 @@ class QtPeer final : public WindowPeer {
     }
     void frameChanged(const Rect& f) override
     {
-        if (!widget_)
-            return;
-        widget_->applyingFrame = true;
-        widget_->setGeometry(int(std::lround(f.x)), int(std::lround(f.y)), int(std::lround(f.width)),
-                             int(std::lround(f.height)));
-        widget_->applyingFrame = false;
+        if (widget_)
+            widget_->applyFrame(f);
     }
     void titleChanged(const std::string& t) override
     {

@@ -74,8 +74,15 @@ class QtGpuContext final : public WindowGpuContext {
 
     std::thread::id owner() const override { return owner_; }
 
-    std::uint32_t drawableWidth() const override { return pixels(host_ ? host_->width() : 0); }
-    std::uint32_t drawableHeight() const override { return pixels(host_ ? host_->height() : 0); }
+    // The window's content: the widget may keep a strip of its own on top (its menu bar).
+    std::uint32_t drawableWidth() const override
+    {
+        return pixels(host_ ? qt::contentArea(*host_).width() : 0);
+    }
+    std::uint32_t drawableHeight() const override
+    {
+        return pixels(host_ ? qt::contentArea(*host_).height() : 0);
+    }
 
     void present(const Texture& frame) override
     {

@@ -83,6 +83,12 @@ int qtKey(std::uint16_t mac, const std::string& text)
     return t.isEmpty() ? Qt::Key_unknown : int(t.toUpper().at(0).unicode());
 }
 
+// A content point where the widget shows it (below any strip the widget keeps on top).
+QPointF onWidget(void* widget, Point p)
+{
+    return qt::widgetPoint(*target(widget), QPointF(p.x, p.y));
+}
+
 void send(void* widget, QEvent& e)
 {
     QApplication::sendEvent(target(widget), &e);
@@ -104,7 +110,7 @@ QtInputDriver::QtInputDriver(const Window& window) : widget_(qt::widgetShowing(w
 void QtInputDriver::press(Point p, PointerButton button, Modifiers modifiers)
 {
     buttons_ |= qtButton(button);
-    const QPointF at(p.x, p.y);
+    const QPointF at = onWidget(widget_, p);
     QMouseEvent e(QEvent::MouseButtonPress, at, target(widget_)->mapToGlobal(at), qtButton(button),
                   Qt::MouseButtons(buttons_), qtModifiers(modifiers));
     send(widget_, e);
@@ -113,7 +119,7 @@ void QtInputDriver::press(Point p, PointerButton button, Modifiers modifiers)
 void QtInputDriver::release(Point p, PointerButton button, Modifiers modifiers)
 {
     buttons_ &= ~int(qtButton(button));
-    const QPointF at(p.x, p.y);
+    const QPointF at = onWidget(widget_, p);
     QMouseEvent e(QEvent::MouseButtonRelease, at, target(widget_)->mapToGlobal(at), qtButton(button),
                   Qt::MouseButtons(buttons_), qtModifiers(modifiers));
     send(widget_, e);
@@ -121,7 +127,7 @@ void QtInputDriver::release(Point p, PointerButton button, Modifiers modifiers)
 
 void QtInputDriver::move(Point p)
 {
-    const QPointF at(p.x, p.y);
+    const QPointF at = onWidget(widget_, p);
     QMouseEvent e(QEvent::MouseMove, at, target(widget_)->mapToGlobal(at), Qt::NoButton,
                   Qt::MouseButtons(buttons_), Qt::NoModifier);
     send(widget_, e);
@@ -137,7 +143,7 @@ void QtInputDriver::click(Point p, PointerButton button, Modifiers modifiers)
 void QtInputDriver::doubleClick(Point p)
 {
     click(p);
-    const QPointF at(p.x, p.y);
+    const QPointF at = onWidget(widget_, p);
     buttons_ |= Qt::LeftButton;
     QMouseEvent e(QEvent::MouseButtonDblClick, at, target(widget_)->mapToGlobal(at), Qt::LeftButton,
                   Qt::MouseButtons(buttons_), Qt::NoModifier);
@@ -164,7 +170,7 @@ void QtInputDriver::leave()
 
 void QtInputDriver::wheel(Point p, double dx, double dy)
 {
-    const QPointF at(p.x, p.y);
+    const QPointF at = onWidget(widget_, p);
     // Qt's pixel delta is positive when the content moves down (the wheel turned towards the user's back).
     QWheelEvent e(at, target(widget_)->mapToGlobal(at), QPoint(int(-dx), int(-dy)),
                   QPoint(int(-dx), int(-dy)), Qt::MouseButtons(buttons_), Qt::NoModifier, Qt::NoScrollPhase,

@@ -1,5 +1,7 @@
 #include "kit/desktop/qt/QtMainMenu.hpp"
 
+#include "kit/desktop/qt/QtWindowWidget.hpp"
+
 #include <QAction>
 #include <QApplication>
 #include <QEvent>
@@ -16,16 +18,6 @@ namespace kit {
 
 namespace {
 
-QWidget* windowWidget(int windowNumber)
-{
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (widget->property("kitWindowNumber").toInt() == windowNumber) {
-            return widget;
-        }
-    }
-    return nullptr;
-}
-
 // The key stays with the window's views (a text field keeps Ctrl+C): the shortcut is only shown.
 QString titleWithShortcut(const MainMenu::Item& item)
 {
@@ -38,24 +30,34 @@ QString titleWithShortcut(const MainMenu::Item& item)
 
 class QtMainMenu final : public QObject, public QtMainMenuHandle {
   public:
-    QtMainMenu(MainMenu& menu, int windowNumber) : menu_(menu), host_(windowWidget(windowNumber))
+    QtMainMenu(MainMenu& menu, int windowNumber) : menu_(menu), host_(qt::widgetShowingNumber(windowNumber))
     {
         bar_ = new QMenuBar(host_);
         bar_->setNativeMenuBar(true);
-        // Drawn over the window's own dark content: the bar paints its own ground, in the window's ink.
+        // The bar paints its own ground, in the window's ink, on the strip the window keeps for it.
         bar_->setAutoFillBackground(true);
         bar_->setStyleSheet(QStringLiteral("QMenuBar { background: #0b141c; color: #e6e1d6; }"
                                            "QMenuBar::item:selected { background: #24495a; }"));
         if (host_ && !bar_->isNativeMenuBar()) {
-            // No global menu on this desktop: the bar runs along the top of the window.
+            // No global menu on this desktop: the bar takes a strip along the top of the window, and the
+            // window's content moves below it rather than lying beneath the bar.
             host_->installEventFilter(this);
+            bar_->installEventFilter(this);
             bar_->show();
+            inWindow_ = true;
         }
         rebuild();
         subscriptions_.push_back(menu_.changed.subscribe([this] { retitle(); }));
         subscriptions_.push_back(menu_.itemAdded.subscribe([this](const MainMenu::Menu*) { rebuild(); }));
     }
-    ~QtMainMenu() override { delete bar_.data(); }
+    ~QtMainMenu() override
+    {
+        delete bar_.data();
+        if (host_ && inWindow_) {
+            host_->removeEventFilter(this);
+            qt::setContentTopInset(*host_, 0); // the content takes the whole window again
+        }
+    }
 
     bool isGlobal() const override { return bar_ && bar_->isNativeMenuBar(); }
 
@@ -65,14 +67,22 @@ class QtMainMenu final : public QObject, public QtMainMenuHandle {
         if (watched == host_ && event->type() == QEvent::Resize) {
             placeInWindow();
         }
+        if (watched == bar_ && event->type() == QEvent::Enter && host_) {
+            // Qt sends the window no Leave when the pointer moves onto its child: the content's hover ends
+            // here.
+            QEvent leave(QEvent::Leave);
+            QApplication::sendEvent(host_, &leave);
+        }
         return QObject::eventFilter(watched, event);
     }
 
   private:
     void placeInWindow()
     {
-        if (bar_ && host_ && !bar_->isNativeMenuBar()) {
-            bar_->setGeometry(0, 0, host_->width(), bar_->sizeHint().height());
+        if (bar_ && host_ && inWindow_) {
+            const int height = bar_->sizeHint().height();
+            bar_->setGeometry(0, 0, host_->width(), height);
+            qt::setContentTopInset(*host_, height);
         }
     }
 
@@ -149,6 +159,7 @@ class QtMainMenu final : public QObject, public QtMainMenuHandle {
     std::map<const MainMenu::Item*, QPointer<QAction>> actions_;
     std::map<const MainMenu::Menu*, QPointer<QMenu>> menus_;
     std::vector<Subscription> subscriptions_;
+    bool inWindow_ = false; // the bar is in the window (no global menu), holding the strip on top
 };
 
 } // namespace

@@ -125,6 +125,9 @@ class Filter final : public QObject {
     // (stacks, spacers) lets it through to what lies beneath.
     bool hitsInterface(QPointF p)
     {
+        if (p.y() < 0) {
+            return true; // the widget's own strip above the content (its menu bar), never the world
+        }
         for (const ViewInfo& view : window_.host().inspect()) {
             if (view.role != Role::none && view.role != Role::group && view.opacity > 0 &&
                 view.frame.contains({p.x(), p.y()})) {
@@ -134,16 +137,19 @@ class Filter final : public QObject {
         return false;
     }
 
+    // Where an event lies in the window's content points (below the widget's own strip on top).
+    QPointF at(const QSinglePointEvent& e) const { return qt::contentPoint(*widget_, e.position()); }
+
     bool press(QMouseEvent& e, int clickCount)
     {
         const bool secondary = e.button() == Qt::RightButton;
-        if ((e.button() != Qt::LeftButton && !secondary) || hitsInterface(e.position())) {
+        const QPointF p = at(e);
+        if ((e.button() != Qt::LeftButton && !secondary) || hitsInterface(p)) {
             return false;
         }
         owner_ = secondary;
         widget_->setFocus(Qt::MouseFocusReason);
-        underlay_.pressed(secondary, e.position().x(), e.position().y(), clickCount,
-                          mapModifiers(e.modifiers()));
+        underlay_.pressed(secondary, p.x(), p.y(), clickCount, mapModifiers(e.modifiers()));
         return true;
     }
     bool move(QMouseEvent& e)
@@ -151,7 +157,8 @@ class Filter final : public QObject {
         if (!owner_) {
             return false;
         }
-        underlay_.dragged(*owner_, e.position().x(), e.position().y(), mapModifiers(e.modifiers()));
+        const QPointF p = at(e);
+        underlay_.dragged(*owner_, p.x(), p.y(), mapModifiers(e.modifiers()));
         return true;
     }
     bool release(QMouseEvent& e)
@@ -161,12 +168,13 @@ class Filter final : public QObject {
         }
         const bool secondary = *owner_;
         owner_.reset();
-        underlay_.released(secondary, e.position().x(), e.position().y(), mapModifiers(e.modifiers()));
+        const QPointF p = at(e);
+        underlay_.released(secondary, p.x(), p.y(), mapModifiers(e.modifiers()));
         return true;
     }
     bool wheel(QWheelEvent& e)
     {
-        if (hitsInterface(e.position())) {
+        if (hitsInterface(at(e))) {
             return false;
         }
         const bool precise = !e.pixelDelta().isNull();
@@ -178,7 +186,7 @@ class Filter final : public QObject {
     bool gesture(QNativeGestureEvent& e)
     {
         if (e.gestureType() == Qt::BeginNativeGesture) {
-            pinching_ = !hitsInterface(e.position());
+            pinching_ = !hitsInterface(at(e));
             return false;
         }
         if (e.gestureType() == Qt::EndNativeGesture) {
@@ -188,7 +196,7 @@ class Filter final : public QObject {
             pinching_ = false;
             return false;
         }
-        if (e.gestureType() != Qt::ZoomNativeGesture || hitsInterface(e.position())) {
+        if (e.gestureType() != Qt::ZoomNativeGesture || hitsInterface(at(e))) {
             return false;
         }
         underlay_.magnified(e.value(),

@@ -101,10 +101,13 @@ class QtUnderlay final : public UnderlayPresenter {
     }
 
   private:
+    // The picture covers the window's content, which the widget shows below its own strip on top.
+    QSize contentPoints() const { return qt::contentArea(*widget_).size(); }
     QSize devicePixels() const
     {
         const double ratio = widget_->devicePixelRatioF();
-        return {int(std::lround(widget_->width() * ratio)), int(std::lround(widget_->height() * ratio))};
+        const QSize points = contentPoints();
+        return {int(std::lround(points.width() * ratio)), int(std::lround(points.height() * ratio))};
     }
 
     void animate()
@@ -166,7 +169,7 @@ class QtUnderlay final : public UnderlayPresenter {
         {
             QPainter painter(&shown_);
             painter.setRenderHint(QPainter::Antialiasing);
-            painter.fillRect(QRectF(QPointF(0, 0), QSizeF(widget_->size())), backdrop);
+            painter.fillRect(QRectF(QPointF(0, 0), QSizeF(contentPoints())), backdrop);
             if (!frame_.isNull()) {
                 painter.setOpacity(fade);
                 painter.drawImage(QPointF(0, 0), frame_);

@@ -5,22 +5,31 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QPointF>
+#include <QRect>
 #include <QRectF>
 #include <QVariant>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace kit::qt {
 
-QWidget* widgetShowing(const Window& window)
+QWidget* widgetShowingNumber(int windowNumber)
 {
     if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr)
         return nullptr;
     for (QWidget* widget : QApplication::topLevelWidgets()) {
         const QVariant number = widget->property("kitWindowNumber");
-        if (number.isValid() && number.toInt() == window.number())
+        if (number.isValid() && number.toInt() == windowNumber)
             return widget;
     }
     return nullptr;
+}
+
+QWidget* widgetShowing(const Window& window)
+{
+    return widgetShowingNumber(window.number());
 }
 
 } // namespace kit::qt
@@ -28,12 +37,47 @@ QWidget* widgetShowing(const Window& window)
 namespace kit::qt {
 namespace {
 constexpr const char* worldFrameProperty = "kitWorldFrame";
+constexpr const char* topInsetProperty = "kitContentTopInset";
+} // namespace
+
+void setContentTopInset(QWidget& widget, int inset)
+{
+    inset = std::max(inset, 0);
+    // An unchanged value must not tell the widget again: it would resize and re-lay out for nothing.
+    if (contentTopInset(widget) != inset)
+        widget.setProperty(topInsetProperty, inset);
+}
+
+int contentTopInset(const QWidget& widget)
+{
+    return widget.property(topInsetProperty).toInt();
+}
+
+QRect contentArea(const QWidget& widget)
+{
+    const int inset = std::min(contentTopInset(widget), widget.height());
+    return QRect(0, inset, widget.width(), widget.height() - inset);
+}
+
+QPointF contentPoint(const QWidget& widget, const QPointF& widgetPoint)
+{
+    return widgetPoint - QPointF(0, contentTopInset(widget));
+}
+
+QPointF widgetPoint(const QWidget& widget, const QPointF& contentPoint)
+{
+    return contentPoint + QPointF(0, contentTopInset(widget));
+}
+
+QRectF widgetRect(const QWidget& widget, const QRectF& contentRect)
+{
+    return contentRect.translated(0, contentTopInset(widget));
 }
 
 void setWorldFrame(QWidget& widget, const QImage& frame)
 {
     widget.setProperty(worldFrameProperty, frame);
-    widget.update();
+    widget.update(contentArea(widget));
 }
 
 QImage worldFrame(const QWidget& widget)
@@ -45,7 +89,7 @@ int updateDamage(QWidget& widget, ViewHost& host)
 {
     const std::vector<Rect> damage = host.damage();
     for (const Rect& r : damage)
-        widget.update(QRectF(r.x, r.y, r.width, r.height).toAlignedRect());
+        widget.update(widgetRect(widget, QRectF(r.x, r.y, r.width, r.height)).toAlignedRect());
     return int(damage.size());
 }
 

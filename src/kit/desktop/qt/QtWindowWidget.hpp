@@ -2,7 +2,9 @@
 
 class QImage;
 class QPainter;
+class QPointF;
 class QRect;
+class QRectF;
 class QWidget;
 
 namespace kit {
@@ -15,6 +17,21 @@ namespace qt {
 // The Qt backend's top-level widget that shows `window`, found by the window
 // number it carries; null when the Qt backend does not show it.
 QWidget* widgetShowing(const Window& window);
+QWidget* widgetShowingNumber(int windowNumber);
+
+// The strip a window's widget keeps along its top for chrome of its own (the
+// menu bar where the desktop has no global menu). The window's content (its
+// views, the world beneath them, their input) lies below the strip: the kit
+// window's frame is the content's, and the widget is taller by the strip.
+// Setting it tells the widget, which grows to keep its content size.
+void setContentTopInset(QWidget& widget, int inset);
+int contentTopInset(const QWidget& widget);
+// The part of the widget that shows the window's content, in widget coordinates.
+QRect contentArea(const QWidget& widget);
+// Between the widget's coordinates and the window's content points.
+QPointF contentPoint(const QWidget& widget, const QPointF& widgetPoint);
+QPointF widgetPoint(const QWidget& widget, const QPointF& contentPoint);
+QRectF widgetRect(const QWidget& widget, const QRectF& contentRect);
 
 // The world a window's GPU context last presented, which the widget paints
 // beneath its interface in its one surface (no native GL child covers the
