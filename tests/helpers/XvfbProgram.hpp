@@ -1,7 +1,7 @@
 #pragma once
 
 // The program under test on a private X server, and the test's own connection to that server looking
-// at the program's windows as a window manager would and sending them pointer input.
+// at the program's windows as a window manager would and moving the server's pointer over them.
 #include "helpers/PrivateXServer.hpp"
 #include "helpers/SorelleChild.hpp"
 #include "helpers/XcbAtom.hpp"
@@ -11,6 +11,7 @@
 #include "velmora/shell/WindowFrameKeeper.hpp"
 
 #include <xcb/xcb.h>
+#include <xcb/xtest.h>
 
 #include <chrono>
 #include <cstdint>
@@ -122,24 +123,37 @@ class XSide {
         xcb_set_input_focus(c_, XCB_INPUT_FOCUS_POINTER_ROOT, window, XCB_CURRENT_TIME);
         xcb_flush(c_);
     }
-    /// A pointer button (1 primary) pressed, moved through `path` and released over `window`, the way a
-    /// server reports them to the window's owner; points in the window's own pixels.
+    /// Whether the server fakes input devices (XTEST). Core events sent to a window are marked as sent
+    /// and reach no XInput 2 client, so real pointer input to Qt needs it.
+    bool hasFakeInput()
+    {
+        auto* version = xcb_test_get_version_reply(c_, xcb_test_get_version(c_, 2, 2), nullptr);
+        const bool present = version != nullptr;
+        std::free(version);
+        return present;
+    }
+    /// A pointer button (1 primary) pressed, moved through `path` and released over `window`, as the
+    /// server's own pointer does; points in the window's own pixels.
     void drag(xcb_window_t window, const std::vector<std::pair<int, int>>& path, std::uint8_t button = 1)
     {
-        pointer(XCB_BUTTON_PRESS, window, path.front(), button, 0);
-        const std::uint16_t held = std::uint16_t(XCB_BUTTON_MASK_1 << (button - 1));
+        moveTo(window, path.front());
+        fakeButton(XCB_BUTTON_PRESS, button);
         for (const auto& at : path) {
             std::this_thread::sleep_for(std::chrono::milliseconds(16));
-            pointer(XCB_MOTION_NOTIFY, window, at, 0, held);
+            moveTo(window, at);
         }
-        pointer(XCB_BUTTON_RELEASE, window, path.back(), button, held);
+        fakeButton(XCB_BUTTON_RELEASE, button);
     }
-    /// One notch of the wheel (button 4 up, 5 down) over `at`.
-    void wheel(xcb_window_t window, std::pair<int, int> at, bool up)
+    /// `notches` turns of the wheel (button 4 up, 5 down) over `at`, each a press and a release.
+    void wheel(xcb_window_t window, std::pair<int, int> at, bool up, int notches = 1)
     {
+        moveTo(window, at);
         const std::uint8_t button = up ? 4 : 5;
-        pointer(XCB_BUTTON_PRESS, window, at, button, 0);
-        pointer(XCB_BUTTON_RELEASE, window, at, button, 0);
+        for (int notch = 0; notch < notches; ++notch) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(16));
+            fakeButton(XCB_BUTTON_PRESS, button);
+            fakeButton(XCB_BUTTON_RELEASE, button);
+        }
     }
     /// The whole screen as RGB rows.
     std::vector<std::uint8_t> screenshot(std::uint32_t& width, std::uint32_t& height)
@@ -166,24 +180,16 @@ class XSide {
     }
 
   private:
-    void pointer(std::uint8_t type, xcb_window_t window, std::pair<int, int> at, std::uint8_t detail,
-                 std::uint16_t state)
+    void moveTo(xcb_window_t window, std::pair<int, int> at)
     {
         const kit::Rect where = frame(window);
-        xcb_button_press_event_t event{}; // press, release and motion share this layout
-        event.response_type = type;
-        event.detail = detail;
-        event.time = XCB_CURRENT_TIME;
-        event.root = root_;
-        event.event = window;
-        event.child = XCB_NONE;
-        event.event_x = std::int16_t(at.first);
-        event.event_y = std::int16_t(at.second);
-        event.root_x = std::int16_t(where.x + at.first);
-        event.root_y = std::int16_t(where.y + at.second);
-        event.state = state;
-        event.same_screen = 1;
-        xcb_send_event(c_, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
+        xcb_test_fake_input(c_, XCB_MOTION_NOTIFY, 0 /* absolute */, XCB_CURRENT_TIME, root_,
+                            std::int16_t(where.x + at.first), std::int16_t(where.y + at.second), 0);
+        xcb_flush(c_);
+    }
+    void fakeButton(std::uint8_t type, std::uint8_t button)
+    {
+        xcb_test_fake_input(c_, type, button, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
         xcb_flush(c_);
     }
     std::uint32_t cardinal(xcb_window_t window, const char* name)

@@ -24,6 +24,7 @@
 #include "tessavin/world/WorldInputPolicy.hpp"
 #include "tessavin/world/WorldInputRouter.hpp"
 #include "tessavin/world/WorldInputSnapshot.hpp"
+#include "tessavin/world/WorldWeatherPreset.hpp"
 #include "tessavin/world/WorldSourceStatus.hpp"
 #include "velmora/SessionWriter.hpp"
 #include "velmora/audio/AmbientSoundscape.hpp"
@@ -126,11 +127,19 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
     ModelValue<tessavin::WorldEcosystemState> ecosystem{willChange, {}};
     ModelValue<tessavin::WorldInputPolicy> worldInputPolicy{willChange, tessavin::WorldInputPolicy::natural};
     ModelValue<bool> worldAutonomous{willChange, true};
+    // Weather and previews the tools panel sets; every launch starts from these values, none is stored.
+    ModelValue<tessavin::WorldWeatherPreset> worldWeatherPreset{willChange,
+                                                                tessavin::WorldWeatherPreset::living};
+    ModelValue<double> worldWeatherPace{willChange, 1};
+    ModelValue<double> worldWeatherOffset{willChange, 0};
     ModelValue<double> worldCloudAmount{willChange, 1};
     ModelValue<double> worldCloudSize{willChange, 1};
     ModelValue<double> worldCloudAltitude{willChange, 0.5};
     ModelValue<double> worldCloudEvolution{willChange, 1};
     ModelValue<double> worldBackgroundGlow{willChange, 1};
+    // Counters: a control adds one to ask the ocean for a preview; the view acts on each change.
+    ModelValue<std::int64_t> worldLightningPreviewToken{willChange, 0};
+    ModelValue<std::int64_t> volcanoPreviewToken{willChange, 0};
     ModelValue<bool> worldInstrumentEnabled{willChange, false};
     ModelValue<bool> worldInstrumentReady{willChange, false};
     ModelValue<double> zoom{willChange, 0};

@@ -54,11 +54,15 @@ DazirWorldView MainWorldView::body() const
     v.ecosystemFeed = m.subsystems().worldFeed;
     v.worldInput = m.worldInput;
     v.onWorldPresented = [&m](const std::vector<std::string>& ids) { m.worldPresented(ids); };
+    v.weatherPreset = m.worldWeatherPreset;
+    v.weatherPace = m.worldWeatherPace;
+    v.weatherOffset = m.worldWeatherOffset;
     v.cloudAmount = m.worldCloudAmount;
     v.cloudSize = m.worldCloudSize;
     v.cloudAltitude = m.worldCloudAltitude;
     v.cloudEvolution = m.worldCloudEvolution;
     v.backgroundGlow = m.worldBackgroundGlow;
+    v.lightningPreviewToken = m.worldLightningPreviewToken;
     v.autonomousMotion = autonomousMotion ? *autonomousMotion : m.worldAutonomous.get();
     v.instrumentEnabled = instrumentEnabled ? *instrumentEnabled : m.worldInstrumentEnabled.get();
     v.instrumentAudible = instrumentAudible(m.soundEnabled, [&m] { return m.soundVolume.get(); });
@@ -93,6 +97,7 @@ DazirWorldView MainWorldView::body() const
     v.onMenuSceneContext = [context](const MenuPlanetSceneSnapshot& scene) {
         offerMenuScene(context->latestMenuScene, scene);
     };
+    v.volcanoPreviewToken = m.volcanoPreviewToken;
     v.renderPhase = m.snapshot.get().phase;
     v.isRestOverlay = isRestOverlay;
     if (!isRestOverlay) {

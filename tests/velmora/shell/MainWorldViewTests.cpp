@@ -99,6 +99,38 @@ TEST(MainWorldView, TheRestBackdropOverridesWhatTheDeveloperPageSets)
         << "a host without an override follows later changes";
 }
 
+TEST(MainWorldView, TheToolsPanelsWeatherAndPreviewCountersReachTheOceanView)
+{
+    app_test::ModelFixture fixture;
+    auto model = fixture.launch();
+    const std::vector<std::string> storedAtLaunch = fixture.defaults->keys();
+    velmora::DazirWorldView view = MainWorldView::mainWindow(*model, 0, true, true).body();
+    EXPECT_EQ(view.weatherPreset, tessavin::WorldWeatherPreset::living);
+    EXPECT_EQ(view.weatherPace, 1);
+    EXPECT_EQ(view.weatherOffset, 0);
+    EXPECT_EQ(view.lightningPreviewToken, 0);
+    EXPECT_EQ(view.volcanoPreviewToken, 0);
+
+    int announcements = 0;
+    auto counting = model->willChange.subscribe([&] { ++announcements; });
+    model->worldWeatherPreset = tessavin::WorldWeatherPreset::storm;
+    model->worldWeatherPace = 6;
+    model->worldWeatherOffset = model->worldWeatherOffset + 240;
+    model->worldLightningPreviewToken = model->worldLightningPreviewToken + 1;
+    model->volcanoPreviewToken = model->volcanoPreviewToken + 1;
+    EXPECT_EQ(announcements, 5) << "each is published, so the window re-evaluates its world";
+    for (const MainWorldView& host :
+         {MainWorldView::mainWindow(*model, 0, true, true), MainWorldView::restPlanet(*model, {})}) {
+        view = host.body();
+        EXPECT_EQ(view.weatherPreset, tessavin::WorldWeatherPreset::storm);
+        EXPECT_EQ(view.weatherPace, 6);
+        EXPECT_EQ(view.weatherOffset, 240);
+        EXPECT_EQ(view.lightningPreviewToken, 1);
+        EXPECT_EQ(view.volcanoPreviewToken, 1);
+    }
+    EXPECT_EQ(fixture.defaults->keys(), storedAtLaunch) << "previews are never stored";
+}
+
 TEST(MainWorldView, TheMainWindowsWorldIsActiveOnlyWhileShownAwakeAndUncovered)
 {
     app_test::ModelFixture fixture;

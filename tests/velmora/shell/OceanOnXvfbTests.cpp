@@ -1,13 +1,16 @@
 // The ocean in the real main window on a private X server: it draws while the window is active, a pointer
-// drag across it turns the planet, wheel notches bring the camera closer, a minimised window draws
-// nothing and a restored one draws again. What the view did is read from its diagnostic lines.
+// drag across it turns the planet, wheel notches bring the camera closer by the camera's steps, a
+// minimised window attempts no frame and a restored one draws again. Input comes from the server's own
+// pointer (XTEST); what the view did is read from its diagnostic lines.
 // Pictures before and after the drag go to the build folder's test-output/ocean-view. Skipped where Xvfb
 // is missing; the frames come from whatever OpenGL the server offers (llvmpipe in CI).
 #include "helpers/XvfbProgram.hpp"
 #include "velmora/PngWriter.hpp"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
+#include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <regex>
@@ -46,6 +49,19 @@ int framesDrawn(const std::string& log)
 {
     const double frames = lastReported(log, "framesDrawn");
     return std::isnan(frames) ? -1 : int(frames);
+}
+
+// Where one line of the wheel takes the camera's zoom target from `target`, far from the clearance cap:
+// 0.028 of a line, scaled by a gain that shrinks as the target nears 1.
+double raisedByOneNotch(double target)
+{
+    return target + (0.24 + 0.56 * std::pow(1 - target, 0.7)) * 0.028;
+}
+
+// The system's uptime, the clock the program stamps its frame record with.
+double uptimeNow()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 // The view's last complete heartbeat line.
@@ -107,6 +123,9 @@ struct OceanOnXvfb : testing::Test {
         }
         x.emplace(server.display());
         ASSERT_TRUE(x->ok());
+        if (!x->hasFakeInput()) {
+            GTEST_SKIP() << "the X server fakes no input devices (XTEST)";
+        }
         fs::create_directories(folder);
     }
 
@@ -123,7 +142,7 @@ struct OceanOnXvfb : testing::Test {
     }
 };
 
-TEST_F(OceanOnXvfb, TheSeaShowsBeneathTheInterfaceADragTurnsItAndAHiddenWindowDrawsNothing)
+TEST_F(OceanOnXvfb, TheSeaShowsBeneathTheInterfaceADragTurnsItTheWheelZoomsAndAHiddenWindowDrawsNothing)
 {
     const kit::Rect kept{100, 60, 1080, 680};
     testing_support::TemporaryFolder scratch;
@@ -158,6 +177,24 @@ TEST_F(OceanOnXvfb, TheSeaShowsBeneathTheInterfaceADragTurnsItAndAHiddenWindowDr
     EXPECT_TRUE(eventually([&] { return framesDrawn(program.log()) > framesAfterDrag; }, slowFrames))
         << "and it is drawn";
 
+    // Three notches of the wheel up over the same empty sea: the zoom target rises by three steps at once.
+    const double targetBefore = lastReported(nextHeartbeat(program), "targetZoom");
+    ASSERT_FALSE(std::isnan(targetBefore)) << program.log();
+    const std::size_t beforeWheel = program.log().size();
+    x->wheel(*window, path[15], true, 3);
+    ASSERT_TRUE(eventually(
+        [&] {
+            const std::string log = program.log();
+            const double target = lastReported(log.substr(std::min(beforeWheel, log.size())), "targetZoom");
+            return !std::isnan(target) && target != targetBefore;
+        },
+        slowFrames))
+        << "the wheel moves the zoom target\n"
+        << program.log();
+    const double targetAfter = lastReported(nextHeartbeat(program), "targetZoom");
+    EXPECT_NEAR(targetAfter, raisedByOneNotch(raisedByOneNotch(raisedByOneNotch(targetBefore))), 1e-3)
+        << "from " << targetBefore;
+
     // Minimised: no frame for three seconds; restored: frames again.
     x->iconify(*window);
     std::string heartbeat;
@@ -169,13 +206,30 @@ TEST_F(OceanOnXvfb, TheSeaShowsBeneathTheInterfaceADragTurnsItAndAHiddenWindowDr
         slowFrames))
         << program.log();
     const int hiddenAt = framesDrawn(heartbeat);
+    const double hiddenFrom = uptimeNow();
     std::this_thread::sleep_for(std::chrono::seconds(3));
+    const double hiddenUntil = uptimeNow();
     EXPECT_EQ(framesDrawn(lastHeartbeat(program.log())), hiddenAt) << "a hidden window draws nothing";
     x->restore(*window);
     x->focus(*window);
     EXPECT_TRUE(eventually([&] { return framesDrawn(program.log()) > hiddenAt; }, slowFrames))
         << program.log();
-    program.child->terminate(SIGTERM);
+    ASSERT_NE(program.child->terminate(SIGTERM), -1) << "it ends\n" << program.log();
+
+    // The program writes its frame record as it ends: not one frame was even attempted while hidden.
+    const nlohmann::json telemetry =
+        nlohmann::json::parse(sorelle_test::contents(scratch / "telemetry.json"), nullptr, false);
+    ASSERT_TRUE(telemetry.is_object() && telemetry.contains("frames") && telemetry.at("frames").is_array())
+        << telemetry.dump();
+    int whileHidden = 0;
+    int afterRestore = 0;
+    for (const nlohmann::json& attempt : telemetry.at("frames")) {
+        const double startedAt = attempt.value("startedAt", 0.0);
+        whileHidden += startedAt > hiddenFrom && startedAt < hiddenUntil;
+        afterRestore += startedAt >= hiddenUntil;
+    }
+    EXPECT_EQ(whileHidden, 0);
+    EXPECT_GT(afterRestore, 0) << "the record and this test read the same clock";
 }
 
 } // namespace
