@@ -29,7 +29,7 @@ struct LongList {
     }
     View body()
     {
-        return ScrollView(LazyVStack(10000, 20,
+        return ScrollView(LazyVStack(10000,
                                      [this](std::size_t i) {
                                          built.insert(i);
                                          return Component("Row", [i](ViewContext& ctx) {
@@ -39,7 +39,8 @@ struct LongList {
                                                            [clicks] { clicks.set(clicks.get() + 1); })
                                                  .frame(200, 20);
                                          });
-                                     }))
+                                     },
+                                     {.estimatedLength = 20}))
             .frame(200, 200)
             .accessibilityIdentifier("list");
     }
