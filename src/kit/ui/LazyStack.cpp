@@ -20,7 +20,7 @@ struct LazyState {
     LazyStackMetrics metrics;
     // The length across the axis the measurements hold for; unset before any.
     std::optional<std::optional<double>> measuredAcross;
-    // The first cell in view when the stack was last placed, and where it began then.
+    // The first measured cell in view when the stack was last placed, and where it began then.
     std::size_t anchor = 0;
     double anchorStart = 0;
 };
@@ -182,7 +182,17 @@ class LazyStackNode final : public Node {
             ctx.scrollAdjustment->delta += moved;
     }
 
-    // Notes the first cell in view, and has the cells the visible part needs
+    // The cell that holds what shows still: the first one in view that was
+    // measured (and so drawn where it is), as cells not built yet may still move.
+    static std::size_t firstMeasured(const LazyStackMetrics& metrics, std::size_t first, std::size_t end)
+    {
+        for (std::size_t i = first; i < end; ++i)
+            if (metrics.isMeasured(i))
+                return i;
+        return first;
+    }
+
+    // Notes the cell that holds what shows still, and has the cells the visible part needs
     // built by the next round of the same update when some were not.
     void requestCellsInView(const Element& e, const Rect& r, LazyState& s, LayoutContext& ctx) const
     {
@@ -195,7 +205,7 @@ class LazyStackNode final : public Node {
             const double to = from + (vertical() ? visible.height : visible.width);
             needFirst = s.metrics.indexAt(from);
             needEnd = std::min(count, s.metrics.indexAt(to) + 1);
-            s.anchor = needFirst;
+            s.anchor = firstMeasured(s.metrics, needFirst, needEnd);
         } else {
             // Out of view: what shows lies before the stack (nothing measured
             // here moves it) or after it (all of it moves with the stack's length).
