@@ -4,12 +4,16 @@
 #include "kit/ui/Component.hpp"
 #include "kit/ui/LazyStack.hpp"
 #include "kit/ui/ScrollView.hpp"
+#include "kit/ui/ScrollViewReader.hpp"
+#include "kit/ui/Shape.hpp"
+#include "kit/ui/Stack.hpp"
 #include "kit/ui/Text.hpp"
 #include "kit/ui/ViewHost.hpp"
 #include "kit_ui/FakeTextEngine.hpp"
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 
 using namespace kit;
@@ -29,7 +33,7 @@ struct LongList {
     }
     View body()
     {
-        return ScrollView(LazyVStack(10000, 20,
+        return ScrollView(LazyVStack(10000,
                                      [this](std::size_t i) {
                                          built.insert(i);
                                          return Component("Row", [i](ViewContext& ctx) {
@@ -39,7 +43,8 @@ struct LongList {
                                                            [clicks] { clicks.set(clicks.get() + 1); })
                                                  .frame(200, 20);
                                          });
-                                     }))
+                                     },
+                                     {.estimatedLength = 20}))
             .frame(200, 200)
             .accessibilityIdentifier("list");
     }
@@ -91,4 +96,158 @@ TEST(LazyStack, ARowKeepsItsStateWhileOtherRowsComeAndGo)
     list.wheel(20 * 3); // rows 0…2 leave, others arrive: row 6 moves up in the built rows
     EXPECT_TRUE(list.row("row 6 · 1"));
     EXPECT_DOUBLE_EQ(list.row("row 6 · 1")->frame.center().y, p.y - 60);
+}
+
+namespace {
+
+// Rows of their own heights (24 to 72 points, 2 apart) in a list 200 high,
+// with an estimate (20) far from what they turn out to be, under a reader
+// whose proxy the tests keep.
+struct UnevenList {
+    std::size_t count;
+    std::vector<double> heights;
+    std::optional<ScrollViewProxy> proxy;
+    ViewHost host{[this] { return body(); }, std::make_shared<FakeTextEngine>()};
+
+    explicit UnevenList(std::size_t n = 10000) : count(n)
+    {
+        for (std::size_t i = 0; i < n; ++i)
+            heights.push_back(24 + 12 * double((i * 7) % 5));
+        host.setSize({300, 400});
+        host.update();
+    }
+    View body()
+    {
+        return ScrollViewReader([this](ScrollViewProxy p) {
+            proxy = p;
+            return ScrollView(LazyVStack(count,
+                                         [this](std::size_t i) {
+                                             return ZStack({Shape::rectangle().fill(Color::white(0.1)),
+                                                            Text("row " + std::to_string(i))})
+                                                 .frame(180, heights[i])
+                                                 .accessibilityIdentifier("row " + std::to_string(i))
+                                                 .id("r" + std::to_string(i));
+                                         },
+                                         {.spacing = 2, .estimatedLength = 20}))
+                .frame(200, 200)
+                .accessibilityIdentifier("list");
+        });
+    }
+    Rect list() { return host.find(ViewQuery::byIdentifier("list"))->frame; }
+    void wheel(double dy)
+    {
+        host.scrolled(list().center(), 0, dy);
+        host.update();
+    }
+    // The rows built now, by index, with their frames.
+    std::map<std::size_t, Rect> rows()
+    {
+        host.update();
+        std::map<std::size_t, Rect> out;
+        for (const ViewInfo& v : host.inspect())
+            if (v.identifier.rfind("row ", 0) == 0)
+                out[std::stoul(v.identifier.substr(4))] = v.frame;
+        return out;
+    }
+    std::map<std::size_t, Rect> rowsInView()
+    {
+        auto all = rows();
+        const Rect l = list();
+        std::erase_if(all, [&](const auto& kv) { return !kv.second.intersects(l); });
+        return all;
+    }
+};
+
+} // namespace
+
+TEST(LazyStack, RowsTakeTheirOwnHeightsAndFollowEachOtherWithTheSpacing)
+{
+    UnevenList list;
+    const auto shown = list.rowsInView();
+    ASSERT_GE(shown.size(), 4u);
+    EXPECT_LE(list.rows().size(), 200 / 24 + 2 + 2 * 4u) << "only what shows and the overscan";
+    EXPECT_NEAR(shown.begin()->second.y, list.list().y, 0.01);
+    for (auto it = shown.begin(); std::next(it) != shown.end(); ++it) {
+        EXPECT_DOUBLE_EQ(it->second.height, list.heights[it->first]);
+        EXPECT_NEAR(std::next(it)->second.y, it->second.maxY() + 2, 1e-9) << "row " << it->first;
+    }
+}
+
+TEST(LazyStack, ScrollingIntoRowsNeverMeasuredMovesWhatShowsOnlyByTheWheel)
+{
+    UnevenList list;
+    list.wheel(48 * 5000);                // deep into rows no one measured
+    std::vector<double> steps(12, -60.0); // up through rows no one built
+    steps.insert(steps.end(), {-120.0, 70.0, 50.0, 150.0, -150.0, -50.0});
+    steps.insert(steps.end(), 12, 60.0); // and down past where it started
+    for (const double step : steps) {
+        const auto before = list.rowsInView();
+        ASSERT_FALSE(before.empty());
+        list.wheel(step);
+        const auto after = list.rowsInView();
+        int compared = 0;
+        for (const auto& [index, frame] : before) {
+            if (!after.count(index))
+                continue;
+            EXPECT_NEAR(after.at(index).y, frame.y - step, 1e-6) << "row " << index << " after " << step;
+            ++compared;
+        }
+        EXPECT_GT(compared, 0) << "a row stays in view over a step of " << step;
+        EXPECT_LE(list.rows().size(), 200 / 24 + 2 + 2 * 4u);
+    }
+}
+
+TEST(LazyStack, ARowMeasuredAgainAboveWhatShowsDoesNotMoveIt)
+{
+    UnevenList list;
+    list.wheel(600);
+    const auto before = list.rowsInView();
+    const std::size_t above = before.begin()->first - 2; // built in the overscan, out of view
+    ASSERT_TRUE(list.rows().count(above));
+    list.heights[above] += 100;
+    list.host.invalidate();
+    const auto after = list.rowsInView();
+    EXPECT_EQ(before.size(), after.size());
+    for (const auto& [index, frame] : before)
+        EXPECT_NEAR(after.at(index).y, frame.y, 1e-6) << "row " << index;
+    EXPECT_DOUBLE_EQ(list.rows().at(above).height, list.heights[above]);
+}
+
+TEST(LazyStack, TheEndsMeetTheEdgesOnceTheRowsThereAreMeasured)
+{
+    UnevenList list(60);
+    list.wheel(1e9);
+    list.wheel(1e9); // the end as estimated, then as measured
+    ASSERT_TRUE(list.rows().count(59));
+    EXPECT_NEAR(list.rows().at(59).maxY(), list.list().maxY(), 1e-6);
+    list.wheel(-1e9);
+    ASSERT_TRUE(list.rows().count(0));
+    EXPECT_NEAR(list.rows().at(0).y, list.list().y, 1e-6);
+}
+
+TEST(LazyStack, AReaderScrollsToARowNotBuiltAtTheAnchorAskedFor)
+{
+    UnevenList list;
+    ASSERT_FALSE(list.rows().count(7000));
+    struct Case {
+        std::string id;
+        std::optional<UnitPoint> anchor;
+        double (*edge)(const Rect& row, const Rect& list);
+    };
+    const std::vector<Case> cases{
+        {"r7000", UnitPoint::top(), [](const Rect& r, const Rect& l) { return r.y - l.y; }},
+        {"r2500", UnitPoint::center(), [](const Rect& r, const Rect& l) { return r.midY() - l.midY(); }},
+        {"r9000", UnitPoint::bottom(), [](const Rect& r, const Rect& l) { return r.maxY() - l.maxY(); }},
+        {"r9999", UnitPoint::top(), [](const Rect& r, const Rect& l) { return r.maxY() - l.maxY(); }},
+        {"r12", std::nullopt, [](const Rect& r, const Rect& l) { return r.y - l.y; }},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(list.proxy->scrollTo(c.id, c.anchor)) << c.id;
+        const std::size_t index = std::stoul(c.id.substr(1));
+        const auto rows = list.rows();
+        ASSERT_TRUE(rows.count(index)) << c.id;
+        EXPECT_NEAR(c.edge(rows.at(index), list.list()), 0, 1e-6) << c.id;
+        EXPECT_LE(rows.size(), 200 / 24 + 2 + 2 * 4u + 1) << c.id;
+    }
+    EXPECT_FALSE(list.proxy->scrollTo("r10000"));
 }

@@ -29,7 +29,8 @@ class ButtonNode final : public Node {
     }
     void build(Element& e, BuildContext& ctx) const override
     {
-        ButtonConfiguration config{label, ctx.host.pressedKey() == e.key, e.env->isEnabled};
+        ButtonConfiguration config{label, ctx.host.pressedKey() == e.key, e.env->isEnabled,
+                                   e.env->accentColor()};
         const auto& style = e.env->get(buttonStyleKey);
         View body = style ? (*style)(config) : AutomaticButtonStyle()(config);
         ctx.buildChild(e, body, 0, e.env);
@@ -59,6 +60,17 @@ ButtonStyle AutomaticButtonStyle()
         return c.label.padding(10, 4)
             .background(Shape::roundedRectangle(6, CornerStyle::continuous),
                         Color::white(c.isPressed ? 0.2 : 0.12))
+            .opacity(c.isEnabled ? 1 : 0.5);
+    };
+}
+
+ButtonStyle BorderedProminentButtonStyle()
+{
+    return [](const ButtonConfiguration& c) {
+        return c.label.foregroundColor(Color::white())
+            .padding(10, 4)
+            .background(Shape::roundedRectangle(6, CornerStyle::continuous),
+                        c.isPressed ? c.accent.opacity(0.75) : c.accent)
             .opacity(c.isEnabled ? 1 : 0.5);
     };
 }

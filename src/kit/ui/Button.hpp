@@ -12,6 +12,8 @@ struct ButtonConfiguration {
     View label;
     bool isPressed = false;
     bool isEnabled = true;
+    // The accent the environment sets (`View::tint`), for styles that use it.
+    Color accent = EnvironmentValues::defaultAccentColor();
 };
 
 // A control that runs `action` when clicked (pressed and released inside) or
@@ -24,5 +26,8 @@ View Button(std::string title, std::function<void()> action);
 ButtonStyle PlainButtonStyle();
 // A small rounded chrome, the kit's default.
 ButtonStyle AutomaticButtonStyle();
+// The same chrome filled with the accent under a white label: the action a
+// view wants taken.
+ButtonStyle BorderedProminentButtonStyle();
 
 } // namespace kit

@@ -15,6 +15,11 @@ namespace kit {
 
 enum class ColorScheme { light, dark };
 enum class SymbolRenderingMode { monochrome, hierarchical };
+// Whether scroll views show their indicators. Linux has no desktop setting
+// that asks for them always or only while scrolling, so `automatic` and
+// `visible` both show them whenever there is somewhere to scroll, and
+// `hidden` and `never` both leave them out.
+enum class ScrollIndicatorVisibility { automatic, visible, hidden, never };
 
 // A custom environment entry: the object's address is the key.
 template <class T> struct EnvironmentKey {
@@ -40,6 +45,20 @@ struct EnvironmentValues {
     SymbolRenderingMode symbolRenderingMode = SymbolRenderingMode::monochrome;
     // The animation of the change being built, if any (a transaction).
     std::optional<Animation> animation;
+    // The accent the controls below take (`View::tint`); absent: the kit's blue.
+    std::optional<Color> tint;
+    ScrollIndicatorVisibility verticalScrollIndicators = ScrollIndicatorVisibility::automatic;
+    ScrollIndicatorVisibility horizontalScrollIndicators = ScrollIndicatorVisibility::automatic;
+
+    static constexpr Color defaultAccentColor() { return Color::rgb(0.36, 0.62, 0.98); }
+    // What a prominent button, a switch that is on, a slider's filled track,
+    // progress, a chosen option and a highlighted menu item are drawn in.
+    Color accentColor() const { return tint.value_or(defaultAccentColor()); }
+    bool showsScrollIndicator(Axis axis) const
+    {
+        const auto v = axis == Axis::vertical ? verticalScrollIndicators : horizontalScrollIndicators;
+        return v == ScrollIndicatorVisibility::automatic || v == ScrollIndicatorVisibility::visible;
+    }
 
     Color primaryColor() const
     {

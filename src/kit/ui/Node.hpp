@@ -64,6 +64,14 @@ class BuildContext {
     void buildChildren(Element& parent, const std::vector<View>& views);
 };
 
+// What a scroll view gathers while it places its content: how far what shows
+// must move along its axis to stay put on screen, because cells measured only
+// now (in lazy stacks) came out longer or shorter than they were taken to be.
+struct ScrollAdjustment {
+    Axis axis = Axis::vertical;
+    double delta = 0;
+};
+
 class LayoutContext {
   public:
     LayoutContext(ViewHost& host, TextEngine& text) : host(host), text(text) {}
@@ -72,6 +80,8 @@ class LayoutContext {
     // The part of the window a scroll view around the views being placed
     // shows (window points); absent: the whole window.
     std::optional<Rect> visibleBounds;
+    // The innermost scroll view placing the views being placed, if any.
+    ScrollAdjustment* scrollAdjustment = nullptr;
     Size sizeThatFits(Element& e, ProposedSize p);
     void place(Element& e, const Rect& r);
     double baseline(Element& e, Size s, bool first);
@@ -166,6 +176,10 @@ class Node {
     // with `anchor`, that point of the target lines up with the same point of
     // the view; without, by the least movement that shows it.
     virtual void scrollToReveal(const Element&, const Rect&, std::optional<UnitPoint>, ViewHost&) const {}
+    // A container that builds only some of its children (lazy stacks): has the
+    // child with explicit identity `id` built by the next update, if it has
+    // one among those it did not build. False when it has none.
+    virtual bool buildChildWithId(const Element&, const std::string&, ViewHost&) const { return false; }
     // Whether only points inside the frame reach the children (clips, scroll views).
     virtual bool clipsContent() const { return isScrollable(); }
     virtual double presentedOpacity(const Element&, ViewHost&) const { return 1; }

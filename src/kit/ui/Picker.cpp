@@ -1,4 +1,5 @@
 // Pickers (segmented, pop-up menu, inline list) and pull-down menus.
+#include "kit/ui/AccentReader.hpp"
 #include "kit/ui/Button.hpp"
 #include "kit/ui/Component.hpp"
 #include "kit/ui/Controls.hpp"
@@ -9,8 +10,6 @@
 
 namespace kit {
 namespace {
-
-const Color accent = Color::rgb(0.36, 0.62, 0.98);
 
 View segmented(Binding<int> selection, const std::vector<std::string>& options, int chosen)
 {
@@ -34,10 +33,11 @@ View inlineList(Binding<int> selection, const std::vector<std::string>& options,
     std::vector<View> rows;
     for (std::size_t i = 0; i < options.size(); ++i) {
         const bool on = int(i) == chosen;
-        const View mark =
-            on ? ZStack({Shape::circle().fill(accent), Shape::circle().fill(Color::white()).frame(6, 6)})
-                     .frame(14, 14)
-               : Shape::circle().strokeBorder(Color::white(0.45), 1).frame(14, 14);
+        const View mark = on ? AccentReader([](Color accent) {
+            return ZStack({Shape::circle().fill(accent), Shape::circle().fill(Color::white()).frame(6, 6)})
+                .frame(14, 14);
+        })
+                             : Shape::circle().strokeBorder(Color::white(0.45), 1).frame(14, 14);
         rows.push_back(Button(HStack({mark, Text(options[i])}, 7), [selection, i] {
                            selection.set(int(i));
                        }).buttonStyle(PlainButtonStyle()));
@@ -82,7 +82,7 @@ View menuItemList(std::vector<MenuItem> items, State<bool> open)
                    })
                 .buttonStyle([](const ButtonConfiguration& c) {
                     return c.label.background(Shape::roundedRectangle(4),
-                                              c.isPressed ? accent : Color::clear());
+                                              c.isPressed ? c.accent : Color::clear());
                 }));
     }
     return VStack(rows, 0).fixedSize(true, false).padding(4).frame(FrameBounds{.minWidth = 140});

@@ -41,7 +41,7 @@ class ProgressNode final : public Node {
             const double w = f.width * std::clamp(*fraction, 0.0, 1.0);
             ctx.canvas.fill(Path::roundedRect(f, f.height / 2, false), Color::white(0.14), f);
             ctx.canvas.fill(Path::roundedRect({f.x, f.y, w, f.height}, f.height / 2, false),
-                            Color::rgb(0.36, 0.62, 0.98), f);
+                            e.env->accentColor(), f);
             return;
         }
         // A turning arc, a turn a second, while it shows.
@@ -155,8 +155,9 @@ View Link(std::string title, std::string url)
 {
     return Component("Link", [title, url](ViewContext& ctx) {
         ViewHost* host = &ctx.host();
-        return Button(Text(title).foregroundColor(Color::rgb(0.45, 0.68, 1)).underline(),
-                      [host, url] { host->openURL(url); })
+        // A link is drawn in the accent when one is set, else in the kit's link blue.
+        const Color colour = ctx.environment().tint.value_or(Color::rgb(0.45, 0.68, 1));
+        return Button(Text(title).foregroundColor(colour).underline(), [host, url] { host->openURL(url); })
             .buttonStyle(PlainButtonStyle())
             .accessibilityRole(Role::link)
             .accessibilityValue(url);

@@ -39,13 +39,27 @@ class ScrollNode final : public Node {
         double& offset = ctx.host.stateSlot<double>(e.key, [] { return 0.0; });
         const double range = axis == Axis::vertical ? cs.height - r.height : cs.width - r.width;
         offset = std::clamp(offset, 0.0, std::max(0.0, range));
-        const auto outer = ctx.visibleBounds;
-        ctx.visibleBounds = outer ? outer->intersected(r) : r;
+        const auto outerBounds = ctx.visibleBounds;
+        const auto outerAdjustment = ctx.scrollAdjustment;
+        ScrollAdjustment adjustment{axis, 0};
+        ctx.visibleBounds = outerBounds ? outerBounds->intersected(r) : r;
+        ctx.scrollAdjustment = &adjustment;
+        placeContent(e, r, cs, offset, ctx);
+        // Cells measured inside moved what shows: follow them, once.
+        if (adjustment.delta != 0) {
+            offset = std::clamp(offset + adjustment.delta, 0.0, std::max(0.0, range));
+            adjustment.delta = 0;
+            placeContent(e, r, cs, offset, ctx);
+        }
+        ctx.visibleBounds = outerBounds;
+        ctx.scrollAdjustment = outerAdjustment;
+    }
+    void placeContent(Element& e, const Rect& r, Size cs, double offset, LayoutContext& ctx) const
+    {
         if (axis == Axis::vertical)
             ctx.place(e.children.front(), {r.x, r.y - offset, std::max(cs.width, r.width), cs.height});
         else
             ctx.place(e.children.front(), {r.x - offset, r.y, cs.width, std::max(cs.height, r.height)});
-        ctx.visibleBounds = outer;
     }
     void draw(const Element& e, DrawContext& ctx) const override
     {
@@ -135,9 +149,12 @@ class ScrollNode final : public Node {
 
     // A thin bar along the trailing (or bottom) edge whose length is the
     // visible share of the content and whose place is the scroll position;
-    // shown only when there is somewhere to scroll.
+    // shown only when there is somewhere to scroll, and not at all where the
+    // environment hides the indicators.
     void drawIndicator(const Element& e, DrawContext& ctx) const
     {
+        if (!e.env->showsScrollIndicator(axis))
+            return;
         const std::optional<Rect> bar = indicatorRect(e);
         if (bar)
             ctx.canvas.fill(Path::roundedRect(*bar, 1.5, false), Color::white(0.35), e.frame);

@@ -27,6 +27,29 @@ bool findWithScrollers(const Element& e, const std::string& id, std::vector<cons
     return false;
 }
 
+// Asks the lazy stacks inside `e` for the cell with the identity.
+bool buildLazyCellWithId(const Element& e, const std::string& id, ViewHost& host)
+{
+    if (e.node->buildChildWithId(e, id, host))
+        return true;
+    for (const auto& c : e.children)
+        if (buildLazyCellWithId(c, id, host))
+            return true;
+    return false;
+}
+
+// The innermost scroll view brings the target in; the outer ones then bring
+// in the inner one.
+void revealThroughScrollers(const Element& target, const std::vector<const Element*>& scrollers,
+                            std::optional<UnitPoint> anchor, ViewHost& host)
+{
+    Rect wanted = target.frame;
+    for (auto it = scrollers.rbegin(); it != scrollers.rend(); ++it) {
+        (*it)->node->scrollToReveal(**it, wanted, anchor, host);
+        wanted = (*it)->frame;
+    }
+}
+
 } // namespace
 
 bool ScrollViewProxy::scrollTo(const std::string& id, std::optional<UnitPoint> anchor) const
@@ -49,14 +72,27 @@ bool ViewHost::scrollTo(std::uint64_t within, const std::string& id, std::option
         return false;
     std::vector<const Element*> scrollers;
     const Element* target = nullptr;
-    if (!findWithScrollers(*reader, id, scrollers, target) || scrollers.empty())
-        return target != nullptr;
-    // The innermost scroll view brings the target in; the outer ones then
-    // bring in the inner one.
-    Rect wanted = target->frame;
-    for (auto it = scrollers.rbegin(); it != scrollers.rend(); ++it) {
-        (*it)->node->scrollToReveal(**it, wanted, anchor, *this);
-        wanted = (*it)->frame;
+    if (!findWithScrollers(*reader, id, scrollers, target)) {
+        // A cell a lazy stack has not built: built now, then found like any other.
+        if (!buildLazyCellWithId(*reader, id, *this))
+            return false;
+        ensureUpToDate();
+        if (!(reader = findElement(within)) || !findWithScrollers(*reader, id, scrollers, target))
+            return false;
+    }
+    // Bringing a lazy stack's cell in builds and measures its neighbours,
+    // which may move it: bring it in again until it stays where it was brought.
+    std::optional<Rect> before;
+    for (int round = 0; round < 4 && !scrollers.empty(); ++round) {
+        if (before && target->frame == *before)
+            break;
+        before = target->frame;
+        revealThroughScrollers(*target, scrollers, anchor, *this);
+        ensureUpToDate();
+        scrollers.clear();
+        target = nullptr;
+        if (!(reader = findElement(within)) || !findWithScrollers(*reader, id, scrollers, target))
+            break;
     }
     return true;
 }

@@ -118,7 +118,7 @@ class SliderNode final : public Node {
         const double alpha = e.env->isEnabled ? 1 : 0.45;
         ctx.canvas.fill(Path::roundedRect(track, 2, false), Color::white(0.16 * alpha), f);
         ctx.canvas.fill(Path::roundedRect({track.x, track.y, x - track.x, track.height}, 2, false),
-                        Color::rgb(0.36, 0.62, 0.98, alpha), f);
+                        e.env->accentColor().opacity(alpha), f);
         ctx.canvas.fill(Path::ellipse({x - knobSize / 2, y - knobSize / 2, knobSize, knobSize}),
                         Color::white(0.95 * alpha), f);
         drawFocusRing(e, ctx, f.height / 2);

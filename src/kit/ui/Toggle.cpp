@@ -1,5 +1,6 @@
 // Toggles and steppers: a switch or checkbox bound to a flag, and a number
 // stepped up and down within its range.
+#include "kit/ui/AccentReader.hpp"
 #include "kit/ui/Button.hpp"
 #include "kit/ui/Controls.hpp"
 #include "kit/ui/FocusRing.hpp"
@@ -16,9 +17,7 @@
 namespace kit {
 namespace {
 
-const Color accent = Color::rgb(0.36, 0.62, 0.98);
-
-View switchLook(bool on)
+View switchLook(bool on, Color accent)
 {
     const Shape capsule = Shape::capsule();
     return ZStack({capsule.fill(on ? Paint(accent) : Paint(Color::white(0.16))),
@@ -27,7 +26,7 @@ View switchLook(bool on)
         .frame(38, 20);
 }
 
-View checkboxLook(bool on)
+View checkboxLook(bool on, Color accent)
 {
     const Shape box = Shape::roundedRectangle(4, CornerStyle::continuous);
     View ground = on ? box.fill(accent) : box.strokeBorder(Color::white(0.45), 1);
@@ -69,8 +68,11 @@ std::string formatted(double v)
 View Toggle(View label, Binding<bool> isOn, ToggleStyle style)
 {
     const bool on = isOn.get ? isOn.get() : false;
-    View row = style == ToggleStyle::switchStyle ? HStack({label, Spacer(8), switchLook(on)}, 8)
-                                                 : HStack({checkboxLook(on), label}, 7);
+    const bool isSwitch = style == ToggleStyle::switchStyle;
+    const View look = AccentReader([on, isSwitch](Color accent) {
+        return isSwitch ? switchLook(on, accent) : checkboxLook(on, accent);
+    });
+    View row = isSwitch ? HStack({label, Spacer(8), look}, 8) : HStack({look, label}, 7);
     View tappable = row.contentShape(Shape::rectangle()).onTapGesture([isOn] {
         if (isOn.set && isOn.get)
             isOn.set(!isOn.get());

@@ -80,5 +80,18 @@ View View::preferredColorScheme(ColorScheme s) const
 {
     return transformEnvironment([s](EnvironmentValues& e) { e.colorScheme = s; });
 }
+View View::tint(std::optional<Color> color) const
+{
+    return transformEnvironment([color](EnvironmentValues& e) { e.tint = color; });
+}
+View View::scrollIndicators(ScrollIndicatorVisibility visibility, std::optional<Axis> only) const
+{
+    return transformEnvironment([visibility, only](EnvironmentValues& e) {
+        if (!only || *only == Axis::vertical)
+            e.verticalScrollIndicators = visibility;
+        if (!only || *only == Axis::horizontal)
+            e.horizontalScrollIndicators = visibility;
+    });
+}
 
 } // namespace kit

@@ -98,6 +98,12 @@ class View {
     View symbolRenderingMode(SymbolRenderingMode mode) const;
     View disabled(bool disabled) const;
     View preferredColorScheme(ColorScheme scheme) const;
+    // The accent of the controls below (none: the kit's own).
+    View tint(std::optional<Color> color) const;
+    // Shows or hides the indicators of the scroll views below, along both
+    // axes or only the one given.
+    View scrollIndicators(ScrollIndicatorVisibility visibility,
+                          std::optional<Axis> only = std::nullopt) const;
     View transformEnvironment(std::function<void(EnvironmentValues&)> change) const;
     template <class T> View environment(const EnvironmentKey<T>& key, T value) const
     {

@@ -108,12 +108,14 @@ kit::View SettingsSheet::body() const
                       {DazirSheetHeader{L10n::text("按自己的节奏。"),
                                         L10n::text("让提醒和边界，适合你真实的一天。"), close},
                        ScrollView(self.sections(scope).padding(EdgeInsets{0, 0, 8, 0}))
+                           .scrollIndicators(ScrollIndicatorVisibility::hidden)
                            .accessibilityIdentifier("settingsScroll"),
                        self.bottomBar(scope)})
             .padding(30)
             .frame(size.width, size.height, Alignment::topLeading())
             .background(Shape::rectangle().fill(DazirTheme::ink()))
             .preferredColorScheme(ColorScheme::dark)
+            .tint(DazirTheme::sea())
             .onChange<FocusProtectionRules>(
                 model.protectionRules.get(),
                 [model_](const FocusProtectionRules&, const FocusProtectionRules&) {
