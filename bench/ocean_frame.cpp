@@ -61,8 +61,8 @@ struct HeadlessSurface : DazirRenderSurface {
     std::optional<Budget> budget;
     double rate = 60;
     Size drawableSize() const override { return {drawableWidth, drawableHeight}; }
-    double preferredFramesPerSecond() const override { return rate; }
-    void setPreferredFramesPerSecond(double value) override { rate = value; }
+    double frameRate() const override { return rate; }
+    void setFrameRate(double value) override { rate = value; }
     std::optional<Budget> renderBudget(bool) const override { return budget; }
 };
 

@@ -1,13 +1,25 @@
 
 // ---- Sky and display helpers
-// uv here is in image convention (v down), the convention the world's formulas use; OpenGL's texture
-// coordinates run up, so callers holding a GL uv pass (u, 1 - v).
+// Screen positions are image uv: 0 … 1 from the top left, v running down. The layer renders with an
+// upper-left origin, so row 0 of every target is the top of the picture and image uv is also the texture
+// coordinate of every screen-sized target (scene colour, depth and surface, the underwater view, the cloud
+// and aurora layers). Clip space runs up; `screenUV` is the one place where it is turned over, and every
+// program reads those targets through these functions.
+
+vec2 screenUV(vec2 ndc) { return vec2(0.5 + 0.5 * ndc.x, 0.5 - 0.5 * ndc.y); }
+
+// The full-screen triangle's corner coordinate (clip space scaled to 0 … 1, v up) as image uv.
+vec2 fullScreenUV(vec2 corner) { return screenUV(2.0 * corner - 1.0); }
 
 vec3 reconstructWorld(vec2 uv, float depth)
 {
     vec4 p = u.inverseViewProjection * vec4(2.0 * uv.x - 1.0, 1.0 - 2.0 * uv.y, depth, 1.0);
     return p.xyz / p.w;
 }
+
+// The world point a screen-sized depth target holds at image uv (read as stored, no filtering between
+// depths).
+vec3 screenWorld(sampler2D depth, vec2 uv) { return reconstructWorld(uv, textureLod(depth, uv, 0.0).r); }
 
 vec3 aces(vec3 v) { return clamp((v * (2.51 * v + 0.03)) / (v * (2.43 * v + 0.59) + 0.14), 0.0, 1.0); }
 

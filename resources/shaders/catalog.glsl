@@ -346,7 +346,7 @@ layout(location = 0) out vec4 studioColorOut;
 layout(location = 1) out vec4 studioSurfaceOut;
 void main()
 {
-    vec2 uv = vec2(skyUV.x, 1.0 - skyUV.y);
+    vec2 uv = fullScreenUV(skyUV);
     float vignette = 1.0 - smoothstep(0.15, 0.85, length(uv - vec2(0.46, 0.49)));
     studioColorOut = vec4(mix(vec3(0.005, 0.010, 0.016), vec3(0.033, 0.052, 0.068), vignette), 1.0);
     studioSurfaceOut = vec4(0.0, 0.0, 0.0, 1.0);

@@ -447,10 +447,9 @@ vec4 refractedView(vec3 world, vec3 localRefracted, vec3 deep)
 {
     vec3 probe = world + transformDirection(localRefracted) * 0.025;
     vec4 clip = u.viewProjection * vec4(probe, 1.0);
-    vec2 uv = clamp(clip.xy / clip.w * 0.5 + 0.5, vec2(0.0), vec2(1.0));
+    vec2 uv = clamp(screenUV(clip.xy / clip.w), vec2(0.0), vec2(1.0));
     vec4 below = texture(underwaterColor, uv);
-    float belowDepth = texture(underwaterDepth, uv).r;
-    vec3 seen = reconstructWorld(vec2(uv.x, 1.0 - uv.y), belowDepth);
+    vec3 seen = screenWorld(underwaterDepth, uv);
     float distance = length(seen - world);
     float mask = below.a * (1.0 - smoothstep(0.12, 0.24, distance));
     vec3 c = normalize(vec3(-0.15, -0.14, 1.0));

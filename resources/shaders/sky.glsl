@@ -58,10 +58,7 @@ layout(binding = FRAGMENT_TEXTURE(2)) uniform sampler2D sceneSurface;
 layout(binding = FRAGMENT_TEXTURE(3)) uniform sampler2D auroraFront;
 layout(binding = FRAGMENT_TEXTURE(4)) uniform sampler2D cloudVolume;
 
-// Image-convention uv (v down) to GL texture coordinates (v up).
-vec2 glUV(vec2 uv) { return vec2(uv.x, 1.0 - uv.y); }
-
-vec4 sceneAt(vec2 uv) { return texture(sceneColor, glUV(uv)); }
+vec4 sceneAt(vec2 uv) { return texture(sceneColor, uv); }
 
 vec3 auroraLight(vec2 uv)
 {
@@ -74,17 +71,16 @@ vec3 auroraLight(vec2 uv)
     const vec2 offsets[8] = vec2[8](vec2(1.0, 0.0), vec2(-1.0, 0.0), vec2(0.0, 1.0), vec2(0.0, -1.0),
                                     vec2(0.707, 0.707), vec2(-0.707, 0.707), vec2(0.707, -0.707),
                                     vec2(-0.707, -0.707));
-    vec3 sum = 0.20 * texture(auroraFront, glUV(uv)).rgb;
+    vec3 sum = 0.20 * texture(auroraFront, uv).rgb;
     for (int i = 0; i < 8; ++i) {
-        sum += 0.10 * texture(auroraFront, glUV(uv + offsets[i] * radius * texel)).rgb;
+        sum += 0.10 * texture(auroraFront, uv + offsets[i] * radius * texel).rgb;
     }
     return sum;
 }
 
 float eyeDistanceAt(vec2 uv)
 {
-    float depth = texture(sceneDepth, glUV(uv)).r;
-    return length(reconstructWorld(uv, depth) - u.camera.xyz);
+    return length(screenWorld(sceneDepth, uv) - u.camera.xyz);
 }
 
 // Screen-space reflection of land and objects in reflective water; returns the colour to blend towards and
@@ -105,12 +101,12 @@ vec4 waterReflection(vec3 world, vec3 n, vec3 view, float mask, vec2 pixel)
             break;
         }
         vec3 ndc = clip.xyz / clip.w;
-        vec2 uv = vec2(ndc.x * 0.5 + 0.5, 0.5 - ndc.y * 0.5);
+        vec2 uv = screenUV(ndc.xy);
         if (any(lessThan(uv, vec2(0.005))) || any(greaterThan(uv, vec2(0.995))) || ndc.z > 1.0) {
             break;
         }
-        float sceneDepthHere = texture(sceneDepth, glUV(uv)).r;
-        float kind = texture(sceneSurface, glUV(uv)).a;
+        float sceneDepthHere = texture(sceneDepth, uv).r;
+        float kind = texture(sceneSurface, uv).a;
         float behind = ndc.z - sceneDepthHere;
         float thickness = 0.004 + 0.028 * travel;
         float rayDistance = length(origin + ray * travel - u.camera.xyz);
@@ -130,15 +126,15 @@ vec4 waterReflection(vec3 world, vec3 n, vec3 view, float mask, vec2 pixel)
         float middle = 0.5 * (low + high);
         vec4 clip = u.viewProjection * vec4(origin + ray * middle, 1.0);
         vec3 ndc = clip.xyz / clip.w;
-        vec2 uv = vec2(ndc.x * 0.5 + 0.5, 0.5 - ndc.y * 0.5);
-        if (ndc.z > texture(sceneDepth, glUV(uv)).r) {
+        vec2 uv = screenUV(ndc.xy);
+        if (ndc.z > texture(sceneDepth, uv).r) {
             high = middle;
             hitUV = uv;
         } else {
             low = middle;
         }
     }
-    if (texture(sceneSurface, glUV(hitUV)).a <= 0.8) {
+    if (texture(sceneSurface, hitUV).a <= 0.8) {
         return vec4(0.0);
     }
     float edge = min(min(hitUV.x, 1.0 - hitUV.x), min(hitUV.y, 1.0 - hitUV.y));
@@ -160,7 +156,7 @@ vec4 waterReflection(vec3 world, vec3 n, vec3 view, float mask, vec2 pixel)
 vec4 cloudAir(vec2 uv, float pixelDistance)
 {
     vec2 size = vec2(textureSize(cloudVolume, 0));
-    vec2 position = glUV(uv) * size - 0.5;
+    vec2 position = uv * size - 0.5;
     vec2 base = floor(position);
     vec2 f = position - base;
     vec4 sum = vec4(0.0);
@@ -170,7 +166,7 @@ vec4 cloudAir(vec2 uv, float pixelDistance)
             vec2 tap = base + vec2(i, j);
             vec2 tapUV = (tap + 0.5) / size;
             float bilinear = (i == 0 ? 1.0 - f.x : f.x) * (j == 0 ? 1.0 - f.y : f.y);
-            float tapDistance = eyeDistanceAt(glUV(tapUV));
+            float tapDistance = eyeDistanceAt(tapUV);
             float weight = bilinear * max(exp(-48.0 * abs(log(max(tapDistance, 1e-6) / max(pixelDistance, 1e-6)))), 0.00001);
             sum += texelFetch(cloudVolume, ivec2(clamp(tap, vec2(0.0), size - 1.0)), 0) * weight;
             total += weight;
@@ -181,11 +177,11 @@ vec4 cloudAir(vec2 uv, float pixelDistance)
 
 void main()
 {
-    vec2 uv = vec2(skyUV.x, 1.0 - skyUV.y);
+    vec2 uv = fullScreenUV(skyUV);
     vec2 pixel = 1.0 / vec2(textureSize(sceneColor, 0));
     vec3 colour = sceneAt(uv).rgb;
-    vec4 surface = texture(sceneSurface, glUV(uv));
-    float depth = texture(sceneDepth, glUV(uv)).r;
+    vec4 surface = texture(sceneSurface, uv);
+    float depth = texture(sceneDepth, uv).r;
     vec3 world = reconstructWorld(uv, depth);
     vec3 view = normalize(world - u.camera.xyz);
     float distance = length(world - u.camera.xyz);

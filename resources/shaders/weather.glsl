@@ -12,10 +12,7 @@ layout(binding = FRAGMENT_TEXTURE(0)) uniform sampler2D sceneDepth;
 layout(location = 0) out vec4 cloudOut;
 void main()
 {
-    ivec2 size = textureSize(sceneDepth, 0);
-    ivec2 texel = clamp(ivec2(skyUV * vec2(size)), ivec2(0), size - 1);
-    float depth = texelFetch(sceneDepth, texel, 0).r;
-    vec3 world = reconstructWorld(vec2(skyUV.x, 1.0 - skyUV.y), depth);
+    vec3 world = screenWorld(sceneDepth, fullScreenUV(skyUV));
     vec3 delta = world - u.camera.xyz;
     AirSample air = atmosphere(u.camera.xyz, normalize(delta), min(length(delta), 20.0));
     cloudOut = vec4(air.light, air.transmittance);

@@ -174,7 +174,10 @@ void DazirCamera::advanceVisit(float seconds)
 
 void DazirCamera::drift(float radians)
 {
-    if (!std::isfinite(radians) || resetting || retreating || zoom >= kDriftZoom ||
+    // A turn of zero (reduced motion, the orbit switched off, a frame without time) leaves the camera where
+    // it is: re-normalising the axes by an identity rotation nudges them by a rounding step, enough to make a
+    // still frame look changed.
+    if (!std::isfinite(radians) || radians == 0 || resetting || retreating || zoom >= kDriftZoom ||
         targetZoom >= kDriftZoom || input.isActive() || lengthSquared(pendingTravel) >= 1e-7f || focusPoint) {
         return;
     }

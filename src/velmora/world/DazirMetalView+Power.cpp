@@ -4,6 +4,7 @@
 #include "velmora/world/RenderPowerMonitor.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 
 namespace velmora {
@@ -51,6 +52,14 @@ std::optional<DazirRenderSurface::Budget> DazirMetalView::renderBudget(bool inte
 {
     const tessavin::RenderPowerBudget budget = renderPowerBudget(interacting);
     return Budget{double(budget.framesPerSecond), budget.drawsOnlyOnChange};
+}
+
+void DazirMetalView::setFrameRate(double rate)
+{
+    // The drivers take the new rate when they next refresh (after each drawn frame, at each tick).
+    if (std::isfinite(rate) && rate >= 1) {
+        preferredFramesPerSecond = static_cast<int>(std::lround(std::min(rate, 1000.0)));
+    }
 }
 
 tessavin::RenderPowerBudget DazirMetalView::renderPowerBudget(bool interacting) const

@@ -136,9 +136,12 @@ class DazirMetalView : public DazirRenderSurface {
 
     std::shared_ptr<kit::Device> device() const override { return services_.device; }
     // What the frame routine reads of the view: its drawable's size and its power budget (which may ask
-    // for frames only when the picture changes).
+    // for frames only when the picture changes), and the rate its frame driver runs at
+    // (`preferredFramesPerSecond`), which the routine lowers while frames stay unchanged.
     Size drawableSize() const override;
     std::optional<Budget> renderBudget(bool interacting) const override;
+    double frameRate() const override { return preferredFramesPerSecond; }
+    void setFrameRate(double rate) override;
     // Empty once the view is gone: what callbacks towards the view hold.
     std::weak_ptr<DazirMetalView*> weakHandle() const { return self_; }
 

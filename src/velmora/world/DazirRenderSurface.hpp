@@ -35,8 +35,9 @@ class DazirRenderSurface {
     virtual std::shared_ptr<kit::Device> device() const = 0;
 
     virtual bool isPaused() const { return false; }
-    virtual double preferredFramesPerSecond() const { return 60; }
-    virtual void setPreferredFramesPerSecond(double) {}
+    // The rate the surface's frame driver runs at; the frame routine lowers it while frames stay unchanged.
+    virtual double frameRate() const { return 60; }
+    virtual void setFrameRate(double) {}
     virtual Size drawableSize() const { return {}; }
     virtual std::optional<WindowState> windowState() const { return std::nullopt; }
     // The colour texture to draw into when the caller supplies none.

@@ -161,7 +161,7 @@ std::int64_t DazirRenderer::beginTelemetry(double now, const DazirRenderSurface&
     DazirFrameTelemetry::FrameStart start;
     start.startedAt = now;
     start.intervalMilliseconds = std::max(0.0, now - lastFrame) * 1000;
-    start.expectedFPS = static_cast<std::int64_t>(surface.preferredFramesPerSecond());
+    start.expectedFPS = static_cast<std::int64_t>(surface.frameRate());
     start.width = static_cast<std::int64_t>(size.width);
     start.height = static_cast<std::int64_t>(size.height);
     if (window) {
@@ -263,8 +263,8 @@ DazirRenderer::FrameStatus DazirRenderer::drawFrame(DazirRenderSurface& surface,
         formSignature(makeUniforms(size.width, size.height), size);
         const bool unchanged = pendingSignature_.matches(lastStillSignature);
         const double rate = unchanged ? std::min(budget->framesPerSecond, 4.0) : budget->framesPerSecond;
-        if (rate >= 1 && rate != surface.preferredFramesPerSecond()) {
-            surface.setPreferredFramesPerSecond(rate);
+        if (rate >= 1 && rate != surface.frameRate()) {
+            surface.setFrameRate(rate);
         }
         if (unchanged) {
             return endFrame(FrameStatus::unchanged, attempt);
@@ -272,9 +272,8 @@ DazirRenderer::FrameStatus DazirRenderer::drawFrame(DazirRenderSurface& surface,
         signaturePending_ = true;
     } else {
         lastStillSignature.reset();
-        if (budget && budget->framesPerSecond > 0 &&
-            budget->framesPerSecond != surface.preferredFramesPerSecond()) {
-            surface.setPreferredFramesPerSecond(budget->framesPerSecond);
+        if (budget && budget->framesPerSecond > 0 && budget->framesPerSecond != surface.frameRate()) {
+            surface.setFrameRate(budget->framesPerSecond);
         }
     }
 

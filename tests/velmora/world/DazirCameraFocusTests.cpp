@@ -244,6 +244,16 @@ TEST(DazirCameraDrift, TurnsAtMostAMilliradianAboutTheAxisOnlyWhenIdle)
     unusable.drift(std::numeric_limits<float>::quiet_NaN());
     EXPECT_EQ(fields(unusable), fields(DazirCamera{}));
 
+    // A zero turn (reduced motion, the orbit off) keeps every axis bit for bit, however often it comes: a
+    // rounding step in the eye would count as a changed frame.
+    DazirCamera still;
+    still.drift(0.0004f);
+    const auto turned = fields(still);
+    for (int frame = 0; frame < 3; ++frame) {
+        still.drift(0);
+        EXPECT_EQ(fields(still), turned) << frame;
+    }
+
     DazirCamera ambient;
     ambient.advance(0.05f, true);
     EXPECT_NEAR(kit::length(ambient.surfaceNormal - DazirCamera::home), 0.0004f * 0.998201f, 1e-6f);

@@ -27,7 +27,7 @@ constexpr std::uint32_t width = 480;
 constexpr std::uint32_t height = 300;
 
 struct CloudImage {
-    std::vector<float> texels; // rgba, rows bottom to top as GL stores them
+    std::vector<float> texels; // rgba, rows top to bottom as the layer stores them
     double meanTransmittance = 0;
     bool finite = true;
 };
@@ -122,7 +122,7 @@ void writePng(const CloudImage& image, const std::string& name)
     const float backdrop[3] = {0.02f, 0.05f, 0.12f};
     for (std::uint32_t y = 0; y < height; ++y) {
         for (std::uint32_t x = 0; x < width; ++x) {
-            const float* texel = &image.texels[(std::size_t{height - 1 - y} * width + x) * 4];
+            const float* texel = &image.texels[(std::size_t{y} * width + x) * 4];
             for (int c = 0; c < 3; ++c) {
                 const float v = backdrop[c] * texel[3] + texel[c];
                 const float mapped =

@@ -6,6 +6,8 @@
 
 #include "kit/gpu/CommandQueue.hpp"
 #include "tessavin/world/WorldClimate.hpp"
+#include "velmora/world/DazirGeometry.hpp"
+#include "velmora/world/DazirMatrix.hpp"
 #include "velmora/world/VolcanoPipelines.hpp"
 
 #include <gtest/gtest.h>
@@ -59,7 +61,7 @@ struct Scene {
 };
 
 // One drawn frame of `scene`; the clocks stand still, so the climate and aurora set here are what is drawn.
-OceanImage render(const Scene& scene, const std::string& png = {})
+OceanImage render(const Scene& scene, const std::string& png = {}, DazirUniforms* drawn = nullptr)
 {
     FrameRig rig(4);
     auto renderer = rig.make();
@@ -93,6 +95,9 @@ OceanImage render(const Scene& scene, const std::string& png = {})
     }
     EXPECT_EQ(renderer->drawFrame(rig.surface), DazirRenderer::FrameStatus::submitted);
     OceanImage image = readFrame(*renderer, *rig.surface.drawable);
+    if (drawn) {
+        *drawn = renderer->makeUniforms(width, height); // the clocks stood still: the frame's block
+    }
     if (!png.empty()) {
         writePng(image, png);
     }
@@ -124,7 +129,8 @@ double limbBand(const OceanImage& image, const OceanImage& surface)
 
 TEST(DazirFrameRender, AClearDayShowsBlueSeaLandAndABrightBlueLimb)
 {
-    const OceanImage day = render({}, "frame-clear-day.png");
+    DazirUniforms u;
+    const OceanImage day = render({}, "frame-clear-day.png", &u);
     EXPECT_TRUE(day.finite);
     const Coverage c = coverage(day);
     ASSERT_GT(c.sea, std::size_t{width} * height / 20);
@@ -133,6 +139,76 @@ TEST(DazirFrameRender, AClearDayShowsBlueSeaLandAndABrightBlueLimb)
     const SkyLight sky = skyLight(day);
     EXPECT_GT(sky.limbLight, sky.cornerLight);
     EXPECT_GT(sky.limbBlue, sky.cornerBlue);
+
+    // Every island whose peak faces the camera is drawn as land where its peak projects.
+    const kit::Float3 eye{u.camera.x, u.camera.y, u.camera.z};
+    int facing = 0;
+    for (const DazirGeometry::Island& island : DazirGeometry::islands()) {
+        const kit::Float3 local = island.center * (1 + DazirGeometry::terrainHeight(island.center));
+        const kit::Float3 peak = DazirMatrix::transformPoint(u.model, local);
+        if (kit::dot(kit::normalize(peak), kit::normalize(eye - peak)) < 0.3f) {
+            continue; // beyond or near the limb
+        }
+        const kit::Float4 clip = DazirMatrix::transform(u.viewProjection, kit::Float4{peak, 1});
+        const double x = (clip.x / clip.w * 0.5 + 0.5) * width;
+        const double y = (0.5 - clip.y / clip.w * 0.5) * height;
+        if (x < 1 || y < 1 || x >= width - 1 || y >= height - 1) {
+            continue;
+        }
+        ++facing;
+        const std::size_t texel = (std::size_t(y) * width + std::size_t(x)) * 4;
+        EXPECT_GT(day.surface[texel + 3], 0.99f) << "island at " << x << ", " << y;
+    }
+    EXPECT_GT(facing, 0);
+}
+
+// Pearson correlation of two equally long series.
+double correlation(const std::vector<double>& a, const std::vector<double>& b)
+{
+    const double n = double(a.size());
+    double meanA = 0, meanB = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        meanA += a[i] / n;
+        meanB += b[i] / n;
+    }
+    double ab = 0, aa = 0, bb = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        ab += (a[i] - meanA) * (b[i] - meanB);
+        aa += (a[i] - meanA) * (a[i] - meanA);
+        bb += (b[i] - meanB) * (b[i] - meanB);
+    }
+    return ab / std::sqrt(aa * bb);
+}
+
+TEST(DazirFrameRender, TheDisplayShowsTheSceneTheRightWayUp)
+{
+    // Near the sea the picture is sky above and sea below: nothing in it is mirrored top to bottom.
+    FrameRig rig(4);
+    auto renderer = rig.make();
+    renderer->reducedMotion = true;
+    renderer->camera.zoom = renderer->camera.targetZoom = 0.9f;
+    ASSERT_EQ(renderer->drawFrame(rig.surface), DazirRenderer::FrameStatus::submitted);
+    const OceanImage image = readFrame(*renderer, *rig.surface.drawable);
+    writePng(image, "frame-near-the-sea.png");
+    const auto at = [](std::uint32_t x, std::uint32_t y) { return (std::size_t{y} * width + x) * 4; };
+    ASSERT_LT(image.surface[at(240, 2) + 3], 0.04f) << "the scene's top row is sky";
+    ASSERT_GT(image.surface[at(240, height - 3) + 3], 0.04f) << "its bottom row is sea";
+
+    // The composite's light follows the scene's light at the same pixel, not at the mirrored one.
+    std::vector<double> scene, mirrored, display;
+    for (std::uint32_t y = 0; y < height; ++y) {
+        for (std::uint32_t x = 0; x < width; ++x) {
+            const float* c = &image.color[at(x, y)];
+            const float* m = &image.color[at(x, height - 1 - y)];
+            const std::uint8_t* d = &image.display[at(x, y)];
+            scene.push_back(c[0] + c[1] + c[2]);
+            mirrored.push_back(m[0] + m[1] + m[2]);
+            display.push_back(d[0] + d[1] + d[2]);
+        }
+    }
+    const double same = correlation(display, scene);
+    EXPECT_GT(same, 0.6);
+    EXPECT_LT(correlation(display, mirrored), same - 0.5) << same;
 }
 
 // Share of sea pixels much darker than the sea's median light: with the sun behind the camera every
@@ -317,8 +393,7 @@ TEST(DazirFrameRender, EveryCatalogAssetStandsIsolatedInTheStudio)
         const std::uint32_t y0 = static_cast<std::uint32_t>(i / columns) * thumbHeight;
         for (std::uint32_t y = 0; y < thumbHeight; ++y) {
             for (std::uint32_t x = 0; x < thumbWidth; ++x) {
-                const std::uint8_t* texel =
-                    &image.display[(std::size_t{height - 1 - 4 * y} * width + 4 * x) * 4];
+                const std::uint8_t* texel = &image.display[(std::size_t{4 * y} * width + 4 * x) * 4];
                 std::copy(texel, texel + 3,
                           &sheet[((std::size_t{y0} + y) * columns * thumbWidth + x0 + x) * 3]);
             }

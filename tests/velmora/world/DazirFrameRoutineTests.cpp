@@ -233,4 +233,29 @@ TEST_F(Routine, TheVolcanoFollowsItsEventThroughTheFrames)
     EXPECT_NEAR(renderer->volcanoElapsed, 3.1f, 1e-4) << "then it follows the scene clock";
 }
 
+TEST_F(Routine, ShownCreaturesAreLookedForAtMostOncePerSceneSecondAndNeverInPreview)
+{
+    renderer->onWorldPresented = [](const std::vector<std::string>&) {};
+    rig.surface.drawable =
+        testing_support::displayTexture(64, 40); // only the drawn frames look: keep them small
+    std::vector<float> looks;                    // the scene times the frames looked for shown creatures
+    const auto run = [&](int frames) {
+        for (int i = 0; i < frames; ++i) {
+            frameAfter(0.08);
+            settle();
+            if (looks.empty() || renderer->lastWorldPresentationNotice != looks.back()) {
+                looks.push_back(renderer->lastWorldPresentationNotice);
+            }
+        }
+    };
+    run(25); // two scene seconds
+    ASSERT_EQ(looks.size(), 2u);
+    EXPECT_NEAR(looks[0], 0.08f, 1e-6f) << "the first frame looks";
+    EXPECT_GT(looks[1] - looks[0], 1.0f) << "then not before a scene second has passed";
+
+    renderer->worldInput.isPreview = true;
+    run(20);
+    EXPECT_EQ(looks.size(), 2u) << "a preview never reports what it shows";
+}
+
 } // namespace

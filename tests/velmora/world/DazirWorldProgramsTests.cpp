@@ -1,3 +1,4 @@
+#include "FrameRig.hpp"
 #include "WorldProgramsSupport.hpp"
 
 #include "kit/gpu/CommandQueue.hpp"
@@ -7,6 +8,7 @@
 #include "kit/gpu/SamplerDescriptor.hpp"
 #include "velmora/world/CatalogMotion.hpp"
 #include "velmora/world/DazirCloudField.hpp"
+#include "velmora/world/DazirMatrix.hpp"
 #include "velmora/world/DazirUniforms.hpp"
 
 #include <gtest/gtest.h>
@@ -53,7 +55,7 @@ std::shared_ptr<kit::SamplerState> repeatingLinear()
 // the cloud cells.
 std::vector<kit::Float4> probe(const std::vector<kit::Float4>& cases, const DazirUniforms& u,
                                std::vector<ProbeVertex> vertices = {ProbeVertex{}},
-                               const CloudCells& cells = {})
+                               const CloudCells& cells = {}, std::shared_ptr<kit::Texture> depth = nullptr)
 {
     auto device = headlessDevice();
     auto pipeline = device->makeComputePipelineState(*worldLibrary(), "worldProbe");
@@ -73,6 +75,12 @@ std::vector<kit::Float4> probe(const std::vector<kit::Float4>& cases, const Dazi
     compute.setBytes(cells.data(), sizeof cells, 5);
     compute.setTexture(cloudNoise(), 6);
     compute.setSamplerState(repeatingLinear(), 6);
+    if (depth) {
+        static std::shared_ptr<kit::SamplerState> nearest =
+            headlessDevice()->makeSamplerState(kit::SamplerDescriptor{});
+        compute.setTexture(std::move(depth), 7);
+        compute.setSamplerState(nearest, 7);
+    }
     compute.dispatchThreadgroups({static_cast<std::uint32_t>(cases.size()), 1, 1}, {1, 1, 1});
     compute.endEncoding();
     buffer->commit();
@@ -289,6 +297,52 @@ TEST(DazirWorldProgramsTest, DisplayEncodingFollowsTheToneCurveAndSrgb)
         EXPECT_NEAR(r[i].y, srgb, 1e-4) << v;
     }
     EXPECT_NEAR(r[5].x, 1, 0.05); // bright light saturates towards white
+}
+
+// Image uv of a pixel's centre in a 480 × 300 target.
+kit::Float2 pixelUV(std::uint32_t x, std::uint32_t y)
+{
+    return {(float(x) + 0.5f) / 480, (float(y) + 0.5f) / 300};
+}
+
+TEST(DazirWorldProgramsTest, ScreenLookupsAddressTargetsAsTheLayerStoresThem)
+{
+    // A frame near the sea: sky fills the top rows, sea the bottom ones, so a lookup turned upside down
+    // finds the other.
+    testing_support::FrameRig rig(4);
+    auto renderer = rig.make();
+    renderer->reducedMotion = true;
+    renderer->camera.zoom = renderer->camera.targetZoom = 0.9f;
+    ASSERT_EQ(renderer->drawFrame(rig.surface), DazirRenderer::FrameStatus::submitted);
+    auto wait = renderer->queue()->makeCommandBuffer();
+    wait->commit();
+    wait->waitUntilCompleted();
+    const DazirUniforms u = renderer->makeUniforms(480, 300);
+    const std::shared_ptr<kit::Texture> depth = renderer->sceneTargets().sceneDepth;
+    std::vector<float> depths(std::size_t{480} * 300);
+    depth->getBytes(depths.data(), 480 * 4, 0, {0, 0, 0, 480, 300, 1}, 0, 0);
+    const auto depthAt = [&](std::uint32_t x, std::uint32_t y) { return depths[std::size_t{y} * 480 + x]; };
+    ASSERT_GE(depthAt(240, 6), 0.99999f) << "row 0 is the top of the picture: sky";
+    ASSERT_LT(depthAt(240, 292), 0.999f) << "the bottom rows are sea";
+
+    const kit::Float2 sky = pixelUV(240, 6);
+    const kit::Float2 sea = pixelUV(240, 292);
+    const kit::Float3 eye{u.camera.x, u.camera.y, u.camera.z};
+    // Where the bottom pixel's depth puts the sea, found on the processor from the same texel.
+    const kit::Float4 clip{2 * sea.x - 1, 1 - 2 * sea.y, depthAt(240, 292), 1};
+    const kit::Float4 q = DazirMatrix::transform(u.inverseViewProjection, clip);
+    const kit::Float3 seaPoint = q.xyz() / q.w;
+    ASSERT_NEAR(kit::length(seaPoint), 1, 0.01) << "the sea sphere";
+    const kit::Float4 projected = DazirMatrix::transform(u.viewProjection, kit::Float4{seaPoint, 1});
+
+    const auto r = probe({{sky.x, sky.y, 0, 9},
+                          {sea.x, sea.y, 0, 9},
+                          {projected.x / projected.w, projected.y / projected.w, 0, 10}},
+                         u, {ProbeVertex{}}, {}, depth);
+    EXPECT_GT(kit::length(r[0].xyz() - eye), 20) << "the top pixel reconstructs to the far plane";
+    EXPECT_LT(kit::length(r[1].xyz() - seaPoint), 1e-4f) << "the bottom pixel reconstructs onto the sea";
+    EXPECT_NEAR(r[2].x, sea.x, 0.5f / 480) << "a projected point addresses the texel it was drawn into";
+    EXPECT_NEAR(r[2].y, sea.y, 0.5f / 300);
 }
 
 } // namespace

@@ -114,8 +114,8 @@ struct FrameSurface : velmora::DazirRenderSurface {
 
     std::shared_ptr<kit::Device> device() const override { return held; }
     bool isPaused() const override { return paused; }
-    double preferredFramesPerSecond() const override { return framesPerSecond; }
-    void setPreferredFramesPerSecond(double rate) override { framesPerSecond = rate; }
+    double frameRate() const override { return framesPerSecond; }
+    void setFrameRate(double rate) override { framesPerSecond = rate; }
     Size drawableSize() const override { return size; }
     std::shared_ptr<kit::Texture> currentDrawable() override { return drawable; }
     std::optional<Budget> renderBudget(bool) const override { return budget; }

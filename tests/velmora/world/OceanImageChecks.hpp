@@ -19,9 +19,9 @@ constexpr std::uint32_t width = 480;
 constexpr std::uint32_t height = 300;
 
 struct OceanImage {
-    std::vector<float> color;          // HDR scene colour, rows bottom to top
+    std::vector<float> color;          // HDR scene colour, rows top to bottom (the layer's row 0 is the top)
     std::vector<float> surface;        // world normal and reflection mask
-    std::vector<std::uint8_t> display; // the composite's 8-bit image, RGBA, rows bottom to top
+    std::vector<std::uint8_t> display; // the composite's 8-bit image, RGBA, rows top to bottom
     bool finite = true;
 };
 
@@ -31,7 +31,7 @@ inline void writePng(const OceanImage& image, const std::string& name)
     std::vector<std::uint8_t> rgb(std::size_t{width} * height * 3);
     for (std::uint32_t y = 0; y < height; ++y) {
         for (std::uint32_t x = 0; x < width; ++x) {
-            const std::uint8_t* texel = &image.display[(std::size_t{height - 1 - y} * width + x) * 4];
+            const std::uint8_t* texel = &image.display[(std::size_t{y} * width + x) * 4];
             std::copy(texel, texel + 3, &rgb[(std::size_t{y} * width + x) * 3]);
         }
     }

@@ -18,13 +18,15 @@ namespace testing_support {
 
 // A kernel appended to the world's source that runs the shared shader functions on the GPU, so tests read
 // their results back. Buffer 0 takes the results, buffer 2 the cases, buffer 3 world vertices; buffer 1 is
-// the frame block, buffer 5 the cloud cells and texture 6 the cloud noise.
+// the frame block, buffer 5 the cloud cells, texture 6 the cloud noise and texture 7 a screen-sized depth
+// target.
 inline const char* worldProbeKernel = R"(
 #ifdef KERNEL_worldProbe
 layout(local_size_x = 1) in;
 layout(std430, binding = KERNEL_BUFFER(0)) buffer ProbeResults { vec4 results[]; };
 layout(std430, binding = KERNEL_BUFFER(2)) readonly buffer ProbeCases { vec4 cases[]; };
 layout(std430, binding = KERNEL_BUFFER(3)) readonly buffer ProbeVertices { WorldVertex probeVertices[]; };
+layout(binding = KERNEL_TEXTURE(7)) uniform sampler2D probeDepth;
 void main() {
     uint i = gl_GlobalInvocationID.x;
     vec4 c = cases[i];
@@ -49,6 +51,10 @@ void main() {
         results[i] = vec4(aces(vec3(c.x)).x, linearToSRGB(vec3(c.x)).x, 0.0, 0.0);
     } else if (kind == 7) { // a cell's density at the cloud-coordinate point xyz
         results[i] = vec4(cloudDensityAt(c.xyz, cloudCells[0]), 0.0, 0.0, 0.0);
+    } else if (kind == 9) { // the world point the depth target holds at image uv xy, as the passes read it
+        results[i] = vec4(screenWorld(probeDepth, c.xy), 0.0);
+    } else if (kind == 10) { // clip-space xy as image uv, and the full-screen corner xy as image uv
+        results[i] = vec4(screenUV(c.xy), fullScreenUV(c.xy));
     }
 }
 #endif
@@ -66,7 +72,7 @@ inline std::shared_ptr<kit::ShaderLibrary> worldLibrary()
     return library;
 }
 
-// Commits `buffer`, waits for it, and reads back an RGBA16F target as floats (rows bottom to top).
+// Commits `buffer`, waits for it, and reads back an RGBA16F target as floats (rows top to bottom).
 inline std::vector<float> finishAndReadHalfTexels(kit::CommandBuffer& buffer, kit::Texture& target,
                                                   std::uint32_t width, std::uint32_t height)
 {
