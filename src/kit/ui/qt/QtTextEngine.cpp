@@ -180,6 +180,9 @@ Lines run(const QString& text, const QFont& font, const TextStyle& style, std::o
 {
     Lines out;
     out.layout = std::make_unique<QTextLayout>(text, font, layoutDevice());
+    // Keep the shaped glyphs: without this Qt drops them at endLayout and
+    // shapes the text again every time it is drawn.
+    out.layout->setCacheEnabled(true);
     if (style.font.monospacedDigits) {
         // Every digit takes the advance of the widest one, so changing numbers do
         // not shift (the text engine of this Qt has no font-feature switch).
