@@ -122,15 +122,17 @@ static void beginPixelCopy(QPainter& outer, double opacity)
     outer.setRenderHint(QPainter::SmoothPixmapTransform, false);
 }
 
-// Qt's raster engine splits a fill of more than 95 rows that blends (a
-// gradient, a translucent colour) over its worker threads, 64 rows each. For a
-// fill the size of a repainted tile, waking the threads and waiting for them
-// costs more than the blending, so such a fill is drawn in bands of fewer rows
-// on this thread. Each band is clipped to whole device rows: every pixel is
-// covered and blended once, as in one fill. Large fills keep Qt's threads.
-constexpr int bandRows = 64;
-constexpr int firstSplitRows = 96;
-constexpr int largestBandedFill = 512 * 512; // device pixels
+// Qt's raster engine hands drawing that it paints span by span (antialiased
+// edges, gradients, translucent colours, images put down with smooth
+// sampling) to its worker threads once one call carries more than 95 spans.
+// For drawing the size of a repainted tile, waking the threads and waiting
+// for them costs more than the blending, so such drawing is done in bands of
+// rows that stay under that on this thread: a row of an antialiased outline
+// makes a few spans, a row of a plain rectangle or image one. Each band is
+// clipped to whole device rows, so every pixel is covered and blended once,
+// as in one call. Large areas keep Qt's threads.
+enum class Spans { none = 0, perRow = 64, fewPerRow = 24 }; // rows a band may take
+constexpr int largestBandedArea = 512 * 512;                // device pixels
 
 // The device pixels a fill of `shape` with `painter` can touch.
 static QRect paintedDeviceRect(const QPainter& painter, const QRectF& shape)
@@ -148,13 +150,25 @@ static bool blendsOverSourceOver(const QPainter& painter)
     return painter.compositionMode() == QPainter::CompositionMode_SourceOver;
 }
 
-static bool worthBanding(const QPainter& painter, const QBrush& brush, const QRect& device)
+// Runs `draw`, which paints within `device` (device pixels of `painter`), in
+// bands of rows when Qt would otherwise hand it to its threads.
+template <class Draw> static void inRowBands(QPainter& painter, const QRect& device, Spans spans, Draw&& draw)
 {
-    const bool opaqueColour = brush.style() == Qt::SolidPattern && brush.color().alpha() == 255 &&
-                              painter.opacity() >= 1 && blendsOverSourceOver(painter);
-    return !opaqueColour && device.height() >= firstSplitRows &&
-           device.width() * device.height() <= largestBandedFill &&
-           painter.transform().type() <= QTransform::TxScale;
+    const int rows = int(spans);
+    if (rows == 0 || device.height() <= rows || device.width() * device.height() > largestBandedArea) {
+        draw();
+        return;
+    }
+    const QTransform t = painter.transform();
+    for (int y = device.top(); y <= device.bottom(); y += rows) {
+        painter.save();
+        painter.resetTransform();
+        painter.setClipRect(QRect(device.left(), y, device.width(), std::min(rows, device.bottom() + 1 - y)),
+                            Qt::IntersectClip);
+        painter.setTransform(t);
+        draw();
+        painter.restore();
+    }
 }
 
 // A path that is one rectangle along the axes (as Path::addRect makes it).
@@ -212,9 +226,12 @@ void QtCanvas::fill(const Path& path, const Paint& paint, const Rect& bounds, Fi
     QPainter& p = current();
     const QBrush brush = toBrush(paint, bounds);
     if (const auto rect = pixelAlignedRect(p, path)) {
+        const QRect device = paintedDeviceRect(p, *rect);
+        if (device.isEmpty())
+            return;
         const bool antialiased = p.testRenderHint(QPainter::Antialiasing);
         p.setRenderHint(QPainter::Antialiasing, false);
-        p.fillRect(*rect, brush);
+        inRowBands(p, device, Spans::perRow, [&] { p.fillRect(*rect, brush); });
         p.setRenderHint(QPainter::Antialiasing, antialiased);
         return;
     }
@@ -223,24 +240,11 @@ void QtCanvas::fill(const Path& path, const Paint& paint, const Rect& bounds, Fi
     if (device.isEmpty())
         return;
     if (gradientAcrossRows(brush, p.transform()) && blendsOverSourceOver(p) &&
-        device.width() * device.height() <= largestBandedFill) {
+        device.width() * device.height() <= largestBandedArea) {
         fillThroughCoverage(shape, brush, device);
         return;
     }
-    if (!worthBanding(p, brush, device)) {
-        p.fillPath(shape, brush);
-        return;
-    }
-    const QTransform t = p.transform();
-    for (int y = device.top(); y <= device.bottom(); y += bandRows) {
-        p.save();
-        p.resetTransform();
-        p.setClipRect(QRect(device.left(), y, device.width(), std::min(bandRows, device.bottom() + 1 - y)),
-                      Qt::IntersectClip);
-        p.setTransform(t);
-        p.fillPath(shape, brush);
-        p.restore();
-    }
+    inRowBands(p, device, Spans::fewPerRow, [&] { p.fillPath(shape, brush); });
 }
 
 // The shape's antialiased coverage is drawn alone, the gradient fills it
@@ -255,12 +259,12 @@ void QtCanvas::fillThroughCoverage(const QPainterPath& shape, const QBrush& brus
         QPainter coverage(image);
         coverage.setRenderHint(QPainter::Antialiasing, true);
         coverage.setTransform(toImage);
-        coverage.fillPath(shape, Qt::black);
+        inRowBands(coverage, image->rect(), Spans::fewPerRow, [&] { coverage.fillPath(shape, Qt::black); });
         coverage.resetTransform();
         coverage.setCompositionMode(QPainter::CompositionMode_SourceIn);
         QBrush placed = brush;
         placed.setTransform(brush.transform() * toImage);
-        coverage.fillRect(image->rect(), placed);
+        inRowBands(coverage, image->rect(), Spans::perRow, [&] { coverage.fillRect(image->rect(), placed); });
     }
     beginPixelCopy(p, 1);
     p.drawImage(device.topLeft(), *image);
@@ -290,6 +294,8 @@ void QtCanvas::stroke(const Path& path, const StrokeStyle& s, const Paint& paint
         pen.setDashPattern(pattern);
         pen.setDashOffset(s.dashPhase / s.lineWidth);
     }
+    // Not in bands: each band would stroke the whole outline again, which
+    // costs more than Qt's threads.
     QPainter& p = current();
     p.save();
     p.setPen(pen);
@@ -317,7 +323,9 @@ void QtCanvas::drawImage(const Image& image, const Rect& dest, ImageSampling sam
     QPainter& painter = current();
     const bool smooth = painter.testRenderHint(QPainter::SmoothPixmapTransform);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, sampling == ImageSampling::smooth && smooth);
-    painter.drawImage(QRectF(dest.x, dest.y, dest.width, dest.height), view);
+    const QRectF target(dest.x, dest.y, dest.width, dest.height);
+    inRowBands(painter, paintedDeviceRect(painter, target), Spans::perRow,
+               [&] { painter.drawImage(target, view); });
     painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
 }
 
@@ -549,7 +557,8 @@ void QtCanvas::endLayer(const LayerEffect& fx)
         outside.addRect(QRectF(l.image->rect()).adjusted(-2, -2, 2, 2));
         outside.setFillRule(Qt::OddEvenFill);
         l.painter->setCompositionMode(QPainter::CompositionMode_DestinationOut);
-        l.painter->fillPath(outside, Qt::black);
+        inRowBands(*l.painter, l.image->rect(), Spans::fewPerRow,
+                   [&] { l.painter->fillPath(outside, Qt::black); });
         l.painter->restore();
     }
     l.painter->end();
@@ -563,8 +572,11 @@ void QtCanvas::endLayer(const LayerEffect& fx)
             pool_->shadows.keep(fx.keepShadowFor, l.deviceRect.translated(surfaceOrigin()), shadow);
         const QPointF off = deviceShadowOffset(*fx.shadow, l.transform);
         // A shadow offset between pixels is sampled smoothly, as before.
-        outer.setRenderHint(QPainter::SmoothPixmapTransform, !isWholePixels(off));
-        outer.drawImage(QPointF(l.deviceRect.x() + off.x(), l.deviceRect.y() + off.y()), shadow);
+        const bool between = !isWholePixels(off);
+        const QPointF at(l.deviceRect.x() + off.x(), l.deviceRect.y() + off.y());
+        outer.setRenderHint(QPainter::SmoothPixmapTransform, between);
+        inRowBands(outer, paintedDeviceRect(outer, QRectF(at, shadow.size())),
+                   between ? Spans::perRow : Spans::none, [&] { outer.drawImage(at, shadow); });
         outer.setRenderHint(QPainter::SmoothPixmapTransform, false);
     }
     switch (fx.mode) {
@@ -580,7 +592,10 @@ void QtCanvas::endLayer(const LayerEffect& fx)
     case CompositionMode::sourceOver:
         break;
     }
-    outer.drawImage(l.deviceRect.topLeft(), *l.image);
+    // Qt blits a layer straight only over source-over; other modes blend span by span.
+    inRowBands(outer, paintedDeviceRect(outer, QRectF(l.deviceRect)),
+               fx.mode != CompositionMode::sourceOver ? Spans::perRow : Spans::none,
+               [&] { outer.drawImage(l.deviceRect.topLeft(), *l.image); });
     outer.restore();
     release(l.image);
 }
