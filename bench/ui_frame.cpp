@@ -14,6 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 #include <stdexcept>
 
 using namespace kit;
@@ -117,7 +118,7 @@ static void BM_FullRepaint1360x860Scale2(benchmark::State& state)
     }
     state.counters["paints"] = double(host.statistics().paints);
 }
-BENCHMARK(BM_FullRepaint1360x860Scale2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullRepaint1360x860Scale2)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 static void BM_FrameWithoutChange(benchmark::State& state)
 {
@@ -142,6 +143,15 @@ static void BM_FrameWithoutChange(benchmark::State& state)
 BENCHMARK(BM_FrameWithoutChange)->Unit(benchmark::kNanosecond);
 
 namespace {
+
+// Seconds of processor time the whole process has spent, Qt's painting
+// threads included: the cost of a frame to the machine.
+double processSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
 
 // The window above with a clock the benchmark moves: the hover animation on
 // one glyph tile runs to its end between two frames.
@@ -198,22 +208,33 @@ struct HoverWindow {
 
 // A hover change on one glyph tile: rebuild the tile, lay out, record, and
 // repaint only the damaged area (compare with BM_FullRepaint1360x860Scale2).
+// `shareOfFullRepaint` sets its processor time beside that of full repaints
+// of the same window measured in the same run.
 static void BM_HoverRepaintDamageOnly(benchmark::State& state)
 {
     HoverWindow w;
+    constexpr int fullRepaints = 20;
+    const double fullStart = processSeconds();
+    for (int i = 0; i < fullRepaints; ++i)
+        w.drawRegion({0, 0, 1360, 860});
+    const double fullRepaint = (processSeconds() - fullStart) / fullRepaints;
     bool inside = false;
     double area = 0;
+    const double hoverStart = processSeconds();
     for (auto _ : state) {
         inside = !inside;
         area = w.toggleHover(inside);
     }
+    const double hover = (processSeconds() - hoverStart) / double(state.iterations());
+    state.counters["shareOfFullRepaint"] = hover / fullRepaint;
+    state.counters["fullRepaintCpuMs"] = fullRepaint * 1000;
     state.counters["damagedShare"] = area / (1360.0 * 860.0);
     const double perToggleMs = 1000 / double(state.iterations());
     state.counters["updateMs"] = w.updating * perToggleMs;
     state.counters["damageMs"] = w.findingDamage * perToggleMs;
     state.counters["drawMs"] = w.drawing * perToggleMs;
 }
-BENCHMARK(BM_HoverRepaintDamageOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HoverRepaintDamageOnly)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 // The same hover change drawn as a full repaint, for the ratio in one run.
 static void BM_HoverRepaintFull(benchmark::State& state)
@@ -227,4 +248,4 @@ static void BM_HoverRepaintFull(benchmark::State& state)
         w.drawRegion({0, 0, 1360, 860});
     }
 }
-BENCHMARK(BM_HoverRepaintFull)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HoverRepaintFull)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();

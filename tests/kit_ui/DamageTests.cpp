@@ -193,3 +193,35 @@ TEST(Damage, ACellWhoseCoverageChangesUnderAShadowCastsItsShadowAfresh)
         EXPECT_LT(largestDifference(w.surface->image(), *Graphics::render(w.host, 2, ground)), 0.02);
     }
 }
+
+TEST(Damage, AHoverInsideAClippedPanelLooksLikeAFullRepaint)
+{
+    // A translucent gradient panel clipped to a rounded shape, shadowed, with a
+    // cell by its corner (repainted through the clip's mask) and one in its
+    // middle (without it).
+    DamagedWindow w(
+        [] {
+            return ZStack({Shape::rectangle().fill(Paint::linear({Color::rgb(0.2, 0.1, 0.3), ground},
+                                                                 UnitPoint::top(), UnitPoint::bottom())),
+                           VStack(HAlign::leading, 30,
+                                  {hoverCell(0), HStack({Spacer(), hoverCell(1), Spacer()}).frame(360, 40)})
+                               .padding(24)
+                               .background(Shape::rectangle().fill(Paint::linear(
+                                   {Color::rgb(0.25, 0.27, 0.3, 0.92), Color::rgb(0.1, 0.1, 0.12, 0.9)},
+                                   UnitPoint::topLeading(), UnitPoint::bottomTrailing())))
+                               .clipShape(Shape::roundedRectangle(40, CornerStyle::continuous))
+                               .shadow(Color::black(0.4), 12, 0, 6)});
+        },
+        {640, 360});
+    w.repaint();
+    for (const char* cell : {"cell0", "cell1"}) {
+        SCOPED_TRACE(cell);
+        w.host.pointerMoved(w.frameOf(cell).center());
+        const auto hovered = w.repaint();
+        EXPECT_LT(area(hovered), 0.25 * 640 * 360);
+        EXPECT_LT(largestDifference(w.surface->image(), *Graphics::render(w.host, 2, ground)), 0.02);
+        w.host.pointerExited();
+        w.repaint();
+        EXPECT_LT(largestDifference(w.surface->image(), *Graphics::render(w.host, 2, ground)), 0.02);
+    }
+}

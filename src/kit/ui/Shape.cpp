@@ -1,5 +1,7 @@
 #include "kit/ui/Shape.hpp"
 
+#include <algorithm>
+
 namespace kit {
 
 Shape Shape::rectangle()
@@ -73,6 +75,41 @@ Path Shape::path(const Rect& outer) const
         return (*custom_)(r);
     }
     return {};
+}
+
+namespace {
+bool within(const Rect& inner, const Rect& outer)
+{
+    return !outer.isEmpty() && inner.x >= outer.x && inner.y >= outer.y && inner.maxX() <= outer.maxX() &&
+           inner.maxY() <= outer.maxY();
+}
+} // namespace
+
+bool Shape::covers(const Rect& frame, const Rect& r) const
+{
+    const Rect box = frame.insetBy(inset_, inset_);
+    if (!within(r, box))
+        return false;
+    double radius = 0;
+    switch (kind_) {
+    case Kind::rectangle:
+        return true;
+    case Kind::roundedRectangle:
+        radius = std::max(0.0, radius_ - inset_);
+        break;
+    case Kind::capsule:
+        radius = std::min(box.width, box.height) / 2;
+        break;
+    case Kind::circle:
+    case Kind::ellipse:
+    case Kind::custom:
+        return false;
+    }
+    // A corner's curve stays within its radius of the corner (a continuous
+    // one eases in over about one and a half radii): between the corners the
+    // edges are straight, so a band clear of the curves lies wholly inside.
+    const double reach = radius * (continuous_ ? 1.6 : 1);
+    return within(r, box.insetBy(reach, 0)) || within(r, box.insetBy(0, reach));
 }
 
 } // namespace kit

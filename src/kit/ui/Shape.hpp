@@ -27,6 +27,9 @@ class Shape {
     static Shape custom(std::function<Path(const Rect&)> build);
 
     Path path(const Rect& r) const;
+    // Whether the shape drawn in `frame` covers every point of `r`. May say no
+    // when unsure (ellipses, custom shapes).
+    bool covers(const Rect& frame, const Rect& r) const;
     Kind kind() const { return kind_; }
     // The same shape drawn in a rectangle shrunk by `amount` on every side.
     Shape inset(double amount) const;

@@ -115,7 +115,18 @@ class ClipShapeNode final : public ModifierNode {
     {
         if (e.frame.isEmpty())
             return;
-        ctx.canvas.beginLayer(visibleLayer(e.frame, ctx));
+        const Rect visible = visibleLayer(e.frame, ctx);
+        // Repainting a part well inside the shape (a point clear of its edge,
+        // for the pixels the edge of the part cuts): the mask would keep all
+        // of it, so the content draws straight through, without a layer.
+        if (ctx.region && !ctx.recorder && shape.covers(e.frame, visible.insetBy(-1, -1))) {
+            ctx.canvas.save();
+            ctx.canvas.clipRect(e.frame);
+            ctx.drawChildren(e);
+            ctx.canvas.restore();
+            return;
+        }
+        ctx.canvas.beginLayer(visible);
         ctx.drawChildren(e);
         LayerEffect fx;
         fx.mask = shape.path(e.frame);

@@ -7,6 +7,7 @@
 #include <QRadialGradient>
 
 #include <cmath>
+#include <optional>
 
 namespace kit::qt {
 
@@ -109,10 +110,166 @@ void QtCanvas::clipRect(const Rect& r)
     current().setClipRect(QRectF(r.x, r.y, r.width, r.height), Qt::IntersectClip);
 }
 
+// Readies `outer` to put a layer back pixel for pixel. Smooth sampling is off:
+// an unscaled copy at whole pixels samples alike either way, and with it on
+// Qt's raster engine leaves its direct blit for span filling, which it splits
+// over worker threads: a hand-off that costs a small repaint more than the copy.
+static void beginPixelCopy(QPainter& outer, double opacity)
+{
+    outer.save();
+    outer.resetTransform();
+    outer.setOpacity(outer.opacity() * opacity);
+    outer.setRenderHint(QPainter::SmoothPixmapTransform, false);
+}
+
+// Qt's raster engine hands drawing that it paints span by span (antialiased
+// edges, gradients, translucent colours, images put down with smooth
+// sampling) to its worker threads once one call carries more than 95 spans.
+// For drawing the size of a repainted tile, waking the threads and waiting
+// for them costs more than the blending, so such drawing is done in bands of
+// rows that stay under that on this thread: a row of an antialiased outline
+// makes a few spans, a row of a plain rectangle or image one. Each band is
+// clipped to whole device rows, so every pixel is covered and blended once,
+// as in one call. Large areas keep Qt's threads.
+enum class Spans { none = 0, perRow = 64, fewPerRow = 24 }; // rows a band may take
+constexpr int largestBandedArea = 512 * 512;                // device pixels
+
+// The device pixels a fill of `shape` with `painter` can touch.
+static QRect paintedDeviceRect(const QPainter& painter, const QRectF& shape)
+{
+    QRect device = painter.transform().mapRect(shape).toAlignedRect().adjusted(-1, -1, 1, 1);
+    device &= QRect(QPoint(0, 0), QSize(painter.device()->width(), painter.device()->height()));
+    if (painter.hasClipping())
+        device &=
+            painter.transform().mapRect(painter.clipBoundingRect()).toAlignedRect().adjusted(-1, -1, 1, 1);
+    return device;
+}
+
+static bool blendsOverSourceOver(const QPainter& painter)
+{
+    return painter.compositionMode() == QPainter::CompositionMode_SourceOver;
+}
+
+// Runs `draw`, which paints within `device` (device pixels of `painter`), in
+// bands of rows when Qt would otherwise hand it to its threads.
+template <class Draw> static void inRowBands(QPainter& painter, const QRect& device, Spans spans, Draw&& draw)
+{
+    const int rows = int(spans);
+    if (rows == 0 || device.height() <= rows || device.width() * device.height() > largestBandedArea) {
+        draw();
+        return;
+    }
+    const QTransform t = painter.transform();
+    for (int y = device.top(); y <= device.bottom(); y += rows) {
+        painter.save();
+        painter.resetTransform();
+        painter.setClipRect(QRect(device.left(), y, device.width(), std::min(rows, device.bottom() + 1 - y)),
+                            Qt::IntersectClip);
+        painter.setTransform(t);
+        draw();
+        painter.restore();
+    }
+}
+
+// A path that is one rectangle along the axes (as Path::addRect makes it).
+static std::optional<Rect> axisAlignedRect(const Path& path)
+{
+    const auto& e = path.elements();
+    if (e.size() != 5 || e[0].verb != Path::Verb::move || e[4].verb != Path::Verb::close)
+        return std::nullopt;
+    for (std::size_t i = 1; i < 4; ++i) {
+        const Point a = e[i - 1].p[0], b = e[i].p[0];
+        if (e[i].verb != Path::Verb::line || (a.x != b.x && a.y != b.y))
+            return std::nullopt;
+    }
+    const Point a = e[0].p[0], c = e[2].p[0];
+    if (e[3].p[0].x != a.x && e[3].p[0].y != a.y)
+        return std::nullopt;
+    return Rect{std::min(a.x, c.x), std::min(a.y, c.y), std::abs(c.x - a.x), std::abs(c.y - a.y)};
+}
+
+static bool onWholePixels(double v)
+{
+    return std::abs(v - std::round(v)) < 1e-9;
+}
+
+// A rectangle whose edges fall on whole device pixels covers each pixel wholly
+// or not at all, so antialiasing changes none of its pixels; without it Qt
+// fills rows straight, several times faster than through its rasterizer.
+static std::optional<QRectF> pixelAlignedRect(const QPainter& painter, const Path& path)
+{
+    const auto r = axisAlignedRect(path);
+    if (!r || painter.transform().type() > QTransform::TxScale)
+        return std::nullopt;
+    const QRectF device = painter.transform().mapRect(QRectF(r->x, r->y, r->width, r->height));
+    if (!onWholePixels(device.left()) || !onWholePixels(device.top()) || !onWholePixels(device.right()) ||
+        !onWholePixels(device.bottom()))
+        return std::nullopt;
+    return QRectF(r->x, r->y, r->width, r->height);
+}
+
+// Qt blends a gradient that changes along a row slowly span by span once
+// antialiased edges cut the rows (about ten times a plain fill).
+static bool gradientAcrossRows(const QBrush& brush, const QTransform& t)
+{
+    if (brush.style() == Qt::RadialGradientPattern || brush.style() == Qt::ConicalGradientPattern)
+        return true;
+    if (brush.style() != Qt::LinearGradientPattern)
+        return false;
+    const auto* g = static_cast<const QLinearGradient*>(brush.gradient());
+    const QLineF device = t.map(QLineF(g->start(), g->finalStop()));
+    return std::abs(device.dx()) > 1e-9;
+}
+
 void QtCanvas::fill(const Path& path, const Paint& paint, const Rect& bounds, FillRule rule)
 {
     QPainter& p = current();
-    p.fillPath(toQt(path, rule), toBrush(paint, bounds));
+    const QBrush brush = toBrush(paint, bounds);
+    if (const auto rect = pixelAlignedRect(p, path)) {
+        const QRect device = paintedDeviceRect(p, *rect);
+        if (device.isEmpty())
+            return;
+        const bool antialiased = p.testRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::Antialiasing, false);
+        inRowBands(p, device, Spans::perRow, [&] { p.fillRect(*rect, brush); });
+        p.setRenderHint(QPainter::Antialiasing, antialiased);
+        return;
+    }
+    const QPainterPath shape = toQt(path, rule);
+    const QRect device = paintedDeviceRect(p, shape.boundingRect());
+    if (device.isEmpty())
+        return;
+    if (gradientAcrossRows(brush, p.transform()) && blendsOverSourceOver(p) &&
+        device.width() * device.height() <= largestBandedArea) {
+        fillThroughCoverage(shape, brush, device);
+        return;
+    }
+    inRowBands(p, device, Spans::fewPerRow, [&] { p.fillPath(shape, brush); });
+}
+
+// The shape's antialiased coverage is drawn alone, the gradient fills it
+// without antialiasing (whole rows), and the result is put over the canvas:
+// the same pixels as a direct fill but for rounding, at a third of its cost.
+void QtCanvas::fillThroughCoverage(const QPainterPath& shape, const QBrush& brush, const QRect& device)
+{
+    QPainter& p = current();
+    const QTransform toImage = p.transform() * QTransform::fromTranslate(-device.x(), -device.y());
+    QImage* image = acquire(device.size());
+    {
+        QPainter coverage(image);
+        coverage.setRenderHint(QPainter::Antialiasing, true);
+        coverage.setTransform(toImage);
+        inRowBands(coverage, image->rect(), Spans::fewPerRow, [&] { coverage.fillPath(shape, Qt::black); });
+        coverage.resetTransform();
+        coverage.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        QBrush placed = brush;
+        placed.setTransform(brush.transform() * toImage);
+        inRowBands(coverage, image->rect(), Spans::perRow, [&] { coverage.fillRect(image->rect(), placed); });
+    }
+    beginPixelCopy(p, 1);
+    p.drawImage(device.topLeft(), *image);
+    p.restore();
+    release(image);
 }
 
 void QtCanvas::stroke(const Path& path, const StrokeStyle& s, const Paint& paint, const Rect& bounds)
@@ -137,6 +294,8 @@ void QtCanvas::stroke(const Path& path, const StrokeStyle& s, const Paint& paint
         pen.setDashPattern(pattern);
         pen.setDashOffset(s.dashPhase / s.lineWidth);
     }
+    // Not in bands: each band would stroke the whole outline again, which
+    // costs more than Qt's threads.
     QPainter& p = current();
     p.save();
     p.setPen(pen);
@@ -164,7 +323,9 @@ void QtCanvas::drawImage(const Image& image, const Rect& dest, ImageSampling sam
     QPainter& painter = current();
     const bool smooth = painter.testRenderHint(QPainter::SmoothPixmapTransform);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, sampling == ImageSampling::smooth && smooth);
-    painter.drawImage(QRectF(dest.x, dest.y, dest.width, dest.height), view);
+    const QRectF target(dest.x, dest.y, dest.width, dest.height);
+    inRowBands(painter, paintedDeviceRect(painter, target), Spans::perRow,
+               [&] { painter.drawImage(target, view); });
     painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
 }
 
@@ -330,6 +491,12 @@ static void blurAlpha(QImage& img, int radius)
     }
 }
 
+// Whether a device offset falls on whole pixels.
+static bool isWholePixels(QPointF offset)
+{
+    return offset.x() == std::round(offset.x()) && offset.y() == std::round(offset.y());
+}
+
 QPoint QtCanvas::surfaceOrigin() const
 {
     QPoint origin;
@@ -364,11 +531,8 @@ bool QtCanvas::endLayerOverKeptShadow(const LayerEffect& fx, std::uint64_t owner
     const QImage* shadow = kept.image;
     if (shadow) {
         QPainter& outer = *l.outer;
-        outer.save();
-        outer.resetTransform();
-        outer.setOpacity(outer.opacity() * fx.opacity);
-        // Only the part of the kept shadow under this layer, pixel for pixel
-        // (an unscaled copy, which Qt does not hand to its worker threads).
+        beginPixelCopy(outer, fx.opacity);
+        // Only the part of the kept shadow under this layer, pixel for pixel.
         const QPoint at = kept.origin - origin + deviceShadowOffset(*fx.shadow, l.transform).toPoint();
         const QRect target = l.deviceRect.intersected(QRect(at, shadow->size()));
         outer.drawImage(target.topLeft(), *shadow, target.translated(-at));
@@ -393,14 +557,13 @@ void QtCanvas::endLayer(const LayerEffect& fx)
         outside.addRect(QRectF(l.image->rect()).adjusted(-2, -2, 2, 2));
         outside.setFillRule(Qt::OddEvenFill);
         l.painter->setCompositionMode(QPainter::CompositionMode_DestinationOut);
-        l.painter->fillPath(outside, Qt::black);
+        inRowBands(*l.painter, l.image->rect(), Spans::fewPerRow,
+                   [&] { l.painter->fillPath(outside, Qt::black); });
         l.painter->restore();
     }
     l.painter->end();
     QPainter& outer = *l.outer;
-    outer.save();
-    outer.resetTransform();
-    outer.setOpacity(outer.opacity() * fx.opacity);
+    beginPixelCopy(outer, fx.opacity);
     if (fx.shadow && fx.shadow->color.alpha > 0) {
         // The shadow is the layer's coverage, blurred and tinted, drawn below it.
         const QImage& shadow = pool_->shadows.shadow(*l.image, deviceShadowRadius(*fx.shadow, l.transform),
@@ -408,7 +571,13 @@ void QtCanvas::endLayer(const LayerEffect& fx)
         if (fx.keepShadowFor)
             pool_->shadows.keep(fx.keepShadowFor, l.deviceRect.translated(surfaceOrigin()), shadow);
         const QPointF off = deviceShadowOffset(*fx.shadow, l.transform);
-        outer.drawImage(QPointF(l.deviceRect.x() + off.x(), l.deviceRect.y() + off.y()), shadow);
+        // A shadow offset between pixels is sampled smoothly, as before.
+        const bool between = !isWholePixels(off);
+        const QPointF at(l.deviceRect.x() + off.x(), l.deviceRect.y() + off.y());
+        outer.setRenderHint(QPainter::SmoothPixmapTransform, between);
+        inRowBands(outer, paintedDeviceRect(outer, QRectF(at, shadow.size())),
+                   between ? Spans::perRow : Spans::none, [&] { outer.drawImage(at, shadow); });
+        outer.setRenderHint(QPainter::SmoothPixmapTransform, false);
     }
     switch (fx.mode) {
     case CompositionMode::sourceAtop:
@@ -423,7 +592,10 @@ void QtCanvas::endLayer(const LayerEffect& fx)
     case CompositionMode::sourceOver:
         break;
     }
-    outer.drawImage(l.deviceRect.topLeft(), *l.image);
+    // Qt blits a layer straight only over source-over; other modes blend span by span.
+    inRowBands(outer, paintedDeviceRect(outer, QRectF(l.deviceRect)),
+               fx.mode != CompositionMode::sourceOver ? Spans::perRow : Spans::none,
+               [&] { outer.drawImage(l.deviceRect.topLeft(), *l.image); });
     outer.restore();
     release(l.image);
 }

@@ -141,23 +141,33 @@ bool QtShadowCache::partCastsTheSame(const Kept& k, const QImage& part, QRect pa
     const int right = std::min(partDevice.right() + 1 - k.device.left(), k.device.width());
     const int bottom = std::min(partDevice.bottom() + 1 - k.device.top(), k.device.height());
     const int rows = int(k.coverage.size()) / std::max(1, k.columns);
+    const int firstColumn = firstBlock(std::max(0, left));
+    int endColumn = firstColumn;
+    while (endColumn < k.columns && std::min(endColumn * side + side, k.device.width()) <= right)
+        ++endColumn;
+    if (endColumn == firstColumn)
+        return true;
+    // Row by row, each block row summed at once: the part is read in order.
+    thread_local std::vector<std::uint32_t> sums;
     for (int by = firstBlock(std::max(0, top)); by < rows && by * side < bottom; ++by) {
         const int y0 = by * side, y1 = std::min(y0 + side, k.device.height());
         if (y1 > bottom)
             break;
-        for (int bx = firstBlock(std::max(0, left)); bx < k.columns && bx * side < right; ++bx) {
-            const int x0 = bx * side, x1 = std::min(x0 + side, k.device.width());
-            if (x1 > right)
-                break;
-            std::uint32_t sum = 0;
-            for (int y = y0; y < y1; ++y) {
-                const auto* row = reinterpret_cast<const QRgb*>(part.constScanLine(y - top));
-                for (int x = x0; x < x1; ++x)
+        sums.assign(std::size_t(endColumn - firstColumn), 0);
+        for (int y = y0; y < y1; ++y) {
+            const auto* row = reinterpret_cast<const QRgb*>(part.constScanLine(y - top));
+            for (int bx = firstColumn; bx < endColumn; ++bx) {
+                const int x1 = std::min(bx * side + side, k.device.width());
+                std::uint32_t sum = 0;
+                for (int x = bx * side; x < x1; ++x)
                     sum += std::uint32_t(qAlpha(row[x - left]));
+                sums[std::size_t(bx - firstColumn)] += sum;
             }
-            const std::uint32_t before =
-                k.coverage[std::size_t(by) * std::size_t(k.columns) + std::size_t(bx)];
-            if ((sum > before ? sum - before : before - sum) > tolerance)
+        }
+        const std::uint32_t* before = k.coverage.data() + std::size_t(by) * std::size_t(k.columns);
+        for (int bx = firstColumn; bx < endColumn; ++bx) {
+            const std::uint32_t now = sums[std::size_t(bx - firstColumn)], was = before[bx];
+            if ((now > was ? now - was : was - now) > tolerance)
                 return false;
         }
     }

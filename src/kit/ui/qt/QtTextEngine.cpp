@@ -8,7 +8,6 @@
 #include <QImage>
 #include <QTextLine>
 
-#include <bit>
 #include <cmath>
 #include <cstdlib>
 
@@ -180,6 +179,9 @@ Lines run(const QString& text, const QFont& font, const TextStyle& style, std::o
 {
     Lines out;
     out.layout = std::make_unique<QTextLayout>(text, font, layoutDevice());
+    // Keep the shaped glyphs: without this Qt drops them at endLayout and
+    // shapes the text again every time it is drawn.
+    out.layout->setCacheEnabled(true);
     if (style.font.monospacedDigits) {
         // Every digit takes the advance of the widest one, so changing numbers do
         // not shift (the text engine of this Qt has no font-feature switch).
@@ -231,34 +233,22 @@ Lines run(const QString& text, const QFont& font, const TextStyle& style, std::o
     return out;
 }
 
-// Everything the shaping depends on, so two layouts with one digest draw alike.
-std::uint64_t digestOfShaping(const std::string& text, const TextStyle& style, std::optional<double> maxWidth,
-                              std::optional<double> maxHeight)
-{
-    std::uint64_t h = hashString(text);
-    auto add = [&h](double v) { h = hashCombine(h, std::bit_cast<std::uint64_t>(v)); };
-    add(style.font.size);
-    add(double(style.font.weight));
-    add(double(style.font.design));
-    h = hashCombine(h, hashString(style.font.family));
-    add(style.font.monospacedDigits ? 1 : 0);
-    add(style.tracking);
-    add(style.lineSpacing);
-    add(style.lineLimit.value_or(-1));
-    add(style.minimumLines);
-    add(style.minimumScaleFactor);
-    add(double(style.alignment));
-    add(style.underline ? 1 : 0);
-    add(maxWidth.value_or(-1));
-    add(maxHeight.value_or(-1));
-    return h | 1; // never zero: zero means "not known"
-}
-
 } // namespace
 
 std::shared_ptr<const TextLayout> QtTextEngine::layout(const std::string& utf8, const TextStyle& style,
                                                        std::optional<double> maxWidth,
                                                        std::optional<double> maxHeight)
+{
+    if (auto known = cache_.find(utf8, style, maxWidth, maxHeight))
+        return known;
+    auto shaped = shape(utf8, style, maxWidth, maxHeight);
+    cache_.insert(utf8, style, maxWidth, maxHeight, shaped);
+    return shaped;
+}
+
+std::shared_ptr<const TextLayout> QtTextEngine::shape(const std::string& utf8, const TextStyle& style,
+                                                      std::optional<double> maxWidth,
+                                                      std::optional<double> maxHeight)
 {
     QString text = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
     text.replace(QLatin1Char('\n'), QChar::LineSeparator);
@@ -285,7 +275,7 @@ std::shared_ptr<const TextLayout> QtTextEngine::layout(const std::string& utf8, 
         }
     }
     auto result = std::make_shared<QtTextLayout>();
-    result->contentDigest = digestOfShaping(utf8, style, maxWidth, maxHeight);
+    result->contentDigest = shapingDigest(utf8, style, maxWidth, maxHeight);
     result->appliedScale = scale;
     if (lines.kept < lines.count || lines.tooWide) {
         // Cut the last kept line with an ellipsis, then lay out what remains.

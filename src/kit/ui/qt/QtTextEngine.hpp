@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kit/ui/TextEngine.hpp"
+#include "kit/ui/TextLayoutCache.hpp"
 
 #include <QFont>
 #include <QPainter>
@@ -26,12 +27,18 @@ class QtTextLayout final : public TextLayout {
     std::size_t offsetAt(Point p) const override;
 };
 
-// Text shaping and line breaking through QTextLayout.
+// Text shaping and line breaking through QTextLayout. What was shaped lately
+// is kept: views rebuilt each frame with unchanged text shape nothing again.
 class QtTextEngine final : public TextEngine {
   public:
     std::shared_ptr<const TextLayout> layout(const std::string& text, const TextStyle& style,
                                              std::optional<double> maxWidth,
                                              std::optional<double> maxHeight) override;
+
+  private:
+    std::shared_ptr<const TextLayout> shape(const std::string& text, const TextStyle& style,
+                                            std::optional<double> maxWidth, std::optional<double> maxHeight);
+    TextLayoutCache cache_;
 };
 
 // Makes sure a Qt GUI application object exists (offscreen when there is no

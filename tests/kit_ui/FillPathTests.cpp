@@ -1,0 +1,101 @@
+// The canvas takes quicker routes for some fills (rectangles on whole pixels,
+// gradients across rows, mid-sized blended fills); each must paint what a
+// plain fill paints.
+#include "kit/ui/Graphics.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace kit;
+
+namespace {
+
+const Rect field{0, 0, 160, 140};
+
+// The same outline with a second, far-off subpath: its bounds are too large
+// for any quick route, so Qt fills it as it comes.
+Path withFarCorner(Path path)
+{
+    path.addRect({900, 900, 1, 1});
+    return path;
+}
+
+// The largest difference of any channel inside `area` (points).
+double largestDifference(const Image& a, const Image& b, const Rect& area)
+{
+    double worst = 0;
+    const double s = a.scale();
+    for (int y = int(area.y * s); y < int(area.maxY() * s); ++y)
+        for (int x = int(area.x * s); x < int(area.maxX() * s); ++x) {
+            const Color p = a.pixel(x, y), q = b.pixel(x, y);
+            worst = std::max({worst, std::abs(p.red - q.red), std::abs(p.green - q.green),
+                              std::abs(p.blue - q.blue), std::abs(p.alpha - q.alpha)});
+        }
+    return worst;
+}
+
+struct FillCase {
+    const char* name;
+    Path path;
+    Paint paint;
+    Transform transform;
+    double opacity;
+    double tolerance; // rounding of a second blend
+};
+
+std::shared_ptr<Image> drawOverGround(const Path& path, const FillCase& c, const Rect& bounds)
+{
+    return Graphics::drawImage({200, 200}, 2, [&](Canvas& canvas) {
+        canvas.fill(Path::rect({0, 0, 200, 200}), Color::rgb(0.2, 0.3, 0.5, 0.8), {0, 0, 200, 200});
+        canvas.save();
+        canvas.concat(c.transform);
+        canvas.multiplyAlpha(c.opacity);
+        canvas.fill(path, c.paint, bounds);
+        canvas.restore();
+    });
+}
+
+} // namespace
+
+TEST(FillRoutes, QuickRoutesPaintWhatAPlainFillPaints)
+{
+    const Paint diagonal = Paint::linear({Color::rgb(0.9, 0.4, 0.1, 0.95), Color::rgb(0.1, 0.5, 0.9, 0.6)},
+                                         UnitPoint::topLeading(), UnitPoint::bottomTrailing());
+    const Paint vertical = Paint::linear({Color::rgb(0.9, 0.4, 0.1), Color::rgb(0.1, 0.5, 0.9)},
+                                         UnitPoint::top(), UnitPoint::bottom());
+    const Paint radial =
+        Paint(RadialGradient{{{Color::white(0.9), 0}, {Color::black(0.2), 1}}, UnitPoint::center(), 0, 60});
+    const FillCase cases[] = {
+        {"rectangle on whole pixels, gradient", Path::rect({10, 10, 120, 100}), vertical, {}, 1, 0},
+        {"rectangle on half points, translucent",
+         Path::rect({10.5, 10.5, 120, 100}),
+         Color::white(0.3),
+         {},
+         1,
+         0},
+        {"rectangle between pixels", Path::rect({10.3, 10.7, 120.2, 100}), diagonal, {}, 1, 0.01},
+        {"rounded, gradient along rows",
+         Path::roundedRect({12.3, 8.6, 130, 110}, 24, true),
+         diagonal,
+         {},
+         1,
+         0.01},
+        {"rounded, radial, faded, moved", Path::roundedRect({5, 5, 90, 90}, 30, false), radial,
+         Transform::translation(10.25, 3.5), 0.7, 0.01},
+        {"rounded, translucent colour, tall",
+         Path::roundedRect({20, 4, 80, 130}, 14, true),
+         Color::white(0.055),
+         {},
+         1,
+         0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Rect bounds = c.path.bounds();
+        const auto quick = drawOverGround(c.path, c, bounds);
+        const auto plain = drawOverGround(withFarCorner(c.path), c, bounds);
+        EXPECT_LE(largestDifference(*quick, *plain, field), c.tolerance + 1e-9);
+    }
+}
