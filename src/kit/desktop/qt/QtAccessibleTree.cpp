@@ -53,8 +53,9 @@ std::vector<ViewInfo> exported(std::vector<ViewInfo> listed)
         const ViewInfo* around = v.parent ? &out[kept.at(v.parent)] : nullptr;
         const bool partOfControl =
             (v.role == Role::text || v.role == Role::image) && around && isControl(around->role);
-        if (v.opacity <= 0.001 || partOfControl || kept.count(v.key) ||
-            v.key == QtAccessibleTree::windowKey) {
+        if (kept.count(v.key) || v.key == QtAccessibleTree::windowKey)
+            continue; // a view listed twice is told of once
+        if (v.opacity <= 0.001 || partOfControl) {
             keptParent[v.key] = v.parent;
             continue;
         }
@@ -271,23 +272,24 @@ void QtAccessibleTree::releaseGone()
     }
     // Views that came are told of only while a tool listens: making their
     // interfaces costs nothing to a window nobody reads.
+    if (QAccessible::isActive() && announcedOnce_)
+        for (const auto& v : views_) // in the tree's order: a view before what it holds
+            if (!std::binary_search(announcedKeys_.begin(), announcedKeys_.end(), v.key))
+                announce(v.key, QAccessible::ObjectCreated);
     std::vector<std::uint64_t> keys;
     keys.reserve(views_.size());
     for (const auto& v : views_)
         keys.push_back(v.key);
     std::sort(keys.begin(), keys.end());
-    if (QAccessible::isActive() && announcedOnce_)
-        for (const auto key : keys)
-            if (!std::binary_search(announcedKeys_.begin(), announcedKeys_.end(), key))
-                announce(key, QAccessible::ObjectCreated);
     announcedKeys_ = std::move(keys);
     announcedOnce_ = true;
 }
 
 bool QtAccessibleTree::eventFilter(QObject* watched, QEvent* event)
 {
+    // After the paint, not before: the frame brings the tree up to date itself.
     if (watched == widget_ && event->type() == QEvent::Paint && (!ids_.empty() || QAccessible::isActive()))
-        releaseGone();
+        queueRelease();
     return QObject::eventFilter(watched, event);
 }
 

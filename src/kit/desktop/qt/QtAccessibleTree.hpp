@@ -67,10 +67,9 @@ class QtAccessibleTree final : public QObject {
     QRect toScreen(const Rect& frame) const;
 
     // Releases the interfaces of views that have gone, announcing each, and
-    // announces the views that came. Runs before the window paints and
-    // shortly after a question finds the tree changed; never while a tool's
-    // question is being answered, as that question may be about a view that
-    // has gone.
+    // announces the views that came. Runs after the window paints and shortly
+    // after a question finds the tree changed; never while a tool's question
+    // is being answered, as that question may be about a view that has gone.
     void releaseGone();
 
   protected:
