@@ -1,15 +1,19 @@
 // The view tree as assistive tools see it through Qt's accessibility bridge
-// (AT-SPI on Linux): roles, names, values and a press through the action
-// interface that reaches the kit's button.
+// (AT-SPI on Linux): roles, names, values, the containers views sit in, the
+// actions that reach the kit's controls, and a tree that follows rebuilds.
 #include "kit/desktop/qt/QtWindowWidget.hpp"
 #include "kit/ui/Button.hpp"
 #include "kit/ui/Controls.hpp"
+#include "kit/ui/Presentation.hpp"
+#include "kit/ui/TextField.hpp"
 #include "kit/ui/Stack.hpp"
 #include "kit/ui/Text.hpp"
 #include "kit_desktop/QtStage.hpp"
 
 #include <QAccessible>
 #include <QAccessibleInterface>
+#include <QCoreApplication>
+#include <QPointer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -25,6 +29,63 @@ QAccessibleInterface* childNamed(QAccessibleInterface* window, const QString& na
         if (QAccessibleInterface* c = window->child(i); c && c->text(QAccessible::Name) == name)
             return c;
     return nullptr;
+}
+
+template <class T> Binding<T> bind(T& v)
+{
+    return {[&v] { return v; }, [&v](T n) { v = n; }};
+}
+
+QStringList childNames(QAccessibleInterface* node)
+{
+    QStringList names;
+    for (int i = 0; i < node->childCount(); ++i)
+        names << node->child(i)->text(QAccessible::Name);
+    return names;
+}
+
+QAccessibleInterface* childWithRole(QAccessibleInterface* node, QAccessible::Role role)
+{
+    for (int i = 0; i < node->childCount(); ++i)
+        if (QAccessibleInterface* c = node->child(i); c && c->role() == role)
+            return c;
+    return nullptr;
+}
+
+// Walks everything below `node` as a tool does, checking that each child
+// names `node` as its parent, sits at the index `node` reports for it and lies
+// within it on screen. Returns how many it met.
+int expectLinked(QAccessibleInterface* node)
+{
+    int met = 0;
+    for (int i = 0; i < node->childCount(); ++i) {
+        QAccessibleInterface* c = node->child(i);
+        if (!c) {
+            ADD_FAILURE() << "no child " << i << " of " << node->text(QAccessible::Name).toStdString();
+            continue;
+        }
+        const std::string name = c->text(QAccessible::Name).toStdString();
+        EXPECT_TRUE(c->isValid()) << name;
+        EXPECT_EQ(c->parent(), node) << name;
+        EXPECT_EQ(node->indexOfChild(c), i) << name;
+        EXPECT_TRUE(node->rect().contains(c->rect())) << name;
+        EXPECT_EQ(c->child(c->childCount()), nullptr) << name;
+        met += 1 + expectLinked(c);
+    }
+    return met;
+}
+
+QAccessibleInterface* windowOf(QtStage& stage)
+{
+    QWidget* widget = qt::widgetShowing(*stage.window);
+    return widget ? QAccessible::queryAccessibleInterface(widget) : nullptr;
+}
+
+void perform(QAccessibleInterface* view, const QString& action)
+{
+    ASSERT_NE(view->actionInterface(), nullptr);
+    ASSERT_TRUE(view->actionInterface()->actionNames().contains(action)) << action.toStdString();
+    view->actionInterface()->doAction(action);
 }
 
 } // namespace
@@ -76,4 +137,208 @@ TEST(QtAccessibility, TheTreeShowsRolesNamesValuesAndTakesAPress)
     QAccessibleInterface* remaining = childNamed(window, "剩余时间");
     ASSERT_NE(remaining, nullptr);
     EXPECT_EQ(remaining->text(QAccessible::Value), "25 分钟");
+}
+
+TEST(QtAccessibility, ContainersHoldTheirViewsAndMarkedElementsCombineOrIgnoreTheirs)
+{
+    bool sound = true;
+    double volume = 0.5, minutes = 25;
+    std::string note;
+    QtStage stage(
+        [&] {
+            return VStack(
+                {Text("设置"),
+                 VStack({Toggle("声音", bind(sound)),
+                         Slider(bind(volume), {0, 1, 0.1, {}})
+                             .frame(160, std::nullopt)
+                             .accessibilityLabel("音量"),
+                         Stepper(Text("时长"), bind(minutes), 5, 60, 5)})
+                     .accessibilityElement(AccessibilityChildren::contain)
+                     .accessibilityLabel("声音设置"),
+                 HStack({Text("专注"), Text("25 分钟")}).accessibilityElement(AccessibilityChildren::combine),
+                 HStack({Text("装饰"), Button("不单列", [] {})})
+                     .accessibilityElement()
+                     .accessibilityLabel("一行装饰"),
+                 TextField("备注", bind(note)).frame(160, std::nullopt)});
+        },
+        {320, 360});
+    QAccessibleInterface* window = windowOf(stage);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(expectLinked(window), 10) << "title, group (toggle, slider, stepper with its two arrows), "
+                                           "combined row, ignoring row, text field";
+    ASSERT_EQ(window->childCount(), 5);
+    EXPECT_EQ(childNames(window).mid(0, 4), (QStringList{"设置", "声音设置", "专注, 25 分钟", "一行装饰"}));
+
+    QAccessibleInterface* group = window->child(1);
+    EXPECT_EQ(group->role(), QAccessible::Grouping);
+    ASSERT_EQ(group->childCount(), 3) << "the toggle's and the stepper's labels name them";
+    QAccessibleInterface* toggle = group->child(0);
+    EXPECT_EQ(toggle->role(), QAccessible::CheckBox);
+    EXPECT_EQ(toggle->text(QAccessible::Name), "声音");
+    EXPECT_TRUE(toggle->state().checkable);
+    EXPECT_TRUE(toggle->state().checked);
+    QAccessibleInterface* slider = group->child(1);
+    EXPECT_EQ(slider->role(), QAccessible::Slider);
+    EXPECT_EQ(slider->text(QAccessible::Name), "音量");
+    EXPECT_TRUE(slider->state().focusable);
+    QAccessibleInterface* stepper = group->child(2);
+    EXPECT_EQ(stepper->role(), QAccessible::SpinBox);
+    EXPECT_EQ(stepper->text(QAccessible::Name), "时长");
+    EXPECT_EQ(stepper->text(QAccessible::Value), "25");
+    EXPECT_EQ(childNames(stepper), (QStringList{"+", "−"}));
+
+    const QPoint onSlider = slider->rect().center();
+    EXPECT_EQ(window->childAt(onSlider.x(), onSlider.y()), group) << "a window answers with its own child";
+    EXPECT_EQ(group->childAt(onSlider.x(), onSlider.y()), slider);
+
+    QAccessibleInterface* combined = window->child(2);
+    EXPECT_EQ(combined->role(), QAccessible::StaticText);
+    EXPECT_EQ(combined->childCount(), 0);
+    QAccessibleInterface* ignoring = window->child(3);
+    EXPECT_EQ(ignoring->childCount(), 0) << "its button is not told of";
+    EXPECT_EQ(window->child(4)->role(), QAccessible::EditableText);
+    EXPECT_TRUE(window->child(4)->state().editable);
+}
+
+TEST(QtAccessibility, ActionsToggleStepFocusAndPressThroughTheTree)
+{
+    bool sound = false;
+    double volume = 0.5, minutes = 25;
+    std::string note;
+    QtStage stage(
+        [&] {
+            return VStack(
+                {Toggle("声音", bind(sound)),
+                 Slider(bind(volume), {0, 1, 0.1, {}}).frame(160, std::nullopt).accessibilityLabel("音量"),
+                 Stepper(Text("时长"), bind(minutes), 5, 30, 5),
+                 TextField("备注", bind(note)).frame(160, std::nullopt)});
+        },
+        {320, 240});
+    QAccessibleInterface* window = windowOf(stage);
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(window->childCount(), 4);
+
+    perform(window->child(0), QAccessibleActionInterface::toggleAction());
+    EXPECT_TRUE(sound);
+    EXPECT_TRUE(window->child(0)->state().checked);
+    perform(window->child(0), QAccessibleActionInterface::pressAction());
+    EXPECT_FALSE(sound);
+
+    QAccessibleInterface* slider = window->child(1);
+    perform(slider, QAccessibleActionInterface::increaseAction());
+    EXPECT_NEAR(volume, 0.6, 1e-9);
+    perform(slider, QAccessibleActionInterface::decreaseAction());
+    perform(slider, QAccessibleActionInterface::decreaseAction());
+    EXPECT_NEAR(volume, 0.4, 1e-9);
+    EXPECT_TRUE(slider->state().focused) << "stepping a slider focuses it, as its keys need";
+
+    QAccessibleInterface* stepper = window->child(2);
+    perform(stepper, QAccessibleActionInterface::increaseAction());
+    EXPECT_EQ(minutes, 30);
+    EXPECT_EQ(stepper->text(QAccessible::Value), "30");
+    perform(stepper, QAccessibleActionInterface::increaseAction());
+    EXPECT_EQ(minutes, 30) << "clamped at the top of its range";
+    perform(stepper, QAccessibleActionInterface::decreaseAction());
+    EXPECT_EQ(minutes, 25);
+
+    QAccessibleInterface* field = window->child(3);
+    EXPECT_FALSE(field->state().focused);
+    perform(field, QAccessibleActionInterface::setFocusAction());
+    EXPECT_TRUE(field->state().focused);
+    EXPECT_FALSE(slider->state().focused);
+    stage.input->type("喝水");
+    EXPECT_EQ(note, "喝水") << "typing after an assistive tool focused the field reaches it";
+}
+
+TEST(QtAccessibility, SheetsAndAlertsHoldTheirContent)
+{
+    bool sheet = true, alert = false, started = false, removed = false;
+    QtStage stage(
+        [&] {
+            return VStack({Text("主页")})
+                .frame(320, 320)
+                .sheet(bind(sheet), VStack({Text("新的一轮"), Button("开始",
+                                                                     [&] {
+                                                                         started = true;
+                                                                         sheet = false;
+                                                                         alert = true;
+                                                                     })})
+                                        .padding(20))
+                .alert("删除记录？", bind(alert),
+                       {AlertButton{"删除", AlertButton::Role::destructive, [&] { removed = true; }},
+                        AlertButton{"取消", AlertButton::Role::cancel, {}}});
+        },
+        {320, 320});
+    QAccessibleInterface* window = windowOf(stage);
+    ASSERT_NE(window, nullptr);
+    QAccessibleInterface* dialog = childWithRole(window, QAccessible::Dialog);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(childNames(dialog), (QStringList{"新的一轮", "开始"}));
+    expectLinked(window);
+    perform(dialog->child(1), QAccessibleActionInterface::pressAction());
+    EXPECT_TRUE(started);
+
+    stage.settle();
+    EXPECT_EQ(childWithRole(window, QAccessible::Dialog), nullptr);
+    QAccessibleInterface* shown = childWithRole(window, QAccessible::AlertMessage);
+    ASSERT_NE(shown, nullptr);
+    expectLinked(window);
+    QAccessibleInterface* remove = nullptr;
+    for (int i = 0; i < shown->childCount(); ++i)
+        if (shown->child(i)->text(QAccessible::Name) == "删除")
+            remove = shown->child(i);
+    ASSERT_NE(remove, nullptr) << childNames(shown).join('|').toStdString();
+    EXPECT_EQ(remove->role(), QAccessible::Button);
+    perform(remove, QAccessibleActionInterface::pressAction());
+    EXPECT_TRUE(removed);
+}
+
+TEST(QtAccessibility, AViewThatGoesReleasesItsInterfaceAndOneThatComesIsFound)
+{
+    bool details = true;
+    QtStage stage(
+        [&] {
+            return VStack({Button("详情", [&] { details = !details; }).accessibilityIdentifier("fold"),
+                           details ? VStack({Text("第一轮"), Button("再来一轮", [] {})})
+                                         .accessibilityElement(AccessibilityChildren::contain)
+                                         .accessibilityLabel("这一轮")
+                                   : View(EmptyView())});
+        },
+        {320, 240});
+    QAccessibleInterface* window = windowOf(stage);
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(childNames(window), (QStringList{"详情", "这一轮"}));
+    QAccessibleInterface* round = window->child(1);
+    ASSERT_EQ(round->childCount(), 2);
+    const QAccessible::Id roundId = QAccessible::uniqueId(round);
+    const QAccessible::Id againId = QAccessible::uniqueId(round->child(1));
+    const QAccessible::Id foldId = QAccessible::uniqueId(window->child(0));
+
+    stage.click("fold");
+    stage.settle();
+    EXPECT_EQ(childNames(window), QStringList{"详情"});
+    QCoreApplication::processEvents(); // the window's next paint
+    EXPECT_EQ(QAccessible::accessibleInterface(roundId), nullptr) << "released from Qt's cache";
+    EXPECT_EQ(QAccessible::accessibleInterface(againId), nullptr) << "and what it held with it";
+    EXPECT_NE(QAccessible::accessibleInterface(foldId), nullptr) << "what stays keeps its id";
+    EXPECT_EQ(window->child(0), QAccessible::accessibleInterface(foldId));
+
+    stage.click("fold");
+    stage.settle();
+    ASSERT_EQ(childNames(window), (QStringList{"详情", "这一轮"}));
+    QAccessibleInterface* back = window->child(1);
+    EXPECT_EQ(expectLinked(window), 4);
+    perform(back->child(1), QAccessibleActionInterface::pressAction());
+
+    const QAccessible::Id backId = QAccessible::uniqueId(back);
+    const QPointer<QWidget> widget = qt::widgetShowing(*stage.window);
+    stage.input.reset();
+    stage.app.reset();
+    ASSERT_FALSE(widget.isNull()) << "the widget outlives its window's views for a moment";
+    EXPECT_EQ(window->childCount(), 0) << "a tool asking then finds an empty window";
+    EXPECT_FALSE(back->isValid());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the widget goes
+    EXPECT_EQ(QAccessible::accessibleInterface(backId), nullptr)
+        << "a closed window takes its views' ids with it";
+    EXPECT_EQ(QAccessible::accessibleInterface(foldId), nullptr);
 }

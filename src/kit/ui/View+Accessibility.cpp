@@ -7,7 +7,7 @@ namespace {
 
 class AccessibilityNode final : public ModifierNode {
   public:
-    enum class Field { identifier, label, hint, value, hidden, trait };
+    enum class Field { identifier, label, hint, value, hidden, trait, element };
     AccessibilityNode(View c, Field f, std::string s, unsigned t = 0)
         : ModifierNode(std::move(c)), field(f), text(std::move(s)), trait(t)
     {
@@ -38,6 +38,10 @@ class AccessibilityNode final : public ModifierNode {
             break;
         case Field::trait:
             info.traits |= trait;
+            break;
+        case Field::element:
+            if (!info.elementChildren)
+                info.elementChildren = AccessibilityChildren(trait);
             break;
         case Field::hidden:
             break;
@@ -85,6 +89,12 @@ View View::accessibilityAddTraits(AccessibilityTrait t) const
 {
     return View(std::make_shared<AccessibilityNode>(*this, AccessibilityNode::Field::trait, std::string{},
                                                     unsigned(t)));
+}
+
+View View::accessibilityElement(AccessibilityChildren children) const
+{
+    return View(std::make_shared<AccessibilityNode>(*this, AccessibilityNode::Field::element, std::string{},
+                                                    unsigned(children)));
 }
 
 } // namespace kit

@@ -178,6 +178,9 @@ class View {
     View accessibilityAddTraits(AccessibilityTrait trait) const;
     // The role queries and assistive tools list this view under (controls).
     View accessibilityRole(Role role) const;
+    // Makes this view one accessibility element, whatever its role; `children`
+    // says what becomes of the elements inside it.
+    View accessibilityElement(AccessibilityChildren children = AccessibilityChildren::ignore) const;
 
     // Applies a function to this view; reads like a modifier of the caller's own.
     View modifier(const std::function<View(View)>& f) const { return f(*this); }

@@ -311,8 +311,9 @@ class ViewHost {
     const Element* pointerTargetElement() const;
     std::vector<const Element*> keyResponders() const;
     bool chainHolds(Point p, std::uint64_t key);
+    // Lists `e` and what it holds into `out`; `parent` is the listed view around it.
     void collectInfo(const Element& e, const Transform& t, double opacity, std::vector<ViewInfo>& out,
-                     ViewInfo* pending, bool enabled);
+                     std::uint64_t parent, ViewInfo* pending, bool enabled);
 
     double drawTime() const { return pinnedTime_ ? *pinnedTime_ : clock_(); }
     std::unique_ptr<DamageRecorder> damage_;

@@ -1,7 +1,9 @@
 // The kit's headers come before Qt's, whose `emit` keyword would clash with Signal::emit.
 #include "kit/ui/ViewHost.hpp"
 
+#include "kit/desktop/qt/QtAccessibleTree.hpp"
 #include "kit/desktop/qt/QtAccessibleView.hpp"
+#include "kit/desktop/qt/QtAccessibleWindow.hpp"
 
 #include <QVariant>
 #include <QWidget>
@@ -24,31 +26,6 @@ QAccessibleInterface* accessibleFactory(const QString&, QObject* object)
     if (ViewHost* host = widget ? hostOf(widget) : nullptr)
         return new QtAccessibleWindow(widget, host);
     return nullptr;
-}
-
-bool contains(const Rect& outer, const Rect& inner)
-{
-    return outer.intersected(inner) == inner;
-}
-
-// The views assistive tools are told of: the ones the queries list that show,
-// less the text that only labels the control it sits in (the control is named by it).
-std::vector<ViewInfo> exported(ViewHost& host)
-{
-    std::vector<ViewInfo> out = host.inspect();
-    std::vector<ViewInfo> kept;
-    kept.reserve(out.size());
-    const ViewInfo* control = nullptr;
-    for (auto& v : out) {
-        if (v.opacity <= 0.001)
-            continue;
-        if (v.role == Role::text && control && v.label == control->label && contains(control->frame, v.frame))
-            continue;
-        kept.push_back(std::move(v));
-        if (kept.back().role != Role::text)
-            control = &kept.back();
-    }
-    return kept;
 }
 
 QAccessible::Role qtRole(Role role)
@@ -99,6 +76,16 @@ bool takesPress(Role role)
            role == Role::picker;
 }
 
+bool steps(Role role)
+{
+    return role == Role::slider || role == Role::stepper;
+}
+
+bool isOn(const ViewInfo& v)
+{
+    return v.value == "1" || v.value == "on";
+}
+
 } // namespace
 
 void exportAccessibility(QWidget& widget, ViewHost& host)
@@ -111,53 +98,82 @@ void exportAccessibility(QWidget& widget, ViewHost& host)
     widget.setProperty(hostProperty, QVariant::fromValue<void*>(&host));
 }
 
-QtAccessibleView::QtAccessibleView(QWidget* widget, ViewHost* host, std::uint64_t key)
-    : widget_(widget), host_(host), key_(key)
+void withdrawAccessibility(QWidget& widget)
+{
+    widget.setProperty(hostProperty, QVariant());
+    if (QtAccessibleTree* tree = QtAccessibleTree::of(&widget))
+        tree->withdrawHost();
+}
+
+QtAccessibleView::QtAccessibleView(QtAccessibleTree* tree, std::uint64_t key) : tree_(tree), key_(key)
 {
 }
 
-bool QtAccessibleView::current(ViewInfo& out) const
+const ViewInfo* QtAccessibleView::info() const
 {
-    if (!widget_)
-        return false;
-    for (auto& v : exported(*host_))
-        if (v.key == key_) {
-            out = std::move(v);
-            return true;
-        }
-    return false;
+    if (retired_)
+        return &last_;
+    const ViewInfo* now = tree_->find(key_);
+    if (now)
+        last_ = *now;
+    return now;
 }
 
 bool QtAccessibleView::isValid() const
 {
-    ViewInfo v;
-    return current(v);
+    return tree_->widget() && info();
 }
 
 QWindow* QtAccessibleView::window() const
 {
-    return widget_ ? widget_->windowHandle() : nullptr;
+    QWidget* widget = tree_->widget();
+    return widget ? widget->window()->windowHandle() : nullptr;
 }
 
 QAccessibleInterface* QtAccessibleView::parent() const
 {
-    return widget_ ? QAccessible::queryAccessibleInterface(widget_.data()) : nullptr;
+    const ViewInfo* v = info();
+    if (!v)
+        return nullptr;
+    if (QAccessibleInterface* around = tree_->interfaceFor(v->parent))
+        return around;
+    return tree_->windowInterface(); // what it sat in went with it
+}
+
+QAccessibleInterface* QtAccessibleView::child(int index) const
+{
+    return retired_ ? nullptr : tree_->child(key_, index);
+}
+
+int QtAccessibleView::childCount() const
+{
+    return retired_ ? 0 : tree_->childCount(key_);
+}
+
+int QtAccessibleView::indexOfChild(const QAccessibleInterface* child) const
+{
+    return retired_ ? -1 : tree_->indexOfChild(key_, child);
+}
+
+QAccessibleInterface* QtAccessibleView::childAt(int x, int y) const
+{
+    return retired_ ? nullptr : tree_->childAt(key_, x, y);
 }
 
 QString QtAccessibleView::text(QAccessible::Text t) const
 {
-    ViewInfo v;
-    if (!current(v))
+    const ViewInfo* v = info();
+    if (!v)
         return {};
     switch (t) {
     case QAccessible::Name:
-        return QString::fromStdString(v.label);
+        return QString::fromStdString(v->label);
     case QAccessible::Description:
-        return QString::fromStdString(v.hint.empty() ? v.help : v.hint);
+        return QString::fromStdString(v->hint.empty() ? v->help : v->hint);
     case QAccessible::Value:
-        return QString::fromStdString(v.value);
+        return QString::fromStdString(v->value);
     case QAccessible::Help:
-        return QString::fromStdString(v.help);
+        return QString::fromStdString(v->help);
     default:
         return {};
     }
@@ -165,33 +181,32 @@ QString QtAccessibleView::text(QAccessible::Text t) const
 
 QRect QtAccessibleView::rect() const
 {
-    ViewInfo v;
-    if (!current(v) || !widget_)
-        return {};
-    const QRect local = QRectF(v.frame.x, v.frame.y, v.frame.width, v.frame.height).toAlignedRect();
-    return QRect(widget_->mapToGlobal(local.topLeft()), local.size());
+    const ViewInfo* v = info();
+    return v ? tree_->toScreen(v->frame) : QRect();
 }
 
 QAccessible::Role QtAccessibleView::role() const
 {
-    ViewInfo v;
-    return current(v) ? qtRole(v.role) : QAccessible::NoRole;
+    const ViewInfo* v = info();
+    return v ? qtRole(v->role) : QAccessible::NoRole;
 }
 
 QAccessible::State QtAccessibleView::state() const
 {
     QAccessible::State s;
-    ViewInfo v;
-    if (!current(v)) {
+    const ViewInfo* v = info();
+    if (!v || retired_) {
         s.invalid = true;
         return s;
     }
-    s.disabled = !v.enabled;
-    s.focusable = v.role == Role::textField || takesPress(v.role);
-    s.focused = host_->focusedKey() == v.key;
-    s.editable = v.role == Role::textField;
-    s.checkable = v.role == Role::toggle;
-    s.selected = (v.traits & unsigned(AccessibilityTrait::selected)) != 0;
+    const std::uint64_t focused = tree_->host().focusedKey();
+    s.disabled = !v->enabled;
+    s.focusable = v->focusKey != 0;
+    s.focused = focused != 0 && (focused == v->focusKey || focused == v->key);
+    s.editable = v->role == Role::textField;
+    s.checkable = v->role == Role::toggle;
+    s.checked = v->role == Role::toggle && isOn(*v);
+    s.selected = (v->traits & unsigned(AccessibilityTrait::selected)) != 0;
     return s;
 }
 
@@ -204,74 +219,55 @@ void* QtAccessibleView::interface_cast(QAccessible::InterfaceType type)
 
 QStringList QtAccessibleView::actionNames() const
 {
-    ViewInfo v;
-    if (!current(v) || !v.enabled || !takesPress(v.role))
+    const ViewInfo* v = retired_ ? nullptr : info();
+    if (!v || !v->enabled)
         return {};
-    return {pressAction()};
+    QStringList names;
+    if (takesPress(v->role))
+        names << pressAction();
+    if (v->role == Role::toggle)
+        names << toggleAction();
+    if (steps(v->role))
+        names << increaseAction() << decreaseAction();
+    if (v->focusKey != 0)
+        names << setFocusAction();
+    return names;
 }
 
 void QtAccessibleView::doAction(const QString& actionName)
 {
-    ViewInfo v;
-    if (actionName == pressAction() && current(v) && v.enabled && takesPress(v.role)) {
-        host_->press(v);
-        if (widget_)
-            widget_->update();
+    const ViewInfo* now = retired_ ? nullptr : info();
+    if (!now || !now->enabled || !actionNames().contains(actionName))
+        return;
+    perform(actionName, ViewInfo(*now)); // the action may rebuild the tree the listing lives in
+    if (QWidget* widget = tree_->widget())
+        widget->update();
+}
+
+// Each action goes the way a person's input would: a click on the control, a
+// key to the focused slider, a click on the stepper's own arrow.
+void QtAccessibleView::perform(const QString& actionName, const ViewInfo& v)
+{
+    ViewHost& host = tree_->host();
+    const bool increase = actionName == increaseAction();
+    if (actionName == pressAction() || actionName == toggleAction()) {
+        host.press(v);
+    } else if (actionName == setFocusAction()) {
+        host.setFocus(v.focusKey);
+        host.update();
+    } else if (v.role == Role::slider) {
+        host.setFocus(v.focusKey);
+        host.keyPressed(KeyEvent(increase ? Key::up : Key::down));
+        host.update();
+    } else if (v.role == Role::stepper) {
+        // Its arrows are its buttons: the first steps up, the last down.
+        std::vector<ViewInfo> arrows;
+        for (const auto key : tree_->childrenOf(v.key))
+            if (const ViewInfo* c = tree_->find(key); c && c->role == Role::button)
+                arrows.push_back(*c);
+        if (!arrows.empty())
+            host.press(increase ? arrows.front() : arrows.back());
     }
-}
-
-QtAccessibleWindow::QtAccessibleWindow(QWidget* widget, ViewHost* host)
-    : QAccessibleWidget(widget, QAccessible::Window), host_(host)
-{
-}
-
-QAccessibleInterface* QtAccessibleWindow::interfaceFor(std::uint64_t key) const
-{
-    auto it = ids_.find(key);
-    if (it != ids_.end())
-        if (QAccessibleInterface* known = QAccessible::accessibleInterface(it->second))
-            return known;
-    auto* view = new QtAccessibleView(widget(), host_, key);
-    ids_[key] = QAccessible::registerAccessibleInterface(view);
-    return view;
-}
-
-int QtAccessibleWindow::childCount() const
-{
-    return int(exported(*host_).size());
-}
-
-QAccessibleInterface* QtAccessibleWindow::child(int index) const
-{
-    const auto views = exported(*host_);
-    if (index < 0 || index >= int(views.size()))
-        return nullptr;
-    return interfaceFor(views[std::size_t(index)].key);
-}
-
-int QtAccessibleWindow::indexOfChild(const QAccessibleInterface* child) const
-{
-    const auto* view = dynamic_cast<const QtAccessibleView*>(child);
-    if (!view)
-        return -1;
-    const auto views = exported(*host_);
-    for (std::size_t i = 0; i < views.size(); ++i)
-        if (views[i].key == view->key())
-            return int(i);
-    return -1;
-}
-
-QAccessibleInterface* QtAccessibleWindow::childAt(int x, int y) const
-{
-    const QPoint local = widget()->mapFromGlobal(QPoint(x, y));
-    const auto views = exported(*host_);
-    // The smallest view under the point (a control rather than the group around it).
-    const ViewInfo* best = nullptr;
-    for (const auto& v : views)
-        if (v.frame.contains({double(local.x()), double(local.y())}) &&
-            (!best || v.frame.width * v.frame.height < best->frame.width * best->frame.height))
-            best = &v;
-    return best ? interfaceFor(best->key) : nullptr;
 }
 
 } // namespace kit::qt

@@ -1,42 +1,45 @@
 #pragma once
 
+#include "kit/ui/ViewInfo.hpp"
+
 #include <QAccessibleInterface>
-#include <QAccessibleWidget>
-#include <QPointer>
 
 #include <cstdint>
-#include <map>
 
 class QWidget;
 
 namespace kit {
 
 class ViewHost;
-struct ViewInfo;
 
 namespace qt {
 
+class QtAccessibleTree;
+
 // Exports a window's view tree to the desktop's assistive tools (AT-SPI on
 // Linux) through Qt's accessibility bridge: the widget that shows `host`
-// answers as a window whose children are the views the kit's queries list,
-// with the same roles, names, values and enabled states; controls take the
-// press action.
+// answers as a window holding the views the kit's queries list, each under
+// the group, list, scroll view, sheet or control it sits in, with the same
+// roles, names, values and states; controls take their actions.
 void exportAccessibility(QWidget& widget, ViewHost& host);
+// Ends the export when the window's views go before its widget does: tools
+// asking in between find an empty window, never a host that is gone.
+void withdrawAccessibility(QWidget& widget);
 
 // One view of the tree, found again by its identity on every question, so it
 // always answers with what the window shows now.
 class QtAccessibleView final : public QAccessibleInterface, public QAccessibleActionInterface {
   public:
-    QtAccessibleView(QWidget* widget, ViewHost* host, std::uint64_t key);
+    QtAccessibleView(QtAccessibleTree* tree, std::uint64_t key);
 
     bool isValid() const override;
     QObject* object() const override { return nullptr; }
     QWindow* window() const override;
     QAccessibleInterface* parent() const override;
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface* child(int index) const override;
+    int childCount() const override;
+    int indexOfChild(const QAccessibleInterface* child) const override;
+    QAccessibleInterface* childAt(int x, int y) const override;
     QString text(QAccessible::Text t) const override;
     void setText(QAccessible::Text, const QString&) override {}
     QRect rect() const override;
@@ -49,27 +52,18 @@ class QtAccessibleView final : public QAccessibleInterface, public QAccessibleAc
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
     std::uint64_t key() const { return key_; }
+    const QtAccessibleTree* tree() const { return tree_; }
+    // The view has gone: until it is released it answers with what it last
+    // showed, so the tools told of its end can still place it.
+    void retire() { retired_ = true; }
 
   private:
-    bool current(ViewInfo& out) const;
-    QPointer<QWidget> widget_;
-    ViewHost* host_;
+    const ViewInfo* info() const;
+    void perform(const QString& actionName, const ViewInfo& v);
+    QtAccessibleTree* tree_;
     std::uint64_t key_;
-};
-
-// The window: a widget whose children are the views.
-class QtAccessibleWindow final : public QAccessibleWidget {
-  public:
-    QtAccessibleWindow(QWidget* widget, ViewHost* host);
-    int childCount() const override;
-    QAccessibleInterface* child(int index) const override;
-    int indexOfChild(const QAccessibleInterface* child) const override;
-    QAccessibleInterface* childAt(int x, int y) const override;
-
-  private:
-    QAccessibleInterface* interfaceFor(std::uint64_t key) const;
-    ViewHost* host_;
-    mutable std::map<std::uint64_t, QAccessible::Id> ids_;
+    bool retired_ = false;
+    mutable ViewInfo last_;
 };
 
 } // namespace qt

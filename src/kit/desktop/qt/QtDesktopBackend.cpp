@@ -150,6 +150,7 @@ class KitWidget final : public QWidget {
     {
         detached_ = true;
         frames_.stop();
+        qt::withdrawAccessibility(*this);
         setProperty("kitWindowNumber", -1);
         if (QWindow* handle = windowHandle())
             handle->removeEventFilter(this);

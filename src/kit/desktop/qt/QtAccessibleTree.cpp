@@ -1,0 +1,296 @@
+// The kit's headers come before Qt's, whose `emit` keyword would clash with Signal::emit.
+#include "kit/ui/ViewHost.hpp"
+
+#include "kit/desktop/qt/QtAccessibleTree.hpp"
+#include "kit/desktop/qt/QtAccessibleView.hpp"
+
+#include <QEvent>
+#include <QTimer>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace kit::qt {
+
+namespace {
+
+bool isControl(Role role)
+{
+    switch (role) {
+    case Role::button:
+    case Role::textField:
+    case Role::toggle:
+    case Role::slider:
+    case Role::stepper:
+    case Role::picker:
+    case Role::progress:
+    case Role::link:
+    case Role::menu:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// What assistive tools are told of: the listed views that show, less the
+// texts and images inside a control, which are its label and look (the
+// control is named by them); nested controls stay.
+// A view left out hands its children to the nearest view kept around it.
+std::vector<ViewInfo> exported(std::vector<ViewInfo> listed)
+{
+    std::unordered_map<std::uint64_t, std::uint64_t> keptParent; // dropped key -> its nearest kept ancestor
+    std::unordered_map<std::uint64_t, std::size_t> kept;
+    std::vector<ViewInfo> out;
+    out.reserve(listed.size());
+    const auto keptAncestor = [&](std::uint64_t parent) {
+        auto it = keptParent.find(parent);
+        return it == keptParent.end() ? parent : it->second;
+    };
+    for (auto& v : listed) {
+        v.parent = keptAncestor(v.parent);
+        if (v.parent != QtAccessibleTree::windowKey && !kept.count(v.parent))
+            v.parent = QtAccessibleTree::windowKey; // listed around something the tree never kept
+        const ViewInfo* around = v.parent ? &out[kept.at(v.parent)] : nullptr;
+        const bool partOfControl =
+            (v.role == Role::text || v.role == Role::image) && around && isControl(around->role);
+        if (kept.count(v.key) || v.key == QtAccessibleTree::windowKey)
+            continue; // a view listed twice is told of once
+        if (v.opacity <= 0.001 || partOfControl) {
+            keptParent[v.key] = v.parent;
+            continue;
+        }
+        kept[v.key] = out.size();
+        out.push_back(std::move(v));
+    }
+    return out;
+}
+
+std::map<const QWidget*, QtAccessibleTree*>& trees()
+{
+    static std::map<const QWidget*, QtAccessibleTree*> all;
+    return all;
+}
+
+} // namespace
+
+QtAccessibleTree::QtAccessibleTree(QWidget* widget, ViewHost* host)
+    : widget_(widget), registeredAs_(widget), host_(host)
+{
+    if (widget)
+        widget->installEventFilter(this);
+    trees()[registeredAs_] = this;
+}
+
+QtAccessibleTree* QtAccessibleTree::of(const QWidget* widget)
+{
+    auto it = trees().find(widget);
+    return it == trees().end() ? nullptr : it->second;
+}
+
+void QtAccessibleTree::withdrawHost()
+{
+    host_ = nullptr;
+    rebuildListing({});
+    stamp_ = {-2, -2, -2};
+    queueRelease();
+}
+
+void QtAccessibleTree::queueRelease()
+{
+    if (releaseQueued_)
+        return;
+    releaseQueued_ = true;
+    QTimer::singleShot(0, this, [this] { releaseGone(); });
+}
+
+QtAccessibleTree::~QtAccessibleTree()
+{
+    if (of(registeredAs_) == this)
+        trees().erase(registeredAs_);
+    // Every interface made for a view goes with the window's; Qt's cache must
+    // not hand out ids that answer for a tree no longer there.
+    const auto ids = std::exchange(ids_, {});
+    for (const auto& [key, id] : ids)
+        QAccessible::deleteAccessibleInterface(id);
+}
+
+QWidget* QtAccessibleTree::widget() const
+{
+    return widget_.data();
+}
+
+QtAccessibleTree::Stamp QtAccessibleTree::currentStamp() const
+{
+    const HostStatistics& s = host_->statistics();
+    return {s.builds, s.layouts, s.paints};
+}
+
+void QtAccessibleTree::refresh()
+{
+    if (!widget_ || !host_)
+        return;
+    host_->update();
+    if (currentStamp() == stamp_)
+        return;
+    rebuildListing(exported(host_->inspect()));
+    stamp_ = currentStamp();
+    const bool changed =
+        std::any_of(ids_.begin(), ids_.end(), [&](const auto& e) { return !index_.count(e.first); });
+    if (changed)
+        queueRelease();
+}
+
+void QtAccessibleTree::rebuildListing(std::vector<ViewInfo> listed)
+{
+    views_ = std::move(listed);
+    index_.clear();
+    children_.clear();
+    children_[windowKey];
+    for (std::size_t i = 0; i < views_.size(); ++i) {
+        index_[views_[i].key] = i;
+        children_[views_[i].parent].push_back(views_[i].key);
+    }
+}
+
+const ViewInfo* QtAccessibleTree::find(std::uint64_t key)
+{
+    refresh();
+    auto it = index_.find(key);
+    return it == index_.end() ? nullptr : &views_[it->second];
+}
+
+const std::vector<std::uint64_t>& QtAccessibleTree::childrenOf(std::uint64_t key)
+{
+    static const std::vector<std::uint64_t> none;
+    refresh();
+    auto it = children_.find(key);
+    return it == children_.end() ? none : it->second;
+}
+
+std::uint64_t QtAccessibleTree::parentOf(std::uint64_t key)
+{
+    const ViewInfo* v = find(key);
+    return v ? v->parent : windowKey;
+}
+
+int QtAccessibleTree::indexOf(std::uint64_t parent, std::uint64_t child)
+{
+    const auto& children = childrenOf(parent);
+    const auto it = std::find(children.begin(), children.end(), child);
+    return it == children.end() ? -1 : int(it - children.begin());
+}
+
+std::uint64_t QtAccessibleTree::childAt(std::uint64_t parent, QPoint screen)
+{
+    if (!widget_)
+        return windowKey;
+    const QPointF local = widget_->mapFromGlobal(QPointF(screen));
+    const auto& children = childrenOf(parent);
+    // Later children draw over earlier ones.
+    for (auto it = children.rbegin(); it != children.rend(); ++it)
+        if (views_[index_.at(*it)].frame.contains({local.x(), local.y()}))
+            return *it;
+    return windowKey;
+}
+
+QAccessibleInterface* QtAccessibleTree::interfaceFor(std::uint64_t key)
+{
+    if (key == windowKey)
+        return windowInterface();
+    auto it = ids_.find(key);
+    if (it != ids_.end())
+        if (QAccessibleInterface* known = QAccessible::accessibleInterface(it->second))
+            return known;
+    if (!find(key))
+        return nullptr;
+    auto* view = new QtAccessibleView(this, key);
+    ids_[key] = QAccessible::registerAccessibleInterface(view);
+    return view;
+}
+
+QAccessibleInterface* QtAccessibleTree::child(std::uint64_t parent, int index)
+{
+    const auto& children = childrenOf(parent);
+    if (index < 0 || index >= int(children.size()))
+        return nullptr;
+    return interfaceFor(children[std::size_t(index)]);
+}
+
+int QtAccessibleTree::indexOfChild(std::uint64_t parent, const QAccessibleInterface* child)
+{
+    const auto* view = dynamic_cast<const QtAccessibleView*>(child);
+    return view && view->tree() == this ? indexOf(parent, view->key()) : -1;
+}
+
+QAccessibleInterface* QtAccessibleTree::childAt(std::uint64_t parent, int x, int y)
+{
+    const std::uint64_t key = childAt(parent, QPoint(x, y));
+    return key == windowKey ? nullptr : interfaceFor(key);
+}
+
+QAccessibleInterface* QtAccessibleTree::windowInterface() const
+{
+    return widget_ ? QAccessible::queryAccessibleInterface(widget_.data()) : nullptr;
+}
+
+QRect QtAccessibleTree::toScreen(const Rect& frame) const
+{
+    if (!widget_)
+        return {};
+    const QRect local = QRectF(frame.x, frame.y, frame.width, frame.height).toAlignedRect();
+    return QRect(widget_->mapToGlobal(local.topLeft()), local.size());
+}
+
+void QtAccessibleTree::announce(std::uint64_t key, QAccessible::Event event)
+{
+    if (QAccessibleInterface* iface = interfaceFor(key)) {
+        QAccessibleEvent e(iface, event);
+        QAccessible::updateAccessibility(&e);
+    }
+}
+
+void QtAccessibleTree::releaseGone()
+{
+    releaseQueued_ = false;
+    refresh();
+    if (stamp_ == releasedAt_)
+        return;
+    releasedAt_ = stamp_;
+    std::vector<std::pair<std::uint64_t, QAccessible::Id>> gone;
+    for (const auto& [key, id] : ids_)
+        if (!index_.count(key))
+            gone.emplace_back(key, id);
+    // Each is told while it still answers (name, role, parent), then released.
+    for (const auto& [key, id] : gone)
+        if (auto* view = dynamic_cast<QtAccessibleView*>(QAccessible::accessibleInterface(id)))
+            view->retire();
+    for (const auto& [key, id] : gone)
+        announce(key, QAccessible::ObjectDestroyed);
+    for (const auto& [key, id] : gone) {
+        ids_.erase(key);
+        QAccessible::deleteAccessibleInterface(id);
+    }
+    // Views that came are told of only while a tool listens: making their
+    // interfaces costs nothing to a window nobody reads.
+    if (QAccessible::isActive() && announcedOnce_)
+        for (const auto& v : views_) // in the tree's order: a view before what it holds
+            if (!std::binary_search(announcedKeys_.begin(), announcedKeys_.end(), v.key))
+                announce(v.key, QAccessible::ObjectCreated);
+    std::vector<std::uint64_t> keys;
+    keys.reserve(views_.size());
+    for (const auto& v : views_)
+        keys.push_back(v.key);
+    std::sort(keys.begin(), keys.end());
+    announcedKeys_ = std::move(keys);
+    announcedOnce_ = true;
+}
+
+bool QtAccessibleTree::eventFilter(QObject* watched, QEvent* event)
+{
+    // After the paint, not before: the frame brings the tree up to date itself.
+    if (watched == widget_ && event->type() == QEvent::Paint && (!ids_.empty() || QAccessible::isActive()))
+        queueRelease();
+    return QObject::eventFilter(watched, event);
+}
+
+} // namespace kit::qt
