@@ -13,6 +13,7 @@
 #include "kit/ui/Text.hpp"
 #include "kit_desktop/QtStage.hpp"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QImage>
@@ -277,3 +278,24 @@ TEST_F(QtMainMenuInWindow, TheUnderlayLiesAlignedWithTheContentAndTakesItsInputI
 }
 
 } // namespace
+
+TEST_F(QtMainMenuInWindow, AssistiveToolsFindTheHeaderWhereItShowsBelowTheBar)
+{
+    const int inset = s->inset();
+    ASSERT_GT(inset, 0);
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(s->widget);
+    ASSERT_NE(window, nullptr);
+    QAccessibleInterface* header = nullptr;
+    for (int i = 0; i < window->childCount() && header == nullptr; ++i)
+        if (QAccessibleInterface* child = window->child(i); child && child->role() == QAccessible::Button)
+            header = child;
+    ASSERT_NE(header, nullptr);
+    const QPoint origin = s->widget->mapToGlobal(QPoint(0, 0));
+    EXPECT_EQ(header->rect().top(), origin.y() + inset) << "the reported frame is where the header shows";
+    EXPECT_EQ(header->rect().height(), int(headerHeight));
+
+    const QPoint justBelowTheBar = origin + QPoint(4, inset + 1);
+    EXPECT_EQ(window->childAt(justBelowTheBar.x(), justBelowTheBar.y()), header);
+    const QPoint pastTheHeader = origin + QPoint(4, inset + int(headerHeight) + 2);
+    EXPECT_EQ(window->childAt(pastTheHeader.x(), pastTheHeader.y()), nullptr);
+}

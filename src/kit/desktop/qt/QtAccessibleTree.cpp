@@ -3,6 +3,7 @@
 
 #include "kit/desktop/qt/QtAccessibleTree.hpp"
 #include "kit/desktop/qt/QtAccessibleView.hpp"
+#include "kit/desktop/qt/QtWindowWidget.hpp"
 
 #include <QEvent>
 #include <QTimer>
@@ -184,7 +185,8 @@ std::uint64_t QtAccessibleTree::childAt(std::uint64_t parent, QPoint screen)
 {
     if (!widget_)
         return windowKey;
-    const QPointF local = widget_->mapFromGlobal(QPointF(screen));
+    // Frames are in content points, which start below an in-window menu bar.
+    const QPointF local = qt::contentPoint(*widget_, widget_->mapFromGlobal(QPointF(screen)));
     const auto& children = childrenOf(parent);
     // Later children draw over earlier ones.
     for (auto it = children.rbegin(); it != children.rend(); ++it)
@@ -237,7 +239,8 @@ QRect QtAccessibleTree::toScreen(const Rect& frame) const
 {
     if (!widget_)
         return {};
-    const QRect local = QRectF(frame.x, frame.y, frame.width, frame.height).toAlignedRect();
+    const QRect local =
+        qt::widgetRect(*widget_, QRectF(frame.x, frame.y, frame.width, frame.height)).toAlignedRect();
     return QRect(widget_->mapToGlobal(local.topLeft()), local.size());
 }
 
