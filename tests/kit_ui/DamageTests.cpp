@@ -225,3 +225,91 @@ TEST(Damage, AHoverInsideAClippedPanelLooksLikeAFullRepaint)
         EXPECT_LT(largestDifference(w.surface->image(), *Graphics::render(w.host, 2, ground)), 0.02);
     }
 }
+
+namespace {
+
+const Shadow panelShadow{Color::black(0.5), 10, 0, 4};
+
+// Two hover cells on a shadowed panel whose background (if any) is `fill`,
+// `padding` in from its edge, clipped to a rounded shape when `clipped`.
+std::function<View()> cellsOnPanel(std::optional<Paint> fill, double padding, bool clipped)
+{
+    return [=] {
+        View panel = HStack({hoverCell(0), hoverCell(1)}, 12).padding(padding);
+        if (fill)
+            panel = panel.background(Shape::roundedRectangle(16, CornerStyle::continuous).fill(*fill));
+        if (clipped)
+            panel = panel.clipShape(Shape::roundedRectangle(16, CornerStyle::continuous));
+        return ZStack({Shape::rectangle().fill(Paint::linear({Color::rgb(0.2, 0.1, 0.3), ground},
+                                                             UnitPoint::top(), UnitPoint::bottom())),
+                       panel.shadow(panelShadow.color, panelShadow.radius, panelShadow.x, panelShadow.y)});
+    };
+}
+
+} // namespace
+
+TEST(Damage, AChangeOverAnOpaqueFillLeavesTheShadowAloneElseRedrawsIt)
+{
+    const Paint opaque = Color::rgb(0.25, 0.27, 0.3);
+    const Paint opaqueGradient = Paint::linear({Color::rgb(0.25, 0.27, 0.3), Color::rgb(0.1, 0.1, 0.12)},
+                                               UnitPoint::topLeading(), UnitPoint::bottomTrailing());
+    const struct {
+        const char* name;
+        std::function<View()> root;
+        bool shadowSteady;
+    } cases[] = {
+        {"opaque fill", cellsOnPanel(opaque, 24, false), true},
+        {"opaque gradient inside a clipping shape", cellsOnPanel(opaqueGradient, 24, true), true},
+        {"translucent fill", cellsOnPanel(Paint(Color::rgb(0.25, 0.27, 0.3, 0.9)), 24, false), false},
+        {"no fill", cellsOnPanel(std::nullopt, 24, false), false},
+        {"cell reaching the fill's edge", cellsOnPanel(opaque, 0, false), false},
+    };
+    const double reach = shadowReach(panelShadow);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DamagedWindow w(c.root);
+        w.repaint();
+        const Rect cell = w.frameOf("cell0");
+        w.host.pointerMoved(cell.center());
+        const auto hovered = w.repaint();
+        ASSERT_FALSE(hovered.empty());
+        if (c.shadowSteady) {
+            // The cell's own drawings, their antialiasing and whole points only.
+            for (const Rect& r : hovered)
+                EXPECT_EQ(r.intersected(cell.insetBy(-4, -4)), r);
+        } else {
+            EXPECT_TRUE(
+                covers(hovered, cell.insetBy(-(reach - 1), -(reach - 1)).intersected({0, 0, 400, 200})));
+        }
+        EXPECT_LT(largestDifference(w.surface->image(), *Graphics::render(w.host, 2, ground)), 0.02);
+        w.host.pointerExited();
+        w.repaint();
+        EXPECT_LT(largestDifference(w.surface->image(), *Graphics::render(w.host, 2, ground)), 0.02);
+    }
+}
+
+TEST(Damage, APathCoversOnlyWhatLiesInsideItClearOfEveryEdge)
+{
+    const Path rounded = Path::roundedRect({0, 0, 100, 60}, 16, true);
+    Path ring = Path::rect({0, 0, 100, 100});
+    ring.addRect({40, 40, 20, 20});
+    const struct {
+        const char* name;
+        const Path& path;
+        Rect r;
+        FillRule rule;
+        bool covered;
+    } cases[] = {
+        {"middle of a rounded rectangle", rounded, {30, 10, 40, 40}, FillRule::nonZero, true},
+        {"its corner", rounded, {1, 1, 10, 10}, FillRule::nonZero, false},
+        {"touching its edge", rounded, {30, 0, 40, 20}, FillRule::nonZero, false},
+        {"outside it", rounded, {120, 10, 10, 10}, FillRule::nonZero, false},
+        {"a ring's band", ring, {5, 5, 30, 30}, FillRule::evenOdd, true},
+        {"across a ring's hole", ring, {30, 30, 40, 40}, FillRule::evenOdd, false},
+        {"inside a ring's hole", ring, {45, 45, 10, 10}, FillRule::evenOdd, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(pathCovers(c.path, c.r, c.rule), c.covered);
+    }
+}

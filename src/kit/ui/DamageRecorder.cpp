@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <limits>
 #include <numeric>
 #include <type_traits>
 
@@ -95,7 +96,79 @@ Rect roundedOut(const Rect& r)
     return {l, t, std::ceil(r.maxX()) - l, std::ceil(r.maxY()) - t};
 }
 
+bool within(const Rect& inner, const Rect& outer)
+{
+    return inner.x >= outer.x && inner.y >= outer.y && inner.maxX() <= outer.maxX() &&
+           inner.maxY() <= outer.maxY();
+}
+
+bool isOpaque(const Paint& paint)
+{
+    return std::visit(
+        [](const auto& v) {
+            using T = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<T, Color>)
+                return v.alpha >= 1;
+            else
+                return !v.stops.empty() &&
+                       std::all_of(v.stops.begin(), v.stops.end(),
+                                   [](const GradientStop& s) { return s.color.alpha >= 1; });
+        },
+        paint.value);
+}
+
+// Whether the box around `points` stays clear of `r`.
+bool clearOf(const Rect& r, std::initializer_list<Point> points)
+{
+    double l = std::numeric_limits<double>::infinity(), t = l, rr = -l, b = -l;
+    for (const Point& p : points) {
+        l = std::min(l, p.x);
+        t = std::min(t, p.y);
+        rr = std::max(rr, p.x);
+        b = std::max(b, p.y);
+    }
+    return rr < r.x || l > r.maxX() || b < r.y || t > r.maxY();
+}
+
+// Opaque fills looked at for one drawing: past these, a drawing counts as
+// uncovered, so a layer of many fills costs no more than a few.
+constexpr std::size_t coversLookedAt = 16;
+
 } // namespace
+
+bool pathCovers(const Path& path, const Rect& r, FillRule rule)
+{
+    if (r.isEmpty() || path.isEmpty())
+        return false;
+    // No edge comes near `r` (a curve stays within its control points' box),
+    // so the winding number is the same all over it: one point tells.
+    Point cur{}, start{};
+    for (const auto& el : path.elements()) {
+        switch (el.verb) {
+        case Path::Verb::move:
+            if (!clearOf(r, {cur, start}))
+                return false;
+            cur = start = el.p[0];
+            break;
+        case Path::Verb::line:
+            if (!clearOf(r, {cur, el.p[0]}))
+                return false;
+            cur = el.p[0];
+            break;
+        case Path::Verb::cubic:
+            if (!clearOf(r, {cur, el.p[0], el.p[1], el.p[2]}))
+                return false;
+            cur = el.p[2];
+            break;
+        case Path::Verb::close:
+            if (!clearOf(r, {cur, start}))
+                return false;
+            cur = start;
+            break;
+        }
+    }
+    return clearOf(r, {cur, start}) && path.contains(r.center(), rule);
+}
 
 double shadowReach(const Shadow& s)
 {
@@ -110,6 +183,8 @@ void DamageRecorder::begin()
     ops_.clear();
     elements_.clear();
     drawn_.clear();
+    coverCount_ = 0;
+    nextLayerSerial_ = 0;
     elements_.push_back({});
 }
 
@@ -142,6 +217,50 @@ std::optional<Rect> DamageRecorder::drawnBounds(std::uint64_t key) const
     if (it == drawn_.end() || it->key != key)
         return std::nullopt;
     return it->area;
+}
+
+bool DamageRecorder::shadowHiddenIn(std::uint64_t owner, const Rect& region) const
+{
+    for (std::size_t i = 0; i < coverCount_; ++i) {
+        const Cover& c = covers_[i];
+        if (c.owner == owner && (!c.clip || within(region, *c.clip)) &&
+            pathCovers(c.path, c.toLocal.mapBounds(region.insetBy(-1, -1)), c.rule))
+            return true;
+    }
+    return false;
+}
+
+void DamageRecorder::noteCover(const Path& path, const Paint& paint, FillRule rule)
+{
+    if (layers_.empty() || state_.alpha < 1 || state_.mode != CompositionMode::sourceOver || !isOpaque(paint))
+        return;
+    const auto toLocal = state_.transform.inverted();
+    if (!toLocal)
+        return;
+    if (coverCount_ == covers_.size())
+        covers_.emplace_back();
+    Cover& c = covers_[coverCount_++];
+    c.layer = currentLayer();
+    c.owner = 0;
+    c.path = path; // reuses the slot's storage
+    c.toLocal = *toLocal;
+    c.clip = state_.clip;
+    c.rule = rule;
+    layers_.back().hasCover = true;
+}
+
+bool DamageRecorder::coveredIn(std::uint64_t layer, const Rect& area) const
+{
+    // A pixel clear of the fill's edge: its antialiasing stays within one.
+    const Rect near = area.insetBy(-1, -1);
+    std::size_t looked = 0;
+    for (std::size_t i = coverCount_; i-- > 0 && looked < coversLookedAt; ++looked) {
+        const Cover& c = covers_[i];
+        if (c.layer == layer && (!c.clip || within(area, *c.clip)) &&
+            pathCovers(c.path, c.toLocal.mapBounds(near), c.rule))
+            return true;
+    }
+    return false;
 }
 
 std::vector<Rect> DamageRecorder::finish(const Rect& window)
@@ -203,7 +322,15 @@ void DamageRecorder::record(std::uint64_t payload, const Rect& localArea)
         clipped(state_.transform.mapBounds(localArea).insetBy(-antialiasMargin, -antialiasMargin));
     ElementFrame& owner = elements_.back();
     const std::uint64_t id = hashCombine(owner.key, owner.ordinal++);
-    ops_.push_back({id, hashCombine(stateDigest(), payload), area});
+    std::size_t steadyFrom = 0;
+    if (!layers_.empty()) {
+        Layer& layer = layers_.back();
+        if (state_.mode != CompositionMode::sourceOver)
+            layer.cutsCoverage = true;
+        else if (layer.hasCover && coveredIn(layer.serial, area))
+            steadyFrom = layers_.size();
+    }
+    ops_.push_back({id, hashCombine(stateDigest(), payload), area, steadyFrom});
     noteArea(area);
 }
 
@@ -241,6 +368,7 @@ void DamageRecorder::fill(const Path& path, const Paint& paint, const Rect& boun
     const std::uint64_t payload =
         hashCombine(hashCombine(mix(digestOf(path), double(rule)), digestOf(paint)), digestOf(bounds));
     record(payload, path.bounds());
+    noteCover(path, paint, rule);
 }
 
 void DamageRecorder::stroke(const Path& path, const StrokeStyle& style, const Paint& paint,
@@ -284,6 +412,8 @@ void DamageRecorder::beginLayer(const Rect& bounds)
     l.area = clipped(state_.transform.mapBounds(bounds));
     l.outer = state_;
     l.transformDigest = digestOf(state_.transform);
+    l.serial = ++nextLayerSerial_;
+    l.firstCover = coverCount_;
     layers_.push_back(l);
     // Inside, drawing starts opaque and unclipped but for the layer's own edge.
     state_.alpha = 1;
@@ -295,6 +425,7 @@ void DamageRecorder::endLayer(const LayerEffect& fx)
 {
     if (layers_.empty())
         return;
+    const std::size_t depth = layers_.size();
     const Layer l = layers_.back();
     layers_.pop_back();
     std::uint64_t payload =
@@ -307,18 +438,42 @@ void DamageRecorder::endLayer(const LayerEffect& fx)
         payload = hashCombine(mix(payload, {s.radius, s.x, s.y}), digestOf(s.color));
         const Transform& t = l.outer.transform;
         const double reach = shadowReach(s) * std::sqrt(std::abs(t.a * t.d - t.b * t.c));
-        // What changed inside also changes the shadow under and around it.
+        // What changed inside also changes the shadow under and around it,
+        // unless an opaque fill beneath it keeps the coverage whole there.
         for (std::size_t i = l.firstOp; i < ops_.size(); ++i)
-            if (!ops_[i].area.isEmpty())
+            if (!ops_[i].area.isEmpty() && ops_[i].steadyFrom < depth)
                 ops_[i].area = ops_[i].area.insetBy(-reach, -reach);
         area = area.insetBy(-reach, -reach);
+        if (!l.cutsCoverage)
+            for (std::size_t i = l.firstCover; i < coverCount_; ++i)
+                if (covers_[i].layer == l.serial)
+                    covers_[i].owner = elements_.back().key;
     }
     state_ = l.outer;
+    settleSteadiness(l, depth, fx);
     ElementFrame& owner = elements_.back();
     const std::uint64_t id = hashCombine(owner.key, owner.ordinal++);
     const Rect visible = clipped(area);
     ops_.push_back({id, hashCombine(stateDigest(), payload), visible});
     noteArea(visible);
+}
+
+void DamageRecorder::settleSteadiness(const Layer& ended, std::size_t depth, const LayerEffect& fx)
+{
+    if (layers_.empty())
+        return;
+    Layer& outer = layers_.back();
+    if (fx.mode != CompositionMode::sourceOver) {
+        outer.cutsCoverage = true;
+        return;
+    }
+    // Put source-over onto an opaque fill of the layer around it, the ended
+    // layer leaves that coverage whole whatever it holds.
+    if (!outer.hasCover)
+        return;
+    for (std::size_t i = ended.firstOp; i < ops_.size(); ++i)
+        if (ops_[i].steadyFrom < depth && coveredIn(outer.serial, ops_[i].area))
+            ops_[i].steadyFrom = depth - 1;
 }
 
 void DamageRecorder::setCompositionMode(CompositionMode mode)

@@ -13,7 +13,9 @@ namespace kit {
 // the layers around it) and the window area it can touch, filed under the view
 // that made it. Comparing two such recordings gives the damage: the old and new
 // areas of the drawings that differ. A change inside a shadowed layer also
-// damages the shadow's reach around it, as the shadow follows the coverage.
+// damages the shadow's reach around it, as the shadow follows the coverage,
+// unless it lies wholly inside an opaque fill drawn beneath it in that layer:
+// there the coverage is whole before and after, so the shadow cannot change.
 class DamageRecorder final : public Canvas {
   public:
     // Starts a recording; the previous finished one is what it is compared with.
@@ -28,6 +30,11 @@ class DamageRecorder final : public Canvas {
     // The area everything view `key` drew in the last recording covers, its
     // views inside included; absent when it drew nothing.
     std::optional<Rect> drawnBounds(std::uint64_t key) const;
+    // Whether, in the last recording, `region` (window points) lies wholly
+    // inside an opaque fill that the shadowed layer of view `owner` draws
+    // beneath everything else there, clear of its edge: the layer is opaque
+    // over all of it, so the shadow shows nowhere in it.
+    bool shadowHiddenIn(std::uint64_t owner, const Rect& region) const;
 
     void save() override;
     void restore() override;
@@ -53,12 +60,31 @@ class DamageRecorder final : public Canvas {
         std::uint64_t id = 0;
         std::uint64_t digest = 0;
         Rect area;
+        // The depth of a layer (1: the outermost) whose coverage this drawing
+        // cannot change, for it lies inside an opaque fill drawn beneath it
+        // there; that holds for the layers around that one too. 0: none.
+        std::size_t steadyFrom = 0;
     };
     struct Layer {
         std::size_t firstOp = 0;
         Rect area;
         State outer;
         std::uint64_t transformDigest = 0;
+        std::uint64_t serial = 0;
+        std::size_t firstCover = 0;
+        bool hasCover = false;
+        // A drawing in another mode than source-over may lower the coverage
+        // an opaque fill gave.
+        bool cutsCoverage = false;
+    };
+    // An opaque fill in a layer: where it covers, that layer's coverage is whole.
+    struct Cover {
+        std::uint64_t layer = 0; // serial of the layer drawn into
+        std::uint64_t owner = 0; // the shadowed view whose layer it is, once known
+        Path path;               // the fill's own coordinates
+        Transform toLocal;       // window points to the path's coordinates
+        std::optional<Rect> clip;
+        FillRule rule = FillRule::nonZero;
     };
     struct ElementFrame {
         std::uint64_t key = 0;
@@ -74,6 +100,10 @@ class DamageRecorder final : public Canvas {
     std::uint64_t stateDigest() const;
     Rect clipped(const Rect& area) const;
     void noteArea(const Rect& area);
+    std::uint64_t currentLayer() const { return layers_.empty() ? 0 : layers_.back().serial; }
+    void noteCover(const Path& path, const Paint& paint, FillRule rule);
+    bool coveredIn(std::uint64_t layer, const Rect& area) const;
+    void settleSteadiness(const Layer& ended, std::size_t depth, const LayerEffect& fx);
 
     State state_;
     std::vector<State> saved_;
@@ -83,12 +113,20 @@ class DamageRecorder final : public Canvas {
     std::vector<Op> ops_, previous_;
     std::vector<ElementFrame> elements_;
     std::vector<Drawn> drawn_;
+    // Slots reused from frame to frame: only the first `coverCount_` are live.
+    std::vector<Cover> covers_;
+    std::size_t coverCount_ = 0;
+    std::uint64_t nextLayerSerial_ = 0;
     bool hasPrevious_ = false;
 };
 
 // How far a soft shadow reaches from the coverage that casts it (points): the
 // blur spreads a point over one and a half radii, then the offset moves it.
 double shadowReach(const Shadow& shadow);
+
+// Whether the filled `path` covers every point of `r` (same coordinates),
+// with no edge of it touching `r`. May say no when unsure.
+bool pathCovers(const Path& path, const Rect& r, FillRule rule = FillRule::nonZero);
 
 // Merges overlapping rectangles (and, past `limit`, everything) so a frame
 // repaints a few areas, none twice.

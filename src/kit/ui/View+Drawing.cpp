@@ -159,6 +159,11 @@ class ShadowNode final : public ModifierNode {
         const Rect whole = visualBounds(e).insetBy(-m, -m);
         // What of the layer the window shows: past its edges nothing is drawn.
         const Rect shown = whole.intersected(ctx.windowRect());
+        // Repainting a part the view's own opaque fill lies beneath, clear of
+        // its edge: the layer would be opaque all over it and hide the shadow,
+        // so the content draws straight through.
+        if (ctx.region && !ctx.recorder && ctx.host.shadowHiddenIn(e.key, *ctx.region))
+            return ctx.drawChildren(e);
         LayerEffect fx;
         fx.shadow = shadow;
         // Repainting part of the view: the shadow blurred when it was last

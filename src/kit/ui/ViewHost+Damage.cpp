@@ -38,6 +38,11 @@ bool ViewHost::drewNear(std::uint64_t key, const Rect& region) const
     return drawn && drawn->intersects(region);
 }
 
+bool ViewHost::shadowHiddenIn(std::uint64_t key, const Rect& region) const
+{
+    return damage_ && recordingCurrent_ && damage_->shadowHiddenIn(key, region);
+}
+
 void ViewHost::drawRegion(Canvas& canvas, const Rect& region)
 {
     canvas.save();

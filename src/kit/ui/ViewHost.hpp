@@ -107,6 +107,9 @@ class ViewHost {
     std::optional<Rect> drawingRegion() const { return recordingCurrent_ ? region_ : std::nullopt; }
     DamageRecorder* damageRecording() const { return recording_; }
     bool drewNear(std::uint64_t key, const Rect& region) const;
+    // Whether the recording found the shadowed view `key` opaque over all of
+    // `region`, so its shadow shows nowhere there.
+    bool shadowHiddenIn(std::uint64_t key, const Rect& region) const;
     // Whether a recording awaits its draw and the tree has not changed since.
     bool hasRecordedFrame() const { return pinnedTime_ && recordingCurrent_; }
     const Element* root() const { return root_.get(); }
