@@ -33,6 +33,7 @@ class QtMainMenu final : public QObject, public QtMainMenuHandle {
     QtMainMenu(MainMenu& menu, int windowNumber) : menu_(menu), host_(qt::widgetShowingNumber(windowNumber))
     {
         bar_ = new QMenuBar(host_);
+        barObject_ = bar_.data();
         bar_->setNativeMenuBar(true);
         // The bar paints its own ground, in the window's ink, on the strip the window keeps for it.
         bar_->setAutoFillBackground(true);
@@ -52,9 +53,16 @@ class QtMainMenu final : public QObject, public QtMainMenuHandle {
     }
     ~QtMainMenu() override
     {
+        // A widget being destroyed still sends enter and leave events; unwatch both before the bar goes,
+        // so the filter never sees a half-destroyed bar.
+        if (bar_) {
+            bar_->removeEventFilter(this);
+        }
+        if (host_) {
+            host_->removeEventFilter(this);
+        }
         delete bar_.data();
         if (host_ && inWindow_) {
-            host_->removeEventFilter(this);
             qt::setContentTopInset(*host_, 0); // the content takes the whole window again
         }
     }
@@ -67,7 +75,9 @@ class QtMainMenu final : public QObject, public QtMainMenuHandle {
         if (watched == host_ && event->type() == QEvent::Resize) {
             placeInWindow();
         }
-        if (watched == bar_ && event->type() == QEvent::Enter && host_) {
+        // Compared as plain objects: the bar may be partway through its destruction when the window that
+        // owns it goes first, and reading it as a menu bar then is not allowed.
+        if (watched == barObject_ && event->type() == QEvent::Enter && host_) {
             // Qt sends the window no Leave when the pointer moves onto its child: the content's hover ends
             // here.
             QEvent leave(QEvent::Leave);
@@ -156,6 +166,7 @@ class QtMainMenu final : public QObject, public QtMainMenuHandle {
     MainMenu& menu_;
     QPointer<QWidget> host_;
     QPointer<QMenuBar> bar_;
+    QObject* barObject_ = nullptr; // the bar as the event filter compares it
     std::map<const MainMenu::Item*, QPointer<QAction>> actions_;
     std::map<const MainMenu::Menu*, QPointer<QMenu>> menus_;
     std::vector<Subscription> subscriptions_;
