@@ -226,6 +226,43 @@ TEST(Damage, AHoverInsideAClippedPanelLooksLikeAFullRepaint)
     }
 }
 
+TEST(Damage, AHoverBesideOrWellInsideAStrokedBorderLooksLikeAFullRepaint)
+{
+    // A border stroked over a panel: cells against it (a repaint that crosses
+    // the stroke along its corner curve, along a straight side) and one well
+    // inside, whose repaint leaves the stroke out. Centred and inside
+    // strokes, in translucent colours.
+    for (const bool inside : {true, false}) {
+        SCOPED_TRACE(inside ? "stroked inside the edge" : "stroked on the edge");
+        DamagedWindow w(
+            [inside] {
+                const Shape edge = Shape::roundedRectangle(20, CornerStyle::continuous);
+                StrokeStyle line;
+                line.lineWidth = 4;
+                const View border = inside ? edge.strokeBorder(Color::white(0.6), line)
+                                           : edge.stroke(Color::rgb(0.9, 0.5, 0.2, 0.7), line);
+                const View rows = VStack(
+                    HAlign::leading, 40,
+                    {hoverCell(0), HStack({hoverCell(1), hoverCell(2)}, 100), Spacer().frame(320, 40)});
+                return ZStack({Shape::rectangle().fill(ground),
+                               rows.padding(2)
+                                   .background(edge.fill(Color::rgb(0.25, 0.27, 0.3, 0.9)))
+                                   .overlay(border)});
+            },
+            {400, 260});
+        w.repaint();
+        for (const char* cell : {"cell0", "cell1", "cell2"}) {
+            SCOPED_TRACE(cell);
+            w.host.pointerMoved(w.frameOf(cell).center());
+            w.repaint();
+            EXPECT_LT(largestDifference(w.surface->image(), *Graphics::render(w.host, 2, ground)), 0.02);
+            w.host.pointerExited();
+            w.repaint();
+            EXPECT_LT(largestDifference(w.surface->image(), *Graphics::render(w.host, 2, ground)), 0.02);
+        }
+    }
+}
+
 namespace {
 
 const Shadow panelShadow{Color::black(0.5), 10, 0, 4};

@@ -35,7 +35,7 @@ class ShapeNode final : public Node {
             return false;
         switch (mode) {
         case Mode::fill:
-            return shape.path(e.frame).contains(p);
+            return shape.covers(e.frame, Rect{p.x, p.y, 0, 0}) || shape.path(e.frame).contains(p);
         case Mode::stroke:
             return onBand(e, p, -style.lineWidth / 2, style.lineWidth / 2);
         case Mode::strokeBorder:
@@ -43,9 +43,23 @@ class ShapeNode final : public Node {
         }
         return false;
     }
+    // Whether `p` lies between the outlines `outer` and `inner` points inside
+    // the shape's edge. The interior well clear of the inner outline is told
+    // without building a path: over a panel, the pointer is mostly there.
     bool onBand(const Element& e, Point p, double outer, double inner) const
     {
+        if (shape.inset(inner).covers(e.frame, Rect{p.x, p.y, 0, 0}))
+            return false;
         return shape.inset(outer).path(e.frame).contains(p) && !shape.inset(inner).path(e.frame).contains(p);
+    }
+    // Qt strokes a whole outline before the clip trims it, so a repaint that
+    // lies wholly inside the stroke's inner edge (`innerReach` points in from
+    // the shape's edge; antialiasing spills at most a device pixel further)
+    // skips the stroke it would clip away entirely.
+    bool strokeClearOf(const Element& e, const DrawContext& ctx, double innerReach) const
+    {
+        const auto visible = ctx.visibleRect();
+        return visible && shape.inset(innerReach + 1).covers(e.frame, *visible);
     }
     void build(Element& e, BuildContext& ctx) const override
     {
@@ -61,10 +75,12 @@ class ShapeNode final : public Node {
             ctx.canvas.fill(shape.path(e.frame), pt, e.frame);
             break;
         case Mode::stroke:
-            ctx.canvas.stroke(shape.path(e.frame), style, pt, e.frame);
+            if (!strokeClearOf(e, ctx, style.lineWidth / 2))
+                ctx.canvas.stroke(shape.path(e.frame), style, pt, e.frame);
             break;
         case Mode::strokeBorder:
-            ctx.canvas.stroke(shape.inset(style.lineWidth / 2).path(e.frame), style, pt, e.frame);
+            if (!strokeClearOf(e, ctx, style.lineWidth))
+                ctx.canvas.stroke(shape.inset(style.lineWidth / 2).path(e.frame), style, pt, e.frame);
             break;
         }
     }

@@ -3,6 +3,7 @@
 #include "kit/ui/qt/QtTextEngine.hpp"
 
 #include <QLinearGradient>
+#include <QPainterPathStroker>
 #include <QConicalGradient>
 #include <QRadialGradient>
 
@@ -171,6 +172,18 @@ template <class Draw> static void inRowBands(QPainter& painter, const QRect& dev
     }
 }
 
+// Qt blends a translucent plain colour (or any colour under a painter's
+// opacity) along an antialiased edge with its threads, handing each batch of
+// coverage runs over and waiting for it: on a shape a few dozen pixels tall
+// that costs ten to forty times the same fill in an opaque colour, which it
+// writes straight. Such fills go through their coverage, drawn opaque.
+static bool isTranslucentColour(const QPainter& painter, const QBrush& brush)
+{
+    return brush.style() == Qt::SolidPattern && painter.testRenderHint(QPainter::Antialiasing) &&
+           (brush.color().alpha() < 255 || painter.opacity() < 1);
+}
+constexpr int largestMaskedArea = 1024 * 1024; // device pixels
+
 // A path that is one rectangle along the axes (as Path::addRect makes it).
 static std::optional<Rect> axisAlignedRect(const Path& path)
 {
@@ -236,6 +249,8 @@ void QtCanvas::fill(const Path& path, const Paint& paint, const Rect& bounds, Fi
         return;
     }
     const QPainterPath shape = toQt(path, rule);
+    if (fillTranslucentColour(shape, brush))
+        return;
     const QRect device = paintedDeviceRect(p, shape.boundingRect());
     if (device.isEmpty())
         return;
@@ -247,9 +262,10 @@ void QtCanvas::fill(const Path& path, const Paint& paint, const Rect& bounds, Fi
     inRowBands(p, device, Spans::fewPerRow, [&] { p.fillPath(shape, brush); });
 }
 
-// The shape's antialiased coverage is drawn alone, the gradient fills it
+// The shape's antialiased coverage is drawn alone, the paint fills it
 // without antialiasing (whole rows), and the result is put over the canvas:
-// the same pixels as a direct fill but for rounding, at a third of its cost.
+// the same pixels as a direct fill but for rounding, at a third of the cost
+// of a gradient and a tenth or less of a translucent colour's.
 void QtCanvas::fillThroughCoverage(const QPainterPath& shape, const QBrush& brush, const QRect& device)
 {
     QPainter& p = current();
@@ -259,7 +275,8 @@ void QtCanvas::fillThroughCoverage(const QPainterPath& shape, const QBrush& brus
         QPainter coverage(image);
         coverage.setRenderHint(QPainter::Antialiasing, true);
         coverage.setTransform(toImage);
-        inRowBands(coverage, image->rect(), Spans::fewPerRow, [&] { coverage.fillPath(shape, Qt::black); });
+        // Opaque, so Qt writes it on this thread: no bands.
+        coverage.fillPath(shape, Qt::black);
         coverage.resetTransform();
         coverage.setCompositionMode(QPainter::CompositionMode_SourceIn);
         QBrush placed = brush;
@@ -270,6 +287,23 @@ void QtCanvas::fillThroughCoverage(const QPainterPath& shape, const QBrush& brus
     p.drawImage(device.topLeft(), *image);
     p.restore();
     release(image);
+}
+
+// Fills `shape` with a translucent plain colour through its coverage (see
+// isTranslucentColour); false when it is another kind of fill, which the
+// caller draws.
+bool QtCanvas::fillTranslucentColour(const QPainterPath& shape, const QBrush& brush)
+{
+    QPainter& p = current();
+    if (!isTranslucentColour(p, brush) || !blendsOverSourceOver(p))
+        return false;
+    const QRect device = paintedDeviceRect(p, shape.boundingRect());
+    if (device.isEmpty())
+        return true;
+    if (device.width() * device.height() > largestMaskedArea)
+        return false;
+    fillThroughCoverage(shape, brush, device);
+    return true;
 }
 
 void QtCanvas::stroke(const Path& path, const StrokeStyle& s, const Paint& paint, const Rect& bounds)
@@ -294,9 +328,13 @@ void QtCanvas::stroke(const Path& path, const StrokeStyle& s, const Paint& paint
         pen.setDashPattern(pattern);
         pen.setDashOffset(s.dashPhase / s.lineWidth);
     }
+    QPainter& p = current();
+    // Dashes stay with Qt, whose dasher places them a little differently.
+    if (pen.style() == Qt::SolidLine && isTranslucentColour(p, pen.brush()) &&
+        fillTranslucentColour(QPainterPathStroker(pen).createStroke(toQt(path)), pen.brush()))
+        return;
     // Not in bands: each band would stroke the whole outline again, which
     // costs more than Qt's threads.
-    QPainter& p = current();
     p.save();
     p.setPen(pen);
     p.setBrush(Qt::NoBrush);

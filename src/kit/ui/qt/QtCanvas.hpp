@@ -56,6 +56,7 @@ class QtCanvas final : public Canvas {
     QPainter& current() { return layers_.empty() ? root_ : *layers_.back().painter; }
     QImage* acquire(QSize size);
     void fillThroughCoverage(const QPainterPath& shape, const QBrush& brush, const QRect& device);
+    bool fillTranslucentColour(const QPainterPath& shape, const QBrush& brush);
     Layer popLayer();
     // Where the current painter's pixel (0, 0) lies on the surface: layers
     // inside layers paint into images placed at their device rectangles.
