@@ -1,5 +1,6 @@
 #include "kit/ui/DamageRecorder.hpp"
 
+#include "kit/ui/DrawingDigest.hpp"
 #include "kit/ui/Node.hpp"
 
 #include <algorithm>
@@ -15,79 +16,6 @@ namespace {
 
 // Antialiasing reaches a little past a shape's outline.
 constexpr double antialiasMargin = 2;
-
-std::uint64_t mix(std::uint64_t seed, double v)
-{
-    return hashCombine(seed, std::bit_cast<std::uint64_t>(v == 0 ? 0.0 : v));
-}
-
-std::uint64_t mix(std::uint64_t seed, std::initializer_list<double> values)
-{
-    for (double v : values)
-        seed = mix(seed, v);
-    return seed;
-}
-
-std::uint64_t digestOf(const Transform& t)
-{
-    return mix(0x7f, {t.a, t.b, t.c, t.d, t.tx, t.ty});
-}
-
-std::uint64_t digestOf(const Rect& r)
-{
-    return mix(0x5c, {r.x, r.y, r.width, r.height});
-}
-
-std::uint64_t digestOf(const Color& c)
-{
-    return mix(0xc0, {c.red, c.green, c.blue, c.alpha});
-}
-
-std::uint64_t digestOf(const std::vector<GradientStop>& stops)
-{
-    std::uint64_t h = 0x57;
-    for (const auto& s : stops)
-        h = hashCombine(mix(h, s.location), digestOf(s.color));
-    return h;
-}
-
-std::uint64_t digestOf(const Paint& paint)
-{
-    return std::visit(
-        [](const auto& v) -> std::uint64_t {
-            using T = std::decay_t<decltype(v)>;
-            if constexpr (std::is_same_v<T, Color>)
-                return digestOf(v);
-            else if constexpr (std::is_same_v<T, LinearGradient>)
-                return mix(digestOf(v.stops), {1, v.start.x, v.start.y, v.end.x, v.end.y});
-            else if constexpr (std::is_same_v<T, RadialGradient>)
-                return mix(digestOf(v.stops), {2, v.center.x, v.center.y, v.startRadius, v.endRadius});
-            else
-                return mix(digestOf(v.stops), {3, v.center.x, v.center.y, v.startAngle});
-        },
-        paint.value);
-}
-
-std::uint64_t digestOf(const Path& path)
-{
-    std::uint64_t h = 0x9a;
-    for (const auto& el : path.elements()) {
-        h = hashCombine(h, std::uint64_t(el.verb));
-        const int points = el.verb == Path::Verb::cubic ? 3 : el.verb == Path::Verb::close ? 0 : 1;
-        for (int i = 0; i < points; ++i)
-            h = mix(h, {el.p[std::size_t(i)].x, el.p[std::size_t(i)].y});
-    }
-    return h;
-}
-
-std::uint64_t digestOf(const StrokeStyle& s)
-{
-    std::uint64_t h =
-        mix(0x3e, {s.lineWidth, double(s.lineCap), double(s.lineJoin), s.miterLimit, s.dashPhase});
-    for (double d : s.dash)
-        h = mix(h, d);
-    return h;
-}
 
 // Whole points outward, so a repaint covers every pixel a change touched.
 Rect roundedOut(const Rect& r)
@@ -303,7 +231,7 @@ std::vector<Rect> DamageRecorder::finish(const Rect& window)
 
 std::uint64_t DamageRecorder::stateDigest() const
 {
-    std::uint64_t h = mix(digestOf(state_.transform), {state_.alpha, double(state_.mode)});
+    std::uint64_t h = mixDigest(digestOf(state_.transform), {state_.alpha, double(state_.mode)});
     if (state_.clip)
         h = hashCombine(h, digestOf(*state_.clip));
     return h;
@@ -366,7 +294,7 @@ void DamageRecorder::clipRect(const Rect& r)
 void DamageRecorder::fill(const Path& path, const Paint& paint, const Rect& bounds, FillRule rule)
 {
     const std::uint64_t payload =
-        hashCombine(hashCombine(mix(digestOf(path), double(rule)), digestOf(paint)), digestOf(bounds));
+        hashCombine(hashCombine(mixDigest(digestOf(path), double(rule)), digestOf(paint)), digestOf(bounds));
     record(payload, path.bounds());
     noteCover(path, paint, rule);
 }
@@ -388,7 +316,7 @@ void DamageRecorder::drawText(const TextLayout& text, Point origin, const Paint&
     // itself is the identity (a rebuilt one counts as changed).
     const std::uint64_t content =
         text.contentDigest ? text.contentDigest : std::uint64_t(reinterpret_cast<std::uintptr_t>(&text));
-    std::uint64_t payload = mix(hashCombine(content, digestOf(paint)), {origin.x, origin.y});
+    std::uint64_t payload = mixDigest(hashCombine(content, digestOf(paint)), {origin.x, origin.y});
     payload = hashCombine(payload, digestOf(bounds));
     // Glyphs may overhang their line box (italics, accents): a third of a line.
     const double lineHeight = text.lineCount > 0 ? text.size.height / text.lineCount : text.size.height;
@@ -429,13 +357,13 @@ void DamageRecorder::endLayer(const LayerEffect& fx)
     const Layer l = layers_.back();
     layers_.pop_back();
     std::uint64_t payload =
-        mix(hashCombine(l.transformDigest, digestOf(l.area)), {fx.opacity, double(fx.mode)});
+        mixDigest(hashCombine(l.transformDigest, digestOf(l.area)), {fx.opacity, double(fx.mode)});
     if (fx.mask)
         payload = hashCombine(payload, digestOf(*fx.mask));
     Rect area = l.area;
     if (fx.shadow && fx.shadow->color.alpha > 0) {
         const Shadow& s = *fx.shadow;
-        payload = hashCombine(mix(payload, {s.radius, s.x, s.y}), digestOf(s.color));
+        payload = hashCombine(mixDigest(payload, {s.radius, s.x, s.y}), digestOf(s.color));
         const Transform& t = l.outer.transform;
         const double reach = shadowReach(s) * std::sqrt(std::abs(t.a * t.d - t.b * t.c));
         // What changed inside also changes the shadow under and around it,

@@ -2,11 +2,13 @@
 
 #include "kit/ui/Canvas.hpp"
 #include "kit/ui/qt/QtShadowCache.hpp"
+#include "kit/ui/qt/QtShapeCache.hpp"
 
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -20,12 +22,13 @@ QColor toQColor(const Color& c);
 // kept in a pool, so a steady frame allocates nothing new.
 class QtCanvas final : public Canvas {
   public:
-    // Offscreen layer images and blurred shadows, reused from frame to frame
-    // by whoever owns it.
+    // Offscreen layer images, blurred shadows and pictures of shapes, reused
+    // from frame to frame by whoever owns it.
     struct Pool {
         std::vector<std::unique_ptr<QImage>> images;
         std::vector<QImage*> free;
         QtShadowCache shadows;
+        QtShapeCache shapes;
     };
     explicit QtCanvas(QPainter& painter, Pool* pool = nullptr);
     ~QtCanvas() override;
@@ -57,6 +60,8 @@ class QtCanvas final : public Canvas {
     QImage* acquire(QSize size);
     void fillThroughCoverage(const QPainterPath& shape, const QBrush& brush, const QRect& device);
     bool fillTranslucentColour(const QPainterPath& shape, const QBrush& brush);
+    bool drawKeptShape(const QtShapeCache::Shape& drawing, const QBrush& brush,
+                       const std::function<QPainterPath()>& outline);
     Layer popLayer();
     // Where the current painter's pixel (0, 0) lies on the surface: layers
     // inside layers paint into images placed at their device rectangles.
