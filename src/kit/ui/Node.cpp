@@ -6,15 +6,6 @@
 
 namespace kit {
 
-std::uint64_t hashCombine(std::uint64_t seed, std::uint64_t value)
-{
-    // splitmix-style mixing: identities stay stable across runs and builds.
-    std::uint64_t z = seed ^ (value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2));
-    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
-    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
-    return z ^ (z >> 31);
-}
-
 std::uint64_t hashString(const std::string& s)
 {
     std::uint64_t h = 1469598103934665603ULL;

@@ -209,7 +209,15 @@ class ModifierNode : public Node {
 // `s` placed in `container` by `alignment`.
 Rect alignedRect(const Rect& container, Size s, Alignment alignment);
 
-std::uint64_t hashCombine(std::uint64_t seed, std::uint64_t value);
+// Inline: digests of every drawing call go through it each frame.
+inline std::uint64_t hashCombine(std::uint64_t seed, std::uint64_t value)
+{
+    // splitmix-style mixing: identities stay stable across runs and builds.
+    std::uint64_t z = seed ^ (value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2));
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+    return z ^ (z >> 31);
+}
 std::uint64_t hashString(const std::string& s);
 
 } // namespace kit

@@ -1,5 +1,6 @@
 #include "kit/ui/Path.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -226,6 +227,23 @@ bool Path::contains(Point q, FillRule rule) const
             cur = el.p[0];
             break;
         case Verb::cubic: {
+            // A curve stays within its control points' box. Wholly above,
+            // below or left of the ray it crosses nothing; wholly right of
+            // the point it crosses as its chord does (the sides of its ends
+            // decide): only a curve around the point is flattened.
+            const double lowX = std::min({cur.x, el.p[0].x, el.p[1].x, el.p[2].x});
+            const double highX = std::max({cur.x, el.p[0].x, el.p[1].x, el.p[2].x});
+            const double lowY = std::min({cur.y, el.p[0].y, el.p[1].y, el.p[2].y});
+            const double highY = std::max({cur.y, el.p[0].y, el.p[1].y, el.p[2].y});
+            if (highY <= q.y || lowY > q.y || highX <= q.x) {
+                cur = el.p[2];
+                break;
+            }
+            if (lowX > q.x) {
+                edge(cur, el.p[2]);
+                cur = el.p[2];
+                break;
+            }
             Point prev = cur;
             for (int i = 1; i <= 16; ++i) {
                 const double t = i / 16.0, u = 1 - t;

@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cstring>
 
 namespace kit::qt {
 namespace {
@@ -33,6 +34,25 @@ int blockSide(int radius)
 {
     return std::max(1, radius);
 }
+
+// The alpha of `count` premultiplied pixels, summed four at a time: the
+// coverage of every partial repaint inside a shadowed panel is read through
+// here, so it is worth the lanes.
+std::uint32_t sumAlpha(const QRgb* pixels, int count)
+{
+    using Lanes = std::uint32_t __attribute__((vector_size(16)));
+    Lanes sums{};
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        Lanes four;
+        std::memcpy(&four, pixels + i, sizeof four);
+        sums += four >> 24;
+    }
+    std::uint32_t sum = sums[0] + sums[1] + sums[2] + sums[3];
+    for (; i < count; ++i)
+        sum += std::uint32_t(qAlpha(pixels[i]));
+    return sum;
+}
 } // namespace
 
 void QtShadowCache::readCoverage(const QImage& layer, int radius)
@@ -47,11 +67,9 @@ void QtShadowCache::readCoverage(const QImage& layer, int radius)
     for (int y = 0; y < height; ++y) {
         const auto* row = reinterpret_cast<const QRgb*>(bits + stride * y);
         std::uint32_t* out = coverage_.data() + std::size_t(y / side) * std::size_t(columns);
-        for (int block = 0, x = 0; block < columns; ++block) {
-            std::uint32_t sum = 0;
-            for (const int end = std::min(width, x + side); x < end; ++x)
-                sum += std::uint32_t(qAlpha(row[x]));
-            out[block] += sum;
+        for (int block = 0; block < columns; ++block) {
+            const int x = block * side;
+            out[block] += sumAlpha(row + x, std::min(width, x + side) - x);
         }
     }
 }
@@ -157,11 +175,8 @@ bool QtShadowCache::partCastsTheSame(const Kept& k, const QImage& part, QRect pa
         for (int y = y0; y < y1; ++y) {
             const auto* row = reinterpret_cast<const QRgb*>(part.constScanLine(y - top));
             for (int bx = firstColumn; bx < endColumn; ++bx) {
-                const int x1 = std::min(bx * side + side, k.device.width());
-                std::uint32_t sum = 0;
-                for (int x = bx * side; x < x1; ++x)
-                    sum += std::uint32_t(qAlpha(row[x - left]));
-                sums[std::size_t(bx - firstColumn)] += sum;
+                const int x0 = bx * side, x1 = std::min(x0 + side, k.device.width());
+                sums[std::size_t(bx - firstColumn)] += sumAlpha(row + (x0 - left), x1 - x0);
             }
         }
         const std::uint32_t* before = k.coverage.data() + std::size_t(by) * std::size_t(k.columns);
