@@ -209,15 +209,19 @@ struct HoverWindow {
 // A hover change on one glyph tile: rebuild the tile, lay out, record, and
 // repaint only the damaged area (compare with BM_FullRepaint1360x860Scale2).
 // `shareOfFullRepaint` sets its processor time beside that of full repaints
-// of the same window measured in the same run.
+// of the same window made just before and just after the hover changes, so a
+// machine whose load drifts weighs on both alike.
 static void BM_HoverRepaintDamageOnly(benchmark::State& state)
 {
     HoverWindow w;
-    constexpr int fullRepaints = 20;
-    const double fullStart = processSeconds();
-    for (int i = 0; i < fullRepaints; ++i)
-        w.drawRegion({0, 0, 1360, 860});
-    const double fullRepaint = (processSeconds() - fullStart) / fullRepaints;
+    constexpr int fullRepaints = 10;
+    const auto repaintFully = [&w] {
+        const double start = processSeconds();
+        for (int i = 0; i < fullRepaints; ++i)
+            w.drawRegion({0, 0, 1360, 860});
+        return processSeconds() - start;
+    };
+    double full = repaintFully();
     bool inside = false;
     double area = 0;
     const double hoverStart = processSeconds();
@@ -226,8 +230,10 @@ static void BM_HoverRepaintDamageOnly(benchmark::State& state)
         area = w.toggleHover(inside);
     }
     const double hover = (processSeconds() - hoverStart) / double(state.iterations());
-    state.counters["shareOfFullRepaint"] = hover / fullRepaint;
-    state.counters["fullRepaintCpuMs"] = fullRepaint * 1000;
+    full = (full + repaintFully()) / (2 * fullRepaints);
+    state.counters["shareOfFullRepaint"] = hover / full;
+    state.counters["hoverCpuMs"] = hover * 1000;
+    state.counters["fullRepaintCpuMs"] = full * 1000;
     state.counters["damagedShare"] = area / (1360.0 * 860.0);
     const double perToggleMs = 1000 / double(state.iterations());
     state.counters["updateMs"] = w.updating * perToggleMs;
