@@ -27,11 +27,13 @@
 
 namespace atspi_test {
 
-// Keeps the paths of the children a tool is told have come.
-class ChildrenAdded : public QObject {
+// What a tool is told as it happens: the paths of children that come, and
+// of the objects whose number changed.
+class Announcements : public QObject {
     Q_OBJECT
   public:
-    QStringList paths;
+    QStringList childrenAdded;
+    QStringList valuesChanged;
   public slots:
     void onChildrenChanged(const QDBusMessage& message)
     {
@@ -45,7 +47,12 @@ class ChildrenAdded : public QObject {
         child.beginStructure();
         child >> service >> path;
         child.endStructure();
-        paths << path.path();
+        childrenAdded << path.path();
+    }
+    void onPropertyChange(const QDBusMessage& message)
+    {
+        if (!message.arguments().isEmpty() && message.arguments().front().toString() == "accessible-value")
+            valuesChanged << message.path();
     }
 };
 
@@ -209,97 +216,132 @@ QString described(const std::vector<Met>& tree)
 
 } // namespace
 
-TEST(AtSpiTree, AToolFindsTheViewsNamesRolesAndNumbersAndSeesAViewCome)
+// The probe's window on a private X server, session bus and accessibility bus,
+// with the test's connection to that bus as a screen reader's.
+class AtSpiTree : public ::testing::Test {
+  protected:
+    void SetUp() override
+    {
+        if (server_.display().empty())
+            GTEST_SKIP() << "Xvfb is not installed";
+        if (bus_.address().isEmpty())
+            GTEST_SKIP() << "dbus-daemon is not installed";
+        const auto launcher = busLauncher();
+        if (!launcher)
+            GTEST_SKIP() << "the AT-SPI bus launcher (at-spi2-core) is not installed";
+        // The accessibility bus's socket goes in a runtime folder of the test's own.
+        const std::vector<std::string> session{"DISPLAY=" + server_.display(),
+                                               "DBUS_SESSION_BUS_ADDRESS=" + bus_.address().toStdString(),
+                                               "XDG_RUNTIME_DIR=" + runtime_.path().string()};
+        launcher_.emplace(*launcher, std::vector<std::string>{"--launch-immediately", "--a11y=1"}, session);
+        ASSERT_NO_FATAL_FAILURE(connectToAccessibilityBus());
+        // Tell the registry a tool listens for children that come and numbers that change, as a
+        // screen reader does; applications announce only what someone listens for.
+        for (const char* event : {"object:children-changed", "object:property-change:accessible-value"}) {
+            const QDBusMessage reply =
+                reader_->call({registryService, "/org/a11y/atspi/registry"}, "org.a11y.atspi.Registry",
+                              "RegisterEvent", {QString(event), QStringList(), QString()});
+            ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage)
+                << event << ": " << reply.errorMessage().toStdString();
+        }
+
+        std::vector<std::string> probeSession = session;
+        probeSession.insert(probeSession.end(), {"QT_QPA_PLATFORM=xcb", "QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1",
+                                                 sorelle_test::PrivateXServer::clientSanitizerOptions()});
+        probe_.emplace(SORELLE_ACCESSIBLE_WINDOW_PROBE, std::vector<std::string>{"25"}, probeSession);
+        ASSERT_EQ(probe_->readLine(), "ready");
+        ASSERT_TRUE(within(10000,
+                           [&] {
+                               tree_ = reader_->everything();
+                               return named(tree_, "详情") && named(tree_, "音量");
+                           }))
+            << "the window's views never reached the registry: " << described(tree_).toStdString();
+    }
+
+    void connectToAccessibilityBus()
+    {
+        sessionBus_.emplace(bus_.address(), "atspi-test-session");
+        ASSERT_TRUE((*sessionBus_)->isConnected());
+        // Asked before the launcher owns its name, the session bus would start the desktop's own
+        // launcher, which keeps its socket in the user's folder: wait for ours.
+        ASSERT_TRUE(within(5000, [&] {
+            return (*sessionBus_)->interface()->isServiceRegistered("org.a11y.Bus").value();
+        })) << "the accessibility bus launcher never took its name";
+        const QDBusMessage reply = (*sessionBus_)
+                                       ->call(QDBusMessage::createMethodCall("org.a11y.Bus", "/org/a11y/bus",
+                                                                             "org.a11y.Bus", "GetAddress"),
+                                              QDBus::Block, 2000);
+        ASSERT_FALSE(reply.arguments().isEmpty()) << reply.errorMessage().toStdString();
+        a11yBus_.emplace(reply.arguments().front().toString(), "atspi-test-a11y");
+        ASSERT_TRUE((*a11yBus_)->isConnected());
+        const QString events = "org.a11y.atspi.Event.Object";
+        (*a11yBus_)->connect({}, {}, events, "ChildrenChanged", &told_,
+                             SLOT(onChildrenChanged(QDBusMessage)));
+        (*a11yBus_)->connect({}, {}, events, "PropertyChange", &told_, SLOT(onPropertyChange(QDBusMessage)));
+        reader_.emplace(**a11yBus_);
+    }
+
+    // Declared in the order they start; each goes before what it needs.
+    sorelle_test::PrivateXServer server_;
+    sorelle_test::PrivateBusDaemon bus_;
+    testing_support::TemporaryFolder runtime_;
+    std::optional<ChildWithOutput> launcher_;
+    std::optional<BusConnection> sessionBus_;
+    std::optional<BusConnection> a11yBus_;
+    atspi_test::Announcements told_;
+    std::optional<Reader> reader_;
+    std::optional<ChildWithOutput> probe_;
+    std::vector<Met> tree_;
+};
+
+TEST_F(AtSpiTree, AToolFindsTheButtonAndTheSliderWithTheirNamesRolesAndNumbers)
 {
-    sorelle_test::PrivateXServer server;
-    if (server.display().empty())
-        GTEST_SKIP() << "Xvfb is not installed";
-    sorelle_test::PrivateBusDaemon bus;
-    if (bus.address().isEmpty())
-        GTEST_SKIP() << "dbus-daemon is not installed";
-    const auto launcher = busLauncher();
-    if (!launcher)
-        GTEST_SKIP() << "the AT-SPI bus launcher (at-spi2-core) is not installed";
-    // The accessibility bus's socket goes in a runtime folder of the test's own.
-    testing_support::TemporaryFolder runtime;
-    const std::vector<std::string> session{"DISPLAY=" + server.display(),
-                                           "DBUS_SESSION_BUS_ADDRESS=" + bus.address().toStdString(),
-                                           "XDG_RUNTIME_DIR=" + runtime.path().string()};
-    ChildWithOutput accessibilityBus(*launcher, {"--launch-immediately", "--a11y=1"}, session);
-
-    BusConnection sessionBus(bus.address(), "atspi-test-session");
-    ASSERT_TRUE(sessionBus->isConnected());
-    // Asked before the launcher owns its name, the session bus would start the desktop's own
-    // launcher, which keeps its socket in the user's folder: wait for ours.
-    ASSERT_TRUE(within(5000, [&] {
-        return sessionBus->interface()->isServiceRegistered("org.a11y.Bus").value();
-    })) << "the accessibility bus launcher never took its name";
-    QString address;
-    ASSERT_TRUE(within(5000, [&] {
-        const QDBusMessage reply = sessionBus->call(
-            QDBusMessage::createMethodCall("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress"),
-            QDBus::Block, 1000);
-        if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty())
-            address = reply.arguments().front().toString();
-        return !address.isEmpty();
-    })) << "the accessibility bus never came up";
-    BusConnection a11yBus(address, "atspi-test-a11y");
-    ASSERT_TRUE(a11yBus->isConnected()) << address.toStdString();
-    atspi_test::ChildrenAdded added;
-    a11yBus->connect(QString(), QString(), "org.a11y.atspi.Event.Object", "ChildrenChanged", &added,
-                     SLOT(onChildrenChanged(QDBusMessage)));
-    Reader reader(*a11yBus);
-    // Tell the registry a tool listens for children that come, as a screen reader does; the
-    // application then announces them.
-    reader.call({registryService, "/org/a11y/atspi/registry"}, "org.a11y.atspi.Registry", "RegisterEvent",
-                {QString("object:children-changed")});
-
-    std::vector<std::string> probeSession = session;
-    probeSession.insert(probeSession.end(), {"QT_QPA_PLATFORM=xcb", "QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1",
-                                             sorelle_test::PrivateXServer::clientSanitizerOptions()});
-    ChildWithOutput probe(SORELLE_ACCESSIBLE_WINDOW_PROBE, {"25"}, probeSession);
-    ASSERT_EQ(probe.readLine(), "ready");
-
-    std::vector<Met> tree;
-    ASSERT_TRUE(within(10000,
-                       [&] {
-                           tree = reader.everything();
-                           return named(tree, "详情") && named(tree, "音量");
-                       }))
-        << "the window's views never reached the registry: " << described(tree).toStdString();
-
-    const Met& button = *named(tree, "详情");
+    const Met& button = *named(tree_, "详情");
     EXPECT_EQ(button.role, pushButtonRole) << button.roleName.toStdString();
     EXPECT_EQ(button.roleName, "push button");
-    const Met& slider = *named(tree, "音量");
+    const Met& slider = *named(tree_, "音量");
     EXPECT_EQ(slider.role, sliderRole) << slider.roleName.toStdString();
     EXPECT_EQ(slider.roleName, "slider");
-    const auto number = [&](const char* name) { return reader.property(slider.at, valueInterface, name); };
+    const auto number = [&](const char* name) { return reader_->property(slider.at, valueInterface, name); };
     EXPECT_EQ(number("CurrentValue").toDouble(), 40);
     EXPECT_EQ(number("MinimumValue").toDouble(), 0);
     EXPECT_EQ(number("MaximumValue").toDouble(), 100);
     EXPECT_EQ(number("MinimumIncrement").toDouble(), 5);
-    EXPECT_FALSE(reader.property(button.at, valueInterface, "CurrentValue").isValid())
+    EXPECT_FALSE(reader_->property(button.at, valueInterface, "CurrentValue").isValid())
         << "a button has no number";
 
-    EXPECT_TRUE(reader.setProperty(slider.at, valueInterface, "CurrentValue", 63.0));
+    EXPECT_TRUE(reader_->setProperty(slider.at, valueInterface, "CurrentValue", 63.0));
     EXPECT_TRUE(within(5000, [&] { return number("CurrentValue").toDouble() == 65; }))
         << "set to 63, the slider lands on its step: " << number("CurrentValue").toDouble();
+    EXPECT_TRUE(within(3000, [&] { return told_.valuesChanged.contains(slider.at.path); }))
+        << "the new number was never announced";
 
-    EXPECT_EQ(named(tree, "再来一轮"), nullptr);
-    const QDBusMessage pressed = reader.call(button.at, "org.a11y.atspi.Action", "DoAction", {0});
+    // A step through the slider's own action, as its arrow key takes it, is announced too.
+    const QDBusMessage stepped = reader_->call(slider.at, "org.a11y.atspi.Action", "DoAction", {0});
+    EXPECT_EQ(stepped.type(), QDBusMessage::ReplyMessage) << stepped.errorMessage().toStdString();
+    EXPECT_TRUE(within(5000, [&] { return number("CurrentValue").toDouble() == 70; }))
+        << number("CurrentValue").toDouble();
+    EXPECT_TRUE(within(3000, [&] { return told_.valuesChanged.count(slider.at.path) >= 2; }))
+        << told_.valuesChanged.join(' ').toStdString();
+}
+
+TEST_F(AtSpiTree, AViewAPressBringsIsAnnouncedAndFoundOnTheNextWalk)
+{
+    EXPECT_EQ(named(tree_, "再来一轮"), nullptr);
+    const Met& button = *named(tree_, "详情");
+    const QDBusMessage pressed = reader_->call(button.at, "org.a11y.atspi.Action", "DoAction", {0});
     EXPECT_EQ(pressed.type(), QDBusMessage::ReplyMessage) << pressed.errorMessage().toStdString();
     EXPECT_TRUE(within(5000,
                        [&] {
-                           tree = reader.everything();
-                           return named(tree, "再来一轮") != nullptr;
+                           tree_ = reader_->everything();
+                           return named(tree_, "再来一轮") != nullptr;
                        }))
-        << "the view the press brought never showed: " << described(tree).toStdString();
-    const Met* again = named(tree, "再来一轮");
+        << "the view the press brought never showed: " << described(tree_).toStdString();
+    const Met* again = named(tree_, "再来一轮");
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->role, pushButtonRole);
-    EXPECT_TRUE(within(3000, [&] { return added.paths.contains(again->at.path); }))
-        << "its coming was never announced: " << added.paths.join(' ').toStdString();
+    EXPECT_TRUE(within(3000, [&] { return told_.childrenAdded.contains(again->at.path); }))
+        << "its coming was never announced: " << told_.childrenAdded.join(' ').toStdString();
 }
 
 #include "AtSpiTreeTests.moc"

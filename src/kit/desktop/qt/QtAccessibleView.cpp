@@ -296,11 +296,7 @@ void QtAccessibleView::setCurrentValue(const QVariant& value)
     host.invalidate();
     host.update();
     if (QWidget* widget = tree_->widget())
-        widget->update();
-    if (const ViewInfo::Numeric* after = numeric()) {
-        QAccessibleValueChangeEvent changed(this, after->current);
-        QAccessible::updateAccessibility(&changed);
-    }
+        widget->update(); // after the paint the tree tells tools of the new number
 }
 
 // Each action goes the way a person's input would: a click on the control, a
