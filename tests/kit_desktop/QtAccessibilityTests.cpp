@@ -406,4 +406,10 @@ TEST(QtAccessibility, NumbersAreReadAndSetThroughTheValueInterface)
     window->child(3)->valueInterface()->setCurrentValue(0.9);
     EXPECT_DOUBLE_EQ(window->child(3)->valueInterface()->currentValue().toDouble(), 0.25)
         << "a progress bar only shows its number";
+
+    const Rect track = stage.host().find(ViewQuery::byText("音量"))->frame;
+    stage.input->click({track.x + track.width - 1, track.midY()});
+    QCoreApplication::processEvents(); // the window's next paint
+    EXPECT_EQ(volume, 1);
+    EXPECT_DOUBLE_EQ(slider->valueInterface()->currentValue().toDouble(), 1) << "a click's change reads back";
 }

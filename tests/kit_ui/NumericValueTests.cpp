@@ -39,7 +39,7 @@ constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
 
 TEST(NumericValue, ControlsListTheirNumberAndWhetherItCanBeSet)
 {
-    double volume = 0.3, free = 2.5, minutes = 25, fixed = 0.6, off = 0.5;
+    double volume = 0.3, free = 2.5, minutes = 25, fixed = 0.6, off = 0.5, level = 0.2;
     ViewHost host(
         [&] {
             return VStack({Slider(bind(volume), {0, 1, 0.1, {}}).accessibilityIdentifier("stepped"),
@@ -51,7 +51,10 @@ TEST(NumericValue, ControlsListTheirNumberAndWhetherItCanBeSet)
                            ProgressView(1.4).accessibilityIdentifier("overfull"),
                            ProgressView().accessibilityIdentifier("turning"),
                            Button("保存", [] {}).accessibilityIdentifier("button"),
-                           Text("25:00").accessibilityIdentifier("text")});
+                           Text("25:00").accessibilityIdentifier("text"),
+                           HStack({Text("亮度"), Slider(bind(level), {0, 1, 0.1, {}})})
+                               .accessibilityElement(AccessibilityChildren::combine)
+                               .accessibilityIdentifier("row")});
         },
         std::make_shared<FakeTextEngine>());
     struct Case {
@@ -79,6 +82,10 @@ TEST(NumericValue, ControlsListTheirNumberAndWhetherItCanBeSet)
         EXPECT_EQ(bool(v.numeric->adjust), c.settable) << c.id;
     }
     EXPECT_EQ(listed(host, "progress").value, "70%") << "the text stays as it was";
+    const ViewInfo row = listed(host, "row");
+    EXPECT_EQ(row.role, Role::slider);
+    row.numeric->adjust(0.52);
+    EXPECT_NEAR(level, 0.5, 1e-9) << "set through the row, the slider moves";
 }
 
 TEST(NumericValue, ASetSliderLandsOnItsStepsWithinItsRangeAsOneEdit)
