@@ -18,6 +18,7 @@
 #include <QDBusVariant>
 #include <QDeadlineTimer>
 #include <QObject>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -83,8 +84,10 @@ std::optional<std::string> busLauncher()
 template <class Predicate> bool within(int milliseconds, Predicate done)
 {
     const QDeadlineTimer deadline(milliseconds);
-    while (!done() && !deadline.hasExpired())
+    while (!done() && !deadline.hasExpired()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QThread::msleep(10); // the answer comes from other processes
+    }
     return done();
 }
 

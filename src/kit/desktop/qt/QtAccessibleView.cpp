@@ -254,28 +254,10 @@ const ViewInfo::Numeric* QtAccessibleView::numeric() const
     return v && v->numeric ? &*v->numeric : nullptr;
 }
 
-QVariant QtAccessibleView::currentValue() const
+QVariant QtAccessibleView::number(double ViewInfo::Numeric::*field) const
 {
     const ViewInfo::Numeric* n = numeric();
-    return n ? QVariant(n->current) : QVariant();
-}
-
-QVariant QtAccessibleView::minimumValue() const
-{
-    const ViewInfo::Numeric* n = numeric();
-    return n ? QVariant(n->minimum) : QVariant();
-}
-
-QVariant QtAccessibleView::maximumValue() const
-{
-    const ViewInfo::Numeric* n = numeric();
-    return n ? QVariant(n->maximum) : QVariant();
-}
-
-QVariant QtAccessibleView::minimumStepSize() const
-{
-    const ViewInfo::Numeric* n = numeric();
-    return n ? QVariant(n->step) : QVariant();
+    return n ? QVariant(n->*field) : QVariant();
 }
 
 // A tool's number goes to the control as a person's adjustment would, which

@@ -54,11 +54,11 @@ class QtAccessibleView final : public QAccessibleInterface,
     void doAction(const QString& actionName) override;
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
-    QVariant currentValue() const override;
+    QVariant currentValue() const override { return number(&ViewInfo::Numeric::current); }
     void setCurrentValue(const QVariant& value) override;
-    QVariant maximumValue() const override;
-    QVariant minimumValue() const override;
-    QVariant minimumStepSize() const override;
+    QVariant maximumValue() const override { return number(&ViewInfo::Numeric::maximum); }
+    QVariant minimumValue() const override { return number(&ViewInfo::Numeric::minimum); }
+    QVariant minimumStepSize() const override { return number(&ViewInfo::Numeric::step); }
 
     std::uint64_t key() const { return key_; }
     const QtAccessibleTree* tree() const { return tree_; }
@@ -69,6 +69,8 @@ class QtAccessibleView final : public QAccessibleInterface,
   private:
     const ViewInfo* info() const;
     const ViewInfo::Numeric* numeric() const;
+    // A field of the view's number; nothing when it has none.
+    QVariant number(double ViewInfo::Numeric::*field) const;
     void perform(const QString& actionName, const ViewInfo& v);
     QtAccessibleTree* tree_;
     std::uint64_t key_;
