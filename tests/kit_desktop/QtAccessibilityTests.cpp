@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace kit;
 using kit_stage::QtStage;
 
@@ -341,4 +343,73 @@ TEST(QtAccessibility, AViewThatGoesReleasesItsInterfaceAndOneThatComesIsFound)
     EXPECT_EQ(QAccessible::accessibleInterface(backId), nullptr)
         << "a closed window takes its views' ids with it";
     EXPECT_EQ(QAccessible::accessibleInterface(foldId), nullptr);
+}
+
+TEST(QtAccessibility, NumbersAreReadAndSetThroughTheValueInterface)
+{
+    double volume = 0.5, minutes = 25, muted = 0.2;
+    std::string edits;
+    QtStage stage(
+        [&] {
+            return VStack(
+                {Slider(bind(volume), {0, 1, 0.1, [&](bool editing) { edits += editing ? 'b' : 'e'; }})
+                     .frame(160, std::nullopt)
+                     .accessibilityLabel("音量"),
+                 Stepper(Text("时长"), bind(minutes), 5, 60, 5),
+                 Slider(bind(muted)).frame(160, std::nullopt).accessibilityLabel("静音").disabled(true),
+                 ProgressView(0.25), ProgressView(), Button("保存", [] {})});
+        },
+        {320, 320});
+    QAccessibleInterface* window = windowOf(stage);
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(window->childCount(), 6);
+    QAccessibleInterface* slider = window->child(0);
+    QAccessibleInterface* stepper = window->child(1);
+
+    struct Reading {
+        QAccessibleInterface* view;
+        double current, minimum, maximum, step;
+    };
+    for (const auto& r :
+         {Reading{slider, 0.5, 0, 1, 0.1}, Reading{stepper, 25, 5, 60, 5},
+          Reading{window->child(2), 0.2, 0, 1, 0}, Reading{window->child(3), 0.25, 0, 1, 0}}) {
+        const std::string name = r.view->text(QAccessible::Name).toStdString();
+        QAccessibleValueInterface* value = r.view->valueInterface();
+        ASSERT_NE(value, nullptr) << name;
+        EXPECT_DOUBLE_EQ(value->currentValue().toDouble(), r.current) << name;
+        EXPECT_DOUBLE_EQ(value->minimumValue().toDouble(), r.minimum) << name;
+        EXPECT_DOUBLE_EQ(value->maximumValue().toDouble(), r.maximum) << name;
+        EXPECT_DOUBLE_EQ(value->minimumStepSize().toDouble(), r.step) << name;
+    }
+    EXPECT_EQ(window->child(4)->valueInterface(), nullptr) << "a turning arc has no number";
+    EXPECT_EQ(window->child(5)->valueInterface(), nullptr) << "nor has a button";
+
+    slider->valueInterface()->setCurrentValue(0.73);
+    EXPECT_NEAR(volume, 0.7, 1e-9) << "on the slider's steps";
+    EXPECT_EQ(edits, "be") << "told as one edit, as a key's step is";
+    EXPECT_NEAR(slider->valueInterface()->currentValue().toDouble(), 0.7, 1e-9);
+    EXPECT_NEAR(slider->text(QAccessible::Value).toDouble(), 0.7, 1e-6) << "the text follows";
+    slider->valueInterface()->setCurrentValue(QString("loud"));
+    slider->valueInterface()->setCurrentValue(std::numeric_limits<double>::infinity());
+    EXPECT_NEAR(volume, 0.7, 1e-9) << "what is not a number moves nothing";
+    perform(slider, QAccessibleActionInterface::increaseAction());
+    EXPECT_NEAR(volume, 0.8, 1e-9) << "the step actions stay";
+
+    stepper->valueInterface()->setCurrentValue(41);
+    EXPECT_EQ(minutes, 40);
+    EXPECT_EQ(stepper->text(QAccessible::Value), "40");
+    stepper->valueInterface()->setCurrentValue(500);
+    EXPECT_EQ(minutes, 60) << "clamped to its range";
+
+    window->child(2)->valueInterface()->setCurrentValue(0.9);
+    EXPECT_EQ(muted, 0.2) << "a disabled slider takes no number";
+    window->child(3)->valueInterface()->setCurrentValue(0.9);
+    EXPECT_DOUBLE_EQ(window->child(3)->valueInterface()->currentValue().toDouble(), 0.25)
+        << "a progress bar only shows its number";
+
+    const Rect track = stage.host().find(ViewQuery::byText("音量"))->frame;
+    stage.input->click({track.x + track.width - 1, track.midY()});
+    QCoreApplication::processEvents(); // the window's next paint
+    EXPECT_EQ(volume, 1);
+    EXPECT_DOUBLE_EQ(slider->valueInterface()->currentValue().toDouble(), 1) << "a click's change reads back";
 }

@@ -25,8 +25,13 @@ class ProgressNode final : public Node {
     bool isDrawingLeaf() const override { return true; }
     void describe(const Element&, ViewInfo& info) const override
     {
-        if (info.value.empty() && fraction)
-            info.value = std::to_string(int(std::lround(std::clamp(*fraction, 0.0, 1.0) * 100))) + "%";
+        if (!fraction)
+            return; // a turning arc knows no number
+        const double shown = std::isfinite(*fraction) ? std::clamp(*fraction, 0.0, 1.0) : 0.0;
+        if (info.value.empty())
+            info.value = std::to_string(int(std::lround(shown * 100))) + "%";
+        if (!info.numeric)
+            info.numeric = ViewInfo::Numeric{shown, 0, 1, 0, {}};
     }
     Size sizeThatFits(Element&, ProposedSize p, LayoutContext&) const override
     {

@@ -14,6 +14,26 @@ namespace {
 
 constexpr double knobSize = 16;
 
+// The value a slider takes nearest to `v`: on its steps, within its range.
+double snapped(const SliderOptions& o, double v)
+{
+    if (o.step && *o.step > 0)
+        v = o.minimum + std::round((v - o.minimum) / *o.step) * *o.step;
+    return std::max(o.minimum, std::min(v, o.maximum));
+}
+
+// One whole adjustment, told to the owner as an edit that begins and ends
+// around it; the binding hears only of a real change.
+void adjustOnce(const Binding<double>& value, const SliderOptions& o, double target)
+{
+    if (o.onEditingChanged)
+        o.onEditingChanged(true);
+    if (target != (value.get ? value.get() : o.minimum))
+        value.set(target);
+    if (o.onEditingChanged)
+        o.onEditingChanged(false);
+}
+
 class SliderNode final : public Node {
   public:
     SliderNode(Binding<double> v, SliderOptions o) : value(std::move(v)), options(std::move(o)) {}
@@ -33,11 +53,7 @@ class SliderNode final : public Node {
         const std::optional<double> target = keyTarget(k.key);
         if (!target)
             return false;
-        if (options.onEditingChanged)
-            options.onEditingChanged(true);
-        set(std::clamp(*target, options.minimum, options.maximum));
-        if (options.onEditingChanged)
-            options.onEditingChanged(false);
+        adjustOnce(value, options, std::clamp(*target, options.minimum, options.maximum));
         return true;
     }
     // Where a key moves the value: a step (or a twentieth of the range without one).
@@ -65,10 +81,21 @@ class SliderNode final : public Node {
             return std::nullopt;
         }
     }
-    void describe(const Element&, ViewInfo& info) const override
+    void describe(const Element& e, ViewInfo& info) const override
     {
         if (info.value.empty())
             info.value = std::to_string(current());
+        if (info.numeric)
+            return;
+        ViewInfo::Numeric n{current(), options.minimum, options.maximum, options.step.value_or(0), {}};
+        if (n.step < 0)
+            n.step = 0;
+        if (value.set && e.env->isEnabled)
+            n.adjust = [value = value, options = options](double target) {
+                if (std::isfinite(target))
+                    adjustOnce(value, options, snapped(options, target));
+            };
+        info.numeric = std::move(n);
     }
     Size sizeThatFits(Element&, ProposedSize p, LayoutContext&) const override
     {
@@ -87,10 +114,7 @@ class SliderNode final : public Node {
     {
         const double usable = std::max(1.0, e.frame.width - knobSize);
         const double f = std::clamp((p.x - e.frame.x - knobSize / 2) / usable, 0.0, 1.0);
-        double v = options.minimum + f * (options.maximum - options.minimum);
-        if (options.step && *options.step > 0)
-            v = options.minimum + std::round((v - options.minimum) / *options.step) * *options.step;
-        return std::clamp(v, options.minimum, options.maximum);
+        return snapped(options, options.minimum + f * (options.maximum - options.minimum));
     }
     void pointerDown(const Element& e, Point p, int, ViewHost&) const override
     {

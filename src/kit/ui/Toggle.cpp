@@ -56,6 +56,39 @@ class ToggleKeysNode final : public ModifierNode {
     }
 };
 
+// Gives the stepper's number to tools that read and set it as one. A value
+// set this way moves by whole steps from where it is, clamped to the range,
+// as that many presses of one arrow would.
+class StepperValueNode final : public ModifierNode {
+  public:
+    StepperValueNode(View c, Binding<double> b, double lo, double hi, double by)
+        : ModifierNode(std::move(c)), value(std::move(b)), minimum(lo), maximum(hi), step(by)
+    {
+    }
+    Binding<double> value;
+    double minimum;
+    double maximum;
+    double step;
+    void describe(const Element& e, ViewInfo& info) const override
+    {
+        if (info.numeric)
+            return;
+        const double now = value.get ? value.get() : minimum;
+        ViewInfo::Numeric n{now, minimum, maximum, std::max(step, 0.0), {}};
+        if (value.get && value.set && e.env->isEnabled)
+            n.adjust = [value = value, lo = minimum, hi = maximum, by = n.step](double target) {
+                if (!std::isfinite(target))
+                    return;
+                const double from = value.get();
+                const double to = by > 0 ? from + std::round((target - from) / by) * by : target;
+                const double clamped = std::max(lo, std::min(to, hi));
+                if (clamped != from)
+                    value.set(clamped);
+            };
+        info.numeric = std::move(n);
+    }
+};
+
 std::string formatted(double v)
 {
     std::ostringstream out;
@@ -107,9 +140,10 @@ View Stepper(View label, Binding<double> value, double minimum, double maximum, 
                                2)
                             .padding(2)
                             .background(Shape::roundedRectangle(5), Color::white(0.1));
-    return HStack({label, Spacer(8), arrows}, 8)
-        .accessibilityRole(Role::stepper)
-        .accessibilityValue(formatted(now));
+    const View stepper = HStack({label, Spacer(8), arrows}, 8)
+                             .accessibilityRole(Role::stepper)
+                             .accessibilityValue(formatted(now));
+    return View(std::make_shared<StepperValueNode>(stepper, std::move(value), minimum, maximum, step));
 }
 
 } // namespace kit

@@ -56,18 +56,21 @@ bool labelsItsParent(const ViewInfo& v, const std::vector<ViewInfo>& listed)
 }
 
 // Folds what a combined element holds into it: the labels in order (a
-// control's own label once), the first value, and the role of the first
-// control inside, else of an image when that is all it holds, else of text.
+// control's own label once), the first value and number, and the role of the
+// first control inside, else of an image when that is all it holds, else of text.
 void combineInto(ViewInfo& v, const std::vector<ViewInfo>& inner, bool roleGiven)
 {
     std::string labels;
     std::string value;
+    const ViewInfo::Numeric* numeric = nullptr;
     Role role = Role::none;
     bool onlyImages = !inner.empty();
     for (const auto& i : inner) {
         v.traits |= i.traits;
         if (value.empty())
             value = i.value;
+        if (!numeric && i.numeric)
+            numeric = &*i.numeric;
         if (role == Role::none && isControl(i.role))
             role = i.role;
         onlyImages = onlyImages && i.role == Role::image;
@@ -81,6 +84,8 @@ void combineInto(ViewInfo& v, const std::vector<ViewInfo>& inner, bool roleGiven
         v.label = labels;
     if (v.value.empty())
         v.value = value;
+    if (!v.numeric && numeric)
+        v.numeric = *numeric;
     if (!roleGiven)
         v.role = role != Role::none ? role : onlyImages ? Role::image : Role::text;
 }

@@ -3,6 +3,7 @@
 #include "kit/ui/Geometry.hpp"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -57,6 +58,19 @@ struct ViewInfo {
     std::uint64_t focusKey = 0;
     // Set by `accessibilityElement`; read while the listing is collected.
     std::optional<AccessibilityChildren> elementChildren;
+    // A control whose value is a number (a slider, a stepper, a progress bar
+    // that knows how far it is) gives it here as well as in `value`, so tools
+    // can read it as a number and set it.
+    struct Numeric {
+        double current = 0;
+        double minimum = 0;
+        double maximum = 0;
+        double step = 0; // the smallest change the control makes; 0 when it moves freely
+        // Moves the control to the nearest value it takes to `target`, the way
+        // a person's adjustment does; empty when the value is only shown.
+        std::function<void(double target)> adjust;
+    };
+    std::optional<Numeric> numeric;
 };
 
 } // namespace kit

@@ -279,6 +279,7 @@ void QtAccessibleTree::releaseGone()
         for (const auto& v : views_) // in the tree's order: a view before what it holds
             if (!std::binary_search(announcedKeys_.begin(), announcedKeys_.end(), v.key))
                 announce(v.key, QAccessible::ObjectCreated);
+    announceChangedNumbers();
     std::vector<std::uint64_t> keys;
     keys.reserve(views_.size());
     for (const auto& v : views_)
@@ -286,6 +287,25 @@ void QtAccessibleTree::releaseGone()
     std::sort(keys.begin(), keys.end());
     announcedKeys_ = std::move(keys);
     announcedOnce_ = true;
+}
+
+// A slider moved by its keys, a drag or the program itself is told of as a
+// tool's own change is, so a screen reader speaks the new number.
+void QtAccessibleTree::announceChangedNumbers()
+{
+    std::unordered_map<std::uint64_t, double> numbers;
+    for (const auto& v : views_)
+        if (v.numeric)
+            numbers.emplace(v.key, v.numeric->current);
+    if (QAccessible::isActive())
+        for (const auto& [key, now] : numbers)
+            if (auto before = announcedNumbers_.find(key);
+                before != announcedNumbers_.end() && before->second != now)
+                if (QAccessibleInterface* iface = interfaceFor(key)) {
+                    QAccessibleValueChangeEvent changed(iface, now);
+                    QAccessible::updateAccessibility(&changed);
+                }
+    announcedNumbers_ = std::move(numbers);
 }
 
 bool QtAccessibleTree::eventFilter(QObject* watched, QEvent* event)

@@ -67,7 +67,7 @@ class QtAccessibleTree final : public QObject {
     QRect toScreen(const Rect& frame) const;
 
     // Releases the interfaces of views that have gone, announcing each, and
-    // announces the views that came. Runs after the window paints and shortly
+    // announces the views that came and the numbers that changed. Runs after the window paints and shortly
     // after a question finds the tree changed; never while a tool's question
     // is being answered, as that question may be about a view that has gone.
     void releaseGone();
@@ -82,6 +82,7 @@ class QtAccessibleTree final : public QObject {
     void refresh();
     void rebuildListing(std::vector<ViewInfo> listed);
     void announce(std::uint64_t key, QAccessible::Event event);
+    void announceChangedNumbers();
     void queueRelease();
 
     QPointer<QWidget> widget_;
@@ -96,6 +97,8 @@ class QtAccessibleTree final : public QObject {
     Stamp releasedAt_{-1, -1, -1};
     bool announcedOnce_ = false;
     std::vector<std::uint64_t> announcedKeys_;
+    // The number each control showed when last announced, by key.
+    std::unordered_map<std::uint64_t, double> announcedNumbers_;
 };
 
 } // namespace qt

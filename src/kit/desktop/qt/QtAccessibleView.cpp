@@ -8,6 +8,8 @@
 #include <QVariant>
 #include <QWidget>
 
+#include <cmath>
+
 namespace kit::qt {
 
 namespace {
@@ -214,6 +216,8 @@ void* QtAccessibleView::interface_cast(QAccessible::InterfaceType type)
 {
     if (type == QAccessible::ActionInterface)
         return static_cast<QAccessibleActionInterface*>(this);
+    if (type == QAccessible::ValueInterface && numeric())
+        return static_cast<QAccessibleValueInterface*>(this);
     return nullptr;
 }
 
@@ -242,6 +246,39 @@ void QtAccessibleView::doAction(const QString& actionName)
     perform(actionName, ViewInfo(*now)); // the action may rebuild the tree the listing lives in
     if (QWidget* widget = tree_->widget())
         widget->update();
+}
+
+const ViewInfo::Numeric* QtAccessibleView::numeric() const
+{
+    const ViewInfo* v = info();
+    return v && v->numeric ? &*v->numeric : nullptr;
+}
+
+QVariant QtAccessibleView::number(double ViewInfo::Numeric::*field) const
+{
+    const ViewInfo::Numeric* n = numeric();
+    return n ? QVariant(n->*field) : QVariant();
+}
+
+// A tool's number goes to the control as a person's adjustment would, which
+// keeps it in range and on the control's steps; what is not a number, a
+// disabled control or one that only shows its value takes nothing.
+void QtAccessibleView::setCurrentValue(const QVariant& value)
+{
+    const ViewInfo* now = retired_ ? nullptr : info();
+    if (!now || !now->enabled || !now->numeric || !now->numeric->adjust)
+        return;
+    bool isNumber = false;
+    const double target = value.toDouble(&isNumber);
+    if (!isNumber || !std::isfinite(target))
+        return;
+    const auto adjust = now->numeric->adjust; // the change may rebuild the listing it lives in
+    adjust(target);
+    ViewHost& host = tree_->host();
+    host.invalidate();
+    host.update();
+    if (QWidget* widget = tree_->widget())
+        widget->update(); // after the paint the tree tells tools of the new number
 }
 
 // Each action goes the way a person's input would: a click on the control, a

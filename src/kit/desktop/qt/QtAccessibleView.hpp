@@ -20,7 +20,8 @@ class QtAccessibleTree;
 // Linux) through Qt's accessibility bridge: the widget that shows `host`
 // answers as a window holding the views the kit's queries list, each under
 // the group, list, scroll view, sheet or control it sits in, with the same
-// roles, names, values and states; controls take their actions.
+// roles, names, values and states; controls take their actions, and those
+// whose value is a number give it as one and take a new one.
 void exportAccessibility(QWidget& widget, ViewHost& host);
 // Ends the export when the window's views go before its widget does: tools
 // asking in between find an empty window, never a host that is gone.
@@ -28,7 +29,9 @@ void withdrawAccessibility(QWidget& widget);
 
 // One view of the tree, found again by its identity on every question, so it
 // always answers with what the window shows now.
-class QtAccessibleView final : public QAccessibleInterface, public QAccessibleActionInterface {
+class QtAccessibleView final : public QAccessibleInterface,
+                               public QAccessibleActionInterface,
+                               public QAccessibleValueInterface {
   public:
     QtAccessibleView(QtAccessibleTree* tree, std::uint64_t key);
 
@@ -51,6 +54,12 @@ class QtAccessibleView final : public QAccessibleInterface, public QAccessibleAc
     void doAction(const QString& actionName) override;
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
+    QVariant currentValue() const override { return number(&ViewInfo::Numeric::current); }
+    void setCurrentValue(const QVariant& value) override;
+    QVariant maximumValue() const override { return number(&ViewInfo::Numeric::maximum); }
+    QVariant minimumValue() const override { return number(&ViewInfo::Numeric::minimum); }
+    QVariant minimumStepSize() const override { return number(&ViewInfo::Numeric::step); }
+
     std::uint64_t key() const { return key_; }
     const QtAccessibleTree* tree() const { return tree_; }
     // The view has gone: until it is released it answers with what it last
@@ -59,6 +68,9 @@ class QtAccessibleView final : public QAccessibleInterface, public QAccessibleAc
 
   private:
     const ViewInfo* info() const;
+    const ViewInfo::Numeric* numeric() const;
+    // A field of the view's number; nothing when it has none.
+    QVariant number(double ViewInfo::Numeric::*field) const;
     void perform(const QString& actionName, const ViewInfo& v);
     QtAccessibleTree* tree_;
     std::uint64_t key_;

@@ -1,0 +1,350 @@
+// The view tree as an assistive tool really meets it: the probe program shows
+// a window through the Qt backend under Xvfb, with Qt's AT-SPI bridge forced
+// on, on a private session bus that carries its own accessibility bus (the
+// desktop's bus launcher and registry). The test walks the application's
+// tree over D-Bus as a screen reader does and finds the button and the slider
+// with their names, roles and numbers, sets the slider's value, presses the
+// button and finds the view it brings.
+#include "helpers/PrivateBusDaemon.hpp"
+#include "helpers/PrivateXServer.hpp"
+#include "kit_foundation/TemporaryFolder.hpp"
+
+#include <QCoreApplication>
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
+#include <QDeadlineTimer>
+#include <QObject>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+namespace atspi_test {
+
+// What a tool is told as it happens: the paths of children that come, and
+// of the objects whose number changed.
+class Announcements : public QObject {
+    Q_OBJECT
+  public:
+    QStringList childrenAdded;
+    QStringList valuesChanged;
+  public slots:
+    void onChildrenChanged(const QDBusMessage& message)
+    {
+        const QVariantList a = message.arguments();
+        if (a.size() < 4 || !a[0].toString().startsWith("add"))
+            return;
+        // The child as (bus name, path), inside a variant.
+        const QDBusArgument child = a[3].value<QDBusVariant>().variant().value<QDBusArgument>();
+        QString service;
+        QDBusObjectPath path;
+        child.beginStructure();
+        child >> service >> path;
+        child.endStructure();
+        childrenAdded << path.path();
+    }
+    void onPropertyChange(const QDBusMessage& message)
+    {
+        if (!message.arguments().isEmpty() && message.arguments().front().toString() == "accessible-value")
+            valuesChanged << message.path();
+    }
+};
+
+} // namespace atspi_test
+
+namespace {
+
+using sorelle_test::ChildWithOutput;
+
+// Roles as AT-SPI numbers them.
+constexpr uint pushButtonRole = 43;
+constexpr uint sliderRole = 51;
+
+const QString accessibleInterface = "org.a11y.atspi.Accessible";
+const QString valueInterface = "org.a11y.atspi.Value";
+const QString registryService = "org.a11y.atspi.Registry";
+const QString rootPath = "/org/a11y/atspi/accessible/root";
+
+std::optional<std::string> busLauncher()
+{
+    for (const char* path : {"/usr/libexec/at-spi-bus-launcher", "/usr/lib/at-spi2-core/at-spi-bus-launcher"})
+        if (std::filesystem::exists(path))
+            return path;
+    return std::nullopt;
+}
+
+// Keeps the test's loop turning (signals arrive through it) until `done` or the deadline.
+template <class Predicate> bool within(int milliseconds, Predicate done)
+{
+    const QDeadlineTimer deadline(milliseconds);
+    while (!done() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QThread::msleep(10); // the answer comes from other processes
+    }
+    return done();
+}
+
+QVariant unwrap(QVariant v)
+{
+    while (v.userType() == qMetaTypeId<QDBusVariant>())
+        v = v.value<QDBusVariant>().variant();
+    return v;
+}
+
+// A connection of the test's own, closed when it goes so a repeated run opens a fresh one.
+class BusConnection {
+  public:
+    BusConnection(const QString& address, const QString& name)
+        : name_(name), bus_(QDBusConnection::connectToBus(address, name))
+    {
+    }
+    BusConnection(const BusConnection&) = delete;
+    BusConnection& operator=(const BusConnection&) = delete;
+    ~BusConnection() { QDBusConnection::disconnectFromBus(name_); }
+    QDBusConnection& operator*() { return bus_; }
+    QDBusConnection* operator->() { return &bus_; }
+
+  private:
+    QString name_;
+    QDBusConnection bus_;
+};
+
+// One object of a tool's tree: the bus name of the application that owns it and its path there.
+struct Accessible {
+    QString service;
+    QString path;
+};
+
+struct Met {
+    Accessible at;
+    QString name;
+    uint role = 0;
+    QString roleName;
+};
+
+// A screen reader's side of the accessibility bus.
+class Reader {
+  public:
+    explicit Reader(QDBusConnection bus) : bus_(std::move(bus)) {}
+
+    QDBusMessage call(const Accessible& a, const QString& interface, const QString& method,
+                      const QVariantList& arguments = {})
+    {
+        QDBusMessage m = QDBusMessage::createMethodCall(a.service, a.path, interface, method);
+        m.setArguments(arguments);
+        return bus_.call(m, QDBus::Block, 2000);
+    }
+    QVariant property(const Accessible& a, const QString& interface, const QString& name)
+    {
+        const QDBusMessage reply = call(a, "org.freedesktop.DBus.Properties", "Get", {interface, name});
+        return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()
+                   ? unwrap(reply.arguments().front())
+                   : QVariant();
+    }
+    bool setProperty(const Accessible& a, const QString& interface, const QString& name, const QVariant& v)
+    {
+        const QDBusMessage reply = call(a, "org.freedesktop.DBus.Properties", "Set",
+                                        {interface, name, QVariant::fromValue(QDBusVariant(v))});
+        return reply.type() == QDBusMessage::ReplyMessage;
+    }
+    std::vector<Accessible> children(const Accessible& a)
+    {
+        std::vector<Accessible> out;
+        const QDBusMessage reply = call(a, accessibleInterface, "GetChildren");
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+            return out;
+        const QDBusArgument list = reply.arguments().front().value<QDBusArgument>();
+        list.beginArray();
+        while (!list.atEnd()) {
+            Accessible child;
+            QDBusObjectPath path;
+            list.beginStructure();
+            list >> child.service >> path;
+            list.endStructure();
+            child.path = path.path();
+            out.push_back(child);
+        }
+        list.endArray();
+        return out;
+    }
+    // Everything below the registry's root: the applications and their trees, depth first.
+    std::vector<Met> everything()
+    {
+        std::vector<Met> out;
+        walk({registryService, rootPath}, 0, out);
+        return out;
+    }
+
+  private:
+    void walk(const Accessible& from, int depth, std::vector<Met>& out)
+    {
+        if (depth > 12 || out.size() > 200)
+            return; // a tree that loops or runs away ends the walk, not the test
+        for (const Accessible& c : children(from)) {
+            const QDBusMessage role = call(c, accessibleInterface, "GetRole");
+            const QDBusMessage roleName = call(c, accessibleInterface, "GetRoleName");
+            out.push_back(
+                {c, property(c, accessibleInterface, "Name").toString(),
+                 role.arguments().isEmpty() ? 0u : role.arguments().front().toUInt(),
+                 roleName.arguments().isEmpty() ? QString() : roleName.arguments().front().toString()});
+            walk(c, depth + 1, out);
+        }
+    }
+
+    QDBusConnection bus_;
+};
+
+const Met* named(const std::vector<Met>& tree, const QString& name)
+{
+    for (const auto& m : tree)
+        if (m.name == name)
+            return &m;
+    return nullptr;
+}
+
+QString described(const std::vector<Met>& tree)
+{
+    QStringList lines;
+    for (const auto& m : tree)
+        lines << m.name + " (" + m.roleName + ")";
+    return lines.join(", ");
+}
+
+} // namespace
+
+// The probe's window on a private X server, session bus and accessibility bus,
+// with the test's connection to that bus as a screen reader's.
+class AtSpiTree : public ::testing::Test {
+  protected:
+    void SetUp() override
+    {
+        if (server_.display().empty())
+            GTEST_SKIP() << "Xvfb is not installed";
+        if (bus_.address().isEmpty())
+            GTEST_SKIP() << "dbus-daemon is not installed";
+        const auto launcher = busLauncher();
+        if (!launcher)
+            GTEST_SKIP() << "the AT-SPI bus launcher (at-spi2-core) is not installed";
+        // The accessibility bus's socket goes in a runtime folder of the test's own.
+        const std::vector<std::string> session{"DISPLAY=" + server_.display(),
+                                               "DBUS_SESSION_BUS_ADDRESS=" + bus_.address().toStdString(),
+                                               "XDG_RUNTIME_DIR=" + runtime_.path().string()};
+        launcher_.emplace(*launcher, std::vector<std::string>{"--launch-immediately", "--a11y=1"}, session);
+        ASSERT_NO_FATAL_FAILURE(connectToAccessibilityBus());
+        // Tell the registry a tool listens for children that come and numbers that change, as a
+        // screen reader does; applications announce only what someone listens for.
+        for (const char* event : {"object:children-changed", "object:property-change:accessible-value"}) {
+            const QDBusMessage reply =
+                reader_->call({registryService, "/org/a11y/atspi/registry"}, "org.a11y.atspi.Registry",
+                              "RegisterEvent", {QString(event), QStringList(), QString()});
+            ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage)
+                << event << ": " << reply.errorMessage().toStdString();
+        }
+
+        std::vector<std::string> probeSession = session;
+        probeSession.insert(probeSession.end(), {"QT_QPA_PLATFORM=xcb", "QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1",
+                                                 sorelle_test::PrivateXServer::clientSanitizerOptions()});
+        probe_.emplace(SORELLE_ACCESSIBLE_WINDOW_PROBE, std::vector<std::string>{"25"}, probeSession);
+        ASSERT_EQ(probe_->readLine(), "ready");
+        ASSERT_TRUE(within(10000,
+                           [&] {
+                               tree_ = reader_->everything();
+                               return named(tree_, "详情") && named(tree_, "音量");
+                           }))
+            << "the window's views never reached the registry: " << described(tree_).toStdString();
+    }
+
+    void connectToAccessibilityBus()
+    {
+        sessionBus_.emplace(bus_.address(), "atspi-test-session");
+        ASSERT_TRUE((*sessionBus_)->isConnected());
+        // Asked before the launcher owns its name, the session bus would start the desktop's own
+        // launcher, which keeps its socket in the user's folder: wait for ours.
+        ASSERT_TRUE(within(5000, [&] {
+            return (*sessionBus_)->interface()->isServiceRegistered("org.a11y.Bus").value();
+        })) << "the accessibility bus launcher never took its name";
+        const QDBusMessage reply = (*sessionBus_)
+                                       ->call(QDBusMessage::createMethodCall("org.a11y.Bus", "/org/a11y/bus",
+                                                                             "org.a11y.Bus", "GetAddress"),
+                                              QDBus::Block, 2000);
+        ASSERT_FALSE(reply.arguments().isEmpty()) << reply.errorMessage().toStdString();
+        a11yBus_.emplace(reply.arguments().front().toString(), "atspi-test-a11y");
+        ASSERT_TRUE((*a11yBus_)->isConnected());
+        const QString events = "org.a11y.atspi.Event.Object";
+        (*a11yBus_)->connect({}, {}, events, "ChildrenChanged", &told_,
+                             SLOT(onChildrenChanged(QDBusMessage)));
+        (*a11yBus_)->connect({}, {}, events, "PropertyChange", &told_, SLOT(onPropertyChange(QDBusMessage)));
+        reader_.emplace(**a11yBus_);
+    }
+
+    // Declared in the order they start; each goes before what it needs.
+    sorelle_test::PrivateXServer server_;
+    sorelle_test::PrivateBusDaemon bus_;
+    testing_support::TemporaryFolder runtime_;
+    std::optional<ChildWithOutput> launcher_;
+    std::optional<BusConnection> sessionBus_;
+    std::optional<BusConnection> a11yBus_;
+    atspi_test::Announcements told_;
+    std::optional<Reader> reader_;
+    std::optional<ChildWithOutput> probe_;
+    std::vector<Met> tree_;
+};
+
+TEST_F(AtSpiTree, AToolFindsTheButtonAndTheSliderWithTheirNamesRolesAndNumbers)
+{
+    const Met& button = *named(tree_, "详情");
+    EXPECT_EQ(button.role, pushButtonRole) << button.roleName.toStdString();
+    EXPECT_EQ(button.roleName, "push button");
+    const Met& slider = *named(tree_, "音量");
+    EXPECT_EQ(slider.role, sliderRole) << slider.roleName.toStdString();
+    EXPECT_EQ(slider.roleName, "slider");
+    const auto number = [&](const char* name) { return reader_->property(slider.at, valueInterface, name); };
+    EXPECT_EQ(number("CurrentValue").toDouble(), 40);
+    EXPECT_EQ(number("MinimumValue").toDouble(), 0);
+    EXPECT_EQ(number("MaximumValue").toDouble(), 100);
+    EXPECT_EQ(number("MinimumIncrement").toDouble(), 5);
+    EXPECT_FALSE(reader_->property(button.at, valueInterface, "CurrentValue").isValid())
+        << "a button has no number";
+
+    EXPECT_TRUE(reader_->setProperty(slider.at, valueInterface, "CurrentValue", 63.0));
+    EXPECT_TRUE(within(5000, [&] { return number("CurrentValue").toDouble() == 65; }))
+        << "set to 63, the slider lands on its step: " << number("CurrentValue").toDouble();
+    EXPECT_TRUE(within(3000, [&] { return told_.valuesChanged.contains(slider.at.path); }))
+        << "the new number was never announced";
+
+    // A step through the slider's own action, as its arrow key takes it, is announced too.
+    const QDBusMessage stepped = reader_->call(slider.at, "org.a11y.atspi.Action", "DoAction", {0});
+    EXPECT_EQ(stepped.type(), QDBusMessage::ReplyMessage) << stepped.errorMessage().toStdString();
+    EXPECT_TRUE(within(5000, [&] { return number("CurrentValue").toDouble() == 70; }))
+        << number("CurrentValue").toDouble();
+    EXPECT_TRUE(within(3000, [&] { return told_.valuesChanged.count(slider.at.path) >= 2; }))
+        << told_.valuesChanged.join(' ').toStdString();
+}
+
+TEST_F(AtSpiTree, AViewAPressBringsIsAnnouncedAndFoundOnTheNextWalk)
+{
+    EXPECT_EQ(named(tree_, "再来一轮"), nullptr);
+    const Met& button = *named(tree_, "详情");
+    const QDBusMessage pressed = reader_->call(button.at, "org.a11y.atspi.Action", "DoAction", {0});
+    EXPECT_EQ(pressed.type(), QDBusMessage::ReplyMessage) << pressed.errorMessage().toStdString();
+    EXPECT_TRUE(within(5000,
+                       [&] {
+                           tree_ = reader_->everything();
+                           return named(tree_, "再来一轮") != nullptr;
+                       }))
+        << "the view the press brought never showed: " << described(tree_).toStdString();
+    const Met* again = named(tree_, "再来一轮");
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->role, pushButtonRole);
+    EXPECT_TRUE(within(3000, [&] { return told_.childrenAdded.contains(again->at.path); }))
+        << "its coming was never announced: " << told_.childrenAdded.join(' ').toStdString();
+}
+
+#include "AtSpiTreeTests.moc"
