@@ -6,10 +6,12 @@
 #include "kit/ui/Stack.hpp"
 #include "kit/ui/Text.hpp"
 #include "kit/ui/ViewHost.hpp"
+#include "support/ImageDifference.hpp"
 
 #include <gtest/gtest.h>
 
 using namespace kit;
+using testing_support::largestDifference;
 
 namespace {
 
@@ -68,19 +70,6 @@ bool touches(const std::vector<Rect>& rects, const Rect& r)
         if (d.intersects(r))
             return true;
     return false;
-}
-
-// The largest difference of any channel over every pixel.
-double largestDifference(const Image& a, const Image& b)
-{
-    double worst = 0;
-    for (int y = 0; y < a.pixelHeight(); ++y)
-        for (int x = 0; x < a.pixelWidth(); ++x) {
-            const Color p = a.pixel(x, y), q = b.pixel(x, y);
-            worst = std::max({worst, std::abs(p.red - q.red), std::abs(p.green - q.green),
-                              std::abs(p.blue - q.blue), std::abs(p.alpha - q.alpha)});
-        }
-    return worst;
 }
 
 struct DamagedWindow {

@@ -3,6 +3,7 @@
 // colours through their coverage); each must paint what a plain fill or
 // stroke by Qt paints.
 #include "kit/ui/Graphics.hpp"
+#include "support/ImageDifference.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <cmath>
 
 using namespace kit;
+using testing_support::largestDifference;
 
 namespace {
 
@@ -21,20 +23,6 @@ Path withFarCorner(Path path)
 {
     path.addRect({900, 900, 1, 1});
     return path;
-}
-
-// The largest difference of any channel inside `area` (points).
-double largestDifference(const Image& a, const Image& b, const Rect& area)
-{
-    double worst = 0;
-    const double s = a.scale();
-    for (int y = int(area.y * s); y < int(area.maxY() * s); ++y)
-        for (int x = int(area.x * s); x < int(area.maxX() * s); ++x) {
-            const Color p = a.pixel(x, y), q = b.pixel(x, y);
-            worst = std::max({worst, std::abs(p.red - q.red), std::abs(p.green - q.green),
-                              std::abs(p.blue - q.blue), std::abs(p.alpha - q.alpha)});
-        }
-    return worst;
 }
 
 struct FillCase {

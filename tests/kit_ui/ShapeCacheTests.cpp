@@ -2,6 +2,7 @@
 // what drawing the shape paints, and the cache must stay bounded.
 #include "kit/ui/Graphics.hpp"
 #include "kit/ui/qt/QtShapeCache.hpp"
+#include "support/ImageDifference.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,20 +10,9 @@
 #include <cmath>
 
 using namespace kit;
+using testing_support::largestDifference;
 
 namespace {
-
-double largestDifference(const Image& a, const Image& b)
-{
-    double worst = 0;
-    for (int y = 0; y < a.pixelHeight(); ++y)
-        for (int x = 0; x < a.pixelWidth(); ++x) {
-            const Color p = a.pixel(x, y), q = b.pixel(x, y);
-            worst = std::max({worst, std::abs(p.red - q.red), std::abs(p.green - q.green),
-                              std::abs(p.blue - q.blue), std::abs(p.alpha - q.alpha)});
-        }
-    return worst;
-}
 
 // A second subpath far off makes the drawing too large to keep, so Qt draws it.
 Path tooLargeToKeep(Path path)
