@@ -151,6 +151,26 @@ void QtAccessibleTree::rebuildListing(std::vector<ViewInfo> listed)
         index_[views_[i].key] = i;
         children_[views_[i].parent].push_back(views_[i].key);
     }
+    noteWhatToolsMet();
+}
+
+// What a tool can first meet is what later announcements are told against:
+// the views and numbers of the first listing, made by a tool's first
+// question or the first paint, whichever comes first. Waiting for the first
+// paint instead would fold a change made in between (a slider set, a view
+// added by a press) into the start, and it would never be told.
+void QtAccessibleTree::noteWhatToolsMet()
+{
+    for (const auto& v : views_)
+        if (v.numeric)
+            announcedNumbers_.try_emplace(v.key, v.numeric->current);
+    if (announcedOnce_)
+        return;
+    announcedKeys_.clear();
+    for (const auto& v : views_)
+        announcedKeys_.push_back(v.key);
+    std::sort(announcedKeys_.begin(), announcedKeys_.end());
+    announcedOnce_ = true;
 }
 
 const ViewInfo* QtAccessibleTree::find(std::uint64_t key)

@@ -83,6 +83,7 @@ class QtAccessibleTree final : public QObject {
     void rebuildListing(std::vector<ViewInfo> listed);
     void announce(std::uint64_t key, QAccessible::Event event);
     void announceChangedNumbers();
+    void noteWhatToolsMet();
     void queueRelease();
 
     QPointer<QWidget> widget_;
