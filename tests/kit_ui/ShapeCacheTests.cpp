@@ -143,10 +143,13 @@ TEST(ShapeCache, StaysWithinItsBudgetDroppingWhatWasDrawnLeastRecently)
     qt::QtShapeCache cache;
     const Paint paint = Color::black();
     std::vector<Path> paths;
-    for (int i = 0; i < 200; ++i)
+    std::vector<Rect> bounds; // a Shape refers to its bounds: they must outlive it
+    for (int i = 0; i < 200; ++i) {
         paths.push_back(Path::rect({0, 0, double(i + 1), 10}));
+        bounds.push_back(paths.back().bounds());
+    }
     const auto shape = [&](int i) {
-        return shapeAt(paths[std::size_t(i)], paint, paths[std::size_t(i)].bounds(), 0);
+        return shapeAt(paths[std::size_t(i)], paint, bounds[std::size_t(i)], 0);
     };
     const QImage picture(256, 256, QImage::Format_ARGB32_Premultiplied); // 256 KiB
     for (int i = 0; i < 200; ++i) {
