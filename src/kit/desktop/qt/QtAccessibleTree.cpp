@@ -166,11 +166,18 @@ void QtAccessibleTree::noteWhatToolsMet()
             announcedNumbers_.try_emplace(v.key, v.numeric->current);
     if (announcedOnce_)
         return;
-    announcedKeys_.clear();
-    for (const auto& v : views_)
-        announcedKeys_.push_back(v.key);
-    std::sort(announcedKeys_.begin(), announcedKeys_.end());
+    announcedKeys_ = listedKeys();
     announcedOnce_ = true;
+}
+
+std::vector<std::uint64_t> QtAccessibleTree::listedKeys() const
+{
+    std::vector<std::uint64_t> keys;
+    keys.reserve(views_.size());
+    for (const auto& v : views_)
+        keys.push_back(v.key);
+    std::sort(keys.begin(), keys.end());
+    return keys;
 }
 
 const ViewInfo* QtAccessibleTree::find(std::uint64_t key)
@@ -300,12 +307,7 @@ void QtAccessibleTree::releaseGone()
             if (!std::binary_search(announcedKeys_.begin(), announcedKeys_.end(), v.key))
                 announce(v.key, QAccessible::ObjectCreated);
     announceChangedNumbers();
-    std::vector<std::uint64_t> keys;
-    keys.reserve(views_.size());
-    for (const auto& v : views_)
-        keys.push_back(v.key);
-    std::sort(keys.begin(), keys.end());
-    announcedKeys_ = std::move(keys);
+    announcedKeys_ = listedKeys();
     announcedOnce_ = true;
 }
 

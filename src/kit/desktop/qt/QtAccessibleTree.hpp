@@ -84,6 +84,8 @@ class QtAccessibleTree final : public QObject {
     void announce(std::uint64_t key, QAccessible::Event event);
     void announceChangedNumbers();
     void noteWhatToolsMet();
+    // The keys of the views listed now, sorted.
+    std::vector<std::uint64_t> listedKeys() const;
     void queueRelease();
 
     QPointer<QWidget> widget_;
