@@ -255,10 +255,13 @@ TEST(Damage, AHoverBesideOrWellInsideAStrokedBorderLooksLikeAFullRepaint)
 namespace {
 
 const Shadow panelShadow{Color::black(0.5), 10, 0, 4};
+// So faint that a fill of 0.9 hides what a change moves of it.
+const Shadow faintShadow{Color::black(0.1), 10, 0, 4};
 
-// Two hover cells on a shadowed panel whose background (if any) is `fill`,
-// `padding` in from its edge, clipped to a rounded shape when `clipped`.
-std::function<View()> cellsOnPanel(std::optional<Paint> fill, double padding, bool clipped)
+// Two hover cells on a panel casting `shadow`, whose background (if any) is
+// `fill`, `padding` in from its edge, clipped to a rounded shape when `clipped`.
+std::function<View()> cellsOnPanel(std::optional<Paint> fill, double padding, bool clipped,
+                                   Shadow shadow = panelShadow)
 {
     return [=] {
         View panel = HStack({hoverCell(0), hoverCell(1)}, 12).padding(padding);
@@ -268,31 +271,45 @@ std::function<View()> cellsOnPanel(std::optional<Paint> fill, double padding, bo
             panel = panel.clipShape(Shape::roundedRectangle(16, CornerStyle::continuous));
         return ZStack({Shape::rectangle().fill(Paint::linear({Color::rgb(0.2, 0.1, 0.3), ground},
                                                              UnitPoint::top(), UnitPoint::bottom())),
-                       panel.shadow(panelShadow.color, panelShadow.radius, panelShadow.x, panelShadow.y)});
+                       panel.shadow(shadow.color, shadow.radius, shadow.x, shadow.y)});
     };
 }
 
 } // namespace
 
-TEST(Damage, AChangeOverAnOpaqueFillLeavesTheShadowAloneElseRedrawsIt)
+TEST(Damage, AChangeOverAFillOpaqueEnoughLeavesTheShadowAloneElseRedrawsIt)
 {
     const Paint opaque = Color::rgb(0.25, 0.27, 0.3);
     const Paint opaqueGradient = Paint::linear({Color::rgb(0.25, 0.27, 0.3), Color::rgb(0.1, 0.1, 0.12)},
                                                UnitPoint::topLeading(), UnitPoint::bottomTrailing());
+    const Paint translucent = Color::rgb(0.25, 0.27, 0.3, 0.9);
+    const Paint translucentGradient =
+        Paint::linear({Color::rgb(0.25, 0.27, 0.3, 0.94), Color::rgb(0.1, 0.1, 0.12, 0.9)},
+                      UnitPoint::topLeading(), UnitPoint::bottomTrailing());
     const struct {
         const char* name;
         std::function<View()> root;
+        Shadow shadow;
         bool shadowSteady;
     } cases[] = {
-        {"opaque fill", cellsOnPanel(opaque, 24, false), true},
-        {"opaque gradient inside a clipping shape", cellsOnPanel(opaqueGradient, 24, true), true},
-        {"translucent fill", cellsOnPanel(Paint(Color::rgb(0.25, 0.27, 0.3, 0.9)), 24, false), false},
-        {"no fill", cellsOnPanel(std::nullopt, 24, false), false},
-        {"cell reaching the fill's edge", cellsOnPanel(opaque, 0, false), false},
+        {"opaque fill", cellsOnPanel(opaque, 24, false), panelShadow, true},
+        {"opaque gradient inside a clipping shape", cellsOnPanel(opaqueGradient, 24, true), panelShadow,
+         true},
+        {"translucent fill", cellsOnPanel(translucent, 24, false), panelShadow, false},
+        {"no fill", cellsOnPanel(std::nullopt, 24, false), panelShadow, false},
+        {"cell reaching the fill's edge", cellsOnPanel(opaque, 0, false), panelShadow, false},
+        {"translucent fill, faint shadow", cellsOnPanel(translucent, 40, false, faintShadow), faintShadow,
+         true},
+        {"translucent gradient inside a clipping shape, faint shadow",
+         cellsOnPanel(translucentGradient, 40, true, faintShadow), faintShadow, true},
+        {"translucent fill, faint shadow, cell within its reach of the fill's edge",
+         cellsOnPanel(translucent, 24, false, faintShadow), faintShadow, false},
+        {"half-transparent fill, faint shadow",
+         cellsOnPanel(Paint(Color::rgb(0.25, 0.27, 0.3, 0.5)), 40, false, faintShadow), faintShadow, false},
     };
-    const double reach = shadowReach(panelShadow);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        const double reach = shadowReach(c.shadow);
         DamagedWindow w(c.root);
         w.repaint();
         const Rect cell = w.frameOf("cell0");
@@ -312,6 +329,27 @@ TEST(Damage, AChangeOverAnOpaqueFillLeavesTheShadowAloneElseRedrawsIt)
         w.repaint();
         EXPECT_LT(largestDifference(w.surface->image(), *Graphics::render(w.host, 2, ground)), 0.02);
     }
+}
+
+TEST(Damage, ANearlyOpaqueFillThatChangesRedrawsTheShadowAroundIt)
+{
+    // The fill that hides a faint shadow's change is itself what changes: its
+    // coverage, and so the shadow outside the panel, moves.
+    double alpha = 0.9;
+    DamagedWindow w([&alpha] {
+        return ZStack({Shape::rectangle().fill(ground),
+                       Spacer()
+                           .frame(200, 100)
+                           .background(Shape::rectangle().fill(Color::rgb(0.25, 0.27, 0.3, alpha)))
+                           .shadow(faintShadow.color, faintShadow.radius, faintShadow.x, faintShadow.y)});
+    });
+    w.repaint();
+    alpha = 1;
+    w.host.invalidate();
+    const auto damage = w.repaint();
+    const double reach = shadowReach(faintShadow);
+    EXPECT_TRUE(covers(damage, Rect{100, 50, 200, 100}.insetBy(-(reach - 1), -(reach - 1))));
+    EXPECT_LT(largestDifference(w.surface->image(), *Graphics::render(w.host, 2, ground)), 0.02);
 }
 
 TEST(Damage, APathCoversOnlyWhatLiesInsideItClearOfEveryEdge)

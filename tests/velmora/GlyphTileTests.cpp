@@ -4,6 +4,8 @@
 #include "velmora/ui/DazirGlyph.hpp"
 #include "velmora/ui/DazirGlyphTile.hpp"
 #include "velmora/ui/DazirGlyphWideTile.hpp"
+#include "velmora/ui/DazirPanel.hpp"
+#include "support/ImageDifference.hpp"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +15,7 @@ using kit_harness::describe;
 using kit_harness::near;
 using kit_harness::over;
 using kit_harness::Stage;
+using testing_support::largestDifference;
 
 namespace {
 
@@ -247,4 +250,49 @@ TEST(DazirGlyphWideTile, SwitchAtTheEndAndSubtitleAsHint)
     // The switch, scaled 1.25, ends 4 + 10 points before the trailing edge; its knob is off (leading).
     EXPECT_TRUE(near(img->pixelAt(w.frame.maxX() - 29, w.frame.midY()), DazirTheme::muted(), 0.06))
         << describe(img->pixelAt(w.frame.maxX() - 29, w.frame.midY()));
+}
+
+TEST(DazirGlyphTile, AHoverInAPanelRepaintsOnlyTheTileAndLooksLikeAFullRepaint)
+{
+    // Tiles on the panel the windows show: a translucent fill under a faint
+    // shadow, which a tile's hover leaves as it was.
+    double now = 1000;
+    ViewHost host(
+        [] {
+            std::vector<View> tiles;
+            for (int i = 0; i < 3; ++i)
+                tiles.push_back(
+                    View(DazirGlyphTile{GlyphTileItem{std::to_string(i), "功能 " + std::to_string(i),
+                                                      "sparkles", DazirHue::sea, std::nullopt,
+                                                      GlyphMotion::bounce, false, "", nullptr},
+                                        i, false, 76, 44})
+                        .id(std::to_string(i)));
+            return ZStack(
+                {Shape::rectangle().fill(DazirTheme::ink()), dazirPanel(HStack(tiles, 4).padding(40))});
+        },
+        Graphics::textEngine(), [&now] { return now; });
+    const Size size{420, 300};
+    host.setSize(size);
+    const auto surface = Graphics::makeSurface(size, 2);
+    const auto repaint = [&] {
+        const auto damage = host.damage();
+        for (const Rect& r : damage) {
+            host.drawRegion(surface->beginRegion(r, DazirTheme::ink()), r);
+            surface->end();
+        }
+        return damage;
+    };
+    repaint();
+    const Rect tile = host.find(ViewQuery::byText("功能 1"))->frame;
+    for (const bool inside : {true, false}) {
+        SCOPED_TRACE(inside ? "hovered" : "left");
+        host.pointerMoved(inside ? tile.center() : Point{4, 4});
+        now += 2;
+        const auto damage = repaint();
+        ASSERT_FALSE(damage.empty());
+        // The tile's own drawings, with the lift and antialiasing around them.
+        for (const Rect& r : damage)
+            EXPECT_EQ(r.intersected(tile.insetBy(-8, -8)), r);
+        EXPECT_LT(largestDifference(surface->image(), *Graphics::render(host, 2, DazirTheme::ink())), 0.02);
+    }
 }

@@ -30,19 +30,27 @@ bool within(const Rect& inner, const Rect& outer)
            inner.maxY() <= outer.maxY();
 }
 
-bool isOpaque(const Paint& paint)
+// The faintest alpha a paint lays down anywhere.
+double leastAlpha(const Paint& paint)
 {
     return std::visit(
         [](const auto& v) {
             using T = std::decay_t<decltype(v)>;
-            if constexpr (std::is_same_v<T, Color>)
-                return v.alpha >= 1;
-            else
-                return !v.stops.empty() &&
-                       std::all_of(v.stops.begin(), v.stops.end(),
-                                   [](const GradientStop& s) { return s.color.alpha >= 1; });
+            if constexpr (std::is_same_v<T, Color>) {
+                return v.alpha;
+            } else {
+                double least = v.stops.empty() ? 0.0 : 1.0;
+                for (const GradientStop& s : v.stops)
+                    least = std::min(least, s.color.alpha);
+                return least;
+            }
         },
         paint.value);
+}
+
+bool isOpaque(const Paint& paint)
+{
+    return leastAlpha(paint) >= 1;
 }
 
 // Whether the box around `points` stays clear of `r`.
@@ -61,6 +69,9 @@ bool clearOf(const Rect& r, std::initializer_list<Point> points)
 // Opaque fills looked at for one drawing: past these, a drawing counts as
 // uncovered, so a layer of many fills costs no more than a few.
 constexpr std::size_t coversLookedAt = 16;
+
+// Fills fainter than this hide no shadow worth the bookkeeping.
+constexpr double floorWorthKeeping = 0.5;
 
 } // namespace
 
@@ -103,6 +114,17 @@ double shadowReach(const Shadow& s)
     return s.radius * 1.5 + std::max(std::abs(s.x), std::abs(s.y)) + antialiasMargin;
 }
 
+double floorHidingShadow(const Shadow& s)
+{
+    const double levels = s.color.alpha * 255;
+    return levels <= 1 ? 0 : 1 - std::sqrt(1 / levels);
+}
+
+bool DamageRecorder::FilledArea::covers(const Rect& windowArea) const
+{
+    return pathCovers(path, toLocal.mapBounds(windowArea), rule);
+}
+
 void DamageRecorder::begin()
 {
     state_ = {};
@@ -112,6 +134,7 @@ void DamageRecorder::begin()
     elements_.clear();
     drawn_.clear();
     coverCount_ = 0;
+    floorCount_ = 0;
     nextLayerSerial_ = 0;
     elements_.push_back({});
 }
@@ -151,30 +174,129 @@ bool DamageRecorder::shadowHiddenIn(std::uint64_t owner, const Rect& region) con
 {
     for (std::size_t i = 0; i < coverCount_; ++i) {
         const Cover& c = covers_[i];
-        if (c.owner == owner && (!c.clip || within(region, *c.clip)) &&
-            pathCovers(c.path, c.toLocal.mapBounds(region.insetBy(-1, -1)), c.rule))
+        if (c.owner == owner && (!c.clip || within(region, *c.clip)) && c.area.covers(region.insetBy(-1, -1)))
             return true;
     }
     return false;
+}
+
+namespace {
+
+// The next of the slots reused from frame to frame, of which `count` are live.
+template <typename T>
+T& nextSlot(std::vector<T>& slots, std::size_t& count)
+{
+    if (count == slots.size())
+        slots.emplace_back();
+    return slots[count++];
+}
+
+} // namespace
+
+bool DamageRecorder::noteFilledArea(FilledArea& into, const Path& path, FillRule rule) const
+{
+    const auto toLocal = state_.transform.inverted();
+    if (!toLocal)
+        return false;
+    into.path = path; // reuses the slot's storage
+    into.toLocal = *toLocal;
+    into.rule = rule;
+    return true;
 }
 
 void DamageRecorder::noteCover(const Path& path, const Paint& paint, FillRule rule)
 {
     if (layers_.empty() || state_.alpha < 1 || state_.mode != CompositionMode::sourceOver || !isOpaque(paint))
         return;
-    const auto toLocal = state_.transform.inverted();
-    if (!toLocal)
+    Cover& c = nextSlot(covers_, coverCount_);
+    if (!noteFilledArea(c.area, path, rule)) {
+        --coverCount_;
         return;
-    if (coverCount_ == covers_.size())
-        covers_.emplace_back();
-    Cover& c = covers_[coverCount_++];
+    }
     c.layer = currentLayer();
     c.owner = 0;
-    c.path = path; // reuses the slot's storage
-    c.toLocal = *toLocal;
     c.clip = state_.clip;
-    c.rule = rule;
     layers_.back().hasCover = true;
+}
+
+void DamageRecorder::noteFloor(const Path& path, const Paint& paint, FillRule rule)
+{
+    if (layers_.empty() || state_.mode != CompositionMode::sourceOver)
+        return;
+    const double alpha = leastAlpha(paint) * state_.alpha;
+    if (alpha < floorWorthKeeping)
+        return;
+    Floor& f = nextSlot(floors_, floorCount_);
+    if (!noteFilledArea(f.area, path, rule)) {
+        --floorCount_;
+        return;
+    }
+    f.layer = currentLayer();
+    f.alpha = alpha;
+    f.bounds = clipped(state_.transform.mapBounds(path.bounds()));
+    f.masked = false;
+}
+
+void DamageRecorder::carryFloorsOut(const Layer& ended, const LayerEffect& fx)
+{
+    if (layers_.empty())
+        return;
+    // Put back in source-over, the layer adds its coverage (scaled by its
+    // opacity, cut to its mask) to that around it; other modes may lower it.
+    const bool carried = fx.mode == CompositionMode::sourceOver && !ended.cutsCoverage;
+    const double opacity = fx.opacity * ended.outer.alpha;
+    std::optional<Transform> maskToLocal;
+    if (fx.mask)
+        maskToLocal = ended.outer.transform.inverted();
+    for (std::size_t i = ended.firstFloor; i < floorCount_; ++i) {
+        Floor& f = floors_[i];
+        if (f.layer != ended.serial)
+            continue;
+        f.layer = 0;
+        f.alpha *= opacity;
+        if (!carried || f.alpha < floorWorthKeeping || (fx.mask && (f.masked || !maskToLocal)))
+            continue;
+        f.layer = layers_.back().serial;
+        if (fx.mask) {
+            f.masked = true;
+            f.mask.path = *fx.mask;
+            f.mask.toLocal = *maskToLocal;
+            f.mask.rule = FillRule::nonZero;
+        }
+    }
+}
+
+void DamageRecorder::widenForShadow(const Layer& ended, std::size_t depth, const Shadow& shadow, double reach)
+{
+    // The fills of the layer that could hold a change with the shadow's reach
+    // around it, and are opaque enough to hide the shadow's change there.
+    floorsAround_.clear();
+    if (!ended.cutsCoverage) {
+        const double least = floorHidingShadow(shadow);
+        for (std::size_t i = ended.firstFloor; i < floorCount_; ++i) {
+            const Floor& f = floors_[i];
+            if (f.layer == ended.serial && f.alpha >= least && f.bounds.width > 2 * reach &&
+                f.bounds.height > 2 * reach)
+                floorsAround_.push_back(i);
+        }
+    }
+    // A fill never vouches for its own change: its area, widened, is larger
+    // than the fill.
+    const auto hiddenUnderAFloor = [this](const Rect& widened) {
+        const Rect near = widened.insetBy(-1, -1);
+        return std::any_of(floorsAround_.begin(), floorsAround_.end(), [&](std::size_t i) {
+            const Floor& f = floors_[i];
+            return within(widened, f.bounds) && f.area.covers(near) && (!f.masked || f.mask.covers(near));
+        });
+    };
+    for (std::size_t i = ended.firstOp; i < ops_.size(); ++i) {
+        Op& op = ops_[i];
+        if (op.area.isEmpty() || op.steadyFrom >= depth)
+            continue;
+        const Rect widened = op.area.insetBy(-reach, -reach);
+        if (!hiddenUnderAFloor(widened))
+            op.area = widened;
+    }
 }
 
 bool DamageRecorder::coveredIn(std::uint64_t layer, const Rect& area) const
@@ -184,8 +306,7 @@ bool DamageRecorder::coveredIn(std::uint64_t layer, const Rect& area) const
     std::size_t looked = 0;
     for (std::size_t i = coverCount_; i-- > 0 && looked < coversLookedAt; ++looked) {
         const Cover& c = covers_[i];
-        if (c.layer == layer && (!c.clip || within(area, *c.clip)) &&
-            pathCovers(c.path, c.toLocal.mapBounds(near), c.rule))
+        if (c.layer == layer && (!c.clip || within(area, *c.clip)) && c.area.covers(near))
             return true;
     }
     return false;
@@ -297,6 +418,7 @@ void DamageRecorder::fill(const Path& path, const Paint& paint, const Rect& boun
         hashCombine(hashCombine(mixDigest(digestOf(path), double(rule)), digestOf(paint)), digestOf(bounds));
     record(payload, path.bounds());
     noteCover(path, paint, rule);
+    noteFloor(path, paint, rule);
 }
 
 void DamageRecorder::stroke(const Path& path, const StrokeStyle& style, const Paint& paint,
@@ -342,6 +464,7 @@ void DamageRecorder::beginLayer(const Rect& bounds)
     l.transformDigest = digestOf(state_.transform);
     l.serial = ++nextLayerSerial_;
     l.firstCover = coverCount_;
+    l.firstFloor = floorCount_;
     layers_.push_back(l);
     // Inside, drawing starts opaque and unclipped but for the layer's own edge.
     state_.alpha = 1;
@@ -367,10 +490,9 @@ void DamageRecorder::endLayer(const LayerEffect& fx)
         const Transform& t = l.outer.transform;
         const double reach = shadowReach(s) * std::sqrt(std::abs(t.a * t.d - t.b * t.c));
         // What changed inside also changes the shadow under and around it,
-        // unless an opaque fill beneath it keeps the coverage whole there.
-        for (std::size_t i = l.firstOp; i < ops_.size(); ++i)
-            if (!ops_[i].area.isEmpty() && ops_[i].steadyFrom < depth)
-                ops_[i].area = ops_[i].area.insetBy(-reach, -reach);
+        // unless an opaque fill beneath it keeps the coverage whole there, or
+        // a nearly opaque one hides what little the shadow moves.
+        widenForShadow(l, depth, s, reach);
         area = area.insetBy(-reach, -reach);
         if (!l.cutsCoverage)
             for (std::size_t i = l.firstCover; i < coverCount_; ++i)
@@ -379,6 +501,7 @@ void DamageRecorder::endLayer(const LayerEffect& fx)
     }
     state_ = l.outer;
     settleSteadiness(l, depth, fx);
+    carryFloorsOut(l, fx);
     ElementFrame& owner = elements_.back();
     const std::uint64_t id = hashCombine(owner.key, owner.ordinal++);
     const Rect visible = clipped(area);

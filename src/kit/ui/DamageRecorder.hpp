@@ -16,6 +16,9 @@ namespace kit {
 // damages the shadow's reach around it, as the shadow follows the coverage,
 // unless it lies wholly inside an opaque fill drawn beneath it in that layer:
 // there the coverage is whole before and after, so the shadow cannot change.
+// Nor does it when the change and the shadow's reach around it lie inside a
+// fill nearly opaque for how faint the shadow is (see `floorHidingShadow`):
+// the shadow then moves by less than a level wherever it shows.
 class DamageRecorder final : public Canvas {
   public:
     // Starts a recording; the previous finished one is what it is compared with.
@@ -72,19 +75,37 @@ class DamageRecorder final : public Canvas {
         std::uint64_t transformDigest = 0;
         std::uint64_t serial = 0;
         std::size_t firstCover = 0;
+        std::size_t firstFloor = 0;
         bool hasCover = false;
         // A drawing in another mode than source-over may lower the coverage
         // an opaque fill gave.
         bool cutsCoverage = false;
     };
+    // The area a fill paints: its path, seen from window points.
+    struct FilledArea {
+        Path path;         // the fill's own coordinates
+        Transform toLocal; // window points to the path's coordinates
+        FillRule rule = FillRule::nonZero;
+        bool covers(const Rect& windowArea) const;
+    };
     // An opaque fill in a layer: where it covers, that layer's coverage is whole.
     struct Cover {
         std::uint64_t layer = 0; // serial of the layer drawn into
         std::uint64_t owner = 0; // the shadowed view whose layer it is, once known
-        Path path;               // the fill's own coordinates
-        Transform toLocal;       // window points to the path's coordinates
+        FilledArea area;
         std::optional<Rect> clip;
-        FillRule rule = FillRule::nonZero;
+    };
+    // A fill of at least `alpha` in a layer: whatever else is drawn there in
+    // source-over, that layer's coverage stays at least `alpha` where it lies.
+    // As the layers it is drawn in end, it is carried out to the layers
+    // around them (through one mask at most).
+    struct Floor {
+        std::uint64_t layer = 0; // serial of the layer it now counts for
+        double alpha = 0;
+        Rect bounds; // window points, clip included
+        FilledArea area;
+        bool masked = false;
+        FilledArea mask; // the mask of a layer it was carried out of
     };
     struct ElementFrame {
         std::uint64_t key = 0;
@@ -104,6 +125,10 @@ class DamageRecorder final : public Canvas {
     void noteCover(const Path& path, const Paint& paint, FillRule rule);
     bool coveredIn(std::uint64_t layer, const Rect& area) const;
     void settleSteadiness(const Layer& ended, std::size_t depth, const LayerEffect& fx);
+    bool noteFilledArea(FilledArea& into, const Path& path, FillRule rule) const;
+    void noteFloor(const Path& path, const Paint& paint, FillRule rule);
+    void carryFloorsOut(const Layer& ended, const LayerEffect& fx);
+    void widenForShadow(const Layer& ended, std::size_t depth, const Shadow& shadow, double reach);
 
     State state_;
     std::vector<State> saved_;
@@ -116,6 +141,9 @@ class DamageRecorder final : public Canvas {
     // Slots reused from frame to frame: only the first `coverCount_` are live.
     std::vector<Cover> covers_;
     std::size_t coverCount_ = 0;
+    std::vector<Floor> floors_;
+    std::size_t floorCount_ = 0;
+    std::vector<std::size_t> floorsAround_; // scratch, reused
     std::uint64_t nextLayerSerial_ = 0;
     bool hasPrevious_ = false;
 };
@@ -123,6 +151,12 @@ class DamageRecorder final : public Canvas {
 // How far a soft shadow reaches from the coverage that casts it (points): the
 // blur spreads a point over one and a half radii, then the offset moves it.
 double shadowReach(const Shadow& shadow);
+
+// The least coverage a shadowed layer must keep over a change and the shadow's
+// reach around it for the shadow to move there by less than one level of a
+// channel where it shows: it moves by at most its alpha × (1 − floor), and
+// shows through the layer by at most (1 − floor) again.
+double floorHidingShadow(const Shadow& shadow);
 
 // Whether the filled `path` covers every point of `r` (same coordinates),
 // with no edge of it touching `r`. May say no when unsure.
