@@ -60,16 +60,46 @@ std::uint64_t digestOf(const Paint& paint)
         paint.value);
 }
 
+namespace {
+
+// Folds a stream of numbers into four lanes side by side, each with xxHash's
+// multiply-rotate round: a glyph's outline has hundreds of points, and one
+// chain of hashCombine would wait on every multiply in turn.
+class LaneDigest {
+  public:
+    void add(double v)
+    {
+        std::uint64_t& lane = lanes_[count_++ % 4];
+        lane += std::bit_cast<std::uint64_t>(v == 0 ? 0.0 : v) * 0xc2b2ae3d27d4eb4fULL;
+        lane = std::rotl(lane, 31) * 0x9e3779b97f4a7c15ULL;
+    }
+    std::uint64_t finish(std::uint64_t seed) const
+    {
+        std::uint64_t h = hashCombine(seed, count_);
+        for (std::uint64_t lane : lanes_)
+            h = hashCombine(h, lane);
+        return h;
+    }
+
+  private:
+    std::uint64_t lanes_[4] = {1, 2, 3, 4};
+    std::uint64_t count_ = 0;
+};
+
+} // namespace
+
 std::uint64_t digestOf(const Path& path)
 {
-    std::uint64_t h = 0x9a;
+    LaneDigest d;
     for (const auto& el : path.elements()) {
-        h = hashCombine(h, std::uint64_t(el.verb));
+        d.add(double(el.verb));
         const int points = el.verb == Path::Verb::cubic ? 3 : el.verb == Path::Verb::close ? 0 : 1;
-        for (int i = 0; i < points; ++i)
-            h = mixDigest(h, {el.p[std::size_t(i)].x, el.p[std::size_t(i)].y});
+        for (int i = 0; i < points; ++i) {
+            d.add(el.p[std::size_t(i)].x);
+            d.add(el.p[std::size_t(i)].y);
+        }
     }
-    return h;
+    return d.finish(0x9a);
 }
 
 std::uint64_t digestOf(const StrokeStyle& s)
