@@ -1,3 +1,4 @@
+#include "kit_desktop/OnScreenGl.hpp"
 #include "kit/desktop/Application.hpp"
 #include "kit/desktop/HeadlessBackend.hpp"
 #include "kit/desktop/qt/QtDesktop.hpp"
@@ -32,7 +33,7 @@ TEST(QtGpuContext, ShowsFramesInAWindowOfTheQtBackend)
     try {
         context = makeQtGpuContext(window);
     } catch (const GpuError& error) {
-        GTEST_SKIP() << "no on-screen OpenGL 4.5 here: " << error.what();
+        END_WITHOUT_ONSCREEN_GL(error.what());
     }
     auto device = Device::makeOpenGL(context);
     EXPECT_TRUE(device->isContextThread());

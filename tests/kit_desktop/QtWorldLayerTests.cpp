@@ -1,7 +1,8 @@
 // A window with a world: the GPU layer's frame lies beneath the software-drawn
 // interface in the window's one surface, and the interface still takes real
-// clicks. Needs on-screen OpenGL 4.5 (run under xvfb-run with the xcb
-// platform); skipped where there is none.
+// clicks. Needs on-screen OpenGL 4.5: skipped on the headless platform, run
+// again under xvfb-run with the xcb platform (OnScreenGl.UnderXvfb).
+#include "kit_desktop/OnScreenGl.hpp"
 #include "kit/desktop/MainMenu.hpp"
 #include "kit/desktop/qt/QtGpuContext.hpp"
 #include "kit/desktop/qt/QtMainMenu.hpp"
@@ -95,7 +96,7 @@ TEST(QtWorldLayer, TheWorldShowsBehindAPanelWhoseButtonARealClickPresses)
     try {
         context = makeQtGpuContext(*stage.window);
     } catch (const GpuError& error) {
-        GTEST_SKIP() << "no on-screen OpenGL 4.5 here: " << error.what();
+        END_WITHOUT_ONSCREEN_GL(error.what());
     }
     const QImage interfaceOnly = screenshot(*widget);
     auto device = Device::makeOpenGL(context);
@@ -142,7 +143,7 @@ TEST(QtWorldLayer, TheWorldFillsTheContentBelowAnInWindowMenuBar)
     try {
         context = makeQtGpuContext(*stage.window);
     } catch (const GpuError& error) {
-        GTEST_SKIP() << "no on-screen OpenGL 4.5 here: " << error.what();
+        END_WITHOUT_ONSCREEN_GL(error.what());
     }
     const int inset = qt::contentTopInset(*widget);
     ASSERT_GT(inset, 0);
