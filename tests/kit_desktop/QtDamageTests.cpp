@@ -1,5 +1,6 @@
 // The Qt window repaints only what changed: a real pointer moving onto one
-// cell asks the widget to paint that cell's area, not the window.
+// cell asks the widget to paint that cell's area, not the window, nor the
+// shadow of a panel under it.
 #include "kit/desktop/qt/QtWindowWidget.hpp"
 #include "kit/ui/Component.hpp"
 #include "kit/ui/Stack.hpp"
@@ -48,43 +49,58 @@ QRect toQRect(const Rect& r)
     return QRectF(r.x, r.y, r.width, r.height).toAlignedRect();
 }
 
+// Four cells that light up under the pointer, bare or on a translucent panel
+// under a faint shadow (which a change inside the panel leaves as it was).
+View hoverCells(bool onPanel)
+{
+    std::vector<View> cells;
+    for (int i = 0; i < 4; ++i)
+        cells.push_back(Component("Cell", [i](ViewContext& ctx) {
+                            auto hovering = ctx.state<bool>("hovering", false);
+                            return Text("cell " + std::to_string(i))
+                                .frame(80, 40)
+                                .background(Shape::rectangle().fill(Color::white(hovering.get() ? 0.4 : 0.1)))
+                                .onHover([hovering](bool inside) { hovering.set(inside); })
+                                .accessibilityIdentifier("cell" + std::to_string(i));
+                        }).id("cell" + std::to_string(i)));
+    if (!onPanel)
+        return HStack(cells, 12).padding(20);
+    return HStack(cells, 12)
+        .padding(40)
+        .background(
+            Shape::roundedRectangle(16, CornerStyle::continuous).fill(Color::rgb(0.25, 0.27, 0.3, 0.9)))
+        .shadow(Color::black(0.1), 10, 0, 4)
+        .padding(10);
+}
+
 } // namespace
 
 TEST(QtDamage, APointerOverOneCellRepaintsOnlyThatCell)
 {
-    QtStage stage(
-        [] {
-            std::vector<View> cells;
-            for (int i = 0; i < 4; ++i)
-                cells.push_back(Component("Cell", [i](ViewContext& ctx) {
-                                    auto hovering = ctx.state<bool>("hovering", false);
-                                    return Text("cell " + std::to_string(i))
-                                        .frame(80, 40)
-                                        .background(
-                                            Shape::rectangle().fill(Color::white(hovering.get() ? 0.4 : 0.1)))
-                                        .onHover([hovering](bool inside) { hovering.set(inside); })
-                                        .accessibilityIdentifier("cell" + std::to_string(i));
-                                }).id("cell" + std::to_string(i)));
-            return HStack(cells, 12).padding(20);
-        },
-        {420, 200});
-    QWidget* widget = qt::widgetShowing(*stage.window);
-    ASSERT_NE(widget, nullptr);
-    PaintWatcher watcher;
-    widget->installEventFilter(&watcher);
-    runEventsFor(100);
-    watcher.painted = QRegion();
-    watcher.paints = 0;
-    runEventsFor(60);
-    EXPECT_EQ(watcher.paints, 0) << "an unchanged window paints nothing";
+    for (const bool onPanel : {false, true}) {
+        SCOPED_TRACE(onPanel ? "on a faintly shadowed panel" : "bare");
+        const Size size{onPanel ? 460.0 : 420.0, 200};
+        QtStage stage([onPanel] { return hoverCells(onPanel); }, size);
+        QWidget* widget = qt::widgetShowing(*stage.window);
+        ASSERT_NE(widget, nullptr);
+        PaintWatcher watcher;
+        widget->installEventFilter(&watcher);
+        runEventsFor(100);
+        watcher.painted = QRegion();
+        watcher.paints = 0;
+        runEventsFor(60);
+        EXPECT_EQ(watcher.paints, 0) << "an unchanged window paints nothing";
 
-    const QRect cell1 = toQRect(stage.byId("cell1").frame), cell3 = toQRect(stage.byId("cell3").frame);
-    stage.input->move(stage.centre("cell1"));
-    runEventsFor(100);
-    widget->removeEventFilter(&watcher);
-    ASSERT_GT(watcher.paints, 0);
-    EXPECT_TRUE(watcher.painted.contains(cell1));
-    EXPECT_FALSE(watcher.painted.intersects(cell3));
-    EXPECT_LT(watcher.painted.boundingRect().width() * watcher.painted.boundingRect().height(),
-              420 * 200 / 4);
+        const QRect cell1 = toQRect(stage.byId("cell1").frame), cell3 = toQRect(stage.byId("cell3").frame);
+        stage.input->move(stage.centre("cell1"));
+        runEventsFor(100);
+        widget->removeEventFilter(&watcher);
+        ASSERT_GT(watcher.paints, 0);
+        EXPECT_TRUE(watcher.painted.contains(cell1));
+        EXPECT_FALSE(watcher.painted.intersects(cell3));
+        EXPECT_LT(watcher.painted.boundingRect().width() * watcher.painted.boundingRect().height(),
+                  int(size.width * size.height) / 4);
+        // The cell and its antialiasing, nothing of the panel's shadow around it.
+        EXPECT_TRUE(cell1.adjusted(-4, -4, 4, 4).contains(watcher.painted.boundingRect()));
+    }
 }
