@@ -73,6 +73,16 @@ constexpr std::size_t coversLookedAt = 16;
 // Fills fainter than this hide no shadow worth the bookkeeping.
 constexpr double floorWorthKeeping = 0.5;
 
+// The least coverage a shadowed layer must keep over a change and the shadow's
+// reach around it for the shadow to move there by less than one level of a
+// channel where it shows: it moves by at most its alpha × (1 − floor), and
+// shows through the layer by at most (1 − floor) again.
+double floorHidingShadow(const Shadow& s)
+{
+    const double levels = s.color.alpha * 255;
+    return levels <= 1 ? 0 : 1 - std::sqrt(1 / levels);
+}
+
 } // namespace
 
 bool pathCovers(const Path& path, const Rect& r, FillRule rule)
@@ -112,12 +122,6 @@ bool pathCovers(const Path& path, const Rect& r, FillRule rule)
 double shadowReach(const Shadow& s)
 {
     return s.radius * 1.5 + std::max(std::abs(s.x), std::abs(s.y)) + antialiasMargin;
-}
-
-double floorHidingShadow(const Shadow& s)
-{
-    const double levels = s.color.alpha * 255;
-    return levels <= 1 ? 0 : 1 - std::sqrt(1 / levels);
 }
 
 bool DamageRecorder::FilledArea::covers(const Rect& windowArea) const
@@ -204,19 +208,20 @@ bool DamageRecorder::noteFilledArea(FilledArea& into, const Path& path, FillRule
     return true;
 }
 
-void DamageRecorder::noteCover(const Path& path, const Paint& paint, FillRule rule)
+bool DamageRecorder::noteCover(const Path& path, const Paint& paint, FillRule rule)
 {
     if (layers_.empty() || state_.alpha < 1 || state_.mode != CompositionMode::sourceOver || !isOpaque(paint))
-        return;
+        return false;
     Cover& c = nextSlot(covers_, coverCount_);
     if (!noteFilledArea(c.area, path, rule)) {
         --coverCount_;
-        return;
+        return false;
     }
     c.layer = currentLayer();
     c.owner = 0;
     c.clip = state_.clip;
     layers_.back().hasCover = true;
+    return true;
 }
 
 void DamageRecorder::noteFloor(const Path& path, const Paint& paint, FillRule rule)
@@ -417,8 +422,10 @@ void DamageRecorder::fill(const Path& path, const Paint& paint, const Rect& boun
     const std::uint64_t payload =
         hashCombine(hashCombine(mixDigest(digestOf(path), double(rule)), digestOf(paint)), digestOf(bounds));
     record(payload, path.bounds());
-    noteCover(path, paint, rule);
-    noteFloor(path, paint, rule);
+    // An opaque fill already keeps what it lies under steady (as a cover);
+    // only the fainter ones are kept as floors.
+    if (!noteCover(path, paint, rule))
+        noteFloor(path, paint, rule);
 }
 
 void DamageRecorder::stroke(const Path& path, const StrokeStyle& style, const Paint& paint,

@@ -17,8 +17,8 @@ namespace kit {
 // unless it lies wholly inside an opaque fill drawn beneath it in that layer:
 // there the coverage is whole before and after, so the shadow cannot change.
 // Nor does it when the change and the shadow's reach around it lie inside a
-// fill nearly opaque for how faint the shadow is (see `floorHidingShadow`):
-// the shadow then moves by less than a level wherever it shows.
+// fill nearly opaque for how faint the shadow is: the shadow then moves by
+// less than a level wherever it shows.
 class DamageRecorder final : public Canvas {
   public:
     // Starts a recording; the previous finished one is what it is compared with.
@@ -122,7 +122,7 @@ class DamageRecorder final : public Canvas {
     Rect clipped(const Rect& area) const;
     void noteArea(const Rect& area);
     std::uint64_t currentLayer() const { return layers_.empty() ? 0 : layers_.back().serial; }
-    void noteCover(const Path& path, const Paint& paint, FillRule rule);
+    bool noteCover(const Path& path, const Paint& paint, FillRule rule);
     bool coveredIn(std::uint64_t layer, const Rect& area) const;
     void settleSteadiness(const Layer& ended, std::size_t depth, const LayerEffect& fx);
     bool noteFilledArea(FilledArea& into, const Path& path, FillRule rule) const;
@@ -151,12 +151,6 @@ class DamageRecorder final : public Canvas {
 // How far a soft shadow reaches from the coverage that casts it (points): the
 // blur spreads a point over one and a half radii, then the offset moves it.
 double shadowReach(const Shadow& shadow);
-
-// The least coverage a shadowed layer must keep over a change and the shadow's
-// reach around it for the shadow to move there by less than one level of a
-// channel where it shows: it moves by at most its alpha × (1 − floor), and
-// shows through the layer by at most (1 − floor) again.
-double floorHidingShadow(const Shadow& shadow);
 
 // Whether the filled `path` covers every point of `r` (same coordinates),
 // with no edge of it touching `r`. May say no when unsure.
