@@ -23,6 +23,7 @@
 #include <thread>
 #include <utility>
 #include <vector>
+#include "TestPaths.hpp"
 
 namespace sorelle_test {
 

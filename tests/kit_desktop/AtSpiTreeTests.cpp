@@ -348,3 +348,4 @@ TEST_F(AtSpiTree, AViewAPressBringsIsAnnouncedAndFoundOnTheNextWalk)
 }
 
 #include "AtSpiTreeTests.moc"
+#include "TestPaths.hpp"

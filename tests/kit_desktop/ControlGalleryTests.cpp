@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include "TestPaths.hpp"
 
 using namespace kit;
 using kit_stage::QtStage;

@@ -234,3 +234,4 @@ TEST(QtStatusItem, RegistersWithTheWatcherAndExportsImageTooltipAndMenuTitles)
 }
 
 #include "QtStatusItemTests.moc"
+#include "TestPaths.hpp"

@@ -26,6 +26,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include "TestPaths.hpp"
 
 using namespace kit;
 using kit_stage::QtStage;

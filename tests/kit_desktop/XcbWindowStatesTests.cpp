@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <thread>
+#include "TestPaths.hpp"
 
 namespace {
 

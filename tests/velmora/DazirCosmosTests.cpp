@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <map>
 #include <unistd.h>
+#include "TestPaths.hpp"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include <regex>
 #include <set>
 #include <sstream>
+#include "TestPaths.hpp"
 
 namespace {
 

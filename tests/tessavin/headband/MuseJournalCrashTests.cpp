@@ -11,6 +11,7 @@
 #include "HeadbandSynthetic.hpp"
 #include "JournalSynthetic.hpp"
 #include "kit_foundation/TemporaryFolder.hpp"
+#include "TestPaths.hpp"
 
 extern char** environ;
 

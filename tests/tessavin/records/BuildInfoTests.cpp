@@ -11,6 +11,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include "TestPaths.hpp"
 
 // The build writes build-info.json with cmake/BuildInfo.cmake; these tests run that script on small
 // source trees and read its output the way the application reads the resource.

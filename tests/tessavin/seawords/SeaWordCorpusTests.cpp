@@ -5,6 +5,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
+#include "TestPaths.hpp"
 
 using namespace tessavin;
 

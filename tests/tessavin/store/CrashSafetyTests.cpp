@@ -17,6 +17,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include "TestPaths.hpp"
 
 extern char** environ;
 

@@ -9,6 +9,7 @@
 #include <limits>
 #include <sstream>
 #include <string>
+#include "TestPaths.hpp"
 
 namespace tessavin {
 namespace {

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <thread>
+#include "TestPaths.hpp"
 
 namespace {
 

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include "TestPaths.hpp"
 
 using namespace velmora;
 using tessavin::CollectionKeepsake;

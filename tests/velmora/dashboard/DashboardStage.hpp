@@ -9,6 +9,7 @@
 
 #include <fstream>
 #include <sstream>
+#include "TestPaths.hpp"
 
 namespace dashboard_test {
 

@@ -8,6 +8,7 @@
 #include "kit_foundation/TemporaryFolder.hpp"
 #include "velmora/headband/HeadbandLiveModel.hpp"
 #include "velmora/headband/MuseTransport.hpp"
+#include "TestPaths.hpp"
 
 namespace {
 

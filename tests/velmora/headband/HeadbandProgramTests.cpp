@@ -14,6 +14,7 @@
 #include "kit/foundation/ChildProcess.hpp"
 #include "kit/foundation/Defaults.hpp"
 #include "kit_foundation/TemporaryFolder.hpp"
+#include "TestPaths.hpp"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "kit/foundation/Defaults.hpp"
 #include "kit_foundation/TemporaryFolder.hpp"
 #include "velmora/headband/MuseBridgeExecutable.hpp"
+#include "TestPaths.hpp"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <limits>
+#include "TestPaths.hpp"
 
 using namespace velmora;
 namespace Planet = velmora::MenuBarPlanetDrawing;

@@ -13,6 +13,7 @@
 
 #include <filesystem>
 #include <map>
+#include "TestPaths.hpp"
 
 using menubar_test::drain;
 using menubar_test::showPhase;

@@ -5,6 +5,7 @@
 #include "velmora/menubar/StatusMenuActions.hpp"
 
 #include <filesystem>
+#include "TestPaths.hpp"
 
 using menubar_test::drain;
 using tessavin::SessionPhase;

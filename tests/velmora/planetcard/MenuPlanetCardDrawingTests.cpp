@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include "TestPaths.hpp"
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include <map>
 #include <mutex>
 #include <thread>
+#include "TestPaths.hpp"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include <functional>
 #include <iterator>
 #include <limits>
+#include "TestPaths.hpp"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <stop_token>
+#include "TestPaths.hpp"
 
 namespace {
 

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include "TestPaths.hpp"
 
 namespace {
 

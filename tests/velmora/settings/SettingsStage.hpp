@@ -18,6 +18,7 @@
 #include <cmath>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include "TestPaths.hpp"
 
 namespace settings_test {
 

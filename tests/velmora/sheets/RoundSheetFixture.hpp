@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include "TestPaths.hpp"
 
 namespace sheets_test {
 

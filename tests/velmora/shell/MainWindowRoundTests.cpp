@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include "TestPaths.hpp"
 
 using namespace velmora;
 using shell_test::DashboardHarness;

@@ -14,6 +14,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <regex>
+#include "TestPaths.hpp"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include <map>
 #include <random>
 #include <sys/stat.h>
+#include "TestPaths.hpp"
 
 namespace {
 

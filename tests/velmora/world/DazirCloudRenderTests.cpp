@@ -16,6 +16,7 @@
 #include <cmath>
 #include <filesystem>
 #include <vector>
+#include "TestPaths.hpp"
 
 namespace {
 

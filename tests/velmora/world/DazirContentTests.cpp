@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <map>
 #include <set>
+#include "TestPaths.hpp"
 
 namespace {
 

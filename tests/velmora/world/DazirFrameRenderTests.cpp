@@ -11,6 +11,7 @@
 #include "velmora/world/VolcanoPipelines.hpp"
 
 #include <gtest/gtest.h>
+#include "TestPaths.hpp"
 
 namespace {
 

@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include "TestPaths.hpp"
 
 namespace testing_support {
 

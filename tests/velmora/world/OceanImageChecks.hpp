@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+#include "TestPaths.hpp"
 
 // What the ocean render tests read back of one frame and the stated properties they check on it, for
 // 480 × 300 images.
