@@ -21,7 +21,7 @@ class ChangeReceiver : public QObject {
     {
     }
     std::function<void(const QString&, const QString&, const QDBusVariant&)> changed;
-  public slots:
+  public Q_SLOTS:
     void settingChanged(const QString& space, const QString& key, const QDBusVariant& value)
     {
         changed(space, key, value);

@@ -27,7 +27,7 @@ class PortalReceiver : public QObject {
     Q_OBJECT
   public:
     std::function<void(const QString&, const QString&, const QDBusVariant&)> changed;
-  public slots:
+  public Q_SLOTS:
     void settingChanged(const QString& space, const QString& key, const QDBusVariant& value)
     {
         if (changed)
