@@ -12,7 +12,8 @@
 #include <set>
 
 // Many saves over the real store on a disk that fails at random, mostly after the effect: renames that
-// land and then report EIO, read-backs that fail as well, reads of the primary that fail for a moment.
+// land and then report EIO, read-backs that fail as well, reads of the primary that fail for a moment
+// (at a save, and at a relaunch).
 // The window keeps its record and saves again at the next change, as the application does; a relaunch
 // now and then reads the record afresh. No save may take the store's own bytes for another writer's,
 // and no sentence the window held may be missing from the record at the end.
@@ -147,8 +148,10 @@ TEST(StoreFaultInjection, SavesOnAFailingDiskMakeNoConflictAndLoseNoSentence)
         figures.blocked += store->isWriteBlocked() ? 1 : 0;
 
         if ((i + 1) % savesPerLaunch == 0) {
-            // A relaunch: the record on disk holds at least what the last successful save held.
+            // A relaunch, whose first read of the primary fails for a moment: the record on disk holds
+            // at least what the last successful save held.
             disk->heal();
+            disk->failAt(Operation::read, primary, EIO, std::uniform_int_distribution<int>(1, 3)(random));
             store = makeStore();
             const std::optional<SessionSnapshot> loaded = store->load();
             ASSERT_TRUE(loaded);
