@@ -49,6 +49,12 @@ void FaultyFileSystem::failAt(Operation operation, const fs::path& path, int err
     faults_[operation] = Fault{error, times, path};
 }
 
+void FaultyFileSystem::failAfter(Operation trigger, Operation operation, int error, int times)
+{
+    std::lock_guard lock(mutex_);
+    followUps_[trigger] = {operation, Fault{error, times, std::nullopt}};
+}
+
 void FaultyFileSystem::crashBeforeRename()
 {
     std::lock_guard lock(mutex_);
@@ -59,6 +65,7 @@ void FaultyFileSystem::heal()
 {
     std::lock_guard lock(mutex_);
     faults_.clear();
+    followUps_.clear();
     crashPending_ = false;
 }
 
@@ -72,6 +79,12 @@ void FaultyFileSystem::check(Operation operation, const fs::path& path) const
     }
     if (found->second.remaining > 0) {
         --found->second.remaining;
+    }
+    if (auto followUp = followUps_.find(operation); followUp != followUps_.end()) {
+        Fault next = followUp->second.second;
+        next.at = path;
+        faults_[followUp->second.first] = next;
+        followUps_.erase(followUp);
     }
     throw FileError(nameOf(operation), path, found->second.error);
 }

@@ -46,6 +46,9 @@ class FaultyFileSystem : public LocalFileSystem {
     void fail(Operation operation, int error, int times = 1);
     // The same, counted and failed only for the operations on one path (for a write: its target).
     void failAt(Operation operation, const std::filesystem::path& path, int error, int times = 1);
+    // Once a planned fault of `trigger` fires, the next `times` calls of `operation` on the same path fail
+    // with the errno: a write that lands and reports EIO, whose read-back then fails too.
+    void failAfter(Operation trigger, Operation operation, int error, int times = 1);
     // The next atomic write stops after its temporary file is written and synced, before the rename.
     void crashBeforeRename();
     // Forgets every planned fault.
@@ -74,6 +77,7 @@ class FaultyFileSystem : public LocalFileSystem {
 
     mutable std::mutex mutex_;
     mutable std::map<Operation, Fault> faults_;
+    mutable std::map<Operation, std::pair<Operation, Fault>> followUps_; // by trigger
     bool crashPending_ = false;
 };
 

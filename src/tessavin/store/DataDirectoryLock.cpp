@@ -13,9 +13,12 @@
 namespace tessavin {
 
 DataDirectoryLock::DataDirectoryLock(const std::filesystem::path& directory,
-                                     std::shared_ptr<kit::FileSystem> fileSystem)
+                                     std::shared_ptr<kit::FileSystem> fileSystem, LockCall lockCall)
     : url_(directory / std::string(fileName)),
-      fileSystem_(fileSystem ? std::move(fileSystem) : kit::LocalFileSystem::shared())
+      fileSystem_(fileSystem ? std::move(fileSystem) : kit::LocalFileSystem::shared()),
+      lockCall_(lockCall ? std::move(lockCall) : LockCall([](int descriptor, int operation) {
+          return ::flock(descriptor, operation);
+      }))
 {
 }
 
@@ -39,13 +42,24 @@ bool DataDirectoryLock::acquire()
     if (descriptor < 0) {
         throw kit::FileError("open lock file", url_, errno);
     }
+    // A non-blocking flock is rarely interrupted; one that keeps being interrupted is a failure like
+    // any other, not a holder.
+    constexpr int attempts = 8;
     int locked = -1;
-    do {
-        locked = ::flock(descriptor, LOCK_EX | LOCK_NB);
-    } while (locked != 0 && errno == EINTR);
+    int error = 0;
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        locked = lockCall_(descriptor, LOCK_EX | LOCK_NB);
+        error = locked == 0 ? 0 : errno;
+        if (error != EINTR) {
+            break;
+        }
+    }
     if (locked != 0) {
         ::close(descriptor);
-        return false;
+        if (error == EWOULDBLOCK) {
+            return false; // another open file description holds it: another instance
+        }
+        throw kit::FileError("lock", url_, error);
     }
     descriptor_ = descriptor;
     // The holder's id is only a hint for a person looking at the folder; the lock is the flock.
@@ -62,7 +76,7 @@ void DataDirectoryLock::release()
         return;
     }
     [[maybe_unused]] const int truncated = ::ftruncate(descriptor_, 0);
-    ::flock(descriptor_, LOCK_UN);
+    lockCall_(descriptor_, LOCK_UN);
     ::close(descriptor_);
     descriptor_ = -1;
 }

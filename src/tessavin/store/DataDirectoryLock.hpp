@@ -3,6 +3,7 @@
 #include "kit/foundation/FileSystem.hpp"
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string_view>
 
@@ -17,17 +18,23 @@ class DataDirectoryLock {
   public:
     static constexpr std::string_view fileName = ".velmora.lock";
 
-    /// Opens nothing. The file system creates the folder when the lock is acquired.
+    /// The call that takes or drops the lock on an open file, `flock`'s contract: 0, or -1 with errno.
+    using LockCall = std::function<int(int descriptor, int operation)>;
+
+    /// Opens nothing. The file system creates the folder when the lock is acquired; the lock call
+    /// defaults to the system's `flock`.
     explicit DataDirectoryLock(const std::filesystem::path& directory,
-                               std::shared_ptr<kit::FileSystem> fileSystem = nullptr);
+                               std::shared_ptr<kit::FileSystem> fileSystem = nullptr, LockCall lockCall = {});
     DataDirectoryLock(const DataDirectoryLock&) = delete;
     DataDirectoryLock& operator=(const DataDirectoryLock&) = delete;
     /// Releases a held lock.
     ~DataDirectoryLock();
 
-    /// True when this object now holds the lock, false when another holder has it. Throws
-    /// kit::FileError when the folder cannot be made or the lock file cannot be opened (the errno of
-    /// the failing call, with the lock file's path).
+    /// True when this object now holds the lock, false when another holder has it (the lock call says
+    /// EWOULDBLOCK, and only then). Throws kit::FileError when the folder cannot be made, the lock file
+    /// cannot be opened, or the lock fails for any other reason: no lock service on the mount (ENOLCK),
+    /// no memory for it, interrupted again and again (the errno of the failing call, with the lock
+    /// file's path). Nobody else holds the lock in those cases.
     bool acquire();
     /// Empties the file, unlocks and closes it; nothing happens when the lock is not held.
     void release();
@@ -43,6 +50,7 @@ class DataDirectoryLock {
   private:
     std::filesystem::path url_;
     std::shared_ptr<kit::FileSystem> fileSystem_;
+    LockCall lockCall_;
     int descriptor_ = -1;
 };
 

@@ -214,9 +214,20 @@ SessionSnapshot SessionStore::archive(const SessionSnapshot& snapshot)
     if (!days.empty() && !fileSystem_->isDirectory(historyURL())) {
         fileSystem_->createDirectories(historyURL());
     }
+    const auto append = [&](const std::vector<LifeArchiveReference>& references) {
+        for (const LifeArchiveReference& reference : references) {
+            if (std::find(result.archiveReferences.begin(), result.archiveReferences.end(), reference) ==
+                result.archiveReferences.end()) {
+                result.archiveReferences.push_back(reference);
+            }
+        }
+    };
     for (const auto& [key, day] : days) {
-        const std::optional<LifeArchiveReference> missing = stillMissingReference(key, day);
-        result.archiveReferences.push_back(missing ? *missing : referenceFor(key, day));
+        if (const auto missing = stillMissingReferences(key, day)) {
+            append(*missing);
+        } else {
+            result.archiveReferences.push_back(referenceFor(key, day));
+        }
     }
     std::vector<std::string> missingKeys;
     for (const auto& entry : missingArchiveDays_) {
@@ -225,8 +236,8 @@ SessionSnapshot SessionStore::archive(const SessionSnapshot& snapshot)
         }
     }
     for (const std::string& key : missingKeys) {
-        if (const auto missing = stillMissingReference(key, PastDay{})) {
-            result.archiveReferences.push_back(*missing);
+        if (const auto missing = stillMissingReferences(key, PastDay{})) {
+            append(*missing);
         }
     }
     for (const LifeArchiveReference& reference : unavailableArchiveReferences_) {
@@ -286,22 +297,41 @@ LifeArchiveReference SessionStore::writeDay(const LifeDayArchive& day)
     return reference;
 }
 
-std::optional<LifeArchiveReference> SessionStore::stillMissingReference(const std::string& key,
-                                                                        const PastDay& day)
+std::optional<std::vector<LifeArchiveReference>> SessionStore::stillMissingReferences(const std::string& key,
+                                                                                      const PastDay& day)
 {
     const auto found = missingArchiveDays_.find(key);
     if (found == missingArchiveDays_.end()) {
         return std::nullopt;
     }
-    // Unchanged since the load, the day keeps pointing at its newest file, which a sync tool or a slow
-    // network folder may bring back; the older copy is only what is shown meanwhile.
-    if (day.sameContent(key, found->second.day)) {
-        return found->second.reference;
+    MissingDay& missing = found->second;
+    // Unchanged since the load, the day keeps pointing at the files the record named, the missing one
+    // too, which a sync tool or a slow network folder may bring back; an older copy is only what is
+    // shown meanwhile.
+    std::vector<LifeArchiveReference> references;
+    const bool changed = !day.sameContent(key, missing.shown);
+    if (changed) {
+        // What the user changed since the load goes first: it is newer than the missing file. The
+        // records left as shown are not written again, so the missing file's own versions of them
+        // win when it comes back.
+        const LifeDayArchive edits = editsSince(day.content(key), missing.shown);
+        if (!edits.workSessions.empty() || !edits.eveningReviews.empty() || !edits.lifeEvents.empty() ||
+            !edits.worldEvents.empty() || !edits.tasks.empty()) {
+            references.push_back(writeDay(edits));
+        }
+        if (!missing.reported) {
+            missing.reported = true;
+            PersistenceLog::logger().error("missing day archive kept beside newer edits: " + key + " " +
+                                           missing.missing.fileName);
+        }
     }
-    PersistenceLog::logger().error("missing day archive superseded by a newer edit: " + key + " " +
-                                   found->second.reference.fileName);
-    missingArchiveDays_.erase(found);
-    return std::nullopt;
+    references.insert(references.end(), missing.before.begin(), missing.before.end());
+    references.push_back(missing.missing);
+    references.insert(references.end(), missing.after.begin(), missing.after.end());
+    if (changed && missing.older) {
+        references.push_back(*missing.older);
+    }
+    return references;
 }
 
 } // namespace tessavin

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <map>
+#include <set>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -33,7 +35,105 @@ bool verifies(std::string_view bytes, const LifeArchiveReference& reference)
     }
 }
 
+// What makes a record the same record in two versions of its day.
+const kit::UUID& identity(const WorkSessionRecord& record)
+{
+    return record.id;
+}
+const std::string& identity(const EveningReview& record)
+{
+    return record.dayKey;
+}
+const kit::UUID& identity(const LifeEvent& record)
+{
+    return record.id;
+}
+const std::string& identity(const WorldEvent& record)
+{
+    return record.id;
+}
+const kit::UUID& identity(const DailyTask& record)
+{
+    return record.id;
+}
+
+// The records of `from` whose identity `present` does not hold, each once.
+template <class T> std::vector<T> absentFrom(const std::vector<T>& from, const std::vector<T>& present)
+{
+    using Identity = std::decay_t<decltype(identity(std::declval<const T&>()))>;
+    std::set<Identity> seen;
+    for (const T& record : present) {
+        seen.insert(identity(record));
+    }
+    std::vector<T> absent;
+    for (const T& record : from) {
+        if (seen.insert(identity(record)).second) {
+            absent.push_back(record);
+        }
+    }
+    return absent;
+}
+
+template <class T> void appendAbsent(std::vector<T>& into, const std::vector<T>& from)
+{
+    std::vector<T> absent = absentFrom(from, into);
+    into.insert(into.end(), std::make_move_iterator(absent.begin()), std::make_move_iterator(absent.end()));
+}
+
+// The records of `day` that `shown` does not hold as they are: added ones and changed ones.
+template <class T> std::vector<T> changedFrom(const std::vector<T>& day, const std::vector<T>& shown)
+{
+    using Identity = std::decay_t<decltype(identity(std::declval<const T&>()))>;
+    std::map<Identity, const T*> before;
+    for (const T& record : shown) {
+        before.emplace(identity(record), &record);
+    }
+    std::vector<T> changed;
+    for (const T& record : day) {
+        const auto found = before.find(identity(record));
+        if (found == before.end() || !(*found->second == record)) {
+            changed.push_back(record);
+        }
+    }
+    return changed;
+}
+
+// What one version of a day holds that another lacks, as a day of its own.
+LifeDayArchive recordsLacking(const LifeDayArchive& day, const LifeDayArchive& present)
+{
+    LifeDayArchive lacking = LifeDayArchive::empty(day.dayKey);
+    lacking.workSessions = absentFrom(day.workSessions, present.workSessions);
+    lacking.eveningReviews = absentFrom(day.eveningReviews, present.eveningReviews);
+    lacking.lifeEvents = absentFrom(day.lifeEvents, present.lifeEvents);
+    lacking.worldEvents = absentFrom(day.worldEvents, present.worldEvents);
+    lacking.tasks = absentFrom(day.tasks, present.tasks);
+    lacking.hasTaskArchive = !lacking.tasks.empty();
+    return lacking;
+}
+
 } // namespace
+
+void SessionStore::joinDay(LifeDayArchive& into, const LifeDayArchive& other)
+{
+    appendAbsent(into.workSessions, other.workSessions);
+    appendAbsent(into.eveningReviews, other.eveningReviews);
+    appendAbsent(into.lifeEvents, other.lifeEvents);
+    appendAbsent(into.worldEvents, other.worldEvents);
+    appendAbsent(into.tasks, other.tasks);
+    into.hasTaskArchive = into.hasTaskArchive || other.hasTaskArchive;
+}
+
+LifeDayArchive SessionStore::editsSince(const LifeDayArchive& day, const LifeDayArchive& shown)
+{
+    LifeDayArchive edits = LifeDayArchive::empty(day.dayKey);
+    edits.workSessions = changedFrom(day.workSessions, shown.workSessions);
+    edits.eveningReviews = changedFrom(day.eveningReviews, shown.eveningReviews);
+    edits.lifeEvents = changedFrom(day.lifeEvents, shown.lifeEvents);
+    edits.worldEvents = changedFrom(day.worldEvents, shown.worldEvents);
+    edits.tasks = changedFrom(day.tasks, shown.tasks);
+    edits.hasTaskArchive = !edits.tasks.empty();
+    return edits;
+}
 
 // Reading one day --------------------------------------------------------------------------------------
 
@@ -89,13 +189,7 @@ void SessionStore::quarantine(std::string_view bytes, const std::string& dayKey)
     if (!fileSystem_->isDirectory(quarantineURL())) {
         fileSystem_->createDirectories(quarantineURL());
     }
-    try {
-        fileSystem_->writeNew(target, bytes);
-    } catch (const kit::FileError& error) {
-        if (error.code() != EEXIST) {
-            throw;
-        }
-    }
+    writeNewConfirmingLanded(target, bytes);
 }
 
 // Isolating unavailable days ---------------------------------------------------------------------------
@@ -132,6 +226,25 @@ SessionStore::isolateUnavailableDays(const std::vector<UnavailableArchive>& unav
     const auto alreadyRead = [&](const LifeArchiveReference& reference) {
         return std::find(readReferences.begin(), readReferences.end(), reference) != readReferences.end();
     };
+    // The day as the document's readable files of it hold it, joined; none when it has none.
+    const auto readVersionOf = [&](const std::string& dayKey) -> std::optional<LifeDayArchive> {
+        std::optional<LifeDayArchive> day;
+        for (const LifeArchiveReference& reference : readReferences) {
+            if (reference.dayKey != dayKey) {
+                continue;
+            }
+            try {
+                const LifeDayArchive& read = verifiedArchive(reference);
+                if (!day) {
+                    day = LifeDayArchive::empty(dayKey);
+                }
+                joinDay(*day, read);
+            } catch (const std::exception&) {
+            }
+        }
+        return day;
+    };
+    std::vector<std::string> joinedDays;
 
     std::vector<std::string> restored;
     for (const UnavailableArchive& entry : unavailable) {
@@ -155,7 +268,13 @@ SessionStore::isolateUnavailableDays(const std::vector<UnavailableArchive>& unav
             missing = !fileSystem_->exists(*path);
         }
 
+        // Read files of the same day (a day changed while this file was missing names them beside
+        // it): an older version then only adds what they lack, so no record is shown twice.
+        const std::optional<LifeDayArchive> read =
+            missing ? readVersionOf(reference.dayKey) : std::optional<LifeDayArchive>();
         bool found = false;
+        std::optional<LifeArchiveReference> addedFrom;
+        LifeDayArchive shown = read ? *read : LifeDayArchive::empty(reference.dayKey);
         for (const LifeArchiveReference& candidate : candidates) {
             if (!replaceable && !missing) {
                 break;
@@ -165,26 +284,69 @@ SessionStore::isolateUnavailableDays(const std::vector<UnavailableArchive>& unav
             }
             try {
                 LifeDayArchive older = readArchive(candidate);
-                hydrate(snapshot, older);
-                if (missing) {
-                    // Only shown: a file that is merely missing is never replaced for good.
-                    older.writtenBy.reset();
-                    missingArchiveDays_[reference.dayKey] = ArchivedDay{std::move(older), reference};
+                older.writtenBy.reset();
+                if (read) {
+                    const LifeDayArchive lacking = recordsLacking(older, *read);
+                    hydrate(snapshot, lacking);
+                    joinDay(shown, lacking);
+                    joinedDays.push_back(reference.dayKey);
+                } else {
+                    hydrate(snapshot, older);
+                    shown = std::move(older);
                 }
+                addedFrom = candidate;
                 found = true;
                 break;
             } catch (const std::exception&) {
                 // An unreadable candidate is passed over.
             }
         }
+        if (missing && (found || read)) {
+            // Only shown: a file that is merely missing is never replaced for good. Its place among
+            // the day's references is kept: after the files of later edits, before the older one.
+            MissingDay day;
+            day.shown = std::move(shown);
+            day.missing = reference;
+            std::vector<LifeArchiveReference> ofDay;
+            for (const LifeArchiveReference& other : readReferences) {
+                if (other.dayKey == reference.dayKey) {
+                    ofDay.push_back(other);
+                }
+            }
+            if (!ofDay.empty()) {
+                day.after.push_back(ofDay.back());
+                ofDay.pop_back();
+            }
+            day.before = std::move(ofDay);
+            day.older = addedFrom;
+            missingArchiveDays_[reference.dayKey] = std::move(day);
+        }
         if (found) {
             restored.push_back(reference.dayKey);
+        } else if (missing && read) {
+            unavailableArchiveDays_.push_back(reference.dayKey); // told, and referenced as a missing day
         } else {
             unavailableArchiveReferences_.push_back(reference);
             unavailableArchiveDays_.push_back(reference.dayKey);
         }
     }
 
+    if (!joinedDays.empty()) {
+        // One task list per day: the tasks an older version adds join the list the day already shows.
+        std::map<std::string, std::size_t> firstList;
+        std::vector<DailyArchive> lists;
+        for (DailyArchive& list : snapshot.archivedDays) {
+            const bool joined =
+                std::find(joinedDays.begin(), joinedDays.end(), list.dayKey) != joinedDays.end();
+            const auto [first, isFirst] = firstList.try_emplace(list.dayKey, lists.size());
+            if (joined && !isFirst) {
+                appendAbsent(lists[first->second].tasks, list.tasks);
+                continue;
+            }
+            lists.push_back(std::move(list));
+        }
+        snapshot.archivedDays = std::move(lists);
+    }
     sortHistory(snapshot);
     PersistenceLog::logger().error("day archives unreadable: " + std::to_string(unavailable.size()) +
                                    "; restored from backup: " + std::to_string(restored.size()));

@@ -262,9 +262,7 @@ SessionStore::DecodedRecord SessionStore::decodeRecord(std::string_view bytes, b
             continue;
         }
         try {
-            LifeDayArchive day = readArchive(reference);
-            hydrate(result.snapshot, day);
-            result.days.push_back(ArchivedDay{std::move(day), reference});
+            result.days.push_back(ArchivedDay{readArchive(reference), reference});
         } catch (const std::exception&) {
             UnavailableArchive entry{reference, std::nullopt};
             try {
@@ -275,6 +273,27 @@ SessionStore::DecodedRecord SessionStore::decodeRecord(std::string_view bytes, b
         }
     }
     if (hydrateHistory) {
+        // A day with several files (one that was missing for a while kept beside the newer one written
+        // meanwhile) is one day: its versions are joined by record identity, the earlier reference's
+        // version of a record both hold first, so nothing shows twice.
+        std::map<std::string, std::size_t> versionsOfDay;
+        for (const ArchivedDay& day : result.days) {
+            ++versionsOfDay[day.reference.dayKey];
+        }
+        std::map<std::string, LifeDayArchive> joined;
+        for (const ArchivedDay& day : result.days) {
+            if (versionsOfDay[day.reference.dayKey] == 1) {
+                hydrate(result.snapshot, day.day);
+                continue;
+            }
+            const auto [entry, isFirst] = joined.try_emplace(day.reference.dayKey, day.day);
+            if (!isFirst) {
+                joinDay(entry->second, day.day);
+            }
+        }
+        for (const auto& [key, day] : joined) {
+            hydrate(result.snapshot, day);
+        }
         sortHistory(result.snapshot);
     }
     // In memory the history is whole; the next save's archive pass rebuilds the references.
@@ -290,6 +309,10 @@ std::optional<SessionSnapshot> SessionStore::load()
         throw SessionStoreError::writesBlocked(url_);
     }
     trustedPrimaryCheckpointBytes_.reset();
+    unconfirmedPrimaryBytes_.reset();
+    if (!isReadOnly_) {
+        removeStaleTemporaries();
+    }
 
     const bool anyRecordFile = fileSystem_->exists(url_) || fileSystem_->exists(backupURL(1)) ||
                                fileSystem_->exists(backupURL(2)) || fileSystem_->exists(backupURL(3));
@@ -303,10 +326,24 @@ std::optional<SessionSnapshot> SessionStore::load()
     std::optional<DecodedRecord> decoded;
     std::exception_ptr primaryError;
     try {
-        primary = fileSystem_->read(url_);
-        decoded = decode(*primary);
-    } catch (const std::exception&) {
+        primary = readSteadily(url_);
+    } catch (const kit::FileError& error) {
+        if (error.code() != ENOENT) {
+            // A primary that is there but cannot be read now is not a damaged one: showing an older
+            // backup in its place would hide the newest record and block every save. The load fails
+            // instead, nothing is copied or written, and the next load reads it again.
+            PersistenceLog::logger().error("primary unreadable: " + storeErrorText::label(error) +
+                                           "; nothing taken in its place");
+            throw SessionStoreError::unreadableFile(url_, storeErrorText::describe(error));
+        }
         primaryError = std::current_exception();
+    }
+    if (primary) {
+        try {
+            decoded = decode(*primary);
+        } catch (const std::exception&) {
+            primaryError = std::current_exception();
+        }
     }
 
     if (decoded) {

@@ -46,6 +46,21 @@ std::optional<std::string> SessionStore::readIfPresent(const std::filesystem::pa
     }
 }
 
+std::string SessionStore::readSteadily(const std::filesystem::path& path) const
+{
+    constexpr int attempts = 4;
+    for (int attempt = 1;; ++attempt) {
+        try {
+            return fileSystem_->read(path);
+        } catch (const kit::FileError& error) {
+            const bool passing = error.code() == EIO || error.code() == EINTR || error.code() == EAGAIN;
+            if (!passing || attempt == attempts) {
+                throw;
+            }
+        }
+    }
+}
+
 void SessionStore::writeConfirmingLanded(const std::filesystem::path& path, std::string_view bytes)
 {
     try {
@@ -54,15 +69,46 @@ void SessionStore::writeConfirmingLanded(const std::filesystem::path& path, std:
         // The rename may have put the new bytes in place before the folder's fsync failed (EIO), or
         // before the folder could be opened for it (EMFILE). Bytes that are there are the truth the
         // next save compares against; trusting the old ones would call our own write a stranger's.
+        const std::exception_ptr failure = std::current_exception();
         std::optional<std::string> found;
         try {
-            found = fileSystem_->read(path);
+            found = readSteadily(path);
         } catch (const std::exception&) {
+            // Neither landed nor failed as far as anyone can tell: the save is reported as failed, and
+            // the next one looks at the file before it judges who wrote it.
+            if (path == url_) {
+                unconfirmedPrimaryBytes_ = std::string(bytes);
+            }
+            PersistenceLog::logger().error("write outcome unknown; its read-back failed too: " +
+                                           describeForLog(error));
+            std::rethrow_exception(failure);
         }
-        if (!found || *found != bytes) {
+        if (*found != bytes) {
             throw;
         }
         PersistenceLog::logger().error("write landed but reported failure; kept: " + describeForLog(error));
+    }
+}
+
+void SessionStore::writeNewConfirmingLanded(const std::filesystem::path& path, std::string_view bytes)
+{
+    try {
+        fileSystem_->writeNew(path, bytes);
+    } catch (const kit::FileError& error) {
+        if (error.code() == EEXIST) {
+            return;
+        }
+        const std::exception_ptr failure = std::current_exception();
+        std::optional<std::string> found;
+        try {
+            found = readSteadily(path);
+        } catch (const std::exception&) {
+            std::rethrow_exception(failure);
+        }
+        if (*found != bytes) {
+            throw;
+        }
+        PersistenceLog::logger().error("copy landed but reported failure; kept: " + describeForLog(error));
     }
 }
 
@@ -127,19 +173,31 @@ void SessionStore::save(const SessionSnapshot& incoming,
 
     // The primary as this save finds it.
     std::optional<std::string> current;
-    const bool primaryExists = fileSystem_->exists(url_);
+    std::optional<std::string> found;
+    if (fileSystem_->exists(url_)) {
+        try {
+            found = readSteadily(url_);
+        } catch (const std::exception&) {
+            writesBlocked_ = true;
+            throw;
+        }
+    }
+    if (unconfirmedPrimaryBytes_) {
+        // The last primary write could not be read back. Finding its bytes means it landed: they are
+        // this store's own, not another writer's. Anything else is judged as usual.
+        if (found && *found == *unconfirmedPrimaryBytes_) {
+            trustedPrimaryCheckpointBytes_ = *found;
+            recoveredCorruptPrimary_ = false;
+            recoveredOriginalBytes_.reset();
+            PersistenceLog::logger().notice("a write of unknown outcome had landed; its bytes are trusted");
+        }
+        unconfirmedPrimaryBytes_.reset();
+    }
     if (recoveredCorruptPrimary_) {
-        if (primaryExists) {
-            std::string found;
-            try {
-                found = fileSystem_->read(url_);
-            } catch (const std::exception&) {
-                writesBlocked_ = true;
-                throw;
-            }
-            if (!recoveredOriginalBytes_ || *recoveredOriginalBytes_ != found) {
+        if (found) {
+            if (!recoveredOriginalBytes_ || *recoveredOriginalBytes_ != *found) {
                 try {
-                    checkVersions(found);
+                    checkVersions(*found);
                 } catch (const std::exception&) {
                     writesBlocked_ = true;
                     throw;
@@ -152,15 +210,8 @@ void SessionStore::save(const SessionSnapshot& incoming,
             writesBlocked_ = true;
             throw SessionStoreError::recoveryFileChanged(url_);
         }
-    } else if (primaryExists) {
-        std::string found;
-        try {
-            found = fileSystem_->read(url_);
-        } catch (const std::exception&) {
-            writesBlocked_ = true;
-            throw;
-        }
-        if (!trustedPrimaryCheckpointBytes_ || *trustedPrimaryCheckpointBytes_ != found) {
+    } else if (found) {
+        if (!trustedPrimaryCheckpointBytes_ || *trustedPrimaryCheckpointBytes_ != *found) {
             writeConflictCopy(document);
             throw SessionStoreError::primaryChanged(url_, *conflictCopyURL_);
         }
@@ -206,7 +257,7 @@ void SessionStore::save(const SessionSnapshot& incoming,
     for (const UnavailableArchive& entry : verified.unavailable) {
         const auto missing = missingArchiveDays_.find(entry.reference.dayKey);
         const bool knownMissing =
-            missing != missingArchiveDays_.end() && missing->second.reference == entry.reference;
+            missing != missingArchiveDays_.end() && missing->second.missing == entry.reference;
         if (!knownMissing &&
             std::find(unavailableArchiveReferences_.begin(), unavailableArchiveReferences_.end(),
                       entry.reference) == unavailableArchiveReferences_.end()) {
@@ -441,7 +492,7 @@ void SessionStore::writeConflictCopy(const SessionSnapshot& document)
         fileSystem_->createDirectories(url_.parent_path());
     }
     const SessionSnapshot archived = archive(document);
-    fileSystem_->writeAtomically(target, encodeRecord(archived));
+    writeConfirmingLanded(target, encodeRecord(archived));
     if (!conflictCopyURL_) {
         PersistenceLog::logger().error("primary changed by another writer; conflict copy written");
     }
@@ -464,7 +515,9 @@ SessionSnapshot SessionStore::restore(const std::filesystem::path& snapshot)
     if (primary) {
         preserve(*primary, "before-restore");
     }
-    fileSystem_->writeAtomically(url_, bytes);
+    // The same landing check as a save: a rename that landed and then reported an error is a restore
+    // done, and one whose outcome cannot be read back leaves its bytes for the next save to recognise.
+    writeConfirmingLanded(url_, bytes);
     writesBlocked_ = false;
     recoveredCorruptPrimary_ = false;
     recoveredOriginalBytes_.reset();

@@ -14,7 +14,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <stdexcept>
+#include <unistd.h>
 
 namespace tessavin {
 
@@ -40,6 +42,33 @@ std::optional<kit::Date> stampDate(std::string_view bytes)
     } catch (const std::exception&) {
         return std::nullopt;
     }
+}
+
+// When this process began, as seconds since 1970 (taken while the program's statics are set up). A
+// temporary file older than that cannot belong to a write this process has under way.
+const double processStartTime =
+    std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+
+bool isDecimal(std::string_view text)
+{
+    return !text.empty() && std::all_of(text.begin(), text.end(), isDigit);
+}
+
+// "." + target + ".tmp-<pid>-<counter>", the name the atomic writer gives its temporary file; the
+// target name and the writer's process id, when the name has that form.
+std::optional<std::pair<std::string_view, std::string_view>> temporaryParts(std::string_view name)
+{
+    const std::size_t marker = name.rfind(".tmp-");
+    if (!name.starts_with('.') || marker == std::string_view::npos || marker < 2) {
+        return std::nullopt;
+    }
+    const std::string_view tail = name.substr(marker + 5);
+    const std::size_t dash = tail.find('-');
+    if (dash == std::string_view::npos || !isDecimal(tail.substr(0, dash)) ||
+        !isDecimal(tail.substr(dash + 1))) {
+        return std::nullopt;
+    }
+    return std::pair{name.substr(1, marker - 1), tail.substr(0, dash)};
 }
 
 } // namespace
@@ -79,14 +108,15 @@ bool SessionStore::claimWriterLock()
         isReadOnly_ = false;
         return true;
     }
-    auto lock = std::make_shared<DataDirectoryLock>(url_.parent_path(), fileSystem_);
+    auto lock = std::make_shared<DataDirectoryLock>(url_.parent_path(), fileSystem_, lockCall_);
     bool acquired = false;
     try {
         acquired = lock->acquire();
     } catch (const std::exception& error) {
-        // Nobody can be holding a lock that cannot even be opened here; refusing to write would lose
-        // the whole session for a wrong reason. A second writer is still caught by the byte comparison
-        // before each write, which answers with a conflict copy instead of overwriting.
+        // Nobody can be holding a lock that cannot even be opened or taken here (only "would block"
+        // means a holder); refusing to write would lose the whole session for a wrong reason. A second writer
+        // is still caught by the byte comparison before each write, which answers with a conflict copy
+        // instead of overwriting.
         isReadOnly_ = false;
         PersistenceLog::logger().error(std::string("lock file unavailable; continuing unlocked: ") +
                                        error.what());
@@ -108,6 +138,7 @@ std::unique_ptr<SessionStore> SessionStore::reopened() const
     auto store = std::make_unique<SessionStore>(url_, now_, fileSystem_, calendar_);
     store->provenance_ = provenance_;
     store->writerLock_ = writerLock_;
+    store->lockCall_ = lockCall_;
     store->isReadOnly_ = isReadOnly_;
     return store;
 }
@@ -227,6 +258,58 @@ std::optional<kit::Date> SessionStore::contentDate(const std::filesystem::path& 
     return std::nullopt;
 }
 
+// Leftovers of killed writers ----------------------------------------------------------------------
+
+void SessionStore::removeStaleTemporaries()
+{
+    const std::string ownPid = std::to_string(::getpid());
+    const std::string primaryPrefix = stem() + ".";
+    const auto isOurs = [](std::string_view target, auto&& namePattern) {
+        return target.ends_with(".json") && namePattern(target);
+    };
+    const auto inPrimaryFolder = [&](std::string_view target) { return target.starts_with(primaryPrefix); };
+    const auto dated = [](std::string_view target) {
+        return target.size() > 10 && isDayKey(target.substr(0, 10));
+    };
+    const std::pair<std::filesystem::path, bool> folders[] = {
+        {url_.parent_path(), true},
+        {snapshotsURL(), false},
+        {historyURL(), false},
+        {quarantineURL(), false},
+    };
+    std::size_t removed = 0;
+    for (const auto& [folder, isPrimaryFolder] : folders) {
+        std::vector<std::string> names;
+        try {
+            names = fileSystem_->list(folder);
+        } catch (const std::exception&) {
+            continue; // a folder that is not there has nothing left in it
+        }
+        for (const std::string& name : names) {
+            const auto parts = temporaryParts(name);
+            if (!parts || parts->second == ownPid ||
+                !(isPrimaryFolder ? isOurs(parts->first, inPrimaryFolder) : isOurs(parts->first, dated))) {
+                continue;
+            }
+            try {
+                const std::optional<kit::FileAttributes> attributes = fileSystem_->attributes(folder / name);
+                if (!attributes || !attributes->isRegularFile ||
+                    attributes->modificationTime() >= processStartTime) {
+                    continue;
+                }
+                fileSystem_->remove(folder / name);
+                ++removed;
+            } catch (const std::exception&) {
+                // Left for the next load.
+            }
+        }
+    }
+    if (removed > 0) {
+        PersistenceLog::logger().notice("removed " + std::to_string(removed) +
+                                        " temporary files left by an earlier process");
+    }
+}
+
 // Public values ----------------------------------------------------------------------------------------
 
 std::optional<std::string> SessionStore::recoveryNotice() const
@@ -263,13 +346,8 @@ void SessionStore::preserve(std::string_view bytes, std::string_view suffix)
     if (fileSystem_->exists(target)) {
         return; // the same bytes are already kept
     }
-    try {
-        fileSystem_->writeNew(target, bytes);
-    } catch (const kit::FileError& error) {
-        if (error.code() != EEXIST) {
-            throw;
-        }
-    }
+    // A copy that landed and then reported an error (the folder's fsync) is kept all the same.
+    writeNewConfirmingLanded(target, bytes);
 }
 
 void SessionStore::preserveWorld(std::string_view bytes)

@@ -106,6 +106,9 @@ class SessionStore {
     bool claimWriterLock();
     /// A fresh store on the same file that shares this store's lock (and its read-only state).
     std::unique_ptr<SessionStore> reopened() const;
+    /// The call the writer lock takes the lock with (the system's `flock` unless set), so a mount whose
+    /// locks fail can be stood in for.
+    void setLockCall(DataDirectoryLock::LockCall lockCall) { lockCall_ = std::move(lockCall); }
 
     // Names ----------------------------------------------------------------------------------------
 
@@ -193,6 +196,10 @@ class SessionStore {
                            const std::vector<LifeArchiveReference>& readReferences = {});
     /// Appends a day's records to the document (its task list as an archived day when it has one).
     static void hydrate(SessionSnapshot& snapshot, const LifeDayArchive& day);
+    /// Adds to one version of a day the records of another version that it does not hold, by record
+    /// identity (a round's, task's or event's id, a review's day); a record both hold stays as `into`
+    /// has it.
+    static void joinDay(LifeDayArchive& into, const LifeDayArchive& other);
     /// Stable ascending order of the history lists: rounds by start, reviews by day, life and world
     /// events by date, archived days by day.
     static void sortHistory(SessionSnapshot& snapshot);
@@ -292,18 +299,34 @@ class SessionStore {
     void keepUndecodableBackup(int index, const std::optional<std::string>& bytes);
     void writeBackup(int index, std::string_view bytes);
     /// Writes atomically; a failure reported after the new bytes landed (the read-back holds exactly
-    /// them) counts as done and is only logged. Any other failure is thrown.
+    /// them) counts as done and is only logged. Any other failure is thrown. When the read-back fails
+    /// too, the outcome is unknown: for the primary the bytes are remembered, so the next save that
+    /// finds them takes them for its own.
     void writeConfirmingLanded(const std::filesystem::path& path, std::string_view bytes);
+    /// `writeNew` with the same landing check; bytes already at the path (EEXIST) count as kept.
+    void writeNewConfirmingLanded(const std::filesystem::path& path, std::string_view bytes);
+    /// Reads a file, trying again a few times when the read fails in a way that may pass (EIO, EINTR,
+    /// EAGAIN), so one bad moment of the disk is not taken for an unreadable file.
+    std::string readSteadily(const std::filesystem::path& path) const;
     std::optional<std::string> readIfPresent(const std::filesystem::path& path) const;
+    /// Removes the hidden temporary files of atomic writes that a killed earlier process left in the
+    /// store's folders: only names this writer makes, only ones older than this process.
+    void removeStaleTemporaries();
     LifeArchiveReference writeDay(const LifeDayArchive& day);
     /// The records of one past day where they sit in the document the archive pass splits.
     struct PastDay;
     /// The reference for a past day: its file as last read or written when the day is unchanged and
     /// the file still verifies, else a newly written file.
     LifeArchiveReference referenceFor(const std::string& dayKey, const PastDay& day);
-    /// The reference of a day whose newest file was missing at the load, while the day still holds
-    /// what the backup's older file showed; none (and the missing file superseded) once it changed.
-    std::optional<LifeArchiveReference> stillMissingReference(const std::string& dayKey, const PastDay& day);
+    /// The references of a day whose newest file was missing at the load; none for any other day.
+    /// While the day holds what the load showed, they are the ones the record had. Once it changed, a
+    /// file of the records changed or added since comes first, then the record's own references with
+    /// the missing file, then the older file the day was shown from: joined by record identity in that
+    /// order when the missing file reads again, its records join the day and only newer edits win.
+    std::optional<std::vector<LifeArchiveReference>> stillMissingReferences(const std::string& dayKey,
+                                                                            const PastDay& day);
+    /// The records of a day that are not in `shown` as they are (added or changed), as a day of its own.
+    static LifeDayArchive editsSince(const LifeDayArchive& day, const LifeDayArchive& shown);
     std::string stem() const;
 
     // Stored state, in the order the record store keeps it.
@@ -312,16 +335,28 @@ class SessionStore {
     bool worldWasReset_ = false;
     std::vector<std::string> unavailableArchiveDays_;
     std::vector<LifeArchiveReference> unavailableArchiveReferences_;
-    /// Days whose referenced file was missing at the load and that show an older file a backup names
-    /// meanwhile, by day key: the missing file's reference with the day as shown.
-    std::map<std::string, ArchivedDay> missingArchiveDays_;
+    /// A day whose newest file was missing at the load, shown meanwhile from what could be read.
+    struct MissingDay {
+        LifeDayArchive shown;                      ///< the day as the load showed it
+        LifeArchiveReference missing;              ///< the file that was missing
+        std::vector<LifeArchiveReference> before;  ///< the record's read references of the day before it
+        std::vector<LifeArchiveReference> after;   ///< … and after it
+        std::optional<LifeArchiveReference> older; ///< an older file a backup names that added records
+        bool reported = false;                     ///< the change was logged
+    };
+    /// Days whose referenced file was missing at the load, by day key.
+    std::map<std::string, MissingDay> missingArchiveDays_;
     /// The day files the last archive pass reused after verifying them.
     std::unordered_set<std::string> reusedByLastArchive_;
     bool preservedIncomingWorld_ = false;
     std::optional<std::string> trustedPrimaryCheckpointBytes_;
+    /// Bytes of a primary write whose outcome could not be read back: the next save trusts them when it
+    /// finds them on disk.
+    std::optional<std::string> unconfirmedPrimaryBytes_;
     bool writesBlocked_ = false;
     bool isReadOnly_ = false;
     std::shared_ptr<DataDirectoryLock> writerLock_;
+    DataDirectoryLock::LockCall lockCall_;
     std::optional<std::filesystem::path> conflictCopyURL_;
     bool hasCheckedExistingFile_ = false;
     bool recoveredCorruptPrimary_ = false;

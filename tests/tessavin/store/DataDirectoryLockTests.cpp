@@ -1,3 +1,4 @@
+#include "kit/foundation/FileError.hpp"
 #include "kit/foundation/Log.hpp"
 #include "tessavin/store/DataDirectoryLock.hpp"
 #include "tessavin/store/SessionStore.hpp"
@@ -8,6 +9,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include "TestPaths.hpp"
@@ -227,6 +229,61 @@ TEST(SessionStoreLock, AnUnopenableLockFileLeavesTheStoreWritingUnlocked)
     EXPECT_FALSE(held.store->claimWriterLock());
     EXPECT_TRUE(held.store->isReadOnly());
     EXPECT_THROW(held.store->archive(store_test::documentWithHistory()), tessavin::SessionStoreError);
+}
+
+// A flock that failed for any reason but another holder (ENOLCK on a mount without a lock service,
+// ENOMEM, an interruption that keeps coming) used to make the session read-only for good: "Another
+// Sorelle is still using this record." with nobody else running. Only "would block" means a holder;
+// any other failure leaves the store writing without the lock, as the only writer, and says so.
+TEST(SessionStoreLock, AFlockThatFailsForAnyReasonButAHolderLeavesTheStoreWritingUnlocked)
+{
+    const auto failingWith = [](int error) {
+        return [error](int, int) {
+            errno = error;
+            return -1;
+        };
+    };
+    for (const int error : {ENOLCK, ENOMEM, EINTR}) {
+        SCOPED_TRACE(error);
+        StoreFixture fixture;
+        DataDirectoryLock lock(fixture.folder.path(), nullptr, failingWith(error));
+        try {
+            lock.acquire();
+            ADD_FAILURE() << "acquired";
+        } catch (const kit::FileError& failure) {
+            EXPECT_EQ(failure.code(), error);
+        }
+        EXPECT_FALSE(lock.isHeld());
+
+        kit::Log::Capture log;
+        fixture.store->setLockCall(failingWith(error));
+        EXPECT_TRUE(fixture.store->claimWriterLock());
+        EXPECT_FALSE(fixture.store->isReadOnly());
+        EXPECT_EQ(log.matching("continuing unlocked").size(), 1u);
+        EXPECT_FALSE(fixture.store->reopened()->isReadOnly());
+        fixture.store->save(store_test::documentWithHistory());
+        EXPECT_TRUE(std::filesystem::exists(fixture.folder / "session.json"));
+    }
+
+    // One interruption is only tried again, and the lock is taken.
+    StoreFixture interrupted;
+    int calls = 0;
+    interrupted.store->setLockCall([&](int descriptor, int operation) {
+        if (++calls == 1) {
+            errno = EINTR;
+            return -1;
+        }
+        return ::flock(descriptor, operation);
+    });
+    EXPECT_TRUE(interrupted.store->claimWriterLock());
+    ASSERT_TRUE(interrupted.store->writerLock());
+    EXPECT_TRUE(interrupted.store->writerLock()->isHeld());
+
+    // "Would block" is another holder: read-only, as before.
+    StoreFixture held;
+    held.store->setLockCall(failingWith(EWOULDBLOCK));
+    EXPECT_FALSE(held.store->claimWriterLock());
+    EXPECT_TRUE(held.store->isReadOnly());
 }
 
 } // namespace

@@ -470,7 +470,7 @@ TEST_F(HistoryMissingDay, AnUnchangedDayKeepsPointingAtItsMissingFile)
     loaded.workSessions[1].intention = "edited 05-09";
     kit::Log::Capture log;
     store->save(loaded);
-    EXPECT_TRUE(log.matching("superseded").empty());
+    EXPECT_TRUE(log.matching("kept beside newer edits").empty());
     EXPECT_FALSE(std::filesystem::exists(fixture.history(edited.fileName)));
 
     moveBack();
@@ -487,14 +487,62 @@ TEST_F(HistoryMissingDay, ChangingTheDayMeanwhileWritesANewFileAndSaysSo)
     loaded.workSessions[0].intention = "edited again while missing";
     kit::Log::Capture log;
     store->save(loaded);
-    EXPECT_EQ(log.matching("missing day archive superseded by a newer edit: 2024-05-08").size(), 1u);
+    EXPECT_EQ(log.matching("missing day archive kept beside newer edits: 2024-05-08").size(), 1u);
     store->save(loaded); // said once
-    EXPECT_EQ(log.matching("superseded").size(), 1u);
+    EXPECT_EQ(log.matching("kept beside newer edits").size(), 1u);
 
     moveBack();
     const SessionSnapshot reloaded = *fixture.makeStore()->load();
     EXPECT_EQ(intentionOf(reloaded, "2024-05-08"), "edited again while missing");
     EXPECT_TRUE(std::filesystem::exists(fixture.history(edited.fileName))); // never deleted
+}
+
+// A day that got a new record while its newest file was missing used to drop that file's reference: when
+// the file came back, what only it held (here the edit of round 1) was in no record. The reference is now
+// kept until the file is read again; then its records join the day by identity, nothing twice, and
+// only what was changed meanwhile keeps the newer version.
+TEST_F(HistoryMissingDay, ANewRecordMeanwhileKeepsTheMissingFileUntilItReadsAgain)
+{
+    const auto roundsOf = [](const SessionSnapshot& document, const std::string& dayKey) {
+        std::vector<std::string> intentions;
+        for (const auto& round : document.workSessions) {
+            if (round.dayKey == dayKey) {
+                intentions.push_back(round.intention);
+            }
+        }
+        std::sort(intentions.begin(), intentions.end());
+        return intentions;
+    };
+    moveAway();
+    auto store = fixture.makeStore();
+    SessionSnapshot loaded = *store->load();
+    loaded.workSessions.push_back(store_test::closedRound(7, "2024-05-08", local(berlin(), 2024, 5, 8, 15)));
+    store->save(loaded);
+
+    // Still away at the next launch: the day shows each record once, and a second new record is kept too.
+    auto second = fixture.makeStore();
+    SessionSnapshot again = *second->load();
+    EXPECT_EQ(roundsOf(again, "2024-05-08"), (std::vector<std::string>{"round 1", "round 7"}));
+    again.workSessions.push_back(store_test::closedRound(8, "2024-05-08", local(berlin(), 2024, 5, 8, 17)));
+    second->save(again);
+
+    moveBack();
+    const SessionSnapshot reloaded = *fixture.makeStore()->load();
+    EXPECT_EQ(roundsOf(reloaded, "2024-05-08"),
+              (std::vector<std::string>{"edited 05-08", "round 7", "round 8"}));
+    EXPECT_EQ(roundsOf(reloaded, "2024-05-09"), std::vector<std::string>{"round 2"});
+
+    // The next save folds the day into one file again.
+    auto last = fixture.makeStore();
+    SessionSnapshot folded = *last->load();
+    last->save(folded);
+    const SessionSnapshot final = *fixture.makeStore()->load();
+    EXPECT_EQ(roundsOf(final, "2024-05-08"),
+              (std::vector<std::string>{"edited 05-08", "round 7", "round 8"}));
+    const kit::Json written = kit::parseJson(TemporaryFolder::read(fixture.folder / "session.json"));
+    EXPECT_EQ(std::count_if(written["archiveReferences"].begin(), written["archiveReferences"].end(),
+                            [](const kit::Json& reference) { return reference["dayKey"] == "2024-05-08"; }),
+              1);
 }
 
 } // namespace

@@ -2,14 +2,17 @@
 #include "kit/foundation/Json.hpp"
 #include "kit/foundation/Log.hpp"
 #include "kit/foundation/Sha256.hpp"
+#include "tessavin/store/DataDirectoryLock.hpp"
 #include "tessavin/store/RecordFileSupport.hpp"
 #include "tessavin/store/SessionStore.hpp"
 #include "tessavin/store/SessionStoreError.hpp"
 #include "tessavin/store/StoreTestSupport.hpp"
 
 #include <cerrno>
+#include <chrono>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
 
@@ -407,6 +410,167 @@ TEST(StoreLoad, AFailedCopyKeepsAReadablePrimaryAndBlocksWrites)
         ASSERT_TRUE(fresh.load());
         EXPECT_FALSE(fresh.isWriteBlocked());
     }
+}
+
+// A preservation copy whose rename landed and whose folder fsync then reported EIO used to count as not
+// kept: a readable primary of an older version had every write blocked ("为保护已有记录，暂停写入"), and a
+// restore failed before it began. The copy gets a save's landing check: what landed is kept.
+TEST(StoreLoad, ACopyThatLandsButReportsFailureIsKept)
+{
+    using Operation = kit::FaultyFileSystem::Operation;
+    const std::string older =
+        recordBytes(document("newest"), [](kit::Json& json) { json["schemaVersion"] = 2; });
+    StoreFixture fixture;
+    const fs::path primary = fixture.folder / "session.json";
+    put(primary, older);
+    auto faulty = std::make_shared<kit::FaultyFileSystem>();
+    SessionStore store(
+        primary, [&] { return fixture.clock; }, faulty, berlin());
+
+    faulty->fail(Operation::syncFolder, EIO);
+    const auto loaded = store.load();
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->intention, "newest");
+    EXPECT_FALSE(store.isWriteBlocked());
+    EXPECT_EQ(contents(fixture.folder / preservedName("migration-v2", older)), older);
+    store.save(*loaded);
+    EXPECT_EQ(SessionStore::checkVersions(contents(primary)), 3);
+
+    // The copy of the record a restore replaces.
+    const fs::path eighth = fixture.folder / "snapshots" / "2024-05-08.json";
+    put(eighth, recordBytes(document("eighth")));
+    faulty->fail(Operation::syncFolder, EIO);
+    EXPECT_EQ(store.restore(eighth).intention, "eighth");
+    EXPECT_EQ(copies(fixture, ".before-restore-").size(), 1u);
+
+    // A copy that cannot even be read back is not known to be kept: writes stay blocked as before.
+    StoreFixture other;
+    put(other.folder / "session.json", older);
+    SessionStore unsure(
+        other.folder / "session.json", [&] { return other.clock; }, faulty, berlin());
+    faulty->fail(Operation::syncFolder, EIO);
+    faulty->failAfter(Operation::syncFolder, Operation::read, EIO, 4);
+    ASSERT_TRUE(unsure.load());
+    EXPECT_TRUE(unsure.isWriteBlocked());
+}
+
+// One EIO reading session.json at launch used to show an older backup as if the primary were damaged,
+// and every later save was blocked though the primary was intact. A read that may pass is tried again;
+// a primary that stays unreadable fails the load and is never taken for a damaged one.
+TEST(StoreLoad, APrimaryThatCannotBeReadForAMomentIsNotDamaged)
+{
+    using Operation = kit::FaultyFileSystem::Operation;
+    for (const int error : {EIO, EINTR, EAGAIN}) {
+        SCOPED_TRACE(error);
+        StoreFixture fixture;
+        const fs::path primary = fixture.folder / "session.json";
+        put(primary, recordBytes(document("mine")));
+        put(fixture.folder / "session.backup-1.json", recordBytes(document("older")));
+        auto faulty = std::make_shared<kit::FaultyFileSystem>();
+        faulty->failAt(Operation::read, primary, error, 2);
+        SessionStore store(
+            primary, [&] { return fixture.clock; }, faulty, berlin());
+
+        const auto loaded = store.load();
+        ASSERT_TRUE(loaded);
+        EXPECT_EQ(loaded->intention, "mine");
+        EXPECT_FALSE(store.recoveredCorruptPrimary());
+        EXPECT_TRUE(store.recoveryNotices().empty());
+        store.save(document("next"));
+        EXPECT_EQ(intentionIn(primary), "next");
+        EXPECT_TRUE(copies(fixture, ".corrupt-").empty());
+    }
+
+    // Unreadable for longer, or for a reason that does not pass: the load fails, nothing is recovered
+    // in its place or copied, nothing is blocked, and once the primary reads the store carries on.
+    for (const int error : {EIO, EACCES}) {
+        SCOPED_TRACE(error);
+        StoreFixture fixture;
+        const fs::path primary = fixture.folder / "session.json";
+        const std::string mine = recordBytes(document("mine"));
+        put(primary, mine);
+        put(fixture.folder / "session.backup-1.json", recordBytes(document("older")));
+        auto faulty = std::make_shared<kit::FaultyFileSystem>();
+        faulty->failAt(Operation::read, primary, error, -1);
+        SessionStore store(
+            primary, [&] { return fixture.clock; }, faulty, berlin());
+
+        const SessionStoreError failure = storeError([&] { store.load(); });
+        EXPECT_EQ(failure.kind(), SessionStoreError::Kind::unreadableFile);
+        EXPECT_EQ(failure.url(), primary);
+        EXPECT_FALSE(store.recoveredCorruptPrimary());
+        EXPECT_FALSE(store.isWriteBlocked());
+        EXPECT_TRUE(copies(fixture, ".corrupt-").empty());
+        EXPECT_THROW(store.save(document("meanwhile")), SessionStoreError);
+        EXPECT_EQ(contents(primary), mine);
+
+        faulty->heal();
+        store.save(document("next"));
+        EXPECT_EQ(intentionIn(primary), "next");
+        EXPECT_EQ(intentionIn(fixture.folder / "session.backup-1.json"), "mine");
+    }
+}
+
+// A writer killed between writing its temporary file and renaming it leaves a hidden
+// ".<name>.tmp-<pid>-<n>" behind; a few hundred kills used to leave dozens for good. The load removes
+// those of this store's writer that are older than the process, and nothing else.
+TEST(StoreLoad, TemporariesOfKilledWritersAreRemovedAtLoad)
+{
+    StoreFixture fixture;
+    put(fixture.folder / "session.json", recordBytes(document("mine")));
+    const auto putOld = [](const fs::path& path) {
+        put(path, "partial");
+        fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::hours(1));
+    };
+    const std::string day = "2024-05-08-" + std::string(64, 'a') + ".json";
+    const std::vector<fs::path> stale = {
+        fixture.folder / ".session.json.tmp-4242-0",
+        fixture.folder / ".session.backup-1.json.tmp-4242-3",
+        fixture.folder / ".session.conflict-2024-05-10T120000-ABCDEF12.json.tmp-4242-4",
+        fixture.folder / "snapshots" / ".2024-05-09.json.tmp-77-1",
+        fixture.folder / "life-history" / ("." + day + ".tmp-77-2"),
+        fixture.folder / "life-history" / "quarantine" / ".2024-05-08-0123456789abcdef.json.tmp-5-0",
+    };
+    const std::vector<fs::path> others = {
+        fixture.folder / ".notes.txt.tmp-4242-0",                // not a record file
+        fixture.folder / ".session.json.tmp-x-0",                // not the writer's pattern
+        fixture.folder / "session.json.tmp-4242-0",              // not hidden
+        fixture.folder / ".other.json.tmp-4242-0",               // another primary's
+        fixture.folder / "keepsakes" / ".index.json.tmp-4242-0", // another folder
+        fixture.folder / (".session.json.tmp-" + std::to_string(::getpid()) + "-9"), // this process's
+    };
+    for (const auto& path : stale) {
+        putOld(path);
+    }
+    for (const auto& path : others) {
+        putOld(path);
+    }
+    // Written after this process began: possibly a live writer's.
+    const fs::path fresh = fixture.folder / ".session.json.tmp-4242-7";
+    put(fresh, "partial");
+
+    // A read-only store writes nothing, and removes nothing either.
+    {
+        tessavin::DataDirectoryLock holder(fixture.folder.path());
+        ASSERT_TRUE(holder.acquire());
+        auto readOnly = fixture.makeStore();
+        ASSERT_FALSE(readOnly->claimWriterLock());
+        readOnly->load();
+        for (const auto& path : stale) {
+            EXPECT_TRUE(fs::exists(path)) << path;
+        }
+    }
+
+    kit::Log::Capture log;
+    ASSERT_TRUE(fixture.store->load());
+    for (const auto& path : stale) {
+        EXPECT_FALSE(fs::exists(path)) << path;
+    }
+    for (const auto& path : others) {
+        EXPECT_TRUE(fs::exists(path)) << path;
+    }
+    EXPECT_TRUE(fs::exists(fresh));
+    EXPECT_EQ(log.matching("removed 6 temporary files left by an earlier process").size(), 1u);
 }
 
 TEST(StoreLoad, ARecoveryWhoseCorruptCopyCannotBeWrittenBlocksWrites)

@@ -440,6 +440,85 @@ TEST(StoreSave, AWriteThatLandsButReportsFailureCountsAsDone)
     }
 }
 
+// A primary write that landed and reported EIO, and whose read-back then failed as well (EIO, or EMFILE
+// with the process out of descriptors), used to leave the store trusting the older bytes: the next save
+// took its own record for another writer's, wrote a conflict copy and left the window on "Load the
+// Record on Disk". Such an outcome is unknown, not failed: the next save reads the file first and takes
+// the bytes it last wrote for its own; only other bytes mean another writer.
+TEST(StoreSave, AWriteWhoseOutcomeCannotBeReadBackIsSettledByTheNextSave)
+{
+    using Operation = kit::FaultyFileSystem::Operation;
+    struct Case {
+        int readError;
+        int failedReads; // enough to outlast the store's own retries of a read that may pass
+    };
+    for (const Case& c : {Case{EIO, 4}, Case{EMFILE, 1}}) {
+        SCOPED_TRACE(c.readError);
+        StoreFixture fixture;
+        auto faulty = std::make_shared<kit::FaultyFileSystem>();
+        SessionStore store(
+            fixture.folder / "session.json", [&] { return fixture.clock; }, faulty, berlin());
+        const fs::path primary = fixture.folder / "session.json";
+        const auto landThenLoseSight = [&](Operation step) {
+            faulty->failAt(step, primary, EIO);
+            faulty->failAfter(step, Operation::read, c.readError, c.failedReads);
+        };
+        store.save(document("v1", fixture.clock));
+
+        // The rename landed; neither the fsync nor the read-back could say so.
+        kit::Log::Capture log;
+        landThenLoseSight(Operation::syncFolder);
+        EXPECT_THROW(store.save(document("v2", fixture.clock)), kit::FileError);
+        EXPECT_EQ(intentionIn(primary), "v2");
+        EXPECT_EQ(log.matching("write outcome unknown").size(), 1u);
+        store.save(document("v3", fixture.clock));
+        EXPECT_EQ(intentionIn(primary), "v3");
+        EXPECT_EQ(intentionIn(fixture.folder / "session.backup-1.json"), "v2");
+
+        // The rename did not land: the old bytes are still this store's.
+        landThenLoseSight(Operation::publish);
+        EXPECT_THROW(store.save(document("v4", fixture.clock)), kit::FileError);
+        EXPECT_EQ(intentionIn(primary), "v3");
+        store.save(document("v5", fixture.clock));
+        EXPECT_EQ(intentionIn(primary), "v5");
+        EXPECT_FALSE(store.conflictCopyURL());
+        EXPECT_TRUE(copies(fixture, ".conflict-").empty());
+
+        // Bytes of another writer after an unknown outcome are still another writer's.
+        landThenLoseSight(Operation::syncFolder);
+        EXPECT_THROW(store.save(document("v6", fixture.clock)), kit::FileError);
+        put(primary, recordBytes(document("theirs", fixture.clock)));
+        EXPECT_EQ(storeError([&] { store.save(document("v7", fixture.clock)); }).kind(),
+                  SessionStoreError::Kind::primaryChanged);
+        EXPECT_EQ(intentionIn(primary), "theirs");
+        EXPECT_EQ(copies(fixture, ".conflict-").size(), 1u);
+    }
+}
+
+// The same, the first write after a load that recovered from a backup: the damaged primary it replaced
+// is gone, and the store must not take its own bytes for a changed recovery file.
+TEST(StoreSave, AnUnknownOutcomeAfterARecoveryIsSettledTheSameWay)
+{
+    using Operation = kit::FaultyFileSystem::Operation;
+    StoreFixture fixture;
+    const fs::path primary = fixture.folder / "session.json";
+    put(primary, "damaged");
+    put(fixture.folder / "session.backup-1.json", recordBytes(document("backup")));
+    auto faulty = std::make_shared<kit::FaultyFileSystem>();
+    SessionStore store(
+        fixture.folder / "session.json", [&] { return fixture.clock; }, faulty, berlin());
+    ASSERT_TRUE(store.load());
+    ASSERT_TRUE(store.recoveredCorruptPrimary());
+
+    faulty->failAt(Operation::syncFolder, primary, EIO);
+    faulty->failAfter(Operation::syncFolder, Operation::read, EIO, 4);
+    EXPECT_THROW(store.save(document("recovered", fixture.clock)), kit::FileError);
+    store.save(document("next", fixture.clock));
+    EXPECT_EQ(intentionIn(primary), "next");
+    EXPECT_FALSE(store.isWriteBlocked());
+    EXPECT_TRUE(copies(fixture, ".conflict-").empty());
+}
+
 TEST(StoreSave, AHistoryFileThatDoesNotReadBackStopsTheSaveBeforeThePrimary)
 {
     // A disk that garbles what it is given for history files.
@@ -502,6 +581,45 @@ TEST(StoreRestore, ReplacesThePrimaryKeepsItsBytesAndClearsABlock)
     fs::remove(primary);
     fixture.makeStore()->restore(eighth);
     EXPECT_EQ(copies(fixture, ".before-restore-").size(), 1u);
+}
+
+// A restore whose rename landed and then reported EIO used to say "恢复未完成" and leave the store
+// trusting the record from before: the next save went to a conflict copy. It gets the save's landing
+// check: what landed is done, and an outcome that cannot be read back is settled by the next save.
+TEST(StoreRestore, ARestoreThatLandsButReportsFailureIsDone)
+{
+    using Operation = kit::FaultyFileSystem::Operation;
+    StoreFixture fixture;
+    const fs::path primary = fixture.folder / "session.json";
+    const fs::path eighth = fixture.folder / "snapshots" / "2024-05-08.json";
+    put(eighth, recordBytes(document("eighth")));
+    auto faulty = std::make_shared<kit::FaultyFileSystem>();
+    const auto makeStore = [&] {
+        return std::make_unique<SessionStore>(
+            primary, [&] { return fixture.clock; }, faulty, berlin());
+    };
+    auto store = makeStore();
+    store->save(document("mine", fixture.clock));
+
+    faulty->failAt(Operation::syncFolder, primary, EIO);
+    SessionSnapshot restored = store->restore(eighth);
+    EXPECT_EQ(restored.intention, "eighth");
+    EXPECT_EQ(contents(primary), contents(eighth));
+    restored.intention = "after";
+    store->save(restored);
+    EXPECT_EQ(intentionIn(primary), "after");
+
+    // Landed, but not even the read-back could tell: the restore is reported as not done, and the next
+    // save finds the snapshot's bytes and takes them for the store's own.
+    auto other = makeStore();
+    other->load();
+    faulty->failAt(Operation::syncFolder, primary, EIO);
+    faulty->failAfter(Operation::syncFolder, Operation::read, EIO, 4);
+    EXPECT_THROW(other->restore(eighth), kit::FileError);
+    EXPECT_EQ(contents(primary), contents(eighth));
+    other->save(document("later", fixture.clock));
+    EXPECT_EQ(intentionIn(primary), "later");
+    EXPECT_TRUE(copies(fixture, ".conflict-").empty());
 }
 
 TEST(StoreRestore, AnUnusableSnapshotChangesNothing)
