@@ -361,6 +361,20 @@ float cosmosBand(float q, float centre, float width)
     return exp(-square((q - centre) / width));
 }
 
+// One pixel in planet radii along the view ray: how far the direction turns to the next pixel, times the
+// eye's distance (the most the ring coordinate moves per radian). Reckoned from the frame's matrices, never
+// from screen-space derivatives: the sky pass cannot rely on those where its quads straddle the edge between
+// its two triangles or the world's silhouette, and there they drew a line through the planet's centre and
+// blew the motes up over the whole sky.
+float cosmosPixelWidth(vec3 origin, vec3 d)
+{
+    vec4 clip = u.viewProjection * vec4(origin + d, 1.0);
+    vec2 ndc = clip.xy / clip.w;
+    vec4 far = u.inverseViewProjection * vec4(ndc + vec2(2.0 / max(u.frame.x, 1.0), 0.0), 1.0, 1.0);
+    vec3 next = normalize(far.xyz / far.w - origin);
+    return length(next - d) * length(origin);
+}
+
 vec3 cosmosHalo(vec3 origin, vec3 d, float dayFade)
 {
     float presence = cosmosParameters[0].y * cosmosParameters[0].x;
@@ -377,7 +391,7 @@ vec3 cosmosHalo(vec3 origin, vec3 d, float dayFade)
     if (q < 0.995) {
         return vec3(0.0);
     }
-    float pixel = fwidth(q);
+    float pixel = cosmosPixelWidth(origin, d);
     float azimuth = cosmosAzimuth(origin, d);
     float core = 0.009 + 0.006 * drift + pixel;
     vec3 light = vec3(0.72, 0.95, 1.0) * cosmosBand(q, radius, core) * 0.40;

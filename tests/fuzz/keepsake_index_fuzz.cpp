@@ -39,7 +39,7 @@ void checkLibrary(std::string_view bytes)
 
 void checkReplies(int status, std::string_view body)
 {
-    const auto object = KeepsakeRelayReplies::object("application/json", body);
+    const auto object = KeepsakeRelayReplies::object(body);
     const KeepsakeSubmit submitted = KeepsakeRelayReplies::submission(status, object);
     if (submitted.kind == KeepsakeSubmit::Kind::accepted &&
         !KeepsakeRelayReplies::isAcceptableTaskID(submitted.value)) {

@@ -4,6 +4,8 @@
 #include "velmora/l10n/AppLocalization.hpp"
 #include "velmora/l10n/L10n.hpp"
 
+#include "tessavin/store/VelmoraInstance.hpp"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -89,14 +91,32 @@ TEST(L10n, SystemLanguagesComeFromTheLocaleVariables)
     }
 }
 
-TEST(L10n, TheSuiteIsTheOverrideOrTheBundleIdentifier)
+TEST(L10n, TheSuiteIsTheRunningInstancesOwn)
 {
+    using tessavin::VelmoraInstance;
     EXPECT_EQ(L10n::defaultsSuiteName(kit::Environment(
                   kit::Environment::Variables{{"VELMORA_DEFAULTS_SUITE", "org.sorelle.velmora.check.a"}})),
               "org.sorelle.velmora.check.a");
-    EXPECT_EQ(L10n::defaultsSuiteName(
-                  kit::Environment(kit::Environment::Variables{{"VELMORA_DEFAULTS_SUITE", ""}})),
-              velmora::AppIdentity::bundleIdentifier());
+    // Without an override the language is kept where every other preference of this instance is: a
+    // development instance never writes into the released program's suite.
+    const kit::Environment::Variables rows[] = {
+        {},
+        {{"VELMORA_DEFAULTS_SUITE", ""}},
+        {{"VELMORA_DEVELOPMENT", "1"}},
+        {{"VELMORA_DEFAULTS_SUITE", std::string(300, 'a')}}, // names no file
+    };
+    for (const auto& variables : rows) {
+        const kit::Environment environment(variables);
+        const std::string running =
+            VelmoraInstance::runningIdentifier(VelmoraInstance::builtAsReleased(), environment);
+        SCOPED_TRACE(running);
+        EXPECT_EQ(L10n::defaultsSuiteName(environment),
+                  VelmoraInstance::resolve(running, environment, "/nowhere").defaultsSuiteName);
+        EXPECT_EQ(L10n::defaultsSuiteName(environment), running);
+        if (!VelmoraInstance::builtAsReleased() || variables.contains("VELMORA_DEVELOPMENT")) {
+            EXPECT_NE(L10n::defaultsSuiteName(environment), VelmoraInstance::formalBundleIdentifier);
+        }
+    }
 }
 
 TEST(L10n, TheStoredChoiceReadsAsTheThreeLanguages)

@@ -4,7 +4,7 @@
 
 namespace tessavin {
 
-void KeepsakeKeeper::useLibrary(const kit::UUID& id, const std::string& reason)
+void KeepsakeKeeper::Core::useLibrary(const kit::UUID& id, const std::string& reason)
 {
     KeepsakeRecord* record = index_.find(id);
     if (record == nullptr || record->state == KeepsakeState::ready) {
@@ -37,7 +37,8 @@ void KeepsakeKeeper::useLibrary(const kit::UUID& id, const std::string& reason)
     commit();
 }
 
-std::optional<std::string> KeepsakeKeeper::libraryModel(const KeepsakeRecord& record, std::string& itemID)
+std::optional<std::string> KeepsakeKeeper::Core::libraryModel(const KeepsakeRecord& record,
+                                                              std::string& itemID)
 {
     if (!library_ || !library_->fileURL) {
         return std::nullopt;
@@ -67,7 +68,7 @@ std::optional<std::string> KeepsakeKeeper::libraryModel(const KeepsakeRecord& re
     }
 }
 
-void KeepsakeKeeper::writeModel(const std::string& bytes, const std::string& file)
+void KeepsakeKeeper::Core::writeModel(const std::string& bytes, const std::string& file)
 {
     const std::optional<std::filesystem::path> location = store_.modelURL(file);
     if (!location) {

@@ -4,7 +4,7 @@
 
 namespace tessavin {
 
-void KeepsakeKeeper::start(const kit::UUID& id)
+void KeepsakeKeeper::Core::start(const kit::UUID& id)
 {
     std::vector<Task> ended;
     std::lock_guard lock(runningMutex_);
@@ -18,29 +18,30 @@ void KeepsakeKeeper::start(const kit::UUID& id)
     task.cancelled = std::make_shared<std::atomic<bool>>(false);
     task.finished = std::make_shared<std::atomic<bool>>(false);
     // The worker cannot remove its entry before it is made: that needs the lock held here.
-    task.thread = std::thread([this, id, cancelled = task.cancelled] {
-        runLive(id, cancelled);
+    // The worker holds the keeper's state, so a released keeper's state lives until its last worker ends.
+    task.thread = std::thread([core = shared_from_this(), id, cancelled = task.cancelled] {
+        core->runLive(id, cancelled);
         {
-            std::lock_guard workerLock(runningMutex_);
-            auto entry = running_.find(id);
-            if (entry != running_.end() && entry->second.cancelled == cancelled) {
-                ended_.push_back(std::move(entry->second));
-                running_.erase(entry);
+            std::lock_guard workerLock(core->runningMutex_);
+            auto entry = core->running_.find(id);
+            if (entry != core->running_.end() && entry->second.cancelled == cancelled) {
+                core->ended_.push_back(std::move(entry->second));
+                core->running_.erase(entry);
             }
         }
-        idle_.notify_all();
+        core->idle_.notify_all();
     });
     running_[id] = std::move(task);
 }
 
-void KeepsakeKeeper::runLive(const kit::UUID& id, const Cancellation& cancelled)
+void KeepsakeKeeper::Core::runLive(const kit::UUID& id, const Cancellation& cancelled)
 {
-    std::optional<KeepsakeRecord> record = queue_.sync([this, &id] { return index_.record(id); });
+    std::optional<KeepsakeRecord> record = step([this, &id] { return index_.record(id); });
     if (!relay_ || !record || record->state != KeepsakeState::pending) {
         return;
     }
     if (!record->relayTaskID) {
-        const bool submissionSaved = queue_.sync([this, &id] {
+        const bool submissionSaved = step([this, &id] {
             KeepsakeRecord* changed = index_.find(id);
             if (changed == nullptr) {
                 return false;
@@ -55,20 +56,20 @@ void KeepsakeKeeper::runLive(const kit::UUID& id, const Cancellation& cancelled)
         }
         const KeepsakeSubmit submitted = relay_->submit(record->sentence, record->lang, cancelled);
         if (submitted.kind == KeepsakeSubmit::Kind::fallback) {
-            queue_.sync([&] { useLibrary(id, submitted.value); });
+            step([&] { useLibrary(id, submitted.value); });
             return;
         }
-        queue_.sync([&] {
+        step([&] {
             if (KeepsakeRecord* changed = index_.find(id)) {
                 changed->relayTaskID = submitted.value;
                 commit();
             }
         });
         if (cancelled->load()) {
-            queue_.sync([&] { useLibrary(id, "consent-off"); });
+            step([&] { useLibrary(id, "consent-off"); });
             return;
         }
-        record = queue_.sync([this, &id] { return index_.record(id); });
+        record = step([this, &id] { return index_.record(id); });
         if (!record || !record->relayTaskID) {
             return;
         }
@@ -76,9 +77,9 @@ void KeepsakeKeeper::runLive(const kit::UUID& id, const Cancellation& cancelled)
     poll(id, *record->relayTaskID, cancelled);
 }
 
-void KeepsakeKeeper::poll(const kit::UUID& id, const std::string& taskID, const Cancellation& cancelled)
+void KeepsakeKeeper::Core::poll(const kit::UUID& id, const std::string& taskID, const Cancellation& cancelled)
 {
-    const std::optional<KeepsakeRecord> record = queue_.sync([this, &id] { return index_.record(id); });
+    const std::optional<KeepsakeRecord> record = step([this, &id] { return index_.record(id); });
     if (!record) {
         return;
     }
@@ -89,13 +90,13 @@ void KeepsakeKeeper::poll(const kit::UUID& id, const std::string& taskID, const 
     double wait = firstWait;
     while (true) {
         if (!(clock_->now() < deadline)) {
-            queue_.sync([&] { useLibrary(id, "timeout"); });
+            step([&] { useLibrary(id, "timeout"); });
             return;
         }
         clock_->sleep(wait, *cancelled);
         ++attempt;
         if (cancelled->load()) {
-            queue_.sync([&] { useLibrary(id, "consent-off"); });
+            step([&] { useLibrary(id, "consent-off"); });
             return;
         }
         const KeepsakeStatus status = relay_->status(taskID, cancelled);
@@ -104,28 +105,28 @@ void KeepsakeKeeper::poll(const kit::UUID& id, const std::string& taskID, const 
             return;
         }
         if (status.kind == KeepsakeStatus::Kind::failed) {
-            queue_.sync([&] { useLibrary(id, status.value); });
+            step([&] { useLibrary(id, status.value); });
             return;
         }
         wait = pollInterval(attempt);
     }
 }
 
-void KeepsakeKeeper::finishLive(const kit::UUID& id, const std::string& modelPath,
-                                const Cancellation& cancelled)
+void KeepsakeKeeper::Core::finishLive(const kit::UUID& id, const std::string& modelPath,
+                                      const Cancellation& cancelled)
 {
     std::string bytes;
     try {
         bytes = relay_->download(modelPath, cancelled);
     } catch (const KeepsakeRelayClient::DownloadError&) {
-        queue_.sync([&] { useLibrary(id, "download"); });
+        step([&] { useLibrary(id, "download"); });
         return;
     }
     if (cancelled->load()) {
-        queue_.sync([&] { useLibrary(id, "consent-off"); });
+        step([&] { useLibrary(id, "consent-off"); });
         return;
     }
-    queue_.sync([&] {
+    step([&] {
         const std::string file = KeepsakeStore::modelFileName(id);
         try {
             writeModel(bytes, file);

@@ -15,42 +15,102 @@ double KeepsakeKeeper::pollInterval(int attempt)
 }
 
 KeepsakeKeeper::KeepsakeKeeper(Configuration configuration)
-    : store_(configuration.dataDirectory,
+    : core_(std::make_shared<Core>(std::move(configuration)))
+{
+    core_->open();
+}
+
+KeepsakeKeeper::~KeepsakeKeeper()
+{
+    core_->release();
+}
+
+KeepsakeIndex KeepsakeKeeper::current()
+{
+    return core_->current();
+}
+
+void KeepsakeKeeper::sync(const std::vector<KeepsakeRound>& rounds, const KeepsakeMode& mode)
+{
+    core_->sync(rounds, mode);
+}
+
+void KeepsakeKeeper::markPresented(const kit::UUID& id)
+{
+    core_->markPresented(id);
+}
+
+void KeepsakeKeeper::waitUntilIdle()
+{
+    core_->waitUntilIdle();
+}
+
+bool KeepsakeKeeper::isWritable() const
+{
+    return core_->writable_;
+}
+
+const std::optional<std::filesystem::path>& KeepsakeKeeper::preservedIndex() const
+{
+    return core_->preservedIndex_;
+}
+
+const KeepsakeStore& KeepsakeKeeper::store() const
+{
+    return core_->store_;
+}
+
+KeepsakeKeeper::Core::Core(Configuration configuration)
+    : writable_(configuration.writable),
+      store_(configuration.dataDirectory,
              configuration.fileSystem ? configuration.fileSystem : kit::LocalFileSystem::shared()),
-      writable_(configuration.writable), relay_(std::move(configuration.relay)),
-      library_(std::move(configuration.library)), clock_(std::move(configuration.clock)),
-      onChange_(std::move(configuration.onChange))
+      relay_(std::move(configuration.relay)), library_(std::move(configuration.library)),
+      clock_(std::move(configuration.clock)), onChange_(std::move(configuration.onChange))
+{
+}
+
+KeepsakeKeeper::Core::~Core()
+{
+    queue_.shutdown();
+}
+
+void KeepsakeKeeper::Core::open()
 {
     if (writable_) {
-        open(configuration.dataDirectory);
+        openWritable();
     } else {
         openReadOnly();
     }
 }
 
-KeepsakeKeeper::~KeepsakeKeeper()
+void KeepsakeKeeper::Core::release()
 {
-    waitUntilIdle();
-    std::vector<Task> ended;
     {
-        std::lock_guard lock(runningMutex_);
-        ended.swap(ended_);
+        // Once this is set no worker step runs and no report goes out; a report being made finishes first.
+        std::lock_guard lock(changeMutex_);
+        released_.store(true);
     }
-    for (Task& task : ended) {
+    std::lock_guard lock(runningMutex_);
+    for (auto& [id, task] : running_) {
+        task.cancelled->store(true);
         if (task.thread.joinable()) {
-            task.thread.join();
+            task.thread.detach();
         }
     }
-    queue_.shutdown();
+    for (Task& task : ended_) {
+        if (task.thread.joinable()) {
+            task.thread.detach();
+        }
+    }
 }
 
-void KeepsakeKeeper::open(const std::filesystem::path&)
+void KeepsakeKeeper::Core::openWritable()
 {
     KeepsakeStore::Loaded loaded = store_.load(clock_->now());
     index_ = std::move(loaded.index);
     preservedIndex_ = std::move(loaded.preservedAs);
     if (!loaded.writable) {
-        // The index on disk could not be read or is a newer program's: this opening changes nothing.
+        // The index on disk could not be read, or could not be set aside: this opening changes nothing.
         writable_ = false;
         return;
     }
@@ -64,7 +124,7 @@ void KeepsakeKeeper::open(const std::filesystem::path&)
     }
 }
 
-void KeepsakeKeeper::openReadOnly()
+void KeepsakeKeeper::Core::openReadOnly()
 {
     index_ = KeepsakeIndex(KeepsakeIndex::distantFuture, {});
     try {
@@ -77,12 +137,12 @@ void KeepsakeKeeper::openReadOnly()
     }
 }
 
-KeepsakeIndex KeepsakeKeeper::current()
+KeepsakeIndex KeepsakeKeeper::Core::current()
 {
     return queue_.sync([this] { return index_; });
 }
 
-void KeepsakeKeeper::sync(const std::vector<KeepsakeRound>& rounds, const KeepsakeMode& mode)
+void KeepsakeKeeper::Core::sync(const std::vector<KeepsakeRound>& rounds, const KeepsakeMode& mode)
 {
     queue_.sync([this, &rounds, &mode] {
         if (!writable_) {
@@ -109,8 +169,8 @@ void KeepsakeKeeper::sync(const std::vector<KeepsakeRound>& rounds, const Keepsa
     });
 }
 
-void KeepsakeKeeper::appendNewRounds(const std::vector<KeepsakeRound>& rounds, const KeepsakeMode& mode,
-                                     kit::Date now)
+void KeepsakeKeeper::Core::appendNewRounds(const std::vector<KeepsakeRound>& rounds, const KeepsakeMode& mode,
+                                           kit::Date now)
 {
     const std::vector<KeepsakeRound> fresh = KeepsakeTrigger::newRounds(rounds, index_);
     for (const KeepsakeRound& round : fresh) {
@@ -130,7 +190,7 @@ void KeepsakeKeeper::appendNewRounds(const std::vector<KeepsakeRound>& rounds, c
     }
 }
 
-void KeepsakeKeeper::moveOn(const kit::UUID& id, const KeepsakeMode& mode, kit::Date now)
+void KeepsakeKeeper::Core::moveOn(const kit::UUID& id, const KeepsakeMode& mode, kit::Date now)
 {
     const std::optional<KeepsakeRecord> record = index_.record(id);
     if (!record || record->state != KeepsakeState::pending || isRunning(id)) {
@@ -159,7 +219,7 @@ void KeepsakeKeeper::moveOn(const kit::UUID& id, const KeepsakeMode& mode, kit::
     }
 }
 
-void KeepsakeKeeper::retryFailures()
+void KeepsakeKeeper::Core::retryFailures()
 {
     std::vector<std::pair<kit::UUID, std::string>> failures;
     for (const KeepsakeRecord& record : index_.records) {
@@ -172,7 +232,7 @@ void KeepsakeKeeper::retryFailures()
     }
 }
 
-void KeepsakeKeeper::markPresented(const kit::UUID& id)
+void KeepsakeKeeper::Core::markPresented(const kit::UUID& id)
 {
     queue_.sync([this, &id] {
         if (!writable_) {
@@ -188,19 +248,19 @@ void KeepsakeKeeper::markPresented(const kit::UUID& id)
     });
 }
 
-void KeepsakeKeeper::waitUntilIdle()
+void KeepsakeKeeper::Core::waitUntilIdle()
 {
     std::unique_lock lock(runningMutex_);
     idle_.wait(lock, [this] { return running_.empty(); });
 }
 
-bool KeepsakeKeeper::isRunning(const kit::UUID& id)
+bool KeepsakeKeeper::Core::isRunning(const kit::UUID& id)
 {
     std::lock_guard lock(runningMutex_);
     return running_.contains(id);
 }
 
-void KeepsakeKeeper::cancelRunning()
+void KeepsakeKeeper::Core::cancelRunning()
 {
     std::lock_guard lock(runningMutex_);
     for (auto& [id, task] : running_) {
@@ -208,7 +268,7 @@ void KeepsakeKeeper::cancelRunning()
     }
 }
 
-bool KeepsakeKeeper::commit()
+bool KeepsakeKeeper::Core::commit()
 {
     bool saved = true;
     try {
@@ -219,13 +279,14 @@ bool KeepsakeKeeper::commit()
         diskBehind_ = true;
         saved = false;
     }
-    if (onChange_) {
+    std::lock_guard lock(changeMutex_);
+    if (onChange_ && !released_.load()) {
         onChange_(index_);
     }
     return saved;
 }
 
-void KeepsakeKeeper::saveIfBehind()
+void KeepsakeKeeper::Core::saveIfBehind()
 {
     if (!diskBehind_) {
         return;

@@ -22,6 +22,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 namespace tessavin {
@@ -31,8 +32,10 @@ namespace tessavin {
 /// and the index, and reports every committed index through `onChange`.
 ///
 /// Every operation runs on the keeper's serial queue; each live keepsake runs on a worker thread of its
-/// own that returns to the queue for every change of the index. The destructor waits for those workers;
-/// it must not run on the queue (so not from `onChange`).
+/// own that returns to the queue for every change of the index. Releasing the keeper never waits for
+/// those workers: they are cancelled, end on their own threads at their next step and change nothing
+/// more (no write, no `onChange`); the keeper's state lives until the last of them has ended. The
+/// destructor must not run from `onChange`.
 class KeepsakeKeeper {
   public:
     using OnChange = std::function<void(const KeepsakeIndex&)>;
@@ -67,55 +70,95 @@ class KeepsakeKeeper {
     /// Returns once no live keepsake is being worked on.
     void waitUntilIdle();
 
-    bool isWritable() const { return writable_; }
-    const std::optional<std::filesystem::path>& preservedIndex() const { return preservedIndex_; }
-    const KeepsakeStore& store() const { return store_; }
+    bool isWritable() const;
+    const std::optional<std::filesystem::path>& preservedIndex() const;
+    const KeepsakeStore& store() const;
 
   private:
-    struct Task {
-        std::shared_ptr<std::atomic<bool>> cancelled;
-        std::shared_ptr<std::atomic<bool>> finished;
-        std::thread thread;
+    /// The keeper's state, shared with its workers so that it outlives the owner's handle while any of
+    /// them still runs.
+    class Core : public std::enable_shared_from_this<Core> {
+      public:
+        explicit Core(Configuration configuration);
+        Core(const Core&) = delete;
+        Core& operator=(const Core&) = delete;
+        ~Core();
+
+        void open();
+        KeepsakeIndex current();
+        void sync(const std::vector<KeepsakeRound>& rounds, const KeepsakeMode& mode);
+        void markPresented(const kit::UUID& id);
+        void waitUntilIdle();
+        /// The owner lets go: running workers are cancelled and left to end by themselves; from now on
+        /// nothing they learn reaches the index, the disk or `onChange`.
+        void release();
+
+        bool writable_;
+        std::optional<std::filesystem::path> preservedIndex_;
+        KeepsakeStore store_;
+
+      private:
+        struct Task {
+            std::shared_ptr<std::atomic<bool>> cancelled;
+            std::shared_ptr<std::atomic<bool>> finished;
+            std::thread thread;
+        };
+        using Cancellation = std::shared_ptr<std::atomic<bool>>;
+
+        void openWritable();
+        void openReadOnly();
+        void appendNewRounds(const std::vector<KeepsakeRound>& rounds, const KeepsakeMode& mode,
+                             kit::Date now);
+        void moveOn(const kit::UUID& id, const KeepsakeMode& mode, kit::Date now);
+        void retryFailures();
+        bool isRunning(const kit::UUID& id);
+        void cancelRunning();
+
+        void start(const kit::UUID& id);
+        void runLive(const kit::UUID& id, const Cancellation& cancelled);
+        void poll(const kit::UUID& id, const std::string& taskID, const Cancellation& cancelled);
+        void finishLive(const kit::UUID& id, const std::string& modelPath, const Cancellation& cancelled);
+        void useLibrary(const kit::UUID& id, const std::string& reason);
+        std::optional<std::string> libraryModel(const KeepsakeRecord& record, std::string& itemID);
+        void writeModel(const std::string& bytes, const std::string& file);
+        bool commit();
+        void saveIfBehind();
+
+        /// Runs a worker's step on the queue unless the keeper has been released; a step that is skipped
+        /// gives the result's empty value.
+        template <class F> auto step(F&& job) -> std::invoke_result_t<F&>
+        {
+            using Result = std::invoke_result_t<F&>;
+            return queue_.sync([this, &job]() -> Result {
+                if (released_.load()) {
+                    return Result();
+                }
+                return job();
+            });
+        }
+
+        KeepsakeIndex index_;
+        std::optional<KeepsakeRelayClient> relay_;
+        std::optional<KeepsakeLibrarySource> library_;
+        std::shared_ptr<KeepsakeClock> clock_;
+        bool retriedFailures_ = false;
+        std::set<kit::UUID> held_;
+        /// The last commit did not reach the disk: the next operation saves the whole index again.
+        bool diskBehind_ = false;
+
+        std::atomic<bool> released_{false};
+        std::mutex changeMutex_; ///< held while `onChange_` runs, so release waits out a call in progress
+        OnChange onChange_;
+
+        std::mutex runningMutex_;
+        std::condition_variable idle_;
+        std::map<kit::UUID, Task> running_;
+        std::vector<Task> ended_; // workers done with their keepsake, joined at the next start or at the end
+
+        kit::SerialQueue queue_{"keepsake keeper"};
     };
-    using Cancellation = std::shared_ptr<std::atomic<bool>>;
 
-    void open(const std::filesystem::path& dataDirectory);
-    void openReadOnly();
-    void appendNewRounds(const std::vector<KeepsakeRound>& rounds, const KeepsakeMode& mode, kit::Date now);
-    void moveOn(const kit::UUID& id, const KeepsakeMode& mode, kit::Date now);
-    void retryFailures();
-    bool isRunning(const kit::UUID& id);
-    void cancelRunning();
-
-    void start(const kit::UUID& id);
-    void runLive(const kit::UUID& id, const Cancellation& cancelled);
-    void poll(const kit::UUID& id, const std::string& taskID, const Cancellation& cancelled);
-    void finishLive(const kit::UUID& id, const std::string& modelPath, const Cancellation& cancelled);
-    void useLibrary(const kit::UUID& id, const std::string& reason);
-    std::optional<std::string> libraryModel(const KeepsakeRecord& record, std::string& itemID);
-    void writeModel(const std::string& bytes, const std::string& file);
-    bool commit();
-    void saveIfBehind();
-
-    KeepsakeStore store_;
-    bool writable_;
-    std::optional<std::filesystem::path> preservedIndex_;
-    KeepsakeIndex index_;
-    std::optional<KeepsakeRelayClient> relay_;
-    std::optional<KeepsakeLibrarySource> library_;
-    std::shared_ptr<KeepsakeClock> clock_;
-    OnChange onChange_;
-    bool retriedFailures_ = false;
-    std::set<kit::UUID> held_;
-    /// The last commit did not reach the disk: the next operation saves the whole index again.
-    bool diskBehind_ = false;
-
-    std::mutex runningMutex_;
-    std::condition_variable idle_;
-    std::map<kit::UUID, Task> running_;
-    std::vector<Task> ended_; // workers done with their keepsake, joined at the next start or at the end
-
-    kit::SerialQueue queue_{"keepsake keeper"};
+    std::shared_ptr<Core> core_;
 };
 
 } // namespace tessavin

@@ -106,7 +106,7 @@ KeepsakeSubmit KeepsakeRelayClient::submit(std::string_view text, std::string_vi
     if (!answered) {
         return KeepsakeSubmit::fallback("offline");
     }
-    return Replies::submission(outcome.head->status, Replies::object(outcome.head->contentType, body));
+    return Replies::submission(outcome.head->status, Replies::object(body));
 }
 
 KeepsakeStatus KeepsakeRelayClient::status(std::string_view id, const Cancellation& cancelled) const
@@ -126,7 +126,7 @@ KeepsakeStatus KeepsakeRelayClient::status(std::string_view id, const Cancellati
     if (!answered) {
         return KeepsakeStatus::transient();
     }
-    return Replies::status(outcome.head->status, Replies::object(outcome.head->contentType, body));
+    return Replies::status(outcome.head->status, Replies::object(body));
 }
 
 std::string KeepsakeRelayClient::download(std::string_view modelPath, const Cancellation& cancelled) const

@@ -13,16 +13,6 @@ namespace {
 constexpr std::size_t maximumTaskIDCharacters = 128;
 constexpr std::size_t maximumReasonBytes = 64;
 
-// "application/json", with or without parameters such as a charset.
-bool isJsonContentType(std::string_view contentType)
-{
-    const std::string lower = kit::lowercased(contentType);
-    const std::string_view media = std::string_view(lower).substr(0, lower.find(';'));
-    const auto first = media.find_first_not_of(" \t");
-    const auto last = media.find_last_not_of(" \t");
-    return first != std::string_view::npos && media.substr(first, last - first + 1) == "application/json";
-}
-
 const kit::Json* member(const std::optional<kit::Json>& reply, const char* key)
 {
     if (!reply || !reply->is_object()) {
@@ -103,9 +93,9 @@ std::optional<std::string> percentDecoded(std::string_view text)
 
 } // namespace
 
-std::optional<kit::Json> KeepsakeRelayReplies::object(std::string_view contentType, std::string_view body)
+std::optional<kit::Json> KeepsakeRelayReplies::object(std::string_view body)
 {
-    if (body.empty() || body.size() > maximumReplyBytes || !isJsonContentType(contentType)) {
+    if (body.empty() || body.size() > maximumReplyBytes) {
         return std::nullopt;
     }
     try {

@@ -42,15 +42,15 @@ struct KeepsakeStatus {
 };
 
 /// How the relay's replies are read. Everything here is pure so it can be checked (and fuzzed) without
-/// a network: the transport hands over the status, the content type and the bounded body.
+/// a network: the transport hands over the status and the bounded body.
 namespace KeepsakeRelayReplies {
 
 /// Submission and status replies are read only up to this size; a longer one counts as no object.
 inline constexpr std::size_t maximumReplyBytes = 64 * 1024;
 
-/// The top-level object of a JSON reply; none when the body is empty, too long, not labelled JSON, not
-/// JSON, or not an object.
-std::optional<kit::Json> object(std::string_view contentType, std::string_view body);
+/// The top-level object of a reply's body; none when the body is empty, too long, not JSON, or not an
+/// object. Relays label JSON loosely (text/plain, or nothing at all), so the Content-Type decides nothing.
+std::optional<kit::Json> object(std::string_view body);
 
 /// A task identifier the relay may give: 1 to 128 characters, each a letter, a number, "-" or "_".
 bool isAcceptableTaskID(std::string_view id);

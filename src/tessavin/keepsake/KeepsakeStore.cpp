@@ -83,10 +83,9 @@ KeepsakeStore::Loaded KeepsakeStore::load(kit::Date now) const
 
     const std::optional<std::int64_t> version = probeVersion(bytes);
     if (version && *version > KeepsakeIndex::currentSchemaVersion) {
-        // A newer program's index stays where it is, so going back to that program keeps its keepsakes.
-        PersistenceLog::logger().error("keepsake index future-v" + std::to_string(*version) +
-                                       " left in place; keepsakes open read-only");
-        return readOnlyLoad();
+        // A newer program's index is kept byte for byte beside a fresh one: left in place it would hold
+        // this program read-only for good, and no later round would ever get a keepsake.
+        return setAside(bytes, "future-v" + std::to_string(*version), now);
     }
     if (version && *version == KeepsakeIndex::currentSchemaVersion) {
         try {

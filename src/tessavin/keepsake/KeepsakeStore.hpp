@@ -23,7 +23,7 @@ class KeepsakeStore {
         /// Where an unusable index was set aside during this load.
         std::optional<std::filesystem::path> preservedAs;
         /// False when the index on disk must not be replaced: it could not be read (other than missing),
-        /// it was written by a newer program, or it could not be set aside. Nothing may be written then.
+        /// or it could not be set aside. Nothing may be written then.
         bool writable = true;
     };
 

@@ -1,7 +1,7 @@
 #include "velmora/l10n/L10n.hpp"
 
 #include "kit/foundation/Resources.hpp"
-#include "velmora/AppIdentity.hpp"
+#include "tessavin/store/VelmoraInstance.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -42,9 +42,11 @@ std::shared_ptr<Context> makeProcessContext()
     try {
         defaults = std::make_shared<kit::Defaults>(L10n::defaultsSuiteName(environment), environment);
     } catch (const std::invalid_argument&) {
-        // A suite name that cannot name a file: fall back to the application's own standard suite.
+        // A suite name that cannot name a file: fall back to the running instance's own suite.
         defaults =
-            std::make_shared<kit::Defaults>(std::string(AppIdentity::formalBundleIdentifier), environment);
+            std::make_shared<kit::Defaults>(tessavin::VelmoraInstance::runningIdentifier(
+                                                tessavin::VelmoraInstance::builtAsReleased(), environment),
+                                            environment);
     }
     auto bytes = kit::Resources::main().readText("Localizable.json");
     return std::make_shared<Context>(
@@ -181,14 +183,13 @@ bool matchFrom(const DiagnosticTemplate& entry, std::string_view text, std::size
 
 std::string L10n::defaultsSuiteName(const kit::Environment& environment)
 {
-    if (auto suite = environment.nonEmpty("VELMORA_DEFAULTS_SUITE")) {
-        return *suite;
-    }
-    std::string_view bundle = AppIdentity::bundleIdentifier();
-    if (!bundle.empty()) {
-        return std::string(bundle);
-    }
-    return std::string(AppIdentity::formalBundleIdentifier) + "." + std::string(AppIdentity::unbundledSuffix);
+    // The language choice lives beside every other preference of the running instance, so a development
+    // build never writes into the released program's suite.
+    using tessavin::VelmoraInstance;
+    return VelmoraInstance::resolve(
+               VelmoraInstance::runningIdentifier(VelmoraInstance::builtAsReleased(), environment),
+               environment, {})
+        .defaultsSuiteName;
 }
 
 kit::Defaults& L10n::defaults()

@@ -44,8 +44,9 @@ class L10n {
     // Callers pass depth 0.
     static std::string resolveStatus(std::string_view text, int depth = 0);
 
-    // The preferences suite that holds the choice: $VELMORA_DEFAULTS_SUITE when set and not empty, else
-    // the bundle identifier, else the formal identifier + ".unbundled". Fixed at first use.
+    // The preferences suite that holds the choice: the running instance's suite (its
+    // $VELMORA_DEFAULTS_SUITE when that names a file, else its own identifier), the one every other
+    // preference of the instance uses. Fixed at first use.
     static kit::Defaults& defaults();
     static std::string defaultsSuiteName(const kit::Environment& environment);
     // The English table, read once at first use; empty when missing or not an object of texts.

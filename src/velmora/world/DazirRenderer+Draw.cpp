@@ -89,7 +89,8 @@ void DazirRenderer::advanceCameraAndReports(float elapsed)
 void DazirRenderer::advancePresentation(float elapsed)
 {
     const float k = 1 - std::exp(-0.7f * elapsed);
-    cosmos.advance(isResting, breathingStyle, resting, elapsed, reducedMotion);
+    cosmos.advance(isResting, breathingStyle, resting, std::max(double{elapsed}, uncappedStep),
+                   reducedMotion);
     auroraPresentation.advance(auroraSettings.enabled, auroraSettings.working, breathingStyle,
                                auroraSettings.response, elapsed, k, reducedMotion);
     eyeDim += (static_cast<float>(auroraSettings.eyeDim) - eyeDim) * k;

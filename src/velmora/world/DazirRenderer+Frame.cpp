@@ -22,6 +22,7 @@ float DazirRenderer::takeFrameStep(double now)
     const double step = now - lastFrame;
     lastFrame = now;
     // A non-finite step (a clock that jumped to infinity) counts as no time.
+    uncappedStep = std::isfinite(step) ? std::max(step, 0.0) : 0.0;
     return std::isfinite(step) ? static_cast<float>(std::clamp(step, 0.0, double{maximumFrameStep})) : 0.0f;
 }
 

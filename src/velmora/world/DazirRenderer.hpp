@@ -108,6 +108,9 @@ class DazirRenderer {
 
     // Clocks (the frame routine advances them).
     double lastFrame = 0; // seconds of system uptime at the previous frame (at creation before the first)
+    // The last frame step before the cap: the rest halo fades by it, so slow frames (seconds each on a
+    // software rasteriser) never stretch its fade-out after a rest over minutes.
+    double uncappedStep = 0;
     float time = 0;
     float catalogTime = 0;
     double weatherTime = 0;

@@ -12,7 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
+#include <thread>
 
 namespace {
 
@@ -52,6 +54,66 @@ class VirtualClock : public KeepsakeClock {
     std::mutex mutex_;
     kit::Date now_;
     std::vector<kit::Date> wakes_;
+};
+
+// A clock whose waits end only when cancelled, so a live keepsake parked in one polls for as long as its
+// keeper lets it. A wait nobody cancels for a long while gives up and jumps past every deadline instead,
+// so a keeper that never cancels ends rather than hanging the test. The clock's end is reported: it
+// comes when the keeper's state, and every worker holding it, has let go.
+class ParkedClock : public KeepsakeClock {
+  public:
+    struct Probe {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool sleeping = false;
+        bool outwaited = false;
+        bool destroyed = false;
+
+        template <class Predicate> void waitUntil(Predicate predicate)
+        {
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [&] { return predicate(*this); });
+        }
+        template <class F> void change(F f)
+        {
+            {
+                std::lock_guard lock(mutex);
+                f(*this);
+            }
+            changed.notify_all();
+        }
+    };
+
+    ParkedClock(kit::Date start, std::shared_ptr<Probe> probe) : now_(start), probe_(std::move(probe)) {}
+    ~ParkedClock() override
+    {
+        probe_->change([](Probe& p) { p.destroyed = true; });
+    }
+    kit::Date now() override
+    {
+        std::lock_guard lock(mutex_);
+        return now_;
+    }
+    void sleep(double, const std::atomic<bool>& cancelled) override
+    {
+        probe_->change([](Probe& p) { p.sleeping = true; });
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!cancelled.load()) {
+            if (std::chrono::steady_clock::now() > giveUp) {
+                std::lock_guard lock(mutex_);
+                now_ = now_.addingTimeInterval(100'000);
+                probe_->change([](Probe& p) { p.outwaited = true; });
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        probe_->change([](Probe& p) { p.sleeping = false; });
+    }
+
+  private:
+    std::mutex mutex_;
+    kit::Date now_;
+    std::shared_ptr<Probe> probe_;
 };
 
 // A relay whose answers the test sets per route; status answers are taken in order, the last repeats.
@@ -166,8 +228,9 @@ class KeepsakeKeeperTest : public ::testing::Test {
         return KeepsakeLibrarySource::inFolder(books, folder.path() / "library");
     }
 
-    std::unique_ptr<KeepsakeKeeper>
-    keeper(bool withRelay = true, std::optional<KeepsakeLibrarySource> lib = {}, bool writable = true)
+    std::unique_ptr<KeepsakeKeeper> keeper(bool withRelay = true,
+                                           std::optional<KeepsakeLibrarySource> lib = {},
+                                           bool writable = true, std::shared_ptr<KeepsakeClock> ownClock = {})
     {
         KeepsakeKeeper::Configuration configuration;
         configuration.dataDirectory = folder.path() / "data";
@@ -176,7 +239,7 @@ class KeepsakeKeeperTest : public ::testing::Test {
                 KeepsakeRelayClient(relay.url(), std::make_shared<kit::CurlHttpClient>(), "kovanti/t");
         }
         configuration.library = lib ? std::move(lib) : std::optional<KeepsakeLibrarySource>(library());
-        configuration.clock = clock;
+        configuration.clock = ownClock ? std::move(ownClock) : std::shared_ptr<KeepsakeClock>(clock);
         configuration.writable = writable;
         configuration.fileSystem = fileSystem;
         configuration.onChange = [this](const KeepsakeIndex& index) {
@@ -365,6 +428,37 @@ TEST_F(KeepsakeKeeperTest, TurningConsentOffEndsAPollingKeepsake)
     EXPECT_EQ(record.fallbackReason, std::optional<std::string>("consent-off"));
 }
 
+TEST_F(KeepsakeKeeperTest, ReleasingTheKeeperNeverWaitsForALiveKeepsakeAndDropsWhatItLearns)
+{
+    relay.onStatus({LoopbackHttpServer::json(200, R"({"status":"running"})")});
+    auto probe = std::make_shared<ParkedClock::Probe>();
+    auto keeper = this->keeper(true, std::nullopt, true, std::make_shared<ParkedClock>(at(1000), probe));
+    keeper->sync({round(1)}, KeepsakeMode::live());
+    probe->waitUntil([](const ParkedClock::Probe& p) { return p.sleeping; });
+    const std::string submitted = TemporaryFolder::read(keepsakes() / "index.json");
+    const std::size_t reported = changeCount();
+
+    keeper.reset();
+    {
+        std::lock_guard lock(probe->mutex);
+        EXPECT_FALSE(probe->outwaited) << "the owner waited for the keepsake's task to end by itself";
+    }
+    probe->waitUntil([](const ParkedClock::Probe& p) { return p.destroyed; });
+    EXPECT_EQ(TemporaryFolder::read(keepsakes() / "index.json"), submitted) << "no consent-off, no library";
+    EXPECT_EQ(changeCount(), reported);
+    EXPECT_EQ(relay.count("GET "), 0u);
+
+    // Left as it was, the keepsake is resumed by the next keeper of the folder.
+    relay.onStatus({LoopbackHttpServer::json(200, R"({"status":"success","model":"m/1.glb"})")});
+    auto next = this->keeper();
+    next->sync({}, KeepsakeMode::live());
+    next->waitUntilIdle();
+    const KeepsakeRecord record = recordOf(*next, 1);
+    EXPECT_EQ(record.state, KeepsakeState::ready);
+    EXPECT_EQ(record.source, KeepsakeSource::tripoLive);
+    EXPECT_EQ(relay.count("POST "), 1u);
+}
+
 TEST_F(KeepsakeKeeperTest, ALateRecordGoesToTheLibraryUnlessItWasHeld)
 {
     writeIndex(KeepsakeIndex(at(0), {leftOver(1, 361)}));
@@ -514,16 +608,22 @@ TEST_F(KeepsakeKeeperTest, ReadOnlyKeepersChangeNothing)
     EXPECT_TRUE(relay.targets().empty());
 }
 
-TEST_F(KeepsakeKeeperTest, ANewerIndexMakesTheKeeperReadOnly)
+TEST_F(KeepsakeKeeperTest, ANewerIndexIsKeptAsideAndTheKeeperStartsFresh)
 {
     std::filesystem::create_directories(keepsakes());
     const std::string newer = R"({"schemaVersion":2,"startedAt":"2025-03-01T08:00:00Z","records":[]})";
     TemporaryFolder::write(keepsakes() / "index.json", newer);
     auto keeper = this->keeper();
-    EXPECT_FALSE(keeper->isWritable());
+    EXPECT_TRUE(keeper->isWritable());
+    ASSERT_TRUE(keeper->preservedIndex());
+    EXPECT_EQ(keeper->preservedIndex()->filename(), "index.future-v2-1740820600.json");
+    EXPECT_EQ(TemporaryFolder::read(*keeper->preservedIndex()), newer);
+    EXPECT_EQ(indexOnDisk(), KeepsakeIndex(at(1000), {})) << "the fresh index is written at once";
     keeper->sync({round(1)}, KeepsakeMode::library("undecided"));
-    EXPECT_EQ(TemporaryFolder::read(keepsakes() / "index.json"), newer);
-    EXPECT_EQ(changeCount(), 0u);
+    keeper->waitUntilIdle();
+    EXPECT_EQ(recordOf(*keeper, 1).state, KeepsakeState::ready) << "later rounds get their keepsakes";
+    EXPECT_EQ(indexOnDisk().records.size(), 1u);
+    EXPECT_EQ(TemporaryFolder::read(*keeper->preservedIndex()), newer);
 }
 
 TEST_F(KeepsakeKeeperTest, AnEditedTaskIdentifierIsNeverSent)

@@ -167,19 +167,28 @@ TEST_F(KeepsakeStoreTest, SettingAsideWithinOneSecondNeverReplacesAFile)
               "broken 2");
 }
 
-TEST_F(KeepsakeStoreTest, ANewerProgramsIndexStaysWhereItIs)
+TEST_F(KeepsakeStoreTest, ANewerProgramsIndexIsMovedAsideWithItsVersionAndTheStoreStartsFresh)
 {
-    const std::string newer = indexWith(std::string(validRecord) + "}", "3");
-    writeIndex(newer);
-    kit::Log::Capture capture;
-    const KeepsakeStore::Loaded loaded = store.load(at(0));
-    EXPECT_FALSE(loaded.writable);
-    EXPECT_FALSE(loaded.preservedAs);
-    EXPECT_TRUE(loaded.index.records.empty());
-    EXPECT_GT(loaded.index.startedAt, at(1e9)) << "admits no round";
-    EXPECT_EQ(TemporaryFolder::read(indexPath()), newer);
-    EXPECT_EQ(keepsakeFiles(), std::vector<std::string>{"index.json"});
-    EXPECT_EQ(capture.matching("future-v3").size(), 1u);
+    for (const std::string version : {"2", "3"}) {
+        SCOPED_TRACE(version);
+        std::filesystem::remove_all(folder.path() / "keepsakes");
+        // Its records would decode; they are still not read.
+        const std::string newer = indexWith(std::string(validRecord) + "}", version);
+        writeIndex(newer);
+        kit::Log::Capture capture;
+        const KeepsakeStore::Loaded loaded = store.load(at(0));
+        EXPECT_TRUE(loaded.writable);
+        EXPECT_TRUE(loaded.index.records.empty());
+        EXPECT_EQ(loaded.index.startedAt, at(0));
+        const std::string aside = "index.future-v" + version + "-1740819600.json";
+        ASSERT_TRUE(loaded.preservedAs);
+        EXPECT_EQ(loaded.preservedAs->filename(), aside);
+        EXPECT_EQ(TemporaryFolder::read(*loaded.preservedAs), newer);
+        EXPECT_EQ(keepsakeFiles(), std::vector<std::string>{aside});
+        EXPECT_EQ(
+            capture.matching("keepsake index future-v" + version + " preserved aside; starting empty").size(),
+            1u);
+    }
 }
 
 TEST_F(KeepsakeStoreTest, AnIndexUnreadableForAMomentIsNeverReplaced)

@@ -176,3 +176,30 @@ TEST(SeaWordCorpus, TheShippedCorpusIsSound)
     // Round trip: what we write reads back the same.
     EXPECT_EQ(kit::fromJson<SeaWordCorpus>(kit::toJson(corpus)), corpus);
 }
+
+// English lines that once said something the Chinese does not: each must now carry the Chinese sense
+// and leave the misreading behind.
+TEST(SeaWordCorpus, TheShippedEnglishSaysWhatTheChineseSays)
+{
+    struct Row {
+        const char* id;
+        const char* meaning;    // the sense the Chinese gives
+        const char* misreading; // what the line must not say
+    };
+    const Row rows[] = {
+        // 潮水起了，你也开始了: the tide rises and you begin, not "you go to bed" ("turning in").
+        {"tide-turning-in", "beginning", "turning in"},
+        // 野渡无人舟自横: the unmanned boat lies across the water, it does not turn about.
+        {"wei-yingwu-ferry", "lies crosswise", "turns by itself"},
+    };
+    const SeaWordCorpus corpus =
+        SeaWordCorpus::decode(readFile(SORELLE_SOURCE_DIR "/resources/Words/sea-words.json"));
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.id);
+        const auto word = std::find_if(corpus.words.begin(), corpus.words.end(),
+                                       [&](const SeaWord& w) { return w.id == row.id; });
+        ASSERT_NE(word, corpus.words.end());
+        EXPECT_NE(word->en.find(row.meaning), std::string::npos) << word->en;
+        EXPECT_EQ(word->en.find(row.misreading), std::string::npos) << word->en;
+    }
+}

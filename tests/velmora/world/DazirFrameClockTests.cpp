@@ -177,4 +177,32 @@ TEST(DazirFrameClockTest, PresentationValuesEaseTowardsTheirTargets)
     EXPECT_FLOAT_EQ(renderer->progress, k);
 }
 
+TEST(DazirFrameClockTest, TheRestHaloFadesOutInRealTimeWhenFramesAreSlow)
+{
+    RendererRig rig;
+    auto renderer = rig.make();
+    renderer->cosmos.override = true;
+    renderer->breathingStyle = 1;
+    renderer->isResting = true;
+    renderer->cosmos.presence = 1; // a rest's halo, fully shown
+    renderer->isResting = false;   // the rest ends
+    // Frames three seconds apart, as a software rasteriser draws them: fifteen seconds after the rest the
+    // halo is gone, however few frames were drawn in between.
+    double uptime = renderer->lastFrame;
+    for (int frame = 0; frame < 5; ++frame) {
+        uptime += 3;
+        renderer->advanceFrameState(renderer->takeFrameStep(uptime), rig.surface);
+    }
+    EXPECT_EQ(renderer->cosmos.presence, 0.0);
+    EXPECT_EQ(renderer->cosmos.uniforms(0, 0, false)[0][1], 0.0f) << "the sky draws no halo";
+
+    // At an ordinary frame rate it still eases out over a few seconds rather than vanishing.
+    renderer->isResting = true;
+    renderer->cosmos.presence = 1;
+    renderer->isResting = false;
+    uptime += 1.0 / 60;
+    renderer->advanceFrameState(renderer->takeFrameStep(uptime), rig.surface);
+    EXPECT_NEAR(renderer->cosmos.presence, std::exp(-0.7 / 60), 1e-6);
+}
+
 } // namespace

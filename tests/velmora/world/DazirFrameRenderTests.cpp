@@ -328,6 +328,78 @@ TEST(DazirFrameRender, TheDeepSkyAndItsHaloAddLightOnlyWhenOn)
     EXPECT_EQ(coverage(deep).sea, coverage(plain).sea) << "the deep sky never draws over the planet";
 }
 
+// Where the view ray through pixel (x, y) passes the planet's centre, in planet radii (its closest approach,
+// or the eye's distance for a ray leading away), as the sky program reckons the halo's rings from space.
+// Rows run from the top of the picture when `rowsFromTop`.
+double ringCoordinate(const DazirUniforms& u, std::uint32_t x, std::uint32_t y, bool rowsFromTop)
+{
+    const float ndcX = 2.0f * (float(x) + 0.5f) / float(width) - 1.0f;
+    const float ndcY = (2.0f * (float(y) + 0.5f) / float(height) - 1.0f) * (rowsFromTop ? -1.0f : 1.0f);
+    const kit::Float4 far = DazirMatrix::transform(u.inverseViewProjection, {ndcX, ndcY, 1.0f, 1.0f});
+    const kit::Float3 eye{u.camera.x, u.camera.y, u.camera.z};
+    const kit::Float3 d = kit::normalize(kit::Float3{far.x / far.w, far.y / far.w, far.z / far.w} - eye);
+    const double distance = kit::length(eye);
+    const double b = kit::dot(eye, d);
+    return b < 0 ? std::sqrt(std::max(distance * distance - b * b, 0.0)) : distance;
+}
+
+TEST(DazirFrameRender, TheRestHaloLightsOnlyItsRingsNeverALineOrTheWholeSky)
+{
+    Scene scene;
+    scene.light = Light::night;
+    scene.deepSky = true;
+    DazirUniforms drawn;
+    const OceanImage without = render(scene, {}, &drawn);
+    scene.haloPresence = 1;
+    const OceanImage with = render(scene, "frame-halo-rings.png");
+    ASSERT_TRUE(without.finite && with.finite);
+    const kit::Float3 eye{drawn.camera.x, drawn.camera.y, drawn.camera.z};
+    ASSERT_GE(kit::length(eye), 2.0f) << "a view from space: the coast's ring coordinate plays no part";
+
+    // Which way the rows run: the way in which the rays that meet the planet land on its pixels.
+    const auto at = [](std::uint32_t x, std::uint32_t y) { return (std::size_t{y} * width + x) * 4; };
+    const auto agreement = [&](bool rowsFromTop) {
+        std::size_t same = 0;
+        for (std::uint32_t y = 0; y < height; ++y) {
+            for (std::uint32_t x = 0; x < width; ++x) {
+                const bool planet = without.surface[at(x, y) + 3] > 0.04f;
+                same += (ringCoordinate(drawn, x, y, rowsFromTop) < 0.98) == planet ? 1 : 0;
+            }
+        }
+        return double(same) / (double(width) * height);
+    };
+    const bool rowsFromTop = agreement(true) >= agreement(false);
+    ASSERT_GT(agreement(rowsFromTop), 0.97);
+
+    // The halo's own light at each sky pixel. Its rings, echoes and mote lanes all lie within 2.05 planet
+    // radii of the centre, where its aureole has faded to a trace: beyond 2.1 it adds no light.
+    std::size_t ringLit = 0;
+    std::size_t farLit = 0;
+    std::size_t farPixels = 0;
+    for (std::uint32_t y = 0; y < height; ++y) {
+        for (std::uint32_t x = 0; x < width; ++x) {
+            if (without.surface[at(x, y) + 3] > 0.04f) {
+                continue;
+            }
+            const float* a = &with.color[at(x, y)];
+            const float* b = &without.color[at(x, y)];
+            const float added = (a[0] - b[0]) + (a[1] - b[1]) + (a[2] - b[2]);
+            const double q = ringCoordinate(drawn, x, y, rowsFromTop);
+            if (q > 2.1) {
+                ++farPixels;
+                farLit += added > 0.01f ? 1 : 0;
+            } else if (q < 1.2) {
+                ringLit += added > 0.01f ? 1 : 0;
+            }
+        }
+    }
+    EXPECT_GT(ringLit, 0u) << "the ring around the limb";
+    ASSERT_GT(farPixels, std::size_t{width} * height / 100) << "enough open sky to look at";
+    EXPECT_EQ(farLit, 0u)
+        << "of " << farPixels
+        << " pixels; halo light far from the planet: a line through its centre or oversized motes";
+}
+
 TEST(DazirFrameRender, WaterTilesAndTheWholeSeaDrawTheSameSea)
 {
     const OceanImage tiled = render({});

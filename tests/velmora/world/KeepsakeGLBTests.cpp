@@ -511,35 +511,39 @@ std::vector<std::uint8_t> texturedModel(const std::vector<std::uint8_t>& image, 
     return glb.bytes();
 }
 
-// A baseline grey-scale JPEG of one flat grey (level 128): every 8 × 8 block codes a zero DC difference and
-// an end of block, each a one-bit code of its own one-symbol table.
-std::vector<std::uint8_t> flatGreyJpeg(std::uint16_t width, std::uint16_t height)
+// A baseline JPEG of one flat grey (level 128) with one component (grey-scale) or three (YCbCr, which
+// decodes to colour pixels): every 8 × 8 block codes a zero DC difference and an end of block, each a one-bit
+// code of its own one-symbol table.
+std::vector<std::uint8_t> flatGreyJpeg(std::uint16_t width, std::uint16_t height, std::uint8_t components = 1)
 {
     std::vector<std::uint8_t> b = {0xFF, 0xD8, 0xFF, 0xDB, 0x00, 0x43, 0x00};
     b.insert(b.end(), 64, 1);
     const std::uint8_t frame[] = {0xFF,
                                   0xC0,
                                   0x00,
-                                  0x0B,
+                                  std::uint8_t(8 + 3 * components),
                                   8,
                                   std::uint8_t(height >> 8),
                                   std::uint8_t(height),
                                   std::uint8_t(width >> 8),
                                   std::uint8_t(width),
-                                  1,
-                                  1,
-                                  0x11,
-                                  0};
+                                  components};
     b.insert(b.end(), std::begin(frame), std::end(frame));
+    for (std::uint8_t c = 1; c <= components; ++c) {
+        b.insert(b.end(), {c, 0x11, 0});
+    }
     for (const std::uint8_t tableClass : {0x00, 0x10}) {
         const std::uint8_t table[] = {0xFF, 0xC4, 0x00, 0x14, tableClass, 1};
         b.insert(b.end(), std::begin(table), std::end(table));
         b.insert(b.end(), 15, 0);
         b.push_back(0x00);
     }
-    const std::uint8_t scan[] = {0xFF, 0xDA, 0x00, 0x08, 1, 1, 0x00, 0, 63, 0};
-    b.insert(b.end(), std::begin(scan), std::end(scan));
-    const std::size_t blocks = std::size_t{(width + 7u) / 8u} * ((height + 7u) / 8u);
+    b.insert(b.end(), {0xFF, 0xDA, 0x00, std::uint8_t(6 + 2 * components), components});
+    for (std::uint8_t c = 1; c <= components; ++c) {
+        b.insert(b.end(), {c, 0x00});
+    }
+    b.insert(b.end(), {0, 63, 0});
+    const std::size_t blocks = std::size_t{(width + 7u) / 8u} * ((height + 7u) / 8u) * components;
     const std::size_t bits = 2 * blocks;
     b.insert(b.end(), bits / 8, 0x00);
     if (bits % 8 != 0) {
@@ -548,6 +552,56 @@ std::vector<std::uint8_t> flatGreyJpeg(std::uint16_t width, std::uint16_t height
     b.push_back(0xFF);
     b.push_back(0xD9);
     return b;
+}
+
+// An all-black 8-bit RGB PNG, compressed: one fixed-Huffman deflate block of a literal zero followed by
+// runs of 258 zeros copied from one byte back, so even 8,192 pixels a side stay near a megabyte.
+std::vector<std::uint8_t> blackPng(std::uint32_t width, std::uint32_t height)
+{
+    std::string deflate;
+    std::uint32_t bitBuffer = 0;
+    int bitCount = 0;
+    const auto bits = [&](std::uint32_t value, int count) { // least significant bit first
+        bitBuffer |= value << bitCount;
+        bitCount += count;
+        while (bitCount >= 8) {
+            deflate.push_back(static_cast<char>(bitBuffer & 0xFF));
+            bitBuffer >>= 8;
+            bitCount -= 8;
+        }
+    };
+    const auto code = [&](std::uint32_t value, int count) { // Huffman codes go most significant bit first
+        for (int k = count - 1; k >= 0; --k) {
+            bits((value >> k) & 1u, 1);
+        }
+    };
+    const std::uint64_t rawBytes = std::uint64_t{height} * (1 + std::uint64_t{width} * 3);
+    bits(1, 1);    // the last block
+    bits(1, 2);    // fixed Huffman codes
+    code(0x30, 8); // literal 0
+    std::uint64_t left = rawBytes - 1;
+    for (; left >= 258; left -= 258) {
+        code(0xC5, 8); // length 258
+        code(0, 5);    // distance 1
+    }
+    for (; left > 0; --left) {
+        code(0x30, 8);
+    }
+    code(0, 7); // end of block
+    if (bitCount > 0) {
+        bits(0, 8 - bitCount);
+    }
+    std::string zlib = "\x78\x01" + deflate;
+    png::put32(zlib, static_cast<std::uint32_t>(rawBytes % 65521) << 16 | 1u); // Adler-32 of zeros
+    std::string header;
+    png::put32(header, width);
+    png::put32(header, height);
+    header += std::string("\x08\x02\x00\x00\x00", 5);
+    std::string out = "\x89PNG\r\n\x1a\n";
+    png::chunk(out, "IHDR", header);
+    png::chunk(out, "IDAT", zlib);
+    png::chunk(out, "IEND", "");
+    return {out.begin(), out.end()};
 }
 
 TEST(KeepsakeGLBTest, ASmallJpegKeepsItsSize)
@@ -603,6 +657,40 @@ TEST(KeepsakeGLBTest, BaseColourImagesDecodeDownscaledOverWhite)
     small = {};
     small.imageBytes = 100;
     EXPECT_EQ(outcome(texturedModel(big, "image/png"), small), "GLB exceeds the image size limit");
+}
+
+// Images whose full decode would pass Qt's allocation limit (5,800² and 8,192² colour pixels take 128 and
+// 256 MiB) but whose sides are within the model's limit are decoded straight to the kept size.
+TEST(KeepsakeGLBTest, LargeBaseColourImagesDecodeDownscaledWithinTheLimit)
+{
+    struct Row {
+        const char* label;
+        std::vector<std::uint8_t> image;
+        std::uint8_t level;
+    };
+    const Row rows[] = {
+        {"PNG 5,800", blackPng(5800, 5800), 0},           {"PNG 8,192 × 4,096", blackPng(8192, 4096), 0},
+        {"PNG 8,192", blackPng(8192, 8192), 0},           {"JPEG 5,800", flatGreyJpeg(5800, 5800, 3), 128},
+        {"JPEG 8,192", flatGreyJpeg(8192, 8192, 3), 128},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        const auto size = kit::ImageDecoder::platform().inspect(row.image);
+        ASSERT_TRUE(size);
+        const auto pixels = kit::ImageDecoder::platform().decodeOverWhite(row.image, 512);
+        ASSERT_TRUE(pixels) << "does not decode";
+        EXPECT_EQ(pixels->width, 512);
+        EXPECT_EQ(pixels->height, size->height == size->width ? 512 : 256);
+        ASSERT_EQ(pixels->rgba.size(), std::size_t(pixels->width) * pixels->height * 4);
+        for (const std::size_t at : {std::size_t{0}, pixels->rgba.size() / 2, pixels->rgba.size() - 4}) {
+            EXPECT_NEAR(pixels->rgba[at], row.level, 2);
+            EXPECT_NEAR(pixels->rgba[at + 1], row.level, 2);
+            EXPECT_NEAR(pixels->rgba[at + 2], row.level, 2);
+        }
+        const KeepsakeMesh model = KeepsakeGLB::parse(texturedModel(row.image, "image/png"));
+        ASSERT_TRUE(model.texture);
+        EXPECT_EQ(model.texture->width, 512);
+    }
 }
 
 TEST(KeepsakeGLBTest, LoadRefusesFoldersAndOversizedFilesUnread)

@@ -57,11 +57,16 @@ class QtImageDecoder final : public ImageDecoder {
         if (!isJpegOrPng(reader.format()) || full.width() < 1 || full.height() < 1 || maxSide < 1) {
             return std::nullopt;
         }
+        // The reader decodes straight to the kept size: a full-size decode of a large image (8,192 pixels a
+        // side is 256 MiB) would pass Qt's allocation limit and fail, and would hold that memory for nothing.
+        const QSize target = scaledSize(full, maxSide);
+        if (target != full) {
+            reader.setScaledSize(target);
+        }
         QImage image = reader.read();
         if (image.isNull()) {
             return std::nullopt;
         }
-        const QSize target = scaledSize(full, maxSide);
         if (target != image.size()) {
             image = image.scaled(target, Qt::KeepAspectRatio, Qt::SmoothTransformation);
         }
