@@ -25,6 +25,7 @@
 #include <filesystem>
 #include <optional>
 #include <vector>
+#include "TestPaths.hpp"
 
 namespace atspi_test {
 
@@ -348,4 +349,3 @@ TEST_F(AtSpiTree, AViewAPressBringsIsAnnouncedAndFoundOnTheNextWalk)
 }
 
 #include "AtSpiTreeTests.moc"
-#include "TestPaths.hpp"

@@ -18,6 +18,7 @@
 #include <QStringList>
 
 #include <gtest/gtest.h>
+#include "TestPaths.hpp"
 
 namespace tray_test {
 
@@ -234,4 +235,3 @@ TEST(QtStatusItem, RegistersWithTheWatcherAndExportsImageTooltipAndMenuTitles)
 }
 
 #include "QtStatusItemTests.moc"
-#include "TestPaths.hpp"
