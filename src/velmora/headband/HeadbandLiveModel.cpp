@@ -111,6 +111,11 @@ bool HeadbandLiveModel::recoveryExhausted() const
            reconnectName_.has_value();
 }
 
+bool HeadbandLiveModel::hasLiveEEG() const
+{
+    return state_ == "connected" && hasReceivedEEG_ && pipeline_.fresh("eeg", uptime());
+}
+
 bool HeadbandLiveModel::isBusy() const
 {
     return state_ == "connecting" || state_ == "configuring" || state_ == "recovering";

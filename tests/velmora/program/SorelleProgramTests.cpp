@@ -198,3 +198,26 @@ TEST(SorelleProgram, TheRestingWindowInEnglish)
     EXPECT_TRUE(h.find("protectionEmergencyExit"));
     shoot(h, "program-resting-en-1360x860");
 }
+
+// The model's per-second pass runs the demo sensor and condenses EEG mode's status, and the program's
+// collection follows the record on its own beat.
+TEST(SorelleProgram, ThePerSecondPassRunsTheSensorAndEEGModeAndTheCollectionFollows)
+{
+    ProgramHarness h;
+    h.advance(2);
+    EXPECT_EQ(h.model().eegModeStatus.get().source, tessavin::EEGModeSource::none);
+    EXPECT_FALSE(h.model().sensorPreview.get().usable) << "no demo source while the sensor is off";
+
+    h.model().sensorMode = tessavin::SensorMode::synthetic;
+    h.advance(3);
+    EXPECT_FALSE(h.model().sensorPreview.get().waveform.empty()) << "the synthetic source ticks each second";
+    EXPECT_EQ(h.model().eegModeStatus.get().source, tessavin::EEGModeSource::synthetic)
+        << "EEG mode reads the synthetic preview";
+    h.model().sensorMode = tessavin::SensorMode::off;
+    h.advance(2);
+    EXPECT_EQ(h.model().eegModeStatus.get().source, tessavin::EEGModeSource::none);
+
+    // The collection's ledger appears beside the record once the collection has looked at it.
+    EXPECT_TRUE(h.program->collection().ledger()) << "refreshed at start and on its one-second beat";
+    EXPECT_TRUE(h.program->keepsakeKeeper()) << "the keeper owns the keepsake index beside the record";
+}
