@@ -62,7 +62,7 @@ HeadbandLiveModel::HeadbandLiveModel(std::unique_ptr<MuseTransporting> transport
         files_ = kit::LocalFileSystem::shared();
     }
     if (!filePanels_) {
-        filePanels_ = std::make_shared<kit::ScriptedFilePanels>();
+        filePanels_ = std::make_shared<kit::NoFilePanels>();
     }
     if (!defaults_ && !environment.preferencesUnavailable) {
         defaults_ = instanceDefaults(processEnvironment_);

@@ -8,7 +8,7 @@
 #include "kit/foundation/Defaults.hpp"
 #include "kit/foundation/MainQueue.hpp"
 #include "kit_foundation/TemporaryFolder.hpp"
-#include "kit/notify/InMemoryNotificationCenter.hpp"
+#include "support/doubles/InMemoryNotificationCenter.hpp"
 #include "tessavin/records/RecordTestSupport.hpp"
 #include "velmora/KitHarness.hpp"
 #include "velmora/app/AppModel.hpp"
