@@ -26,6 +26,7 @@ struct ProgramHarness {
     kit_harness::Language language;
     testing_support::TemporaryFolder folder;
     std::shared_ptr<kit::ManualClock> clock;
+    std::shared_ptr<kit::Defaults> defaults;
     kit::HeadlessBackend* backend = nullptr;
     std::unique_ptr<kit::Application> app;
     std::unique_ptr<velmora::SorelleProgram> program;
@@ -45,7 +46,8 @@ struct ProgramHarness {
         s.wallClock = clock;
         s.uptimeClock = clock;
         s.calendar = calendar;
-        s.defaults = std::make_shared<kit::Defaults>("program-tests", folder / "config");
+        defaults = std::make_shared<kit::Defaults>("program-tests", folder / "config");
+        s.defaults = defaults;
         s.recordURL = folder / "data/session.json";
         s.randomWord = [] { return std::uint64_t{41}; };
         s.writer.now = [c = clock] { return c->now(); };
