@@ -12,6 +12,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <cstdio>
 #include <sstream>
 
 using namespace velmora;
@@ -220,4 +221,27 @@ TEST(SorelleProgram, ThePerSecondPassRunsTheSensorAndEEGModeAndTheCollectionFoll
     // The collection's ledger appears beside the record once the collection has looked at it.
     EXPECT_TRUE(h.program->collection().ledger()) << "refreshed at start and on its one-second beat";
     EXPECT_TRUE(h.program->keepsakeKeeper()) << "the keeper owns the keepsake index beside the record";
+}
+
+// The program the user runs links no test double: they live in the tests' own library.
+TEST(SorelleProgram, TheProgramLinksNoTestDouble)
+{
+    const std::string command = std::string("nm -C '") + SORELLE_PROGRAM + "' 2>/dev/null";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string symbols;
+    char buffer[4096];
+    while (std::size_t read = std::fread(buffer, 1, sizeof buffer, pipe)) {
+        symbols.append(buffer, read);
+    }
+    const int status = ::pclose(pipe);
+    if (symbols.empty()) {
+        GTEST_SKIP() << "nm is not available (exit " << status << ")";
+    }
+    EXPECT_NE(symbols.find("velmora::SorelleProgram::SorelleProgram"), std::string::npos)
+        << "the listing is the program's";
+    for (const char* name : {"FaultyFileSystem", "ScriptedWorkspace", "QtPortalSettingsStub",
+                             "InMemoryNotificationCenter", "ScriptedFilePanels"}) {
+        EXPECT_EQ(symbols.find(name), std::string::npos) << name << " is linked into the program";
+    }
 }
