@@ -18,6 +18,7 @@
 
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 namespace program_test {
@@ -92,6 +93,28 @@ struct ProgramHarness {
         host().pointerMoved(view.frame.center());
         host().pointerPressed(view.frame.center());
         host().pointerReleased(view.frame.center());
+        update();
+    }
+    /// Clicks into the text field the view `id` holds (or is) and types `text` at its end.
+    void type(const std::string& id, const std::string& text)
+    {
+        const auto outer = find(id);
+        if (!outer) {
+            throw std::runtime_error("no view " + id);
+        }
+        kit::ViewInfo target = *outer;
+        for (const auto& inner : host().findAll(kit::ViewQuery::byRole(kit::Role::textField))) {
+            const kit::Rect& f = inner.frame;
+            const kit::Rect& o = outer->frame;
+            if (f.x >= o.x - 0.5 && f.y >= o.y - 0.5 && f.maxX() <= o.maxX() + 0.5 &&
+                f.maxY() <= o.maxY() + 0.5) {
+                target = inner;
+                break;
+            }
+        }
+        click(target);
+        host().keyPressed(kit::KeyEvent(kit::Key::end));
+        host().insertText(text);
         update();
     }
     /// Moves the model's clocks and the desktop's timers on together, in steps of at most a second, so

@@ -88,10 +88,7 @@ void startARound(ProgramHarness& h, const std::string& title)
     ASSERT_TRUE(start) << "the idle panel offers a start";
     h.click(*start);
     ASSERT_TRUE(h.model().showIntent.get());
-    const auto field = h.find("intentTitle");
-    ASSERT_TRUE(field);
-    h.click(*field);
-    h.host().insertText(title);
+    h.type("intentTitle", title);
     const auto confirm = h.find("confirmStart");
     ASSERT_TRUE(confirm);
     h.click(*confirm);
@@ -163,7 +160,8 @@ TEST(SorelleProgram, ARoundRunsOutIntoTheRestViewWhichEndsEarly)
     runOutTheRound(h);
     const auto remaining = h.find("restRemainingTime");
     ASSERT_TRUE(remaining) << "the resting window shows the time left";
-    EXPECT_NE(remaining->text.find("休息还剩"), std::string::npos) << remaining->text;
+    EXPECT_EQ(remaining->label, "休息还剩 " + remaining->text) << "its time, read out with its caption";
+    EXPECT_NE(remaining->text.find(':'), std::string::npos) << remaining->text;
     EXPECT_TRUE(h.findText("这一段，留给自己"));
     shoot(h, "program-resting-zh-1360x860");
 
@@ -171,10 +169,8 @@ TEST(SorelleProgram, ARoundRunsOutIntoTheRestViewWhichEndsEarly)
     ASSERT_TRUE(wrapUp) << "a rest after a round offers the closing sentence";
     h.click(*wrapUp);
     ASSERT_TRUE(h.model().showWrapUp.get());
-    const auto line = h.find("wrapUpNextStep");
-    ASSERT_TRUE(line) << "the wrap-up sheet asks for the next step";
-    h.click(*line);
-    h.host().insertText("先读第二段");
+    ASSERT_TRUE(h.find("wrapUpNextStep")) << "the wrap-up sheet asks for the next step";
+    h.type("wrapUpNextStep", "先读第二段");
     const auto save = h.find("confirmWrapUp");
     ASSERT_TRUE(save);
     h.click(*save);
@@ -195,7 +191,8 @@ TEST(SorelleProgram, TheRestingWindowInEnglish)
     runOutTheRound(h);
     const auto remaining = h.find("restRemainingTime");
     ASSERT_TRUE(remaining);
-    EXPECT_EQ(remaining->text.find("休息"), std::string::npos) << remaining->text;
+    EXPECT_EQ(remaining->label.find("休息"), std::string::npos) << remaining->label;
+    EXPECT_NE(remaining->label.find(remaining->text), std::string::npos) << remaining->label;
     EXPECT_TRUE(h.find("protectionEmergencyExit"));
     shoot(h, "program-resting-en-1360x860");
 }

@@ -122,6 +122,7 @@ TEST(WorldCards, BackdropClosesButThePanelDoesNot)
 TEST(WorldCards, EscapeClosesOnlyPlainAndOnlyInTheKeyWindow)
 {
     DashboardHarness h;
+    const std::size_t monitors = kit::KeyMonitor::shared().count(); // the program's own menu keys
     h.dashboard().setShowCameraHelp(true);
     h.update();
     const kit::KeyEvent escape(kit::Key::escape);
@@ -142,7 +143,7 @@ TEST(WorldCards, EscapeClosesOnlyPlainAndOnlyInTheKeyWindow)
     h.update();
     EXPECT_FALSE(h.dashboard().state().showCameraHelp);
     h.update();
-    EXPECT_EQ(kit::KeyMonitor::shared().count(), 0u) << "the guard leaves with its card";
+    EXPECT_EQ(kit::KeyMonitor::shared().count(), monitors) << "the guard leaves with its card";
 }
 
 TEST(WorldCards, CameraHelpShowsThisDesktopsResetKeys)

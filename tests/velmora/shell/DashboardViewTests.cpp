@@ -113,6 +113,8 @@ TEST(DashboardPointer, LeavingClearsNearBottomAtOnceAndFadesAtTheNextPoll)
 TEST(DashboardPointer, AMoveThatChangesNoChromeNeitherLaysOutNorPaints)
 {
     DashboardHarness h;
+    // The header's planet mark turns on its own; held still, only the pointer could cause a frame.
+    h.model->reducedMotion = true;
     h.host().pointerMoved({600, 300});
     h.update();
     h.backend->displayFrame();
