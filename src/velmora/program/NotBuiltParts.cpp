@@ -8,16 +8,16 @@ const std::vector<NotBuiltParts::Entry>& NotBuiltParts::entries()
 {
     static const std::vector<Entry> table{
         {"seaWords", "the short lines that drift over the sea are chosen but not shown yet"},
-        {"labPanel", "the developer lab (signal sources, demo faults, previews) has no panel yet, so the "
-                     "tray's and the menu's \"实验室\" are not offered"},
+        {"labPanel", "the developer lab (signal sources, demo faults, previews) has no panel yet, so neither "
+                     "the tray nor the menu offers the lab"},
         {"collectionHost", "the sea collection is kept up to date on disk, but its sheet and its milestone "
-                           "toast have no view yet, so the tray's \"心海藏品\" is not offered"},
+                           "toast have no view yet, so the tray does not offer the collection"},
         {"eegButton", "EEG mode's button waits for its control centre; the status is computed every second"},
         {"eegPanel", "EEG mode's panel waits for its control centre"},
         {"toolsPanel",
          "the tools panel (weather, life, catalogue, aurora pages) has no view yet, and nothing "
          "opens it"},
-        {"giftCard", "the gift card has no view yet, so the tray offers no \"一份礼物\""},
+        {"giftCard", "the gift card has no view yet, so the tray does not offer it"},
         {"museLabSheet", "the headband console sheet has no view yet; it opens only from the lab, which is "
                          "not offered either"},
         {"keepsakeController", "finished rounds are not yet turned into keepsakes: the keeper and the "
