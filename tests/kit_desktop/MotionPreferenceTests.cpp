@@ -2,6 +2,7 @@
 #include "kit/desktop/DesktopSettings.hpp"
 #include "kit/desktop/HeadlessBackend.hpp"
 #include "kit/desktop/qt/QtPortalSettings.hpp"
+#include "support/doubles/QtPortalSettingsStub.hpp"
 #include "kit/ui/Stack.hpp"
 
 #include "kit_desktop/QtStage.hpp"

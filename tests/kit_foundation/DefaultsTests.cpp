@@ -1,5 +1,5 @@
 #include "kit/foundation/Defaults.hpp"
-#include "kit/foundation/FaultyFileSystem.hpp"
+#include "support/doubles/FaultyFileSystem.hpp"
 #include "kit/foundation/Log.hpp"
 #include "kit_foundation/TemporaryFolder.hpp"
 

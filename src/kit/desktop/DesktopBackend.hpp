@@ -32,8 +32,8 @@ class DesktopBackend {
     Signal<> screensChanged;
     virtual std::unique_ptr<WindowPeer> makePeer(Window& window) = 0;
     virtual std::shared_ptr<TextEngine> textEngine() = 0;
-    // Open and save panels; a backend without dialogs answers from a script.
-    virtual FilePanels& filePanels() { return scriptedPanels_; }
+    // Open and save panels; a backend without dialogs cancels every one.
+    virtual FilePanels& filePanels() { return noPanels_; }
     // Whether closing the last window ends the program (it does until the
     // program has somewhere else to live, such as the tray).
     virtual void setQuitsWhenLastWindowCloses(bool) {}
@@ -41,7 +41,7 @@ class DesktopBackend {
     virtual std::unique_ptr<StatusItemPeer> makeStatusItemPeer(class StatusItem&) { return nullptr; }
 
   private:
-    ScriptedFilePanels scriptedPanels_;
+    NoFilePanels noPanels_;
 };
 
 } // namespace kit

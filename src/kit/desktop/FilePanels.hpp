@@ -36,6 +36,22 @@ class FilePanels {
                          std::function<void(std::optional<std::filesystem::path>)> done) = 0;
 };
 
+// No panels at all: every one is cancelled at once. What the program has before the desktop's dialogs
+// are handed in.
+class NoFilePanels final : public FilePanels {
+  public:
+    void runOpen(std::optional<int>, const OpenPanelOptions&,
+                 std::function<void(std::vector<std::filesystem::path>)> done) override
+    {
+        done({});
+    }
+    void runSave(std::optional<int>, const SavePanelOptions&,
+                 std::function<void(std::optional<std::filesystem::path>)> done) override
+    {
+        done(std::nullopt);
+    }
+};
+
 // Panels answered from a script, in order; a panel with no scripted answer is
 // cancelled. Keeps what each panel asked for.
 class ScriptedFilePanels final : public FilePanels {

@@ -25,6 +25,8 @@ class HeadlessBackend final : public DesktopBackend {
     std::unique_ptr<WindowPeer> makePeer(Window& window) override;
     std::shared_ptr<TextEngine> textEngine() override;
     std::unique_ptr<StatusItemPeer> makeStatusItemPeer(StatusItem& item) override;
+    // No dialogs here: each panel is answered from a script, and cancelled when the script ran out.
+    FilePanels& filePanels() override { return scriptedPanels_; }
     // The tray of the status item made last (none before one is made).
     HeadlessStatusItemPeer* statusItemPeer() const { return statusPeer_; }
 
@@ -37,6 +39,7 @@ class HeadlessBackend final : public DesktopBackend {
     bool quitRequested() const { return quit_; }
 
   private:
+    ScriptedFilePanels scriptedPanels_;
     struct Timer {
         double due;
         double interval;

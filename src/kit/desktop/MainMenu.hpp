@@ -10,7 +10,7 @@
 namespace kit {
 
 // The application's menu bar as a tree of menus and items. Items carry an
-// action identity (the standard ones use the platform's action names, such as
+// action identity (the standard items use fixed action names, such as
 // "copy:" or "terminate:"), a title, an optional submenu and shortcut text. A
 // backend shows the tree (Qt: a QMenuBar, the desktop's global menu where
 // there is one) and reports when its menus open and close.

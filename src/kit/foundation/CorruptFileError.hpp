@@ -6,8 +6,9 @@
 
 namespace kit {
 
-// A file was read but its content does not pass its reader's own checks (the platform's "corrupt file" read
-// error). `what()` is the English log text; `description()` the Chinese text shown to the user.
+// A file was read but its content does not pass its reader's own checks: the file is corrupt, not
+// missing or unreadable. `what()` is the English log text; `description()` the Chinese text shown to the
+// user.
 class CorruptFileError : public std::runtime_error {
   public:
     explicit CorruptFileError(std::filesystem::path path);

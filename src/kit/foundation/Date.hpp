@@ -4,8 +4,8 @@
 
 namespace kit {
 
-/// A moment in time: seconds since 2001-01-01T00:00:00Z (the reference date of the
-/// platform the records were first written on). Fractions are kept; leap seconds are not counted.
+/// A moment in time: seconds since 2001-01-01T00:00:00Z, the reference date every stored time counts
+/// from. Fractions are kept; leap seconds are not counted.
 struct Date {
     double seconds = 0;
 

@@ -62,7 +62,7 @@ class Defaults {
     // A dictionary stored under the key: a JSON object that is not one of the tagged forms above.
     // Its members are handed back as stored (non-finite numbers in tagged form).
     std::optional<nlohmann::json> objectValue(std::string_view key) const;
-    // Every stored key, sorted (what the platform's dictionary representation listed).
+    // Every stored key, sorted.
     std::vector<std::string> keys() const;
 
     void setBool(std::string_view key, bool value);

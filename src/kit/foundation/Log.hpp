@@ -14,7 +14,7 @@ enum class LogLevel { debug, info, notice, error, fault };
 std::string_view toString(LogLevel level);
 std::optional<LogLevel> parseLogLevel(std::string_view text);
 
-// A logger for one subsystem and category, like the platform's unified log. Lines go to standard error,
+// A logger for one subsystem and category, the names a reader filters by. Lines go to standard error,
 // one per message: "<UTC time> <subsystem>:<category> <level>: <message>". Safe from any thread.
 class Log {
   public:

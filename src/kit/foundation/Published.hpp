@@ -8,7 +8,7 @@
 
 namespace kit {
 
-// A value that tells its subscribers when it is set (what an observable property did).
+// A value that tells its subscribers when it is set.
 // Not synchronised: read and set it on one thread (the main thread for model state).
 template <class T> class Published {
   public:

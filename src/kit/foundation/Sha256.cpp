@@ -1,23 +1,12 @@
 #include "kit/foundation/Sha256.hpp"
 
-#include <openssl/evp.h>
-#include <stdexcept>
+#include "kit/foundation/openssl/OpenSslSha256.hpp"
 
 namespace kit {
 
+// The digest itself comes from OpenSSL, through its backend file.
 struct Sha256::Impl {
-    EVP_MD_CTX* context = nullptr;
-
-    Impl() : context(EVP_MD_CTX_new())
-    {
-        if (context == nullptr || EVP_DigestInit_ex(context, EVP_sha256(), nullptr) != 1) {
-            EVP_MD_CTX_free(context);
-            throw std::runtime_error("SHA-256 is unavailable");
-        }
-    }
-    ~Impl() { EVP_MD_CTX_free(context); }
-    Impl(const Impl&) = delete;
-    Impl& operator=(const Impl&) = delete;
+    OpenSslSha256 digest;
 };
 
 Sha256::Sha256() : impl_(std::make_unique<Impl>())
@@ -32,9 +21,7 @@ void Sha256::update(std::span<const std::uint8_t> bytes)
     if (!impl_) {
         impl_ = std::make_unique<Impl>();
     }
-    if (!bytes.empty() && EVP_DigestUpdate(impl_->context, bytes.data(), bytes.size()) != 1) {
-        throw std::runtime_error("SHA-256 update failed");
-    }
+    impl_->digest.update(bytes);
 }
 
 void Sha256::update(std::string_view bytes)
@@ -47,15 +34,7 @@ Sha256::Digest Sha256::finish()
     if (!impl_) {
         impl_ = std::make_unique<Impl>();
     }
-    Digest digest{};
-    unsigned int length = 0;
-    if (EVP_DigestFinal_ex(impl_->context, digest.data(), &length) != 1 || length != digest.size()) {
-        throw std::runtime_error("SHA-256 finish failed");
-    }
-    if (EVP_DigestInit_ex(impl_->context, EVP_sha256(), nullptr) != 1) {
-        throw std::runtime_error("SHA-256 is unavailable");
-    }
-    return digest;
+    return impl_->digest.finish();
 }
 
 Sha256::Digest Sha256::hash(std::span<const std::uint8_t> bytes)

@@ -10,8 +10,8 @@ namespace kit {
 // matrix. Everything is a plain value and nothing allocates. Arithmetic is single precision throughout, with
 // no fused operations, so results match bit for bit wherever they are computed.
 //
-// Normalising divides by the length without a guard: a zero vector has no direction and gives NaN lanes, as
-// the platform's does; callers that can meet one check the length first.
+// Normalising divides by the length without a guard: a zero vector has no direction and gives NaN lanes;
+// callers that can meet one check the length first.
 
 struct Float2 {
     float x = 0, y = 0;

@@ -13,7 +13,7 @@ namespace kit {
 
 // The standard controls, in the kit's own quiet look for the dark ground.
 // Every one is listed by queries with its role and value, and is driven by
-// the pointer (and, where the platform's are, by keys).
+// the pointer (and, where a control has keys of its own, by keys).
 
 enum class ToggleStyle { switchStyle, checkbox };
 // A switch (label leading, switch trailing) or a checkbox (box, then label).

@@ -216,7 +216,7 @@ class TextFieldNode final : public Node {
     }
 };
 
-// Editing keys as the platform's text fields take them (Command is Ctrl here).
+// The editing keys a text field takes: moves, selection, deletion, and the Command (Ctrl) shortcuts.
 bool TextFieldNode::handleKey(const Element& e, const KeyEvent& k, ViewHost& host) const
 {
     if (!acceptsText(e))

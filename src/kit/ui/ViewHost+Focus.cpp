@@ -66,8 +66,8 @@ void ViewHost::reportFocus()
     }
 }
 
-// Tab moves between the views that take typing (text fields and editors),
-// as the platform's default keyboard navigation does.
+// Tab moves between the views that take typing (text fields and editors);
+// buttons and other controls are skipped.
 bool ViewHost::moveFocus(bool forward)
 {
     ensureUpToDate();

@@ -113,8 +113,8 @@ void ViewHost::layoutModals()
         Size s = ctx.sizeThatFits(m->root, {});
         s = {std::min(s.width, room.width), std::min(s.height, room.height)};
         s = ctx.sizeThatFits(m->root, ProposedSize::of(s));
-        // A sheet hangs from the top edge, as the platform's sheets drop from the title bar; an alert sits
-        // higher than the middle.
+        // A sheet hangs from the top edge, just under the title bar; an alert sits higher than the
+        // middle.
         const double x = (size_.width - s.width) / 2;
         const double y = m->isAlert ? std::max(0.0, (size_.height - s.height) * 0.38) : 0;
         m->body = {x, y, s.width, s.height};

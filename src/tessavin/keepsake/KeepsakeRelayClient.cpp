@@ -5,7 +5,6 @@
 
 #include "kit/foundation/HttpUrl.hpp"
 #include "kit/foundation/JsonWriter.hpp"
-#include "kit/foundation/curl/CurlHttpClient.hpp"
 
 namespace tessavin {
 
@@ -36,11 +35,6 @@ KeepsakeRelayClient::KeepsakeRelayClient(std::string baseURL, std::shared_ptr<ki
                                          std::string clientTag)
     : baseURL_(std::move(baseURL)), http_(std::move(http)), clientTag_(std::move(clientTag))
 {
-}
-
-std::shared_ptr<kit::HttpClient> KeepsakeRelayClient::makeSession()
-{
-    return std::make_shared<kit::CurlHttpClient>();
 }
 
 std::string KeepsakeRelayClient::clientTagFor(std::string_view shortVersion)

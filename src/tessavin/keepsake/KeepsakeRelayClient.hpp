@@ -38,10 +38,9 @@ class KeepsakeRelayClient {
     static constexpr double downloadTimeout = 60;
     static constexpr double overallTimeout = 120;
 
+    /// `http` is the owner's transport (the application hands its libcurl client, tests a scripted one).
     KeepsakeRelayClient(std::string baseURL, std::shared_ptr<kit::HttpClient> http, std::string clientTag);
 
-    /// The transport the application uses: libcurl, no cookies, no cache, no redirects.
-    static std::shared_ptr<kit::HttpClient> makeSession();
     /// "kovanti/" followed by the short version, or "dev" without one.
     static std::string clientTagFor(std::string_view shortVersion);
 

@@ -32,9 +32,11 @@ void AppModel::perSecondPass(kit::Date tickNow)
     if (!SnapshotPresentation::presentsSame(snapshot, engine_.snapshot())) {
         snapshot = engine_.snapshot();
     }
+    updateSensorPreview(tickNow);
     updateAuroraFeedback();
     updateAudio();
     (sourceStatus_ ? *sourceStatus_ : tessavin::WorldSourceStatus::shared()).update(worldFeedbackSources());
+    updateEEGModeStatus();
     const tessavin::SessionPhase after = snapshot.get().phase;
     if (after != before) {
         persist({}, false, false);

@@ -37,7 +37,12 @@
 #include "velmora/app/RestBreathingStyle.hpp"
 #include "velmora/app/StillPausedReminder.hpp"
 #include "velmora/app/WorldInputPreview.hpp"
+#include "tessavin/headband/EEGModeDisplay.hpp"
+#include "tessavin/headband/EEGModeInputs.hpp"
+#include "tessavin/headband/EEGModeStatus.hpp"
+#include "tessavin/headband/SensorEngine.hpp"
 #include "tessavin/headband/SensorMode.hpp"
+#include "tessavin/headband/SensorPreview.hpp"
 #include "velmora/shell/RestPostponeMark.hpp"
 #include "velmora/world/WorldCatalogSettings.hpp"
 
@@ -197,6 +202,13 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
     ModelValue<bool> worldPreviewMoving{willChange, false};
     ModelValue<double> worldPreviewPulse{willChange, 68};
     ModelValue<tessavin::SensorMode> sensorMode{willChange, tessavin::SensorMode::off};
+    /// The demo sensor's latest reading, replaced once a second when it differs.
+    ModelValue<tessavin::SensorPreview> sensorPreview{willChange, {}};
+    /// What EEG mode shows, condensed once a second from `eegModeInputs` and debounced; published only
+    /// when it differs.
+    ModelValue<tessavin::EEGModeStatus> eegModeStatus{willChange, {}};
+    /// The facts EEG mode's status is condensed from, read now in one go.
+    tessavin::EEGModeInputs eegModeInputs() const;
 
     // Sound, review, protection and record ------------------------------------------------------------
     ModelValue<bool> soundEnabled{willChange, false};
@@ -402,6 +414,8 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
 
     // Tick and presence.
     void perSecondPass(kit::Date tickNow);
+    void updateSensorPreview(kit::Date tickNow);
+    void updateEEGModeStatus();
     void handle(kit::SystemEvent event);
     void sleep();
     void wake();
@@ -474,6 +488,8 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
     kit::Subscription eventsSubscription_;
 
     std::int64_t lastDisplaySecond_ = -1;
+    tessavin::SensorEngine sensor_;
+    tessavin::EEGModeDisplay eegModeDisplay_;
     std::string lastCompanionKey_;
     std::optional<StillPausedReminder> stillPausedReminder_;
     double lastSaveUptime_ = 0;

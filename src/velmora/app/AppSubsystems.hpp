@@ -28,7 +28,7 @@ struct AppSubsystems {
     /// The stop cue's "Glass"; silence until the program hands in the desktop's sound theme.
     std::shared_ptr<kit::SoundTheme> sound = std::make_shared<kit::SoundTheme>();
     /// The save panel of the export; every panel is cancelled until the program hands in the desktop's.
-    std::shared_ptr<kit::FilePanels> filePanels = std::make_shared<kit::ScriptedFilePanels>();
+    std::shared_ptr<kit::FilePanels> filePanels = std::make_shared<kit::NoFilePanels>();
     /// The installed applications the blocked-applications chooser offers.
     std::shared_ptr<kit::DesktopApplications> applications = std::make_shared<kit::DesktopApplications>();
 };

@@ -75,6 +75,16 @@ class LiveMuseModel {
     }
     /// The demo sensor engine's mode; changing it resets the simulator, the quality gate and the replay.
     virtual void setSensorMode(tessavin::SensorMode /*mode*/) {}
+
+    // What EEG mode's status reads.
+    /// The bridge program is found.
+    virtual bool hasHelper() const { return true; }
+    /// The automatic reconnection gave up.
+    virtual bool recoveryExhausted() const { return false; }
+    /// The headbands the last scan found.
+    virtual int deviceCount() const { return 0; }
+    /// Connected, EEG received since connecting, and the pipeline's EEG fresh now.
+    virtual bool hasLiveEEG() const { return false; }
 };
 
 } // namespace velmora

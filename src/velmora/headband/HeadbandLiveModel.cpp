@@ -62,7 +62,7 @@ HeadbandLiveModel::HeadbandLiveModel(std::unique_ptr<MuseTransporting> transport
         files_ = kit::LocalFileSystem::shared();
     }
     if (!filePanels_) {
-        filePanels_ = std::make_shared<kit::ScriptedFilePanels>();
+        filePanels_ = std::make_shared<kit::NoFilePanels>();
     }
     if (!defaults_ && !environment.preferencesUnavailable) {
         defaults_ = instanceDefaults(processEnvironment_);
@@ -109,6 +109,11 @@ bool HeadbandLiveModel::recoveryExhausted() const
            recovery_.phase() == tessavin::MuseConnectionRecovery::Phase::stopped &&
            recovery_.attempts() == tessavin::MuseConnectionRecovery::maximumAttempts &&
            reconnectName_.has_value();
+}
+
+bool HeadbandLiveModel::hasLiveEEG() const
+{
+    return state_ == "connected" && hasReceivedEEG_ && pipeline_.fresh("eeg", uptime());
 }
 
 bool HeadbandLiveModel::isBusy() const

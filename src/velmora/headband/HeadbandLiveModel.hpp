@@ -113,8 +113,10 @@ class HeadbandLiveModel final : public LiveMuseModel {
     void setShowConsole(bool show) override;
 
     // Derived flags.
-    bool hasHelper() const;
-    bool recoveryExhausted() const;
+    bool hasHelper() const override;
+    bool recoveryExhausted() const override;
+    int deviceCount() const override { return static_cast<int>(devices_.size()); }
+    bool hasLiveEEG() const override;
 
     // Published state.
     const std::string& helperPath() const { return helperPath_; }

@@ -328,8 +328,10 @@ void StatusMenu::addSeaSection(kit::MenuModel& menu, const std::shared_ptr<AppMo
     menu.addHeader(L10n::text("海与记录"));
     menu.add(row(L10n::text("回到海洋"), "", "water.waves", DazirHue::sea,
                  actions.item(Gate::direct, orNothing(actions.environment().revealWorld)), ready));
-    menu.add(row(L10n::text("心海藏品"), "", "square.stack.3d.up.fill", DazirHue::collection,
-                 actions.item(Gate::revealFirst, orNothing(context.openCollection)), ready));
+    if (context.openCollection) {
+        menu.add(row(L10n::text("心海藏品"), "", "square.stack.3d.up.fill", DazirHue::collection,
+                     actions.item(Gate::revealFirst, context.openCollection), ready));
+    }
     menu.add(
         row(L10n::text("生活足迹…"), "", "sparkles", DazirHue::footprints,
             actions.item(Gate::openCheck, modelAction(model, [](AppModel& m) { m.showFootprints = true; }),
@@ -339,6 +341,9 @@ void StatusMenu::addSeaSection(kit::MenuModel& menu, const std::shared_ptr<AppMo
                  actions.item(Gate::openCheck, modelAction(model, [](AppModel& m) { m.openReview(); }),
                               &AppModel::showReview),
                  ready));
+    if (!context.labAvailable) {
+        return;
+    }
     auto lab =
         row(L10n::text("实验室"), "", "waveform.path.ecg", DazirHue::lab,
             actions.item(Gate::revealFirst, modelAction(model, [](AppModel& m) { m.showLab = !m.showLab; })),

@@ -34,7 +34,10 @@ class StatusMenu {
         std::shared_ptr<const MenuPlanetCard> planetCard;
         /// A tile was chosen: close the menu, then run it.
         std::function<void(const StatusQuickTile&)> selectTile;
+        /// Opens the collection sheet; none: the row stays out of the menu.
         std::function<void()> openCollection;
+        /// Whether the lab has a panel to show; false: its row stays out of the menu.
+        bool labAvailable = true;
         std::function<void()> showGiftCard;
         std::function<void()> showAbout;
         std::function<void()> requestQuit;

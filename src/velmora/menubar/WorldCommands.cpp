@@ -182,9 +182,10 @@ bool WorldCommands::phaseEntryEnabled(const PhaseEntry& entry) const
     case Command::reset:
         return std::ranges::find(SessionEngine::resettablePhases, phase) !=
                SessionEngine::resettablePhases.end();
+    case Command::lab:
+        return environment_.labAvailable;
     case Command::hideInterface:
     case Command::resetView:
-    case Command::lab:
     case Command::review:
         return true;
     }

@@ -42,6 +42,8 @@ class WorldCommands {
         std::function<void()> requestQuit;
         /// The desktop's other applications; none: the hide items do nothing.
         kit::Workspace* workspace = nullptr;
+        /// Whether the lab has a panel to show; false: "实验室" stays disabled and its key does nothing.
+        bool labAvailable = true;
     };
 
     explicit WorldCommands(Environment environment);

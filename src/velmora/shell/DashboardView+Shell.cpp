@@ -50,7 +50,8 @@ std::optional<kit::Animation> DashboardView::chromeAnimation() const
 kit::View DashboardView::topSlot(const ShellChrome& chrome)
 {
     if (chrome.topBar) {
-        return kit::HStack(kit::VAlign::center, state_.compact() ? 8 : 18, {slot(slots_.header, chrome)});
+        return kit::HStack(kit::VAlign::center, state_.compact() ? 8 : 18, {slot(slots_.header, chrome)})
+            .accessibilityIdentifier("shellHeader");
     }
     if (chrome.showInterfaceButton) {
         AppModel& model = model_;

@@ -53,6 +53,8 @@ class DashboardView {
     RestOverlayConfiguration restOverlay(const ShellChrome& chrome);
 
     const DashboardState& state() const { return state_; }
+    /// What fills each place of the window, as the window holds it.
+    const DashboardSlots& slots() const { return slots_; }
     const PointerClock& pointerClock() const { return *pointerClock_; }
     AppModel& model() { return model_; }
     bool isWorking() const;

@@ -68,7 +68,11 @@ MainWindowWorld::MainWindowWorld(Services services) : services_(std::move(servic
             return;
         }
         refreshing_ = true;
-        services_.post([this] {
+        // The job may run after the world is gone (the program ends with a refresh pending).
+        services_.post([this, alive = std::weak_ptr<bool>(alive_)] {
+            if (!alive.lock()) {
+                return;
+            }
             refreshing_ = false;
             refresh();
         });

@@ -101,6 +101,7 @@ class MainWindowWorld final : public kit::UnderlayInput, private DazirMetalView:
     kit::Subscription modelSubscription_;
     kit::Subscription windowSubscription_;
     bool refreshing_ = false;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 DazirMetalView::Modifiers toViewModifiers(const kit::Modifiers& modifiers);

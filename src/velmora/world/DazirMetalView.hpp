@@ -27,8 +27,8 @@ class RenderPowerMonitor;
 // The ocean view: the surface one renderer draws into, inside a window's GL surface. It decides whether and
 // how fast it draws (its power budget), drives frames (a main-loop timer, or the window's paced update
 // requests with "display-link"), hands each frame a free output texture, and turns pointer and key events
-// into camera moves, picks and instrument notes. The name is kept from the platform the design started on;
-// here it draws through OpenGL. Main thread only; every timer and callback holds the view weakly.
+// into camera moves, picks and instrument notes. It draws through the GPU layer (OpenGL here). Main thread
+// only; every timer and callback holds the view weakly.
 class DazirMetalView : public DazirRenderSurface {
   public:
     enum class FrameDriver { displayLink, timer };
@@ -185,7 +185,7 @@ class DazirMetalView : public DazirRenderSurface {
     // Emitted whenever the set of rest overlays in a window gains or loses a member.
     static kit::Signal<>& restOverlaysDidChange();
 
-    // Input (8.218) and the Escape shortcut that runs before key handling.
+    // Pointer, scroll and key input, and the Escape shortcut that runs before key handling.
     void mouseDown(const PointerEvent& event);
     void mouseDragged(const PointerEvent& event);
     void mouseUp(const PointerEvent& event);

@@ -20,7 +20,7 @@ DazirRendererError::DazirRendererError(Kind kind) : std::runtime_error(logLabel(
 
 std::string DazirRendererError::description() const
 {
-    // The Mac's wording named Metal; here the device is OpenGL on this computer.
+    // The device the ocean draws with is an OpenGL device on this computer; the text says so.
     return kind_ == Kind::noGpuDevice ? L10n::text("当前电脑无法建立 OpenGL 渲染设备。")
                                       : L10n::text("无法分配海洋画面的图形资源。");
 }

@@ -89,7 +89,8 @@ class KeepsakeGLB {
     // cannot be opened or read throws kit::FileError.
     static KeepsakeMesh load(const std::filesystem::path& file, const Limits& limits = {},
                              const kit::ImageDecoder* images = nullptr);
-    // Parses a file's bytes. `images` decodes the base-colour image; null means the platform's decoder.
+    // Parses a file's bytes. `images` decodes the base-colour image; null means the image layer's own
+    // decoder.
     static KeepsakeMesh parse(std::span<const std::uint8_t> bytes, const Limits& limits = {},
                               const kit::ImageDecoder* images = nullptr);
     // The container: the JSON chunk's object and the BIN chunk's bytes (empty without one).

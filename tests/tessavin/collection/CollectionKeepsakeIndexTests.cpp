@@ -1,5 +1,5 @@
 #include "CollectionFixtures.hpp"
-#include "kit/foundation/FaultyFileSystem.hpp"
+#include "support/doubles/FaultyFileSystem.hpp"
 #include "kit/foundation/LocalFileSystem.hpp"
 #include "tessavin/collection/CollectionKeepsakeIndex.hpp"
 

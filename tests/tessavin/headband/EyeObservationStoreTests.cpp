@@ -3,7 +3,7 @@
 #include <cerrno>
 
 #include "kit/foundation/CorruptFileError.hpp"
-#include "kit/foundation/FaultyFileSystem.hpp"
+#include "support/doubles/FaultyFileSystem.hpp"
 #include "kit/foundation/FileError.hpp"
 #include "kit_foundation/TemporaryFolder.hpp"
 #include "tessavin/headband/EyeClosureEstimator.hpp"

@@ -5,7 +5,7 @@
 #include "tessavin/keepsake/KeepsakeKeeper.hpp"
 #include "tessavin/keepsake/SystemKeepsakeClock.hpp"
 
-#include "kit/foundation/FaultyFileSystem.hpp"
+#include "support/doubles/FaultyFileSystem.hpp"
 #include "kit/foundation/Log.hpp"
 #include "kit/foundation/curl/CurlHttpClient.hpp"
 

@@ -4,7 +4,7 @@
 #include "tessavin/keepsake/KeepsakeModel.hpp"
 #include "tessavin/keepsake/KeepsakeStore.hpp"
 
-#include "kit/foundation/FaultyFileSystem.hpp"
+#include "support/doubles/FaultyFileSystem.hpp"
 #include "kit/foundation/FileError.hpp"
 #include "kit/foundation/Log.hpp"
 

@@ -1,4 +1,4 @@
-#include "kit/foundation/FaultyFileSystem.hpp"
+#include "support/doubles/FaultyFileSystem.hpp"
 #include "kit/foundation/Log.hpp"
 #include "tessavin/store/RecordFileSupport.hpp"
 #include "tessavin/store/SessionStore.hpp"

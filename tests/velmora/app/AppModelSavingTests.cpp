@@ -1,6 +1,6 @@
 #include "velmora/app/AppModelFixture.hpp"
 
-#include "kit/foundation/FaultyFileSystem.hpp"
+#include "support/doubles/FaultyFileSystem.hpp"
 #include "tessavin/store/SessionStore.hpp"
 
 #include <cerrno>

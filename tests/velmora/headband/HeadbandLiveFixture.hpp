@@ -9,7 +9,7 @@
 #include "FakeMuseTransport.hpp"
 #include "kit/foundation/Clock.hpp"
 #include "kit/foundation/Defaults.hpp"
-#include "kit/foundation/FaultyFileSystem.hpp"
+#include "support/doubles/FaultyFileSystem.hpp"
 #include "kit_foundation/TemporaryFolder.hpp"
 #include "tessavin/headband/HeadbandSynthetic.hpp"
 #include "velmora/headband/HeadbandLiveModel.hpp"

@@ -29,6 +29,7 @@ struct MenuFill {
         context.selectTile = [this](const StatusQuickTile& tile) { calls.push_back("tile " + tile.id); };
         context.showAbout = [this] { calls.push_back("about"); };
         context.showGiftCard = [this] { calls.push_back("gift"); };
+        context.openCollection = [this] { calls.push_back("collection"); };
         context.requestQuit = [this] { calls.push_back("quit"); };
     }
     std::string fill()
@@ -94,6 +95,21 @@ TEST(StatusMenu, IdleInChineseReadsFromTheTop)
     const auto* start = fill.menu.itemForKey("\r");
     ASSERT_TRUE(start);
     EXPECT_TRUE(start->hidden) << "Ctrl+Return answers from the top level, unseen";
+}
+
+// A row whose view the program does not have is left out, never shown to open nothing.
+TEST(StatusMenu, RowsWithoutAViewStayOut)
+{
+    const auto zh = menubar_test::language("zh");
+    MenuFill fill;
+    fill.context.openCollection = nullptr;
+    fill.context.showGiftCard = nullptr;
+    fill.context.labAvailable = false;
+    const std::string outline = fill.fill();
+    for (const char* absent : {"心海藏品", "一份礼物", "实验室"}) {
+        EXPECT_EQ(outline.find(absent), std::string::npos) << absent;
+    }
+    EXPECT_NE(outline.find("生活足迹…"), std::string::npos);
 }
 
 TEST(StatusMenu, TilesAndFullListPerPhase)

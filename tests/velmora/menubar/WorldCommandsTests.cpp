@@ -1,4 +1,4 @@
-#include "kit/desktop/ScriptedWorkspace.hpp"
+#include "support/doubles/ScriptedWorkspace.hpp"
 #include "velmora/l10n/AppLocalization.hpp"
 #include "velmora/menubar/MenuBarTestSupport.hpp"
 #include "velmora/menubar/WorldCommandState.hpp"

@@ -7,7 +7,7 @@
 
 #include "kit/desktop/Application.hpp"
 #include "kit/desktop/HeadlessBackend.hpp"
-#include "kit/notify/InMemoryNotificationCenter.hpp"
+#include "support/doubles/InMemoryNotificationCenter.hpp"
 #include "velmora/KitHarness.hpp"
 #include "velmora/protection/FocusProtectionAssembly.hpp"
 #include "velmora/protection/ReturnNotificationService.hpp"

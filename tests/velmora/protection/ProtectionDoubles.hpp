@@ -2,7 +2,7 @@
 
 // Doubles for focus protection: panels that record what they were asked, a browser reader with a set
 // answer, and a run loop whose background, main-thread and timer work the test runs by hand.
-#include "kit/desktop/ScriptedWorkspace.hpp"
+#include "support/doubles/ScriptedWorkspace.hpp"
 #include "velmora/protection/BrowserDomainReader.hpp"
 #include "velmora/protection/FocusProtectionController.hpp"
 #include "velmora/protection/ProtectionPanels.hpp"

@@ -4,7 +4,7 @@
 #include "velmora/app/AppModelFixture.hpp"
 
 #include "kit/desktop/Application.hpp"
-#include "kit/desktop/ScriptedWorkspace.hpp"
+#include "support/doubles/ScriptedWorkspace.hpp"
 #include "kit_desktop/QtStage.hpp"
 #include "kit/desktop/qt/QtInputDriver.hpp"
 #include "kit/foundation/MainQueue.hpp"

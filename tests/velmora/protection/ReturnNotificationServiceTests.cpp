@@ -2,7 +2,7 @@
 // answers and their generations, scheduling and replacing, withdrawing, cancelling, a language change,
 // taps and dismissals.
 #include "kit/foundation/Clock.hpp"
-#include "kit/notify/InMemoryNotificationCenter.hpp"
+#include "support/doubles/InMemoryNotificationCenter.hpp"
 #include "velmora/KitHarness.hpp"
 #include "velmora/l10n/AppLocalization.hpp"
 #include "velmora/protection/ReturnNotificationService.hpp"

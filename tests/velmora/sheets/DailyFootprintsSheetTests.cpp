@@ -5,7 +5,7 @@
 
 #include "kit/ui/Stack.hpp"
 
-#include "kit/foundation/FaultyFileSystem.hpp"
+#include "support/doubles/FaultyFileSystem.hpp"
 #include "tessavin/store/SessionStore.hpp"
 #include "velmora/sheets/DailyFootprintsSheet.hpp"
 

@@ -1,4 +1,5 @@
 #include "DashboardHarness.hpp"
+#include "SlotMarkersWindow.hpp"
 
 #include "kit/desktop/KeyMonitor.hpp"
 
@@ -6,6 +7,7 @@
 
 using namespace velmora;
 using shell_test::DashboardHarness;
+using shell_test::SlotMarkersWindow;
 using tessavin::SessionPhase;
 
 namespace {
@@ -19,34 +21,33 @@ void restAfterARound(DashboardHarness& h)
     ASSERT_EQ(h.model->snapshot.get().phase, SessionPhase::resting);
 }
 
-const RestOverlayConfiguration& lastRest(DashboardHarness& h)
+// The end button names Esc exactly when Esc ends the rest.
+bool escapeEndsRest(DashboardHarness& h)
 {
-    h.host().invalidate();
-    h.update();
-    if (h.restConfigurations.empty()) {
-        throw std::runtime_error("no rest overlay");
-    }
-    return h.restConfigurations.back();
+    const auto end = h.find("protectionEmergencyExit");
+    return end && end->text.find("Esc") != std::string::npos;
 }
 
 } // namespace
 
+// The rest view the window shows is the program's: its buttons follow the configuration the window
+// builds from the model at each evaluation.
 TEST(DashboardRest, PostponeIsOfferedInTheFirstNinetySecondsOnly)
 {
     for (double elapsed : {0.0, 90.0, 91.0}) {
         DashboardHarness h;
         restAfterARound(h);
         h.advance(elapsed);
-        const bool offered = static_cast<bool>(lastRest(h).onPostpone);
-        EXPECT_EQ(offered, elapsed <= 90) << elapsed << " s into the rest";
+        EXPECT_EQ(h.find("restPostpone").has_value(), elapsed <= 90) << elapsed << " s into the rest";
     }
     DashboardHarness h;
     restAfterARound(h);
-    EXPECT_TRUE(h.find("restImmersion"));
-    lastRest(h).onPostpone();
-    h.update();
+    EXPECT_TRUE(h.find("restRemainingTime"));
+    const auto postpone = h.find("restPostpone");
+    ASSERT_TRUE(postpone);
+    h.click(*postpone);
     EXPECT_EQ(h.model->snapshot.get().phase, SessionPhase::wrapUp);
-    EXPECT_FALSE(h.find("restImmersion")) << "the overlay goes with the phase";
+    EXPECT_FALSE(h.find("restRemainingTime")) << "the overlay goes with the phase";
 }
 
 TEST(DashboardRest, AStandaloneRestOffersNoClosingSentenceAndEndsWhereItBegan)
@@ -55,11 +56,11 @@ TEST(DashboardRest, AStandaloneRestOffersNoClosingSentenceAndEndsWhereItBegan)
     h.model->startRecovery(5);
     h.update();
     ASSERT_EQ(h.model->snapshot.get().phase, SessionPhase::resting);
-    const RestOverlayConfiguration& c = lastRest(h);
-    EXPECT_FALSE(c.onWrapUp);
-    EXPECT_FALSE(c.onPostpone);
-    c.onExit();
-    h.update();
+    EXPECT_FALSE(h.findText("补一句收尾"));
+    EXPECT_FALSE(h.find("restPostpone"));
+    const auto end = h.find("protectionEmergencyExit");
+    ASSERT_TRUE(end);
+    h.click(*end);
     EXPECT_EQ(h.model->snapshot.get().phase, SessionPhase::idle);
 }
 
@@ -67,16 +68,19 @@ TEST(DashboardRest, TimerAndEscapeFollowTheSettingsAndCornerPanels)
 {
     DashboardHarness h;
     restAfterARound(h);
-    EXPECT_TRUE(lastRest(h).timeText);
-    EXPECT_TRUE(lastRest(h).onWrapUp);
+    EXPECT_TRUE(h.find("restRemainingTime"));
+    EXPECT_TRUE(h.findText("补一句收尾"));
     h.model->showTimer = false;
-    EXPECT_FALSE(lastRest(h).timeText);
-    EXPECT_FALSE(lastRest(h).escapeEndsRest);
+    EXPECT_FALSE(h.find("restRemainingTime"));
+    EXPECT_FALSE(escapeEndsRest(h));
     h.model->strictRest = true;
-    EXPECT_TRUE(lastRest(h).escapeEndsRest);
+    EXPECT_TRUE(escapeEndsRest(h));
     h.dashboard().setShowCameraHelp(true);
-    EXPECT_FALSE(lastRest(h).escapeEndsRest);
-    lastRest(h).onWrapUp();
+    EXPECT_FALSE(escapeEndsRest(h));
+    h.dashboard().setShowCameraHelp(false);
+    const auto wrapUp = h.findText("补一句收尾");
+    ASSERT_TRUE(wrapUp);
+    h.click(*wrapUp);
     EXPECT_TRUE(h.model->showWrapUp.get());
 }
 
@@ -98,7 +102,7 @@ TEST(WorldCards, ShrinkToTheWindowAndScroll)
 
 TEST(WorldCards, BackdropClosesButThePanelDoesNot)
 {
-    DashboardHarness h;
+    SlotMarkersWindow h;
     h.dashboard().setWorldSourceExplanation(std::string("耳机的专注信号在驱动世界。"));
     const auto card = h.find("worldSourceInfoPanel");
     ASSERT_TRUE(card);
@@ -118,6 +122,7 @@ TEST(WorldCards, BackdropClosesButThePanelDoesNot)
 TEST(WorldCards, EscapeClosesOnlyPlainAndOnlyInTheKeyWindow)
 {
     DashboardHarness h;
+    const std::size_t monitors = kit::KeyMonitor::shared().count(); // the program's own menu keys
     h.dashboard().setShowCameraHelp(true);
     h.update();
     const kit::KeyEvent escape(kit::Key::escape);
@@ -138,7 +143,7 @@ TEST(WorldCards, EscapeClosesOnlyPlainAndOnlyInTheKeyWindow)
     h.update();
     EXPECT_FALSE(h.dashboard().state().showCameraHelp);
     h.update();
-    EXPECT_EQ(kit::KeyMonitor::shared().count(), 0u) << "the guard leaves with its card";
+    EXPECT_EQ(kit::KeyMonitor::shared().count(), monitors) << "the guard leaves with its card";
 }
 
 TEST(WorldCards, CameraHelpShowsThisDesktopsResetKeys)
@@ -151,7 +156,7 @@ TEST(WorldCards, CameraHelpShowsThisDesktopsResetKeys)
 
 TEST(ShellLab, TheCloseButtonClearsTheLab)
 {
-    DashboardHarness h;
+    SlotMarkersWindow h;
     h.model->showLab = true;
     const auto close = h.find("closeLab");
     ASSERT_TRUE(close);

@@ -1,4 +1,5 @@
 #include "DashboardHarness.hpp"
+#include "SlotMarkersWindow.hpp"
 
 #include "velmora/shell/DashboardReactions.hpp"
 
@@ -7,11 +8,12 @@
 using namespace velmora;
 using shell_test::DashboardHarness;
 using shell_test::setPhase;
+using shell_test::SlotMarkersWindow;
 using tessavin::SessionPhase;
 
 TEST(DashboardLayers, TheToastNeverTakesAClickAndPanelsBlockTheBase)
 {
-    DashboardHarness h;
+    SlotMarkersWindow h;
     h.model->toast = std::string("已保存");
     const auto toast = h.find("toast");
     ASSERT_TRUE(toast);
@@ -37,7 +39,7 @@ TEST(DashboardLayers, TheToastNeverTakesAClickAndPanelsBlockTheBase)
 
 TEST(DashboardLayers, CompactWindowMovesToastScrimAndEegButton)
 {
-    DashboardHarness h;
+    SlotMarkersWindow h;
     h.model->toast = std::string("已保存");
     h.resize({819, 600});
     EXPECT_TRUE(h.dashboard().state().compact());
@@ -79,14 +81,14 @@ TEST(DashboardPointer, ChromeFadesAfterTheLastMoveOnThePollingClock)
     DashboardHarness h;
     h.host().pointerMoved({600, 300});
     h.update();
-    EXPECT_TRUE(h.find("header")) << "a pointer move brings the header";
+    EXPECT_TRUE(h.find("shellHeader")) << "a pointer move brings the header";
     h.advance(1.0);
     h.host().pointerMoved({610, 300}); // moving keeps it up
     h.advance(2.0);
     EXPECT_TRUE(h.dashboard().state().pointerActive);
     h.advance(0.5); // 2.5 s since the last move, seen at this poll
     EXPECT_FALSE(h.dashboard().state().pointerActive);
-    EXPECT_FALSE(h.find("header"));
+    EXPECT_FALSE(h.find("shellHeader"));
 }
 
 TEST(DashboardPointer, LeavingClearsNearBottomAtOnceAndFadesAtTheNextPoll)
@@ -111,6 +113,8 @@ TEST(DashboardPointer, LeavingClearsNearBottomAtOnceAndFadesAtTheNextPoll)
 TEST(DashboardPointer, AMoveThatChangesNoChromeNeitherLaysOutNorPaints)
 {
     DashboardHarness h;
+    // The header's planet mark turns on its own; held still, only the pointer could cause a frame.
+    h.model->reducedMotion = true;
     h.host().pointerMoved({600, 300});
     h.update();
     h.backend->displayFrame();
@@ -132,8 +136,8 @@ TEST(DashboardChrome, APendingDirectionCheckOpensThePanel)
     h.model->snapshot = s;
     EXPECT_FALSE(h.dashboard().state().expanded);
     EXPECT_TRUE(h.dashboard().chrome().sessionPanel);
-    EXPECT_TRUE(h.find("directionCheck"));
-    EXPECT_TRUE(h.find("phasePanel"));
+    EXPECT_TRUE(h.findText("调整一下")) << "the direction check";
+    EXPECT_TRUE(h.findText("暂停这一轮")) << "the working panel";
 }
 
 TEST(DashboardChrome, ExpandingInACompactWindowClosesTheLab)

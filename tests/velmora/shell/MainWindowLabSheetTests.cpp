@@ -1,6 +1,6 @@
 // The headband lab sheet over the main window: whoever sets the live headband model's flag presents it,
 // closing it from inside clears the flag, and its dismissal runs a parked menu action once.
-#include "velmora/shell/DashboardHarness.hpp"
+#include "velmora/shell/SlotMarkersWindow.hpp"
 
 #include "kit/ui/Component.hpp"
 #include "kit/ui/Presentation.hpp"
@@ -9,15 +9,15 @@
 
 namespace {
 
-using shell_test::DashboardHarness;
+using shell_test::SlotMarkersWindow;
 
-/// The lab stand-in closes its sheet as the real lab's close button does; the other slots are the
-/// window's own panels.
+/// The headband console has no view yet (nothing offers it): a marker in its place closes its sheet as
+/// a close button inside it would; the other slots are the window's own panels.
 velmora::DashboardSlots withLabStandIn()
 {
     velmora::DashboardSlots slots;
     slots.museLabSheet = [](const velmora::DashboardSlotContext&) {
-        return kit::Component("MuseLabStandIn", [](kit::ViewContext& ctx) {
+        return kit::Component("MuseLabMarker", [](kit::ViewContext& ctx) {
             return kit::ZStack({kit::Shape::rectangle()
                                     .fill(kit::Color::rgb(0.1, 0.2, 0.3))
                                     .accessibilityIdentifier("museLabSheet"),
@@ -31,7 +31,7 @@ velmora::DashboardSlots withLabStandIn()
 
 TEST(MainWindowLabSheet, TheHeadbandFlagPresentsTheLabAndClosingItClearsTheFlag)
 {
-    DashboardHarness h(nullptr, withLabStandIn());
+    SlotMarkersWindow h(nullptr, withLabStandIn());
     EXPECT_FALSE(h.find("museLabSheet"));
     h.dashboard().setEegOpen(true);
 
@@ -57,7 +57,7 @@ TEST(MainWindowLabSheet, TheHeadbandFlagPresentsTheLabAndClosingItClearsTheFlag)
 
 TEST(MainWindowLabSheet, SettingTheFlagThroughTheModelRedrawsTheWindow)
 {
-    DashboardHarness h(nullptr, withLabStandIn());
+    SlotMarkersWindow h(nullptr, withLabStandIn());
     int announcements = 0;
     const auto counting = h.model->willChange.subscribe([&] { ++announcements; });
     h.model->setShowConsole(true);

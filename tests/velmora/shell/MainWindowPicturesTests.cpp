@@ -1,6 +1,7 @@
 // Pictures of the main window for people to look at: each tier at the default and a small size, and
 // the window with its alerts, banner, toast and cards. They land in the build folder's test-output.
 #include "DashboardHarness.hpp"
+#include "SlotMarkersWindow.hpp"
 
 #include "kit/ui/Graphics.hpp"
 #include "velmora/shell/QuitController.hpp"
@@ -14,6 +15,7 @@
 using namespace velmora;
 using shell_test::DashboardHarness;
 using shell_test::setPhase;
+using shell_test::SlotMarkersWindow;
 using tessavin::SessionPhase;
 
 namespace {
@@ -25,7 +27,7 @@ std::filesystem::path pictureFolder()
     return folder;
 }
 
-void shoot(DashboardHarness& h, const std::string& name)
+template <class Window> void shoot(Window& h, const std::string& name)
 {
     h.update();
     auto image = h.window().render(1);
@@ -35,7 +37,7 @@ void shoot(DashboardHarness& h, const std::string& name)
 }
 
 // The final save answers from the writer's queue.
-void waitForTheWriter(DashboardHarness& h, const QuitController& quit)
+void waitForTheWriter(SlotMarkersWindow& h, const QuitController& quit)
 {
     for (int i = 0; i < 400 && !quit.failureMessage(); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -108,7 +110,7 @@ TEST(MainWindowQuit, AFailedSaveAsksOnTheWindowAndCancelResumes)
                          .flushTelemetry = {},
                          .reply = [&replies](bool terminate) { replies.push_back(terminate); },
                          .presentFailure = {}});
-    DashboardHarness h(&quit);
+    SlotMarkersWindow h(&quit);
     model = h.model.get();
     quit.requestQuit();
     waitForTheWriter(h, quit);

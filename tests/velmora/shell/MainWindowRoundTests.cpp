@@ -1,5 +1,5 @@
-// The main window with its real round panels over a launched model: a task is typed, a round starts
-// from the idle panel and is paused, all through pointer and key events on the headless desktop.
+// The program's main window: a task is typed, a round starts from the idle panel through the intent
+// sheet and is paused, all through pointer and key events on the headless desktop.
 #include "DashboardHarness.hpp"
 
 #include "kit/ui/Button.hpp"
@@ -17,31 +17,7 @@ using tessavin::SessionPhase;
 
 namespace {
 
-// Only the intent sheet stands in: it starts the round the idle panel asked for, as the real sheet's
-// confirm does, with the task the idle panel chose or the first open one.
-DashboardSlots panelSlots()
-{
-    DashboardSlots slots;
-    slots.intentSheet = [](const DashboardSlotContext& c) {
-        AppModel* model = &c.model;
-        return kit::Button(kit::Text("开始这一轮"),
-                           [model] {
-                               const auto& tasks = model->snapshot.get().tasks;
-                               const auto open = std::find_if(tasks.begin(), tasks.end(),
-                                                              [](const auto& t) { return !t.isComplete; });
-                               if (open != tasks.end()) {
-                                   model->start(open->title, "", "", model->intentMinutes.get().value_or(25),
-                                                open->id);
-                               }
-                           })
-            .frame(554, 520)
-            .accessibilityIdentifier("intentSheet");
-    };
-    return slots;
-}
-
 struct RoundWindow : DashboardHarness {
-    RoundWindow() : DashboardHarness(nullptr, panelSlots()) {}
 
     std::optional<kit::ViewInfo> findText(const std::string& text)
     {
@@ -111,7 +87,7 @@ TEST(MainWindowRound, TypedTaskStartsFromTheIdlePanelAndPauses)
 
     w.clickId("startSession");
     ASSERT_TRUE(w.model->showIntent.get());
-    w.clickText("开始这一轮");
+    w.clickId("confirmStart"); // the intent sheet, filled from today's first open task
     ASSERT_EQ(w.phase(), SessionPhase::working);
     EXPECT_FALSE(w.findText("此刻，留给一件事"));
     EXPECT_TRUE(w.find("shellWorkLine")) << "a round folds the window to its work line";

@@ -1,7 +1,7 @@
 // The main window presents the round sheets from the model's flags, measured to their content: a round
 // started from the idle panel's button through the intent sheet, a rest from the rest start sheet, and
 // a round closed in the wrap-up sheet, all by pointer and key events.
-#include "DashboardHarness.hpp"
+#include "SlotMarkersWindow.hpp"
 #include "velmora/menubar/MenuBarControllerPreviewLight.hpp"
 #include "velmora/menubar/MenuBarLightController.hpp"
 #include "velmora/sheets/RoundSheetFixture.hpp"
@@ -9,15 +9,16 @@
 #include <gtest/gtest.h>
 
 using namespace velmora;
-using shell_test::DashboardHarness;
+using shell_test::SlotMarkersWindow;
 using tessavin::SessionPhase;
 
 namespace {
 
-// Every slot left empty: the window fills them with the real panels and sheets.
-struct SheetWindow : DashboardHarness {
+// No marker at all: the window fills its places with the real panels and sheets, and the settings sheet
+// plays its preview on the light the test hands in.
+struct SheetWindow : SlotMarkersWindow {
     explicit SheetWindow(std::shared_ptr<MenuBarPreviewLight> light = nullptr)
-        : DashboardHarness(nullptr, DashboardSlots{}, std::move(light))
+        : SlotMarkersWindow(nullptr, DashboardSlots{}, std::move(light))
     {
     }
 

@@ -18,17 +18,17 @@ struct RevealedChrome {
 TEST(ShellAcceptanceFlags, RevealedHoverChromeKeepsTheHeaderUpWithoutAPointer)
 {
     DashboardHarness h;
-    EXPECT_FALSE(h.find("header")) << "no pointer, no header";
+    EXPECT_FALSE(h.find("shellHeader")) << "no pointer, no header";
     {
         RevealedChrome revealed;
         h.window().host().invalidate();
         EXPECT_TRUE(h.dashboard().chrome().topBar);
-        EXPECT_TRUE(h.find("header"));
+        EXPECT_TRUE(h.find("shellHeader"));
         h.advance(3.0); // the idle poll does not take it away
-        EXPECT_TRUE(h.find("header"));
+        EXPECT_TRUE(h.find("shellHeader"));
     }
     h.window().host().invalidate();
-    EXPECT_FALSE(h.find("header")) << "a later scene without the flag hides it again";
+    EXPECT_FALSE(h.find("shellHeader")) << "a later scene without the flag hides it again";
 }
 
 TEST(ShellAcceptanceFlags, TheCameraIsPinnedOnlyInADevelopmentRunAskingForIt)

@@ -1,4 +1,4 @@
-#include "kit/notify/InMemoryNotificationCenter.hpp"
+#include "support/doubles/InMemoryNotificationCenter.hpp"
 
 #include <algorithm>
 #include <utility>

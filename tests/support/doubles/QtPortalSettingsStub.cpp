@@ -1,4 +1,4 @@
-#include "kit/desktop/qt/QtPortalSettings.hpp"
+#include "support/doubles/QtPortalSettingsStub.hpp"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>

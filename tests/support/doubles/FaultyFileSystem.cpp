@@ -1,4 +1,4 @@
-#include "kit/foundation/FaultyFileSystem.hpp"
+#include "support/doubles/FaultyFileSystem.hpp"
 
 #include "kit/foundation/FileError.hpp"
 

@@ -1,4 +1,4 @@
-#include "kit/desktop/ScriptedWorkspace.hpp"
+#include "support/doubles/ScriptedWorkspace.hpp"
 
 #include <algorithm>
 
@@ -47,15 +47,16 @@ void ScriptedWorkspace::activate(int processID)
 bool ScriptedWorkspace::isRunning(int processID) const
 {
     std::lock_guard lock(mutex_);
-    return processID == own_ || std::any_of(running_.begin(), running_.end(), [&](const RunningApplication& app) {
-               return app.processID == processID;
-           });
+    return processID == own_ ||
+           std::any_of(running_.begin(), running_.end(),
+                       [&](const RunningApplication& app) { return app.processID == processID; });
 }
 
 void ScriptedWorkspace::launch(RunningApplication application)
 {
     std::lock_guard lock(mutex_);
-    std::erase_if(running_, [&](const RunningApplication& app) { return app.processID == application.processID; });
+    std::erase_if(running_,
+                  [&](const RunningApplication& app) { return app.processID == application.processID; });
     running_.push_back(std::move(application));
 }
 

@@ -1,0 +1,130 @@
+#include "velmora/program/MainWindowOcean.hpp"
+
+#include "kit/desktop/Application.hpp"
+#include "kit/desktop/PowerStatus.hpp"
+#include "kit/foundation/Log.hpp"
+#include "kit/foundation/MainQueue.hpp"
+#include "kit/gpu/CommandBuffer.hpp"
+#include "kit/gpu/CommandQueue.hpp"
+#include "kit/gpu/Device.hpp"
+#include "kit/gpu/GpuContext.hpp"
+#include "kit/gpu/GpuShareGroup.hpp"
+#include "velmora/app/AppModel.hpp"
+#include "velmora/planetcard/MenuPlanetCardFeed.hpp"
+#include "velmora/shell/MainWindowWorld.hpp"
+#include "velmora/world/DazirSharedRegistry.hpp"
+#include "velmora/world/DazirSharedRendererSource.hpp"
+#include "velmora/world/RenderPowerMonitor.hpp"
+
+#include <future>
+
+namespace velmora {
+namespace {
+
+const kit::Log& log()
+{
+    static const kit::Log instance("org.sorelle.velmora", "application");
+    return instance;
+}
+
+/// Without a GPU the ocean view only shows why.
+struct NoRenderers final : DazirRendererSource {
+    std::optional<Maker> cached() override { return std::nullopt; }
+    void load(Completion completion) override { completion(nullptr, std::string()); }
+};
+
+} // namespace
+
+MainWindowOcean::MainWindowOcean(const SorelleServices& services, kit::Window& window, AppModel& model)
+    : timers_(*services.application), renderers_(std::make_unique<NoRenderers>())
+{
+    kit::Application& application = *services.application;
+    const std::function<bool()> active =
+        services.applicationActive ? services.applicationActive : std::function<bool()>([] { return true; });
+    std::shared_ptr<kit::PowerStatus> power;
+    if (services.powerStatus) {
+        power = services.powerStatus();
+    }
+    RenderPowerMonitor::installShared(std::make_shared<RenderPowerMonitor>(
+        RenderPowerMonitor::Services{power, services.systemEvents.get(), &model.defaults(), &timers_}));
+    DazirSharedRegistry::setApplicationHooks(
+        [&application](double delay, std::function<void()> job) { application.schedule(delay, false, job); },
+        active);
+    try {
+        if (services.gpu) {
+            group_ = services.gpu();
+        }
+        if (group_) {
+            context_ = group_->makeContext();
+            device_ = kit::Device::makeOpenGL(context_);
+        }
+    } catch (const std::exception& error) {
+        log().error(std::string("no GPU for the ocean: ") + error.what());
+    }
+    if (group_) {
+        renderers_ = std::make_unique<DazirSharedRendererSource>(group_, DazirSharedRegistry::shared());
+    }
+    if (services.updateRequests) {
+        updates_ = services.updateRequests(window, [this] {
+            if (world_) {
+                if (const auto renderer = world_->view().renderer()) {
+                    MenuPlanetCardFeed::join(*renderer, world_->menu());
+                }
+                world_->displayLinkUpdate();
+            }
+        });
+    }
+    const std::shared_ptr<kit::DesktopSettings> desktopSettings = services.desktopSettings;
+    const auto backingScale = services.backingScale;
+    world_ = std::make_unique<MainWindowWorld>(MainWindowWorld::Services{
+        application, window, model, device_, *renderers_, timers_,
+        [](std::function<void()> job) { kit::MainQueue::shared().post(std::move(job)); },
+        [&window, backingScale] { return backingScale ? backingScale(window) : 1.0; }, active,
+        [desktopSettings] { return desktopSettings && kit::reduceMotionFrom(*desktopSettings); },
+        services.underlayPresenter ? services.underlayPresenter(window, context_) : nullptr,
+        updates_.request ? updates_.request : std::function<void()>([] {}), nullptr,
+        [this] {
+            if (context_) {
+                context_->makeCurrent();
+            }
+        }});
+    if (services.underlayInput) {
+        input_ = services.underlayInput(window, *world_);
+    }
+}
+
+MainWindowOcean::~MainWindowOcean()
+{
+    stop();
+}
+
+void MainWindowOcean::stop()
+{
+    if (stopped_) {
+        return;
+    }
+    stopped_ = true;
+    input_.reset();
+    world_->view().invalidateDisplayLink();
+    world_->view().removeObserversAndTimers();
+    RenderPowerMonitor::installShared(nullptr);
+    // The shared set may still be building on the group's worker, and a frame may still be on the GPU
+    // (seconds on a software rasteriser): the process ends only once both are done, never while the
+    // driver's threads still work for it.
+    if (group_) {
+        auto idle = std::make_shared<std::promise<void>>();
+        std::future<void> done = idle->get_future();
+        group_->submit([](kit::Device&) {}, [idle](std::exception_ptr) { idle->set_value(); });
+        done.wait();
+    }
+    if (device_) {
+        if (context_) {
+            context_->makeCurrent();
+        }
+        const std::shared_ptr<kit::CommandBuffer> fence = device_->makeCommandQueue()->makeCommandBuffer();
+        fence->commit();
+        fence->waitUntilCompleted();
+    }
+}
+
+} // namespace velmora

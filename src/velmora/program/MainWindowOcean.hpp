@@ -1,0 +1,50 @@
+#pragma once
+
+#include "velmora/program/SorelleServices.hpp"
+#include "velmora/world/ApplicationWorldTimers.hpp"
+#include "velmora/world/DazirRendererSource.hpp"
+
+#include <memory>
+
+namespace kit {
+class Device;
+class GpuContext;
+class GpuShareGroup;
+class SystemEventSource;
+class Window;
+} // namespace kit
+
+namespace velmora {
+
+class AppModel;
+class MainWindowWorld;
+
+/// The ocean beneath the main window's interface: the process's power monitor, the GPU share group whose
+/// shared set every ocean view borrows, and the main window's ocean view with its input and presenter.
+/// Without a GPU the view only says why.
+class MainWindowOcean {
+  public:
+    MainWindowOcean(const SorelleServices& services, kit::Window& window, AppModel& model);
+    ~MainWindowOcean();
+    MainWindowOcean(const MainWindowOcean&) = delete;
+    MainWindowOcean& operator=(const MainWindowOcean&) = delete;
+
+    MainWindowWorld& world() { return *world_; }
+    bool hasGpu() const { return group_ != nullptr; }
+    /// Before the application goes: no input, no frames, and the power monitor (whose timers are the
+    /// application's) back to the inert default. Waits for the GPU's last work.
+    void stop();
+
+  private:
+    ApplicationWorldTimers timers_;
+    std::shared_ptr<kit::GpuShareGroup> group_;
+    std::shared_ptr<kit::GpuContext> context_;
+    std::unique_ptr<DazirRendererSource> renderers_;
+    std::shared_ptr<kit::Device> device_;
+    std::unique_ptr<MainWindowWorld> world_;
+    std::shared_ptr<void> input_;
+    SorelleServices::UpdateRequests updates_;
+    bool stopped_ = false;
+};
+
+} // namespace velmora

@@ -1,0 +1,250 @@
+#include "velmora/program/SorelleProgram.hpp"
+
+#include "kit/desktop/Application.hpp"
+#include "kit/desktop/KeyMonitor.hpp"
+#include "kit/foundation/MainQueue.hpp"
+#include "velmora/app/AppModel.hpp"
+#include "velmora/l10n/AppLocalization.hpp"
+#include "velmora/l10n/L10n.hpp"
+#include "velmora/menubar/MenuBarControllerPreviewLight.hpp"
+#include "velmora/menubar/PendingMenuActionNotice.hpp"
+#include "velmora/menubar/StatusBarController.hpp"
+#include "velmora/menubar/WorldCommandState.hpp"
+#include "velmora/menubar/WorldCommands.hpp"
+#include "velmora/planetcard/MenuPlanetCardFeed.hpp"
+#include "velmora/program/MainWindowOcean.hpp"
+#include "velmora/program/NotBuiltParts.hpp"
+#include "velmora/protection/RestImmersionOverlay.hpp"
+#include "velmora/protection/ReturnNotificationService.hpp"
+#include "velmora/shell/MainWindowScene.hpp"
+#include "velmora/shell/MainWindowWorld.hpp"
+#include "velmora/shell/NativeMenuLocalization.hpp"
+#include "velmora/shell/QuitController.hpp"
+#include "velmora/shell/StandardMenus.hpp"
+#include "velmora/ui/DazirTheme.hpp"
+#include "velmora/world/DazirFrameTelemetry.hpp"
+#include "velmora/world/RenderPowerMonitor.hpp"
+
+#include "kit/ui/Graphics.hpp"
+#include "kit/ui/Stack.hpp"
+
+namespace velmora {
+
+// The one quit controller that every request to end the process enters.
+void SorelleProgram::makeQuitController()
+{
+    kit::Application& application = *services_.application;
+    AppModel& model = *model_;
+    quit_ = std::make_unique<QuitController>(QuitController::Environment{
+        .saveBeforeExit = [&model](auto reply) { model.saveBeforeExit(std::move(reply)); },
+        .cancelExit = [&model] { model.cancelExit(); },
+        .flushTelemetry =
+            [](std::function<void()> done) {
+                if (DazirFrameTelemetry* telemetry = DazirFrameTelemetry::shared()) {
+                    telemetry->flush();
+                }
+                done();
+            },
+        .reply =
+            [&application, events = services_.systemEvents](bool terminate) {
+                if (terminate) {
+                    if (events) {
+                        events->events(kit::SystemEvent::willTerminate);
+                    }
+                    application.quit(0);
+                }
+            },
+        .presentFailure = [this] { revealWorld(); },
+    });
+}
+
+// What each slot of the main window shows, from the parts this program has; what has no view yet stays
+// empty and is named in the table of parts not built.
+void SorelleProgram::fillSlots()
+{
+    // The ocean is painted beneath the whole interface and takes the pointer the interface leaves; this
+    // layer only names it for assistive technology.
+    slots_.world = [](const DashboardSlotContext&) {
+        return kit::Shape::rectangle().fill(kit::Color::clear()).allowsHitTesting(false);
+    };
+    // Binds the tray to the model once the window is up (the tray binds itself at start already; a second
+    // bind changes nothing).
+    slots_.statusBarBridge = [this](const DashboardSlotContext&) {
+        return kit::EmptyView().onAppear([this] { tray_->bind(model_, true, [this] { revealWorld(); }); });
+    };
+    slots_.pendingActionNotice = [](const DashboardSlotContext& context) {
+        return kit::View(PendingMenuActionNotice{context.model.shared_from_this()});
+    };
+    // During a rest the window shows the immersive rest view over the ocean, configured from the model at
+    // every evaluation of the window.
+    slots_.restImmersion = [clock = services_.wallClock](const RestOverlayConfiguration& c) {
+        RestImmersionOverlay overlay;
+        overlay.timeText = c.timeText;
+        overlay.guidance = RestGuidanceRules::resolve(c.recoveryChoice, c.breathingGuidance);
+        overlay.recoveryChoice = c.recoveryChoice;
+        overlay.breathingEpoch = c.breathingEpoch;
+        overlay.inhaleSeconds = c.inhaleSeconds;
+        overlay.exhaleSeconds = c.exhaleSeconds;
+        overlay.reducedMotion = c.reducedMotion;
+        overlay.onExit = c.onExit;
+        overlay.escapeEndsRest = c.escapeEndsRest;
+        overlay.onWrapUp = c.onWrapUp;
+        overlay.onPostpone = c.onPostpone;
+        overlay.now = [clock] { return clock->now(); };
+        return overlay.body();
+    };
+}
+
+void SorelleProgram::makeMainWindow()
+{
+    kit::Application& application = *services_.application;
+    fillSlots();
+    MainWindowScene::Parts parts;
+    parts.slots = slots_;
+    parts.quit = quit_.get();
+    parts.frameStore = std::shared_ptr<kit::Defaults>(std::shared_ptr<void>(), &model_->defaults());
+    parts.wallNow = [clock = services_.wallClock] { return clock->now(); };
+    parts.uptime = [clock = services_.uptimeClock] { return clock->uptime(); };
+    // The settings sheet's preview row plays on the tray's light, which exists before the window.
+    const auto schedule = [&application](double interval, bool repeats, std::function<void()> fire) {
+        return application.schedule(interval, repeats, std::move(fire));
+    };
+    const auto cancel = [&application](long id) { application.cancel(id); };
+    const auto settings = services_.desktopSettings;
+    const auto systemReducesMotion = [settings] { return settings && kit::reduceMotionFrom(*settings); };
+    StatusBarController::Environment tray;
+    tray.light.uptime = [clock = services_.uptimeClock] { return clock->uptime(); };
+    tray.light.schedule = schedule;
+    tray.light.cancel = cancel;
+    tray.light.systemReducesMotion = systemReducesMotion;
+    tray.light.lowPowerMode = [] { return RenderPowerMonitor::shared().lowPowerMode; };
+    tray.statusItem = &application.statusItem();
+    tray.schedule = schedule;
+    tray.cancel = cancel;
+    tray.menu.wallClock = services_.wallClock;
+    tray.menu.uptimeClock = services_.uptimeClock;
+    tray.menu.systemReducesMotion = systemReducesMotion();
+    // The collection sheet and the lab have no view yet: their rows stay out of the menu.
+    tray.menu.labAvailable = NotBuiltParts::isBuilt("labPanel");
+    tray.menu.showAbout = [this] { showAbout(); };
+    tray.menu.requestQuit = [this] { quit_->requestQuit(); };
+    tray_ = std::make_unique<StatusBarController>(std::move(tray));
+    parts.menuBarLight = std::make_shared<MenuBarControllerPreviewLight>(tray_->light());
+    scene_ = std::make_unique<MainWindowScene>(application, *model_, std::move(parts));
+    // Closing the window hides it and the program runs on, reached again through the tray's planet. A
+    // desktop with no tray would leave a hidden window nobody can reopen, so there closing is a saved quit.
+    if (!services_.trayAvailable) {
+        scene_->window().setCloseRequestHandler([this] {
+            quit_->requestQuit();
+            return false;
+        });
+    }
+    model_->setBringToFront([this] { revealWorld(); });
+    if (notifications_) {
+        notifications_->onOpenApp = [model = model_.get()] { model->bringToFront(); };
+    }
+    ocean_ = std::make_unique<MainWindowOcean>(services_, scene_->window(), *model_);
+}
+
+void SorelleProgram::revealWorld()
+{
+    scene_->bringToFront();
+    if (services_.raiseWindow) {
+        services_.raiseWindow(scene_->window());
+    }
+}
+
+// The about panel: one small window, made when first asked for and shown again after.
+void SorelleProgram::showAbout()
+{
+    kit::Application& application = *services_.application;
+    kit::Window* about = application.registry().byIdentifier("about");
+    if (!about) {
+        kit::WindowDescriptor descriptor;
+        descriptor.identifier = "about";
+        descriptor.title = L10n::text("关于Sorelle");
+        descriptor.kind = kit::WindowKind::panel;
+        descriptor.contentSize = {320, 150};
+        descriptor.background = DazirTheme::ink();
+        about = &application.makeWindow(descriptor, [] { return WorldCommands::aboutPanel(); });
+        about->setCloseRequestHandler([about] {
+            about->hide();
+            return false;
+        });
+    }
+    about->show();
+    if (services_.raiseWindow) {
+        services_.raiseWindow(*about);
+    }
+}
+
+// The planet in the tray, bound to the model for the whole run; its menu offers the same actions.
+void SorelleProgram::makeTray()
+{
+    const auto settings = services_.desktopSettings;
+    const std::function<bool()> systemReducesMotion = [settings] {
+        return settings && kit::reduceMotionFrom(*settings);
+    };
+    const std::function<bool()> lowPowerMode = [] { return RenderPowerMonitor::shared().lowPowerMode; };
+    tray_->bind(model_, true, [this] { revealWorld(); });
+    tray_->attachPlanetCard(
+        {&services_.application->backend(), &kit::MainQueue::shared(),
+         MenuPlanetCardFeed::inputs(model_, ocean_->world().menu(), systemReducesMotion, lowPowerMode),
+         MenuPlanetCardFeed::shippedTerrain()});
+}
+
+// What the standard menu items do here: the application's commands first, edit keys go to the focused
+// view, window items to the window.
+void SorelleProgram::performMenuAction(const std::string& action)
+{
+    kit::Window& window = scene_->window();
+    if (commands_->perform(action)) {
+        return;
+    } else if (auto key = StandardMenus::editKey(action)) {
+        window.keyDown(*key);
+    } else if (action == "arrangeInFront:") {
+        revealWorld();
+    } else if (services_.windowAction) {
+        services_.windowAction(window, action);
+    }
+}
+
+// The menu bar: the desktop's standard menus in the application's language, with the application's own
+// commands, which follow the command state.
+void SorelleProgram::makeMainMenu()
+{
+    commandState_ = std::make_unique<WorldCommandState>(model_);
+    commands_ = std::make_unique<WorldCommands>(WorldCommands::Environment{
+        .model = model_,
+        .state = commandState_.get(),
+        .menu = &mainMenu_,
+        .wallClock = services_.wallClock,
+        .uptimeClock = services_.uptimeClock,
+        .revealWorld = [this] { revealWorld(); },
+        .showAbout = [this] { showAbout(); },
+        .requestQuit = [this] { quit_->requestQuit(); },
+        .workspace = services_.workspace.get(),
+        .labAvailable = NotBuiltParts::isBuilt("labPanel"),
+    });
+    StandardMenus::build(mainMenu_, [this](const std::string& action) { performMenuAction(action); });
+    commands_->install();
+    // The desktop only shows the menus' keys: the main window's keys reach the commands here first.
+    subscriptions_.push_back(
+        kit::KeyMonitor::shared().add([this](kit::Window& window, const kit::KeyEvent& event) {
+            return window.number() == scene_->window().number() && commands_->handleKey(event);
+        }));
+    if (services_.showMainMenu) {
+        menuBar_ = services_.showMainMenu(mainMenu_, scene_->window().number());
+    }
+    const auto post = services_.postLater ? services_.postLater : [](std::function<void()> job) {
+        kit::MainQueue::shared().post(std::move(job));
+    };
+    menuLocalization_ = std::make_unique<NativeMenuLocalization>(NativeMenuLocalization::Environment{
+        &mainMenu_, post,
+        [this] { return services_.isFullScreen && services_.isFullScreen(scene_->window()); }});
+    menuLocalization_->install();
+    subscriptions_.push_back(AppLocalization::shared().objectWillChange.subscribe(
+        [this] { menuLocalization_->scheduleRefresh(); }));
+}
+
+} // namespace velmora

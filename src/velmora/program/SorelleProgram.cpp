@@ -1,0 +1,179 @@
+#include "velmora/program/SorelleProgram.hpp"
+
+#include "kit/desktop/Application.hpp"
+#include "kit/desktop/FilePanels.hpp"
+#include "kit/desktop/SoundTheme.hpp"
+#include "kit/foundation/MainQueue.hpp"
+#include "tessavin/keepsake/KeepsakeKeeper.hpp"
+#include "velmora/app/AmbientAudioAdapter.hpp"
+#include "velmora/app/AppModel.hpp"
+#include "velmora/app/WorldInstrumentAdapter.hpp"
+#include "velmora/audio/AmbientAudio.hpp"
+#include "velmora/audio/AudioTimerHost.hpp"
+#include "velmora/audio/WorldInstrumentAudio.hpp"
+#include "velmora/collection/CollectionController.hpp"
+#include "velmora/headband/HeadbandLiveModel.hpp"
+#include "velmora/headband/MuseTransport.hpp"
+#include "velmora/menubar/StatusBarController.hpp"
+#include "velmora/menubar/WorldCommandState.hpp"
+#include "velmora/menubar/WorldCommands.hpp"
+#include "velmora/program/MainWindowOcean.hpp"
+#include "velmora/protection/FocusProtectionAssembly.hpp"
+#include "velmora/protection/ReturnNotificationService.hpp"
+#include "velmora/shell/MainWindowScene.hpp"
+#include "velmora/shell/NativeMenuLocalization.hpp"
+#include "velmora/shell/QuitController.hpp"
+
+namespace velmora {
+namespace {
+
+/// The application's view of the one desktop settings reader the model also reads, so the desktop is asked
+/// once.
+class SharedDesktopSettings final : public kit::DesktopSettings {
+  public:
+    explicit SharedDesktopSettings(std::shared_ptr<kit::DesktopSettings> settings)
+        : settings_(std::move(settings))
+    {
+    }
+    std::optional<bool> animationsEnabled() const override { return settings_->animationsEnabled(); }
+    void onChange(std::function<void()> changed) override { settings_->onChange(std::move(changed)); }
+
+  private:
+    std::shared_ptr<kit::DesktopSettings> settings_;
+};
+
+} // namespace
+
+SorelleProgram::SorelleProgram(SorelleServices services) : services_(std::move(services))
+{
+    if (!services_.wallClock) {
+        services_.wallClock = {std::shared_ptr<void>(), &kit::SystemWallClock::shared()};
+    }
+    if (!services_.uptimeClock) {
+        services_.uptimeClock = {std::shared_ptr<void>(), &kit::SystemUptimeClock::shared()};
+    }
+    makeSubsystems();
+    makeModel();
+    makeQuitController();
+    makeMainWindow();
+    makeTray();
+    makeMainMenu();
+    makeKeepsakeKeeper();
+    makeCollection();
+}
+
+SorelleProgram::~SorelleProgram()
+{
+    if (collectionTimer_ != 0) {
+        services_.application->cancel(collectionTimer_);
+    }
+    subscriptions_.clear();
+    // The ocean's GPU objects and the shared set's die with the process, never under a context that is
+    // already gone: an ocean with a GPU is kept (reachable from a static, so a leak checker sees it as
+    // still reachable); a headless one goes with the program.
+    if (ocean_ && ocean_->hasGpu()) {
+        static std::vector<std::unique_ptr<MainWindowOcean>> kept;
+        ocean_->stop();
+        kept.push_back(std::move(ocean_));
+    }
+}
+
+// The desktop's own services in place of the model's inert stand-ins: the sound on the audio output, the
+// toolkit's file panels, the headband, return notifications and focus protection. The audio engines are
+// built only when sound is first switched on, so a machine without an audio server starts as before.
+void SorelleProgram::makeSubsystems()
+{
+    kit::Application& application = *services_.application;
+    HeadbandLiveEnvironment headband;
+    headband.filePanels =
+        std::shared_ptr<kit::FilePanels>(std::shared_ptr<void>(), &application.filePanels());
+    headband.revealFile = services_.revealFile;
+    headband_ = std::make_shared<HeadbandLiveModel>(
+        services_.headbandTransport ? services_.headbandTransport() : std::make_unique<MuseTransport>(),
+        services_.uptimeClock, std::move(headband));
+    if (services_.notifications) {
+        notifications_ = ReturnNotificationService::make(services_.notifications, *services_.wallClock);
+    }
+    protection_ = std::make_unique<FocusProtectionAssembly>();
+    if (services_.workspace) {
+        *protection_ = FocusProtectionAssembly::make(application, services_.workspace,
+                                                     services_.pointerLocation, *services_.wallClock);
+    }
+}
+
+void SorelleProgram::makeModel()
+{
+    kit::Application& application = *services_.application;
+    AppModel::Environment environment;
+    environment.wallClock = services_.wallClock;
+    environment.uptimeClock = services_.uptimeClock;
+    environment.calendar = services_.calendar;
+    environment.defaults = services_.defaults;
+    environment.recordURL = services_.recordURL;
+    environment.randomWord = services_.randomWord;
+    environment.writer = services_.writer;
+    environment.systemEvents = services_.systemEvents;
+    environment.desktopSettings = services_.desktopSettings;
+    environment.subsystems.muse = headband_;
+    if (services_.audioEngines) {
+        audioTimers_ = std::make_unique<ApplicationTimerHost>(application);
+        auto ambient =
+            std::make_shared<AmbientAudio>(services_.audioEngines, *audioTimers_, *services_.uptimeClock);
+        auto instrument = std::make_shared<WorldInstrumentAudio>(services_.audioEngines, *audioTimers_,
+                                                                 kit::MainQueue::shared());
+        environment.subsystems.audio = std::make_shared<AmbientAudioAdapter>(std::move(ambient));
+        environment.subsystems.worldInstrument =
+            std::make_shared<WorldInstrumentAdapter>(std::move(instrument));
+    }
+    environment.subsystems.filePanels =
+        std::shared_ptr<kit::FilePanels>(std::shared_ptr<void>(), &application.filePanels());
+    if (services_.sound) {
+        environment.subsystems.sound = services_.sound;
+    }
+    if (notifications_) {
+        environment.subsystems.notifications = notifications_;
+    }
+    if (protection_->controller) {
+        environment.subsystems.protection = protection_->controller;
+    }
+    environment.startTimer = [&application](double interval, double, std::function<void()> tick) {
+        application.schedule(interval, true, std::move(tick));
+    };
+    model_ = AppModel::make(std::move(environment));
+    // Switching the headband on starts the bridge and a scan, as the lab's enable button does.
+    subscriptions_.push_back(model_->useMuse.subscribe([headband = headband_](bool on) {
+        if (on) {
+            headband->scan();
+        }
+    }));
+    if (model_->useMuse && headband_->hasHelper()) {
+        headband_->scan();
+    }
+    if (services_.desktopSettings) {
+        application.setDesktopSettings(std::make_unique<SharedDesktopSettings>(services_.desktopSettings));
+    }
+}
+
+void SorelleProgram::requestQuit()
+{
+    quit_->requestQuit();
+}
+
+void SorelleProgram::becameActive()
+{
+    if (menuLocalization_) {
+        menuLocalization_->scheduleRefresh();
+    }
+}
+
+void SorelleProgram::stop()
+{
+    if (stopped_) {
+        return;
+    }
+    stopped_ = true;
+    headband_->releaseBridge(); // a hung bridge is stopped on its schedule, never left holding the headband
+    ocean_->stop();
+}
+
+} // namespace velmora

@@ -1,0 +1,104 @@
+#pragma once
+
+#include "kit/desktop/MainMenu.hpp"
+#include "kit/foundation/Signal.hpp"
+#include "velmora/program/SorelleServices.hpp"
+#include "velmora/shell/DashboardSlots.hpp"
+
+#include <memory>
+#include <vector>
+
+namespace tessavin {
+class KeepsakeKeeper;
+}
+
+namespace velmora {
+
+class AppModel;
+class ApplicationTimerHost;
+class CollectionController;
+class HeadbandLiveModel;
+class MainWindowScene;
+class MainWindowOcean;
+class NativeMenuLocalization;
+class QuitController;
+class ReturnNotificationService;
+class StatusBarController;
+class WorldCommandState;
+class WorldCommands;
+struct FocusProtectionAssembly;
+
+/// The whole program put together from its platform services: the application model with every
+/// subsystem (sound, headband, notifications, focus protection), the main window with every slot that
+/// has a view, the ocean beneath it, the tray, the main menu, the keepsake keeper, the collection and the
+/// one quit controller every request to end the process enters. `main` makes the real services, this,
+/// and runs the loop; tests make headless services and drive the same program.
+class SorelleProgram {
+  public:
+    explicit SorelleProgram(SorelleServices services);
+    ~SorelleProgram();
+    SorelleProgram(const SorelleProgram&) = delete;
+    SorelleProgram& operator=(const SorelleProgram&) = delete;
+
+    AppModel& model() { return *model_; }
+    MainWindowScene& mainWindow() { return *scene_; }
+    QuitController& quitController() { return *quit_; }
+    StatusBarController& tray() { return *tray_; }
+    WorldCommands& commands() { return *commands_; }
+    CollectionController& collection() { return *collection_; }
+    tessavin::KeepsakeKeeper* keepsakeKeeper() { return keeper_.get(); }
+    MainWindowOcean& ocean() { return *ocean_; }
+
+    /// The slots of the main window as this program fills them (the round panels and sheets come on top
+    /// from the window itself).
+    const DashboardSlots& slots() const { return slots_; }
+
+    /// A request to end the program from outside (a termination signal, the session ending).
+    void requestQuit();
+    /// The program became the active application again.
+    void becameActive();
+    /// After the loop: the headband bridge released and the ocean stopped before the process ends.
+    void stop();
+
+  private:
+    void makeSubsystems();
+    void makeModel();
+    void makeQuitController();
+    void makeMainWindow();
+    void makeTray();
+    void makeMainMenu();
+    void makeCollection();
+    void makeKeepsakeKeeper();
+    void fillSlots();
+    void refreshCollection();
+    void showAbout();
+    void revealWorld();
+    void performMenuAction(const std::string& action);
+
+    SorelleServices services_;
+    DashboardSlots slots_;
+    /// Outlives the model, whose audio engines schedule on it.
+    std::unique_ptr<ApplicationTimerHost> audioTimers_;
+    std::shared_ptr<HeadbandLiveModel> headband_;
+    std::shared_ptr<ReturnNotificationService> notifications_;
+    std::unique_ptr<FocusProtectionAssembly> protection_;
+    std::shared_ptr<AppModel> model_;
+    std::unique_ptr<QuitController> quit_;
+    std::unique_ptr<StatusBarController> tray_;
+    std::unique_ptr<MainWindowScene> scene_;
+    std::unique_ptr<MainWindowOcean> ocean_;
+    std::unique_ptr<WorldCommandState> commandState_;
+    kit::MainMenu mainMenu_;
+    std::unique_ptr<WorldCommands> commands_;
+    std::shared_ptr<void> menuBar_;
+    std::unique_ptr<NativeMenuLocalization> menuLocalization_;
+    std::unique_ptr<CollectionController> collection_;
+    std::unique_ptr<tessavin::KeepsakeKeeper> keeper_;
+    std::vector<kit::Subscription> subscriptions_;
+    long collectionTimer_ = 0;
+    bool stopped_ = false;
+    /// Jobs posted from other threads run only while the program lives.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+} // namespace velmora

@@ -1,0 +1,245 @@
+// The program as assembled for the user, built on headless services and used through pointer events.
+#include "ProgramHarness.hpp"
+
+#include "kit/ui/Graphics.hpp"
+#include "velmora/collection/CollectionController.hpp"
+#include "velmora/menubar/StatusBarController.hpp"
+#include "velmora/menubar/WorldCommands.hpp"
+#include "velmora/program/NotBuiltParts.hpp"
+#include "velmora/shell/DashboardView.hpp"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <cstdio>
+#include <sstream>
+#include "TestPaths.hpp"
+
+using namespace velmora;
+using program_test::ProgramHarness;
+using tessavin::SessionPhase;
+
+namespace {
+
+// Every place of the main window by its field name, and whether the window holds something there.
+std::vector<std::pair<std::string, bool>> slotsOf(const DashboardSlots& s)
+{
+    return {{"world", bool(s.world)},
+            {"restImmersion", bool(s.restImmersion)},
+            {"seaWords", bool(s.seaWords)},
+            {"header", bool(s.header)},
+            {"sessionPanel", bool(s.sessionPanel)},
+            {"directionCheck", bool(s.directionCheck)},
+            {"taskList", bool(s.taskList)},
+            {"worldCaption", bool(s.worldCaption)},
+            {"labPanel", bool(s.labPanel)},
+            {"bottomBar", bool(s.bottomBar)},
+            {"dataSafetyBanner", bool(s.dataSafetyBanner)},
+            {"collectionHost", bool(s.collectionHost)},
+            {"eegButton", bool(s.eegButton)},
+            {"eegPanel", bool(s.eegPanel)},
+            {"toolsPanel", bool(s.toolsPanel)},
+            {"giftCard", bool(s.giftCard)},
+            {"intentSheet", bool(s.intentSheet)},
+            {"recoverySheet", bool(s.recoverySheet)},
+            {"settingsSheet", bool(s.settingsSheet)},
+            {"reviewSheet", bool(s.reviewSheet)},
+            {"footprintsSheet", bool(s.footprintsSheet)},
+            {"wrapUpSheet", bool(s.wrapUpSheet)},
+            {"museLabSheet", bool(s.museLabSheet)},
+            {"pendingActionNotice", bool(s.pendingActionNotice)},
+            {"statusBarBridge", bool(s.statusBarBridge)}};
+}
+
+std::vector<std::string> menuTitles(const kit::MenuModel& menu)
+{
+    std::vector<std::string> titles;
+    for (const auto& item : menu.items()) {
+        titles.push_back(item.title);
+    }
+    return titles;
+}
+
+std::filesystem::path pictureFolder()
+{
+    const auto folder = std::filesystem::path(SORELLE_TEST_OUTPUT) / "main-window";
+    std::filesystem::create_directories(folder);
+    return folder;
+}
+
+void shoot(ProgramHarness& h, const std::string& name)
+{
+    h.update();
+    auto image = h.window().render(1);
+    ASSERT_TRUE(image);
+    const auto path = pictureFolder() / (name + ".png");
+    ASSERT_TRUE(kit::Graphics::writePNG(*image, path.string())) << path;
+}
+
+// A round through the window as a person starts it: the idle panel's start, a title in the intent sheet,
+// its confirm.
+void startARound(ProgramHarness& h, const std::string& title)
+{
+    h.resize({1360, 860});
+    const auto statusLine = h.find("shellStatusLine");
+    ASSERT_TRUE(statusLine);
+    h.click(*statusLine);
+    const auto start = h.find("startSession");
+    ASSERT_TRUE(start) << "the idle panel offers a start";
+    h.click(*start);
+    ASSERT_TRUE(h.model().showIntent.get());
+    h.type("intentTitle", title);
+    const auto confirm = h.find("confirmStart");
+    ASSERT_TRUE(confirm);
+    h.click(*confirm);
+    ASSERT_EQ(h.model().snapshot.get().phase, SessionPhase::working);
+}
+
+// The round's time runs out on the manual clock; the engine moves on to the rest by itself.
+void runOutTheRound(ProgramHarness& h)
+{
+    for (int minute = 0; minute < 40 && h.model().snapshot.get().phase != SessionPhase::resting; ++minute) {
+        h.advance(60);
+    }
+    ASSERT_EQ(h.model().snapshot.get().phase, SessionPhase::resting);
+}
+
+} // namespace
+
+// The table of what is not built is the truth about the program: every empty slot is in it, nothing in
+// it is filled, and the README tells the user the same names.
+TEST(SorelleProgram, EverySlotIsFilledOrNamedInTheNotBuiltTable)
+{
+    ProgramHarness h;
+    const DashboardSlots& held = h.program->mainWindow().dashboard().slots();
+    for (const auto& [name, filled] : slotsOf(held)) {
+        EXPECT_NE(filled, !NotBuiltParts::isBuilt(name))
+            << name << (filled ? " is filled but listed as not built" : " is empty but not in the table");
+    }
+    std::ifstream readme(std::filesystem::path(SORELLE_SOURCE_DIR) / "README.md");
+    std::stringstream text;
+    text << readme.rdbuf();
+    const std::string body = text.str();
+    const auto section = body.find("## What it does not do yet");
+    ASSERT_NE(section, std::string::npos);
+    const std::string notYet = body.substr(section, body.find("\n## ", section + 1) - section);
+    for (const auto& entry : NotBuiltParts::entries()) {
+        EXPECT_NE(notYet.find("`" + entry.name + "`"), std::string::npos)
+            << entry.name << " is not built but the README does not say so";
+    }
+}
+
+// No command opens a place that has no view: the tray has no lab or collection row, the menu's lab is
+// disabled and its key does nothing, and nothing shows a lone close button.
+TEST(SorelleProgram, CommandsForUnbuiltViewsAreNotOffered)
+{
+    ProgramHarness h;
+    ASSERT_FALSE(NotBuiltParts::isBuilt("labPanel"));
+    ASSERT_FALSE(NotBuiltParts::isBuilt("collectionHost"));
+    h.backend->statusItemPeer()->click();
+    h.update();
+    ASSERT_TRUE(h.program->tray().menuIsOpen());
+    const auto titles = menuTitles(*h.program->tray().menu());
+    EXPECT_TRUE(std::ranges::find(titles, "生活足迹…") != titles.end()) << "the sea section is there";
+    for (const char* absent : {"实验室", "心海藏品", "一份礼物"}) {
+        EXPECT_TRUE(std::ranges::find(titles, absent) == titles.end()) << absent << " has no view to open";
+    }
+    h.app->statusItem().closeMenu();
+    EXPECT_FALSE(h.program->commands().item("velmora.lab")->enabled);
+    h.window().keyDown(kit::KeyEvent(kit::Key::character, "l", kit::Modifiers{.command = true}));
+    h.update();
+    EXPECT_FALSE(h.model().showLab.get()) << "Ctrl+L opens no empty lab";
+}
+
+// A whole round through the window on a manual clock: it starts from the idle panel, runs out, the rest
+// view shows its remaining time, the closing sentence is written from it, and the rest ends early.
+TEST(SorelleProgram, ARoundRunsOutIntoTheRestViewWhichEndsEarly)
+{
+    ProgramHarness h;
+    startARound(h, "写提纲");
+    runOutTheRound(h);
+    const auto remaining = h.find("restRemainingTime");
+    ASSERT_TRUE(remaining) << "the resting window shows the time left";
+    EXPECT_EQ(remaining->label, "休息还剩 " + remaining->text) << "its time, read out with its caption";
+    EXPECT_NE(remaining->text.find(':'), std::string::npos) << remaining->text;
+    EXPECT_TRUE(h.findText("这一段，留给自己"));
+    shoot(h, "program-resting-zh-1360x860");
+
+    const auto wrapUp = h.findText("补一句收尾");
+    ASSERT_TRUE(wrapUp) << "a rest after a round offers the closing sentence";
+    h.click(*wrapUp);
+    ASSERT_TRUE(h.model().showWrapUp.get());
+    ASSERT_TRUE(h.find("wrapUpNextStep")) << "the wrap-up sheet asks for the next step";
+    h.type("wrapUpNextStep", "先读第二段");
+    const auto save = h.find("confirmWrapUp");
+    ASSERT_TRUE(save);
+    h.click(*save);
+    EXPECT_FALSE(h.model().showWrapUp.get());
+    EXPECT_EQ(h.model().snapshot.get().phase, SessionPhase::resting) << "writing the line keeps the rest";
+
+    const auto end = h.find("protectionEmergencyExit");
+    ASSERT_TRUE(end) << "the rest can be ended early";
+    h.click(*end);
+    EXPECT_NE(h.model().snapshot.get().phase, SessionPhase::resting);
+    EXPECT_FALSE(h.find("restRemainingTime")) << "the rest view goes with the rest";
+}
+
+TEST(SorelleProgram, TheRestingWindowInEnglish)
+{
+    ProgramHarness h("en_US.UTF-8");
+    startARound(h, "Outline");
+    runOutTheRound(h);
+    const auto remaining = h.find("restRemainingTime");
+    ASSERT_TRUE(remaining);
+    EXPECT_EQ(remaining->label.find("休息"), std::string::npos) << remaining->label;
+    EXPECT_NE(remaining->label.find(remaining->text), std::string::npos) << remaining->label;
+    EXPECT_TRUE(h.find("protectionEmergencyExit"));
+    shoot(h, "program-resting-en-1360x860");
+}
+
+// The model's per-second pass runs the demo sensor and condenses EEG mode's status, and the program's
+// collection follows the record on its own beat.
+TEST(SorelleProgram, ThePerSecondPassRunsTheSensorAndEEGModeAndTheCollectionFollows)
+{
+    ProgramHarness h;
+    h.advance(2);
+    EXPECT_EQ(h.model().eegModeStatus.get().source, tessavin::EEGModeSource::none);
+    EXPECT_FALSE(h.model().sensorPreview.get().usable) << "no demo source while the sensor is off";
+
+    h.model().sensorMode = tessavin::SensorMode::synthetic;
+    h.advance(3);
+    EXPECT_FALSE(h.model().sensorPreview.get().waveform.empty()) << "the synthetic source ticks each second";
+    EXPECT_EQ(h.model().eegModeStatus.get().source, tessavin::EEGModeSource::synthetic)
+        << "EEG mode reads the synthetic preview";
+    h.model().sensorMode = tessavin::SensorMode::off;
+    h.advance(2);
+    EXPECT_EQ(h.model().eegModeStatus.get().source, tessavin::EEGModeSource::none);
+
+    // The collection's ledger appears beside the record once the collection has looked at it.
+    EXPECT_TRUE(h.program->collection().ledger()) << "refreshed at start and on its one-second beat";
+    EXPECT_TRUE(h.program->keepsakeKeeper()) << "the keeper owns the keepsake index beside the record";
+}
+
+// The program the user runs links no test double: they live in the tests' own library.
+TEST(SorelleProgram, TheProgramLinksNoTestDouble)
+{
+    const std::string command = std::string("nm -C '") + SORELLE_PROGRAM + "' 2>/dev/null";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string symbols;
+    char buffer[4096];
+    while (std::size_t read = std::fread(buffer, 1, sizeof buffer, pipe)) {
+        symbols.append(buffer, read);
+    }
+    const int status = ::pclose(pipe);
+    if (symbols.empty()) {
+        GTEST_SKIP() << "nm is not available (exit " << status << ")";
+    }
+    EXPECT_NE(symbols.find("velmora::SorelleProgram::SorelleProgram"), std::string::npos)
+        << "the listing is the program's";
+    for (const char* name : {"FaultyFileSystem", "ScriptedWorkspace", "QtPortalSettingsStub",
+                             "InMemoryNotificationCenter", "ScriptedFilePanels"}) {
+        EXPECT_EQ(symbols.find(name), std::string::npos) << name << " is linked into the program";
+    }
+}
