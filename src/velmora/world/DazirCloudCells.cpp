@@ -1,5 +1,6 @@
 #include "velmora/world/DazirCloudCells.hpp"
 
+#include "kit/foundation/Numeric.hpp"
 #include "kit/simd/Simd.hpp"
 
 #include <algorithm>

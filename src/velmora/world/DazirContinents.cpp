@@ -1,5 +1,7 @@
 #include "velmora/world/DazirContinents.hpp"
 
+#include "kit/foundation/Numeric.hpp"
+
 #include <cmath>
 
 namespace velmora::DazirContinents {

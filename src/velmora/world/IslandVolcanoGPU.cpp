@@ -1,5 +1,6 @@
 #include "velmora/world/IslandVolcanoGPU.hpp"
 
+#include "kit/foundation/Numeric.hpp"
 #include "kit/gpu/Buffer.hpp"
 #include "kit/gpu/Device.hpp"
 #include "kit/gpu/GpuError.hpp"
