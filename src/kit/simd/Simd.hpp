@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kit/foundation/Numeric.hpp"
+
 #include <array>
 #include <cmath>
 
@@ -88,18 +90,6 @@ struct Float4x4 {
     constexpr bool operator==(const Float4x4&) const = default;
 };
 
-// Scalars.
-constexpr float clampf(float v, float lo, float hi)
-{
-    return v < lo ? lo : (v > hi ? hi : v);
-}
-// s'·s'·(3 − 2s') with s' = s clamped to [0, 1].
-constexpr float smoothstep(float s)
-{
-    const float c = clampf(s, 0, 1);
-    return c * c * (3 - 2 * c);
-}
-
 // Vectors.
 constexpr float dot(Float2 a, Float2 b)
 {
@@ -149,6 +139,10 @@ inline bool isFinite(Float2 v)
 inline bool isFinite(Float3 v)
 {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+inline bool isFinite(Float4 v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z) && std::isfinite(v.w);
 }
 
 // Quaternions.

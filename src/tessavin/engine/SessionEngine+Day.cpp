@@ -1,4 +1,5 @@
 #include "tessavin/engine/SessionEngine.hpp"
+#include "tessavin/engine/SessionEngineHelpers.hpp"
 
 #include "tessavin/records/DayKeys.hpp"
 
@@ -8,24 +9,7 @@
 
 namespace tessavin {
 
-namespace {
-
-bool isWaiting(SessionPhase phase)
-{
-    return phase == SessionPhase::returning || phase == SessionPhase::paused ||
-           phase == SessionPhase::resetting;
-}
-
-kit::Date later(kit::Date a, kit::Date b)
-{
-    return a < b ? b : a;
-}
-kit::Date earlier(kit::Date a, kit::Date b)
-{
-    return b < a ? b : a;
-}
-
-} // namespace
+using namespace SessionEngineHelpers;
 
 bool SessionEngine::dayMayHaveRolled(kit::Date now) const
 {

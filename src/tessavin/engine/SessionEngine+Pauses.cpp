@@ -1,4 +1,5 @@
 #include "tessavin/engine/SessionEngine.hpp"
+#include "tessavin/engine/SessionEngineHelpers.hpp"
 
 #include "tessavin/records/PauseCause.hpp"
 
@@ -11,33 +12,9 @@
 
 namespace tessavin {
 
+using namespace SessionEngineHelpers;
+
 namespace {
-
-bool isTimed(SessionPhase phase)
-{
-    return phase == SessionPhase::working || phase == SessionPhase::wrapUp || phase == SessionPhase::resting;
-}
-
-bool isWork(SessionPhase phase)
-{
-    return phase == SessionPhase::working || phase == SessionPhase::wrapUp;
-}
-
-bool isWaiting(SessionPhase phase)
-{
-    return phase == SessionPhase::returning || phase == SessionPhase::paused ||
-           phase == SessionPhase::resetting;
-}
-
-bool finite(kit::Date now, double uptime)
-{
-    return std::isfinite(now.seconds) && std::isfinite(uptime);
-}
-
-kit::Date earlier(kit::Date a, kit::Date b)
-{
-    return b < a ? b : a;
-}
 
 /// Note left on a round record made for a round that was found running without one.
 constexpr const char* recoveredRoundNote = "从旧版或未完整记录的轮次恢复；只累计此后时长";

@@ -1,4 +1,5 @@
 #include "tessavin/engine/SessionEngine.hpp"
+#include "tessavin/engine/SessionEngineHelpers.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -7,27 +8,14 @@
 
 namespace tessavin {
 
-namespace {
+using namespace SessionEngineHelpers;
 
-bool finite(kit::Date now, double uptime)
-{
-    return std::isfinite(now.seconds) && std::isfinite(uptime);
-}
+namespace {
 
 bool isResettable(SessionPhase phase)
 {
     const auto& phases = SessionEngine::resettablePhases;
     return std::find(phases.begin(), phases.end(), phase) != phases.end();
-}
-
-bool isWork(std::optional<SessionPhase> phase)
-{
-    return phase == SessionPhase::working || phase == SessionPhase::wrapUp;
-}
-
-kit::Date later(kit::Date a, kit::Date b)
-{
-    return a < b ? b : a;
 }
 
 } // namespace

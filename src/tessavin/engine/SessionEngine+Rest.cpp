@@ -1,4 +1,5 @@
 #include "tessavin/engine/SessionEngine.hpp"
+#include "tessavin/engine/SessionEngineHelpers.hpp"
 
 #include "kit/foundation/Text.hpp"
 
@@ -9,12 +10,9 @@
 
 namespace tessavin {
 
-namespace {
+using namespace SessionEngineHelpers;
 
-bool finite(kit::Date now, double uptime)
-{
-    return std::isfinite(now.seconds) && std::isfinite(uptime);
-}
+namespace {
 
 /// Length of an extra or standalone rest: at most 120 minutes, at least one second, 8 minutes when
 /// the minutes are not a number.

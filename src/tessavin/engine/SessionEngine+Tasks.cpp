@@ -1,4 +1,5 @@
 #include "tessavin/engine/SessionEngine.hpp"
+#include "tessavin/engine/SessionEngineHelpers.hpp"
 
 #include "tessavin/records/AlignmentRecord.hpp"
 #include "tessavin/records/BiofeedbackConditionChange.hpp"
@@ -14,12 +15,9 @@
 
 namespace tessavin {
 
-namespace {
+using namespace SessionEngineHelpers;
 
-bool finite(kit::Date now, double uptime)
-{
-    return std::isfinite(now.seconds) && std::isfinite(uptime);
-}
+namespace {
 
 WorldEvent::Kind worldEventKind(LifeEvent::Kind kind)
 {

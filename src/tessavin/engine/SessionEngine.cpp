@@ -1,4 +1,5 @@
 #include "tessavin/engine/SessionEngine.hpp"
+#include "tessavin/engine/SessionEngineHelpers.hpp"
 
 #include "tessavin/records/AlignmentPrompt.hpp"
 #include "tessavin/records/PauseCause.hpp"
@@ -11,22 +12,9 @@
 
 namespace tessavin {
 
+using namespace SessionEngineHelpers;
+
 namespace {
-
-bool isTimed(SessionPhase phase)
-{
-    return phase == SessionPhase::working || phase == SessionPhase::wrapUp || phase == SessionPhase::resting;
-}
-
-bool isWork(SessionPhase phase)
-{
-    return phase == SessionPhase::working || phase == SessionPhase::wrapUp;
-}
-
-bool finite(kit::Date now, double uptime)
-{
-    return std::isfinite(now.seconds) && std::isfinite(uptime);
-}
 
 /// Seconds left on `timer` at `uptime`: an uptime below the anchor subtracts nothing (so does one
 /// that is not a number), and the answer is never below 0.
@@ -44,11 +32,6 @@ double roundMinutes(double minutes)
         return 40;
     }
     return std::clamp(minutes, SessionSettings::minimumMinutes, SessionSettings::maximumWorkMinutes);
-}
-
-kit::Date earlier(kit::Date a, kit::Date b)
-{
-    return b < a ? b : a;
 }
 
 std::uint64_t splitMix64(std::uint64_t& state)

@@ -1,18 +1,11 @@
 #include "tessavin/headband/EEGPresenceAurora.hpp"
 
+#include "kit/foundation/Numeric.hpp"
+
 #include <algorithm>
 #include <cmath>
 
 namespace tessavin {
-
-namespace {
-
-bool finite(const std::optional<double>& value)
-{
-    return value && std::isfinite(*value);
-}
-
-} // namespace
 
 bool EEGPresenceAurora::holding(double now) const
 {
@@ -22,7 +15,7 @@ bool EEGPresenceAurora::holding(double now) const
 
 bool EEGPresenceAurora::interpretable(double now, const Input& input) const
 {
-    if (!finite(input.sampleEnd) || !finite(input.relativeSignal)) {
+    if (!kit::presentAndFinite(input.sampleEnd) || !kit::presentAndFinite(input.relativeSignal)) {
         return false;
     }
     double end = *input.sampleEnd;
@@ -41,7 +34,7 @@ void EEGPresenceAurora::update(double now, const Input& input)
     if (input.origin && origin && *input.origin != *origin) {
         *this = EEGPresenceAurora();
     }
-    bool usable = input.origin && finite(input.relativeSignal);
+    bool usable = input.origin && kit::presentAndFinite(input.relativeSignal);
     if (!usable && holding(now)) {
         return;
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kit/foundation/Numeric.hpp"
 #include "tessavin/headband/PhysiologyAnalyzer.hpp"
 
 namespace tessavin {
@@ -220,14 +221,14 @@ void EyeClosureEstimator::classify(double value, kit::Date date)
 
 void EyeClosureEstimator::finishReference()
 {
-    const double openMedian = PhysiologyAnalyzer::median(openValues_);
-    const double closedMedian = PhysiologyAnalyzer::median(closedValues_);
+    const double openMedian = kit::median(openValues_);
+    const double closedMedian = kit::median(closedValues_);
     auto spread = [](const std::vector<double>& values, double center) {
         std::vector<double> deviations;
         deviations.reserve(values.size());
         for (double value : values)
             deviations.push_back(std::fabs(value - center));
-        return PhysiologyAnalyzer::median(std::move(deviations));
+        return kit::median(std::move(deviations));
     };
     const double contrast = closedMedian - openMedian;
     referenceContrast_ = contrast;

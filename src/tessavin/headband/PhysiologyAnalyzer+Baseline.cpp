@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kit/foundation/Numeric.hpp"
 #include "tessavin/headband/PhysiologyAnalyzer.hpp"
 
 namespace tessavin {
@@ -193,16 +194,16 @@ void PhysiologyAnalyzer::analyzeEstimates(double t, bool collectCalibration, con
                 }
                 SpectralReference reference;
                 reference.channels = *calibrationChannels_;
-                reference.mindCenter = median(minds);
-                reference.focusCenter = median(focuses);
+                reference.mindCenter = kit::median(minds);
+                reference.focusCenter = kit::median(focuses);
                 std::vector<double> mindSpread;
                 std::vector<double> focusSpread;
                 for (const auto& each : baselineSamples_) {
                     mindSpread.push_back(std::fabs(each.mind - reference.mindCenter));
                     focusSpread.push_back(std::fabs(each.focus - reference.focusCenter));
                 }
-                reference.mindScale = std::max(1.4826 * median(mindSpread), 0.15);
-                reference.focusScale = std::max(1.4826 * median(focusSpread), 0.15);
+                reference.mindScale = std::max(1.4826 * kit::median(mindSpread), 0.15);
+                reference.focusScale = std::max(1.4826 * kit::median(focusSpread), 0.15);
                 baseline_[snapshot_.context] = reference;
                 snapshot_.calibration.isCollecting = false;
                 snapshot_.calibration.isReady = true;
@@ -268,8 +269,8 @@ void PhysiologyAnalyzer::analyzeEstimates(double t, bool collectCalibration, con
         neutral("固定通道组合等待同时合格的连续子窗");
         return;
     }
-    const double mindNow = median(minds);
-    const double focusNow = median(focuses);
+    const double mindNow = kit::median(minds);
+    const double focusNow = kit::median(focuses);
 
     if (!reference) {
         clearEstimates(snapshot_.calibration.isCollecting ? "正在收集32秒独立干净子窗"

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kit/foundation/Numeric.hpp"
 #include "tessavin/headband/PhysiologyAnalyzer.hpp"
 
 namespace tessavin {
@@ -248,11 +249,11 @@ void PhysiologyAnalyzer::analyzePulse(double t)
         return;
     }
 
-    const double m = median(intervals);
+    const double m = kit::median(intervals);
     std::vector<double> deviations;
     for (double interval : intervals)
         deviations.push_back(std::fabs(interval - m));
-    const double relativeDeviation = median(std::move(deviations)) / m;
+    const double relativeDeviation = kit::median(std::move(deviations)) / m;
 
     const auto lag = static_cast<std::size_t>(std::lround(m * pulseRate));
     double cross = 0;

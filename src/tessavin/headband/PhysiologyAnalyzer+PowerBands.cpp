@@ -3,6 +3,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "kit/foundation/Numeric.hpp"
 #include "tessavin/headband/PhysiologyAnalyzer.hpp"
 
 namespace tessavin {
@@ -107,17 +108,6 @@ EEGBandPowers PhysiologyAnalyzer::integrateBands(std::span<const double> spectru
     return {sums[0], sums[1], sums[2], sums[3], sums[4]};
 }
 
-double PhysiologyAnalyzer::median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const std::size_t middle = values.size() / 2;
-    if (values.size() % 2 == 1)
-        return values[middle];
-    return (values[middle - 1] + values[middle]) / 2;
-}
-
 EEGBandPowers PhysiologyAnalyzer::combine(std::span<const EEGBandPowers> powers)
 {
     auto member = [&](double EEGBandPowers::*field) {
@@ -125,7 +115,7 @@ EEGBandPowers PhysiologyAnalyzer::combine(std::span<const EEGBandPowers> powers)
         values.reserve(powers.size());
         for (const auto& each : powers)
             values.push_back(each.*field);
-        return median(std::move(values));
+        return kit::median(std::move(values));
     };
     return {member(&EEGBandPowers::delta), member(&EEGBandPowers::theta), member(&EEGBandPowers::alpha),
             member(&EEGBandPowers::beta), member(&EEGBandPowers::gamma)};

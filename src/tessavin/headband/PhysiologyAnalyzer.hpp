@@ -59,10 +59,9 @@ class PhysiologyAnalyzer {
     void invalidateMotionWindow();
 
     // The spectral building blocks, pure. `oneSidedPSD` wants a power-of-two count of samples and gives
-    // nothing for any other count; `median` and `combine` give zeros for an empty list.
+    // nothing for any other count; `combine` gives zeros for an empty list.
     static std::vector<double> oneSidedPSD(std::span<const double> samples, double sampleRate);
     static EEGBandPowers integrateBands(std::span<const double> spectrum, double frequencyStep);
-    static double median(std::vector<double> values);
     static EEGBandPowers combine(std::span<const EEGBandPowers> powers);
     // Higher above +1 baseline spread, lower below −1, similar in between (both edges included).
     static PhysiologyTrend trendForStandardizedDifference(double z);

@@ -5,6 +5,7 @@
 #include "kit/foundation/Json.hpp"
 #include "kit/foundation/JsonReader.hpp"
 #include "kit/foundation/JsonWriter.hpp"
+#include "kit/foundation/Numeric.hpp"
 
 namespace kit {
 
@@ -69,12 +70,6 @@ template <> struct JsonCoding<std::optional<double>> {
 namespace tessavin {
 namespace {
 
-// Numbers the parser accepted but that are not finite (an overflowing literal) spoil the line too.
-template <class T> bool finite(const std::optional<T>& value)
-{
-    return !value || std::isfinite(*value);
-}
-
 RuriRirideEvent decodeObject(const kit::Json& json)
 {
     kit::JsonReader reader(json);
@@ -112,27 +107,28 @@ RuriRirideEvent decodeObject(const kit::Json& json)
     return event;
 }
 
+// Numbers the parser accepted but that are not finite (an overflowing literal) spoil the line too.
 bool allFinite(const RuriRirideEvent& event)
 {
-    if (!finite(event.receivedUptime) || !finite(event.sampleRate) || !finite(event.sdkTimestamp) ||
-        !finite(event.percent)) {
+    if (!kit::absentOrFinite(event.receivedUptime) || !kit::absentOrFinite(event.sampleRate) ||
+        !kit::absentOrFinite(event.sdkTimestamp) || !kit::absentOrFinite(event.percent)) {
         return false;
     }
     if (event.values) {
         for (const auto& value : *event.values) {
-            if (!finite(value))
+            if (!kit::absentOrFinite(value))
                 return false;
         }
     }
     if (event.devices) {
         for (const auto& device : *event.devices) {
-            if (!finite(device.rssi))
+            if (!kit::absentOrFinite(device.rssi))
                 return false;
         }
     }
     if (event.streams) {
         for (const auto& descriptor : *event.streams) {
-            if (!finite(descriptor.sampleRate))
+            if (!kit::absentOrFinite(descriptor.sampleRate))
                 return false;
         }
     }

@@ -1,4 +1,5 @@
 #include "kit/foundation/Text.hpp"
+#include "kit/foundation/Numeric.hpp"
 #include "tessavin/suggestions/StartSuggestions.hpp"
 
 #include <algorithm>
@@ -20,17 +21,6 @@ const StartSeed* seedOf(std::string_view text)
 {
     const std::optional<std::string> id = seedID(text);
     return id ? seed(*id) : nullptr;
-}
-
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const std::size_t middle = values.size() / 2;
-    if (values.size() % 2 == 1)
-        return values[middle];
-    return (values[middle - 1] + values[middle]) / 2;
 }
 
 /// One group of the often-finished search.
@@ -71,7 +61,7 @@ std::vector<StartSuggestion> oftenFinished(const StartSuggestionContext& x, doub
             if (!named->minutes.contains(m))
                 continue;
         } else {
-            const double typical = median(group.seconds) / 60;
+            const double typical = kit::median(group.seconds) / 60;
             if (!(typical >= 0.25 * m && typical <= 1.5 * m + 1))
                 continue;
         }

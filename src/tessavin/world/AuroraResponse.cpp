@@ -1,15 +1,12 @@
 #include "tessavin/world/AuroraResponse.hpp"
 
+#include "kit/foundation/Numeric.hpp"
+
 #include <algorithm>
 #include <cmath>
 
 namespace tessavin {
 namespace {
-
-double smoothstep(double u)
-{
-    return u * u * (3 - 2 * u);
-}
 
 double signalPart(double signal)
 {
@@ -33,7 +30,8 @@ AuroraResponse weighted(double r, double s)
 
 AuroraResponse AuroraResponse::relative(double relativeSignal, double sustainedSeconds)
 {
-    return weighted(signalPart(relativeSignal), smoothstep(sustainedUnit(sustainedSeconds, 1500)));
+    return weighted(signalPart(relativeSignal),
+                    kit::smoothstepUnclamped<double>(sustainedUnit(sustainedSeconds, 1500)));
 }
 
 AuroraResponse AuroraResponse::declared(double countedWorkSeconds, double declaredSeconds, bool reducedMotion)
@@ -42,12 +40,13 @@ AuroraResponse AuroraResponse::declared(double countedWorkSeconds, double declar
     if (reducedMotion) {
         f = std::floor(20 * f) / 20;
     }
-    return weighted(0.5, smoothstep(f));
+    return weighted(0.5, kit::smoothstepUnclamped<double>(f));
 }
 
 AuroraResponse AuroraResponse::presence(double presenceSignal, double sustainedSeconds)
 {
-    return weighted(signalPart(presenceSignal), 0.5 * smoothstep(sustainedUnit(sustainedSeconds, 300)));
+    return weighted(signalPart(presenceSignal),
+                    0.5 * kit::smoothstepUnclamped<double>(sustainedUnit(sustainedSeconds, 300)));
 }
 
 double AuroraResponse::declaredFraction(double countedWorkSeconds, double declaredSeconds)

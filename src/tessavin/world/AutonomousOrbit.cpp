@@ -1,19 +1,11 @@
 #include "tessavin/world/AutonomousOrbit.hpp"
 
+#include "kit/foundation/Numeric.hpp"
+
 #include <algorithm>
 #include <cmath>
 
 namespace tessavin {
-
-namespace {
-
-double smoothstep(double e0, double e1, double x)
-{
-    const double s = std::clamp((x - e0) / (e1 - e0), 0.0, 1.0);
-    return s * s * (3 - 2 * s);
-}
-
-} // namespace
 
 float AutonomousOrbit::rate(double time, double secondsSinceInteraction, float zoom, bool enabled,
                             bool reducedMotion)
@@ -25,9 +17,10 @@ float AutonomousOrbit::rate(double time, double secondsSinceInteraction, float z
     if (secondsSinceInteraction <= 20 || zoom >= 0.66f)
         return 0;
     const double t = std::clamp(time, 0.0, 1e9);
-    const double rate = (1 - smoothstep(0.36, 0.66, std::max(static_cast<double>(zoom), 0.0))) *
-                        smoothstep(20, 38, secondsSinceInteraction) * (0.78 + 0.22 * std::sin(t / 23 + 0.5)) *
-                        smoothstep(0.1, 0.88, 0.5 + 0.5 * std::sin(t / 57 + 1.2)) * 0.0105;
+    const double rate = (1 - kit::smoothstep<double>(0.36, 0.66, std::max(static_cast<double>(zoom), 0.0))) *
+                        kit::smoothstep<double>(20, 38, secondsSinceInteraction) *
+                        (0.78 + 0.22 * std::sin(t / 23 + 0.5)) *
+                        kit::smoothstep<double>(0.1, 0.88, 0.5 + 0.5 * std::sin(t / 57 + 1.2)) * 0.0105;
     return static_cast<float>(rate);
 }
 

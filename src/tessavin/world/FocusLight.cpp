@@ -1,18 +1,12 @@
 #include "tessavin/world/FocusLight.hpp"
 
+#include "kit/foundation/Numeric.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
 namespace tessavin::FocusLight {
-namespace {
-
-double smoothstep(double u)
-{
-    return u * u * (3 - 2 * u);
-}
-
-} // namespace
 
 double breath(double countedSeconds)
 {
@@ -38,13 +32,13 @@ double sunriseEnvelope(double s)
     }
     const double a = std::min(8 * s, 1.0);
     const double c = std::max(2 * s - 1, 0.0);
-    return smoothstep(a) * (1 - smoothstep(c));
+    return kit::smoothstepUnclamped<double>(a) * (1 - kit::smoothstepUnclamped<double>(c));
 }
 
 double sunriseAngle(double s)
 {
     const double u = std::isfinite(s) ? std::clamp(s, 0.0, 1.0) : 1.0;
-    return smoothstep(u) * 2.12 - 0.12;
+    return kit::smoothstepUnclamped<double>(u) * 2.12 - 0.12;
 }
 
 double strength(double countedWorkSeconds, double declaredSeconds)
@@ -56,7 +50,7 @@ double strength(double countedWorkSeconds, double declaredSeconds)
     if (!(share > 0)) {
         return startStrength;
     }
-    return startStrength + (1 - startStrength) * smoothstep(std::min(share, 1.0));
+    return startStrength + (1 - startStrength) * kit::smoothstepUnclamped<double>(std::min(share, 1.0));
 }
 
 double ripple(double counted, double declared)

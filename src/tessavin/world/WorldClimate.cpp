@@ -1,5 +1,7 @@
 #include "tessavin/world/WorldClimate.hpp"
 
+#include "kit/foundation/Numeric.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -9,12 +11,6 @@ namespace tessavin {
 namespace {
 
 using Vector = WorldClimateState::Vector;
-
-double smoothstep(double e0, double e1, double x)
-{
-    const double s = std::clamp((x - e0) / (e1 - e0), 0.0, 1.0);
-    return s * s * (3 - 2 * s);
-}
 
 /// The daytime sun shared by six presets, and the axis at right angles to it along which the living
 /// sun circles the planet.
@@ -99,22 +95,24 @@ WorldClimateState WorldClimate::sample(double time, WorldWeatherPreset preset, d
         return state;
     }
 
-    const double c =
-        smoothstep(0.13, 0.92, 0.5 + 0.34 * std::sin(t / 182 - 1.6) + 0.16 * std::sin(t / 71 + 0.4));
+    const double c = kit::smoothstep<double>(
+        0.13, 0.92, 0.5 + 0.34 * std::sin(t / 182 - 1.6) + 0.16 * std::sin(t / 71 + 0.4));
     state.cloudCoverage = f(0.22 + 0.71 * c);
-    const double precipitation = (0.58 + 0.23 * std::sin(t / 103 + 0.8)) * smoothstep(0.54, 0.89, c);
-    const double winter = smoothstep(0.62, 0.93, 0.5 + 0.5 * std::sin(t / 367 - 0.7));
+    const double precipitation =
+        (0.58 + 0.23 * std::sin(t / 103 + 0.8)) * kit::smoothstep<double>(0.54, 0.89, c);
+    const double winter = kit::smoothstep<double>(0.62, 0.93, 0.5 + 0.5 * std::sin(t / 367 - 0.7));
     state.rain = f((1 - winter) * precipitation);
     state.snow = f(winter * precipitation);
-    state.storm =
-        f((0.55 + 0.35 * (0.5 + 0.5 * std::sin(t / 211 + 1.2))) * smoothstep(0.76, 0.99, c) * (1 - winter));
-    state.haze = f(0.07 + 0.19 * c + 0.23 * smoothstep(0.58, 0.96, 0.5 + 0.5 * std::sin(t / 293 - 1.8)));
+    state.storm = f((0.55 + 0.35 * (0.5 + 0.5 * std::sin(t / 211 + 1.2))) *
+                    kit::smoothstep<double>(0.76, 0.99, c) * (1 - winter));
+    state.haze =
+        f(0.07 + 0.19 * c + 0.23 * kit::smoothstep<double>(0.58, 0.96, 0.5 + 0.5 * std::sin(t / 293 - 1.8)));
     state.wind = f(0.18 + 0.44 * c + 0.07 * (0.5 + 0.5 * std::sin(t / 47)));
 
     state.sunDirection = livingSun(t);
     const double y = state.sunDirection.y;
-    const double daylight = smoothstep(-0.2, 0.38, y);
-    const double glow = 1 - smoothstep(0.04, 0.58, std::fabs(y));
+    const double daylight = kit::smoothstep<double>(-0.2, 0.38, y);
+    const double glow = 1 - kit::smoothstep<double>(0.04, 0.58, std::fabs(y));
     state.sunColor = {f(0.5 * (1 - daylight) + 1 * daylight),
                       f(0.68 * (1 - daylight) + (0.82 - 0.28 * glow) * daylight),
                       f(1 * (1 - daylight) + (0.62 - 0.32 * glow) * daylight)};

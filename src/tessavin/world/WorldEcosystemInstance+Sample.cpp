@@ -1,18 +1,11 @@
 #include "tessavin/world/WorldEcosystemInstance.hpp"
 
+#include "kit/foundation/Numeric.hpp"
+
 #include <algorithm>
 #include <cmath>
 
 namespace tessavin {
-
-namespace {
-
-double smoothstep(double x)
-{
-    return x * x * (3 - 2 * x);
-}
-
-} // namespace
 
 WorldInstanceSample WorldEcosystemInstance::sample(double t) const
 {
@@ -29,7 +22,7 @@ WorldInstanceSample WorldEcosystemInstance::sample(double t) const
     if (local < a) {
         phase = WorldInstancePhase::arriving;
         progress = local / a;
-        envelope = smoothstep(progress);
+        envelope = kit::smoothstepUnclamped<double>(progress);
     } else if (local < a + r) {
         phase = WorldInstancePhase::resident;
         progress = (local - a) / r;
@@ -37,7 +30,7 @@ WorldInstanceSample WorldEcosystemInstance::sample(double t) const
     } else if (local < (a + r) + d) {
         phase = WorldInstancePhase::departing;
         progress = ((local - a) - r) / d;
-        envelope = 1 - smoothstep(progress);
+        envelope = 1 - kit::smoothstepUnclamped<double>(progress);
     } else {
         phase = WorldInstancePhase::finished;
         progress = 1;

@@ -1,5 +1,6 @@
 #include "tessavin/world/WorldGrowth.hpp"
 
+#include "kit/foundation/Numeric.hpp"
 #include "tessavin/world/WorkingAuroraInput.hpp"
 #include "tessavin/world/WorldEcho.hpp"
 
@@ -7,15 +8,6 @@
 #include <cmath>
 
 namespace tessavin::WorldGrowth {
-namespace {
-
-double smoothstep(double e0, double e1, double x)
-{
-    const double s = std::clamp((x - e0) / (e1 - e0), 0.0, 1.0);
-    return s * s * (3 - 2 * s);
-}
-
-} // namespace
 
 WorldGrowthScene scene(const SessionSnapshot& record)
 {
@@ -55,7 +47,8 @@ double progress(double counted, double declared)
 WorldGrowthStage stage(double progress)
 {
     const double c = std::isfinite(progress) ? std::clamp(progress, 0.0, 1.0) : 0.0;
-    return {smoothstep(0.02, 0.92, c), smoothstep(0.12, 0.55, c), smoothstep(0.35, 0.95, c),
+    return {kit::smoothstep<double>(0.02, 0.92, c), kit::smoothstep<double>(0.12, 0.55, c),
+            kit::smoothstep<double>(0.35, 0.95, c),
             c >= 0.8   ? 2
             : c >= 0.5 ? 1
                        : 0};

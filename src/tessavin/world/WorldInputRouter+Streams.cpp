@@ -1,17 +1,11 @@
 #include "tessavin/world/WorldInputRouter.hpp"
 
+#include "kit/foundation/Numeric.hpp"
+
 #include <algorithm>
 #include <cmath>
 
 namespace tessavin {
-namespace {
-
-bool finite(const std::optional<double>& value)
-{
-    return value && std::isfinite(*value);
-}
-
-} // namespace
 
 void WorldInputRouter::Continuity::prepare(const WorldInputIdentity& given)
 {
@@ -106,7 +100,7 @@ void WorldInputRouter::processEEG(const std::optional<WorldEEGInput>& input, boo
     if (!input->feedbackUsable) {
         return refuse(WorldInputReason::qualityUnavailable);
     }
-    if (!finite(input->relativeTrend)) {
+    if (!kit::presentAndFinite(input->relativeTrend)) {
         return refuse(WorldInputReason::invalidValue);
     }
     if (const auto refused = eeg_.accept(input->windowEnd, *lastUptime_, analysisMaximumAge, std::nullopt)) {
@@ -196,7 +190,7 @@ void WorldInputRouter::processPulse(const std::optional<WorldPulseInput>& input,
     if (!input->isValid) {
         return refuse(WorldInputReason::qualityUnavailable, true);
     }
-    if (!finite(input->bpm) || *input->bpm <= 0) {
+    if (!kit::presentAndFinite(input->bpm) || *input->bpm <= 0) {
         return refuse(WorldInputReason::invalidValue, true);
     }
     if (const auto refused =

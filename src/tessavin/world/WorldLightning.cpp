@@ -1,17 +1,13 @@
 #include "tessavin/world/WorldLightning.hpp"
 
+#include "kit/foundation/Numeric.hpp"
+
 #include <algorithm>
 #include <cmath>
 
 namespace tessavin {
 
 namespace {
-
-double smoothstep(double e0, double e1, double x)
-{
-    const double s = std::clamp((x - e0) / (e1 - e0), 0.0, 1.0);
-    return s * s * (3 - 2 * s);
-}
 
 constexpr double slotSeconds = 32;
 
@@ -50,13 +46,15 @@ WorldLightningEvent WorldLightning::event(double time, float storm, bool reduced
     if (reducedMotion || strength == 0)
         return WorldLightningEvent{0, seed, static_cast<float>(age), 0};
 
-    const double s = smoothstep(0.24, 0.90, strength);
+    const double s = kit::smoothstep<double>(0.24, 0.90, strength);
     // A bright first flash, then a weaker flicker about half a second later.
-    const double flash = s * (0.72 * smoothstep(0, 0.09, age) * (1 - smoothstep(0.12, 0.28, age)) +
-                              0.34 * smoothstep(0.55, 0.67, age) * (1 - smoothstep(0.72, 0.91, age)));
+    const double flash =
+        s *
+        (0.72 * kit::smoothstep<double>(0, 0.09, age) * (1 - kit::smoothstep<double>(0.12, 0.28, age)) +
+         0.34 * kit::smoothstep<double>(0.55, 0.67, age) * (1 - kit::smoothstep<double>(0.72, 0.91, age)));
     const double delay = 2.2 + 2.5 * static_cast<double>(seed >> 16) / 65535;
-    const double thunder =
-        0.64 * s * smoothstep(delay, delay + 0.7, age) * (1 - smoothstep(delay + 1.1, delay + 4.3, age));
+    const double thunder = 0.64 * s * kit::smoothstep<double>(delay, delay + 0.7, age) *
+                           (1 - kit::smoothstep<double>(delay + 1.1, delay + 4.3, age));
     return WorldLightningEvent{static_cast<float>(flash), seed, static_cast<float>(age),
                                static_cast<float>(thunder)};
 }

@@ -1,5 +1,6 @@
 #include "velmora/audio/WorldInstrumentDSP.hpp"
 
+#include "kit/foundation/Numeric.hpp"
 #include "velmora/audio/LcgNoise.hpp"
 #include "velmora/audio/WorldInstrumentRoom.hpp"
 
@@ -51,11 +52,6 @@ struct TakeParameters {
         dry = 1 - 0.42 * wet;
     }
 };
-
-double smoothstep(double s)
-{
-    return s * s * (3 - 2 * s);
-}
 
 void limitPeak(StereoNote& note, float peak)
 {
@@ -111,7 +107,8 @@ StereoNote render(int index, double distance)
         const double x = 0.4 * tone;
         const double wetL = leftRoom.process(x);
         const double wetR = rightRoom.process(x);
-        const double release = smoothstep(std::clamp((p.duration - t) / 0.42, 0.0, 1.0));
+        const double release =
+            kit::smoothstepUnclamped<double>(std::clamp((p.duration - t) / 0.42, 0.0, 1.0));
         const auto left = static_cast<float>(release * ((1 - pan) * x * p.dry + p.wet * wetL));
         const auto right = static_cast<float>(release * ((1 + pan) * x * p.dry + p.wet * wetR));
         note.left[n] = left;

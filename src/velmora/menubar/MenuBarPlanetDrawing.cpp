@@ -1,5 +1,6 @@
 #include "velmora/menubar/MenuBarPlanetDrawing.hpp"
 
+#include "kit/foundation/Numeric.hpp"
 #include "kit/ui/Path.hpp"
 
 #include <algorithm>
@@ -56,15 +57,6 @@ double fractionOfTurn(double value)
     return f >= 1 ? 0 : f;
 }
 
-double smoothstep(double e0, double e1, double v)
-{
-    double t = (v - e0) / (e1 - e0);
-    if (std::isnan(t))
-        t = 0;
-    t = std::clamp(t, 0.0, 1.0);
-    return t * t * (3 - 2 * t);
-}
-
 std::uint32_t channel(double v)
 {
     if (!(v > 0))
@@ -87,9 +79,9 @@ std::array<std::uint32_t, 4> texel(int x, int y, double c, double s)
     const double Z = c * z - s * px;
     const double n = 0.54 * std::sin(3.1 * X + 1.5 * Z + 0.4) + 0.46 * std::cos(3.8 * py - 1.6 * Z + 0.2) +
                      0.23 * std::sin(6.8 * Z + 2.2 * X - 1.4 * py) + 0.09 * std::cos(5 * Z + 8 * py + 13 * X);
-    const double land = smoothstep(0.27, 0.36, n);
-    const double high = smoothstep(0.48, 1.12, n);
-    const double shallow = smoothstep(0.04, 0.30, n) * (1 - land);
+    const double land = kit::smoothstepNaNToZero<double>(0.27, 0.36, n);
+    const double high = kit::smoothstepNaNToZero<double>(0.48, 1.12, n);
+    const double shallow = kit::smoothstepNaNToZero<double>(0.04, 0.30, n) * (1 - land);
     const double light = std::max(0.64 * py - 0.5 * px + 0.58 * z, 0.0) * 0.8 + 0.27;
     const double specular = std::pow(std::max(0.36 * py - 0.28 * px + 0.89 * z, 0.0), 32) * (1 - land) * 0.33;
     const double limb = std::pow(1 - z, 5);

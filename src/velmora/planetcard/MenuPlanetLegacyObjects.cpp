@@ -1,6 +1,7 @@
 #include "velmora/planetcard/MenuPlanetLegacyObjects.hpp"
 
 #include "kit/foundation/Json.hpp"
+#include "kit/foundation/Numeric.hpp"
 #include "kit/foundation/Sha256.hpp"
 #include "velmora/world/CatalogMotion.hpp"
 #include "velmora/world/DazirAssetLoader.hpp"
@@ -117,14 +118,6 @@ std::optional<std::vector<Record>> recordsOf(const kit::Json& document)
     return records;
 }
 
-// t·t·(3 − 2t) with t = (x − edge0) / (edge1 − edge0) clamped to 0...1; not a number gives 0.
-float smoothstep(float edge0, float edge1, float x)
-{
-    float t = (x - edge0) / (edge1 - edge0);
-    t = std::isnan(t) ? 0 : kit::clampf(t, 0, 1);
-    return t * t * (3 - 2 * t);
-}
-
 MenuPlanetObject objectOf(const Record& record)
 {
     return {.id = record.id,
@@ -215,7 +208,7 @@ const std::vector<Record>& records()
 
 float waveScale(float cameraBlend)
 {
-    return 0.08f + 0.92f * smoothstep(0.18f, 0.58f, cameraBlend);
+    return 0.08f + 0.92f * kit::smoothstepNaNToZero<float>(0.18f, 0.58f, cameraBlend);
 }
 
 BoatPose boatPose(Float3 anchor, float kind, float time, float cameraBlend)
@@ -255,7 +248,7 @@ std::vector<MenuPlanetObject> snapshot(std::span<const Record> records, float ti
         MenuPlanetObject object = objectOf(record);
         if (record.kind == Kind::tree && record.growthThreshold > 0) {
             const float g = record.growthThreshold;
-            const float s = smoothstep(g, g + 0.13f, richness);
+            const float s = kit::smoothstepNaNToZero<float>(g, g + 0.13f, richness);
             if (s == 0) {
                 continue;
             }

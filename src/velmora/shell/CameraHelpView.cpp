@@ -3,8 +3,8 @@
 #include "kit/ui/ScrollView.hpp"
 #include "kit/ui/Stack.hpp"
 #include "kit/ui/Text.hpp"
+#include "velmora/dashboard/ShortcutHint.hpp"
 #include "velmora/l10n/L10n.hpp"
-#include "velmora/shell/LinuxShortcutText.hpp"
 #include "velmora/ui/DazirTheme.hpp"
 
 #include <array>
@@ -43,7 +43,7 @@ kit::View CameraHelpView::body() const
     for (const HelpRow& row : helpRows) {
         // The key list is shown with this desktop's keys: Ctrl for Command.
         const std::string description =
-            row.verbatim ? LinuxShortcutText::shown(row.description) : L10n::text(row.description);
+            row.verbatim ? ShortcutHint::linuxKeys(row.description) : L10n::text(row.description);
         rows.push_back(
             {kit::Text(L10n::text(row.label)).foregroundColor(DazirTheme::sea()), kit::Text(description)});
     }

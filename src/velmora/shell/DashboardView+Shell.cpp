@@ -4,8 +4,7 @@
 #include "kit/ui/ScrollView.hpp"
 #include "kit/ui/Stack.hpp"
 #include "velmora/app/AppModel.hpp"
-#include "velmora/l10n/L10n.hpp"
-#include "velmora/shell/LinuxShortcutText.hpp"
+#include "velmora/dashboard/ShortcutHint.hpp"
 #include "velmora/shell/ShellLabOverlay.hpp"
 #include "velmora/ui/DazirPanel.hpp"
 #include "velmora/ui/QuietIconButton.hpp"
@@ -55,9 +54,8 @@ kit::View DashboardView::topSlot(const ShellChrome& chrome)
     }
     if (chrome.showInterfaceButton) {
         AppModel& model = model_;
-        kit::View button =
-            QuietIconButton{"sidebar.left", LinuxShortcutText::shown(L10n::text("显示界面 · ⇧⌘H")), false,
-                            [&model] { model.hideInterface = false; }};
+        kit::View button = QuietIconButton{"sidebar.left", ShortcutHint::text("显示界面 · ⇧⌘H"), false,
+                                           [&model] { model.hideInterface = false; }};
         return kit::HStack({button.accessibilityIdentifier("showInterface"), kit::Spacer()});
     }
     return kit::EmptyView();

@@ -35,15 +35,10 @@ void putU32(std::vector<std::uint8_t>& out, std::uint32_t value)
     }
 }
 
-bool finite(const kit::Float4& lane)
-{
-    return std::isfinite(lane.x) && std::isfinite(lane.y) && std::isfinite(lane.z) && std::isfinite(lane.w);
-}
-
 bool allFinite(const CatalogVertex& v)
 {
-    return finite(v.position) && finite(v.normal) && finite(v.color) && finite(v.material) &&
-           finite(v.articulation) && finite(v.parameters);
+    return kit::isFinite(v.position) && kit::isFinite(v.normal) && kit::isFinite(v.color) &&
+           kit::isFinite(v.material) && kit::isFinite(v.articulation) && kit::isFinite(v.parameters);
 }
 
 } // namespace

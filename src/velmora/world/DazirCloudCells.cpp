@@ -1,5 +1,6 @@
 #include "velmora/world/DazirCloudCells.hpp"
 
+#include "kit/foundation/Numeric.hpp"
 #include "kit/simd/Simd.hpp"
 
 #include <algorithm>
@@ -15,12 +16,6 @@ constexpr std::size_t firstHighCell = 18;
 bool isStormCell(std::size_t i)
 {
     return i == 0 || (i < firstHighCell && i % 5 == 0);
-}
-
-float smoothstep(float edge0, float edge1, float x)
-{
-    const float t = std::clamp((x - edge0) / (edge1 - edge0), 0.0f, 1.0f);
-    return t * t * (3 - 2 * t);
 }
 
 // Where cell i sits before drift: the storm direction for cell 0, else a Fibonacci-sphere point nudged
@@ -61,8 +56,9 @@ void build(const Inputs& inputs, List& cells)
 
         const kit::Float3 direction = cellDirection(i, seedU, evolution);
         const float wobble = std::sin(27 * seedU + evolution * (0.25f * seedU + 0.4f));
-        float presence = high ? smoothstep(seedU - 0.24f, seedU + 0.20f, 0.2f + 0.7f * coverage * amount)
-                              : smoothstep(seedU - 0.14f, seedU + 0.15f, coverage * amount);
+        float presence =
+            high ? kit::smoothstep<float>(seedU - 0.24f, seedU + 0.20f, 0.2f + 0.7f * coverage * amount)
+                 : kit::smoothstep<float>(seedU - 0.14f, seedU + 0.15f, coverage * amount);
         if (i == 0) {
             presence = std::max(presence, storm);
         }

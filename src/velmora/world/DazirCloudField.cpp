@@ -1,5 +1,6 @@
 #include "velmora/world/DazirCloudField.hpp"
 
+#include "kit/foundation/Numeric.hpp"
 #include "kit/gpu/Device.hpp"
 
 #include <algorithm>
@@ -14,10 +15,6 @@ float cornerValue(std::uint32_t h)
 }
 
 namespace {
-float fade(float f)
-{
-    return f * f * (3.0f - 2.0f * f);
-}
 float mix(float a, float b, float t)
 {
     return a + (b - a) * t;
@@ -29,9 +26,9 @@ float latticeNoise(float qx, float qy, float qz, std::uint32_t period)
     const float ix = std::floor(qx);
     const float iy = std::floor(qy);
     const float iz = std::floor(qz);
-    const float ux = fade(qx - ix);
-    const float uy = fade(qy - iy);
-    const float uz = fade(qz - iz);
+    const float ux = kit::smoothstepUnclamped<float>(qx - ix);
+    const float uy = kit::smoothstepUnclamped<float>(qy - iy);
+    const float uz = kit::smoothstepUnclamped<float>(qz - iz);
     const auto mask = static_cast<std::int32_t>(period - 1);
     auto corner = [&](std::int32_t dx, std::int32_t dy, std::int32_t dz) {
         const auto cx = static_cast<std::uint32_t>((static_cast<std::int32_t>(ix) + dx) & mask);

@@ -1,5 +1,7 @@
 #include "velmora/world/DazirContinents.hpp"
 
+#include "kit/foundation/Numeric.hpp"
+
 #include <cmath>
 #include <limits>
 
@@ -18,11 +20,6 @@ Float2 gridTangent(const Continent& c, int column, int row)
 {
     return {c.entry.halfWidth * (gridSpacing * column - gridHalfExtent),
             c.entry.halfDepth * (gridSpacing * row - gridHalfExtent)};
-}
-
-float smooth(float e0, float e1, float x)
-{
-    return kit::smoothstep((x - e0) / (e1 - e0));
 }
 
 Float3 groundPoint(const Continent& c, Float2 t)
@@ -135,10 +132,10 @@ Float3 terrainColor(const Continent& c, Float2 t, float h, float slope)
     const float rel = h / c.entry.height;
     Float3 col;
     if (c.entry.kind == Kind::highland) {
-        const float a = smooth(0.10f, 0.35f, rel);
-        const float b = smooth(0.30f, 0.42f, rel);
-        const float cc = 1 - smooth(0.62f, 0.74f, rel);
-        const float d = smooth(0.70f, 0.86f, rel);
+        const float a = kit::smoothstep<float>(0.10f, 0.35f, rel);
+        const float b = kit::smoothstep<float>(0.30f, 0.42f, rel);
+        const float cc = 1 - kit::smoothstep<float>(0.62f, 0.74f, rel);
+        const float d = kit::smoothstep<float>(0.70f, 0.86f, rel);
         col = kit::mix({0.40f, 0.48f, 0.24f}, {0.30f, 0.43f, 0.19f}, a);
         col = kit::mix(col, {0.16f, 0.29f, 0.14f}, 0.7f * b * cc);
         col = kit::mix(col, {0.44f, 0.42f, 0.36f}, d);
@@ -146,23 +143,23 @@ Float3 terrainColor(const Continent& c, Float2 t, float h, float slope)
             col = kit::mix(col, {0.33f, 0.31f, 0.24f}, 0.5f);
         }
     } else {
-        const float e = smooth(0.15f, 0.22f, rel);
-        const float f = smooth(0.40f, 0.48f, rel);
-        const float g = smooth(0.58f, 0.68f, rel);
-        const float k = smooth(0.12f, 0.20f, rel);
-        const float l = smooth(0.80f, 0.92f, rel);
+        const float e = kit::smoothstep<float>(0.15f, 0.22f, rel);
+        const float f = kit::smoothstep<float>(0.40f, 0.48f, rel);
+        const float g = kit::smoothstep<float>(0.58f, 0.68f, rel);
+        const float k = kit::smoothstep<float>(0.12f, 0.20f, rel);
+        const float l = kit::smoothstep<float>(0.80f, 0.92f, rel);
         const float n =
             0.5f + 0.5f * std::sin(23 * p.x + 2 * std::sin(17 * p.y)) * std::cos(21 * p.y - 5 * p.x);
-        const float streak = smooth(0.62f, 0.80f, n);
+        const float streak = kit::smoothstep<float>(0.62f, 0.80f, n);
         col = kit::mix({0.48f, 0.53f, 0.25f}, {0.21f, 0.36f, 0.18f}, e);
         col = kit::mix(col, {0.45f, 0.43f, 0.30f}, f);
         col = kit::mix(col, {0.33f, 0.30f, 0.29f}, g);
         col = kit::mix(col, {0.22f, 0.21f, 0.21f}, 0.6f * l);
         col = kit::mix(col, {0.36f, 0.38f, 0.19f}, 0.55f * (1 - k) * streak);
     }
-    const float rock = 0.72f * smooth(0.18f, 0.42f, slope);
+    const float rock = 0.72f * kit::smoothstep<float>(0.18f, 0.42f, slope);
     col = kit::mix(col, {0.40f, 0.38f, 0.34f}, rock);
-    const float sand = 1 - smooth(0.0035f, 0.0075f, h);
+    const float sand = 1 - kit::smoothstep<float>(0.0035f, 0.0075f, h);
     col = kit::mix(col, {0.63f, 0.58f, 0.44f}, sand);
     const float jitter = 0.03f * std::sin(11.3f * p.x + 0.7f) * std::cos(9.1f * p.y - 0.2f) +
                          0.018f * std::sin(31 * p.x - 27 * p.y);

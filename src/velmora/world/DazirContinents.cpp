@@ -1,5 +1,7 @@
 #include "velmora/world/DazirContinents.hpp"
 
+#include "kit/foundation/Numeric.hpp"
+
 #include <cmath>
 
 namespace velmora::DazirContinents {
@@ -15,19 +17,9 @@ float positive(float value)
     return value > 0 ? value : 0; // not a number counts as 0
 }
 
-float clamp01(float value)
-{
-    return kit::clampf(value, 0, 1); // not a number passes through
-}
-
-float S(float u)
-{
-    return u * u * (3 - 2 * u);
-}
-
 float smax(float a, float b, float k)
 {
-    const float h = clamp01(0.5f + 0.5f * (a - b) / k);
+    const float h = kit::clamp01<float>(0.5f + 0.5f * (a - b) / k);
     return b + (a - b) * h + k * h * (1 - h);
 }
 
@@ -37,20 +29,20 @@ float volcanoRelief(Float2 p, float H)
     const float r = kit::length(v) / 1.02f;
     const float cone =
         H * (0.4f * std::pow(positive(1 - r), 1.45f) + 0.64f * std::pow(positive(1 - r / 0.42f), 1.05f));
-    const float crater = -0.06f * H * (1 - S(clamp01((r - 0.022f) / 0.038f)));
+    const float crater = -0.06f * H * (1 - kit::smoothstep((r - 0.022f) / 0.038f));
     const float rimOffset = (r - 0.064f) / 0.016f;
     const float rim = 0.025f * H * std::exp(-(rimOffset * rimOffset));
     const float base = cone + crater + rim;
     const float theta = std::atan2(v.y, v.x);
     const float g = 0.5f + 0.5f * std::sin(13 * theta + 2.2f * std::sin(3 * theta + 0.7f));
-    const float main =
-        base * (1 - 0.075f * g * S(clamp01((r - 0.1f) / 0.35f)) * (1 - S(clamp01((r - 0.62f) / 0.36f))));
+    const float main = base * (1 - 0.075f * g * kit::smoothstep((r - 0.1f) / 0.35f) *
+                                       (1 - kit::smoothstep((r - 0.62f) / 0.36f)));
     const Float2 w = p + Float2{0.58f, -0.34f};
     const float thetaW = std::atan2(w.y, w.x);
     const float shoulder = 0.5f * H * std::pow(positive(1 - kit::length(w) / 0.32f), 1.25f) *
                            (0.88f + 0.12f * std::sin(6 * thetaW + 0.4f));
     const Float2 z = p - Float2{0.56f, 0.32f};
-    const float plateau = 0.2f * H * (1 - S(clamp01((kit::length(z) / 0.36f - 0.45f) / 0.55f)));
+    const float plateau = 0.2f * H * (1 - kit::smoothstep((kit::length(z) / 0.36f - 0.45f) / 0.55f));
     float relief = smax(smax(main, shoulder, 0.05f * H), plateau, 0.04f * H);
     relief += 0.0022f * std::sin(8.7f * p.x + 1.1f) * std::cos(7.3f * p.y - 0.4f) +
               0.0011f * std::sin(19 * p.x - 13 * p.y) + 0.004f;
@@ -77,7 +69,7 @@ float highlandRelief(Float2 p, float H)
     const float along = kit::dot(o, Float2{0.85f, 0.55f} / norm);
     const float across = kit::dot(o, Float2{-0.55f, 0.85f} / norm);
     const float valleyOffset = (across + 0.07f * std::sin(-5 * along)) / 0.115f;
-    const float valley = std::exp(-(valleyOffset * valleyOffset)) * S(clamp01((along - 0.04f) / 0.38f));
+    const float valley = std::exp(-(valleyOffset * valleyOffset)) * kit::smoothstep((along - 0.04f) / 0.38f);
     return H * (main + west + northEast + ridge) * (1 - 0.52f * valley) +
            0.0018f * std::sin(12 * p.x + 3 * p.y) * std::cos(11 * p.y - 2 * p.x) + 0.004f;
 }
@@ -148,11 +140,11 @@ Field field(const Continent& c, Float2 t)
     const Float2 q{t.x / entry.halfWidth, t.y / entry.halfDepth};
     const float d = kit::length(q) / DazirContinentLayout::edge(std::atan2(q.y, q.x), entry.coastPhase);
     if (d >= 1) {
-        const float s = clamp01((d - 1) / 0.28f);
-        return {std::max(-0.032f * S(s) - 0.0015f * (d - 1), noContinent), 0};
+        const float s = kit::clamp01<float>((d - 1) / 0.28f);
+        return {std::max(-0.032f * kit::smoothstepUnclamped<float>(s) - 0.0015f * (d - 1), noContinent), 0};
     }
-    const float beach = 0.0045f * S(clamp01((1 - d) / 0.18f));
-    const float mask = 1 - S(clamp01((d - 0.48f) / 0.52f));
+    const float beach = 0.0045f * kit::smoothstep((1 - d) / 0.18f);
+    const float mask = 1 - kit::smoothstep((d - 0.48f) / 0.52f);
     const Float2 p = t / entry.halfDepth;
     const float relief =
         entry.kind == Kind::highland ? highlandRelief(p, entry.height) : volcanoRelief(p, entry.height);

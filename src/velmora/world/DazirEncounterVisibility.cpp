@@ -12,11 +12,6 @@ namespace {
 using tessavin::WorldEcosystemInstance;
 using tessavin::WorldEncounterKind;
 
-bool finite(kit::Float3 v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
 } // namespace
 
 DazirEncounterVisibility::DazirEncounterVisibility(int maximumInstances, int maximumGroups)
@@ -202,7 +197,7 @@ DazirEncounterVisibility::prepare(const std::vector<WorldEcosystemInstance>& ins
 bool DazirEncounterVisibility::mayBeVisible(kit::Float3 center, float radius, kit::Float3 camera,
                                             const kit::Float4x4& m, float opaquePlanetRadius)
 {
-    if (!finite(center) || !finite(camera) || !std::isfinite(radius) || radius < 0 ||
+    if (!kit::isFinite(center) || !kit::isFinite(camera) || !std::isfinite(radius) || radius < 0 ||
         !std::isfinite(opaquePlanetRadius) || !(opaquePlanetRadius > 0)) {
         return true;
     }

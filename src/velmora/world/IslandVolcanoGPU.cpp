@@ -1,5 +1,6 @@
 #include "velmora/world/IslandVolcanoGPU.hpp"
 
+#include "kit/foundation/Numeric.hpp"
 #include "kit/gpu/Buffer.hpp"
 #include "kit/gpu/Device.hpp"
 #include "kit/gpu/GpuError.hpp"
@@ -18,11 +19,6 @@ using Encoder = kit::RenderCommandEncoder;
 
 constexpr std::uint32_t smokeCorners = 6;
 constexpr std::uint32_t smokeLayers = 24;
-
-float smoothstep(float edge0, float edge1, float x)
-{
-    return kit::smoothstep(kit::clampf((x - edge0) / (edge1 - edge0), 0, 1));
-}
 
 template <typename T>
 std::shared_ptr<kit::Buffer> optionalBuffer(kit::Device& device, const std::vector<T>& items,
@@ -98,7 +94,7 @@ IslandVolcanoGPU::plumeRecords(const std::vector<IslandVolcanoGeometry::Plume>& 
 
 float IslandVolcanoGPU::heat(float t)
 {
-    return smoothstep(0, 12, t) * (1 - smoothstep(42, 110, t));
+    return kit::smoothstep<float>(0, 12, t) * (1 - kit::smoothstep<float>(42, 110, t));
 }
 
 VolcanoTiming IslandVolcanoGPU::timing(float elapsed) const

@@ -1,5 +1,6 @@
 #include "velmora/world/KeepsakeGLBDocument.hpp"
 
+#include "kit/foundation/Numeric.hpp"
 #include "kit/image/ImageDecoder.hpp"
 #include "velmora/world/DazirMatrix.hpp"
 
@@ -241,8 +242,8 @@ Float4 KeepsakeGLBDocument::baseFactor(const Json* material) const
     if (!values) {
         return {1, 1, 1, 1};
     }
-    auto clamp01 = [](float v) { return std::min(std::max(v, 0.0f), 1.0f); };
-    return {clamp01((*values)[0]), clamp01((*values)[1]), clamp01((*values)[2]), clamp01((*values)[3])};
+    return {kit::clamp01<float>((*values)[0]), kit::clamp01<float>((*values)[1]),
+            kit::clamp01<float>((*values)[2]), kit::clamp01<float>((*values)[3])};
 }
 
 std::optional<std::int64_t> KeepsakeGLBDocument::baseImage(const Json* material) const

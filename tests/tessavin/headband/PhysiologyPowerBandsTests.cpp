@@ -128,8 +128,6 @@ TEST(PhysiologySpectrum, BandsTakeTheirBinsAtOneHertz)
     EXPECT_EQ(bands.gamma, (30 + 44) * 15 / 2);
     EXPECT_EQ(PhysiologyAnalyzer::integrateBands({}, 1), EEGBandPowers{});
 
-    EXPECT_EQ(PhysiologyAnalyzer::median({3, 1, 2}), 2);
-    EXPECT_EQ(PhysiologyAnalyzer::median({4, 1, 3, 2}), 2.5);
     const std::vector<EEGBandPowers> list{{1, 2, 3, 4, 5}, {3, 2, 1, 0, 9}, {2, 2, 2, 2, 2}};
     EXPECT_EQ(PhysiologyAnalyzer::combine(list), (EEGBandPowers{2, 2, 2, 2, 5}));
 }

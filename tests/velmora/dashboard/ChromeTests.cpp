@@ -184,12 +184,32 @@ TEST(CameraControls, PresetsResetAndHelpWriteTheirValuesInOrder)
     }
 }
 
-TEST(ShortcutHint, MacKeysBecomeLinuxKeys)
+// The header bar, the shell's side button and the camera help all spell keys through this one function,
+// so a shortcut reads the same everywhere: modifiers spelled out in the desktop's order (Ctrl, Alt, Shift)
+// whatever order the glyphs come in, and a lone Option or Control key named too.
+TEST(ShortcutHint, MacKeysBecomeLinuxKeysInTheDesktopsOrder)
 {
-    EXPECT_EQ(velmora::ShortcutHint::linuxKeys("只看世界 · ⇧⌘H"), "只看世界 · Ctrl+Shift+H");
-    EXPECT_EQ(velmora::ShortcutHint::linuxKeys("复位视角 · ⌘0"), "复位视角 · Ctrl+0");
-    EXPECT_EQ(velmora::ShortcutHint::linuxKeys("Reset view · ⌥⌘R"), "Reset view · Ctrl+Alt+R");
-    EXPECT_EQ(velmora::ShortcutHint::linuxKeys("设置"), "设置");
+    const struct {
+        const char* mac;
+        const char* shown;
+    } cases[] = {
+        {"只看世界 · ⇧⌘H", "只看世界 · Ctrl+Shift+H"},
+        {"显示界面 · ⇧⌘H", "显示界面 · Ctrl+Shift+H"},
+        {"Show interface · ⇧⌘H", "Show interface · Ctrl+Shift+H"},
+        {"复位视角 · ⌘0", "复位视角 · Ctrl+0"},
+        {"⌘0 · R · Home", "Ctrl+0 · R · Home"},
+        {"Reset view · ⌥⌘R", "Reset view · Ctrl+Alt+R"},
+        {"⌘⌥R", "Ctrl+Alt+R"},
+        {"⌘⇧H", "Ctrl+Shift+H"},
+        {"⇧⌥⌘Z", "Ctrl+Alt+Shift+Z"},
+        {"⌥X", "Alt+X"},
+        {"⌃⇧Tab", "Ctrl+Shift+Tab"},
+        {"设置", "设置"},
+        {"no keys", "no keys"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(velmora::ShortcutHint::linuxKeys(c.mac), c.shown) << c.mac;
+    }
 }
 
 TEST(HeaderBar, CompactWindowsKeepOnlyTheMarkAndTheIconButtons)

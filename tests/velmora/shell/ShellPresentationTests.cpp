@@ -1,5 +1,4 @@
 #include "velmora/shell/FitsShellWindow.hpp"
-#include "velmora/shell/LinuxShortcutText.hpp"
 #include "velmora/shell/ShellMetrics.hpp"
 #include "velmora/shell/ShellPresentation.hpp"
 
@@ -190,12 +189,4 @@ TEST(ShellSheetSizeKey, AZeroReportIsIgnored)
 {
     EXPECT_EQ(ShellSheetSizeKey::reduce({554, 520}, {0, 0}), (kit::Size{554, 520}));
     EXPECT_EQ(ShellSheetSizeKey::reduce({554, 520}, {600, 480}), (kit::Size{600, 480}));
-}
-
-TEST(LinuxShortcutText, CommandGlyphsShowThisDesktopsKeys)
-{
-    EXPECT_EQ(LinuxShortcutText::shown("显示界面 · ⇧⌘H"), "显示界面 · Ctrl+Shift+H");
-    EXPECT_EQ(LinuxShortcutText::shown("⌘0 · R · Home"), "Ctrl+0 · R · Home");
-    EXPECT_EQ(LinuxShortcutText::shown("Show interface · ⇧⌘H"), "Show interface · Ctrl+Shift+H");
-    EXPECT_EQ(LinuxShortcutText::shown("no keys"), "no keys");
 }
