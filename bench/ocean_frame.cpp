@@ -1,9 +1,10 @@
 // The ocean frame on this machine's GL driver (llvmpipe in CI) at 1360 × 860: the world shader library's
-// compile; whole frames through `drawFrame` with the real shared set, as the CPU's time in the routine and
-// as the time until the GPU has finished (waited for, so the GPU time as the CPU sees it), with the heap
-// allocations of a steady frame (goal 0); the cost of an "unchanged" frame under a draw-only-on-change
-// budget; the half-resolution cloud pass alone; and the frame's CPU state step. Medians and 90th
-// percentiles of repeated runs.
+// compile; whole frames through `drawFrame` with the real shared set (the program's own world mesh, water
+// tiles and catalog) at 640 × 400 and 1360 × 860, as the CPU's time in the routine, as the process's CPU
+// seconds per frame (every driver thread included) and as the time until the GPU has finished (waited for,
+// so the GPU time as the CPU sees it), with the heap allocations of a steady frame (goal 0); the cost of an
+// "unchanged" frame under a draw-only-on-change budget; the half-resolution cloud pass alone; and the
+// frame's CPU state step. Medians and 90th percentiles of repeated runs.
 #include "AllocationCounter.hpp"
 
 #include "kit/foundation/Resources.hpp"
@@ -28,6 +29,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <ctime>
 #include <vector>
 
 using bench_support::allocations;
@@ -60,7 +62,8 @@ struct HeadlessSurface : DazirRenderSurface {
     std::shared_ptr<kit::Device> device() const override { return ::device(); }
     std::optional<Budget> budget;
     double rate = 60;
-    Size drawableSize() const override { return {drawableWidth, drawableHeight}; }
+    Size size{drawableWidth, drawableHeight};
+    Size drawableSize() const override { return size; }
     double frameRate() const override { return rate; }
     void setFrameRate(double value) override { rate = value; }
     std::optional<Budget> renderBudget(bool) const override { return budget; }
@@ -74,11 +77,12 @@ const std::shared_ptr<const DazirSharedResources>& worldSet()
     return set;
 }
 
-std::shared_ptr<kit::Texture> makeDrawable()
+std::shared_ptr<kit::Texture> makeDrawable(std::uint32_t width = drawableWidth,
+                                           std::uint32_t height = drawableHeight)
 {
     kit::TextureDescriptor d;
-    d.width = drawableWidth;
-    d.height = drawableHeight;
+    d.width = width;
+    d.height = height;
     d.pixelFormat = kit::PixelFormat::bgra8Unorm;
     d.storageMode = kit::TextureDescriptor::StorageMode::privateStorage;
     d.usage = kit::TextureDescriptor::renderTarget | kit::TextureDescriptor::shaderRead;
@@ -124,19 +128,24 @@ double millisecondsSince(std::chrono::steady_clock::time_point start)
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
-// A whole frame until the GPU has finished it; counters: CPU milliseconds in `drawFrame` and heap
-// allocations per frame.
+// A whole frame until the GPU has finished it, at the drawable size of the arguments; counters: CPU
+// milliseconds in `drawFrame` on the calling thread, the process's CPU seconds per frame (a software
+// rasteriser's threads included) and heap allocations per frame.
 void BM_OceanFrame(benchmark::State& state)
 {
     HeadlessSurface surface;
+    const auto width = static_cast<std::uint32_t>(state.range(0));
+    const auto height = static_cast<std::uint32_t>(state.range(1));
+    surface.size = {static_cast<double>(width), static_cast<double>(height)};
     auto renderer = makeFrameRenderer(surface);
-    auto drawable = makeDrawable();
+    auto drawable = makeDrawable(width, height);
     for (int warm = 0; warm < 3; ++warm) {
         renderer->drawFrame(surface, drawable);
         waitForGpu(*renderer);
     }
     double cpu = 0;
     long allocated = 0;
+    const std::clock_t processStart = std::clock();
     for (auto _ : state) {
         const long before = allocations.load();
         const auto start = std::chrono::steady_clock::now();
@@ -147,9 +156,13 @@ void BM_OceanFrame(benchmark::State& state)
     }
     const auto frames = static_cast<double>(state.iterations());
     state.counters["cpuMilliseconds"] = cpu / frames;
+    state.counters["processCpuSeconds"] =
+        static_cast<double>(std::clock() - processStart) / CLOCKS_PER_SEC / frames;
     state.counters["allocations/frame"] = static_cast<double>(allocated) / frames;
 }
 BENCHMARK(BM_OceanFrame)
+    ->Args({640, 400})
+    ->Args({drawableWidth, drawableHeight})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5)
     ->Repetitions(5)

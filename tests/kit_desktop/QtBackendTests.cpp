@@ -1,8 +1,13 @@
-// The real backend under the offscreen platform: timers that end themselves and
-// windows whose parents go first.
+// The real backend under the offscreen platform: timers that end themselves,
+// windows whose parents go first, and frame timers that sleep while nobody sees.
 #include "kit/desktop/Application.hpp"
 #include "kit/desktop/qt/QtDesktop.hpp"
+#include "kit/desktop/qt/QtWindowWidget.hpp"
 #include "kit/ui/Stack.hpp"
+
+#include <QCoreApplication>
+#include <QTimer>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -19,6 +24,15 @@ std::unique_ptr<Application> qtApplication()
     static char name[] = "kit_desktop_tests";
     static char* argv[] = {name, nullptr};
     return std::make_unique<Application>(makeQtDesktopBackend(argc, argv));
+}
+
+// Turns the event loop until `condition` holds; false if it never does.
+template <class Condition> bool spinUntil(Condition condition)
+{
+    for (int turn = 0; turn < 2000 && !condition(); ++turn) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return condition();
 }
 
 } // namespace
@@ -64,4 +78,31 @@ TEST(QtDesktopBackend, ChildWindowsSurviveTheirParentGoingFirst)
     s.setTitle("still here");
     app.reset();
     SUCCEED();
+}
+
+// A window's frame timer wakes the main thread ~60 times a second; it runs only while the window can be
+// seen: shown, not minimised, exposed.
+TEST(QtDesktopBackend, FrameTimerRunsOnlyWhileTheWindowIsSeen)
+{
+    auto app = qtApplication();
+    WindowDescriptor d;
+    d.identifier = "world";
+    d.contentSize = {200, 120};
+    Window& w = app->makeWindow(d, [] { return EmptyView(); });
+    QWidget* widget = qt::widgetShowing(w);
+    ASSERT_NE(widget, nullptr);
+    auto* frames = widget->findChild<QTimer*>(QStringLiteral("kitFrameTimer"));
+    ASSERT_NE(frames, nullptr);
+    EXPECT_FALSE(frames->isActive()) << "made but never shown";
+
+    w.show();
+    EXPECT_TRUE(spinUntil([&] { return frames->isActive(); })) << "shown and exposed";
+    w.hide();
+    EXPECT_TRUE(spinUntil([&] { return !frames->isActive(); })) << "hidden";
+    w.show();
+    EXPECT_TRUE(spinUntil([&] { return frames->isActive(); })) << "shown again";
+    widget->showMinimized();
+    EXPECT_TRUE(spinUntil([&] { return !frames->isActive(); })) << "minimised";
+    widget->showNormal();
+    EXPECT_TRUE(spinUntil([&] { return frames->isActive(); })) << "restored";
 }

@@ -84,8 +84,9 @@ TEST(ChildProcess, AChildThatStopsReadingIsAFailedWriteNotAFreeze)
 
 TEST(ChildProcess, WritingToAChildThatClosedItsInputFailsWithoutEndingUs)
 {
-    auto child = shell("exec 0<&-; sleep 30");
-    ::usleep(200'000);
+    // The child closes its input and then its output: the end of its output tells us its input is closed.
+    auto child = shell("exec 0<&-; exec 1>&-; sleep 30");
+    ASSERT_EQ(readAll(child->standardOutput()), "");
     EXPECT_FALSE(child->writeInput("quit\n"));
     child->signal(SIGTERM);
     ASSERT_TRUE(child->waitForExit(5));

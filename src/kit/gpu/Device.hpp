@@ -46,6 +46,9 @@ class Device {
     {
         return sampleCount == 1 && format != PixelFormat::invalid;
     }
+    // Whether the device draws on the CPU (Mesa's llvmpipe and softpipe, SwiftShader): there every sample
+    // of a multisampled target is paid in CPU time, so callers that can choose draw with fewer.
+    virtual bool isSoftwareRasterizer() const { return false; }
     // Whether memoryless storage saves memory here. OpenGL has no tile memory: such textures are ordinary
     // ones, so the GL device answers false and callers keep their targets in private storage.
     virtual bool supportsMemorylessStorage() const { return false; }

@@ -83,7 +83,9 @@ void DazirMetalView::reportRenderingActivity(std::string_view reason)
          << " fps=" << preferredFramesPerSecond
          << " visible=" << (window_ ? yesNo(window_->isVisible()) : "nil")
          << " key=" << (window_ ? yesNo(window_->isKey()) : "nil")
-         << " appActive=" << yesNo(applicationActive) << " framesDrawn=" << framesDrawn_;
+         << " appActive=" << yesNo(applicationActive) << " framesDrawn=" << framesDrawn_
+         << " drawnScale=" << drawnScale_ << " drawable=" << drawableSize_.width << "x"
+         << drawableSize_.height;
     // Where the camera stands, so a developer can tell a turn from a redraw.
     if (const auto r = renderer()) {
         line << " yaw=" << r->camera.yaw << " pitch=" << r->camera.pitch

@@ -25,6 +25,25 @@ DazirMetalView::PixelSize DazirMetalView::drawableSize(double width, double heig
     return {atLeastOnePixel(width * scale), atLeastOnePixel(height * scale)};
 }
 
+double DazirMetalView::nextDrawnScale(double scale, double frameSeconds, double frameInterval)
+{
+    if (!std::isfinite(frameSeconds) || !std::isfinite(frameInterval) || frameInterval <= 0) {
+        return scale;
+    }
+    if (frameSeconds > frameInterval) {
+        return std::max(minimumDrawnScale, scale * drawnScaleStep);
+    }
+    if (frameSeconds < 0.5 * frameInterval) {
+        return std::min(1.0, scale / drawnScaleStep);
+    }
+    return scale;
+}
+
+DazirMetalView::PixelSize DazirMetalView::scaled(PixelSize size, double scale)
+{
+    return {atLeastOnePixel(size.width * scale), atLeastOnePixel(size.height * scale)};
+}
+
 DazirMetalView::FrameRateRange DazirMetalView::displayLinkRange(int rate)
 {
     return {std::min(rate, 24), rate, rate};
@@ -33,7 +52,7 @@ DazirMetalView::FrameRateRange DazirMetalView::displayLinkRange(int rate)
 void DazirMetalView::updateDrawableSize()
 {
     const double backing = window_ ? window_->backingScale() : 1;
-    const PixelSize size = drawableSize(width_, height_, backing, isRestOverlay);
+    const PixelSize size = scaled(drawableSize(width_, height_, backing, isRestOverlay), drawnScale_);
     if (size != drawableSize_) {
         ++frameDriverGeneration_;
         drawableSize_ = size;
@@ -122,9 +141,21 @@ void DazirMetalView::finishAcquisition(std::uint64_t generation, Window* window,
 void DazirMetalView::drawInto(const Drawable& drawable)
 {
     if (auto r = renderer(); r && services_.drawFrame) {
+        const double start = now();
         services_.drawFrame(*r, drawable);
         ++framesDrawn_;
         lastFrameAt_ = now();
+        adaptDrawnScale(lastFrameAt_ - start);
+    }
+}
+
+void DazirMetalView::adaptDrawnScale(double frameSeconds)
+{
+    const double next =
+        nextDrawnScale(drawnScale_, frameSeconds, 1.0 / std::max(1, preferredFramesPerSecond));
+    if (next != drawnScale_) {
+        drawnScale_ = next;
+        updateDrawableSize(); // the next drawable comes at the new size
     }
 }
 

@@ -46,6 +46,16 @@ class DazirMetalView : public DazirRenderSurface {
     // (1600 for a rest overlay), never denser than `backing`, each side at least 1.
     static PixelSize drawableSize(double width, double height, double backing, bool restOverlay);
 
+    // The drawn scale follows the measured frame time: a frame slower than the frame interval lowers it by
+    // one step per side, down to `minimumDrawnScale` of the window's pixels; a frame faster than half the
+    // interval raises it a step, up to 1; in between it holds. The picture is stretched to the window with
+    // linear filtering. Where frames fit their interval (a GPU) it stays 1.
+    static constexpr double minimumDrawnScale = 0.5;
+    static constexpr double drawnScaleStep = 0.85;
+    static double nextDrawnScale(double scale, double frameSeconds, double frameInterval);
+    // `size` at `scale` per side, each side at least 1.
+    static PixelSize scaled(PixelSize size, double scale);
+
     // What the view reads of the window it sits in.
     class Window {
       public:
@@ -275,6 +285,7 @@ class DazirMetalView : public DazirRenderSurface {
     int timerNilDrawableCount() const { return timerNilDrawableCount_; }
     int timerStaleDrawableCount() const { return timerStaleDrawableCount_; }
     int framesDrawn() const { return framesDrawn_; }
+    double drawnScale() const { return drawnScale_; }
     PixelSize currentDrawableSize() const { return drawableSize_; }
     const tessavin::RenderPowerBudget& powerBudget() const { return powerBudget_; }
     const tessavin::RenderTargetRetention& targetRetention() const { return targetRetention_; }
@@ -300,6 +311,7 @@ class DazirMetalView : public DazirRenderSurface {
     void applyHeldKeys(bool shift);
     void overview();
     void drawInto(const Drawable& drawable);
+    void adaptDrawnScale(double frameSeconds);
     void finishAcquisition(std::uint64_t generation, Window* window, std::weak_ptr<DazirRenderer> renderer);
     void stopFrameTimer();
     void flushZoom();
@@ -322,6 +334,7 @@ class DazirMetalView : public DazirRenderSurface {
     double width_ = 0;
     double height_ = 0;
     PixelSize drawableSize_;
+    double drawnScale_ = 1;
     std::optional<std::string> failureText_;
 
     bool isPaused_ = true;

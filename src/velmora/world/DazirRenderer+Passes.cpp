@@ -109,17 +109,22 @@ void DazirRenderer::drawWorld(kit::RenderCommandEncoder& encoder,
     }
     // The authored mesh keeps its sea first: skip it and draw the visible tiles in its place. The tiles wind
     // the other way round, so their front faces are the ones culled.
-    if (set.indexCount > set.waterIndexCount) {
-        encoder.drawIndexedPrimitives(Primitive::triangle, set.indexCount - set.waterIndexCount,
-                                      IndexType::uint32, set.indexBuffer,
-                                      std::size_t{set.waterIndexCount} * 4);
-    }
+    //
+    // The sea goes down before the land. Both are opaque under a "less" depth test, so the order leaves the
+    // picture as it is; but land drawn first is shaded in full where the sea then covers it (the far side of
+    // the globe, the shelves below the surface), while land drawn second fails the depth test there before
+    // it is shaded: on a software rasteriser about 40 % of the land's cost.
     encoder.setCullMode(CullMode::front);
     for (const DazirWaterMesh::Range& range : *water) {
         encoder.drawIndexedPrimitives(Primitive::triangle, range.end - range.start, IndexType::uint32,
                                       set.waterIndexBuffer, std::size_t{range.start} * 4);
     }
     encoder.setCullMode(CullMode::none);
+    if (set.indexCount > set.waterIndexCount) {
+        encoder.drawIndexedPrimitives(Primitive::triangle, set.indexCount - set.waterIndexCount,
+                                      IndexType::uint32, set.indexBuffer,
+                                      std::size_t{set.waterIndexCount} * 4);
+    }
 }
 
 void DazirRenderer::prepareLists(const DazirUniforms& u, const WorldCatalogSettings& settings,

@@ -5,6 +5,7 @@
 #include "tessavin/store/VelmoraInstance.hpp"
 
 #include <chrono>
+#include <csignal>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
@@ -33,6 +34,18 @@ std::string contents(const fs::path& path)
 {
     std::ifstream file(path);
     return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+// Waits until the file holds `text` (a line the program logs); false if it never comes.
+bool waitForText(const fs::path& path, const std::string& text)
+{
+    for (int i = 0; i < 12000; ++i) {
+        if (contents(path).find(text) != std::string::npos) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
 }
 
 // The record the program under test writes: the data folder of this build's instance (a development
@@ -65,16 +78,19 @@ TEST(SorelleProcess, ASecondCopyRunsReadOnlyBesideTheFirst)
     const fs::path record = recordIn(home);
     Child first(home.path(), home / "first.txt");
     ASSERT_TRUE(waitForFile(record));
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // The first copy saves on its own schedule; held still, it writes nothing while the second runs, so
+    // whatever changes the record now is the second copy's doing.
+    ASSERT_EQ(::kill(first.pid(), SIGSTOP), 0);
     const std::string before = contents(record);
     {
         Child second(home.path(), home / "second.txt");
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-        const int status = second.terminate(SIGTERM);
+        EXPECT_TRUE(waitForText(home / "second.txt", "read-only")) << contents(home / "second.txt");
+        const int status = second.terminate(SIGTERM); // its quit path runs: a writer would save here
         EXPECT_TRUE(WIFEXITED(status)) << contents(home / "second.txt");
     }
     EXPECT_EQ(contents(home / "second.txt").find("writer lock acquired"), std::string::npos);
     EXPECT_EQ(contents(record), before); // the read-only copy wrote nothing
+    ASSERT_EQ(::kill(first.pid(), SIGCONT), 0);
     const int status = first.terminate(SIGTERM);
     EXPECT_TRUE(WIFEXITED(status));
 }

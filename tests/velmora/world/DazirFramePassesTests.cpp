@@ -241,8 +241,16 @@ TEST(DazirFramePasses, WaterTilesReplaceTheAuthoredSeaWithFrontFacesCulled)
     ASSERT_NE(set->waterIndexBuffer, nullptr) << "the generated world carries the tiled sea";
     const auto indexed = r.calls<kit::GpuCommand::DrawIndexed>(*r.pass(scene));
     ASSERT_GE(indexed.size(), 2u);
-    EXPECT_EQ(indexed[0].indexBufferOffset, std::size_t{set->waterIndexCount} * 4);
-    EXPECT_EQ(indexed[1].indexBuffer, set->waterIndexBuffer);
+    // The sea's tiles first, then the land after the authored sea, so the land the sea covers is never
+    // shaded.
+    EXPECT_EQ(indexed[0].indexBuffer, set->waterIndexBuffer);
+    const auto land = std::find_if(indexed.begin(), indexed.end(), [&](const auto& draw) {
+        return draw.indexBuffer == set->indexBuffer &&
+               draw.indexBufferOffset == std::size_t{set->waterIndexCount} * 4;
+    });
+    ASSERT_NE(land, indexed.end());
+    EXPECT_TRUE(std::all_of(indexed.begin(), land,
+                            [&](const auto& draw) { return draw.indexBuffer == set->waterIndexBuffer; }));
     const auto culls = r.calls<kit::GpuCommand::SetCullMode>(*r.pass(scene));
     EXPECT_NE(std::find_if(culls.begin(), culls.end(),
                            [](const auto& c) { return c.mode == kit::GpuCommand::CullMode::front; }),

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 using velmora::DazirMetalView;
@@ -201,6 +203,72 @@ TEST(DazirMetalViewPower, WithoutARendererOrDeviceNothingIsDrawn)
     noDevice.moveToWindow(&rig.window);
     EXPECT_FALSE(noDevice.isFrameDriverInstalled());
     EXPECT_FALSE(noDevice.hasFrameTimer());
+}
+
+} // namespace
+
+namespace {
+
+// The drawn scale per side after a frame of `seconds` at a frame interval of `interval`, step by step.
+TEST(DazirMetalViewPower, TheDrawnScaleStepsDownOnSlowFramesToHalfAndBackUpOnFastOnes)
+{
+    struct Case {
+        double scale, seconds, interval, expected;
+        const char* label;
+    };
+    const double step = DazirMetalView::drawnScaleStep;
+    const Case cases[] = {
+        {1, 0.2, 1.0 / 24, step, "slower than the interval: one step down"},
+        {0.55, 3.0, 1.0 / 24, 0.5, "never below half"},
+        {0.5, 0.01, 1.0 / 24, 0.5 / step, "faster than half the interval: one step up"},
+        {0.95, 0.001, 1.0 / 24, 1, "never above the window's pixels"},
+        {0.7, 0.03, 1.0 / 24, 0.7, "between half and the whole interval: held"},
+        {0.7, std::numeric_limits<double>::quiet_NaN(), 1.0 / 24, 0.7, "no measure: held"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_DOUBLE_EQ(DazirMetalView::nextDrawnScale(c.scale, c.seconds, c.interval), c.expected)
+            << c.label;
+    }
+}
+
+// Through the view: frames that take longer than the driver's interval shrink the drawable to half the
+// window's pixels per side, and quick frames bring it back to the whole window.
+TEST(DazirMetalViewPower, SlowFramesDrawASmallerPictureAndQuickOnesTheWholeWindow)
+{
+    testing_support::OceanViewRig rig;
+    double frameCost = 0;
+    auto services = rig.services();
+    services.drawFrame = [&](velmora::DazirRenderer&, const DazirMetalView::Drawable&) {
+        ++rig.frames;
+        rig.timers.now += frameCost; // the frame's time as the view's clock sees it
+    };
+    DazirMetalView view(services);
+    rig.renderer = rig.rendererRig.make();
+    view.setRenderer(rig.renderer);
+    view.setBounds(800, 600);
+    view.moveToWindow(&rig.window);
+    const DazirMetalView::PixelSize whole = view.currentDrawableSize();
+    const auto frame = [&] {
+        view.acquireTimerDrawable();
+        rig.drain();
+    };
+
+    frame();
+    EXPECT_DOUBLE_EQ(view.drawnScale(), 1) << "a frame that costs nothing keeps every pixel";
+    frameCost = 2.0; // a software rasteriser's frame
+    for (int i = 0; i < 12; ++i) {
+        frame();
+    }
+    EXPECT_DOUBLE_EQ(view.drawnScale(), DazirMetalView::minimumDrawnScale);
+    EXPECT_EQ(view.currentDrawableSize(), (DazirMetalView::PixelSize{whole.width / 2, whole.height / 2}));
+
+    frameCost = 0.001;
+    for (int i = 0; i < 12; ++i) {
+        frame();
+    }
+    EXPECT_DOUBLE_EQ(view.drawnScale(), 1);
+    EXPECT_EQ(view.currentDrawableSize(), whole);
+    view.moveToWindow(nullptr);
 }
 
 } // namespace

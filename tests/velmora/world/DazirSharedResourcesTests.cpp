@@ -10,6 +10,7 @@
 #include "velmora/world/CatalogPack.hpp"
 #include "velmora/world/DazirCatalogGPU.hpp"
 #include "velmora/world/DazirSharedRegistry.hpp"
+#include "velmora/world/DazirSceneTargets.hpp"
 #include "velmora/world/DazirSharedResources.hpp"
 #include "velmora/world/DazirWaterMesh.hpp"
 #include "velmora/world/VolcanoPipelines.hpp"
@@ -409,4 +410,16 @@ TEST(SharedResourcesBuild, ObstacleBoxesMergeSolidTrianglesPerCellWithAWiderBert
         }
     }
     EXPECT_GT(clearance.obstacleRadius(), 1.2f);
+}
+
+// Four samples on a CPU rasteriser multiply the world's shading on every frame; the process's environment
+// asks for one sample there, and the device's own answer (what a GPU would keep) still says four are there.
+TEST(SharedResourcesBuild, AProcessOnASoftwareRasteriserDrawsTheSceneWithOneSample)
+{
+    kit::Device& device = *headlessDevice();
+    if (!device.isSoftwareRasterizer()) {
+        GTEST_SKIP() << "drawn by a GPU (" << device.name() << "): four samples stay";
+    }
+    EXPECT_EQ(velmora::DazirSceneTargets::sampleCount(device), 4u) << "the driver offers four";
+    EXPECT_FALSE(DazirSharedResources::Environment::process().supportsFourSamples(device));
 }

@@ -126,13 +126,14 @@ class KitWidget final : public QWidget {
         pal.setColor(QPalette::Window, qt::toQColor(w.background()));
         setPalette(pal);
         setAutoFillBackground(false);
-        // The display link: a frame only when the content asks for one.
+        // The display link: a frame only when the content asks for one, and only while the window can be
+        // seen (shown, not minimised, exposed); a hidden window wakes nobody.
+        frames_.setObjectName(QStringLiteral("kitFrameTimer"));
         frames_.setInterval(16);
         QObject::connect(&frames_, &QTimer::timeout, [this] {
             if (window_.host().needsFrame())
                 qt::updateDamage(*this, window_.host());
         });
-        frames_.start();
     }
     WindowStates states() const { return window_.states(); }
     // The window's content frame, with the strip above it that the widget keeps for its own chrome.
@@ -281,6 +282,12 @@ class KitWidget final : public QWidget {
             if (QWindow* handle = windowHandle())
                 handle->installEventFilter(this);
         }
+        if (e->type() == QEvent::Show || e->type() == QEvent::Hide ||
+            e->type() == QEvent::WindowStateChange) {
+            const bool handled = QWidget::event(e);
+            updateFrameTimer();
+            return handled;
+        }
         if (e->type() == QEvent::DynamicPropertyChange)
             insetMaybeChanged();
         if (e->type() == QEvent::ToolTip) {
@@ -297,12 +304,25 @@ class KitWidget final : public QWidget {
     {
         if (detached_)
             return false;
-        if (e->type() == QEvent::Expose && watched == windowHandle())
+        if (e->type() == QEvent::Expose && watched == windowHandle()) {
             window_.peerOcclusionChanged(isVisible() && !windowHandle()->isExposed());
+            updateFrameTimer();
+        }
         return QWidget::eventFilter(watched, e);
     }
 
   private:
+    // Runs the frame timer only while a frame could be seen. A window that becomes visible again is painted
+    // whole by its exposure, so no frame is lost by the pause.
+    void updateFrameTimer()
+    {
+        const QWindow* handle = windowHandle();
+        const bool seen = !detached_ && isVisible() && !isMinimized() && handle && handle->isExposed();
+        if (seen && !frames_.isActive())
+            frames_.start();
+        else if (!seen && frames_.isActive())
+            frames_.stop();
+    }
     // A point of the widget in the window's content points.
     Point point(QPointF p) const
     {
@@ -362,7 +382,7 @@ class KitWidget final : public QWidget {
         window_.peerDidMove({double(g.x()), double(g.y()), double(g.width()), double(g.height())});
     }
     Window& window_;
-    QTimer frames_;
+    QTimer frames_{this}; // a named child: what runs on a window can be checked from outside
     bool detached_ = false;
     bool applyingFrame_ = false;
     int appliedInset_ = 0;

@@ -31,6 +31,17 @@ GlDevice::GlDevice(std::shared_ptr<GpuContext> context) : context_(std::move(con
     glEnable(GL_TEXTURE_CUBE_MAP_SEAMLESS);
 }
 
+bool GlDevice::isSoftwareRasterizer() const
+{
+    // GL names no device type; the renderer string of every CPU rasteriser we may meet says what it is.
+    for (const char* software : {"llvmpipe", "softpipe", "SwiftShader", "Software Rasterizer"}) {
+        if (name_.find(software) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool GlDevice::isContextThread() const
 {
     return std::this_thread::get_id() == deletions_->owner();

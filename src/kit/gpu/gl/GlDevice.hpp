@@ -11,6 +11,7 @@ class GlDevice final : public Device {
     explicit GlDevice(std::shared_ptr<GpuContext> context);
 
     std::string name() const override { return name_; }
+    bool isSoftwareRasterizer() const override;
     bool isContextThread() const override;
     std::shared_ptr<Buffer> makeBuffer(std::size_t length, const void* initialBytes) override;
     std::shared_ptr<Texture> makeTexture(const TextureDescriptor& descriptor) override;
