@@ -23,8 +23,8 @@ void BM_OceanDragEvent(benchmark::State& state)
         }
         bench.view->mouseDragged({{x, 400 + step}, 1, {}});
     }
-    state.counters["allocations/event"] = benchmark::Counter(static_cast<double>(allocations.load() - before) /
-                                                             static_cast<double>(state.iterations()));
+    state.counters["allocations/event"] = benchmark::Counter(
+        static_cast<double>(allocations.load() - before) / static_cast<double>(state.iterations()));
     bench.view->mouseUp({{x, 400}, 1, {}});
 }
 BENCHMARK(BM_OceanDragEvent);

@@ -187,8 +187,7 @@ bool DamageRecorder::shadowHiddenIn(std::uint64_t owner, const Rect& region) con
 namespace {
 
 // The next of the slots reused from frame to frame, of which `count` are live.
-template <typename T>
-T& nextSlot(std::vector<T>& slots, std::size_t& count)
+template <typename T> T& nextSlot(std::vector<T>& slots, std::size_t& count)
 {
     if (count == slots.size())
         slots.emplace_back();

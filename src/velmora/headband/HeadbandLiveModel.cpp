@@ -149,7 +149,8 @@ void HeadbandLiveModel::record(std::string_view code, std::string_view message)
         connectionDiagnostics_.begin(),
         tessavin::MuseConnectionDiagnostic(wallNow(), std::string(code), std::string(message)));
     if (connectionDiagnostics_.size() > diagnosticLimit) {
-        connectionDiagnostics_.erase(connectionDiagnostics_.begin() + static_cast<std::ptrdiff_t>(diagnosticLimit),
+        connectionDiagnostics_.erase(connectionDiagnostics_.begin() +
+                                         static_cast<std::ptrdiff_t>(diagnosticLimit),
                                      connectionDiagnostics_.end());
     }
 }

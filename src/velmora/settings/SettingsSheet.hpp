@@ -37,10 +37,10 @@ struct SettingsSheet {
         /// Focus protection as the settings read it (status, browser permissions); taken from the model's
         /// subsystems when it is the real controller.
         std::shared_ptr<FocusProtectionController> protection;
-        std::function<kit::View()> restoreRow;        ///< restore from a daily backup
-        std::function<kit::View()> keepsakeSection;   ///< keepsake preferences
-        std::function<kit::View()> seaWordsSection;   ///< sea-words preferences
-        std::function<kit::View()> auroraTuning;      ///< the developer's aurora tuner
+        std::function<kit::View()> restoreRow;      ///< restore from a daily backup
+        std::function<kit::View()> keepsakeSection; ///< keepsake preferences
+        std::function<kit::View()> seaWordsSection; ///< sea-words preferences
+        std::function<kit::View()> auroraTuning;    ///< the developer's aurora tuner
     };
 
     std::shared_ptr<AppModel> model;
