@@ -3,8 +3,9 @@
 // scale, a tooltip and a menu with a header, a view row, a row of tiles, a
 // submenu and keys. Prints "ready" once the item is set up and "appearance
 // dark" or "appearance light" whenever the desktop's colour scheme is known or
-// changes. While the popup is open it lists, whenever they change, the rows
-// and tiles a pointer can choose: "row X Y TITLE" in screen points for each,
+// changes. A main window titled "Sorelle" shows beside the item; "main minimised 1" or "0" tells each
+// change of its iconified state, and "回到海洋" brings it to the front. While the popup is open it lists,
+// whenever they change, the rows and tiles a pointer can choose: "row X Y TITLE" in screen points for each,
 // then "rows end" with the popup window's number. A choice prints "chose TITLE". Ends after the number of
 // seconds given as its argument (default 30).
 #include "kit/desktop/Application.hpp"
@@ -85,7 +86,23 @@ int main(int argc, char** argv)
     all->addAction("暂停这一轮", "", chose("暂停这一轮"));
     menu->add({.title = "全部操作", .submenu = all});
     menu->add({.title = "开始一轮…", .key = "\r", .hidden = true, .perform = chose("开始一轮…")});
-    menu->addAction("回到海洋", "", chose("回到海洋"));
+    kit::WindowDescriptor main;
+    main.title = "Sorelle";
+    main.identifier = "main";
+    main.contentSize = {320, 200};
+    kit::Window& mainWindow = app.makeWindow(main, [] { return kit::Text("ocean"); });
+    mainWindow.show();
+    bool minimised = false;
+    auto windows = app.windowsChanged.subscribe([&] {
+        if (mainWindow.isMinimized() != minimised) {
+            minimised = mainWindow.isMinimized();
+            say(std::string("main minimised ") + (minimised ? "1" : "0"));
+        }
+    });
+    menu->addAction("回到海洋", "", [&mainWindow] {
+        mainWindow.orderFront();
+        say("chose 回到海洋");
+    });
     menu->addSeparator();
     menu->addAction("设置…", ",", chose("设置…"));
     menu->addAction("退出Sorelle", "q", [&app] {

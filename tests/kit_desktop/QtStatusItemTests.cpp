@@ -6,6 +6,7 @@
 #include "helpers/FakePointer.hpp"
 #include "helpers/PrivateBusDaemon.hpp"
 #include "helpers/PrivateXServer.hpp"
+#include "helpers/XcbAtom.hpp"
 
 #include <QCoreApplication>
 #include <QDBusArgument>
@@ -19,6 +20,7 @@
 #include <QStringList>
 
 #include <gtest/gtest.h>
+#include <xcb/xcb.h>
 
 #include <csignal>
 #include <deque>
@@ -218,6 +220,79 @@ std::map<std::string, Row> nextListing(ProbeLines& lines)
     return rows;
 }
 
+// The test's own look at the X server, as a window manager has it.
+class XLook {
+  public:
+    explicit XLook(const std::string& display) : c_(xcb_connect(display.c_str(), nullptr))
+    {
+        root_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
+    }
+    ~XLook() { xcb_disconnect(c_); }
+    XLook(const XLook&) = delete;
+    XLook& operator=(const XLook&) = delete;
+
+    // The top-level window of process `pid` titled `title`, if any.
+    xcb_window_t windowOf(int pid, const std::string& title)
+    {
+        xcb_window_t found = XCB_NONE;
+        auto* tree = xcb_query_tree_reply(c_, xcb_query_tree(c_, root_), nullptr);
+        if (tree == nullptr)
+            return found;
+        const xcb_window_t* children = xcb_query_tree_children(tree);
+        for (int i = 0; i < xcb_query_tree_children_length(tree) && found == XCB_NONE; ++i)
+            if (word(children[i], "_NET_WM_PID", XCB_ATOM_CARDINAL) == std::uint32_t(pid) &&
+                text(children[i], "_NET_WM_NAME") == title)
+                found = children[i];
+        std::free(tree);
+        return found;
+    }
+    bool isViewable(xcb_window_t window)
+    {
+        auto* attributes =
+            xcb_get_window_attributes_reply(c_, xcb_get_window_attributes(c_, window), nullptr);
+        const bool viewable = attributes != nullptr && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+        std::free(attributes);
+        return viewable;
+    }
+    // What a window manager does on a minimise: mark the window iconic and unmap it.
+    void iconify(xcb_window_t window)
+    {
+        const xcb_atom_t wmState = sorelle_test::atom(c_, "WM_STATE");
+        const std::uint32_t value[2] = {3, XCB_NONE};
+        xcb_change_property(c_, XCB_PROP_MODE_REPLACE, window, wmState, wmState, 32, 2, value);
+        xcb_unmap_window(c_, window);
+        xcb_flush(c_);
+    }
+
+  private:
+    std::uint32_t word(xcb_window_t window, const char* name, xcb_atom_t type)
+    {
+        auto* reply = xcb_get_property_reply(
+            c_, xcb_get_property(c_, 0, window, sorelle_test::atom(c_, name), type, 0, 1), nullptr);
+        std::uint32_t value = 0;
+        if (reply != nullptr && xcb_get_property_value_length(reply) == 4)
+            value = *static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
+        std::free(reply);
+        return value;
+    }
+    std::string text(xcb_window_t window, const char* name)
+    {
+        auto* reply = xcb_get_property_reply(
+            c_,
+            xcb_get_property(c_, 0, window, sorelle_test::atom(c_, name), XCB_GET_PROPERTY_TYPE_ANY, 0, 64),
+            nullptr);
+        std::string value;
+        if (reply != nullptr)
+            value.assign(static_cast<const char*>(xcb_get_property_value(reply)),
+                         xcb_get_property_value_length(reply));
+        std::free(reply);
+        return value;
+    }
+
+    xcb_connection_t* c_;
+    xcb_window_t root_ = 0;
+};
+
 } // namespace
 
 // A private X server and session bus with the stand-in watcher and portal served on it.
@@ -264,6 +339,15 @@ class TrayOnPrivateBus : public testing::Test {
         service = slash < 0 ? registered : registered.left(slash);
         path = slash < 0 ? QString("/StatusNotifierItem") : registered.mid(slash);
         return true;
+    }
+    // A click on the item in a tray along the top edge: the popup opens below the pointer.
+    void openPopup(sorelle_test::FakePointer& pointer)
+    {
+        pointer.moveTo(640, 12);
+        QDBusMessage activate =
+            QDBusMessage::createMethodCall(service, path, "org.kde.StatusNotifierItem", "Activate");
+        activate << 640 << 12;
+        watcherBus.call(activate, QDBus::NoBlock);
     }
     QVariant property(const QString& name)
     {
@@ -363,7 +447,6 @@ TEST_F(TrayOnPrivateBus, EveryRowAndTileOfThePopupChosenWithThePointerActsAndThe
     ProbeLines lines(*probe);
     ASSERT_EQ(lines.next("ready"), "ready");
 
-    // A tray along the top edge: the popup opens below the pointer.
     struct Choice {
         std::vector<std::string> path; // rows clicked in turn; the last one is the choice
     };
@@ -371,11 +454,7 @@ TEST_F(TrayOnPrivateBus, EveryRowAndTileOfThePopupChosenWithThePointerActsAndThe
                                       {{"回到海洋"}}, {{"设置…"}}, {{"退出Sorelle"}}};
     for (const Choice& choice : choices) {
         SCOPED_TRACE(choice.path.back());
-        pointer.moveTo(640, 12);
-        QDBusMessage activate =
-            QDBusMessage::createMethodCall(service, path, "org.kde.StatusNotifierItem", "Activate");
-        activate << 640 << 12;
-        watcherBus.call(activate, QDBus::NoBlock);
+        openPopup(pointer);
         for (const std::string& title : choice.path) {
             const auto rows = nextListing(lines);
             if (rows.empty()) {
@@ -394,6 +473,39 @@ TEST_F(TrayOnPrivateBus, EveryRowAndTileOfThePopupChosenWithThePointerActsAndThe
     const int status = probe->waitForExit();
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
     EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// "回到海洋" while the main window is minimised: the window comes back.
+TEST_F(TrayOnPrivateBus, BringingAMinimisedWindowToTheFrontRestoresIt)
+{
+    sorelle_test::FakePointer pointer(server.display());
+    if (!pointer.ok())
+        GTEST_SKIP() << "the X server fakes no input";
+    ChildWithOutput windowManager(SORELLE_FAKE_WINDOW_MANAGER, {}, {"DISPLAY=" + server.display()});
+    ASSERT_EQ(windowManager.readLine(), "ready");
+    auto probe = startProbe("600");
+    ASSERT_TRUE(waitForItem()) << "the item never registered";
+    ProbeLines lines(*probe);
+    ASSERT_EQ(lines.next("ready"), "ready");
+    XLook x(server.display());
+    xcb_window_t main = XCB_NONE;
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            main = x.windowOf(probe->pid(), "Sorelle");
+            return main != XCB_NONE && x.isViewable(main);
+        },
+        90000));
+
+    x.iconify(main);
+    ASSERT_EQ(lines.next("main minimised"), "main minimised 1");
+    ASSERT_FALSE(x.isViewable(main));
+
+    openPopup(pointer);
+    const auto rows = nextListing(lines);
+    ASSERT_TRUE(rows.count("回到海洋"));
+    pointer.clickAt(rows.at("回到海洋").x, rows.at("回到海洋").y);
+    ASSERT_EQ(lines.next("chose"), "chose 回到海洋");
+    EXPECT_TRUE(spinUntil([&] { return x.isViewable(main); }, 90000)) << "still minimised";
 }
 
 #include "QtStatusItemTests.moc"
