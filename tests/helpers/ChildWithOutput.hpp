@@ -78,6 +78,18 @@ class ChildWithOutput {
         }
     }
     int pid() const { return pid_; }
+    /// The read end of the child's standard output, for a reader of its own.
+    int output() const { return out_; }
+    /// Waits for the child to end by itself; its wait status (see WIFEXITED), -1 when there is none.
+    int waitForExit()
+    {
+        int status = -1;
+        if (pid_ > 0 && ::waitpid(pid_, &status, 0) == pid_) {
+            pid_ = -1;
+            return status;
+        }
+        return -1;
+    }
 
   private:
     pid_t pid_ = -1;

@@ -1,7 +1,8 @@
 // A stand-in EWMH window manager for the workspace tests under Xvfb: it announces itself on the root
 // (_NET_SUPPORTING_WM_CHECK), makes the window a _NET_ACTIVE_WINDOW request names the active one, and
 // marks the window a WM_CHANGE_STATE request iconifies with WM_STATE Iconic, and adds the state a
-// _NET_WM_STATE add request names to the window's _NET_WM_STATE. Prints "ready" once set up.
+// _NET_WM_STATE add request names to the window's _NET_WM_STATE; it lists the two requests in
+// _NET_SUPPORTED. Prints "ready" once set up.
 #include "helpers/XcbAtom.hpp"
 
 #include <xcb/xcb.h>
@@ -32,6 +33,10 @@ int main()
                       XCB_COPY_FROM_PARENT, 0, nullptr);
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, self, check, XCB_ATOM_WINDOW, 32, 1, &self);
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, root, check, XCB_ATOM_WINDOW, 32, 1, &self);
+    // What it carries out, so clients ask it rather than set the focus themselves.
+    const xcb_atom_t supported[] = {active, netState};
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, root, atom(c, "_NET_SUPPORTED"), XCB_ATOM_ATOM, 32, 2,
+                        supported);
     const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
     xcb_change_window_attributes(c, root, XCB_CW_EVENT_MASK, &mask);
     xcb_flush(c);

@@ -1,4 +1,5 @@
 #include "kit/desktop/DesktopApplications.hpp"
+#include "kit/desktop/DesktopEntries.hpp"
 #include "kit_foundation/TemporaryFolder.hpp"
 
 #include <gtest/gtest.h>
@@ -51,13 +52,13 @@ TEST(DesktopApplications, ReadsApplicationEntriesAndSkipsEverythingElse)
     };
     const auto at = [&](const char* file) { return fixture.apps / file; };
     const Row rows[] = {
-        {"org.example.Editor.desktop",
-         kit::DesktopApplication{"org.example.Editor", "Text Editor", at("org.example.Editor.desktop")}},
+        {"org.example.Editor.desktop", kit::DesktopApplication{"org.example.Editor.desktop", "Text Editor",
+                                                               at("org.example.Editor.desktop")}},
         {"org.example.Nameless.desktop",
-         kit::DesktopApplication{"org.example.Nameless", "org.example.Nameless",
+         kit::DesktopApplication{"org.example.Nameless.desktop", "org.example.Nameless",
                                  at("org.example.Nameless.desktop")}},
-        {"kde/org.example.Viewer.desktop",
-         kit::DesktopApplication{"kde-org.example.Viewer", "Viewer", at("kde/org.example.Viewer.desktop")}},
+        {"kde/org.example.Viewer.desktop", kit::DesktopApplication{"kde-org.example.Viewer.desktop", "Viewer",
+                                                                   at("kde/org.example.Viewer.desktop")}},
         {"org.example.Link.desktop", std::nullopt},
         {"broken.desktop", std::nullopt},
         {"notes.txt", std::nullopt},
@@ -80,13 +81,14 @@ TEST(DesktopApplications, FoldersFollowTheXdgDataFoldersAndTheChooserStartsWithT
     EXPECT_EQ(applications.chooserFolder(), std::filesystem::path("/usr/share/applications"));
     write(fixture.home / "applications" / "mine.desktop", "[Desktop Entry]\nType=Application\nName=Mine\n");
     EXPECT_EQ(applications.chooserFolder(), fixture.home / "applications");
-    EXPECT_EQ(applications.application(fixture.home / "applications" / "mine.desktop")->identifier, "mine");
+    EXPECT_EQ(applications.application(fixture.home / "applications" / "mine.desktop")->identifier,
+              "mine.desktop");
 
     // An entry outside every application folder is known by its file name.
     write(fixture.folder / "elsewhere" / "org.example.Loose.desktop", "[Desktop Entry]\nType=Application\n");
     EXPECT_EQ(
         applications.application(fixture.folder / "elsewhere" / "org.example.Loose.desktop")->identifier,
-        "org.example.Loose");
+        "org.example.Loose.desktop");
 
     const kit::DesktopApplications defaults(
         kit::Environment(kit::Environment::Variables{{"HOME", "/home/someone"}}));
@@ -94,6 +96,37 @@ TEST(DesktopApplications, FoldersFollowTheXdgDataFoldersAndTheChooserStartsWithT
                                                       "/usr/local/share/applications",
                                                       "/usr/share/applications"};
     EXPECT_EQ(defaults.applicationFolders(), standard);
+}
+
+// One identity: the desktop file ID, sub-folders joined with "-", found again from either spelling.
+TEST(DesktopApplications, AnApplicationIsFoundByItsDesktopFileIDInEitherSpelling)
+{
+    ApplicationFolders fixture;
+    const auto applications = fixture.applications();
+    write(fixture.apps / "debian-xterm.desktop", "[Desktop Entry]\nType=Application\nName=XTerm\n");
+    write(fixture.apps / "a" / "b-c" / "d.desktop", "[Desktop Entry]\nType=Application\nName=Deep\n");
+    const struct {
+        const char* identifier;
+        const char* name; // empty: none
+    } rows[] = {
+        {"debian-xterm", "XTerm"},
+        {"debian-xterm.desktop", "XTerm"},
+        {"kde-org.example.Viewer", "Viewer"},
+        {"kde-org.example.Viewer.desktop", "Viewer"},
+        {"a-b-c-d.desktop", "Deep"},
+        {"org.example.Link", ""},
+        {"kde/org.example.Viewer.desktop", ""},
+        {"../system/applications/debian-xterm", ""},
+        {"", ""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.identifier);
+        const auto found = applications.byIdentifier(row.identifier);
+        EXPECT_EQ(found ? found->applicationName : "", row.name);
+        if (found) {
+            EXPECT_EQ(found->identifier, kit::DesktopEntries::canonicalFileID(row.identifier));
+        }
+    }
 }
 
 } // namespace

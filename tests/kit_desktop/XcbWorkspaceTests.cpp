@@ -174,4 +174,29 @@ TEST(DesktopEntries, ReadsTheEntryGroupOnly)
     EXPECT_FALSE(kit::DesktopEntries::parse("c.desktop", std::string("\0\xff[", 3)));
 }
 
+// Entries in sub-folders of the applications folders count, named by their desktop file ID; the folder
+// named first wins.
+TEST(DesktopEntries, ReadsSubFoldersAndNamesEntriesByTheirDesktopFileID)
+{
+    testing_support::TemporaryFolder first, second;
+    std::filesystem::create_directories(first.path() / "applications/debian");
+    std::filesystem::create_directories(second.path() / "applications/kde/tools");
+    std::ofstream(first.path() / "applications/debian/xterm.desktop")
+        << "[Desktop Entry]\nName=XTerm\nStartupWMClass=XTerm\n";
+    std::ofstream(second.path() / "applications/debian-xterm.desktop") << "[Desktop Entry]\nName=Shadowed\n";
+    std::ofstream(second.path() / "applications/kde/tools/org.kde.Ruler.desktop")
+        << "[Desktop Entry]\nName=尺\n";
+    const auto entries = kit::DesktopEntries::load({first.path(), second.path()});
+    for (const char* id : {"debian-xterm.desktop", "debian-xterm"}) {
+        const auto* entry = entries.byFileID(id);
+        ASSERT_NE(entry, nullptr) << id;
+        EXPECT_EQ(entry->name, "XTerm");
+    }
+    ASSERT_NE(entries.byFileID("kde-tools-org.kde.Ruler.desktop"), nullptr);
+    EXPECT_EQ(entries.byFileID("kde-tools-org.kde.Ruler.desktop")->name, "尺");
+    const auto* byClass = entries.byWindowClass("xterm", "XTerm");
+    ASSERT_NE(byClass, nullptr);
+    EXPECT_EQ(byClass->fileID, "debian-xterm.desktop");
+}
+
 } // namespace

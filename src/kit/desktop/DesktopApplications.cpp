@@ -45,11 +45,7 @@ std::string DesktopApplications::desktopFileID(const std::filesystem::path& loca
         if (relative.empty() || *relative.begin() == "..") {
             continue;
         }
-        std::string id = relative.generic_string();
-        for (auto& c : id) {
-            c = c == '/' ? '-' : c;
-        }
-        return id;
+        return DesktopEntries::fileID(relative);
     }
     return file.filename().string();
 }
@@ -57,21 +53,60 @@ std::string DesktopApplications::desktopFileID(const std::filesystem::path& loca
 std::optional<DesktopApplication>
 DesktopApplications::application(const std::filesystem::path& location) const
 {
-    std::string id = desktopFileID(location);
-    if (!endsWith(id, entrySuffix)) {
-        return std::nullopt;
-    }
-    id.resize(id.size() - entrySuffix.size());
-    if (id.empty()) {
+    const std::string id = desktopFileID(location);
+    if (!endsWith(id, entrySuffix) || id.size() == entrySuffix.size()) {
         return std::nullopt;
     }
     const auto text = DesktopEntries::readEntryFile(location);
-    const auto entry = text ? DesktopEntries::parse(id + std::string(entrySuffix), *text) : std::nullopt;
+    const auto entry = text ? DesktopEntries::parse(id, *text) : std::nullopt;
     if (!entry || entry->type != "Application") {
         return std::nullopt;
     }
-    const std::string name = entry->name.empty() ? id : entry->name;
+    const std::string name = entry->name.empty() ? id.substr(0, id.size() - entrySuffix.size()) : entry->name;
     return DesktopApplication{id, name, location};
+}
+
+namespace {
+
+// The files below `folder` whose desktop file ID is `id`: "a-b.desktop" may be "a-b.desktop" itself or
+// "b.desktop" in a sub-folder "a" (and so on down).
+std::optional<std::filesystem::path> locate(const std::filesystem::path& folder, std::string_view id,
+                                            int depth)
+{
+    std::error_code error;
+    if (const auto file = folder / std::string(id); std::filesystem::is_regular_file(file, error)) {
+        return file;
+    }
+    if (depth == 0) {
+        return std::nullopt;
+    }
+    for (auto dash = id.find('-'); dash != std::string_view::npos; dash = id.find('-', dash + 1)) {
+        const auto sub = folder / std::string(id.substr(0, dash));
+        if (std::filesystem::is_directory(sub, error)) {
+            if (auto found = locate(sub, id.substr(dash + 1), depth - 1)) {
+                return found;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<DesktopApplication> DesktopApplications::byIdentifier(const std::string& identifier) const
+{
+    const std::string id = DesktopEntries::canonicalFileID(identifier);
+    if (id.empty() || id.find('/') != std::string::npos) {
+        return std::nullopt;
+    }
+    for (const auto& folder : applicationFolders()) {
+        if (const auto file = locate(folder, id, 4)) {
+            if (auto found = application(*file); found && found->identifier == id) {
+                return found;
+            }
+        }
+    }
+    return std::nullopt;
 }
 
 } // namespace kit

@@ -11,8 +11,8 @@ namespace kit {
 
 // One installed application as the desktop lists it.
 struct DesktopApplication {
-    // The desktop file ID without its ".desktop" ending (the name the desktop runs the application by,
-    // e.g. "org.gnome.Terminal").
+    // The desktop file ID, the application's one identity everywhere (the workspace names running
+    // applications by it too), e.g. "org.gnome.Terminal.desktop", "kde-org.kde.Foo.desktop".
     std::string identifier;
     // The entry's unlocalised Name, else the identifier.
     std::string applicationName;
@@ -36,6 +36,9 @@ class DesktopApplications {
     // The application entry at `location`; none for a file that is not a readable desktop entry of an
     // application or whose ID is empty.
     std::optional<DesktopApplication> application(const std::filesystem::path& location) const;
+    // The installed application of a desktop file ID, with or without its ".desktop" ending; the first
+    // applications folder that holds it wins.
+    std::optional<DesktopApplication> byIdentifier(const std::string& identifier) const;
 
   private:
     std::string desktopFileID(const std::filesystem::path& location) const;

@@ -122,25 +122,48 @@ std::optional<DesktopEntries::Entry> DesktopEntries::parse(std::string fileID, s
     return Entry{std::move(fileID), name.value_or(""), startupWMClass.value_or(""), type.value_or("")};
 }
 
+std::string DesktopEntries::fileID(const std::filesystem::path& relativePath)
+{
+    std::string id = relativePath.lexically_normal().generic_string();
+    std::replace(id.begin(), id.end(), '/', '-');
+    return id;
+}
+
+std::string DesktopEntries::canonicalFileID(std::string_view identifier)
+{
+    constexpr std::string_view ending = ".desktop";
+    std::string id(identifier);
+    if (!id.empty() && !id.ends_with(ending)) {
+        id += ending;
+    }
+    return id;
+}
+
 DesktopEntries DesktopEntries::load(const std::vector<std::filesystem::path>& dataFolders)
 {
     DesktopEntries entries;
     std::set<std::string> seen;
     for (const auto& folder : dataFolders) {
+        const auto applications = folder / "applications";
         std::error_code error;
-        for (std::filesystem::directory_iterator it(folder / "applications", error), end; !error && it != end;
+        // Links to folders are not followed: a loop of them would never end.
+        for (std::filesystem::recursive_directory_iterator it(applications, error), end; !error && it != end;
              it.increment(error)) {
             const auto& path = it->path();
-            const auto fileID = path.filename().string();
-            if (path.extension() != ".desktop" || seen.contains(fileID)) {
+            if (path.extension() != ".desktop" || it->is_directory(error)) {
+                error.clear();
+                continue;
+            }
+            const auto id = fileID(path.lexically_relative(applications));
+            if (seen.contains(id)) {
                 continue;
             }
             const auto text = readEntryFile(path);
             if (!text) {
                 continue;
             }
-            if (auto entry = parse(fileID, *text)) {
-                seen.insert(fileID);
+            if (auto entry = parse(id, *text)) {
+                seen.insert(id);
                 entries.entries_.push_back(std::move(*entry));
             }
         }
@@ -165,8 +188,9 @@ std::vector<std::filesystem::path> DesktopEntries::standardDataFolders(const Env
 
 const DesktopEntries::Entry* DesktopEntries::byFileID(std::string_view fileID) const
 {
+    const std::string id = canonicalFileID(fileID);
     const auto found = std::find_if(entries_.begin(), entries_.end(),
-                                    [&](const Entry& entry) { return entry.fileID == fileID; });
+                                    [&](const Entry& entry) { return entry.fileID == id; });
     return found == entries_.end() ? nullptr : &*found;
 }
 

@@ -20,9 +20,11 @@ Rect screenAt(const std::vector<Rect>& screens, Point p)
 
 } // namespace
 
-// The popup's window and what it shows.
+// The popup's window and what it shows. The window's root holds the content too: a closed window
+// lives on until the run loop's next turn and may still build its view from it in the meantime (the
+// rest of the event that chose a row, the pointer leaving it).
 struct StatusItem::Popup {
-    std::unique_ptr<StatusMenuPopup> content;
+    std::shared_ptr<StatusMenuPopup> content;
     int windowNumber = 0;
     int generation = 0;
     bool wasKey = false;
@@ -113,7 +115,7 @@ void StatusItem::openMenu(std::optional<Point> near)
     menuWillOpen.emit();
     if (!popup_)
         return; // a handler closed it again
-    popup_->content = std::make_unique<StatusMenuPopup>(
+    popup_->content = std::make_shared<StatusMenuPopup>(
         menu_, [this](const MenuModel::Item& item) { choose(item); }, [this] { closeMenu(); },
         [this] { refreshPopup(); });
     const Size size = popup_->content->contentSize();
@@ -127,8 +129,8 @@ void StatusItem::openMenu(std::optional<Point> near)
     d.contentSize = size;
     d.origin = popupOrigin(anchor, size);
     d.background = Color::rgb(0.13, 0.14, 0.16);
-    StatusMenuPopup* content = popup_->content.get();
-    Window& window = application_.makeWindow(std::move(d), [content] { return content->view(); });
+    Window& window =
+        application_.makeWindow(std::move(d), [content = popup_->content] { return content->view(); });
     popup_->windowNumber = window.number();
     // A click outside: the desktop closes the popup or takes the keyboard from it.
     window.setCloseRequestHandler([this] {

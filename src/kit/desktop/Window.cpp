@@ -45,12 +45,30 @@ void Window::setContentSize(Size s)
 
 void Window::show()
 {
-    if (visible_)
+    if (visible_ && !minimized_)
         return;
+    if (visible_) {
+        // Iconified by the desktop: shown again in its place.
+        if (peer_)
+            peer_->orderFront();
+        return;
+    }
     visible_ = true;
     if (peer_)
         peer_->visibilityChanged(true);
     changed();
+}
+
+void Window::orderFront()
+{
+    if (!visible_) {
+        visible_ = true;
+        if (peer_)
+            peer_->visibilityChanged(true);
+        changed();
+    }
+    if (peer_)
+        peer_->orderFront();
 }
 
 void Window::hide()

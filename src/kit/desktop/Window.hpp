@@ -58,8 +58,12 @@ class Window {
     // Moves and resizes; the size never goes below the minimum content size.
     void setFrame(Rect frame);
     void setContentSize(Size size);
+    // Shows the window; a minimised one is restored as well (it still counts as shown while iconified).
     void show();
     void hide();
+    // Brings the window to the user: shown (restored when minimised or hidden), raised above the others
+    // and given the keyboard, as a click on it in the desktop's task list would.
+    void orderFront();
 
     ViewHost& host() { return *host_; }
     // Renders the content (over the background) at `scale` pixels per point.
@@ -123,6 +127,8 @@ class WindowPeer {
     virtual void frameChanged(const Rect& frame) = 0;
     virtual void titleChanged(const std::string& title) = 0;
     virtual void visibilityChanged(bool visible) = 0;
+    // Un-minimises the shown window, raises it and asks the desktop to make it the active one.
+    virtual void orderFront() {}
     // The content asks for a frame (state changed or an animation runs).
     virtual void setNeedsDisplay() = 0;
 };

@@ -1,11 +1,31 @@
 #include "velmora/app/AppModel.hpp"
 
+#include "kit/desktop/DesktopEntries.hpp"
 #include "velmora/AppIdentity.hpp"
 #include "velmora/l10n/L10n.hpp"
 
 #include <cmath>
 
 namespace velmora {
+
+// The settings sheet reads the model: whatever turns the notifications on or off (the user's request and
+// the service's answer, the restore at launch, a failure to schedule) shows there, not only a turn-off.
+void AppModel::mirrorNotificationState()
+{
+    ReturnNotifications& notifications = *subsystems_.notifications;
+    notificationsEnabled = notifications.isEnabled.get();
+    notificationStatus = notifications.status.get();
+    notificationsOn_ = notifications.isEnabled.subscribe([weak = weakSelf()](bool on) {
+        if (auto model = weak.lock()) {
+            model->notificationsEnabled = on;
+        }
+    });
+    notificationText_ = notifications.status.subscribe([weak = weakSelf()](const std::string& text) {
+        if (auto model = weak.lock()) {
+            model->notificationStatus = text;
+        }
+    });
+}
 
 void AppModel::enableNotifications()
 {
@@ -203,7 +223,8 @@ void AppModel::chooseBlockedApplications()
             auto rules = model->protectionRules.get();
             for (const auto& location : chosen) {
                 const auto application = model->subsystems_.applications->application(location);
-                if (application && application->identifier != AppIdentity::bundleIdentifier()) {
+                if (application && application->identifier != kit::DesktopEntries::canonicalFileID(
+                                                                  AppIdentity::bundleIdentifier())) {
                     rules.blockedBundleIDs.push_back(application->identifier);
                 }
             }

@@ -56,6 +56,7 @@ void AppModel::launch()
 
     readSettings();
     installProtectionHandlers();
+    mirrorNotificationState();
 
     subsystems_.notifications->restoreEnabledPreference(
         ModelSettingReads::boolRead(*defaults_, "returnNotifications"),

@@ -410,6 +410,7 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
     template <class T> void storeOnChange(ModelValue<T>& value, const char* key);
     void installSystemEvents();
     void installProtectionHandlers();
+    void mirrorNotificationState();
     void observeWithPublishTelemetry();
 
     // Tick and presence.
@@ -506,6 +507,8 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
     std::string worldAcquisitionIdentity_ = kit::UUID::random().uuidString();
     RestPostponeMark restPostponedFromPanels_;
     kit::Subscription restPanels_;
+    kit::Subscription notificationsOn_;
+    kit::Subscription notificationText_;
     std::function<void()> bringToFront_;
     kit::Date ambientBreathingEpoch_;
     tessavin::BiofeedbackCondition lastCondition_ = tessavin::BiofeedbackCondition::unassigned;

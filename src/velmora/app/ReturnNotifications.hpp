@@ -1,6 +1,9 @@
 #pragma once
 
+#include "kit/foundation/Published.hpp"
+
 #include <functional>
+#include <string>
 
 namespace velmora {
 
@@ -15,6 +18,11 @@ class ReturnNotifications {
     enum class Kind { workEnded, restEnded, stillPaused };
 
     virtual ~ReturnNotifications() = default;
+
+    /// Whether return notifications are on; the settings sheet shows it through the model.
+    kit::Published<bool> isEnabled{false, kit::Published<bool>::Notify::onlyOnChange};
+    /// The Chinese source text of the settings sheet's status line.
+    kit::Published<std::string> status{"通知未开启", kit::Published<std::string>::Notify::onlyOnChange};
 
     virtual void restoreEnabledPreference(bool /*enabled*/, std::function<void()> done) { done(); }
     /// Removes the pending return notifications; with `preservingDue`, those already due stay.

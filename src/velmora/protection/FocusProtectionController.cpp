@@ -1,5 +1,6 @@
 #include "velmora/protection/FocusProtectionController.hpp"
 
+#include "kit/desktop/DesktopEntries.hpp"
 #include "kit/desktop/Workspace.hpp"
 
 #include <algorithm>
@@ -228,7 +229,7 @@ void FocusProtectionController::checkFrontmost()
         closePanels();
         return;
     }
-    if (rules_.normalizedBundleIDs().contains(front->identifier)) {
+    if (blocks(front->identifier)) {
         intercept(*front, "你为这一轮暂时屏蔽了 " + displayName(*front, "这个应用") + "。");
         return;
     }
@@ -237,6 +238,19 @@ void FocusProtectionController::checkFrontmost()
         return;
     }
     allow(*front);
+}
+
+// A rule written by the chooser, by hand or by an older version names the application by its desktop file
+// ID with or without the ".desktop" ending; the workspace names it with it.
+bool FocusProtectionController::blocks(const std::string& identifier) const
+{
+    const std::string front = kit::DesktopEntries::canonicalFileID(identifier);
+    for (const auto& blocked : rules_.normalizedBundleIDs()) {
+        if (kit::DesktopEntries::canonicalFileID(blocked) == front) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void FocusProtectionController::allow(const kit::RunningApplication& application)

@@ -77,6 +77,7 @@ class FocusProtectionController final : public FocusProtection,
     void lookUpFrontTab(const kit::RunningApplication& browser);
     void applyFrontTab(const kit::RunningApplication& browser, int generation,
                        const BrowserDomainReader::Reading& reading);
+    bool blocks(const std::string& identifier) const;
     void allow(const kit::RunningApplication& application);
     void intercept(const kit::RunningApplication& application, const std::string& reason);
     void raiseGeneration() { ++policyGeneration_; }

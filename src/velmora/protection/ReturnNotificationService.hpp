@@ -39,9 +39,6 @@ class ReturnNotificationService final : public ReturnNotifications,
     static std::string_view rawValue(Kind kind);
     const ReturnPendingRequests& requests() const { return requests_; }
 
-    kit::Published<bool> isEnabled{false, kit::Published<bool>::Notify::onlyOnChange};
-    /// The Chinese source text of the settings sheet's status line.
-    kit::Published<std::string> status{"通知未开启", kit::Published<std::string>::Notify::onlyOnChange};
     kit::Published<kit::NotificationAuthorization> authorizationStatus{
         kit::NotificationAuthorization::notDetermined,
         kit::Published<kit::NotificationAuthorization>::Notify::onlyOnChange};

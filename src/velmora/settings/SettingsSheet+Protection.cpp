@@ -142,11 +142,8 @@ kit::View browserRows(const SettingsSheet::Scope& scope)
 std::string SettingsSheet::applicationName(const kit::DesktopApplications& applications,
                                            const std::string& identifier)
 {
-    for (const auto& folder : applications.applicationFolders()) {
-        const auto entry = applications.application(folder / (identifier + ".desktop"));
-        if (entry && entry->identifier == identifier)
-            return entry->applicationName;
-    }
+    if (const auto entry = applications.byIdentifier(identifier))
+        return entry->applicationName;
     return identifier;
 }
 

@@ -158,7 +158,7 @@ void MainWindowScene::checkOnScreen()
 
 void MainWindowScene::bringToFront()
 {
-    window_->show();
+    window_->orderFront();
 }
 
 } // namespace velmora

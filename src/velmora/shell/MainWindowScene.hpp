@@ -52,7 +52,7 @@ class MainWindowScene {
 
     kit::Window& window() { return *window_; }
     DashboardView& dashboard() { return *dashboard_; }
-    /// Shows the window again after a close and raises it.
+    /// Shows the window again after a close or a minimise, raises it and gives it the keyboard.
     void bringToFront();
     /// Brings a frame that no screen shows back to the middle of the main screen: at launch and
     /// whenever the desktop announces a change of its screens or their areas for windows.

@@ -276,7 +276,7 @@ TEST(AppModelCompanion, TheChooserAddsInstalledApplicationsButNotItselfOrNonEntr
                                 apps / "org.example.Editor.desktop"});
     model->chooseBlockedApplications();
     EXPECT_EQ(model->protectionRules.get().blockedBundleIDs,
-              (std::vector<std::string>{"org.example.Editor", "org.example.Nameless"}));
+              (std::vector<std::string>{"org.example.Editor.desktop", "org.example.Nameless.desktop"}));
     EXPECT_EQ(fixture.protection->configured.size(), configured + 1);
     const auto& request = fixture.panels->openRequests().back();
     EXPECT_EQ(request.title, velmora::L10n::text("选择工作期间暂时屏蔽的应用"));

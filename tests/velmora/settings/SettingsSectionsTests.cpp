@@ -2,11 +2,13 @@
 #include "velmora/settings/SettingsStage.hpp"
 
 #include "kit/desktop/DesktopApplications.hpp"
+#include "kit/notify/InMemoryNotificationCenter.hpp"
 #include "kit_foundation/TemporaryFolder.hpp"
 #include "velmora/settings/DailyRhythmSettingsView.hpp"
 #include "velmora/settings/FullScreenRestBinding.hpp"
 #include "velmora/menubar/MenuBarControllerPreviewLight.hpp"
 #include "velmora/menubar/MenuBarLightController.hpp"
+#include "velmora/protection/ReturnNotificationService.hpp"
 #include "velmora/settings/MenuBarAnimationPreview.hpp"
 
 #include <fstream>
@@ -105,6 +107,62 @@ TEST(SettingsSections, NoticeAndReminderRowFollowTheModel)
     s.click("notificationsToggle");
     EXPECT_FALSE(s.model->notificationsEnabled.get());
     EXPECT_EQ(s.model->defaults().boolValue("returnNotifications"), false);
+}
+
+// The reminder row over the real return notifications: what turns them on (the user's request once the
+// desktop answers, the restore at launch) shows in the sheet, so they can be turned off from there.
+TEST(SettingsSections, TheReminderRowShowsRemindersTurnedOnByTheUserOrAtLaunch)
+{
+    const auto en = settings_test::language("en");
+    struct Case {
+        bool storedOn;
+        kit::NotificationAuthorization desktop;
+        bool grants;
+        bool onAfterLaunch;
+        bool onAfterRequest;
+        std::string statusAfter;
+    };
+    using Authorization = kit::NotificationAuthorization;
+    const Case cases[] = {
+        {false, Authorization::notDetermined, true, false, true, "工作与休息结束时提醒"},
+        {true, Authorization::authorized, true, true, true, "工作与休息结束时提醒"},
+        {false, Authorization::denied, false, false, false, "系统未允许通知，请在系统设置中开启"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "stored " << c.storedOn << ", grants " << c.grants);
+        std::shared_ptr<kit::InMemoryNotificationCenter> center;
+        SettingsStage s([&](AppModel::Environment& made) {
+            center = std::make_shared<kit::InMemoryNotificationCenter>(*made.uptimeClock);
+            center->status = c.desktop;
+            center->grantsRequest = c.grants;
+            made.defaults->setBool("returnNotifications", c.storedOn);
+            made.subsystems.notifications = ReturnNotificationService::make(center, *made.wallClock);
+        });
+        const auto settle = [&] {
+            while (center->runAnswers() > 0) {
+            }
+            kit::MainQueue::shared().drain();
+        };
+        settle();
+        s.open();
+        EXPECT_EQ(s.model->notificationsEnabled.get(), c.onAfterLaunch);
+        EXPECT_EQ(s.text("notificationsToggle"),
+                  c.onAfterLaunch ? "Turn Off Reminders" : "Turn On Reminders");
+        if (!c.onAfterLaunch) {
+            s.click("notificationsToggle");
+            settle();
+        }
+        EXPECT_EQ(s.model->notificationsEnabled.get(), c.onAfterRequest);
+        EXPECT_EQ(s.model->notificationStatus.get(), c.statusAfter);
+        EXPECT_EQ(s.text("notificationStatus"), L10n::resolveStatus(c.statusAfter, 0));
+        if (!c.onAfterRequest)
+            continue;
+        ASSERT_EQ(s.text("notificationsToggle"), "Turn Off Reminders");
+        s.click("notificationsToggle");
+        EXPECT_FALSE(s.model->notificationsEnabled.get());
+        EXPECT_EQ(s.text("notificationsToggle"), "Turn On Reminders");
+        EXPECT_EQ(s.model->defaults().boolValue("returnNotifications"), false);
+    }
 }
 
 // The full-screen switch reads either field and writes the first; off clears both. The daily-rhythm

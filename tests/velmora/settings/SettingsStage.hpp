@@ -46,7 +46,7 @@ constexpr std::uint16_t returnKey = 36;
 
 struct SettingsStage {
     app_test::ModelFixture fixture;
-    std::shared_ptr<velmora::AppModel> model = fixture.launch();
+    std::shared_ptr<velmora::AppModel> model;
     kit::Size window{1000, 700};
     velmora::SettingsSheet::Parts parts;
     std::unique_ptr<kit_stage::QtStage> stage;
@@ -55,7 +55,15 @@ struct SettingsStage {
     int durationWrites = 0; // changes of the record's default durations seen in its publications
     kit::Subscription snapshots;
 
-    SettingsStage() { kit::MainQueue::shared().drain(); }
+    // `adjust` may hand the model real subsystems in place of the fixture's stand-ins.
+    explicit SettingsStage(const std::function<void(velmora::AppModel::Environment&)>& adjust = {})
+    {
+        auto made = fixture.environment();
+        if (adjust)
+            adjust(made);
+        model = velmora::AppModel::make(made);
+        kit::MainQueue::shared().drain();
+    }
 
     // Presents the sheet in a window of the sheet's own size for the main window `window`.
     void open()

@@ -432,6 +432,20 @@ class QtPeer final : public WindowPeer {
             askForStates(*widget_, widget_->states());
         widget_->setVisible(visible);
     }
+    void orderFront() override
+    {
+        if (!widget_)
+            return;
+        // An iconified window still counts as visible to Qt: only clearing the state maps it again.
+        if (widget_->isMinimized())
+            widget_->setWindowState((widget_->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+        widget_->show();
+        widget_->raise();
+        // Asked of the desktop even when Qt still counts the window as active (its focus came back
+        // from a closed pop-up while the desktop gave it to another program).
+        if (QWindow* handle = widget_->windowHandle())
+            handle->requestActivate();
+    }
     void setNeedsDisplay() override
     {
         if (widget_)
