@@ -2,7 +2,7 @@
 #include "velmora/settings/SettingsStage.hpp"
 
 #include "kit/desktop/DesktopApplications.hpp"
-#include "kit/notify/InMemoryNotificationCenter.hpp"
+#include "support/doubles/InMemoryNotificationCenter.hpp"
 #include "kit_foundation/TemporaryFolder.hpp"
 #include "velmora/settings/DailyRhythmSettingsView.hpp"
 #include "velmora/settings/FullScreenRestBinding.hpp"
