@@ -265,9 +265,10 @@ TEST(SessionStoreLock, AFlockThatFailsForAnyReasonButAHolderLeavesTheStoreWritin
         EXPECT_TRUE(std::filesystem::exists(fixture.folder / "session.json"));
     }
 
-    // One interruption is only tried again, and the lock is taken.
-    StoreFixture interrupted;
+    // One interruption is only tried again, and the lock is taken. The count outlives the store, whose
+    // release calls the lock call once more.
     int calls = 0;
+    StoreFixture interrupted;
     interrupted.store->setLockCall([&](int descriptor, int operation) {
         if (++calls == 1) {
             errno = EINTR;

@@ -382,10 +382,11 @@ class KitWidget final : public QWidget {
         window_.peerDidMove({double(g.x()), double(g.y()), double(g.width()), double(g.height())});
     }
     Window& window_;
-    QTimer frames_{this}; // a named child: what runs on a window can be checked from outside
+    // Before the timer: making it, a child, sends this widget an event that reads them.
     bool detached_ = false;
     bool applyingFrame_ = false;
     int appliedInset_ = 0;
+    QTimer frames_{this}; // a named child: what runs on a window can be checked from outside
     qt::QtCanvas::Pool pool_;
 };
 
