@@ -41,7 +41,9 @@ class FakePointer {
         sync();
     }
     /// Moves there in a few steps, as a hand does (so the client hears it enter and hover), then presses
-    /// and releases the primary button.
+    /// and releases the primary button. The pauses are the hand's pace, not a wait for the client: the
+    /// server delivers the events in order whatever the client is doing, and a client that compresses
+    /// motion arriving all at once would never see the pointer enter.
     void clickAt(int x, int y)
     {
         for (int step = 3; step >= 0; --step) {
