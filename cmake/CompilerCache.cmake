@@ -4,7 +4,8 @@
 #
 # Paths are rewritten relative to the source tree and the working folder is left out of the hash,
 # so a clone in another folder hits the objects a first clone made. The sloppiness settings are the
-# ones ccache needs to cache compiles that use precompiled headers.
+# ones ccache needs to cache compiles that use precompiled headers; cached-compile gives a
+# precompiled header a checksum that does not depend on the clone's folder.
 option(SORELLE_CCACHE "Compile through ccache when it is installed" ON)
 if(SORELLE_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
   find_program(SORELLE_CCACHE_PROGRAM ccache)
@@ -15,7 +16,8 @@ if(SORELLE_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
       CCACHE_BASEDIR=${CMAKE_SOURCE_DIR}
       CCACHE_NOHASHDIR=1
       CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
-      ${SORELLE_CCACHE_PROGRAM})
+      CCACHE_PCH_EXTSUM=1
+      ${CMAKE_CURRENT_LIST_DIR}/cached-compile)
     set(CMAKE_C_COMPILER_LAUNCHER ${launcher} CACHE STRING "Compiler launcher for C")
     set(CMAKE_CXX_COMPILER_LAUNCHER ${launcher} CACHE STRING "Compiler launcher for C++")
   endif()

@@ -17,6 +17,14 @@ set(SORELLE_PCH_QT <QtCore/QObject> <QtCore/QString> <QtCore/QPointer> <QtCore/Q
   <QtGui/QPainter> <QtWidgets/QWidget> <QtWidgets/QApplication> <QtDBus/QDBusConnection>
   <QtDBus/QDBusMessage> <QtDBus/QDBusVariant>)
 
+# CMake names the precompiled header's source to clang as an absolute path under the build folder
+# (behind -Xclang, where ccache cannot make it relative), so the compiler cache would see another
+# command in every clone. Loading the precompiled header alone is enough: the header it was made
+# from adds nothing after it.
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  set(CMAKE_CXX_COMPILE_OPTIONS_USE_PCH -Xclang -include-pch -Xclang <PCH_FILE>)
+endif()
+
 # sorelle_precompile(target [STANDARD] [JSON] [TEST] [QT])
 function(sorelle_precompile target)
   if(NOT SORELLE_PRECOMPILED_HEADERS)
