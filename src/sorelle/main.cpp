@@ -5,7 +5,12 @@
 #include "kit/desktop/qt/QtDesktop.hpp"
 #include "kit/desktop/qt/QtWindowCommands.hpp"
 #include "kit/foundation/MainQueue.hpp"
+#include "velmora/AppIdentity.hpp"
+#include "velmora/menubar/MenuBarPlanetDrawing.hpp"
 #include "velmora/program/SorelleProgram.hpp"
+#include "kit/foundation/Environment.hpp"
+#include "kit/foundation/Log.hpp"
+#include "kit/foundation/Resources.hpp"
 #include "kit/desktop/DesktopEntries.hpp"
 #include "kit/desktop/SoundTheme.hpp"
 #include "kit/desktop/qt/DBusFileManager.hpp"
@@ -24,10 +29,14 @@
 #include <QCursor>
 #include <QDBusConnection>
 #include <QGuiApplication>
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
 #include <QSessionManager>
 #include <QSocketNotifier>
 
 #include <csignal>
+#include <cstdio>
 #include <sys/signalfd.h>
 #include <unistd.h>
 
@@ -49,7 +58,8 @@ static velmora::SorelleServices desktopServices(kit::Application& application)
     s.desktopSettings = kit::makeQtPortalSettings();
     // Return notifications through the desktop's notification service on the session bus.
     s.notifications = std::make_shared<kit::FreedesktopNotificationCenter>(
-        QDBusConnection::sessionBus(), kit::SystemUptimeClock::shared(), "Sorelle");
+        QDBusConnection::sessionBus(), kit::SystemUptimeClock::shared(), "Sorelle",
+        QString::fromUtf8(velmora::AppIdentity::bundleIdentifier()));
     // Focus protection reads and hides other applications' windows through the X server (XWayland too);
     // without one it stays the inert stand-in.
     std::shared_ptr<kit::XcbWorkspace> workspace =
@@ -105,12 +115,53 @@ static int blockTerminationSignals()
     return signalfd(-1, &terminationSignals, SFD_NONBLOCK | SFD_CLOEXEC);
 }
 
+// The folder the program's resources come from, said in the log; without one the program cannot show its
+// world or its texts, and says so rather than opening an empty window.
+static bool findResources()
+{
+    const kit::Log log(std::string(velmora::AppIdentity::bundleIdentifier()), "resources");
+    const auto found =
+        kit::Resources::locate(kit::Environment::process(), kit::Resources::executableFolder());
+    if (!found) {
+        log.fault("no resource folder: looked beside the program, in ../share/sorelle and in each "
+                  "$XDG_DATA_DIRS/sorelle; reinstall Sorelle");
+        std::fprintf(stderr, "sorelle: cannot find its resources (Localizable.json) beside the program, in "
+                             "../share/sorelle or in $XDG_DATA_DIRS/sorelle; reinstall Sorelle\n");
+        return false;
+    }
+    log.notice("resources from " + found->folder.string());
+    return true;
+}
+
+// The window's and the taskbar's icon: the planet mark the icon theme holds too, drawn by the same code.
+static QIcon applicationIcon()
+{
+    QIcon icon;
+    for (const int pixels : velmora::MenuBarPlanetDrawing::applicationIconSizes) {
+        const auto image = velmora::MenuBarPlanetDrawing::iconImage(
+            pixels, velmora::MenuBarPlanetDrawing::applicationIconLook);
+        if (image) {
+            const QImage shared(reinterpret_cast<const uchar*>(image->data()), image->pixelWidth(),
+                                image->pixelHeight(), image->pixelWidth() * 4,
+                                QImage::Format_ARGB32_Premultiplied);
+            icon.addPixmap(QPixmap::fromImage(shared.copy()));
+        }
+    }
+    return icon;
+}
+
 // The program the user starts: the real desktop's services, the program assembled from them, the loop.
 int main(int argc, char** argv)
 {
+    if (!findResources()) {
+        return 1;
+    }
     const int signalDescriptor = blockTerminationSignals();
     kit::MainQueue::shared().bindToCurrentThread();
     kit::Application application(kit::makeQtDesktopBackend(argc, argv));
+    // The desktop entry's name: window managers, docks and portals find the application's entry by it.
+    QGuiApplication::setDesktopFileName(QString::fromUtf8(velmora::AppIdentity::bundleIdentifier()));
+    QGuiApplication::setWindowIcon(applicationIcon());
     kit::MainQueue::shared().setWaker(
         [] { kit::QtWindowCommands::postLater([] { kit::MainQueue::shared().drain(); }); });
     // Closing the window hides it; the program runs on until a quit request.

@@ -20,9 +20,10 @@ namespace sorelle_test {
 class SorelleChild {
   public:
     /// `variables` ("NAME=value") replace the inherited ones of the same name; the platform is Qt's
-    /// offscreen one unless they name another.
+    /// offscreen one unless they name another. The child starts in `workingFolder` when one is given.
     SorelleChild(const std::filesystem::path& program, const std::filesystem::path& home,
-                 const std::filesystem::path& log, std::vector<std::string> variables = {})
+                 const std::filesystem::path& log, std::vector<std::string> variables = {},
+                 const std::filesystem::path& workingFolder = {})
     {
         const std::filesystem::path noBus = home / "no-bus";
         variables.push_back("XDG_DATA_HOME=" + (home / "data").string());
@@ -59,6 +60,9 @@ class SorelleChild {
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        if (!workingFolder.empty()) {
+            posix_spawn_file_actions_addchdir_np(&actions, workingFolder.c_str());
+        }
         std::string path = program.string();
         char* argv[] = {path.data(), nullptr};
         if (posix_spawn(&pid_, path.c_str(), &actions, nullptr, argv, envp.data()) != 0) {

@@ -1,6 +1,6 @@
 // Puts a status item in the tray through the real Qt backend, for the tray
-// test on a private bus under Xvfb: a 30 × 22 point image at the screens'
-// scale, a tooltip and a menu with a header, a view row, a row of tiles, a
+// test on a private bus under Xvfb: a square image drawn at each tray size
+// (16 to 64 pixels), a tooltip and a menu with a header, a view row, a row of tiles, a
 // submenu and keys. Prints "ready" once the item is set up and "appearance
 // dark" or "appearance light" whenever the desktop's colour scheme is known or
 // changes. A main window titled "Sorelle" shows beside the item; "main minimised 1" or "0" tells each
@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -57,11 +58,15 @@ int main(int argc, char** argv)
     kit::StatusItem& item = app.statusItem();
     auto appearance = item.appearanceChanged.subscribe(
         [&item] { say(std::string("appearance ") + (item.isDarkAppearance() ? "dark" : "light")); });
-    const double scale = item.scale();
-    auto image = std::make_shared<kit::Image>(int(30 * scale), int(22 * scale), scale);
-    for (int i = 0; i < image->pixelWidth() * image->pixelHeight(); ++i)
-        image->data()[i] = 0xFF2060C0u;
-    item.setImage(image);
+    // The same square picture at each size a tray gives, as the program draws its planet mark.
+    std::vector<std::shared_ptr<const kit::Image>> images;
+    for (const int pixels : {16, 22, 24, 32, 48, 64}) {
+        auto image = std::make_shared<kit::Image>(pixels, pixels, 1);
+        for (int i = 0; i < pixels * pixels; ++i)
+            image->data()[i] = 0xFF2060C0u;
+        images.push_back(std::move(image));
+    }
+    item.setImages(std::move(images));
     item.setToolTip("Sorelle · 工作 12:34");
     item.setAccessibilityText("Sorelle · 工作 12:34");
     auto chose = [](std::string title) { return [title] { say("chose " + title); }; };

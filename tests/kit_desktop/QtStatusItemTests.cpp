@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <csignal>
 #include <deque>
 #include <map>
@@ -376,20 +377,25 @@ TEST_F(TrayOnPrivateBus, RegistersWithTheWatcherAndExportsImageTooltipAndMenuTit
     ChildWithOutput& probe = *started;
     ASSERT_TRUE(waitForItem()) << "the item never registered";
 
+    // Each size the item drew goes to the host as it was drawn, square: nothing squeezed or scaled.
     const auto pixmaps = readPixmaps(property("IconPixmap").value<QDBusArgument>());
-    ASSERT_FALSE(pixmaps.empty());
-    const Pixmap& largest = *std::max_element(
-        pixmaps.begin(), pixmaps.end(), [](const Pixmap& a, const Pixmap& b) { return a.width < b.width; });
-    // Qt hands hosts square icons: our 30 × 22 image centred in one.
-    EXPECT_EQ(largest.width, largest.height);
-    ASSERT_EQ(largest.bytes.size(), largest.width * largest.height * 4);
-    // ARGB32 in network byte order: our opaque blue in the middle.
-    const qsizetype middle = (qsizetype(largest.height / 2) * largest.width + largest.width / 2) * 4;
-    EXPECT_EQ(quint8(largest.bytes[middle]), 0xFF);
-    EXPECT_EQ(quint8(largest.bytes[middle + 1]), 0x20);
-    EXPECT_EQ(quint8(largest.bytes[middle + 3]), 0xC0)
-        << int(quint8(largest.bytes[middle])) << "," << int(quint8(largest.bytes[middle + 1])) << ","
-        << int(quint8(largest.bytes[middle + 2])) << "," << int(quint8(largest.bytes[middle + 3]));
+    std::vector<int> widths;
+    for (const Pixmap& pixmap : pixmaps) {
+        SCOPED_TRACE(pixmap.width);
+        widths.push_back(pixmap.width);
+        EXPECT_EQ(pixmap.width, pixmap.height);
+        ASSERT_EQ(pixmap.bytes.size(), pixmap.width * pixmap.height * 4);
+        // ARGB32 in network byte order: our opaque blue, corner to corner.
+        for (const qsizetype at :
+             {qsizetype(0), (qsizetype(pixmap.height / 2) * pixmap.width + pixmap.width / 2) * 4,
+              qsizetype(pixmap.bytes.size() - 4)}) {
+            EXPECT_EQ(quint8(pixmap.bytes[at]), 0xFF);
+            EXPECT_EQ(quint8(pixmap.bytes[at + 1]), 0x20);
+            EXPECT_EQ(quint8(pixmap.bytes[at + 3]), 0xC0);
+        }
+    }
+    std::sort(widths.begin(), widths.end());
+    EXPECT_EQ(widths, (std::vector<int>{16, 22, 24, 32, 48, 64}));
 
     const QDBusArgument tip = property("ToolTip").value<QDBusArgument>();
     QString iconName, title, description;

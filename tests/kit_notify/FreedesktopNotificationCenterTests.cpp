@@ -68,7 +68,7 @@ class FreedesktopNotificationCenterTest : public testing::Test {
             std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(daemon.address(), "stranger"));
         center = std::make_unique<kit::FreedesktopNotificationCenter>(
             QDBusConnection::connectToBus(daemon.address(), "application"), kit::SystemUptimeClock::shared(),
-            QStringLiteral("Sorelle"));
+            QStringLiteral("Sorelle"), QStringLiteral("org.sorelle.velmora.app"));
         center->setCategory({"VELMORA_SESSION_RETURN", "VELMORA_OPEN_CURRENT_TASK", "回到Sorelle"});
         subscription = center->responses.subscribe(
             [this](const kit::NotificationResponse& response) { responses.push_back(response); });
@@ -126,6 +126,9 @@ TEST_F(FreedesktopNotificationCenterTest, ShowsTheRequestAtItsMomentWithTheCateg
     EXPECT_GE(shown.at - added, std::chrono::milliseconds(590));
     EXPECT_LT(shown.at - added, std::chrono::milliseconds(2000));
     EXPECT_EQ(shown.application, "Sorelle");
+    // The service finds the application's entry and icon by these.
+    EXPECT_EQ(shown.hints.value("desktop-entry").toString(), "org.sorelle.velmora.app");
+    EXPECT_EQ(shown.icon, "org.sorelle.velmora.app");
     EXPECT_EQ(shown.replaces, 0u);
     EXPECT_EQ(shown.summary, "休息结束");
     EXPECT_EQ(shown.body, "慢慢回来");

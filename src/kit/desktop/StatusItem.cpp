@@ -43,7 +43,19 @@ StatusItem::~StatusItem()
 
 void StatusItem::setImage(std::shared_ptr<const Image> image)
 {
-    image_ = std::move(image);
+    std::vector<std::shared_ptr<const Image>> one;
+    if (image)
+        one.push_back(std::move(image));
+    setImages(std::move(one));
+}
+
+void StatusItem::setImages(std::vector<std::shared_ptr<const Image>> images)
+{
+    std::erase(images, nullptr);
+    std::stable_sort(images.begin(), images.end(),
+                     [](const auto& a, const auto& b) { return a->pixelWidth() > b->pixelWidth(); });
+    images_ = std::move(images);
+    image_ = images_.empty() ? nullptr : images_.front();
     if (peer_)
         peer_->contentChanged();
 }

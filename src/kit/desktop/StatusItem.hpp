@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace kit {
 
@@ -26,7 +27,12 @@ class StatusItem {
     StatusItem& operator=(const StatusItem&) = delete;
 
     void setImage(std::shared_ptr<const Image> image);
+    // The same picture at several pixel sizes, largest first: a tray that gives each item a square slot of
+    // its own size shows the one that fits it, drawn for that size rather than scaled.
+    void setImages(std::vector<std::shared_ptr<const Image>> images);
+    // The largest of them (the only one after `setImage`).
     const std::shared_ptr<const Image>& image() const { return image_; }
+    const std::vector<std::shared_ptr<const Image>>& images() const { return images_; }
     void setToolTip(std::string text);
     const std::string& toolTip() const { return toolTip_; }
     void setAccessibilityText(std::string text);
@@ -75,6 +81,7 @@ class StatusItem {
     Application& application_;
     std::unique_ptr<StatusItemPeer> peer_;
     std::shared_ptr<const Image> image_;
+    std::vector<std::shared_ptr<const Image>> images_;
     std::string toolTip_;
     std::string accessibilityText_;
     bool visible_ = true;

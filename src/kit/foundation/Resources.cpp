@@ -1,5 +1,6 @@
 #include "kit/foundation/Resources.hpp"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <system_error>
@@ -12,6 +13,48 @@ Resources::Resources(std::vector<fs::path> roots) : roots_(std::move(roots))
 {
 }
 
+namespace {
+
+bool holdsResources(const fs::path& folder)
+{
+    std::error_code error;
+    return fs::is_regular_file(folder / Resources::markerFile, error);
+}
+
+std::vector<fs::path> besideExecutable(const fs::path& executableFolder)
+{
+    return {executableFolder / "generated-resources", executableFolder / "resources"};
+}
+
+} // namespace
+
+std::optional<Resources::Location> Resources::locate(const Environment& environment,
+                                                     const fs::path& executableFolder)
+{
+    if (!executableFolder.empty()) {
+        if (holdsResources(executableFolder / "resources")) {
+            return Location{executableFolder / "resources", besideExecutable(executableFolder)};
+        }
+        const fs::path installed = (executableFolder.parent_path() / "share" / "sorelle").lexically_normal();
+        if (holdsResources(installed)) {
+            return Location{installed, {installed}};
+        }
+    }
+    // The XDG base directory rules: an unset or empty list means these two; relative entries are ignored.
+    const std::string dataDirs =
+        environment.nonEmpty("XDG_DATA_DIRS").value_or("/usr/local/share:/usr/share");
+    std::size_t start = 0;
+    while (start <= dataDirs.size()) {
+        const std::size_t end = std::min(dataDirs.find(':', start), dataDirs.size());
+        const fs::path entry(dataDirs.substr(start, end - start));
+        start = end + 1;
+        if (entry.is_absolute() && holdsResources(entry / "sorelle")) {
+            return Location{entry / "sorelle", {entry / "sorelle"}};
+        }
+    }
+    return std::nullopt;
+}
+
 std::vector<fs::path> Resources::defaultRoots(const Environment& environment,
                                               const fs::path& executableFolder)
 {
@@ -19,9 +62,11 @@ std::vector<fs::path> Resources::defaultRoots(const Environment& environment,
     if (auto override = environment.nonEmpty("VELMORA_RESOURCE_PATH")) {
         roots.emplace_back(*override);
     }
-    if (!executableFolder.empty()) {
-        roots.push_back(executableFolder / "generated-resources");
-        roots.push_back(executableFolder / "resources");
+    if (auto found = locate(environment, executableFolder)) {
+        roots.insert(roots.end(), found->roots.begin(), found->roots.end());
+    } else if (!executableFolder.empty()) {
+        const auto beside = besideExecutable(executableFolder);
+        roots.insert(roots.end(), beside.begin(), beside.end());
     }
     return roots;
 }

@@ -16,8 +16,20 @@ class Resources {
   public:
     explicit Resources(std::vector<std::filesystem::path> roots);
 
-    // The roots of a process: $VELMORA_RESOURCE_PATH when set and not empty, then
-    // <executable folder>/generated-resources, then <executable folder>/resources.
+    // Where a program's resources were found: the folder that holds them and the roots to search.
+    struct Location {
+        std::filesystem::path folder;
+        std::vector<std::filesystem::path> roots;
+    };
+    // The first folder holding the program's resources (its translation table, `markerFile`): beside the
+    // executable (a build folder: <folder>/resources, with <folder>/generated-resources searched before
+    // it), then <executable folder>/../share/sorelle (an installed program, wherever its prefix), then
+    // <each $XDG_DATA_DIRS folder>/sorelle (by default /usr/local/share, /usr/share); nullopt when none does.
+    static std::optional<Location> locate(const Environment& environment,
+                                          const std::filesystem::path& executableFolder);
+    static constexpr std::string_view markerFile = "Localizable.json";
+    // The roots of a process: $VELMORA_RESOURCE_PATH when set and not empty, then the roots `locate`
+    // found (when it found none, the two folders beside the executable).
     static std::vector<std::filesystem::path> defaultRoots(const Environment& environment,
                                                            const std::filesystem::path& executableFolder);
     // The folder of the running executable (/proc/self/exe); empty when it cannot be found.

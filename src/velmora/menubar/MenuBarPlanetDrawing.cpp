@@ -1,6 +1,7 @@
 #include "velmora/menubar/MenuBarPlanetDrawing.hpp"
 
 #include "kit/foundation/Numeric.hpp"
+#include "kit/ui/Graphics.hpp"
 #include "kit/ui/Path.hpp"
 
 #include <algorithm>
@@ -64,13 +65,13 @@ std::uint32_t channel(double v)
     return std::uint32_t(std::min(v, 255.0));
 }
 
-// One texture pixel as straight RGBA bytes; (0, 0, 0, 0) outside the globe.
-std::array<std::uint32_t, 4> texel(int x, int y, double c, double s)
+// One texture pixel of a texture `size` pixels wide as straight RGBA bytes; (0, 0, 0, 0) outside the globe.
+std::array<std::uint32_t, 4> texel(int x, int y, int size, double c, double s)
 {
-    const double px = 2 * (x + 0.5) / texturePixels - 1;
-    const double py = 1 - 2 * (y + 0.5) / texturePixels;
+    const double px = 2 * (x + 0.5) / size - 1;
+    const double py = 1 - 2 * (y + 0.5) / size;
     const double r2 = px * px + py * py;
-    const double edge = (1 - std::sqrt(r2)) * texturePixels * 0.5 + 0.5;
+    const double edge = (1 - std::sqrt(r2)) * size * 0.5 + 0.5;
     if (edge <= 0)
         return {0, 0, 0, 0};
     const double alpha = edge < 1 ? 255 * edge : 255;
@@ -181,13 +182,19 @@ double frameRotation(double rotation)
 
 std::shared_ptr<const kit::Image> makeTexture(double angle)
 {
-    auto image = std::make_shared<kit::Image>(texturePixels, texturePixels, texturePixels / texturePoints);
+    return makeTexture(angle, texturePixels);
+}
+
+std::shared_ptr<const kit::Image> makeTexture(double angle, int pixels)
+{
+    pixels = std::max(pixels, 1);
+    auto image = std::make_shared<kit::Image>(pixels, pixels, pixels / texturePoints);
     const double c = std::cos(angle);
     const double s = std::sin(angle);
     std::uint32_t* out = image->data();
-    for (int y = 0; y < texturePixels; ++y)
-        for (int x = 0; x < texturePixels; ++x)
-            out[y * texturePixels + x] = premultiplied(texel(x, y, c, s));
+    for (int y = 0; y < pixels; ++y)
+        for (int x = 0; x < pixels; ++x)
+            out[y * pixels + x] = premultiplied(texel(x, y, pixels, c, s));
     image->isTemplate = false;
     return image;
 }
@@ -228,6 +235,35 @@ void draw(kit::Canvas& canvas, const kit::Image& globe, double orbit, bool activ
         drawSatellite(canvas, orbitPoint(theta), true);
     if (active)
         drawRing(canvas, i);
+}
+
+void drawIcon(kit::Canvas& canvas, double side, const kit::Image& globe, const IconLook& look)
+{
+    const double scale = side / iconContentSide;
+    canvas.save();
+    // The mark's centre (15, 11 upwards: 11 from the top of its 22-point box) to the square's centre.
+    canvas.concat(kit::Transform::translation(-centre.x, -(markHeight - centre.y))
+                      .then(kit::Transform::scaling(scale, scale))
+                      .then(kit::Transform::translation(side / 2, side / 2)));
+    draw(canvas, globe, look.orbit, look.active, look.intensity, look.darkAppearance);
+    canvas.restore();
+}
+
+std::shared_ptr<kit::Image> iconImage(int pixels, const IconLook& look)
+{
+    const double side = std::max(pixels, 1);
+    // Past the cached texture's resolution the globe is made at the size it is shown, so large icons stay
+    // sharp.
+    const int globePixels = int(std::ceil(texturePoints * side / iconContentSide));
+    const auto globe =
+        globePixels > texturePixels
+            ? makeTexture(2 * std::numbers::pi * rotationStep(look.rotation) / rotationSteps, globePixels)
+            : texture(look.rotation);
+    auto image = kit::Graphics::drawImage({side, side}, 1,
+                                          [&](kit::Canvas& canvas) { drawIcon(canvas, side, *globe, look); });
+    if (image)
+        image->isTemplate = false;
+    return image;
 }
 
 } // namespace velmora::MenuBarPlanetDrawing

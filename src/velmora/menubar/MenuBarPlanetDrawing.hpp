@@ -27,11 +27,36 @@ double frameRotation(double rotation);
 std::shared_ptr<const kit::Image> texture(double rotation);
 // Renders the texture for a rotation angle in radians, bypassing the cache.
 std::shared_ptr<const kit::Image> makeTexture(double angle);
+// The same texture `pixels` wide (the globe spans the whole square at any resolution).
+std::shared_ptr<const kit::Image> makeTexture(double angle, int pixels);
 
 // Draws the mark into the 30 × 22 point box at the canvas origin (y downwards).
 // `orbit` is a fraction of a turn; `intensity` is clamped to 0…1 (not a number: 0).
 void draw(kit::Canvas& canvas, const kit::Image& globe, double orbit, bool active, double intensity,
           bool darkAppearance);
+
+// The side of the square that holds the mark's content (orbit, satellite, ring) around its centre, points.
+inline constexpr double iconContentSide = 26;
+
+// What a square icon of the mark shows.
+struct IconLook {
+    double rotation = 0; // fractions of a turn
+    double orbit = 0;
+    bool active = false;
+    double intensity = 0;
+    bool darkAppearance = false;
+};
+
+// The still mark the application's icon shows: the satellite passing in front, low on the left.
+inline constexpr IconLook applicationIconLook{0.1, 0.6, false, 0, false};
+// The pixel sizes of the application's icon in the icon theme.
+inline constexpr int applicationIconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256, 512};
+
+// The mark alone, centred in a square of `side` points and scaled to fill it: the application's icon, and
+// the tray's where the desktop gives each item a square slot of its own size and shows no text.
+void drawIcon(kit::Canvas& canvas, double side, const kit::Image& globe, const IconLook& look);
+// That square drawn into an image `pixels` wide and high, one pixel per point.
+std::shared_ptr<kit::Image> iconImage(int pixels, const IconLook& look);
 
 } // namespace MenuBarPlanetDrawing
 

@@ -4,7 +4,6 @@
 #include "velmora/app/AppModel.hpp"
 #include "velmora/l10n/AppLocalization.hpp"
 #include "velmora/l10n/L10n.hpp"
-#include "velmora/menubar/MenuBarLightDrawing.hpp"
 #include "velmora/menubar/MenuBarPlanetDrawing.hpp"
 
 #include <cmath>
@@ -16,6 +15,8 @@ using tessavin::SessionPhase;
 namespace {
 
 constexpr double titleClockInterval = 1.0;
+// The square slots StatusNotifier hosts give an item, in pixels (panels of 16 to 64 pixels).
+constexpr int trayIconSizes[] = {64, 48, 32, 24, 22, 16};
 constexpr double orbitSteps = 2048;
 
 bool showsTime(const AppModel& model)
@@ -186,21 +187,29 @@ void StatusBarController::updateLabel()
     }
     lastLabel_ = label;
     ++draws_;
-    statusItem_->setImage(drawImage(label));
+    statusItem_->setImages(drawImages(label));
     statusItem_->setAccessibilityText(label.accessibility);
-    statusItem_->setToolTip(label.accessibility);
+    // The tray shows no text beside the icon: its tooltip carries the whole status, badge included.
+    std::string tip = L10n::text("Sorelle") + " · ";
+    if (const auto& badge = model->instanceBadge()) {
+        tip += *badge + " ";
+    }
+    statusItem_->setToolTip(tip + text);
 }
 
-std::shared_ptr<const kit::Image> StatusBarController::drawImage(const LabelState& label) const
+std::vector<std::shared_ptr<const kit::Image>> StatusBarController::drawImages(const LabelState& label)
 {
-    MenuBarLightDrawing::Label drawn;
-    drawn.title = label.title;
-    drawn.active = label.active;
-    drawn.intensity = label.intensity;
-    drawn.rotation = label.rotation;
-    drawn.orbit = label.orbit;
-    drawn.darkAppearance = label.darkAppearance;
-    return MenuBarLightDrawing::rasterizedImage(drawn, statusItem_->scale());
+    MenuBarPlanetDrawing::IconLook look;
+    look.rotation = label.rotation;
+    look.orbit = label.orbit;
+    look.active = label.active;
+    look.intensity = label.intensity;
+    look.darkAppearance = label.darkAppearance;
+    std::vector<std::shared_ptr<const kit::Image>> images;
+    for (const int pixels : trayIconSizes) {
+        images.push_back(MenuBarPlanetDrawing::iconImage(pixels, look));
+    }
+    return images;
 }
 
 void StatusBarController::refreshTitleClock()

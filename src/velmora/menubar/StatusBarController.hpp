@@ -104,7 +104,9 @@ class StatusBarController {
     void planetCardInputsChanged();
     LabelState labelState(const AppModel& model, const std::string& title, const std::string& text) const;
     /// The one call into the drawing.
-    std::shared_ptr<const kit::Image> drawImage(const LabelState& label) const;
+    // The planet mark alone at each size a tray gives its items: on Linux the host shows a square icon
+    // and no text, so the text goes to the tooltip.
+    static std::vector<std::shared_ptr<const kit::Image>> drawImages(const LabelState& label);
 
     Environment environment_;
     std::unique_ptr<MenuBarLightController> light_;

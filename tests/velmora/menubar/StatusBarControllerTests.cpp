@@ -103,14 +103,19 @@ TEST(StatusBarController, LabelTableAndTooltip)
         bool showTimer, showStatus;
         const char* title;
         const char* accessibility;
+        const char* toolTip; // the tray shows no text beside its icon: the tooltip carries the badge too
     };
     const Row rows[] = {
-        {"working", "zh", std::nullopt, true, true, "工作 25:00", "Sorelle · 工作 25:00"},
-        {"working without time", "zh", std::nullopt, false, true, "工作", "Sorelle · 工作"},
-        {"title hidden", "zh", std::nullopt, true, false, "", "Sorelle · 工作"},
-        {"title hidden, development", "zh", "DEV", true, false, "DEV", "Sorelle · 工作"},
-        {"development", "zh", "DEV", true, true, "DEV 工作 25:00", "Sorelle · 工作 25:00"},
-        {"english", "en", std::nullopt, true, true, "Work 25:00", "Sorelle · Work 25:00"},
+        {"working", "zh", std::nullopt, true, true, "工作 25:00", "Sorelle · 工作 25:00",
+         "Sorelle · 工作 25:00"},
+        {"working without time", "zh", std::nullopt, false, true, "工作", "Sorelle · 工作", "Sorelle · 工作"},
+        {"title hidden", "zh", std::nullopt, true, false, "", "Sorelle · 工作", "Sorelle · 工作"},
+        {"title hidden, development", "zh", "DEV", true, false, "DEV", "Sorelle · 工作",
+         "Sorelle · DEV 工作"},
+        {"development", "zh", "DEV", true, true, "DEV 工作 25:00", "Sorelle · 工作 25:00",
+         "Sorelle · DEV 工作 25:00"},
+        {"english", "en", std::nullopt, true, true, "Work 25:00", "Sorelle · Work 25:00",
+         "Sorelle · Work 25:00"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -120,9 +125,29 @@ TEST(StatusBarController, LabelTableAndTooltip)
         tray.model->showMenuBarStatus = row.showStatus;
         tray.model->start("写作", "一段", "打开文档", 25, std::nullopt);
         EXPECT_EQ(tray.controller->statusTitle(), row.title);
-        EXPECT_EQ(tray.app->statusItem().toolTip(), row.accessibility);
+        EXPECT_EQ(tray.app->statusItem().toolTip(), row.toolTip);
         EXPECT_EQ(tray.app->statusItem().accessibilityText(), row.accessibility);
     }
+}
+
+// Whatever the title, the tray's icon is the planet mark alone, square, drawn at each size a tray gives.
+TEST(StatusBarController, TheTrayIconIsTheSquarePlanetMarkAtEachTraySize)
+{
+    const auto zh = menubar_test::language("zh");
+    Tray tray(std::string("DEV"));
+    tray.model->start("写作", "一段", "打开文档", 25, std::nullopt);
+    const auto& images = tray.app->statusItem().images();
+    std::vector<int> sizes;
+    for (const auto& image : images) {
+        ASSERT_TRUE(image);
+        EXPECT_EQ(image->pixelWidth(), image->pixelHeight());
+        sizes.push_back(image->pixelWidth());
+        // The globe fills the middle: opaque there, clear in the corners where no text is drawn any more.
+        EXPECT_GT(image->pixel(image->pixelWidth() / 2, image->pixelHeight() / 2).alpha, 0.95);
+        EXPECT_LT(image->pixel(0, 0).alpha, 0.05);
+        EXPECT_LT(image->pixel(image->pixelWidth() - 1, image->pixelHeight() - 1).alpha, 0.05);
+    }
+    EXPECT_EQ(sizes, (std::vector<int>{64, 48, 32, 24, 22, 16}));
 }
 
 TEST(StatusBarController, PhaseLabelsAndThePauseKeepsItsTime)

@@ -101,8 +101,13 @@ class QtStatusItemPeer final : public StatusItemPeer {
 
     void contentChanged() override
     {
-        if (item_.image())
-            tray_.setIcon(QIcon(QPixmap::fromImage(toQImage(*item_.image()))));
+        if (item_.image()) {
+            // One pixmap per size drawn: the tray asks the icon for the sizes its host shows.
+            QIcon icon;
+            for (const auto& image : item_.images())
+                icon.addPixmap(QPixmap::fromImage(toQImage(*image)));
+            tray_.setIcon(icon);
+        }
         // The tray shows the item once it has an image to show.
         if (item_.image() && item_.isVisible() && !tray_.isVisible())
             tray_.setVisible(true);

@@ -33,8 +33,9 @@ QString errorText(const QDBusError& error)
 } // namespace
 
 FreedesktopNotificationCenter::FreedesktopNotificationCenter(QDBusConnection bus, const UptimeClock& clock,
-                                                             QString applicationName)
-    : bus_(std::move(bus)), clock_(clock), applicationName_(std::move(applicationName))
+                                                             QString applicationName, QString desktopEntry)
+    : bus_(std::move(bus)), clock_(clock), applicationName_(std::move(applicationName)),
+      desktopEntry_(std::move(desktopEntry))
 {
     timer_.setSingleShot(true);
     timer_.setTimerType(Qt::PreciseTimer);
@@ -176,8 +177,10 @@ void FreedesktopNotificationCenter::show(const NotificationRequest& request)
 {
     // The desktop's own sound for a new message, as the default sound of a notification.
     QVariantMap hints{{QStringLiteral("sound-name"), QStringLiteral("message-new-instant")}};
+    if (!desktopEntry_.isEmpty())
+        hints.insert(QStringLiteral("desktop-entry"), desktopEntry_);
     auto call = QDBusMessage::createMethodCall(service, path, interface, QStringLiteral("Notify"));
-    call << applicationName_ << uint(0) << QString() << QString::fromStdString(request.title)
+    call << applicationName_ << uint(0) << desktopEntry_ << QString::fromStdString(request.title)
          << QString::fromStdString(request.body) << actionsFor(request) << hints << int(-1);
     auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,

@@ -23,7 +23,11 @@ class FreedesktopNotificationCenter final : public QObject, public NotificationC
     Q_OBJECT
 
   public:
-    FreedesktopNotificationCenter(QDBusConnection bus, const UptimeClock& clock, QString applicationName);
+    // `desktopEntry` (the desktop entry's ID without ".desktop") goes with every notification as its
+    // "desktop-entry" hint and, as the icon theme's name of the application's icon, as its icon: the
+    // service shows the application by them.
+    FreedesktopNotificationCenter(QDBusConnection bus, const UptimeClock& clock, QString applicationName,
+                                  QString desktopEntry = {});
     ~FreedesktopNotificationCenter() override;
 
     void authorization(std::function<void(NotificationAuthorization)> done) override;
@@ -56,6 +60,7 @@ class FreedesktopNotificationCenter final : public QObject, public NotificationC
     QDBusConnection bus_;
     const UptimeClock& clock_;
     QString applicationName_;
+    QString desktopEntry_;
     std::optional<NotificationCategory> category_;
     PendingNotifications pending_;
     std::map<uint, Shown> shown_;
