@@ -74,21 +74,34 @@ WindowLook lookAt(const std::string& display, xcb_window_t window)
     return look;
 }
 
-// The share of the frame's pixels where blue leads: the sea that fills most of the main window.
-double blueShare(const std::vector<std::uint8_t>& rgb, std::uint32_t width, const kit::Rect& frame)
+// The number of ocean frames the view says it drew in its last heartbeat line, -1 before any.
+int framesDrawn(const std::string& log)
 {
-    std::size_t blue = 0;
-    std::size_t all = 0;
-    for (int y = int(frame.y) + 40; y < int(frame.y + frame.height); y += 2) {
-        for (int x = int(frame.x); x < int(frame.x + frame.width); x += 2) {
-            const std::uint8_t* p = rgb.data() + (std::size_t(y) * width + std::size_t(x)) * 3;
-            ++all;
-            if (p[2] > p[0] + 8 && p[2] >= p[1]) {
-                ++blue;
+    const std::string field = " framesDrawn=";
+    const std::size_t at = log.rfind(field);
+    return at == std::string::npos ? -1 : std::atoi(log.c_str() + at + field.size());
+}
+
+// The share of pixels across the middle of the window (30–70 % of its width, 50–80 % of its height, every
+// 2 %) that look like lit sea: more blue than red, not near black.
+double seaShare(const std::vector<std::uint8_t>& rgb, std::uint32_t width, std::uint32_t height,
+                const kit::Rect& frame)
+{
+    int sea = 0;
+    int seen = 0;
+    for (int fy = 50; fy <= 80; fy += 2) {
+        for (int fx = 30; fx <= 70; fx += 2) {
+            const int px = int(frame.x + frame.width * fx / 100.0);
+            const int py = int(frame.y + frame.height * fy / 100.0);
+            if (px < 0 || py < 0 || std::uint32_t(px) >= width || std::uint32_t(py) >= height) {
+                continue;
             }
+            const std::uint8_t* p = rgb.data() + (std::size_t(py) * width + std::size_t(px)) * 3;
+            ++seen;
+            sea += p[2] > p[0] && int(p[0]) + p[1] + p[2] > 60;
         }
     }
-    return all == 0 ? 0 : double(blue) / double(all);
+    return seen == 0 ? 0 : double(sea) / seen;
 }
 
 class InstalledProgram : public testing::Test {
@@ -152,16 +165,17 @@ TEST_F(InstalledProgram, StartsFromAnotherFolderWithItsPrefixsResourcesAndEndsCl
         ASSERT_TRUE(eventually([&] { return (window = x.mainWindow(child.pid())).has_value(); }, slowFrames))
             << log();
 
-        // The sea under the menu bar, and the bar's titles along the top edge.
+        // The sea behind the interface once the view drew a few frames, and the bar's titles along the top.
+        ASSERT_TRUE(eventually([&] { return framesDrawn(log()) >= 3; }, slowFrames)) << log();
         std::uint32_t width = 0;
         std::uint32_t height = 0;
         std::vector<std::uint8_t> rgb;
         kit::Rect frame;
-        const auto oceanAndBarShow = [&] {
+        const auto barShows = [&] {
             rgb = x.screenshot(width, height);
             frame = x.frame(*window);
-            if (rgb.size() != std::size_t{width} * height * 3 || frame.width < 200 || frame.height < 200 ||
-                frame.x + frame.width > width || frame.y + frame.height > height) {
+            if (rgb.size() != std::size_t{width} * height * 3 || frame.x < 0 || frame.y < 0 ||
+                frame.x + frame.width > width || frame.y + 20 > height) {
                 return false;
             }
             std::vector<std::uint8_t> strip;
@@ -169,13 +183,11 @@ TEST_F(InstalledProgram, StartsFromAnotherFolderWithItsPrefixsResourcesAndEndsCl
                 const auto* row = rgb.data() + (std::size_t(y) * width + std::size_t(frame.x)) * 3;
                 strip.insert(strip.end(), row, row + std::size_t(std::min<double>(frame.width, 400)) * 3);
             }
-            const bool barShows =
-                std::count(strip.begin(), strip.end(), strip.front()) != std::ptrdiff_t(strip.size());
-            return barShows && blueShare(rgb, width, frame) > 0.3;
+            return std::count(strip.begin(), strip.end(), strip.front()) != std::ptrdiff_t(strip.size());
         };
-        EXPECT_TRUE(eventually(oceanAndBarShow, slowFrames))
-            << "blue share " << blueShare(rgb, width, frame) << "\n"
-            << log();
+        EXPECT_TRUE(eventually(barShows, slowFrames)) << "the bar shows titles\n" << log();
+        EXPECT_GT(seaShare(rgb, width, height, frame), 0.5) << "the sea shows behind the interface\n"
+                                                            << log();
 
         // The icon the desktop shows for the window, at several sizes, and the class the entry names.
         const WindowLook look = lookAt(server.display(), *window);
