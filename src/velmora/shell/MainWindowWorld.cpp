@@ -169,6 +169,9 @@ bool MainWindowWorld::readBack(DazirRenderer& renderer, const DazirMetalView::Dr
         return false;
     }
     Picture& picture = pictures_[static_cast<std::size_t>(drawable.id)];
+    if (picture.pending) {
+        return false;
+    }
     const std::size_t bytes = std::size_t{size.width} * size.height * 4;
     if (picture.rgba.size() != bytes) {
         picture.rgba.assign(bytes, std::byte{0}); // only when the window's size changes
@@ -186,8 +189,10 @@ bool MainWindowWorld::readBack(DazirRenderer& renderer, const DazirMetalView::Dr
         buffer->addCompletedHandler([this, id = drawable.id](const kit::CommandBuffer& done) {
             frameShown(id, done.status() == kit::CommandBuffer::Status::completed);
         });
+        picture.pending = true;
         buffer->commit();
     } catch (const std::exception&) {
+        picture.pending = false;
         return false;
     }
     return true;
@@ -195,7 +200,8 @@ bool MainWindowWorld::readBack(DazirRenderer& renderer, const DazirMetalView::Dr
 
 void MainWindowWorld::frameShown(int id, bool completed)
 {
-    const Picture& picture = pictures_[static_cast<std::size_t>(id)];
+    Picture& picture = pictures_[static_cast<std::size_t>(id)];
+    picture.pending = false;
     if (completed && services_.presenter) {
         services_.presenter->present(picture.rgba.data(), picture.width, picture.height,
                                      std::size_t{picture.width} * 4);

@@ -108,6 +108,9 @@ class MainWindowWorld final : public kit::UnderlayInput, private DazirMetalView:
         std::uint32_t width = 0;
         std::uint32_t height = 0;
         double committedAt = 0;
+        // A read-back into `rgba` is on its way: the pool hands a drawable out again when the size changes,
+        // and the memory must not move under the render thread.
+        bool pending = false;
     };
     std::array<Picture, DazirDrawablePool::capacity> pictures_;
     double lastShownAt_ = 0;

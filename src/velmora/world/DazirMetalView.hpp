@@ -77,8 +77,8 @@ class DazirMetalView : public DazirRenderSurface {
         int id = 0;
         std::shared_ptr<kit::Texture> texture;
     };
-    // Up to three output textures; `next` hands out one whose last frame has finished, none when all are
-    // busy. GL runs on the main thread, so asking never blocks.
+    // Up to three output textures; `next` hands out one whose last frame has been shown, none when all are
+    // busy (their frames still on the render thread), so asking never blocks.
     class DrawableSource {
       public:
         virtual ~DrawableSource() = default;
