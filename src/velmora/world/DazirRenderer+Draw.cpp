@@ -252,9 +252,6 @@ void DazirRenderer::addCompletionHandlers(kit::CommandBuffer& buffer, const Dazi
 DazirRenderer::FrameStatus DazirRenderer::drawFrame(DazirRenderSurface& surface,
                                                     std::shared_ptr<kit::Texture> suppliedDrawable)
 {
-    // Finished frames hand their slots back here, on this thread (a render thread's also through the main
-    // queue); polled first, so a still or paused view still completes the frames it drew.
-    queue_->poll();
     const double now = services_.uptimeClock->uptime();
     lightningTime = now - lightningEpoch;
     if (!suppliedDrawable && surface.isPaused()) {
@@ -287,6 +284,9 @@ DazirRenderer::FrameStatus DazirRenderer::drawFrame(DazirRenderSurface& surface,
         }
     }
 
+    // Finished frames hand their slots back here, on this thread (a render thread's frames also through a
+    // poll it posts to the main queue, so a still view completes them too).
+    queue_->poll();
     if (framesInFlight_ >= maximumFramesInFlight) {
         return endFrame(FrameStatus::inFlight, attempt);
     }
