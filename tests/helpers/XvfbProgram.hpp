@@ -117,6 +117,13 @@ class XSide {
         xcb_send_event(c_, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
         xcb_flush(c_);
     }
+    /// What `xdotool windowclose` and a compositor that kills a window do: the window is destroyed from
+    /// outside, with no word to its client first.
+    void destroy(xcb_window_t window)
+    {
+        xcb_destroy_window(c_, window);
+        xcb_flush(c_);
+    }
     /// Gives `window` the keyboard focus, as a window manager does for the window the user picks: only
     /// then is the program's application active.
     void focus(xcb_window_t window)

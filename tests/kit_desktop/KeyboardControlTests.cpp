@@ -1,6 +1,7 @@
 // Sliders, toggles and scroll views worked from the keyboard, by real Qt key
 // events and headless, and the focus ring that shows where the keys go.
 #include "kit/desktop/HeadlessBackend.hpp"
+#include "kit/ui/Button.hpp"
 #include "kit/ui/Controls.hpp"
 #include "kit/ui/ScrollView.hpp"
 #include "kit/ui/Stack.hpp"
@@ -222,4 +223,64 @@ TEST(KeyboardControl, TheScrollIndicatorShowsTheVisibleShareAndFollowsThePositio
     auto img = shortList.window->render(2);
     for (double y = 0; y < 200; y += 4)
         EXPECT_LT(img->pixelAt(200 - 3.5, y).red, 0.2);
+}
+
+namespace {
+
+// A column as a window's side shows it: a scroll view holding a button and a toggle, with room below.
+View column(int& presses, bool& wifi)
+{
+    return ScrollView(
+               VStack(HAlign::leading, 12,
+                      {Button("Add", [&presses] { ++presses; }).accessibilityIdentifier("add"),
+                       Toggle("Wi-Fi", bind(wifi)).frame(160, std::nullopt).accessibilityIdentifier("wifi"),
+                       Spacer().frame(std::nullopt, 120)})
+                   .padding(16))
+        .frame(220, 220)
+        .accessibilityIdentifier("column");
+}
+
+} // namespace
+
+// Clicks are not keyboard focus: neither a press on a button in the column nor on the column's own ground
+// rings the column or a control; Tab still shows where the keys go.
+TEST(KeyboardControl, APointerPressLeavesNoRingAndTabShowsOne)
+{
+    int presses = 0;
+    bool wifi = false;
+    QtStage stage([&] { return column(presses, wifi).padding(10); }, {240, 240});
+    const auto ringAround = [&](const std::string& id) {
+        stage.settle();
+        const Rect r = stage.byId(id).frame;
+        auto img = stage.window->render(2);
+        return isRingBlue(img->pixelAt(r.x - 3, r.midY())) ||
+               isRingBlue(img->pixelAt(r.maxX() + 2.9, r.midY()));
+    };
+    struct Press {
+        const char* name;
+        std::function<Point()> at;
+    };
+    const Press pressesToTry[] = {
+        {"the button", [&] { return stage.centre("add"); }},
+        {"the column's ground",
+         [&] {
+             return Point{stage.byId("column").frame.midX(), stage.byId("column").frame.maxY() - 20};
+         }},
+        {"the toggle", [&] { return stage.centre("wifi"); }},
+    };
+    for (const Press& press : pressesToTry) {
+        SCOPED_TRACE(press.name);
+        stage.input->move(press.at());
+        stage.input->click(press.at());
+        EXPECT_FALSE(ringAround("column"));
+        EXPECT_FALSE(ringAround("wifi"));
+    }
+    EXPECT_EQ(presses, 1);
+    EXPECT_TRUE(wifi) << "the toggle took its click";
+    stage.input->key(keySpace, " ");
+    EXPECT_FALSE(wifi) << "a clicked toggle still takes its key";
+    stage.input->key(keyTab);
+    EXPECT_TRUE(ringAround("wifi")) << "the keyboard's focus shows";
+    stage.input->click(stage.centre("add"));
+    EXPECT_FALSE(ringAround("wifi")) << "and goes with the next press";
 }

@@ -184,6 +184,46 @@ TEST(L10n, SubstituteFillsPlaceholdersByIndexAndLeavesTheRest)
     }
 }
 
+TEST(L10n, AnEnglishCountTakesTheSingularAtOneAndThePluralElsewhere)
+{
+    const std::tuple<std::string, std::vector<std::string>, std::string> cases[] = {
+        {"{0} {0|round|rounds}", {"1"}, "1 round"},
+        {"{0} {0|round|rounds}", {"2"}, "2 rounds"},
+        {"{0} {0|round|rounds}", {"0"}, "0 rounds"},
+        {"{0} {0|round|rounds}", {"1.5"}, "1.5 rounds"},
+        {"{0} {0|round|rounds}", {"11"}, "11 rounds"},
+        {"{1} {1|day|days}, {0} {0|rest|rests}", {"3", "1"}, "1 day, 3 rests"},
+        {"{2|x|y}", {"1"}, "{2|x|y}"}, // no such argument: stays as written
+        {"{0|one}", {"1"}, "{0|one}"}, // not a pair of forms
+    };
+    for (const auto& [templateText, arguments, expected] : cases) {
+        EXPECT_EQ(L10n::substitute(templateText, arguments), expected) << templateText;
+    }
+}
+
+// The shipped table's texts with counts, as the program fills them in English.
+TEST(L10n, TheShippedEnglishTextsWithCountsReadRightAtOne)
+{
+    Language setup({{"LANG", "en_US.UTF-8"}}, L10n::catalog());
+    EXPECT_EQ(L10n::format("{0} 天留下痕迹", 1), "1 day left a trace");
+    EXPECT_EQ(L10n::format("{0} 天留下痕迹", 4), "4 days left a trace");
+    EXPECT_EQ(L10n::format("{0} 轮 · {1} 分钟 · 完整休息 {2} 次", 1, 25, 1),
+              "1 round · 25 min · 1 full rest");
+    EXPECT_EQ(L10n::format("{0} 轮 · {1} 分钟 · 完整休息 {2} 次", 2, 50, 0),
+              "2 rounds · 50 min · 0 full rests");
+    EXPECT_EQ(L10n::format("这件事带了 {0} 天：", 1), "Carried for 1 day: ");
+    EXPECT_EQ(L10n::format("适合 {0} 分钟", 1), "Fits 1 minute");
+    EXPECT_EQ(L10n::format("开始这 {0} 分钟  →", 1), "Start this 1 minute  →");
+    EXPECT_EQ(
+        L10n::format("{0}：完成 {1} 轮（自评做到 {2}），重要成果 {3}，小事 {4}，休息 {5}，运动 {6}，冥想 {7}",
+                     "Mon", 1, 1, 1, 1, 1, "no", "no"),
+        "Mon: 1 round done (1 self-rated done), 1 important outcome, 1 small task, 1 rest, no exercise, no "
+        "meditation");
+    // In Chinese the key is the text: no forms to pick.
+    Language chinese({{"LANG", "zh_CN.UTF-8"}}, L10n::catalog());
+    EXPECT_EQ(L10n::format("{0} 天留下痕迹", 1), "1 天留下痕迹");
+}
+
 TEST(L10n, ResolveStatusRendersAssembledTextsPieceByPiece)
 {
     Language setup;

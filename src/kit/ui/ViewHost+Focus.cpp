@@ -1,6 +1,8 @@
 // Keyboard focus: Tab order, focus bindings and the view keys go to.
 #include "kit/ui/ViewHost.hpp"
 
+#include "kit/ui/FocusRing.hpp"
+
 #include <algorithm>
 
 namespace kit {
@@ -87,6 +89,7 @@ bool ViewHost::moveFocus(bool forward)
         next = forward ? (i + 1) % order.size() : (i + order.size() - 1) % order.size();
     }
     setFocus(order[next]);
+    showFocusRing(*this, true);
     return true;
 }
 

@@ -2,6 +2,8 @@
 // hover tracking, focus, shortcuts and popover dismissal.
 #include "kit/ui/ViewHost.hpp"
 
+#include "kit/ui/FocusRing.hpp"
+
 #include <algorithm>
 
 namespace kit {
@@ -65,15 +67,23 @@ void ViewHost::pointerPressed(Point p, int clickCount)
     const auto chain = hitChain(p);
     std::uint64_t pressed = 0, focus = 0;
     const Element* tracker = nullptr;
+    // A press focuses what takes text or keys itself: a field, a control, a list pressed on its own
+    // ground. A press on a button belongs to the button: the list or column around it takes no focus
+    // from it.
+    bool onButton = false;
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
         if (!pressed && (*it)->node->isPressable(**it))
             pressed = (*it)->key;
-        if (!focus && (*it)->node->isFocusable() && (*it)->env->isEnabled)
+        if (!focus && (*it)->node->isFocusable() && (*it)->env->isEnabled &&
+            !(onButton && (*it)->node->isScrollable()))
             focus = (*it)->key;
+        if ((*it)->node->isPressable(**it))
+            onButton = true;
         if (!tracker && !pressed && (*it)->node->tracksPointer(**it) && (*it)->env->isEnabled)
             tracker = *it;
     }
     setFocus(focus);
+    showFocusRing(*this, false); // rings are for the keyboard's focus
     trackedKey_ = pressed;
     showPressed(pressed);
     pointerTarget_ = tracker ? tracker->key : 0;

@@ -1,5 +1,7 @@
 #include "kit/ui/ViewHost.hpp"
 
+#include "kit/ui/FocusRing.hpp"
+
 #include "kit/ui/Canvas.hpp"
 #include "kit/ui/DamageRecorder.hpp"
 #include "kit/ui/Stack.hpp"
@@ -51,6 +53,7 @@ ViewHost::ViewHost(std::function<View()> root, std::shared_ptr<TextEngine> text,
 ViewHost::~ViewHost()
 {
     *alive_ = false;
+    forgetFocusRing(*this);
 }
 
 void ViewHost::setRoot(std::function<View()> root)

@@ -91,6 +91,44 @@ std::optional<std::pair<std::size_t, std::optional<long long>>> placeholderAt(st
     return std::pair{end + 1 - at, index};
 }
 
+// A word form "{digits|one|other}" starting at `at` (English entries with counts): its length, the
+// argument it counts and the two forms. The singular stands where that argument reads "1", the plural
+// for every other count (0, 2, 1.5 …).
+struct WordForm {
+    std::size_t length = 0;
+    long long index = -1;
+    std::string_view one;
+    std::string_view other;
+};
+
+std::optional<WordForm> wordFormAt(std::string_view text, std::size_t at)
+{
+    if (text[at] != '{') {
+        return std::nullopt;
+    }
+    std::size_t bar = at + 1;
+    while (bar < text.size() && text[bar] >= '0' && text[bar] <= '9') {
+        ++bar;
+    }
+    if (bar == at + 1 || bar >= text.size() || text[bar] != '|') {
+        return std::nullopt;
+    }
+    const std::size_t close = text.find('}', bar);
+    const std::size_t second = text.find('|', bar + 1);
+    if (close == std::string_view::npos || second == std::string_view::npos || second > close) {
+        return std::nullopt;
+    }
+    WordForm form;
+    auto [pointer, error] = std::from_chars(text.data() + at + 1, text.data() + bar, form.index);
+    if (error != std::errc() || pointer != text.data() + bar) {
+        return std::nullopt;
+    }
+    form.length = close + 1 - at;
+    form.one = text.substr(bar + 1, second - bar - 1);
+    form.other = text.substr(second + 1, close - second - 1);
+    return form;
+}
+
 std::size_t characterCount(std::string_view text)
 {
     return static_cast<std::size_t>(std::count_if(
@@ -281,6 +319,8 @@ std::string L10n::text(std::string_view key)
     return std::string(key);
 }
 
+// Besides "{n}", an English entry with a count names the word's two forms as "{n|one|other}" ("{0}
+// {0|round|rounds}"): "one" where arguments[n] reads "1", "other" for every other count.
 std::string L10n::substitute(std::string_view templateText, const std::vector<std::string>& arguments)
 {
     std::string result;
@@ -288,6 +328,12 @@ std::string L10n::substitute(std::string_view templateText, const std::vector<st
     for (std::size_t i = 0; i < templateText.size();) {
         auto placeholder = placeholderAt(templateText, i);
         if (!placeholder) {
+            if (auto form = wordFormAt(templateText, i);
+                form && form->index >= 0 && static_cast<unsigned long long>(form->index) < arguments.size()) {
+                result += arguments[static_cast<std::size_t>(form->index)] == "1" ? form->one : form->other;
+                i += form->length;
+                continue;
+            }
             result += templateText[i++];
             continue;
         }

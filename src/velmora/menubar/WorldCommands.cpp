@@ -73,6 +73,9 @@ constexpr std::array<ApplicationEntry, 6> applicationEntries{{
 }};
 
 constexpr const char* languageAction = "velmora.language.";
+// The phase menu is named for what it holds: the application menu beside it already carries the
+// program's name, and two menus of one name would tell a person nothing.
+constexpr const char* phaseMenuTitle = "专注与休息";
 
 } // namespace
 
@@ -124,7 +127,7 @@ void WorldCommands::install()
 void WorldCommands::buildPhaseMenu()
 {
     kit::MainMenu& bar = *environment_.menu;
-    phaseMenu_ = kit::MainMenu::makeMenu(L10n::text("Sorelle"));
+    phaseMenu_ = kit::MainMenu::makeMenu(L10n::text(phaseMenuTitle));
     for (const PhaseEntry& entry : phaseEntries()) {
         if (entry.command == Command::hideInterface) {
             // The divider between the phase actions and the view's own.
@@ -382,7 +385,7 @@ void WorldCommands::refresh()
         shown->title = L10n::text(title);
         shown->enabled = phaseEntryEnabled(entry);
     }
-    phaseMenu_->title = L10n::text("Sorelle");
+    phaseMenu_->title = L10n::text(phaseMenuTitle);
     for (const auto& entry : languageMenu_->items) {
         const auto language = parseAppLanguage(entry->action.substr(std::string_view(languageAction).size()));
         entry->title = language == AppLanguage::english   ? "English"

@@ -22,7 +22,7 @@ class AppModel;
 class WorldCommandState;
 
 /// The application's own main-menu commands: about, settings, hiding and quitting in the application
-/// menu (which the standard menus lay out), the phase menu "Sorelle" and the language menu. Titles and
+/// menu (which the standard menus lay out), the phase menu "专注与休息" and the language menu. Titles and
 /// enablement follow the command state and the language; the phase actions that open something in the
 /// main window go through the sheet gate. The desktop only shows shortcut text, so the keys come here
 /// from the window's key monitor.

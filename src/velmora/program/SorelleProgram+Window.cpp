@@ -231,7 +231,17 @@ void SorelleProgram::makeMainMenu()
     // The desktop only shows the menus' keys: the main window's keys reach the commands here first.
     subscriptions_.push_back(
         kit::KeyMonitor::shared().add([this](kit::Window& window, const kit::KeyEvent& event) {
-            return window.number() == scene_->window().number() && commands_->handleKey(event);
+            if (window.number() != scene_->window().number()) {
+                return false;
+            }
+            if (commands_->handleKey(event)) {
+                return true;
+            }
+            if (auto action = StandardMenus::actionForKey(event)) {
+                performMenuAction(*action);
+                return true;
+            }
+            return false;
         }));
     if (services_.showMainMenu) {
         menuBar_ = services_.showMainMenu(mainMenu_, scene_->window().number());

@@ -45,6 +45,7 @@ class SorelleProgram {
     QuitController& quitController() { return *quit_; }
     StatusBarController& tray() { return *tray_; }
     WorldCommands& commands() { return *commands_; }
+    const kit::MainMenu& mainMenu() const { return mainMenu_; }
     CollectionController& collection() { return *collection_; }
     tessavin::KeepsakeKeeper* keepsakeKeeper() { return keeper_.get(); }
     MainWindowOcean& ocean() { return *ocean_; }

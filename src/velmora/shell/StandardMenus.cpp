@@ -3,6 +3,8 @@
 #include "velmora/l10n/L10n.hpp"
 
 #include <array>
+#include <cctype>
+#include <cstdint>
 
 namespace velmora::StandardMenus {
 
@@ -13,6 +15,39 @@ struct Entry {
     const char* action;
     const char* shortcut;
 };
+
+// The key a window or view item answers: a letter with Ctrl, or a key without characters by its physical
+// key code (F11 is the Mac's key 103).
+struct KeyEquivalent {
+    const char* action;
+    kit::Key key;
+    char character;
+    std::optional<std::uint16_t> keyCode;
+    kit::Modifiers modifiers;
+};
+
+constexpr std::uint16_t functionKey11 = 103;
+
+// The keys of the Window and View items, as their rows show them. The Edit items' keys stay with the
+// focused view (a text field cuts, copies and undoes by itself); the application's items are the
+// commands' own.
+constexpr std::array<KeyEquivalent, 3> windowKeys{{
+    {"performMiniaturize:", kit::Key::character, 'm', std::nullopt, {.command = true}},
+    {"performClose:", kit::Key::character, 'w', std::nullopt, {.command = true}},
+    {"toggleFullScreen:", kit::Key::other, 0, functionKey11, {}},
+}};
+
+bool answers(const KeyEquivalent& equivalent, const kit::KeyEvent& event)
+{
+    if (event.isRepeat || event.modifiers != equivalent.modifiers) {
+        return false;
+    }
+    if (equivalent.keyCode) {
+        return event.keyCode == equivalent.keyCode;
+    }
+    return event.key == equivalent.key && event.text.size() == 1 &&
+           std::tolower(static_cast<unsigned char>(event.text[0])) == equivalent.character;
+}
 
 constexpr std::array<Entry, 7> editEntries{{
     {"撤销", "undo:", "Ctrl+Z"},
@@ -73,6 +108,16 @@ void build(kit::MainMenu& bar, const std::function<void(const std::string& actio
     // No help book ships with the program yet.
     bar.helpMenu->items.front()->enabled = false;
     addTopLevel(bar, bar.helpMenu);
+}
+
+std::optional<std::string> actionForKey(const kit::KeyEvent& event)
+{
+    for (const KeyEquivalent& equivalent : windowKeys) {
+        if (answers(equivalent, event)) {
+            return std::string(equivalent.action);
+        }
+    }
+    return std::nullopt;
 }
 
 std::optional<kit::KeyEvent> editKey(const std::string& action)

@@ -17,6 +17,10 @@ namespace velmora::StandardMenus {
 /// tiling) are not made. Each item runs `perform` with its action name.
 void build(kit::MainMenu& menu, const std::function<void(const std::string& action)>& perform);
 
+/// The Window or View item whose key `event` is (Ctrl+M, Ctrl+W, F11): the desktop only shows the keys
+/// beside the items, so the window's keys reach the items through here.
+std::optional<std::string> actionForKey(const kit::KeyEvent& event);
+
 /// The key press an Edit item stands for, handed to the focused view (a text field undoes, copies …).
 std::optional<kit::KeyEvent> editKey(const std::string& action);
 

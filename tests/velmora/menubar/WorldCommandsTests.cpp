@@ -5,6 +5,8 @@
 #include "velmora/menubar/WorldCommands.hpp"
 #include "velmora/shell/StandardMenus.hpp"
 
+#include <set>
+
 using menubar_test::drain;
 using menubar_test::showPhase;
 using tessavin::SessionPhase;
@@ -272,6 +274,29 @@ TEST(WorldCommands, HideOthersIconifiesTheOtherApplicationsAndShowAllBringsBackE
     EXPECT_EQ(stage.reveals, before + 1) << "our window comes back last, in front";
     stage.choose("unhideAllApplications:");
     EXPECT_EQ(stage.workspace.activations(), std::vector<int>{2000}) << "shown once";
+}
+
+} // namespace
+
+namespace {
+
+// Each menu of the bar says what it holds: no two top-level menus share a title, in either language.
+TEST(WorldCommands, NoTwoMenusOfTheBarShareATitle)
+{
+    for (const char* language : {"zh", "en"}) {
+        SCOPED_TRACE(language);
+        MenuStage stage;
+        stage.language.reset(); // one language override at a time
+        stage.language = menubar_test::language(language);
+        stage.commands->refresh();
+        std::set<std::string> titles;
+        for (const auto& item : stage.bar.root().items) {
+            ASSERT_TRUE(item->submenu);
+            EXPECT_TRUE(titles.insert(item->submenu->title).second) << item->submenu->title;
+        }
+        EXPECT_EQ(stage.commands->phaseMenu().title,
+                  language == std::string("zh") ? "专注与休息" : "Focus & Rest");
+    }
 }
 
 } // namespace

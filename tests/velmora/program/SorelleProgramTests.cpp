@@ -198,6 +198,24 @@ TEST(SorelleProgram, TheRestingWindowInEnglish)
     shoot(h, "program-resting-en-1360x860");
 }
 
+// A new user's first window, in either language at its first size: the task list's entry field is on
+// screen without scrolling, under the idle panel with its longer English texts.
+TEST(SorelleProgram, TheTaskEntryFieldShowsInTheFirstWindowInBothLanguages)
+{
+    for (const char* lang : {"zh_CN.UTF-8", "en_US.UTF-8"}) {
+        SCOPED_TRACE(lang);
+        ProgramHarness h(lang);
+        h.resize({1360, 860});
+        h.update();
+        const auto field = h.host().find(kit::ViewQuery::byRole(kit::Role::textField));
+        ASSERT_TRUE(field);
+        const auto column = h.find("sessionColumn");
+        ASSERT_TRUE(column);
+        EXPECT_LE(field->frame.maxY(), std::min(column->frame.maxY(), 860.0)) << "below the window's bottom";
+        EXPECT_GE(field->frame.y, column->frame.y);
+    }
+}
+
 // The model's per-second pass runs the demo sensor and condenses EEG mode's status, and the program's
 // collection follows the record on its own beat.
 TEST(SorelleProgram, ThePerSecondPassRunsTheSensorAndEEGModeAndTheCollectionFollows)

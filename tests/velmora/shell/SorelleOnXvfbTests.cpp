@@ -80,6 +80,21 @@ TEST_F(SorelleOnXvfb, AKeptFrameNoScreenShowsIsCentredAndMinimiseAndCloseAreFoll
     }
 }
 
+// Another client destroys the main window (xdotool windowclose, a compositor killing it). Here no tray
+// shows, so it goes the way a close goes there: a saved quit, not a process left running with no window.
+TEST_F(SorelleOnXvfb, AWindowDestroyedFromOutsideEndsInASavedQuitWithoutATray)
+{
+    ProgramOnX program(server.display(), "zh_CN", kit::Rect{100, 60, 800, 600});
+    std::optional<xcb_window_t> window;
+    ASSERT_TRUE(eventually([&] { return (window = x->mainWindow(program.child->pid())).has_value(); }))
+        << program.log();
+    x->destroy(*window);
+    const int status = program.child->waitForEnd(slowFrames);
+    ASSERT_NE(status, -1) << "runs on with no window: " << program.log();
+    // The quit controller ends the process only once the record is saved.
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << program.log();
+}
+
 TEST_F(SorelleOnXvfb, TheMenuBarIsPicturedInChineseAndEnglish)
 {
     const fs::path folder = fs::path(SORELLE_TEST_OUTPUT) / "main-window";

@@ -6,6 +6,7 @@
 #include "kit/desktop/qt/QtAccessibleView.hpp"
 #include "kit/desktop/qt/QtCursor.hpp"
 #include "kit/desktop/qt/QtFilePanels.hpp"
+#include "kit/desktop/qt/QtNativeWindowWatch.hpp"
 #include "kit/desktop/qt/QtWindowWidget.hpp"
 #include "kit/desktop/xcb/XcbWindowStates.hpp"
 #include "kit/ui/Graphics.hpp"
@@ -155,6 +156,21 @@ class KitWidget final : public QWidget {
         setProperty("kitWindowNumber", -1);
         if (QWindow* handle = windowHandle())
             handle->removeEventFilter(this);
+    }
+    // Another client destroyed the native window while Qt still counts it as there. The dead window is
+    // let go (showing again makes a new one) and the window goes the way a close goes: hidden, or kept
+    // on a new native window when its close handler keeps it (a saved quit that may still need it).
+    void nativeWindowGone()
+    {
+        if (detached_)
+            return;
+        const bool shown = isVisible();
+        if (shown)
+            hide();
+        if (QWindow* handle = windowHandle())
+            handle->destroy();
+        if (shown && !window_.userRequestedClose() && !detached_ && window_.isVisible())
+            show();
     }
 
   protected:
@@ -477,6 +493,10 @@ class QtDesktopBackend final : public DesktopBackend {
         if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
             app_ = std::make_unique<QApplication>(argc, argv);
         followScreens();
+        qt::watchNativeWindowDestruction([](QWidget& widget) {
+            if (auto* shown = dynamic_cast<KitWidget*>(&widget))
+                shown->nativeWindowGone();
+        });
     }
     void setQuitsWhenLastWindowCloses(bool quits) override { QApplication::setQuitOnLastWindowClosed(quits); }
     int run() override { return QApplication::exec(); }

@@ -91,16 +91,47 @@ static QString cjkStyle(FontWeight w, bool serif)
     return QStringLiteral("Regular");
 }
 
-QFont makeFont(const Font& f, double scale)
+// The Latin faces of the same designs (fonts-noto-core) name their weights by the usual style names.
+static QString latinStyle(FontWeight w)
+{
+    switch (w) {
+    case FontWeight::ultraLight:
+        return QStringLiteral("Thin");
+    case FontWeight::thin:
+        return QStringLiteral("ExtraLight");
+    case FontWeight::light:
+        return QStringLiteral("Light");
+    case FontWeight::regular:
+        return QStringLiteral("Regular");
+    case FontWeight::medium:
+        return QStringLiteral("Medium");
+    case FontWeight::semibold:
+        return QStringLiteral("SemiBold");
+    case FontWeight::bold:
+        return QStringLiteral("Bold");
+    case FontWeight::heavy:
+        return QStringLiteral("ExtraBold");
+    case FontWeight::black:
+        return QStringLiteral("Black");
+    }
+    return QStringLiteral("Regular");
+}
+
+QFont makeFont(const Font& f, double scale, Script script)
 {
     QFont font;
+    const bool latin = script == Script::latin;
     if (!f.family.empty()) {
         font.setFamilies({QString::fromStdString(f.family), QStringLiteral("Noto Serif CJK SC"),
                           QStringLiteral("Noto Sans CJK SC")});
     } else {
         switch (f.design) {
         case FontDesign::serif:
-            font.setFamilies({QStringLiteral("Noto Serif CJK SC"), QStringLiteral("DejaVu Serif")});
+            if (latin)
+                font.setFamilies({QStringLiteral("Noto Serif"), QStringLiteral("Noto Serif CJK SC"),
+                                  QStringLiteral("DejaVu Serif")});
+            else
+                font.setFamilies({QStringLiteral("Noto Serif CJK SC"), QStringLiteral("DejaVu Serif")});
             break;
         case FontDesign::monospaced:
             font.setFamilies({QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Noto Sans Mono CJK SC")});
@@ -108,26 +139,46 @@ QFont makeFont(const Font& f, double scale)
         // No rounded face ships with the system: the sans face stands in.
         case FontDesign::rounded:
         case FontDesign::standard:
-            font.setFamilies({QStringLiteral("Noto Sans CJK SC"), QStringLiteral("DejaVu Sans")});
+            if (latin)
+                font.setFamilies({QStringLiteral("Noto Sans"), QStringLiteral("Noto Sans CJK SC"),
+                                  QStringLiteral("DejaVu Sans")});
+            else
+                font.setFamilies({QStringLiteral("Noto Sans CJK SC"), QStringLiteral("DejaVu Sans")});
             break;
         }
     }
     font.setPointSizeF(std::max(0.5, f.size * scale));
     font.setWeight(qtWeight(f.weight));
-    // The CJK families name their faces by style; asking by style picks the
-    // face itself instead of a synthesised weight of the nearest one.
+    // The families name their faces by style; asking by style picks the face itself instead of a
+    // synthesised weight of the nearest one.
     if (f.family.empty() && (f.design == FontDesign::standard || f.design == FontDesign::rounded ||
                              f.design == FontDesign::serif))
-        font.setStyleName(cjkStyle(f.weight, f.design == FontDesign::serif));
+        font.setStyleName(latin ? latinStyle(f.weight) : cjkStyle(f.weight, f.design == FontDesign::serif));
     font.setHintingPreference(QFont::PreferNoHinting);
     font.setStyleStrategy(QFont::PreferAntialias);
     return font;
 }
 
-std::string resolvedFace(const Font& f)
+Script scriptOf(const QString& text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t c = text[i].unicode();
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            ++i;
+        }
+        // Ideographs, kana, hangul, CJK symbols and punctuation, full-width forms.
+        if ((c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0xF900 && c <= 0xFAFF) ||
+            (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0x20000 && c <= 0x3FFFF))
+            return Script::cjk;
+    }
+    return Script::latin;
+}
+
+std::string resolvedFace(const Font& f, Script script)
 {
     ensureGuiApplication();
-    const QFontInfo info(makeFont(f));
+    const QFontInfo info(makeFont(f, 1, script));
     return (info.family() + QLatin1Char(' ') + info.styleName()).toStdString();
 }
 
@@ -252,8 +303,11 @@ std::shared_ptr<const TextLayout> QtTextEngine::shape(const std::string& utf8, c
 {
     QString text = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
     text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    // Latin text takes a Latin face first: the CJK faces draw quotes and apostrophes full-width
+    // ("TODAY’ S"). Text with Chinese in it keeps the CJK face, whose punctuation belongs with it.
+    const Script script = scriptOf(text);
     auto fontFor = [&](double scale) {
-        QFont f = makeFont(style.font, scale);
+        QFont f = makeFont(style.font, scale, script);
         if (style.tracking != 0)
             f.setLetterSpacing(QFont::AbsoluteSpacing, style.tracking * scale);
         f.setUnderline(style.underline);

@@ -12,11 +12,16 @@
 
 namespace kit::qt {
 
-// The font the kit uses for a description: the CJK families that ship with
-// Debian (Noto Sans CJK SC as the system font, Noto Serif CJK SC as its serif).
-QFont makeFont(const Font& font, double scale = 1);
+// Which faces a text takes first: text with CJK characters the CJK families, any other the Latin ones.
+enum class Script { cjk, latin };
+Script scriptOf(const QString& text);
+
+// The font the kit uses for a description: the Noto families that ship with Debian. CJK text takes
+// Noto Sans CJK SC (Noto Serif CJK SC as its serif) first; Latin text Noto Sans (Noto Serif) first,
+// with the CJK family behind it for any character it lacks.
+QFont makeFont(const Font& font, double scale = 1, Script script = Script::cjk);
 // The face Qt draws a description with, as "family style" (for tests).
-std::string resolvedFace(const Font& font);
+std::string resolvedFace(const Font& font, Script script = Script::cjk);
 
 class QtTextLayout final : public TextLayout {
   public:
