@@ -124,8 +124,7 @@ void mailAirship(CatalogMeshBuilder& mesh)
 {
     const Look envelope = paint({0.9f, 0.86f, 0.76f}, 1, 0.8f);
     const Float3 middle{0, 0, 1.0f};
-    mesh.ellipsoid(envelope, middle, {1.3f, 0.45f, 0.45f}, Axes::along({1, 0, 0}).turned({1, 0, 0}, 0), 10,
-                   6);
+    mesh.ellipsoid(envelope, middle, {1.3f, 0.45f, 0.45f}, {}, 10, 6);
     const Look red = paint({0.75f, 0.18f, 0.15f}, 1, 0.7f);
     for (const float x : {-0.55f, 0.55f}) {
         const float r = 0.45f * std::sqrt(1 - (x / 1.3f) * (x / 1.3f));
