@@ -436,39 +436,55 @@ TEST(DazirFrameRender, EveryWorldProgramBuildsFromTheWholeSource)
               nullptr);
 }
 
+// Every species alone in the studio, from the inspection camera's first angle and from its side, on one
+// contact sheet (a row of first views over a row of side views, each frame box-filtered to half size) for a
+// person to name them by.
 TEST(DazirFrameRender, EveryCatalogAssetStandsIsolatedInTheStudio)
 {
     FrameRig rig(1, true, true);
     ASSERT_NE(rig.resources->catalog, nullptr) << "the content catalog and its programs load";
     const auto& assets = rig.resources->catalog->manifest.assets;
     ASSERT_EQ(assets.size(), 50u);
-    constexpr std::uint32_t columns = 10, thumbWidth = width / 4, thumbHeight = height / 4;
-    const std::uint32_t rows = (static_cast<std::uint32_t>(assets.size()) + columns - 1) / columns;
+    constexpr std::uint32_t columns = 10, thumbWidth = width / 2, thumbHeight = height / 2;
+    const std::uint32_t rows = 2 * ((static_cast<std::uint32_t>(assets.size()) + columns - 1) / columns);
     std::vector<std::uint8_t> sheet(std::size_t{columns} * thumbWidth * rows * thumbHeight * 3);
     for (std::size_t i = 0; i < assets.size(); ++i) {
-        auto renderer = rig.make();
-        WorldCatalogSettings settings;
-        settings.enabled = true;
-        settings.inspect = true;
-        settings.isolate = true;
-        settings.selected = assets[i].number;
-        renderer->setCatalogSettings(settings);
-        ASSERT_EQ(renderer->drawFrame(rig.surface), DazirRenderer::FrameStatus::submitted);
-        const OceanImage image = readFrame(*renderer, *rig.surface.drawable);
-        std::size_t silhouette = 0;
-        for (std::size_t t = 0; t < image.surface.size(); t += 4) {
-            const float* n = &image.surface[t];
-            silhouette += n[0] * n[0] + n[1] * n[1] + n[2] * n[2] > 0.25f ? 1 : 0;
-        }
-        EXPECT_GT(silhouette, 40u) << assets[i].id;
-        EXPECT_TRUE(image.finite) << assets[i].id;
-        const std::uint32_t x0 = static_cast<std::uint32_t>(i % columns) * thumbWidth;
-        const std::uint32_t y0 = static_cast<std::uint32_t>(i / columns) * thumbHeight;
-        for (std::uint32_t y = 0; y < thumbHeight; ++y) {
-            for (std::uint32_t x = 0; x < thumbWidth; ++x) {
-                const std::uint8_t* texel = &image.display[(std::size_t{4 * y} * width + 4 * x) * 4];
-                std::copy(texel, texel + 3,
-                          &sheet[((std::size_t{y0} + y) * columns * thumbWidth + x0 + x) * 3]);
+        for (const std::uint32_t view : {0u, 1u}) {
+            auto renderer = rig.make();
+            WorldCatalogSettings settings;
+            settings.enabled = true;
+            settings.inspect = true;
+            settings.isolate = true;
+            settings.selected = assets[i].number;
+            if (view == 1) {
+                settings.inspectionAngle = 1.5707963f;
+            }
+            renderer->setCatalogSettings(settings);
+            ASSERT_EQ(renderer->drawFrame(rig.surface), DazirRenderer::FrameStatus::submitted);
+            const OceanImage image = readFrame(*renderer, *rig.surface.drawable);
+            std::size_t silhouette = 0;
+            for (std::size_t t = 0; t < image.surface.size(); t += 4) {
+                const float* n = &image.surface[t];
+                silhouette += n[0] * n[0] + n[1] * n[1] + n[2] * n[2] > 0.25f ? 1 : 0;
+            }
+            EXPECT_GT(silhouette, 40u) << assets[i].id;
+            EXPECT_TRUE(image.finite) << assets[i].id;
+            const std::uint32_t x0 = static_cast<std::uint32_t>(i % columns) * thumbWidth;
+            const std::uint32_t y0 = (2 * static_cast<std::uint32_t>(i / columns) + view) * thumbHeight;
+            for (std::uint32_t y = 0; y < thumbHeight; ++y) {
+                for (std::uint32_t x = 0; x < thumbWidth; ++x) {
+                    for (std::size_t c = 0; c < 3; ++c) {
+                        unsigned sum = 0;
+                        for (const std::uint32_t dy : {0u, 1u}) {
+                            for (const std::uint32_t dx : {0u, 1u}) {
+                                sum +=
+                                    image.display[((std::size_t{2 * y + dy}) * width + 2 * x + dx) * 4 + c];
+                            }
+                        }
+                        sheet[((std::size_t{y0} + y) * columns * thumbWidth + x0 + x) * 3 + c] =
+                            static_cast<std::uint8_t>((sum + 2) / 4);
+                    }
+                }
             }
         }
     }
