@@ -271,9 +271,13 @@ TEST_F(AmbientAudioFixture, EndedSilencesThunderAtOnceAndVolumeZeroSilencesEvery
 }
 
 struct CueFixture : AmbientAudioFixture {
-    // The cue alone: no fade step runs, so the layers stay at 0.
+    // The cue alone: the layers' fades run while the sound renders, so they are held at 0 here.
     kit::OfflineAudioOutput::Samples cue(SessionPhase phase, std::uint32_t frames)
     {
+        for (kit::MixerNode* layer :
+             {audio.dazirMixer(), audio.spaceMixer(), audio.rainMixer(), audio.thunderMixer()}) {
+            layer->setOutputVolume(0);
+        }
         audio.playCue(phase);
         return engines.output->render(frames);
     }
