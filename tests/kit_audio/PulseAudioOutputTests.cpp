@@ -103,7 +103,7 @@ TEST(PulseAudioOutput, AGapTheServerReportsGrowsTheQueueItAsksFor)
     auto stall = std::make_shared<std::atomic<bool>>(false);
     auto source = std::make_shared<kit::SourceNode>([=](std::uint32_t frames, kit::AudioBufferList& list) {
         if (stall->exchange(false)) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(600));
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
         }
         std::fill_n(list.buffers[0].data, frames, 0.1f);
         std::fill_n(list.buffers[1].data, frames, 0.1f);

@@ -7,7 +7,7 @@ namespace kit {
 
 AudioLatencyPolicy AudioLatencyPolicy::steady()
 {
-    return {0.15, 1.0, 1.5};
+    return {0.4, 2.0, 1.5};
 }
 
 AudioLatencyPolicy AudioLatencyPolicy::responsive()

@@ -12,8 +12,8 @@ struct AudioLatencyPolicy {
     double ceiling = 0.03;
     double growth = 1.5; // the factor applied after each underrun
 
-    /// For sound that nobody plays by hand (an ambience): 150 ms, half as much again after each underrun,
-    /// up to a second.
+    /// For sound that nobody plays by hand (an ambience): 400 ms, which rides out a machine whose every
+    /// core is busy, and half as much again after each underrun, up to two seconds.
     static AudioLatencyPolicy steady();
     /// For sound that answers a key: 20 ms, grown after underruns up to 40 ms, which with one render
     /// cycle and the scheduled start keeps a key within 50 ms of its sound.
