@@ -14,6 +14,11 @@
 //   then waits for end of input stderrflood    writes 8 MB to its standard error, then one good status line,
 //   then waits for end of input garbage        writes lines that are not JSON, a wrong version, invalid UTF-8
 //   and a NUL, then a good line
+//   hang+helper    starts a helper process of its own first (see below), then behaves as "hang"
+//   normal+helper  starts a helper process of its own first, then behaves as "normal" (so it leaves on
+//                  "quit" while its helper stays)
+// A helper ignores SIGTERM, holds the bridge's standard output open and sleeps; with
+// FAKE_MUSE_BRIDGE_HELPER_PID_FILE set, its process number goes there.
 // With FAKE_MUSE_BRIDGE_LOG set, every command line it reads is appended to that file. With
 // FAKE_MUSE_BRIDGE_CRASH_FILE set, a streaming bridge that finds that file removes it and dies of SIGSEGV;
 // with FAKE_MUSE_BRIDGE_PID_FILE set, it writes its process number there first.
@@ -178,6 +183,24 @@ void streamOneTick(unsigned long& sequence, unsigned long tick)
     }
 }
 
+// A process of the bridge's own, as a real bridge may start one to talk to the radio.
+void startHelper()
+{
+    const pid_t helper = ::fork();
+    if (helper == 0) {
+        std::signal(SIGTERM, SIG_IGN);
+        for (;;) {
+            ::pause();
+        }
+    }
+    if (const char* path = std::getenv("FAKE_MUSE_BRIDGE_HELPER_PID_FILE")) {
+        if (FILE* file = std::fopen(path, "w")) {
+            std::fprintf(file, "%d\n", static_cast<int>(helper));
+            std::fclose(file);
+        }
+    }
+}
+
 [[noreturn]] void runFlood()
 {
     std::string block;
@@ -234,6 +257,10 @@ int main()
     }
     const char* variable = std::getenv("FAKE_MUSE_BRIDGE_SCRIPT");
     std::string script = variable ? variable : "normal";
+    if (const auto plus = script.find("+helper"); plus != std::string::npos) {
+        startHelper();
+        script.erase(plus);
+    }
     if (script == "normal" || script == "one") {
         runNormal(script == "one");
     } else if (script.rfind("exit:", 0) == 0) {

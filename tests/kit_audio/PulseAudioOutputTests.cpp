@@ -9,8 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <numbers>
+#include <thread>
 
 namespace {
 
@@ -72,6 +75,66 @@ TEST(PulseAudioOutput, PlaysThroughAPrivateServerAndStopsWhenPaused)
     // The last 0.15 s of the recording came after the pause: silence.
     const std::span<const float> tail(recorded.data() + recorded.size() - 6615, 6615);
     EXPECT_LT(sorelle_test::rms(tail), 1e-4);
+}
+
+// Waits for the condition, looking every 20 ms; false when `seconds` pass first.
+template <class Condition> bool waitFor(Condition condition, double seconds)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+TEST(PulseAudioOutput, AGapTheServerReportsGrowsTheQueueItAsksFor)
+{
+    sorelle_test::PrivatePulseServer server;
+    if (!server.ready()) {
+        GTEST_SKIP() << "pulseaudio and parec are needed (scripts/packages.txt)";
+    }
+    kit::MainQueue queue;
+    constexpr double rate = 44100;
+    // A source that holds the render thread up once, for longer than the whole queue: the server runs dry.
+    auto rendered = std::make_shared<std::atomic<std::int64_t>>(0);
+    auto stall = std::make_shared<std::atomic<bool>>(false);
+    auto source = std::make_shared<kit::SourceNode>([=](std::uint32_t frames, kit::AudioBufferList& list) {
+        if (stall->exchange(false)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        }
+        std::fill_n(list.buffers[0].data, frames, 0.1f);
+        std::fill_n(list.buffers[1].data, frames, 0.1f);
+        rendered->fetch_add(frames);
+        return 0;
+    });
+    const auto steady = kit::AudioLatencyPolicy::steady();
+    auto owned = std::make_unique<PulseAudioOutput>("Sorelle test", server.server(), steady);
+    PulseAudioOutput* output = owned.get();
+    AudioEngine engine(rate, std::move(owned), queue);
+    engine.attach(source);
+    ASSERT_TRUE(engine.connect(*source, engine.mainMixerNode(), engine.outputFormat()));
+    ASSERT_TRUE(engine.start());
+    EXPECT_EQ(output->requestedLatency(), steady.initial);
+    const double granted = output->grantedLatency();
+    EXPECT_GT(granted, 0);
+    // Playing for half a second beyond the first fill.
+    ASSERT_TRUE(waitFor([&] { return *rendered > std::int64_t(rate * (steady.initial + 0.5)); }, 30));
+    stall->store(true);
+    ASSERT_TRUE(waitFor([&] { return output->underruns() > 0; }, 30)) << "the server reported no gap";
+    EXPECT_GT(output->requestedLatency(), steady.initial);
+    EXPECT_LE(output->requestedLatency(), steady.ceiling);
+    EXPECT_TRUE(waitFor([&] { return output->grantedLatency() > granted; }, 30))
+        << "the server kept " << output->grantedLatency() << " s";
+    engine.pause();
+    // The grown queue is kept for the next start.
+    const double grown = output->requestedLatency();
+    ASSERT_TRUE(engine.start());
+    EXPECT_EQ(output->requestedLatency(), grown);
+    EXPECT_GT(output->grantedLatency(), granted);
+    engine.pause();
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <string>
@@ -33,6 +34,28 @@ std::string readAll(int descriptor)
         }
         text.append(chunk, static_cast<std::size_t>(count));
     }
+}
+
+// The first line the child writes on `descriptor` (without waiting for the descriptor to close).
+std::string readLine(int descriptor)
+{
+    std::string text;
+    char byte = 0;
+    for (;;) {
+        pollfd readable{descriptor, POLLIN, 0};
+        if (::poll(&readable, 1, 5000) <= 0 || ::read(descriptor, &byte, 1) != 1 || byte == '\n') {
+            return text;
+        }
+        text.push_back(byte);
+    }
+}
+
+// Gone from the process table, or ended and waiting for whoever adopted it to reap it.
+bool ended(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string number, name, state;
+    return !(stat >> number >> name >> state) || state == "Z";
 }
 
 TEST(ChildProcess, PassesInputThroughAndSeparatesOutputFromErrors)
@@ -119,6 +142,34 @@ TEST(ChildProcess, WaitingGivesUpAtItsDeadline)
     EXPECT_TRUE(child->isRunning());
     EXPECT_TRUE(child->signal(SIGKILL));
     EXPECT_TRUE(child->waitForExit(5));
+}
+
+TEST(ChildProcess, AChildWithAGroupOfItsOwnIsStoppedWithWhatItLeftBehind)
+{
+    struct Case {
+        kit::ProcessGroup group;
+        bool helperCounts; // the helper keeps the group running and receives the group's signals
+    } cases[] = {{kit::ProcessGroup::own, true}, {kit::ProcessGroup::inherited, false}};
+    for (const Case& item : cases) {
+        // The child starts a helper that ignores SIGTERM as it does, says its number and leaves; the
+        // helper keeps the child's output open.
+        auto child = ChildProcess::start("/bin/sh", {"-c", "trap '' TERM; sleep 300 & echo $!"}, item.group);
+        const pid_t helper = std::stoi(readLine(child->standardOutput()));
+        ASSERT_TRUE(child->waitForExit(5));
+        EXPECT_EQ(child->groupIsRunning(), item.helperCounts);
+        if (item.helperCounts) {
+            EXPECT_TRUE(child->signalGroup(SIGTERM));
+            EXPECT_FALSE(child->waitForGroupExit(0.3)) << "SIGTERM is ignored";
+            EXPECT_TRUE(child->signalGroup(SIGKILL));
+            EXPECT_TRUE(child->waitForGroupExit(10));
+            EXPECT_FALSE(child->groupIsRunning());
+        } else {
+            EXPECT_FALSE(child->signalGroup(SIGKILL)) << "the child alone counts, and it has ended";
+            EXPECT_TRUE(child->waitForGroupExit(1));
+        }
+        EXPECT_EQ(ended(helper), item.helperCounts);
+        ::kill(helper, SIGKILL);
+    }
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kit/audio/AudioLatencyPolicy.hpp"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -23,7 +25,7 @@ class AudioOutput {
     virtual bool rendersManually() const = 0;
 };
 
-/// The platform's real output (the sound server's playback stream).
-std::unique_ptr<AudioOutput> makeDefaultAudioOutput();
+/// The platform's real output (the sound server's playback stream), queueing as the policy says.
+std::unique_ptr<AudioOutput> makeDefaultAudioOutput(const AudioLatencyPolicy& latency);
 
 } // namespace kit

@@ -102,11 +102,28 @@ void PlayerNode::finishFront(bool played)
     position_ = 0;
 }
 
-void PlayerNode::renderAdd(std::uint32_t frames, float* left, float* right, std::int64_t sampleTime)
+void PlayerNode::allocateRenderResources(std::uint32_t maximumFrames)
 {
-    if (!renderPlaying_) {
+    gains_.assign(maximumFrames, 0.0f);
+}
+
+void PlayerNode::glideVolume(float volume, double remainingAfterOneSecond, float settleWithin)
+{
+    if (engine() == nullptr) {
+        setVolume(volume);
         return;
     }
+    level_.glide(volume, remainingAfterOneSecond, settleWithin, engine()->sampleRate());
+}
+
+void PlayerNode::renderAdd(std::uint32_t frames, float* left, float* right, std::int64_t sampleTime)
+{
+    // The volume moves on while nothing plays, as time does.
+    if (!renderPlaying_) {
+        level_.advance(frames);
+        return;
+    }
+    level_.render(frames, gains_.data());
     std::uint32_t offset = 0;
     if (startTime_ > sampleTime) {
         if (startTime_ - sampleTime >= frames) {
@@ -115,15 +132,14 @@ void PlayerNode::renderAdd(std::uint32_t frames, float* left, float* right, std:
         offset = static_cast<std::uint32_t>(startTime_ - sampleTime);
     }
     startTime_ = -1;
-    const float gain = volume();
     while (offset < frames && count_ > 0) {
         const PcmBuffer& buffer = *scheduled_[head_].buffer;
         const float* sourceLeft = buffer.channelData(0);
         const float* sourceRight = buffer.format().channelCount > 1 ? buffer.channelData(1) : sourceLeft;
         const std::uint32_t count = std::min(frames - offset, buffer.frameLength() - position_);
         for (std::uint32_t i = 0; i < count; ++i) {
-            left[offset + i] += sourceLeft[position_ + i] * gain;
-            right[offset + i] += sourceRight[position_ + i] * gain;
+            left[offset + i] += sourceLeft[position_ + i] * gains_[offset + i];
+            right[offset + i] += sourceRight[position_ + i] * gains_[offset + i];
         }
         offset += count;
         position_ += count;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kit/audio/AudioNode.hpp"
+#include "kit/audio/GlidingLevel.hpp"
 #include "kit/audio/PcmBuffer.hpp"
 
 #include <array>
@@ -20,8 +21,16 @@ class PlayerNode final : public AudioNode {
     /// Buffers waiting or sounding at once; more are refused.
     static constexpr std::size_t maximumScheduled = 32;
 
-    float volume() const { return volume_.load(std::memory_order_relaxed); }
-    void setVolume(float volume) { volume_.store(volume, std::memory_order_relaxed); }
+    /// The volume now (during a glide, where the render side has brought it).
+    float volume() const { return level_.value(); }
+    /// Sets the volume at once, ending any glide.
+    void setVolume(float volume) { level_.set(volume); }
+    /// Glides to `volume` on the render side (see GlidingLevel); at once when the player belongs to no
+    /// engine.
+    void glideVolume(float volume, double remainingAfterOneSecond, float settleWithin);
+    float volumeTarget() const { return level_.target(); }
+    /// Moves a glide on by `frames` frames; only while nothing renders elsewhere.
+    void advanceGlide(std::uint32_t frames) { level_.advance(frames); }
 
     /// Queues the buffer after those already scheduled. False when the player is not attached, the buffer is
     /// empty or the engine's queue is full.
@@ -35,6 +44,7 @@ class PlayerNode final : public AudioNode {
     bool isPlaying() const { return playing_; }
 
     void renderAdd(std::uint32_t frames, float* left, float* right, std::int64_t sampleTime) override;
+    void allocateRenderResources(std::uint32_t maximumFrames) override;
 
     // Between the player and its engine.
     struct Command {
@@ -70,7 +80,8 @@ class PlayerNode final : public AudioNode {
     void dropScheduled();
     void finishFront(bool played);
 
-    std::atomic<float> volume_{1.0f};
+    GlidingLevel level_{1.0f};
+    std::vector<float> gains_; // render side
     // Main thread.
     std::vector<Retained> retained_;
     std::uint64_t nextToken_ = 1;

@@ -4,12 +4,16 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <fstream>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 
@@ -86,7 +90,7 @@ struct SpawnActions {
 // The ignored SIGPIPE and any blocked signals stay with this process; the child starts with defaults.
 struct SpawnAttributes {
     posix_spawnattr_t attributes{};
-    SpawnAttributes()
+    explicit SpawnAttributes(ProcessGroup group)
     {
         posix_spawnattr_init(&attributes);
         sigset_t defaults;
@@ -96,7 +100,12 @@ struct SpawnAttributes {
         sigset_t empty;
         sigemptyset(&empty);
         posix_spawnattr_setsigmask(&attributes, &empty);
-        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+        short flags = POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
+        if (group == ProcessGroup::own) {
+            posix_spawnattr_setpgroup(&attributes, 0); // a group numbered after the child itself
+            flags |= POSIX_SPAWN_SETPGROUP;
+        }
+        posix_spawnattr_setflags(&attributes, flags);
     }
     ~SpawnAttributes() { posix_spawnattr_destroy(&attributes); }
 };
@@ -115,15 +124,55 @@ ChildExit exitFromStatus(int status)
     return {false, WIFEXITED(status) ? WEXITSTATUS(status) : status};
 }
 
+// A process of the group that has not ended. Signals reach a process that has ended but is not yet reaped
+// (an orphan waits for whoever adopted it), so the process table tells the two apart.
+bool groupHasLiveMember(pid_t group)
+{
+    if (::kill(-group, 0) != 0 && errno == ESRCH) {
+        return false;
+    }
+    DIR* folder = ::opendir("/proc");
+    if (folder == nullptr) {
+        return true; // no process table to ask: the signal's answer stands
+    }
+    bool found = false;
+    while (dirent* entry = ::readdir(folder)) {
+        if (entry->d_name[0] < '0' || entry->d_name[0] > '9') {
+            continue;
+        }
+        std::ifstream stat(std::string("/proc/") + entry->d_name + "/stat");
+        std::string line;
+        if (!std::getline(stat, line)) {
+            continue; // ended while we looked
+        }
+        // "pid (name) state parent group ...": the name may hold spaces and parentheses, so read after the
+        // last closing one.
+        const auto close = line.rfind(')');
+        char state = 0;
+        int parent = 0;
+        int member = 0;
+        if (close == std::string::npos ||
+            std::sscanf(line.c_str() + close + 1, " %c %d %d", &state, &parent, &member) != 3) {
+            continue;
+        }
+        if (member == group && state != 'Z' && state != 'X') {
+            found = true;
+            break;
+        }
+    }
+    ::closedir(folder);
+    return found;
+}
+
 } // namespace
 
-std::shared_ptr<ChildProcess> ChildProcess::start(const std::string& path,
-                                                  const std::vector<std::string>& arguments)
+std::shared_ptr<ChildProcess>
+ChildProcess::start(const std::string& path, const std::vector<std::string>& arguments, ProcessGroup group)
 {
     ignoreBrokenPipes();
     Pipe input, output, errors;
     SpawnActions actions(input, output, errors);
-    SpawnAttributes attributes;
+    SpawnAttributes attributes(group);
 
     std::vector<char*> argv;
     std::string program = path;
@@ -142,6 +191,7 @@ std::shared_ptr<ChildProcess> ChildProcess::start(const std::string& path,
     }
     std::shared_ptr<ChildProcess> child(new ChildProcess());
     child->pid_ = pid;
+    child->group_ = group;
     child->pidfd_ = openProcessDescriptor(pid);
     child->input_ = input.takeWrite();
     child->output_ = output.takeRead();
@@ -250,6 +300,45 @@ bool ChildProcess::waitForExit(double seconds)
         } else {
             ::usleep(10'000);
         }
+    }
+    return true;
+}
+
+bool ChildProcess::groupIsRunning()
+{
+    if (isRunning()) {
+        return true;
+    }
+    // The child is reaped by now, and its number stays in use while anything of its group lives.
+    return group_ == ProcessGroup::own && groupHasLiveMember(pid_);
+}
+
+bool ChildProcess::signalGroup(int number)
+{
+    if (group_ != ProcessGroup::own) {
+        return signal(number);
+    }
+    std::lock_guard guard(mutex_);
+    if (pid_ <= 0) {
+        return false;
+    }
+    return ::kill(-pid_, number) == 0;
+}
+
+bool ChildProcess::waitForGroupExit(double seconds)
+{
+    using Clock = std::chrono::steady_clock;
+    auto deadline =
+        Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    if (!waitForExit(seconds)) {
+        return false;
+    }
+    // What the child left behind has no descriptor to wait on: look again every 20 ms.
+    while (groupIsRunning()) {
+        if (Clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return true;
 }

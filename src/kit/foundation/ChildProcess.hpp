@@ -25,6 +25,10 @@ struct ChildExit {
     bool operator==(const ChildExit&) const = default;
 };
 
+// Whether a child shares this process's group or leads one of its own, which then holds whatever the child
+// starts in turn, so that stopping the group stops them too.
+enum class ProcessGroup { inherited, own };
+
 // A started program with three pipes on its standard input, output and error. The child gets nothing else:
 // every other descriptor is closed before it runs, so it holds no socket or file a library left open here.
 // Writing to standard input never blocks (a full pipe is a failed write), and SIGPIPE is ignored in this
@@ -35,7 +39,8 @@ class ChildProcess {
   public:
     // Starts `path` with `arguments` (argv[1...]) in this process's environment and working folder.
     static std::shared_ptr<ChildProcess> start(const std::string& path,
-                                               const std::vector<std::string>& arguments = {});
+                                               const std::vector<std::string>& arguments = {},
+                                               ProcessGroup group = ProcessGroup::inherited);
 
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
@@ -61,11 +66,22 @@ class ChildProcess {
     // Waits up to `seconds` for the child to end; true when it has.
     bool waitForExit(double seconds);
 
+    // For a child with a group of its own: the child or anything left in its group still runs (a process
+    // that has ended but is not yet reaped by its parent counts as ended). With an inherited group, the
+    // child alone counts.
+    bool groupIsRunning();
+    // Sends the signal to every process of the child's own group (to the child alone with an inherited
+    // group); false when none was left to receive it.
+    bool signalGroup(int number);
+    // Waits up to `seconds` until nothing of the group runs; true when so.
+    bool waitForGroupExit(double seconds);
+
   private:
     ChildProcess() = default;
     void reapWithoutWaiting();
 
     pid_t pid_ = -1;
+    ProcessGroup group_ = ProcessGroup::inherited;
     int pidfd_ = -1;
     int input_ = -1;
     int output_ = -1;

@@ -22,7 +22,9 @@ AmbientAudio::~AmbientAudio()
 
 void AmbientAudio::setup()
 {
-    auto engine = makeStereoEngine(engineFactory_, sampleRate);
+    // Nobody plays the ambience by hand: a long queue that grows after a gap keeps it whole on a busy
+    // machine.
+    auto engine = makeStereoEngine(engineFactory_, sampleRate, kit::AudioLatencyPolicy::steady());
     if (!engine) {
         return;
     }
@@ -156,6 +158,33 @@ bool AmbientAudio::graphReady() const
     return engine_ && dazirMixer_ && spaceMixer_ && rainMixer_ && thunderMixer_;
 }
 
+double AmbientAudio::layerRemainingPerSecond()
+{
+    return std::pow(1.0 - 0.08, 1.0 / fadeInterval);
+}
+
+double AmbientAudio::thunderRemainingPerSecond()
+{
+    return std::pow(1.0 - 0.34, 1.0 / fadeInterval);
+}
+
+bool AmbientAudio::rendersElsewhere() const
+{
+    return engine_ && engine_->isRunning();
+}
+
+void AmbientAudio::glideToTargets()
+{
+    const double layer = layerRemainingPerSecond();
+    dazirMixer_->glideOutputVolume(targetDazir_, layer, 0.0005f);
+    spaceMixer_->glideOutputVolume(targetSpace_, layer, 0.0005f);
+    rainMixer_->glideOutputVolume(targetRain_, layer, 0.0005f);
+    thunderMixer_->glideOutputVolume(targetThunder_, thunderRemainingPerSecond(), 0.00005f);
+    if (cuePlayer_) {
+        cuePlayer_->glideVolume(targetCue_, layer, 0.0005f);
+    }
+}
+
 bool AmbientAudio::anyTargetAudible() const
 {
     return targetDazir_ > 0 || targetSpace_ > 0 || targetRain_ > 0 || targetThunder_ > 0;
@@ -170,6 +199,7 @@ void AmbientAudio::beginFade()
         if (!engine_->isRunning()) {
             engine_->start(); // a failure leaves the engine silent; the levels still move
         }
+        glideToTargets();
         ensureFadeTimer();
         return;
     }
@@ -182,10 +212,13 @@ void AmbientAudio::beginFade()
         stopFadeTimer();
         pauseAndReset();
     } else {
+        glideToTargets();
         ensureFadeTimer();
     }
 }
 
+// The levels glide on the audio side; this step notices stale thunder and a settled fade. An engine that
+// renders nowhere (it could not start) has its levels moved here, by the step's share of frames.
 void AmbientAudio::advanceFade()
 {
     if (!graphReady()) {
@@ -194,31 +227,26 @@ void AmbientAudio::advanceFade()
     if (weatherThunder_ > 0 && uptime_.uptime() - lastWeatherUpdate_ > thunderStaleSeconds) {
         weatherThunder_ = 0;
         targetThunder_ = 0;
+        thunderMixer_->glideOutputVolume(0, thunderRemainingPerSecond(), 0.00005f);
     }
-    const auto approach = [](kit::MixerNode& mixer, float target, float fraction) {
-        const float level = mixer.outputVolume();
-        mixer.setOutputVolume(level + (target - level) * fraction);
-    };
-    approach(*dazirMixer_, targetDazir_, 0.08f);
-    approach(*rainMixer_, targetRain_, 0.08f);
-    approach(*spaceMixer_, targetSpace_, 0.08f);
-    approach(*thunderMixer_, targetThunder_, 0.34f);
-    if (cuePlayer_) {
-        const float cue = cuePlayer_->volume();
-        cuePlayer_->setVolume(cue + (targetCue_ - cue) * 0.08f);
+    if (!rendersElsewhere()) {
+        const auto frames = static_cast<std::uint32_t>(std::lround(fadeInterval * sampleRate));
+        for (kit::MixerNode* mixer :
+             {dazirMixer_.get(), spaceMixer_.get(), rainMixer_.get(), thunderMixer_.get()}) {
+            mixer->advanceGlide(frames);
+        }
+        if (cuePlayer_) {
+            cuePlayer_->advanceGlide(frames);
+        }
     }
-    const auto near = [](const kit::MixerNode& mixer, float target, float within) {
-        return std::fabs(mixer.outputVolume() - target) < within;
-    };
     const bool levelsSettled =
-        near(*dazirMixer_, targetDazir_, 0.0005f) && near(*spaceMixer_, targetSpace_, 0.0005f) &&
-        near(*rainMixer_, targetRain_, 0.0005f) && near(*thunderMixer_, targetThunder_, 0.00005f);
-    // While thunder sounds the timer keeps going, so that stale thunder is noticed within a step.
+        dazirMixer_->outputVolume() == targetDazir_ && spaceMixer_->outputVolume() == targetSpace_ &&
+        rainMixer_->outputVolume() == targetRain_ && thunderMixer_->outputVolume() == targetThunder_;
+    // While thunder sounds the check keeps going, so that stale thunder is noticed within a step.
     const bool thunderDone = weatherThunder_ == 0 || !enabled || phase == SessionPhase::ended;
     if (!levelsSettled || !thunderDone) {
         return;
     }
-    setAllLevels(targetDazir_, targetSpace_, targetRain_, targetThunder_);
     if (cuePlayer_) {
         cuePlayer_->setVolume(targetCue_);
     }

@@ -15,14 +15,21 @@
 namespace velmora {
 
 /// The ambient soundscape: ocean, deep space, rain and thunder made in code, each behind a mixer whose level
-/// a 20 Hz fade moves towards its target, plus a two-tone cue when a round, a rest or a return begins. It
-/// runs on an engine of its own at 44,100 Hz. Main thread only.
+/// fades towards its target, plus a two-tone cue when a round, a rest or a return begins. It runs on an
+/// engine of its own at 44,100 Hz, on an output that keeps a generous buffer so a busy machine does not
+/// break the sound. The fades run on the audio side, sample by sample, at the pace of the 20 Hz steps they
+/// replace (8 % of the remaining distance each 0.05 s, thunder 34 %), so a late main loop never makes them
+/// late or stepped; a 20 Hz check on the main loop notices stale thunder and a settled fade and then
+/// pauses the engine. Main thread only.
 class AmbientAudio {
   public:
     static constexpr double sampleRate = 44100.0;
     static constexpr double fadeInterval = 0.05;
     static constexpr std::uint32_t cueFrames = 31752; // 0.72 s
     static constexpr double thunderStaleSeconds = 1.5;
+    /// The share of a level's distance to its target left after one second: 0.92 and 0.66 to the 20th.
+    static double layerRemainingPerSecond();
+    static double thunderRemainingPerSecond();
 
     AmbientAudio(AudioEngineFactory engineFactory, AudioTimerHost& timers, const kit::UptimeClock& uptime);
     AmbientAudio(const AmbientAudio&) = delete;
@@ -78,6 +85,8 @@ class AmbientAudio {
     void expireStaleThunder();
     void beginFade();
     void advanceFade();
+    void glideToTargets();
+    bool rendersElsewhere() const;
     void ensureFadeTimer();
     void stopFadeTimer();
     void pauseAndReset();

@@ -121,7 +121,8 @@ std::shared_ptr<kit::PcmBuffer> WorldInstrumentAudio::buffer(const WorldInstrume
 
 void WorldInstrumentAudio::setup()
 {
-    auto engine = makeStereoEngine(engineFactory_, sampleRate);
+    // A key must be heard at once: a short queue.
+    auto engine = makeStereoEngine(engineFactory_, sampleRate, kit::AudioLatencyPolicy::responsive());
     if (!engine) {
         return;
     }

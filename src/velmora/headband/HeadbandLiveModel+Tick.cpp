@@ -24,6 +24,11 @@ bool allEmpty(const std::array<std::vector<double>, 4>& traces)
 void HeadbandLiveModel::tick(double now)
 {
     launchManualScan(now);
+    // A bridge being let go may outlast its connection: what its stop schedule did is logged even when
+    // the rest of the tick has nothing to do.
+    for (const MuseReleaseNote& note : transport_->drainReleaseNotes()) {
+        record(note.code, note.message);
+    }
     auto drained = transport_->drain();
     if (drained.events.empty() && !drained.issue && canSkipIdleTick()) {
         return;

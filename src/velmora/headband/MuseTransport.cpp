@@ -1,24 +1,17 @@
 #include "velmora/headband/MuseTransport.hpp"
 
 #include <csignal>
+#include <utility>
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
-#include "kit/foundation/Log.hpp"
-#include "velmora/AppIdentity.hpp"
 #include "tessavin/headband/RuriRirideCommand.hpp"
 #include "velmora/headband/MuseBridgeExecutable.hpp"
 
 namespace velmora {
 
 namespace {
-
-const kit::Log& log()
-{
-    static const kit::Log instance(std::string(AppIdentity::bundleIdentifier()), "headband.transport");
-    return instance;
-}
 
 bool readable(const pollfd& entry)
 {
@@ -63,20 +56,21 @@ void readUntilWoken(kit::ChildProcess& child, tessavin::MuseEventQueue& queue, i
     }
 }
 
-// Waits on the child's pidfd, so a bridge that leaves early ends its schedule early too.
-void runStopSchedule(kit::ChildProcess& child)
+// Waits on the child's pidfd and then on its group, so a bridge that leaves early, with everything it
+// started, ends its schedule early too.
+template <class Note> void runStopSchedule(kit::ChildProcess& child, Note note)
 {
-    if (child.waitForExit(MuseTransport::terminateAfter)) {
+    if (child.waitForGroupExit(MuseTransport::terminateAfter)) {
         return;
     }
-    log().notice("bridge still running 2 s after quit; sending SIGTERM");
-    child.signal(SIGTERM);
-    if (child.waitForExit(MuseTransport::killAfter - MuseTransport::terminateAfter)) {
+    note(MuseReleaseNote{MuseTransport::terminateCode, MuseTransport::terminateText});
+    child.signalGroup(SIGTERM);
+    if (child.waitForGroupExit(MuseTransport::killAfter - MuseTransport::terminateAfter)) {
         return;
     }
-    log().error("bridge still running 4 s after quit; killing it");
-    child.signal(SIGKILL);
-    child.waitForExit(5.0);
+    note(MuseReleaseNote{MuseTransport::killCode, MuseTransport::killText});
+    child.signalGroup(SIGKILL);
+    child.waitForGroupExit(5.0);
 }
 
 } // namespace
@@ -96,6 +90,7 @@ void MuseTransport::awaitRelease()
     }
     stoppers_.clear();
     retiring_.reset();
+    retiringDone_.reset();
 }
 
 bool MuseTransport::isRunning()
@@ -105,7 +100,20 @@ bool MuseTransport::isRunning()
 
 bool MuseTransport::isReleasing()
 {
-    return retiring_ && retiring_->isRunning();
+    // Until its schedule has seen the whole group gone: what the bridge started may hold the headband too.
+    return retiring_ && retiringDone_ && !retiringDone_->load();
+}
+
+std::vector<MuseReleaseNote> MuseTransport::drainReleaseNotes()
+{
+    std::lock_guard guard(notes_->mutex);
+    return std::exchange(notes_->pending, {});
+}
+
+void MuseTransport::Notes::add(MuseReleaseNote note)
+{
+    std::lock_guard guard(mutex);
+    pending.push_back(std::move(note));
 }
 
 std::optional<std::string> MuseTransport::exitDescription()
@@ -132,6 +140,7 @@ void MuseTransport::launch(const std::string& path)
         throw MuseTransportError(1, releasingText);
     }
     retiring_.reset();
+    retiringDone_.reset();
     if (process_) {
         shutdown();
     }
@@ -141,7 +150,7 @@ void MuseTransport::launch(const std::string& path)
         throw MuseTransportError(2, *problem);
     }
     try {
-        process_ = kit::ChildProcess::start(executable.string());
+        process_ = kit::ChildProcess::start(executable.string(), {}, kit::ProcessGroup::own);
     } catch (const kit::ChildProcessError& error) {
         throw MuseTransportError(3, error.what());
     }
@@ -180,7 +189,8 @@ void MuseTransport::shutdown()
         return;
     }
     process_->closeInput();
-    if (process_->isRunning()) {
+    // A bridge that ended by itself may still have left something of its group running.
+    if (process_->groupIsRunning()) {
         retiring_ = process_;
         stopOnSchedule(process_);
     }
@@ -219,8 +229,9 @@ void MuseTransport::stopOnSchedule(std::shared_ptr<kit::ChildProcess> child)
 {
     forgetFinishedStoppers();
     auto done = std::make_shared<std::atomic<bool>>(false);
-    std::thread thread([child = std::move(child), done] {
-        runStopSchedule(*child);
+    retiringDone_ = done;
+    std::thread thread([child = std::move(child), done, notes = notes_] {
+        runStopSchedule(*child, [&notes](MuseReleaseNote note) { notes->add(std::move(note)); });
         done->store(true);
     });
     stoppers_.push_back({std::move(thread), std::move(done)});

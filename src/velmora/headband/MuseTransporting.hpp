@@ -3,6 +3,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "tessavin/headband/MuseEventQueue.hpp"
 
@@ -18,6 +19,15 @@ class MuseTransportError : public std::runtime_error {
 
   private:
     int code_;
+};
+
+// A step the stop schedule had to take with a bridge that did not end when told to quit, for the live
+// model's connection log: a machine code and the Chinese text shown with it.
+struct MuseReleaseNote {
+    std::string code;
+    std::string message;
+
+    bool operator==(const MuseReleaseNote&) const = default;
 };
 
 // The bridge program as the live headband model sees it: started, spoken to, drained once per tick and
@@ -38,6 +48,8 @@ class MuseTransporting {
                       const std::optional<std::string>& preset = std::nullopt) = 0;
     virtual tessavin::MuseDrainedEvents drain() = 0;
     virtual void shutdown() = 0;
+    // What the stop schedule did since the last call, oldest first; taken once per tick.
+    virtual std::vector<MuseReleaseNote> drainReleaseNotes() { return {}; }
     // Blocks until every bridge this transport stopped has ended, on the stop schedule: the exit path, so
     // a hung bridge never outlives the program still holding the headband.
     virtual void awaitRelease() {}

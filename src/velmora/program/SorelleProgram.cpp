@@ -172,6 +172,12 @@ void SorelleProgram::stop()
         return;
     }
     stopped_ = true;
+    // The windows and the tray go first: a hung bridge holds the exit for up to 4 s on its stop schedule,
+    // and nothing would answer them meanwhile.
+    for (kit::Window* window : services_.application->registry().visible()) {
+        window->hide();
+    }
+    services_.application->statusItem().setVisible(false);
     headband_->releaseBridge(); // a hung bridge is stopped on its schedule, never left holding the headband
     ocean_->stop();
 }

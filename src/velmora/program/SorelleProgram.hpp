@@ -58,7 +58,8 @@ class SorelleProgram {
     void requestQuit();
     /// The program became the active application again.
     void becameActive();
-    /// After the loop: the headband bridge released and the ocean stopped before the process ends.
+    /// After the loop: the windows and the tray withdrawn, then the headband bridge released and the ocean
+    /// stopped before the process ends.
     void stop();
 
   private:

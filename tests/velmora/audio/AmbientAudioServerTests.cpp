@@ -23,7 +23,7 @@ TEST(AmbientAudioServer, WorkingCueReachesTheSoundServerWithItsTwoTones)
     velmora_audio_test::ManualTimers timers; // never fired: the layers stay silent, the cue sounds alone
     kit::ManualClock clock;
     AmbientAudio audio(
-        [&](double rate) {
+        [&](double rate, const kit::AudioLatencyPolicy&) {
             return std::make_unique<kit::AudioEngine>(
                 rate, std::make_unique<kit::PulseAudioOutput>("Sorelle test", server.server()), queue);
         },

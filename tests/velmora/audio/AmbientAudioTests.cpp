@@ -173,28 +173,39 @@ TEST_F(AmbientAudioFixture, StaleThunderFadesWithinAStepAfterOneAndAHalfSeconds)
     EXPECT_EQ(audio.weatherThunder(), 0);
 }
 
+// The fade's level `frames` frames after it began towards `target` from 0: 8 % of the distance every
+// 0.05 s, applied frame by frame.
+double fadedLevel(double target, double frames)
+{
+    return target * (1 - std::pow(0.92, frames / framesPerStep));
+}
+
 TEST_F(AmbientAudioFixture, RenderedLevelFollowsTheFadeAndSilencePausesTheEngine)
 {
     setUpRunning();
     ASSERT_TRUE(audio.engine()->isRunning());
     EXPECT_EQ(timers.interval(), 0.05);
-    // The mixer scales the ocean generator's own samples: measure the level sample by sample.
+    // The mixer scales the ocean generator's own samples: measure the level sample by sample, weighted as
+    // the measurement weighs each sample.
     DazirGenerator reference;
+    std::size_t measured = 0;
     const auto measure = [&](const kit::OfflineAudioOutput::Samples& samples) {
-        double product = 0, energy = 0;
+        double product = 0, energy = 0, expected = 0;
         for (std::size_t i = 0; i < samples.left.size(); ++i) {
             const StereoFrame frame = reference.next();
             product += double(samples.left[i]) * frame.left;
             energy += double(frame.left) * frame.left;
+            expected += double(frame.left) * frame.left * fadedLevel(0.063, double(++measured));
         }
-        return product / energy;
+        return std::pair{product / energy, expected / energy};
     };
     for (int i = 0; i < 20; ++i) {
         measure(step());
     }
-    const double afterOneSecond = measure(engines.output->render(framesPerStep));
-    EXPECT_NEAR(afterOneSecond, 0.063 * (1 - std::pow(0.92, 20)), 1e-5);
-    EXPECT_NEAR(1 - afterOneSecond / 0.063, 0.19, 0.005) << "about 19 % of the change is left after a second";
+    const auto [afterOneSecond, expected] = measure(engines.output->render(framesPerStep));
+    EXPECT_NEAR(afterOneSecond, expected, 1e-5);
+    EXPECT_NEAR(1 - fadedLevel(0.063, 44100) / 0.063, 0.19, 0.005)
+        << "about 19 % of the change is left after a second";
 
     audio.enabled = false;
     audio.updateTargets();
@@ -203,6 +214,28 @@ TEST_F(AmbientAudioFixture, RenderedLevelFollowsTheFadeAndSilencePausesTheEngine
     EXPECT_FALSE(audio.isFading());
     EXPECT_EQ(audio.dazirMixer()->outputVolume(), 0);
     EXPECT_FALSE(audio.engine()->isRunning());
+}
+
+TEST_F(AmbientAudioFixture, TheAmbienceQueuesGenerouslyAndFadesOnTheAudioSideWhileTheMainLoopStalls)
+{
+    setUpRunning();
+    ASSERT_TRUE(engines.latency);
+    EXPECT_EQ(*engines.latency, kit::AudioLatencyPolicy::steady());
+    EXPECT_GE(engines.latency->initial, 0.1) << "a busy machine must not break the ambience";
+    // A second of sound and not one fade step from the main loop: the level still follows the fade, frame
+    // by frame.
+    DazirGenerator reference;
+    const auto samples = engines.output->render(44100);
+    int checked = 0;
+    for (std::size_t i = 0; i < samples.left.size(); ++i) {
+        const StereoFrame frame = reference.next();
+        if (i % 997 == 0 && std::fabs(frame.left) > 0.05f) {
+            EXPECT_NEAR(samples.left[i] / frame.left, fadedLevel(0.063, double(i + 1)), 1e-6) << i;
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 10);
+    EXPECT_TRUE(audio.isFading()) << "the main loop still notices when the fade settles";
 }
 
 TEST_F(AmbientAudioFixture, EndedSilencesThunderAtOnceAndVolumeZeroSilencesEverything)
@@ -238,9 +271,13 @@ TEST_F(AmbientAudioFixture, EndedSilencesThunderAtOnceAndVolumeZeroSilencesEvery
 }
 
 struct CueFixture : AmbientAudioFixture {
-    // The cue alone: no fade step runs, so the layers stay at 0.
+    // The cue alone: the layers' fades run while the sound renders, so they are held at 0 here.
     kit::OfflineAudioOutput::Samples cue(SessionPhase phase, std::uint32_t frames)
     {
+        for (kit::MixerNode* layer :
+             {audio.dazirMixer(), audio.spaceMixer(), audio.rainMixer(), audio.thunderMixer()}) {
+            layer->setOutputVolume(0);
+        }
         audio.playCue(phase);
         return engines.output->render(frames);
     }
@@ -301,7 +338,7 @@ TEST(AmbientAudioPulse, WithoutASoundServerTheSoundscapeStaysSilent)
     ManualTimers timers;
     kit::ManualClock clock;
     AmbientAudio audio(
-        [&](double rate) {
+        [&](double rate, const kit::AudioLatencyPolicy&) {
             return std::make_unique<kit::AudioEngine>(
                 rate,
                 std::make_unique<kit::PulseAudioOutput>("Sorelle test", "unix:/nonexistent/sorelle/native"),

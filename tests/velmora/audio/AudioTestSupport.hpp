@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 
 namespace velmora_audio_test {
 
@@ -58,10 +59,12 @@ struct OfflineEngines {
     kit::OfflineAudioOutput* output = nullptr;
     int made = 0;
     bool failToStart = false;
+    std::optional<kit::AudioLatencyPolicy> latency{}; // what the last engine's output was asked to keep
 
     velmora::AudioEngineFactory factory()
     {
-        return [this](double rate) {
+        return [this](double rate, const kit::AudioLatencyPolicy& asked) {
+            latency = asked;
             auto offline = std::make_unique<kit::OfflineAudioOutput>();
             offline->setFailsToStart(failToStart);
             output = offline.get();

@@ -90,6 +90,8 @@ TEST_F(InstrumentFixture, PreparesTheBankOnceAndAnnouncesReadiness)
     EXPECT_EQ(readyCalls, 1);
     EXPECT_EQ(bankRenders, 1);
     ASSERT_NE(instrument.engine(), nullptr) << "enabled and ready: the graph is built";
+    EXPECT_EQ(engines.latency, kit::AudioLatencyPolicy::responsive())
+        << "a key keeps a short path to its sound";
     EXPECT_EQ(instrument.voiceTotal(), 12u);
     EXPECT_FALSE(instrument.engine()->isRunning());
 

@@ -20,7 +20,7 @@ TEST(WorldInstrumentRealTime, NearAndFarTakesStartOnTheSameFrameEightMillisecond
     velmora_audio_test::ManualTimers timers;
     CapturingOutput* output = nullptr;
     WorldInstrumentAudio instrument(
-        [&](double rate) {
+        [&](double rate, const kit::AudioLatencyPolicy&) {
             auto capturing = std::make_unique<CapturingOutput>();
             output = capturing.get();
             return std::make_unique<kit::AudioEngine>(rate, std::move(capturing), queue);

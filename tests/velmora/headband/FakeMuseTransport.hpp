@@ -1,7 +1,9 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -28,6 +30,8 @@ class FakeMuseTransport final : public velmora::MuseTransporting {
     std::vector<Sent> sent;
     int launches = 0;
     int shutdowns = 0;
+    std::vector<velmora::MuseReleaseNote> releaseNotes; // what the stop schedule "did"
+    std::function<void()> onAwaitRelease;               // runs where the real transport would wait
 
     std::optional<std::string> exitDescription() override { return running ? std::nullopt : exitText; }
     bool isRunning() override { return running; }
@@ -60,6 +64,16 @@ class FakeMuseTransport final : public velmora::MuseTransporting {
         queued.clear();
         issue.reset();
         return drained;
+    }
+    std::vector<velmora::MuseReleaseNote> drainReleaseNotes() override
+    {
+        return std::exchange(releaseNotes, {});
+    }
+    void awaitRelease() override
+    {
+        if (onAwaitRelease) {
+            onAwaitRelease();
+        }
     }
     void shutdown() override
     {

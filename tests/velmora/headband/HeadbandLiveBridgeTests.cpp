@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <thread>
 
+#include "kit/foundation/Log.hpp"
 #include "kit_foundation/TemporaryFolder.hpp"
 #include "velmora/headband/HeadbandLiveModel.hpp"
 #include "velmora/headband/MuseTransport.hpp"
@@ -137,6 +138,7 @@ TEST_F(HeadbandLiveBridgeTest, TwoHeadbandsOfOneNameStopTheRecoveryForTheUsersCh
 
 TEST_F(HeadbandLiveBridgeTest, AHungBridgeIsKilledOnScheduleAndTheNextScanWaitsForIt)
 {
+    kit::Log::Capture systemLog;
     start("hang");
     model->scan();
     tickUntil([] { return false; }, 0.5); // the bridge has started and said it is ready
@@ -148,6 +150,13 @@ TEST_F(HeadbandLiveBridgeTest, AHungBridgeIsKilledOnScheduleAndTheNextScanWaitsF
     const double waited = std::chrono::duration<double>(Clock::now() - stopped).count();
     EXPECT_GE(waited, 3.9);
     EXPECT_EQ(model->state(), "scanning");
+    // Each stop step is in the connection log, as every connection step is, and nothing went to the
+    // system log.
+    EXPECT_TRUE(logged(velmora::MuseTransport::terminateCode));
+    EXPECT_TRUE(logged(velmora::MuseTransport::killCode));
+    for (const auto& line : systemLog.lines()) {
+        EXPECT_EQ(line.category.find("headband"), std::string::npos) << line.text;
+    }
 }
 
 TEST_F(HeadbandLiveBridgeTest, ABridgeThatExitsByItselfIsShownWithItsStatus)

@@ -49,6 +49,21 @@ TEST_F(HeadbandLiveModelTest, AFreshModelsIdleTicksPublishNothing)
     EXPECT_EQ(model->revision(), before + 1);
 }
 
+TEST_F(HeadbandLiveModelTest, TheStopStepsOfABridgeBeingLetGoGoToTheConnectionLogOnAnIdleTick)
+{
+    transport->releaseNotes = {{"releaseTerminate", "终止"}, {"releaseKill", "强制结束"}};
+    advance(0.5);
+    const auto& log = model->connectionDiagnostics();
+    ASSERT_EQ(log.size(), 2u);
+    // Newest first.
+    EXPECT_EQ(log[0].code, "releaseKill");
+    EXPECT_EQ(log[0].message, "强制结束");
+    EXPECT_EQ(log[1].code, "releaseTerminate");
+    EXPECT_GT(announcements, 0);
+    advance(0.5);
+    EXPECT_EQ(model->connectionDiagnostics().size(), 2u) << "each step logged once";
+}
+
 TEST_F(HeadbandLiveModelTest, TheBridgePathComesFromTheEnvironmentThenThePreferenceThenTheDataFolder)
 {
     defaults->setString("ruriRiridePath", "/usr/bin/true");

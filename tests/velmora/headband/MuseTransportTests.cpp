@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "kit/foundation/Defaults.hpp"
+#include "kit/foundation/Log.hpp"
 #include "kit_foundation/TemporaryFolder.hpp"
 #include "velmora/headband/MuseBridgeExecutable.hpp"
 #include "TestPaths.hpp"
@@ -162,6 +163,59 @@ TEST(MuseTransport, ReleasingTheTransportWaitsOutTheStopScheduleOfAHungBridge)
     }
     auto waited = std::chrono::duration<double>(Clock::now() - started).count();
     EXPECT_GE(waited, 3.9); // the bridge did not outlive us holding the headband
+}
+
+// Gone from the process table, or ended and waiting for whoever adopted it to reap it.
+bool ended(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string number, name, state;
+    return !(stat >> number >> name >> state) || state == "Z";
+}
+
+TEST(MuseTransport, StoppingABridgeStopsWhatItStartedAndTellsTheConnectionLogOnly)
+{
+    struct Case {
+        std::string script;
+        std::vector<velmora::MuseReleaseNote> notes;
+    } cases[] = {
+        // The bridge and its helper ignore SIGTERM: only the kill at four seconds ends them.
+        {"hang+helper",
+         {{MuseTransport::terminateCode, MuseTransport::terminateText},
+          {MuseTransport::killCode, MuseTransport::killText}}},
+        // The bridge leaves when told to; the helper it started stays until the group is killed.
+        {"normal+helper",
+         {{MuseTransport::terminateCode, MuseTransport::terminateText},
+          {MuseTransport::killCode, MuseTransport::killText}}},
+    };
+    for (const auto& item : cases) {
+        testing_support::TemporaryFolder folder;
+        const auto helperFile = folder.path() / "helper.pid";
+        ::setenv("FAKE_MUSE_BRIDGE_HELPER_PID_FILE", helperFile.c_str(), 1);
+        useScript(item.script);
+        kit::Log::Capture systemLog;
+        pid_t helper = 0;
+        {
+            MuseTransport transport;
+            transport.launch(bridge);
+            drainUntil(transport, [](const auto& d) { return hasState(d, "ready"); });
+            ASSERT_TRUE(waitFor([&] { return (std::ifstream(helperFile) >> helper) && helper > 0; }, 10))
+                << item.script;
+            transport.shutdown();
+            EXPECT_TRUE(transport.isReleasing()) << item.script;
+            ASSERT_TRUE(waitFor([&] { return !transport.isReleasing(); }, 30)) << item.script;
+            EXPECT_EQ(transport.drainReleaseNotes(), item.notes) << item.script;
+            EXPECT_TRUE(transport.drainReleaseNotes().empty()) << "taken once";
+        }
+        ::unsetenv("FAKE_MUSE_BRIDGE_HELPER_PID_FILE");
+        EXPECT_TRUE(ended(helper)) << item.script << ": the helper outlived its bridge";
+        if (!ended(helper)) {
+            ::kill(helper, SIGKILL);
+        }
+        for (const auto& line : systemLog.lines()) {
+            EXPECT_EQ(line.category.find("headband"), std::string::npos) << line.text;
+        }
+    }
 }
 
 TEST(MuseTransport, SendingToABridgeThatStoppedReadingReturnsAtOnceWithAnIssue)

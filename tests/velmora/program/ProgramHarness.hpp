@@ -16,6 +16,7 @@
 #include "velmora/program/SorelleProgram.hpp"
 #include "velmora/shell/MainWindowScene.hpp"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -32,8 +33,10 @@ struct ProgramHarness {
     std::unique_ptr<kit::Application> app;
     std::unique_ptr<velmora::SorelleProgram> program;
 
-    /// `lang` as the desktop's LANG: "zh_CN.UTF-8" or "en_US.UTF-8".
-    explicit ProgramHarness(const std::string& lang = "zh_CN.UTF-8")
+    /// `lang` as the desktop's LANG: "zh_CN.UTF-8" or "en_US.UTF-8"; `adjust` changes the services before
+    /// the program is made from them.
+    explicit ProgramHarness(const std::string& lang = "zh_CN.UTF-8",
+                            const std::function<void(velmora::SorelleServices&)>& adjust = {})
         : language(lang, velmora::L10n::catalog())
     {
         const kit::Calendar calendar = records_test::calendarIn("Europe/Berlin");
@@ -56,6 +59,9 @@ struct ProgramHarness {
         s.writer.provenance = tessavin::WrittenBy{"1.0", "1", "head", "inputs", false};
         s.systemEvents = std::make_shared<kit::HeadlessSystemEvents>();
         s.notifications = std::make_shared<kit::InMemoryNotificationCenter>(*clock);
+        if (adjust) {
+            adjust(s);
+        }
         program = std::make_unique<velmora::SorelleProgram>(std::move(s));
         update();
     }
