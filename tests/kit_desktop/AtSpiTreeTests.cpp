@@ -67,6 +67,9 @@ using sorelle_test::ChildWithOutput;
 // Roles as AT-SPI numbers them.
 constexpr uint pushButtonRole = 43;
 constexpr uint sliderRole = 51;
+// States as AT-SPI numbers their bits.
+constexpr uint checkedState = 4;
+constexpr uint showingState = 25;
 
 const QString accessibleInterface = "org.a11y.atspi.Accessible";
 const QString valueInterface = "org.a11y.atspi.Value";
@@ -155,6 +158,37 @@ class Reader {
                                         {interface, name, QVariant::fromValue(QDBusVariant(v))});
         return reply.type() == QDBusMessage::ReplyMessage;
     }
+    // Whether the object's state set holds `state`.
+    bool hasState(const Accessible& a, uint state)
+    {
+        const QDBusMessage reply = call(a, accessibleInterface, "GetState");
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+            return false;
+        const QDBusArgument words = reply.arguments().front().value<QDBusArgument>();
+        std::vector<uint> bits;
+        words.beginArray();
+        while (!words.atEnd()) {
+            uint word = 0;
+            words >> word;
+            bits.push_back(word);
+        }
+        words.endArray();
+        return state / 32 < bits.size() && (bits[state / 32] >> (state % 32) & 1u) != 0;
+    }
+    // The index of the action named `name` (Qt's own names: "Press", "Toggle", ...), -1 when it has none.
+    int actionIndex(const Accessible& a, const QString& name)
+    {
+        const QDBusMessage count = call(a, "org.freedesktop.DBus.Properties", "Get",
+                                        {QString("org.a11y.atspi.Action"), QString("NActions")});
+        const int n = count.arguments().isEmpty() ? 0 : unwrap(count.arguments().front()).toInt();
+        for (int i = 0; i < n; ++i) {
+            const QDBusMessage named = call(a, "org.a11y.atspi.Action", "GetName", {i});
+            if (!named.arguments().isEmpty() &&
+                named.arguments().front().toString().compare(name, Qt::CaseInsensitive) == 0)
+                return i;
+        }
+        return -1;
+    }
     std::vector<Accessible> children(const Accessible& a)
     {
         std::vector<Accessible> out;
@@ -202,10 +236,10 @@ class Reader {
     QDBusConnection bus_;
 };
 
-const Met* named(const std::vector<Met>& tree, const QString& name)
+const Met* named(const std::vector<Met>& tree, const QString& name, const QString& roleName = {})
 {
     for (const auto& m : tree)
-        if (m.name == name)
+        if (m.name.section('\t', 0, 0) == name && (roleName.isEmpty() || m.roleName == roleName))
             return &m;
     return nullptr;
 }
@@ -252,7 +286,7 @@ class AtSpiTree : public ::testing::Test {
         std::vector<std::string> probeSession = session;
         probeSession.insert(probeSession.end(), {"QT_QPA_PLATFORM=xcb", "QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1",
                                                  sorelle_test::PrivateXServer::clientSanitizerOptions()});
-        probe_.emplace(SORELLE_ACCESSIBLE_WINDOW_PROBE, std::vector<std::string>{"25"}, probeSession);
+        probe_.emplace(SORELLE_ACCESSIBLE_WINDOW_PROBE, std::vector<std::string>{"60"}, probeSession);
         ASSERT_EQ(probe_->readLine(), "ready");
         ASSERT_TRUE(within(10000,
                            [&] {
@@ -346,6 +380,65 @@ TEST_F(AtSpiTree, AViewAPressBringsIsAnnouncedAndFoundOnTheNextWalk)
     EXPECT_EQ(again->role, pushButtonRole);
     EXPECT_TRUE(within(3000, [&] { return told_.childrenAdded.contains(again->at.path); }))
         << "its coming was never announced: " << told_.childrenAdded.join(' ').toStdString();
+}
+
+// The window's own menu bar (in the strip along its top where the desktop has
+// no global menu) is in the tree before the views, with its menus and their
+// items, and a tool chooses an item through its action.
+TEST_F(AtSpiTree, TheMenuBarAndItsMenusAreInTheTreeAndTheirItemsWork)
+{
+    const Met* bar = nullptr;
+    for (const auto& m : tree_)
+        if (m.roleName == "menu bar")
+            bar = &m;
+    ASSERT_NE(bar, nullptr) << described(tree_).toStdString();
+    const Met* file = named(tree_, "文件", "menu item");
+    const Met* item = named(tree_, "导出…", "menu item");
+    ASSERT_NE(file, nullptr) << described(tree_).toStdString();
+    ASSERT_NE(item, nullptr) << described(tree_).toStdString();
+    const auto position = [&](const Met* m) { return m - tree_.data(); };
+    EXPECT_LT(position(bar), position(file));
+    EXPECT_LT(position(file), position(item));
+    EXPECT_LT(position(item), position(named(tree_, "详情"))) << "the bar comes first, as on screen";
+    const QDBusMessage index = reader_->call(bar->at, accessibleInterface, "GetIndexInParent");
+    ASSERT_FALSE(index.arguments().isEmpty()) << index.errorMessage().toStdString();
+    EXPECT_EQ(index.arguments().front().toInt(), 0) << "its window finds it among its children";
+
+    const int press = reader_->actionIndex(item->at, "Press");
+    ASSERT_GE(press, 0);
+    reader_->call(item->at, "org.a11y.atspi.Action", "DoAction", {press});
+    EXPECT_EQ(probe_->readLine(), "导出 chosen");
+}
+
+// A switch worked through its action acts itself: the full-width row flips,
+// and one scrolled far out of sight, whose place lies under the footer
+// button, is scrolled in and flips while the footer stays untouched. Views
+// scrolled out of sight are listed but not showing.
+TEST_F(AtSpiTree, ASwitchActsItselfWhereverItIsScrolledAndOnlyWhatIsInSightShows)
+{
+    const Met* glow = named(tree_, "发光", "check box");
+    const Met* sound = named(tree_, "提示音", "check box");
+    ASSERT_NE(glow, nullptr) << described(tree_).toStdString();
+    ASSERT_NE(sound, nullptr) << described(tree_).toStdString();
+    EXPECT_TRUE(reader_->hasState(glow->at, showingState));
+    EXPECT_FALSE(reader_->hasState(sound->at, showingState)) << "scrolled far below what shows";
+    EXPECT_FALSE(reader_->hasState(sound->at, checkedState));
+
+    const int press = reader_->actionIndex(sound->at, "Press");
+    ASSERT_GE(press, 0);
+    const QDBusMessage pressed = reader_->call(sound->at, "org.a11y.atspi.Action", "DoAction", {press});
+    EXPECT_EQ(pressed.type(), QDBusMessage::ReplyMessage) << pressed.errorMessage().toStdString();
+    EXPECT_EQ(probe_->readLine(), "提示音 on") << "the switch itself flipped, not what lies over its place";
+    EXPECT_TRUE(within(5000, [&] {
+        return reader_->hasState(sound->at, showingState) && reader_->hasState(sound->at, checkedState);
+    })) << "scrolled into sight, on";
+    EXPECT_FALSE(reader_->hasState(glow->at, showingState)) << "the top row went out of sight";
+
+    const int toggle = reader_->actionIndex(glow->at, "Toggle");
+    ASSERT_GE(toggle, 0);
+    reader_->call(glow->at, "org.a11y.atspi.Action", "DoAction", {toggle});
+    EXPECT_EQ(probe_->readLine(), "发光 on") << "a full-width switch row flips";
+    EXPECT_TRUE(within(5000, [&] { return reader_->hasState(glow->at, showingState); }));
 }
 
 #include "AtSpiTreeTests.moc"
