@@ -235,7 +235,9 @@ QStringList QtAccessibleView::actionNames() const
         if (v->role == Role::toggle)
             names << toggleAction();
     }
-    if (steps(v->role) && host.canPerform(v->key, AccessibilityAction::increment))
+    // At an end of its range one step does nothing, as its arrow there does; both stay listed.
+    if (steps(v->role) && (host.canPerform(v->key, AccessibilityAction::increment) ||
+                           host.canPerform(v->key, AccessibilityAction::decrement)))
         names << increaseAction() << decreaseAction();
     if (v->focusKey != 0)
         names << setFocusAction();
