@@ -6,7 +6,9 @@
 // far below what it shows, with the button "导出" lying over the scroll view's
 // foot. Prints "ready" once the window shows, then a line for each switch
 // turned ("发光 on") and each press of "导出" ("导出 pressed"). Ends after the
-// number of seconds given as its argument (default 20).
+// number of seconds given as its first argument (default 20). With a folder as
+// its second, it keeps the switches there ("switches.txt"), as preferences are
+// kept, rewritten on every turn.
 #include "kit/desktop/Application.hpp"
 #include "kit/desktop/MainMenu.hpp"
 #include "kit/desktop/qt/QtDesktop.hpp"
@@ -19,6 +21,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <string>
 
@@ -39,6 +42,7 @@ int main(int argc, char** argv)
     bool details = false;
     double volume = 40;
     std::map<std::string, bool> switches{{"发光", false}, {"提示音", false}};
+    const std::string keptIn = argc > 2 ? argv[2] : "";
     kit::Window* window = nullptr;
     kit::WindowDescriptor d;
     d.identifier = "probe";
@@ -46,8 +50,13 @@ int main(int argc, char** argv)
     d.contentSize = kit::Size{360, 300};
     const auto switchRow = [&](const std::string& name) {
         kit::Binding<bool> on{[&switches, name] { return switches[name]; },
-                              [&switches, &window, name](bool v) {
+                              [&switches, &window, &keptIn, name](bool v) {
                                   switches[name] = v;
+                                  if (!keptIn.empty()) {
+                                      std::ofstream kept(keptIn + "/switches.txt", std::ios::trunc);
+                                      for (const auto& [which, on] : switches)
+                                          kept << which << (on ? " on\n" : " off\n");
+                                  }
                                   say(name + (v ? " on" : " off"));
                                   window->host().invalidate();
                               }};

@@ -11,7 +11,7 @@ the first step that fails:
   press=NAME        works the showing control named NAME through its action
   focus=NAME        gives the keys to the text field named NAME (its SetFocus action)
   wait=NAME         waits until something named NAME is in the tree
-  switches=FOLDER   toggles every switch of the open sheet through its action,
+  switches=FOLDER   toggles every switch of the open sheet (else of the program) through its action,
                     each time waiting for a file under FOLDER (the preferences)
                     to change and for the switch to show its new state
 """
@@ -141,7 +141,7 @@ def toggle_switches(app, folder):
         if node.getRoleName() == "dialog" and any(n.getRoleName() == "check box" for n in walk(node)):
             sheet = node
     if sheet is None:
-        raise Failed("no open sheet holds a switch")
+        sheet = app  # no sheet is open: the switches of the whole program
     names = []
     for node in walk(sheet):
         if node.getRoleName() == "check box" and node.name and node.name not in names:

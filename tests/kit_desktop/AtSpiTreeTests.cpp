@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <filesystem>
 #include <optional>
 #include <vector>
@@ -283,10 +285,12 @@ class AtSpiTree : public ::testing::Test {
                 << event << ": " << reply.errorMessage().toStdString();
         }
 
+        session_ = session;
         std::vector<std::string> probeSession = session;
         probeSession.insert(probeSession.end(), {"QT_QPA_PLATFORM=xcb", "QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1",
                                                  sorelle_test::PrivateXServer::clientSanitizerOptions()});
-        probe_.emplace(SORELLE_ACCESSIBLE_WINDOW_PROBE, std::vector<std::string>{"60"}, probeSession);
+        probe_.emplace(SORELLE_ACCESSIBLE_WINDOW_PROBE, std::vector<std::string>{"60", kept_.path().string()},
+                       probeSession);
         ASSERT_EQ(probe_->readLine(), "ready");
         ASSERT_TRUE(within(10000,
                            [&] {
@@ -328,8 +332,10 @@ class AtSpiTree : public ::testing::Test {
     std::optional<BusConnection> a11yBus_;
     atspi_test::Announcements told_;
     std::optional<Reader> reader_;
+    testing_support::TemporaryFolder kept_; // where the probe keeps its switches
     std::optional<ChildWithOutput> probe_;
     std::vector<Met> tree_;
+    std::vector<std::string> session_;
 };
 
 TEST_F(AtSpiTree, AToolFindsTheButtonAndTheSliderWithTheirNamesRolesAndNumbers)
@@ -439,6 +445,30 @@ TEST_F(AtSpiTree, ASwitchActsItselfWhereverItIsScrolledAndOnlyWhatIsInSightShows
     reader_->call(glow->at, "org.a11y.atspi.Action", "DoAction", {toggle});
     EXPECT_EQ(probe_->readLine(), "发光 on") << "a full-width switch row flips";
     EXPECT_TRUE(within(5000, [&] { return reader_->hasState(glow->at, showingState); }));
+}
+
+// The screen reader's script the program's own tests use (pyatspi) toggles
+// every switch through its action, each time waiting for the kept file to
+// change and the switch to show its new state, and counts those out of sight.
+TEST_F(AtSpiTree, AScreenReadersScriptTogglesEverySwitchThroughItsAction)
+{
+    ChildWithOutput check("/usr/bin/python3", {"-c", "import pyatspi"});
+    const int status = check.waitForExit();
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        GTEST_SKIP() << "pyatspi (python3-pyatspi) is not installed";
+    ChildWithOutput script("/usr/bin/python3",
+                           {std::string(SORELLE_SOURCE_DIR) + "/tests/helpers/sorelle_atspi.py",
+                            std::to_string(probe_->pid()), "switches=" + kept_.path().string()},
+                           session_);
+    std::string said;
+    for (std::string line = script.readLine(); !line.empty(); line = script.readLine())
+        said += line + "\n";
+    const int ended = script.waitForExit();
+    EXPECT_TRUE(WIFEXITED(ended) && WEXITSTATUS(ended) == 0) << said;
+    EXPECT_NE(said.find("switches 2 offscreen 1\n"), std::string::npos) << said;
+    EXPECT_NE(said.find("toggled 发光 on\n"), std::string::npos) << said;
+    EXPECT_NE(said.find("toggled 提示音 on\n"), std::string::npos) << said;
+    EXPECT_NE(said.find("toggled 2\n"), std::string::npos) << said;
 }
 
 #include "AtSpiTreeTests.moc"
