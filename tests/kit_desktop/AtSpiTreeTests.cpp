@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <filesystem>
 #include <optional>
 #include <vector>
@@ -67,6 +69,9 @@ using sorelle_test::ChildWithOutput;
 // Roles as AT-SPI numbers them.
 constexpr uint pushButtonRole = 43;
 constexpr uint sliderRole = 51;
+// States as AT-SPI numbers their bits.
+constexpr uint checkedState = 4;
+constexpr uint showingState = 25;
 
 const QString accessibleInterface = "org.a11y.atspi.Accessible";
 const QString valueInterface = "org.a11y.atspi.Value";
@@ -155,6 +160,37 @@ class Reader {
                                         {interface, name, QVariant::fromValue(QDBusVariant(v))});
         return reply.type() == QDBusMessage::ReplyMessage;
     }
+    // Whether the object's state set holds `state`.
+    bool hasState(const Accessible& a, uint state)
+    {
+        const QDBusMessage reply = call(a, accessibleInterface, "GetState");
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+            return false;
+        const QDBusArgument words = reply.arguments().front().value<QDBusArgument>();
+        std::vector<uint> bits;
+        words.beginArray();
+        while (!words.atEnd()) {
+            uint word = 0;
+            words >> word;
+            bits.push_back(word);
+        }
+        words.endArray();
+        return state / 32 < bits.size() && (bits[state / 32] >> (state % 32) & 1u) != 0;
+    }
+    // The index of the action named `name` (Qt's own names: "Press", "Toggle", ...), -1 when it has none.
+    int actionIndex(const Accessible& a, const QString& name)
+    {
+        const QDBusMessage count = call(a, "org.freedesktop.DBus.Properties", "Get",
+                                        {QString("org.a11y.atspi.Action"), QString("NActions")});
+        const int n = count.arguments().isEmpty() ? 0 : unwrap(count.arguments().front()).toInt();
+        for (int i = 0; i < n; ++i) {
+            const QDBusMessage named = call(a, "org.a11y.atspi.Action", "GetName", {i});
+            if (!named.arguments().isEmpty() &&
+                named.arguments().front().toString().compare(name, Qt::CaseInsensitive) == 0)
+                return i;
+        }
+        return -1;
+    }
     std::vector<Accessible> children(const Accessible& a)
     {
         std::vector<Accessible> out;
@@ -202,10 +238,10 @@ class Reader {
     QDBusConnection bus_;
 };
 
-const Met* named(const std::vector<Met>& tree, const QString& name)
+const Met* named(const std::vector<Met>& tree, const QString& name, const QString& roleName = {})
 {
     for (const auto& m : tree)
-        if (m.name == name)
+        if (m.name.section('\t', 0, 0) == name && (roleName.isEmpty() || m.roleName == roleName))
             return &m;
     return nullptr;
 }
@@ -249,10 +285,12 @@ class AtSpiTree : public ::testing::Test {
                 << event << ": " << reply.errorMessage().toStdString();
         }
 
+        session_ = session;
         std::vector<std::string> probeSession = session;
         probeSession.insert(probeSession.end(), {"QT_QPA_PLATFORM=xcb", "QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1",
                                                  sorelle_test::PrivateXServer::clientSanitizerOptions()});
-        probe_.emplace(SORELLE_ACCESSIBLE_WINDOW_PROBE, std::vector<std::string>{"25"}, probeSession);
+        probe_.emplace(SORELLE_ACCESSIBLE_WINDOW_PROBE, std::vector<std::string>{"60", kept_.path().string()},
+                       probeSession);
         ASSERT_EQ(probe_->readLine(), "ready");
         ASSERT_TRUE(within(10000,
                            [&] {
@@ -294,8 +332,10 @@ class AtSpiTree : public ::testing::Test {
     std::optional<BusConnection> a11yBus_;
     atspi_test::Announcements told_;
     std::optional<Reader> reader_;
+    testing_support::TemporaryFolder kept_; // where the probe keeps its switches
     std::optional<ChildWithOutput> probe_;
     std::vector<Met> tree_;
+    std::vector<std::string> session_;
 };
 
 TEST_F(AtSpiTree, AToolFindsTheButtonAndTheSliderWithTheirNamesRolesAndNumbers)
@@ -346,6 +386,89 @@ TEST_F(AtSpiTree, AViewAPressBringsIsAnnouncedAndFoundOnTheNextWalk)
     EXPECT_EQ(again->role, pushButtonRole);
     EXPECT_TRUE(within(3000, [&] { return told_.childrenAdded.contains(again->at.path); }))
         << "its coming was never announced: " << told_.childrenAdded.join(' ').toStdString();
+}
+
+// The window's own menu bar (in the strip along its top where the desktop has
+// no global menu) is in the tree before the views, with its menus and their
+// items, and a tool chooses an item through its action.
+TEST_F(AtSpiTree, TheMenuBarAndItsMenusAreInTheTreeAndTheirItemsWork)
+{
+    const Met* bar = nullptr;
+    for (const auto& m : tree_)
+        if (m.roleName == "menu bar")
+            bar = &m;
+    ASSERT_NE(bar, nullptr) << described(tree_).toStdString();
+    const Met* file = named(tree_, "文件", "menu item");
+    const Met* item = named(tree_, "导出…", "menu item");
+    ASSERT_NE(file, nullptr) << described(tree_).toStdString();
+    ASSERT_NE(item, nullptr) << described(tree_).toStdString();
+    const auto position = [&](const Met* m) { return m - tree_.data(); };
+    EXPECT_LT(position(bar), position(file));
+    EXPECT_LT(position(file), position(item));
+    EXPECT_LT(position(item), position(named(tree_, "详情"))) << "the bar comes first, as on screen";
+    const QDBusMessage index = reader_->call(bar->at, accessibleInterface, "GetIndexInParent");
+    ASSERT_FALSE(index.arguments().isEmpty()) << index.errorMessage().toStdString();
+    EXPECT_EQ(index.arguments().front().toInt(), 0) << "its window finds it among its children";
+
+    const int press = reader_->actionIndex(item->at, "Press");
+    ASSERT_GE(press, 0);
+    reader_->call(item->at, "org.a11y.atspi.Action", "DoAction", {press});
+    EXPECT_EQ(probe_->readLine(), "导出 chosen");
+}
+
+// A switch worked through its action acts itself: the full-width row flips,
+// and one scrolled far out of sight, whose place lies under the footer
+// button, is scrolled in and flips while the footer stays untouched. Views
+// scrolled out of sight are listed but not showing.
+TEST_F(AtSpiTree, ASwitchActsItselfWhereverItIsScrolledAndOnlyWhatIsInSightShows)
+{
+    const Met* glow = named(tree_, "发光", "check box");
+    const Met* sound = named(tree_, "提示音", "check box");
+    ASSERT_NE(glow, nullptr) << described(tree_).toStdString();
+    ASSERT_NE(sound, nullptr) << described(tree_).toStdString();
+    EXPECT_TRUE(reader_->hasState(glow->at, showingState));
+    EXPECT_FALSE(reader_->hasState(sound->at, showingState)) << "scrolled far below what shows";
+    EXPECT_FALSE(reader_->hasState(sound->at, checkedState));
+
+    const int press = reader_->actionIndex(sound->at, "Press");
+    ASSERT_GE(press, 0);
+    const QDBusMessage pressed = reader_->call(sound->at, "org.a11y.atspi.Action", "DoAction", {press});
+    EXPECT_EQ(pressed.type(), QDBusMessage::ReplyMessage) << pressed.errorMessage().toStdString();
+    EXPECT_EQ(probe_->readLine(), "提示音 on") << "the switch itself flipped, not what lies over its place";
+    EXPECT_TRUE(within(5000, [&] {
+        return reader_->hasState(sound->at, showingState) && reader_->hasState(sound->at, checkedState);
+    })) << "scrolled into sight, on";
+    EXPECT_FALSE(reader_->hasState(glow->at, showingState)) << "the top row went out of sight";
+
+    const int toggle = reader_->actionIndex(glow->at, "Toggle");
+    ASSERT_GE(toggle, 0);
+    reader_->call(glow->at, "org.a11y.atspi.Action", "DoAction", {toggle});
+    EXPECT_EQ(probe_->readLine(), "发光 on") << "a full-width switch row flips";
+    EXPECT_TRUE(within(5000, [&] { return reader_->hasState(glow->at, showingState); }));
+}
+
+// The screen reader's script the program's own tests use (pyatspi) toggles
+// every switch through its action, each time waiting for the kept file to
+// change and the switch to show its new state, and counts those out of sight.
+TEST_F(AtSpiTree, AScreenReadersScriptTogglesEverySwitchThroughItsAction)
+{
+    ChildWithOutput check("/usr/bin/python3", {"-c", "import pyatspi"});
+    const int status = check.waitForExit();
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        GTEST_SKIP() << "pyatspi (python3-pyatspi) is not installed";
+    ChildWithOutput script("/usr/bin/python3",
+                           {std::string(SORELLE_SOURCE_DIR) + "/tests/helpers/sorelle_atspi.py",
+                            std::to_string(probe_->pid()), "switches=" + kept_.path().string()},
+                           session_);
+    std::string said;
+    for (std::string line = script.readLine(); !line.empty(); line = script.readLine())
+        said += line + "\n";
+    const int ended = script.waitForExit();
+    EXPECT_TRUE(WIFEXITED(ended) && WEXITSTATUS(ended) == 0) << said;
+    EXPECT_NE(said.find("switches 2 offscreen 1\n"), std::string::npos) << said;
+    EXPECT_NE(said.find("toggled 发光 on\n"), std::string::npos) << said;
+    EXPECT_NE(said.find("toggled 提示音 on\n"), std::string::npos) << said;
+    EXPECT_NE(said.find("toggled 2\n"), std::string::npos) << said;
 }
 
 #include "AtSpiTreeTests.moc"

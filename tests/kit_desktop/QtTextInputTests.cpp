@@ -2,11 +2,17 @@
 // Qt events: editing keys, the clipboard, undo, Return, Tab, focus bindings
 // and a Chinese composition shown in place before it commits.
 #include "kit/desktop/KeyCodes.hpp"
+#include "kit/desktop/qt/QtWindowWidget.hpp"
 #include "kit/ui/Button.hpp"
 #include "kit/ui/Stack.hpp"
 #include "kit/ui/Text.hpp"
 #include "kit/ui/TextField.hpp"
 #include "kit_desktop/QtStage.hpp"
+
+#include <QApplication>
+#include <QInputMethod>
+#include <QInputMethodQueryEvent>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -57,6 +63,7 @@ struct FieldStage {
     }
     QtInputDriver& input() { return *stage.input; }
     void focus(const std::string& id) { stage.click(id); }
+    std::uint64_t byIdKey(const std::string& id) { return stage.byId(id).focusKey; }
 };
 
 TEST(QtTextInput, EditingKeysClipboardAndUndo)
@@ -251,6 +258,66 @@ TEST(QtTextInput, TabOrderFocusBindingsAndMouseSelection)
     f.input().drag({field.x + 1, field.midY()}, {field.maxX() - 2, field.midY()});
     f.input().type("x");
     EXPECT_EQ(*f.first, "x") << "a drag across the field selects all of it";
+}
+
+// An input method reads the field that has the keys through Qt's queries, and
+// reads again only when told (QInputMethod::update) that the input changed.
+// The kit's fields all live in the window's one widget, so the widget tells it
+// whenever focus moves between them or the caret moves; else the method keeps
+// what it read when the window took focus (often: no text here) and lets the
+// keys through as they are.
+TEST(QtTextInput, TheInputMethodIsToldOfTheFieldThatHasTheKeysAndOfItsCaret)
+{
+    FieldStage f;
+    QWidget* widget = kit::qt::widgetShowing(*f.stage.window);
+    ASSERT_NE(widget, nullptr);
+    widget->activateWindow();
+    widget->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(widget->hasFocus()) << "the window has the keyboard";
+    int told = 0;
+    const auto connection = QObject::connect(QGuiApplication::inputMethod(),
+                                             &QInputMethod::cursorRectangleChanged, [&told] { ++told; });
+    const auto ask = [widget](Qt::InputMethodQuery query) {
+        QInputMethodQueryEvent e(query);
+        QApplication::sendEvent(widget, &e);
+        return e.value(query);
+    };
+    EXPECT_FALSE(ask(Qt::ImEnabled).toBool()) << "no field has the keys";
+
+    f.focus("first");
+    EXPECT_TRUE(widget->testAttribute(Qt::WA_InputMethodEnabled));
+    EXPECT_TRUE(ask(Qt::ImEnabled).toBool());
+    EXPECT_GE(told, 1) << "focus reaching a field is told";
+    const QRect start = ask(Qt::ImCursorRectangle).toRect();
+
+    int before = told;
+    f.input().type("中文ab");
+    EXPECT_GT(told, before) << "typing moves the caret";
+    EXPECT_EQ(ask(Qt::ImSurroundingText).toString(), QStringLiteral("中文ab"));
+    EXPECT_EQ(ask(Qt::ImCursorPosition).toInt(), 4) << "in UTF-16 units, not UTF-8 bytes";
+    EXPECT_GT(ask(Qt::ImCursorRectangle).toRect().x(), start.x());
+    before = told;
+    f.input().key(keyLeft, {}, shift);
+    f.input().key(keyLeft, {}, shift);
+    EXPECT_GT(told, before) << "the caret moving by keys is told";
+    EXPECT_EQ(ask(Qt::ImCursorPosition).toInt(), 2);
+    EXPECT_EQ(ask(Qt::ImAnchorPosition).toInt(), 4);
+
+    f.focus("note");
+    EXPECT_EQ(ask(Qt::ImSurroundingText).toString(), QString()) << "the other field is read now";
+    EXPECT_TRUE(Qt::InputMethodHints(ask(Qt::ImHints).toInt()).testFlag(Qt::ImhMultiLine));
+    before = told;
+    f.stage.host().setFocus(0); // the program takes the keys away from every field
+    f.stage.settle();
+    f.stage.host().setFocus(f.byIdKey("second"));
+    QApplication::processEvents(); // told once the host is done moving it
+    EXPECT_GT(told, before) << "focus moved by the program is told too";
+    f.stage.host().setFocus(0);
+    QApplication::processEvents();
+    EXPECT_FALSE(ask(Qt::ImEnabled).toBool());
+    EXPECT_FALSE(widget->testAttribute(Qt::WA_InputMethodEnabled)) << "keys reach no method with no field";
+    QObject::disconnect(connection);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "kit/ui/ViewInfo.hpp"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -22,6 +23,16 @@ class ViewHost;
 struct Element;
 
 struct ViewInfo;
+
+// What an input method reads of the text around the caret: the text (without
+// any composition), the caret and the selection's other end (byte offsets).
+struct SurroundingText {
+    std::string text;
+    std::size_t caret = 0;
+    std::size_t anchor = 0;
+    bool multiline = false;
+    friend bool operator==(const SurroundingText&, const SurroundingText&) = default;
+};
 
 // Per-element data a node keeps between its layout calls (shaped text, …).
 struct ElementData {
@@ -158,6 +169,10 @@ class Node {
     virtual void insertText(const Element&, const std::string&, ViewHost&) const {}
     virtual void setMarkedText(const Element&, const std::string&, int, ViewHost&) const {}
     virtual Rect caretRect(const Element& e, ViewHost&) const { return e.frame; }
+    virtual std::optional<SurroundingText> surroundingText(const Element&, ViewHost&) const
+    {
+        return std::nullopt;
+    }
     // A press that lands on this node (after it took focus), in window points,
     // and the drags that follow it while the button is held.
     virtual void pointerDown(const Element&, Point, int, ViewHost&) const {}

@@ -123,6 +123,11 @@ class TextFieldNode final : public Node {
     {
         return caretAt(e, buffer(e, host).displayedCaret());
     }
+    std::optional<SurroundingText> surroundingText(const Element& e, ViewHost& host) const override
+    {
+        const auto& b = buffer(e, host);
+        return SurroundingText{b.text(), b.caret(), b.anchor(), axis == Axis::vertical};
+    }
 
     // The selection as one band per line it covers.
     void drawSelection(const Element& e, DrawContext& ctx, const TextEditBuffer& b) const

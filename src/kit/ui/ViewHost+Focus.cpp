@@ -44,10 +44,18 @@ void ViewHost::setFocus(std::uint64_t key)
 {
     if (focusedKey_ == key)
         return;
+    if (focusObserver_.willMove) {
+        const auto alive = alive_;
+        focusObserver_.willMove();
+        if (!*alive)
+            return;
+    }
     focusedKey_ = key;
     needsPaint_ = true;
     invalidate();
     reportFocus();
+    if (focusObserver_.moved)
+        focusObserver_.moved();
 }
 
 bool ViewHost::focusWithin(std::uint64_t ancestor) const
@@ -106,6 +114,16 @@ void ViewHost::resignFocusIn(std::uint64_t ancestor)
 {
     if (focusWithin(ancestor))
         setFocus(0);
+}
+
+// What an input method reads around the caret of the focused field; it is
+// told again whenever focus or the caret moves (see the desktop layer).
+std::optional<SurroundingText> ViewHost::textInputSurrounding() const
+{
+    const Element* f = focusedElement();
+    if (!f || !f->node->acceptsText(*f))
+        return std::nullopt;
+    return f->node->surroundingText(*f, const_cast<ViewHost&>(*this));
 }
 
 } // namespace kit

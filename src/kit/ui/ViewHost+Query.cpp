@@ -119,10 +119,43 @@ void listPresented(std::vector<ViewInfo>& out, ViewInfo around, std::vector<View
         out.push_back(std::move(v));
 }
 
+// The views under a listed one that act when worked: what takes a press
+// (buttons, tap gestures) and every button, enabled or not, so a disabled
+// arrow keeps its place; never looking inside one.
+void collectActors(const Element& e, std::vector<const Element*>& out)
+{
+    if (e.node->isPressable(e) || e.node->role() == Role::button) {
+        out.push_back(&e);
+        return;
+    }
+    for (const auto& c : e.children)
+        collectActors(c, out);
+}
+
+const Element* firstWithRole(const Element& e, Role role)
+{
+    if (e.node->role() == role)
+        return &e;
+    for (const auto& c : e.children)
+        if (const Element* found = firstWithRole(c, role))
+            return found;
+    return nullptr;
+}
+
+const Element* firstFocusable(const Element& e)
+{
+    if (e.node->isFocusable())
+        return &e;
+    for (const auto& c : e.children)
+        if (const Element* found = firstFocusable(c))
+            return found;
+    return nullptr;
+}
+
 } // namespace
 
 void ViewHost::collectInfo(const Element& e, const Transform& t, double opacity, std::vector<ViewInfo>& out,
-                           std::uint64_t parent, ViewInfo* pending, bool enabled)
+                           std::uint64_t parent, ViewInfo* pending, bool enabled, const Rect& shown)
 {
     if (e.node->hidesFromAccessibility())
         return;
@@ -132,18 +165,20 @@ void ViewHost::collectInfo(const Element& e, const Transform& t, double opacity,
     opacity *= e.node->presentedOpacity(e, *this);
     enabled = enabled && e.env->isEnabled;
     const Transform childT = e.node->drawTransform(e, *this).then(t);
+    // What a clip or a scroll view holds shows only inside its frame.
+    const Rect childShown = e.node->clipsContent() ? shown.intersected(childT.mapBounds(e.frame)) : shown;
     const Role role = e.node->role();
     const bool modifier = e.children.size() == 1 && !e.node->isContainer();
     const bool marked = info.elementChildren.has_value();
     const bool named = !info.identifier.empty() || !info.label.empty();
     if (role == Role::none && modifier) {
         // What a modifier says belongs to the view below.
-        collectInfo(e.children.front(), childT, opacity, out, parent, &info, enabled);
+        collectInfo(e.children.front(), childT, opacity, out, parent, &info, enabled, childShown);
         return;
     }
     if (role == Role::none && !marked && !named) {
         for (const auto& c : e.children)
-            collectInfo(c, childT, opacity, out, parent, nullptr, enabled);
+            collectInfo(c, childT, opacity, out, parent, nullptr, enabled, childShown);
         return;
     }
     ViewInfo v = info;
@@ -151,6 +186,8 @@ void ViewHost::collectInfo(const Element& e, const Transform& t, double opacity,
     v.key = e.key;
     v.role = role == Role::none ? Role::group : role;
     v.frame = t.mapBounds(e.frame);
+    if (!shown.intersects(v.frame))
+        offScreen_.insert(e.key);
     v.opacity = opacity;
     v.enabled = enabled && v.enabled;
     v.parent = parent;
@@ -159,7 +196,7 @@ void ViewHost::collectInfo(const Element& e, const Transform& t, double opacity,
     if (children == AccessibilityChildren::combine) {
         std::vector<ViewInfo> inner;
         for (const auto& c : e.children)
-            collectInfo(c, childT, opacity, inner, e.key, nullptr, enabled);
+            collectInfo(c, childT, opacity, inner, e.key, nullptr, enabled, childShown);
         std::string firstLabel;
         collectTexts(e, v.text, firstLabel);
         combineInto(v, inner, role != Role::none);
@@ -186,22 +223,24 @@ void ViewHost::collectInfo(const Element& e, const Transform& t, double opacity,
     if (role == Role::text || role == Role::textField || role == Role::image)
         return;
     for (const auto& c : e.children)
-        collectInfo(c, childT, opacity, out, e.key, nullptr, enabled);
+        collectInfo(c, childT, opacity, out, e.key, nullptr, enabled, childShown);
 }
 
 std::vector<ViewInfo> ViewHost::inspect()
 {
     ensureUpToDate();
     std::vector<ViewInfo> out;
+    offScreen_.clear();
+    const Rect window{0, 0, size_.width, size_.height};
     if (root_)
-        collectInfo(*root_, {}, 1, out, 0, nullptr, true);
+        collectInfo(*root_, {}, 1, out, 0, nullptr, true, window);
     const auto present = [&](const Element& root, Role role, Rect body) {
         ViewInfo v;
         v.key = root.key;
         v.role = role;
         v.frame = body;
         std::vector<ViewInfo> content;
-        collectInfo(root, {}, 1, content, root.key, nullptr, true);
+        collectInfo(root, {}, 1, content, root.key, nullptr, true, window);
         listPresented(out, std::move(v), std::move(content));
     };
     for (const auto& m : modals_)
@@ -270,6 +309,92 @@ bool ViewHost::type(const ViewInfo& view, const std::string& text)
     const bool handled = keyPressed(k);
     update();
     return handled;
+}
+
+// A press is the one thing under the view that acts (a toggle's row, a
+// button, a menu's opener); a view holding several (a segmented picker) has
+// none of its own, its segments do. A step is a slider's (by its keys) or a
+// stepper's arrow: the first steps up, the last down.
+const Element* ViewHost::actionTarget(const Element& e, AccessibilityAction action) const
+{
+    if (action != AccessibilityAction::press)
+        if (const Element* slider = firstWithRole(e, Role::slider))
+            return firstFocusable(*slider);
+    std::vector<const Element*> actors;
+    collectActors(e, actors);
+    if (action == AccessibilityAction::press)
+        return actors.size() == 1 ? actors.front() : nullptr;
+    if (actors.size() < 2)
+        return nullptr;
+    return action == AccessibilityAction::increment ? actors.front() : actors.back();
+}
+
+bool ViewHost::canPerform(std::uint64_t key, AccessibilityAction action)
+{
+    ensureUpToDate();
+    const Element* e = findElement(key);
+    if (!e || !e->env->isEnabled)
+        return false;
+    const Element* target = actionTarget(*e, action);
+    return target && (target->node->isFocusable() || target->node->isPressable(*target));
+}
+
+bool ViewHost::perform(std::uint64_t key, AccessibilityAction action)
+{
+    if (!canPerform(key, action))
+        return false;
+    scrollIntoView(key);
+    const Element* e = findElement(key);
+    const Element* target = e ? actionTarget(*e, action) : nullptr;
+    if (!target)
+        return false;
+    if (target->node->role() != Role::button && !target->node->isPressable(*target)) {
+        // A slider steps by its own keys, as a person's arrow keys move it.
+        setFocus(target->key);
+        const bool moved =
+            keyPressed(KeyEvent(action == AccessibilityAction::increment ? Key::up : Key::down));
+        update();
+        return moved;
+    }
+    if (!target->node->isPressable(*target))
+        return false; // a disabled arrow at the end of its range
+    const auto alive = alive_;
+    target->node->activate(*target, *this);
+    // As after a click: the action may change anything the root reads, unless it closed this host's window.
+    if (*alive) {
+        invalidate();
+        update();
+    }
+    return true;
+}
+
+bool ViewHost::scrollIntoView(std::uint64_t key)
+{
+    ensureUpToDate();
+    // Bringing a lazy stack's row in measures its neighbours, which may move
+    // it: bring it in again until it stays where it was brought.
+    for (int round = 0; round < 4; ++round) {
+        const auto path = pathTo(key);
+        if (path.empty())
+            return false;
+        const Rect before = path.back()->frame;
+        Rect wanted = before;
+        bool scrolled = false;
+        // The innermost scroll view brings the view in; the outer ones then bring in the inner one.
+        for (auto it = path.rbegin() + 1; it != path.rend(); ++it)
+            if ((*it)->node->isScrollable()) {
+                (*it)->node->scrollToReveal(**it, wanted, std::nullopt, *this);
+                wanted = (*it)->frame;
+                scrolled = true;
+            }
+        if (!scrolled)
+            return true;
+        ensureUpToDate();
+        const auto after = pathTo(key);
+        if (after.empty() || after.back()->frame == before)
+            return !after.empty();
+    }
+    return true;
 }
 
 } // namespace kit

@@ -15,6 +15,7 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace kit {
@@ -45,6 +46,11 @@ struct ViewQuery {
         return q;
     }
 };
+
+// What an assistive tool asks a listed view to do: its own press (a button's
+// action, a toggle's flip, a menu's opening), or one step up or down of a
+// slider or stepper.
+enum class AccessibilityAction { press, increment, decrement };
 
 struct HostStatistics {
     long builds = 0;
@@ -141,6 +147,16 @@ class ViewHost {
     void setMarkedText(const std::string& text, int cursorBytes);
     bool acceptsTextInput() const;
     Rect textInputCaretRect() const;
+    // The focused text view's text around the caret; nothing when no view that takes text has focus.
+    std::optional<SurroundingText> textInputSurrounding() const;
+    // Told just before keyboard focus moves to another view (an input method
+    // ends its composition in the field it began in) and just after (it reads
+    // the new one).
+    struct FocusObserver {
+        std::function<void()> willMove;
+        std::function<void()> moved;
+    };
+    void setFocusObserver(FocusObserver observer) { focusObserver_ = std::move(observer); }
     std::optional<std::string> tooltipAt(Point p);
 
     // Open popovers as the desktop layer lists them: one per presented popover,
@@ -179,7 +195,20 @@ class ViewHost {
     std::vector<ViewInfo> findAll(const ViewQuery& query);
     std::optional<ViewInfo> find(const ViewQuery& query);
     std::vector<ViewInfo> inspect();
+    // Whether the view `key` lay wholly outside what shows at the last
+    // `inspect`: outside the window, or outside a scroll view or clip around
+    // it (a row scrolled away). Such a view is listed, but not showing.
+    bool isOffScreen(std::uint64_t key) const { return offScreen_.count(key) != 0; }
     bool press(const ViewInfo& view);
+    // An assistive tool's action on the listed view `key`: the view is
+    // scrolled into sight, then its control's own action runs (never a click
+    // at a point, which could land on whatever covers it). False when the
+    // view is gone, disabled or has no such action.
+    bool canPerform(std::uint64_t key, AccessibilityAction action);
+    bool perform(std::uint64_t key, AccessibilityAction action);
+    // Scrolls the scroll views around the view `key` so it shows; false when
+    // there is no such view.
+    bool scrollIntoView(std::uint64_t key);
     void hover(const ViewInfo& view);
     void unhover();
     bool type(const ViewInfo& view, const std::string& text);
@@ -315,8 +344,11 @@ class ViewHost {
     std::vector<const Element*> keyResponders() const;
     bool chainHolds(Point p, std::uint64_t key);
     // Lists `e` and what it holds into `out`; `parent` is the listed view around it.
+    // `shown` is the part of the window (window points) the clips and scroll views around `e` let show.
     void collectInfo(const Element& e, const Transform& t, double opacity, std::vector<ViewInfo>& out,
-                     std::uint64_t parent, ViewInfo* pending, bool enabled);
+                     std::uint64_t parent, ViewInfo* pending, bool enabled, const Rect& shown);
+    // The element that runs `action` for the listed view `e`, enabled or not; null when it has none.
+    const Element* actionTarget(const Element& e, AccessibilityAction action) const;
 
     double drawTime() const { return pinnedTime_ ? *pinnedTime_ : clock_(); }
     std::unique_ptr<DamageRecorder> damage_;
@@ -366,6 +398,8 @@ class ViewHost {
     std::uint64_t trackedKey_ = 0;    // took the press; takes the release
     std::uint64_t pointerTarget_ = 0; // follows the pointer while the button is held (text, drags)
     std::uint64_t focusedKey_ = 0;
+    FocusObserver focusObserver_;
+    std::unordered_set<std::uint64_t> offScreen_; // noted by the last inspect()
     std::set<std::uint64_t> hovered_;
     std::optional<Point> pointer_;
     std::vector<Subscription> subscriptions_;

@@ -209,6 +209,8 @@ QAccessible::State QtAccessibleView::state() const
     s.checkable = v->role == Role::toggle;
     s.checked = v->role == Role::toggle && isOn(*v);
     s.selected = (v->traits & unsigned(AccessibilityTrait::selected)) != 0;
+    s.offscreen =
+        tree_->host().isOffScreen(v->key); // scrolled away or outside the window: listed, not showing
     return s;
 }
 
@@ -227,11 +229,15 @@ QStringList QtAccessibleView::actionNames() const
     if (!v || !v->enabled)
         return {};
     QStringList names;
-    if (takesPress(v->role))
+    ViewHost& host = tree_->host();
+    if (takesPress(v->role) && host.canPerform(v->key, AccessibilityAction::press)) {
         names << pressAction();
-    if (v->role == Role::toggle)
-        names << toggleAction();
-    if (steps(v->role))
+        if (v->role == Role::toggle)
+            names << toggleAction();
+    }
+    // At an end of its range one step does nothing, as its arrow there does; both stay listed.
+    if (steps(v->role) && (host.canPerform(v->key, AccessibilityAction::increment) ||
+                           host.canPerform(v->key, AccessibilityAction::decrement)))
         names << increaseAction() << decreaseAction();
     if (v->focusKey != 0)
         names << setFocusAction();
@@ -281,29 +287,21 @@ void QtAccessibleView::setCurrentValue(const QVariant& value)
         widget->update(); // after the paint the tree tells tools of the new number
 }
 
-// Each action goes the way a person's input would: a click on the control, a
-// key to the focused slider, a click on the stepper's own arrow.
+// Each action is the control's own (a button's action, a toggle's flip, a
+// slider's or stepper's step), run after the view is scrolled into sight;
+// never a click at its place, which would reach whatever covers it there.
 void QtAccessibleView::perform(const QString& actionName, const ViewInfo& v)
 {
     ViewHost& host = tree_->host();
-    const bool increase = actionName == increaseAction();
-    if (actionName == pressAction() || actionName == toggleAction()) {
-        host.press(v);
-    } else if (actionName == setFocusAction()) {
+    if (actionName == setFocusAction()) {
+        host.scrollIntoView(v.key);
         host.setFocus(v.focusKey);
         host.update();
-    } else if (v.role == Role::slider) {
-        host.setFocus(v.focusKey);
-        host.keyPressed(KeyEvent(increase ? Key::up : Key::down));
-        host.update();
-    } else if (v.role == Role::stepper) {
-        // Its arrows are its buttons: the first steps up, the last down.
-        std::vector<ViewInfo> arrows;
-        for (const auto key : tree_->childrenOf(v.key))
-            if (const ViewInfo* c = tree_->find(key); c && c->role == Role::button)
-                arrows.push_back(*c);
-        if (!arrows.empty())
-            host.press(increase ? arrows.front() : arrows.back());
+    } else if (actionName == pressAction() || actionName == toggleAction()) {
+        host.perform(v.key, AccessibilityAction::press);
+    } else {
+        host.perform(v.key, actionName == increaseAction() ? AccessibilityAction::increment
+                                                           : AccessibilityAction::decrement);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "kit/desktop/qt/QtAccessibleWindow.hpp"
 
+#include <QWidget>
+
 namespace kit::qt {
 
 QtAccessibleWindow::QtAccessibleWindow(QWidget* widget, ViewHost* host)
@@ -7,23 +9,46 @@ QtAccessibleWindow::QtAccessibleWindow(QWidget* widget, ViewHost* host)
 {
 }
 
+// The widgets the window shows besides its views, such as the menu bar in the strip along its top (a
+// global menu's bar is hidden here and the desktop's own menu tells of it). A screen reader meets them
+// first, as they come first on screen; Qt's own interfaces tell of them and of their menus.
+QList<QWidget*> QtAccessibleWindow::chrome() const
+{
+    QList<QWidget*> shown;
+    for (QObject* child : widget()->children())
+        if (auto* w = qobject_cast<QWidget*>(child); w && !w->isWindow() && !w->isHidden())
+            shown << w;
+    return shown;
+}
+
 int QtAccessibleWindow::childCount() const
 {
-    return tree_->childCount(QtAccessibleTree::windowKey);
+    return int(chrome().size()) + tree_->childCount(QtAccessibleTree::windowKey);
 }
 
 QAccessibleInterface* QtAccessibleWindow::child(int index) const
 {
-    return tree_->child(QtAccessibleTree::windowKey, index);
+    const QList<QWidget*> widgets = chrome();
+    if (index >= 0 && index < widgets.size())
+        return QAccessible::queryAccessibleInterface(widgets[index]);
+    return tree_->child(QtAccessibleTree::windowKey, index - int(widgets.size()));
 }
 
 int QtAccessibleWindow::indexOfChild(const QAccessibleInterface* child) const
 {
-    return tree_->indexOfChild(QtAccessibleTree::windowKey, child);
+    const QList<QWidget*> widgets = chrome();
+    if (child && child->object())
+        if (auto* w = qobject_cast<QWidget*>(child->object()); w && widgets.contains(w))
+            return int(widgets.indexOf(w));
+    const int view = tree_->indexOfChild(QtAccessibleTree::windowKey, child);
+    return view < 0 ? -1 : view + int(widgets.size());
 }
 
 QAccessibleInterface* QtAccessibleWindow::childAt(int x, int y) const
 {
+    for (QWidget* w : chrome())
+        if (QRect(w->mapToGlobal(QPoint(0, 0)), w->size()).contains(x, y))
+            return QAccessible::queryAccessibleInterface(w);
     return tree_->childAt(QtAccessibleTree::windowKey, x, y);
 }
 

@@ -12,8 +12,9 @@ class ViewHost;
 
 namespace qt {
 
-// The window: the widget that shows a view host, whose children are the views
-// at the top of its tree. It owns the tree, so the views' interfaces go when
+// The window: the widget that shows a view host, whose children are the
+// widgets it shows besides (the in-window menu bar), then the views at the
+// top of its tree. It owns the tree, so the views' interfaces go when
 // the widget does.
 class QtAccessibleWindow final : public QAccessibleWidget {
   public:
@@ -25,6 +26,7 @@ class QtAccessibleWindow final : public QAccessibleWidget {
     QtAccessibleTree& tree() const { return *tree_; }
 
   private:
+    QList<QWidget*> chrome() const;
     std::unique_ptr<QtAccessibleTree> tree_;
 };
 

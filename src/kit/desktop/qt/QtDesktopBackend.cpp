@@ -98,7 +98,14 @@ class KitWidget final : public QWidget {
         setProperty("kitWindowNumber", w.number());
         setAttribute(Qt::WA_OpaquePaintEvent);
         setFocusPolicy(Qt::StrongFocus);
-        setAttribute(Qt::WA_InputMethodEnabled);
+        // Input methods serve the widget only while one of its text views has the keys (see syncInputMethod).
+        setAttribute(Qt::WA_InputMethodEnabled, false);
+        // Told after the move once the host is done with it: focus also moves while a view is built.
+        w.host().setFocusObserver({[this] { inputMethodFocusWillMove(); },
+                                   [this] {
+                                       QMetaObject::invokeMethod(
+                                           this, [this] { syncInputMethod(); }, Qt::QueuedConnection);
+                                   }});
         w.host().setPasteboard(std::make_shared<QtPasteboard>());
         qt::exportAccessibility(*this, w.host());
         w.host().setCursorObserver(
@@ -132,8 +139,10 @@ class KitWidget final : public QWidget {
         frames_.setObjectName(QStringLiteral("kitFrameTimer"));
         frames_.setInterval(16);
         QObject::connect(&frames_, &QTimer::timeout, [this] {
-            if (window_.host().needsFrame())
+            if (window_.host().needsFrame()) {
                 qt::updateDamage(*this, window_.host());
+                syncInputMethod(); // a caret or text the program changed
+            }
         });
     }
     WindowStates states() const { return window_.states(); }
@@ -150,6 +159,7 @@ class KitWidget final : public QWidget {
     // that closed its own window): from now on the widget ignores everything until Qt deletes it.
     void detach()
     {
+        window_.host().setFocusObserver({});
         detached_ = true;
         frames_.stop();
         qt::withdrawAccessibility(*this);
@@ -213,15 +223,19 @@ class KitWidget final : public QWidget {
             window_.host().secondaryPressed(point(e->position()));
         else if (e->button() == Qt::LeftButton)
             window_.host().pointerPressed(point(e->position()));
-        if (!detached_) // the click may have closed this window
+        if (!detached_) { // the click may have closed this window
             qt::updateDamage(*this, window_.host());
+            syncInputMethod();
+        }
     }
     void mouseReleaseEvent(QMouseEvent* e) override
     {
         if (e->button() == Qt::LeftButton)
             window_.host().pointerReleased(point(e->position()));
-        if (!detached_) // the click may have closed this window
+        if (!detached_) { // the click may have closed this window
             qt::updateDamage(*this, window_.host());
+            syncInputMethod();
+        }
     }
     void mouseMoveEvent(QMouseEvent* e) override { window_.host().pointerMoved(point(e->position())); }
     void leaveEvent(QEvent*) override { window_.host().pointerExited(); }
@@ -234,8 +248,11 @@ class KitWidget final : public QWidget {
     void keyPressEvent(QKeyEvent* e) override
     {
         const KeyEvent k = keyEvent(*e);
+        const QPointer<KitWidget> self(this);
         if (!window_.keyDown(k))
             QWidget::keyPressEvent(e);
+        if (self && !detached_) // the key may have closed this window
+            syncInputMethod();
     }
     void keyReleaseEvent(QKeyEvent* e) override
     {
@@ -261,6 +278,7 @@ class KitWidget final : public QWidget {
         host.setMarkedText(e->preeditString().toStdString(), utf8Offset(e->preeditString(), cursor));
         e->accept();
         qt::updateDamage(*this, window_.host());
+        syncInputMethod();
     }
     // Tab and Shift-Tab move the kit's focus, not Qt's.
     bool focusNextPrevChild(bool) override { return false; }
@@ -273,6 +291,23 @@ class KitWidget final : public QWidget {
         case Qt::ImCursorRectangle: {
             const Rect r = host.textInputCaretRect();
             return qt::widgetRect(*this, QRectF(r.x, r.y, r.width, r.height));
+        }
+        case Qt::ImHints: {
+            const auto around = host.textInputSurrounding();
+            return int(around && around->multiline ? Qt::ImhMultiLine : Qt::ImhNone);
+        }
+        case Qt::ImSurroundingText:
+        case Qt::ImCursorPosition:
+        case Qt::ImAnchorPosition: {
+            const auto around = host.textInputSurrounding();
+            if (!around)
+                return {};
+            if (query == Qt::ImSurroundingText)
+                return QString::fromStdString(around->text);
+            // Qt counts in UTF-16 units, the kit in UTF-8 bytes.
+            const std::size_t at = query == Qt::ImCursorPosition ? around->caret : around->anchor;
+            return int(
+                QString::fromUtf8(around->text.data(), qsizetype(std::min(at, around->text.size()))).size());
         }
         default:
             return QWidget::inputMethodQuery(query);
@@ -328,6 +363,41 @@ class KitWidget final : public QWidget {
     }
 
   private:
+    // An input method (fcitx5, IBus) reads the focused field when Qt tells it the input changed: whether
+    // text is taken at all, where the caret is for its candidates, and the text around it. The kit's
+    // fields live inside this one widget, so Qt never sees focus move between them; the widget tells it
+    // whenever what the method last read differs, or the method keeps what it read when the window took
+    // focus (often: no text here) and passes every key through untouched.
+    void syncInputMethod()
+    {
+        if (detached_)
+            return;
+        ViewHost& host = window_.host();
+        InputMethodView now;
+        now.accepts = host.acceptsTextInput();
+        if (now.accepts) {
+            now.field = host.focusedKey();
+            now.caret = host.textInputCaretRect();
+            now.around = host.textInputSurrounding();
+        }
+        Qt::InputMethodQueries changed;
+        if (now.accepts != told_.accepts || now.field != told_.field) {
+            setAttribute(Qt::WA_InputMethodEnabled, now.accepts);
+            changed = Qt::ImQueryAll;
+        } else if (!(now.caret == told_.caret) || now.around != told_.around) {
+            changed = Qt::ImQueryInput;
+        }
+        told_ = std::move(now);
+        if (changed.toInt() != 0 && hasFocus())
+            QGuiApplication::inputMethod()->update(changed);
+    }
+    // A composition under way belongs to the field it began in: the method ends it there before the keys
+    // go to another view.
+    void inputMethodFocusWillMove()
+    {
+        if (!detached_ && told_.accepts && hasFocus())
+            QGuiApplication::inputMethod()->reset();
+    }
     // Runs the frame timer only while a frame could be seen. A window that becomes visible again is painted
     // whole by its exposure, so no frame is lost by the pause.
     void updateFrameTimer()
@@ -402,7 +472,14 @@ class KitWidget final : public QWidget {
     bool detached_ = false;
     bool applyingFrame_ = false;
     int appliedInset_ = 0;
-    QTimer frames_{this}; // a named child: what runs on a window can be checked from outside
+    struct InputMethodView {
+        bool accepts = false;
+        std::uint64_t field = 0;
+        Rect caret;
+        std::optional<SurroundingText> around;
+    };
+    InputMethodView told_; // what the input method was last told of
+    QTimer frames_{this};  // a named child: what runs on a window can be checked from outside
     qt::QtCanvas::Pool pool_;
 };
 

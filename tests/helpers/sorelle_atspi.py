@@ -1,0 +1,194 @@
+#!/usr/bin/python3
+"""The program as a screen reader meets it, over AT-SPI (pyatspi).
+
+Usage: sorelle_atspi.py PID STEP...
+
+Finds the application of process PID on the accessibility bus, then takes each
+step in order, printing a line for each; ends with status 1 and the reason on
+the first step that fails:
+
+  menu=TITLE        chooses the menu bar's item TITLE through its action
+  press=NAME        works the showing control named NAME through its action
+  focus=NAME        gives the keys to the text field named NAME (its SetFocus action)
+  wait=NAME         waits until something named NAME is in the tree
+  switches=FOLDER   toggles every switch of the open sheet (else of the program) through its action,
+                    each time waiting for a file under FOLDER (the preferences)
+                    to change and for the switch to show its new state
+"""
+
+import hashlib
+import os
+import sys
+import time
+
+import pyatspi
+
+# The program answers between frames of its world, which on a software
+# rasteriser take seconds.
+ANSWER_SECONDS = 90
+pyatspi.setTimeout(ANSWER_SECONDS * 1000, ANSWER_SECONDS * 1000)
+
+
+class Failed(Exception):
+    pass
+
+
+def say(line):
+    print(line, flush=True)
+
+
+def application(pid):
+    deadline = time.monotonic() + ANSWER_SECONDS
+    while time.monotonic() < deadline:
+        for app in pyatspi.Registry.getDesktop(0):
+            try:
+                if app is not None and app.get_process_id() == pid:
+                    return app
+            except Exception:
+                pass
+        time.sleep(0.2)
+    raise Failed("process %d never reached the accessibility registry" % pid)
+
+
+def walk(node, depth=0):
+    if node is None or depth > 60:
+        return
+    yield node
+    try:
+        children = list(node)
+    except Exception:
+        return
+    for child in children:
+        yield from walk(child, depth + 1)
+
+
+def states(node):
+    try:
+        return node.getState()
+    except Exception:
+        return None
+
+
+def has_state(node, state):
+    s = states(node)
+    return s is not None and s.contains(state)
+
+
+def action_index(node, wanted):
+    """The index of the first of `wanted` (lower-case names) the node offers."""
+    try:
+        actions = node.queryAction()
+    except NotImplementedError:
+        return None
+    names = [actions.getName(i).lower() for i in range(actions.nActions)]
+    for name in wanted:
+        if name in names:
+            return names.index(name)
+    return None
+
+
+def act(node, wanted):
+    index = action_index(node, wanted)
+    if index is None:
+        raise Failed("%s (%s) offers none of %s" % (node.name, node.getRoleName(), wanted))
+    if not node.queryAction().doAction(index):
+        raise Failed("%s refused its %s" % (node.name, wanted[0]))
+
+
+def find(app, name, roles=None, showing=False, seconds=ANSWER_SECONDS):
+    deadline = time.monotonic() + seconds
+    while True:
+        for node in walk(app):
+            try:
+                # A menu item's name may carry its shortcut after a tab.
+                if node.name.split("\t")[0] != name or (roles and node.getRoleName() not in roles):
+                    continue
+            except Exception:
+                continue
+            if showing and not has_state(node, pyatspi.STATE_SHOWING):
+                continue
+            return node
+        if time.monotonic() >= deadline:
+            raise Failed("nothing named %s%s in the tree" % (name, " " + str(roles) if roles else ""))
+        time.sleep(0.3)
+
+
+def folder_digest(folder):
+    digest = hashlib.sha256()
+    for root, _, files in sorted(os.walk(folder)):
+        for name in sorted(files):
+            path = os.path.join(root, name)
+            digest.update(path.encode())
+            try:
+                with open(path, "rb") as f:
+                    digest.update(f.read())
+            except OSError:
+                pass
+    return digest.hexdigest()
+
+
+def wait_until(done, seconds, what):
+    deadline = time.monotonic() + seconds
+    while not done():
+        if time.monotonic() >= deadline:
+            raise Failed(what)
+        time.sleep(0.1)
+
+
+def toggle_switches(app, folder):
+    sheet = None
+    for node in walk(app):
+        if node.getRoleName() == "dialog" and any(n.getRoleName() == "check box" for n in walk(node)):
+            sheet = node
+    if sheet is None:
+        sheet = app  # no sheet is open: the switches of the whole program
+    names = []
+    for node in walk(sheet):
+        if node.getRoleName() == "check box" and node.name and node.name not in names:
+            names.append(node.name)
+    hidden = [n for n in names if not has_state(find(sheet, n, ["check box"]), pyatspi.STATE_SHOWING)]
+    say("switches %d offscreen %d" % (len(names), len(hidden)))
+    toggled = 0
+    for name in names:
+        switch = find(sheet, name, ["check box"])
+        if not has_state(switch, pyatspi.STATE_SENSITIVE):
+            say("disabled " + name)
+            continue
+        was = has_state(switch, pyatspi.STATE_CHECKED)
+        before = folder_digest(folder)
+        act(switch, ["toggle", "press", "click"])
+        wait_until(lambda: folder_digest(folder) != before, ANSWER_SECONDS,
+                   "the preferences did not change when %s was toggled" % name)
+        wait_until(lambda: has_state(find(sheet, name, ["check box"]), pyatspi.STATE_CHECKED) != was,
+                   ANSWER_SECONDS, "%s does not show its new state" % name)
+        toggled += 1
+        say("toggled %s %s" % (name, "off" if was else "on"))
+    say("toggled %d" % toggled)
+
+
+def main(argv):
+    app = application(int(argv[1]))
+    for step in argv[2:]:
+        verb, _, what = step.partition("=")
+        if verb == "menu":
+            act(find(app, what, ["menu item"]), ["press", "click", "trigger"])
+        elif verb == "press":
+            act(find(app, what, showing=True), ["press", "click", "toggle"])
+        elif verb == "focus":
+            act(find(app, what, ["entry", "text", "editable text"]), ["setfocus"])
+        elif verb == "wait":
+            find(app, what)
+        elif verb == "switches":
+            toggle_switches(app, what)
+        else:
+            raise Failed("unknown step " + step)
+        say("done " + step)
+    return 0
+
+
+if __name__ == "__main__":
+    try:
+        sys.exit(main(sys.argv))
+    except Failed as failure:
+        say("failed: %s" % failure)
+        sys.exit(1)

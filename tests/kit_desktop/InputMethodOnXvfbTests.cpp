@@ -1,0 +1,144 @@
+// Chinese typed into the kit's own text fields through a real input method:
+// fcitx5 with its pinyin engine and its Qt 6 front end, on a private X server
+// and session bus, typed at through the server's own keyboard (xdotool). The
+// window takes the keyboard with no field focused, as a window usually does;
+// Tab then gives the keys to one field and then to the other, and in each
+// "nihao" with Space commits 你好. The method reads whether the focused input
+// takes text when Qt tells it the input changed: a field the window focuses
+// by itself, inside its one widget, must tell it, or every key passes through
+// as typed. Skipped where a program it needs is missing.
+#include "helpers/ChildWithOutput.hpp"
+#include "helpers/PrivateBusDaemon.hpp"
+#include "helpers/PrivateXServer.hpp"
+#include "kit_foundation/TemporaryFolder.hpp"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+#include "TestPaths.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using sorelle_test::ChildWithOutput;
+
+std::optional<std::string> firstExisting(const std::vector<std::string>& paths)
+{
+    for (const auto& path : paths)
+        if (fs::exists(path))
+            return path;
+    return std::nullopt;
+}
+
+struct Ran {
+    int status = -1;
+    std::string output;
+    bool succeeded() const { return WIFEXITED(status) && WEXITSTATUS(status) == 0; }
+};
+
+Ran run(const std::string& program, const std::vector<std::string>& arguments,
+        const std::vector<std::string>& environment)
+{
+    ChildWithOutput child(program, arguments, environment);
+    Ran ran;
+    for (std::string line = child.readLine(); !line.empty(); line = child.readLine())
+        ran.output += line + "\n";
+    ran.status = child.waitForExit();
+    return ran;
+}
+
+// The next line the probe prints about the field `name`, without the name; empty when it ended first.
+std::string nextTextOf(ChildWithOutput& probe, const std::string& name)
+{
+    for (std::string line = probe.readLine(); !line.empty(); line = probe.readLine())
+        if (line.starts_with(name + "="))
+            return line.substr(name.size() + 1);
+    return {};
+}
+
+} // namespace
+
+TEST(InputMethodOnXvfb, PinyinCommitsChineseIntoEachFieldTheKeysMoveTo)
+{
+    sorelle_test::PrivateXServer server;
+    if (server.display().empty())
+        GTEST_SKIP() << "Xvfb is not installed";
+    sorelle_test::PrivateBusDaemon bus;
+    if (bus.address().isEmpty())
+        GTEST_SKIP() << "dbus-daemon is not installed";
+    const auto fcitx = firstExisting({"/usr/bin/fcitx5"});
+    const auto xdotool = firstExisting({"/usr/bin/xdotool"});
+    const auto frontEnd = firstExisting(
+        {"/usr/lib/x86_64-linux-gnu/qt6/plugins/platforminputcontexts/libfcitx5platforminputcontextplugin.so",
+         "/usr/lib/qt6/plugins/platforminputcontexts/libfcitx5platforminputcontextplugin.so"});
+    if (!fcitx || !xdotool || !frontEnd || !fs::exists("/usr/share/fcitx5/inputmethod/pinyin.conf"))
+        GTEST_SKIP() << "needs fcitx5, fcitx5-chinese-addons, fcitx5-frontend-qt6 and xdotool";
+
+    const std::vector<std::string> session{"DISPLAY=" + server.display(),
+                                           "DBUS_SESSION_BUS_ADDRESS=" + bus.address().toStdString()};
+    // The method with the keyboard and pinyin, Ctrl+Space between them, in a folder of its own.
+    testing_support::TemporaryFolder home;
+    fs::create_directories(home / "config/fcitx5");
+    std::ofstream(home / "config/fcitx5/profile") << "[Groups/0]\nName=Default\nDefault Layout=us\n"
+                                                     "DefaultIM=pinyin\n\n[Groups/0/Items/0]\n"
+                                                     "Name=keyboard-us\nLayout=\n\n[Groups/0/Items/1]\n"
+                                                     "Name=pinyin\nLayout=\n\n[GroupOrder]\n0=Default\n";
+    std::vector<std::string> methodSession = session;
+    methodSession.insert(methodSession.end(),
+                         {"HOME=" + home.path().string(), "XDG_CONFIG_HOME=" + (home / "config").string(),
+                          "XDG_DATA_HOME=" + (home / "data").string(),
+                          "XDG_RUNTIME_DIR=" + home.path().string()});
+    ChildWithOutput method(*fcitx, {"--disable", "wayland,waylandim,notificationitem,kimpanel"},
+                           methodSession);
+    // The method serves programs once it owns its bus name.
+    bool serving = false;
+    for (int i = 0; i < 600 && !serving; ++i) {
+        serving = run("dbus-send",
+                      {"--session", "--print-reply", "--dest=org.freedesktop.DBus", "/",
+                       "org.freedesktop.DBus.NameHasOwner", "string:org.fcitx.Fcitx5"},
+                      session)
+                      .output.find("boolean true") != std::string::npos;
+        if (!serving)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_TRUE(serving) << "fcitx5 never took its bus name";
+
+    std::vector<std::string> probeSession = session;
+    probeSession.insert(probeSession.end(),
+                        {"QT_QPA_PLATFORM=xcb", "QT_IM_MODULE=fcitx", "XMODIFIERS=@im=fcitx",
+                         sorelle_test::PrivateXServer::clientSanitizerOptions()});
+    ChildWithOutput probe(SORELLE_TEXT_INPUT_PROBE, {"90"}, probeSession);
+    ASSERT_EQ(probe.readLine(), "ready");
+    const auto keys = [&](std::vector<std::string> arguments) {
+        const Ran ran = run(*xdotool, std::move(arguments), session);
+        ASSERT_TRUE(ran.succeeded()) << ran.output;
+    };
+    // The window takes the keyboard (as a window manager gives it) with no field focused.
+    std::string window;
+    for (int i = 0; i < 600 && window.empty(); ++i) {
+        window =
+            run(*xdotool, {"search", "--onlyvisible", "--pid", std::to_string(probe.pid())}, session).output;
+        if (window.empty())
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_FALSE(window.empty()) << "the probe's window never showed";
+    keys({"windowfocus", "--sync", window.substr(0, window.find('\n'))});
+
+    keys({"key", "--delay", "300", "Tab", "ctrl+space"});
+    keys({"type", "--delay", "150", "nihao"});
+    keys({"key", "--delay", "300", "space"});
+    EXPECT_EQ(nextTextOf(probe, "任务"), "你好") << "the first field took what the method committed";
+
+    keys({"key", "--delay", "300", "Tab"});
+    keys({"type", "--delay", "150", "nihao"});
+    keys({"key", "--delay", "300", "space"});
+    EXPECT_EQ(nextTextOf(probe, "意图"), "你好") << "so did the field the keys moved to";
+}

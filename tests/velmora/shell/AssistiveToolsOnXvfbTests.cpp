@@ -1,0 +1,227 @@
+// The program with the desktop's own assistive programs, on a private X server and session bus: the
+// accessibility bus and registry (at-spi2-core) read by a pyatspi script as a screen reader reads the
+// program, and the fcitx5 input method with its pinyin engine typed at through the server's own keyboard
+// (xdotool). The script opens the settings sheet through the window's menu bar and toggles every switch
+// through its action, the preferences changing each time; Chinese typed with the input method into the
+// task field and the intent sheet lands in the saved record. Skipped where a program they need is missing.
+#include "helpers/ChildWithOutput.hpp"
+#include "helpers/PrivateBusDaemon.hpp"
+#include "helpers/PrivateXServer.hpp"
+#include "helpers/XvfbProgram.hpp"
+#include "kit_foundation/TemporaryFolder.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+#include "TestPaths.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using sorelle_test::ChildWithOutput;
+using sorelle_test::eventually;
+using sorelle_test::ProgramOnX;
+using sorelle_test::slowFrames;
+using sorelle_test::XSide;
+
+constexpr const char* python = "/usr/bin/python3";
+
+std::optional<std::string> firstExisting(const std::vector<std::string>& paths)
+{
+    for (const auto& path : paths)
+        if (fs::exists(path))
+            return path;
+    return std::nullopt;
+}
+
+bool pyatspiPresent()
+{
+    ChildWithOutput probe(python, {"-c", "import pyatspi"});
+    const int status = probe.waitForExit();
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// A child run to its end, with everything it printed.
+struct Ran {
+    int status = -1;
+    std::string output;
+    bool succeeded() const { return WIFEXITED(status) && WEXITSTATUS(status) == 0; }
+};
+
+Ran run(const std::string& program, const std::vector<std::string>& arguments,
+        const std::vector<std::string>& environment)
+{
+    ChildWithOutput child(program, arguments, environment);
+    Ran ran;
+    for (std::string line = child.readLine(); !line.empty(); line = child.readLine())
+        ran.output += line + "\n";
+    ran.status = child.waitForExit();
+    return ran;
+}
+
+// The record file the program keeps in its data folder.
+std::optional<fs::path> recordIn(const fs::path& data)
+{
+    if (!fs::exists(data))
+        return std::nullopt;
+    for (const auto& entry : fs::recursive_directory_iterator(data))
+        if (entry.path().filename() == "session.json")
+            return entry.path();
+    return std::nullopt;
+}
+
+// A private X server and session bus with the accessibility bus on it; the program runs there with Qt's
+// AT-SPI bridge on, and the script reads it as a screen reader would.
+struct AssistiveToolsOnXvfb : testing::Test {
+    sorelle_test::PrivateXServer server;
+    sorelle_test::PrivateBusDaemon bus;
+    testing_support::TemporaryFolder runtime;
+    std::optional<ChildWithOutput> launcher;
+    std::optional<XSide> x;
+    std::vector<std::string> session;
+
+    void SetUp() override
+    {
+        if (server.display().empty())
+            GTEST_SKIP() << "Xvfb is not installed";
+        if (bus.address().isEmpty())
+            GTEST_SKIP() << "dbus-daemon is not installed";
+        const auto busLauncher =
+            firstExisting({"/usr/libexec/at-spi-bus-launcher", "/usr/lib/at-spi2-core/at-spi-bus-launcher"});
+        if (!busLauncher)
+            GTEST_SKIP() << "the AT-SPI bus launcher (at-spi2-core) is not installed";
+        if (!pyatspiPresent())
+            GTEST_SKIP() << "pyatspi (python3-pyatspi) is not installed";
+        x.emplace(server.display());
+        ASSERT_TRUE(x->ok());
+        session = {"DISPLAY=" + server.display(), "DBUS_SESSION_BUS_ADDRESS=" + bus.address().toStdString(),
+                   "XDG_RUNTIME_DIR=" + runtime.path().string()};
+        launcher.emplace(*busLauncher, std::vector<std::string>{"--launch-immediately", "--a11y=1"}, session);
+    }
+
+    std::vector<std::string> programEnvironment(std::vector<std::string> more = {}) const
+    {
+        std::vector<std::string> variables = session;
+        variables.push_back("QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1");
+        variables.insert(variables.end(), more.begin(), more.end());
+        return variables;
+    }
+    // The program's main window, shown and given the keyboard as a window manager would.
+    void showAndFocus(ProgramOnX& program)
+    {
+        std::optional<xcb_window_t> window;
+        ASSERT_TRUE(eventually([&] { return (window = x->mainWindow(program.child->pid())).has_value(); },
+                               slowFrames))
+            << program.log();
+        x->focus(*window);
+    }
+    Ran script(const ProgramOnX& program, const std::vector<std::string>& steps)
+    {
+        std::vector<std::string> arguments{std::string(SORELLE_SOURCE_DIR) +
+                                               "/tests/helpers/sorelle_atspi.py",
+                                           std::to_string(program.child->pid())};
+        arguments.insert(arguments.end(), steps.begin(), steps.end());
+        return run(python, arguments, session);
+    }
+};
+
+TEST_F(AssistiveToolsOnXvfb, EverySwitchOfTheSettingsSheetTogglesThroughItsActionAndIsSaved)
+{
+    ProgramOnX program(server.display(), "zh_CN", kit::Rect{40, 40, 1100, 700}, programEnvironment());
+    ASSERT_NO_FATAL_FAILURE(showAndFocus(program));
+    const fs::path preferences = program.home / "config";
+    // The menu bar is in the tree with its menus: the script opens the sheet through it.
+    const Ran ran = script(program, {"menu=设置…", "switches=" + preferences.string()});
+    EXPECT_TRUE(ran.succeeded()) << ran.output << program.log();
+    EXPECT_NE(ran.output.find("toggled 菜单栏发光"), std::string::npos) << ran.output;
+    EXPECT_NE(ran.output.find("toggled 提示音"), std::string::npos) << ran.output;
+    // The sheet is taller than the window: the rows below its fold are listed but not showing, and
+    // each was brought into sight to be toggled.
+    EXPECT_EQ(ran.output.find("offscreen 0\n"), std::string::npos) << ran.output;
+}
+
+TEST_F(AssistiveToolsOnXvfb, ChineseTypedWithAnInputMethodLandsInTheTaskAndTheIntention)
+{
+    const auto fcitx = firstExisting({"/usr/bin/fcitx5"});
+    const auto xdotool = firstExisting({"/usr/bin/xdotool"});
+    if (!fcitx || !xdotool)
+        GTEST_SKIP() << "fcitx5 (with fcitx5-chinese-addons and fcitx5-frontend-qt6) or xdotool is missing";
+    // The input method with the keyboard and pinyin, Ctrl+Space between them, in a folder of its own.
+    testing_support::TemporaryFolder imHome;
+    fs::create_directories(imHome / "config/fcitx5");
+    std::ofstream(imHome / "config/fcitx5/profile") << "[Groups/0]\nName=Default\nDefault Layout=us\n"
+                                                       "DefaultIM=pinyin\n\n[Groups/0/Items/0]\n"
+                                                       "Name=keyboard-us\nLayout=\n\n[Groups/0/Items/1]\n"
+                                                       "Name=pinyin\nLayout=\n\n[GroupOrder]\n0=Default\n";
+    std::vector<std::string> imSession = session;
+    imSession.insert(imSession.end(),
+                     {"HOME=" + imHome.path().string(), "XDG_CONFIG_HOME=" + (imHome / "config").string(),
+                      "XDG_DATA_HOME=" + (imHome / "data").string()});
+    ChildWithOutput method(*fcitx, {"--disable", "wayland,waylandim,notificationitem,kimpanel"}, imSession);
+    // The method owns its bus name once it can serve programs.
+    const auto serving = [&] {
+        return run("dbus-send",
+                   {"--session", "--print-reply", "--dest=org.freedesktop.DBus", "/",
+                    "org.freedesktop.DBus.NameHasOwner", "string:org.fcitx.Fcitx5"},
+                   session)
+                   .output.find("boolean true") != std::string::npos;
+    };
+    ASSERT_TRUE(eventually(serving, slowFrames)) << "fcitx5 never took its bus name";
+
+    ProgramOnX program(server.display(), "zh_CN", kit::Rect{40, 40, 1100, 700},
+                       programEnvironment({"QT_IM_MODULE=fcitx", "XMODIFIERS=@im=fcitx"}));
+    ASSERT_NO_FATAL_FAILURE(showAndFocus(program));
+    const auto keys = [&](std::vector<std::string> arguments) {
+        const Ran ran = run(*xdotool, std::move(arguments), session);
+        ASSERT_TRUE(ran.succeeded()) << ran.output;
+    };
+    // The task field: the keys go to it, the method is switched on, "nihao" and Space pick 你好, Return adds
+    // it.
+    Ran ran = script(program, {"focus=再留一件小事"});
+    ASSERT_TRUE(ran.succeeded()) << ran.output << program.log();
+    keys({"key", "--delay", "200", "ctrl+space"});
+    keys({"type", "--delay", "120", "nihao"});
+    keys({"key", "--delay", "200", "space", "Return"});
+    const fs::path data = program.home / "data";
+    const auto recorded = [&](const std::function<bool(const nlohmann::json&)>& holds) {
+        return eventually(
+            [&] {
+                const auto file = recordIn(data);
+                if (!file)
+                    return false;
+                const auto record = nlohmann::json::parse(sorelle_test::contents(*file), nullptr, false);
+                return !record.is_discarded() && holds(record);
+            },
+            slowFrames);
+    };
+    EXPECT_TRUE(recorded([](const nlohmann::json& record) {
+        for (const auto& task : record.value("tasks", nlohmann::json::array()))
+            if (task.value("title", "") == "你好")
+                return true;
+        return false;
+    })) << "the task field took what the method committed: "
+        << sorelle_test::contents(recordIn(data).value_or(data / "none"));
+
+    // The intent sheet opens with its title field focused (filled with the open task): all of it is
+    // replaced by what the method commits, and Return starts the round.
+    ran = script(program, {"press=开始今天的一件事", "wait=给现在，一个方向。"});
+    ASSERT_TRUE(ran.succeeded()) << ran.output << program.log();
+    keys({"key", "--delay", "200", "ctrl+a"});
+    keys({"type", "--delay", "120", "nihao"});
+    keys({"key", "--delay", "200", "space", "Return"});
+    EXPECT_TRUE(recorded([](const nlohmann::json& record) {
+        return record.value("intention", "") == "你好";
+    })) << "the intention is what the method committed: "
+        << sorelle_test::contents(recordIn(data).value_or(data / "none"));
+}
+
+} // namespace
