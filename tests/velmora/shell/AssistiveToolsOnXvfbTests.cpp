@@ -4,10 +4,12 @@
 // (xdotool). The script opens the settings sheet through the window's menu bar and toggles every switch
 // through its action, the preferences changing each time; Chinese typed with the input method into the
 // task field and the intent sheet lands in the saved record. Skipped where a program they need is missing.
+// The kit's headers come before the bus helper's Qt header, whose keyword macros would rewrite them.
+#include "helpers/XvfbProgram.hpp"
+
 #include "helpers/ChildWithOutput.hpp"
 #include "helpers/PrivateBusDaemon.hpp"
 #include "helpers/PrivateXServer.hpp"
-#include "helpers/XvfbProgram.hpp"
 #include "kit_foundation/TemporaryFolder.hpp"
 
 #include <nlohmann/json.hpp>
