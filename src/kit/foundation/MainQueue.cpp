@@ -31,16 +31,9 @@ void MainQueue::post(std::function<void()> job)
 
 std::size_t MainQueue::drain()
 {
-    std::vector<std::function<void()>> batch;
-    bool ownsSpare = false;
+    std::deque<std::function<void()>> batch;
     {
         std::lock_guard lock(mutex_);
-        // A job that drains again (a nested loop) takes a list of its own; the usual drain reuses the spare.
-        if (!draining_) {
-            batch.swap(running_);
-            draining_ = true;
-            ownsSpare = true;
-        }
         batch.swap(jobs_);
     }
     for (auto& job : batch) {
@@ -52,14 +45,7 @@ std::size_t MainQueue::drain()
             Log("kit.foundation", "queue").error("main-thread job failed with an unknown exception");
         }
     }
-    const std::size_t ran = batch.size();
-    batch.clear();
-    std::lock_guard lock(mutex_);
-    if (ownsSpare) {
-        running_.swap(batch);
-        draining_ = false;
-    }
-    return ran;
+    return batch.size();
 }
 
 std::size_t MainQueue::pending() const

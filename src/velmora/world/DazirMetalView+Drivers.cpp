@@ -145,15 +145,8 @@ void DazirMetalView::drawInto(const Drawable& drawable)
         services_.drawFrame(*r, drawable);
         ++framesDrawn_;
         lastFrameAt_ = now();
-        if (!services_.reportsFrameTimes) {
-            adaptDrawnScale(lastFrameAt_ - start);
-        }
+        adaptDrawnScale(lastFrameAt_ - start);
     }
-}
-
-void DazirMetalView::frameFinished(double frameSeconds)
-{
-    adaptDrawnScale(frameSeconds);
 }
 
 void DazirMetalView::adaptDrawnScale(double frameSeconds)

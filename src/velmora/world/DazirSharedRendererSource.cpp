@@ -39,7 +39,6 @@ DazirRendererSource::Maker makerFor(DazirSharedRegistry::Set set, std::shared_pt
         }
         borrowed.ledger = std::make_shared<RegistryLedger>(group, registry);
         borrowed.resources = set;
-        borrowed.renderGroup = group;
         return std::make_shared<DazirRenderer>(surface, std::move(borrowed));
     };
 }

@@ -2,6 +2,9 @@
 
 #include "kit/desktop/Window.hpp"
 #include "kit/desktop/qt/QtWindowWidget.hpp"
+#include "kit/gpu/FramePresenter.hpp"
+#include "kit/gpu/GpuContext.hpp"
+#include "kit/gpu/Texture.hpp"
 
 #include <QElapsedTimer>
 #include <QEvent>
@@ -16,7 +19,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <optional>
 
 namespace kit {
@@ -29,51 +31,34 @@ constexpr double captionPixels = 11;
 
 class QtUnderlay final : public UnderlayPresenter {
   public:
-    explicit QtUnderlay(QWidget* widget) : widget_(widget)
+    QtUnderlay(QWidget* widget, std::shared_ptr<GpuContext> context)
+        : widget_(widget), context_(std::move(context))
     {
         font_.setPixelSize(int(captionPixels));
         animation_.setInterval(16);
         QObject::connect(&animation_, &QTimer::timeout, [this] { compose(); });
     }
 
-    PixelSize framePixels() const override
+    void present(const Texture& frame) override
     {
-        if (!widget_) {
-            return {};
-        }
-        const QSize pixels = devicePixels();
-        return pixels.isEmpty() ? PixelSize{}
-                                : PixelSize{std::uint32_t(pixels.width()), std::uint32_t(pixels.height())};
-    }
-
-    void present(const void* rgba, std::uint32_t width, std::uint32_t height,
-                 std::size_t bytesPerRow) override
-    {
-        if (!widget_ || rgba == nullptr || width == 0 || height == 0) {
+        if (!widget_ || !context_) {
             return;
         }
         const QSize pixels = devicePixels();
         if (pixels.isEmpty()) {
             return;
         }
+        context_->makeCurrent();
+        if (!presenter_) {
+            presenter_ = std::make_unique<FramePresenter>();
+        }
         // The widget holds the last picture; dropping its reference first lets the copy land in place.
         qt::setWorldFrame(*widget_, QImage());
-        const QSize size{int(width), int(height)};
-        if (size == pixels) {
-            if (frame_.size() != pixels) {
-                frame_ = QImage(pixels, QImage::Format_RGBA8888);
-            }
-            const auto* source = static_cast<const uchar*>(rgba);
-            const std::size_t row = std::size_t(width) * 4;
-            for (int y = 0; y < int(height); ++y) {
-                std::memcpy(frame_.scanLine(y), source + std::size_t(y) * bytesPerRow, row);
-            }
-        } else {
-            // Read back for the window's old size: stretched once, until the next frame comes at the new one.
-            const QImage read(static_cast<const uchar*>(rgba), int(width), int(height),
-                              qsizetype(bytesPerRow), QImage::Format_RGBA8888);
-            frame_ = read.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        if (frame_.size() != pixels) {
+            frame_ = QImage(pixels, QImage::Format_RGBA8888);
         }
+        presenter_->readBack(frame, std::uint32_t(pixels.width()), std::uint32_t(pixels.height()),
+                             frame_.bits(), std::size_t(frame_.bytesPerLine()));
         frame_.setDevicePixelRatio(widget_->devicePixelRatioF());
         compose();
     }
@@ -230,6 +215,8 @@ class QtUnderlay final : public UnderlayPresenter {
     }
 
     QPointer<QWidget> widget_;
+    std::shared_ptr<GpuContext> context_;
+    std::unique_ptr<FramePresenter> presenter_;
     QFont font_;
     QImage frame_; // the last picture as read back
     QImage shown_; // the picture with what lies over it
@@ -278,13 +265,14 @@ class UpdateFilter final : public QObject {
 
 } // namespace
 
-std::shared_ptr<UnderlayPresenter> makeQtUnderlayPresenter(Window& window)
+std::shared_ptr<UnderlayPresenter> makeQtUnderlayPresenter(Window& window,
+                                                           std::shared_ptr<GpuContext> context)
 {
     QWidget* widget = qt::widgetShowing(window);
     if (widget == nullptr) {
         return nullptr;
     }
-    return std::make_shared<QtUnderlay>(widget);
+    return std::make_shared<QtUnderlay>(widget, std::move(context));
 }
 
 double qtBackingScale(const Window& window)
