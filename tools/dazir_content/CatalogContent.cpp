@@ -2,7 +2,7 @@
 
 #include "CatalogIdentity.hpp"
 #include "CatalogMeshBuilder.hpp"
-#include "CatalogSpecies.hpp"
+#include "LifeForms.hpp"
 #include "WorldProp.hpp"
 
 #include "velmora/world/DazirGeometry.hpp"

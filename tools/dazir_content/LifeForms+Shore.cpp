@@ -1,6 +1,6 @@
 // The living things and small finds of the islands' ground: the flower, the fern, the seal, the cat, the
 // book, the potted plant and the moss. Grounded models stand on z = 0 and show their side to +y.
-#include "CatalogSpecies.hpp"
+#include "LifeForms.hpp"
 
 #include <array>
 #include <cmath>

@@ -1,5 +1,5 @@
 // The reef's species: the octopus, the ribbon eel, the coral, the anemone and the comb jelly.
-#include "CatalogSpecies.hpp"
+#include "LifeForms.hpp"
 
 #include <algorithm>
 #include <array>

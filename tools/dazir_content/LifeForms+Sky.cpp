@@ -1,5 +1,5 @@
 // The species of the sky: the seabird, the kite, the butterfly and the mail airship.
-#include "CatalogSpecies.hpp"
+#include "LifeForms.hpp"
 
 #include <array>
 #include <cmath>

@@ -1,6 +1,6 @@
 // The islands' resting places: the bench, the little greenhouse, the tide wheel and the carved stone.
 // Grounded models stand on z = 0 and face +y.
-#include "CatalogSpecies.hpp"
+#include "LifeForms.hpp"
 
 #include <array>
 #include <cmath>

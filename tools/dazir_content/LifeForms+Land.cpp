@@ -1,7 +1,7 @@
 // The made things of the islands: the weather vane, the wind chime, the spyglass, the music box, the
 // drying line, the bench, the greenhouse, the tide wheel and the carved stone. Grounded models stand on
 // z = 0 and face +y.
-#include "CatalogSpecies.hpp"
+#include "LifeForms.hpp"
 
 #include <array>
 #include <cmath>

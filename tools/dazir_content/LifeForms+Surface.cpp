@@ -1,6 +1,6 @@
 // The floating species: the sea surface is z = 0, so what lies below it is drawn only in the underwater
 // passes.
-#include "CatalogSpecies.hpp"
+#include "LifeForms.hpp"
 
 #include <array>
 #include <cmath>

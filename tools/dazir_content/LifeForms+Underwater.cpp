@@ -1,6 +1,6 @@
 // The species under the sea. Swimmers head along +y with their tails towards −y, where the tail motions
 // of the catalog deformation bend them.
-#include "CatalogSpecies.hpp"
+#include "LifeForms.hpp"
 
 #include <array>
 #include <cmath>

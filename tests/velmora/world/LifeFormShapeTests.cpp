@@ -74,7 +74,7 @@ std::set<int> codesOf(const CatalogAsset::LOD& lod)
     return codes;
 }
 
-TEST(CatalogSpeciesModels, NoTwoSpeciesShareGeometry)
+TEST(LifeFormShapes, NoTwoSpeciesShareGeometry)
 {
     std::map<std::uint64_t, std::string> seen;
     for (const CatalogAsset& asset : built().manifest.assets) {
@@ -106,7 +106,7 @@ const std::map<std::string, Motion>& motions()
     return table;
 }
 
-TEST(CatalogSpeciesModels, BothLevelsMoveAsTheMotionLabelAsks)
+TEST(LifeFormShapes, BothLevelsMoveAsTheMotionLabelAsks)
 {
     for (const CatalogAsset& asset : built().manifest.assets) {
         const auto motion = motions().find(asset.behavior);
@@ -122,7 +122,7 @@ TEST(CatalogSpeciesModels, BothLevelsMoveAsTheMotionLabelAsks)
 
 // The coarse level is the same model: the same parts within nearly the same bounds, and the bounds the
 // manifest gives are the level's own.
-TEST(CatalogSpeciesModels, TheCoarseLevelKeepsTheFineLevelsShape)
+TEST(LifeFormShapes, TheCoarseLevelKeepsTheFineLevelsShape)
 {
     for (const CatalogAsset& asset : built().manifest.assets) {
         const auto& fine = asset.lods[0];

@@ -1,6 +1,6 @@
 // The species of space: the comet, the tea station, the prism rock, the meteor, the star whale and the
 // distant planet.
-#include "CatalogSpecies.hpp"
+#include "LifeForms.hpp"
 
 #include <algorithm>
 #include <array>
