@@ -22,6 +22,7 @@ import sys
 import time
 
 import pyatspi
+from gi.repository import GLib
 
 # The program answers between frames of its world, which on a software
 # rasteriser take seconds.
@@ -31,6 +32,32 @@ pyatspi.setTimeout(ANSWER_SECONDS * 1000, ANSWER_SECONDS * 1000)
 
 class Failed(Exception):
     pass
+
+
+
+# Waits until the accessibility bus reports a change (a window, children or a state), or at most
+# `seconds`; every wait here re-checks what it needs after it, so the bound only caps a quiet bus.
+_changes = []
+
+
+def _changed(event):
+    _changes.append(event.type)
+
+
+pyatspi.Registry.registerEventListener(
+    _changed, "window:create", "object:children-changed", "object:state-changed", "object:property-change"
+)
+
+
+def wait_for_change(seconds):
+    context = GLib.MainContext.default()
+    timed_out = []
+    source = GLib.timeout_add(int(seconds * 1000), lambda: timed_out.append(True) or False)
+    del _changes[:]
+    while not _changes and not timed_out:
+        context.iteration(True)
+    if not timed_out:
+        GLib.source_remove(source)
 
 
 def say(line):
@@ -46,7 +73,7 @@ def application(pid):
                     return app
             except Exception:
                 pass
-        time.sleep(0.2)
+        wait_for_change(0.2)
     raise Failed("process %d never reached the accessibility registry" % pid)
 
 
@@ -110,7 +137,7 @@ def find(app, name, roles=None, showing=False, seconds=ANSWER_SECONDS):
             return node
         if time.monotonic() >= deadline:
             raise Failed("nothing named %s%s in the tree" % (name, " " + str(roles) if roles else ""))
-        time.sleep(0.3)
+        wait_for_change(0.3)
 
 
 def folder_digest(folder):
@@ -132,7 +159,7 @@ def wait_until(done, seconds, what):
     while not done():
         if time.monotonic() >= deadline:
             raise Failed(what)
-        time.sleep(0.1)
+        wait_for_change(0.1)
 
 
 def toggle_switches(app, folder):
