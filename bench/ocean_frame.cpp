@@ -4,14 +4,20 @@
 // seconds per frame (every driver thread included) and as the time until the GPU has finished (waited for,
 // so the GPU time as the CPU sees it), with the heap allocations of a steady frame (goal 0); the cost of an
 // "unchanged" frame under a draw-only-on-change budget; the half-resolution cloud pass alone; and the
-// frame's CPU state step. Medians and 90th percentiles of repeated runs.
+// frame's CPU state step. The same frames once more on the renderer's render thread, as the program draws
+// them: the main thread's milliseconds per frame (its whole share: the state step and the recording), the
+// process's CPU seconds per frame and the allocations of both threads; and the time of every pass of a frame
+// there (GPU timer queries, and the render thread's time to each pass having finished). Medians and 90th
+// percentiles of repeated runs.
 #include "AllocationCounter.hpp"
 
+#include "kit/foundation/MainQueue.hpp"
 #include "kit/foundation/Resources.hpp"
 #include "kit/gpu/CommandBuffer.hpp"
 #include "kit/gpu/CommandQueue.hpp"
 #include "kit/gpu/Device.hpp"
 #include "kit/gpu/GpuContext.hpp"
+#include "kit/gpu/GpuShareGroup.hpp"
 #include "kit/gpu/RenderCommandEncoder.hpp"
 #include "kit/gpu/RenderPassDescriptor.hpp"
 #include "kit/gpu/RenderPipelineDescriptor.hpp"
@@ -20,6 +26,7 @@
 #include "kit/gpu/TextureDescriptor.hpp"
 #include "velmora/world/DazirCloudCells.hpp"
 #include "velmora/world/DazirCloudField.hpp"
+#include "velmora/world/DazirFrameTelemetry.hpp"
 #include "velmora/world/DazirRenderer.hpp"
 #include "velmora/world/DazirShaderLibrary.hpp"
 #include "velmora/world/DazirSharedResources.hpp"
@@ -30,6 +37,9 @@
 
 #include <algorithm>
 #include <ctime>
+#include <map>
+#include <string>
+#include <thread>
 #include <vector>
 
 using bench_support::allocations;
@@ -41,9 +51,16 @@ using namespace velmora;
 constexpr std::uint32_t drawableWidth = 1360;
 constexpr std::uint32_t drawableHeight = 860;
 
+// A group, so a render thread's context shares the device's objects.
+const std::shared_ptr<kit::GpuShareGroup>& group()
+{
+    static const std::shared_ptr<kit::GpuShareGroup> made = kit::GpuShareGroup::headless();
+    return made;
+}
+
 const std::shared_ptr<kit::Device>& device()
 {
-    static const std::shared_ptr<kit::Device> gpu = kit::Device::makeOpenGL(kit::GpuContext::headless());
+    static const std::shared_ptr<kit::Device> gpu = kit::Device::makeOpenGL(group()->makeContext());
     return gpu;
 }
 
@@ -98,13 +115,19 @@ struct FrozenWall : kit::WallClock {
 };
 
 std::shared_ptr<DazirRenderer> makeFrameRenderer(const HeadlessSurface& surface,
-                                                 const kit::UptimeClock* uptime = nullptr)
+                                                 const kit::UptimeClock* uptime = nullptr,
+                                                 bool onRenderThread = false,
+                                                 DazirFrameTelemetry* telemetry = nullptr)
 {
     DazirRenderer::Borrowed borrowed;
     borrowed.resources = worldSet();
     borrowed.sceneSampleCount = worldSet()->sampleCount;
     borrowed.clearance = worldSet()->clearance;
+    if (onRenderThread) {
+        borrowed.renderGroup = group();
+    }
     DazirRenderer::Services services;
+    services.telemetry = telemetry;
     static const FrozenWall frozenWall;
     if (uptime) {
         services.uptimeClock = uptime;
@@ -168,6 +191,101 @@ BENCHMARK(BM_OceanFrame)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true)
     ->Apply(addStatistics);
+
+// Runs the main queue until the renderer has no frame in flight: finished frames come back through it.
+void drainUntilIdle(DazirRenderer& renderer)
+{
+    while (renderer.framesInFlight() > 0) {
+        if (kit::MainQueue::shared().drain() == 0) {
+            std::this_thread::yield();
+        }
+    }
+}
+
+// The program's way: frames recorded on this thread and drawn on the renderer's render thread. Counters:
+// the main thread's milliseconds in `drawFrame` (all it spends on a frame), the process's CPU seconds per
+// frame and the heap allocations per frame of both threads.
+void BM_OceanFrameOnRenderThread(benchmark::State& state)
+{
+    kit::MainQueue::shared().bindToCurrentThread();
+    HeadlessSurface surface;
+    const auto width = static_cast<std::uint32_t>(state.range(0));
+    const auto height = static_cast<std::uint32_t>(state.range(1));
+    surface.size = {static_cast<double>(width), static_cast<double>(height)};
+    auto renderer = makeFrameRenderer(surface, nullptr, true);
+    auto drawable = makeDrawable(width, height);
+    for (int warm = 0; warm < 3; ++warm) {
+        renderer->drawFrame(surface, drawable);
+        drainUntilIdle(*renderer);
+    }
+    double mainThread = 0;
+    long allocated = 0;
+    const std::clock_t processStart = std::clock();
+    for (auto _ : state) {
+        const long before = allocations.load();
+        const auto start = std::chrono::steady_clock::now();
+        renderer->drawFrame(surface, drawable);
+        mainThread += millisecondsSince(start);
+        drainUntilIdle(*renderer);
+        allocated += allocations.load() - before;
+    }
+    const auto frames = static_cast<double>(state.iterations());
+    state.counters["mainThreadMilliseconds"] = mainThread / frames;
+    state.counters["processCpuSeconds"] =
+        static_cast<double>(std::clock() - processStart) / CLOCKS_PER_SEC / frames;
+    state.counters["allocations/frame"] = static_cast<double>(allocated) / frames;
+}
+BENCHMARK(BM_OceanFrameOnRenderThread)
+    ->Args({640, 400})
+    ->Args({drawableWidth, drawableHeight})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true)
+    ->Apply(addStatistics);
+
+// Every pass of a frame on the render thread, from the frame telemetry: "gpu:<pass>" by the GPU's timer
+// queries and "cpu:<pass>" as the render thread's milliseconds to the pass having finished, averaged.
+void BM_OceanFramePasses(benchmark::State& state)
+{
+    kit::MainQueue::shared().bindToCurrentThread();
+    HeadlessSurface surface;
+    const auto width = static_cast<std::uint32_t>(state.range(0));
+    const auto height = static_cast<std::uint32_t>(state.range(1));
+    surface.size = {static_cast<double>(width), static_cast<double>(height)};
+    DazirFrameTelemetry recorder("/nonexistent/telemetry.json", false,
+                                 [](const std::filesystem::path&, const std::string&) { return true; });
+    auto renderer = makeFrameRenderer(surface, nullptr, true, &recorder);
+    auto drawable = makeDrawable(width, height);
+    renderer->drawFrame(surface, drawable); // warm: targets and programs
+    drainUntilIdle(*renderer);
+    const std::size_t warmFrames = recorder.snapshot().frames.size();
+    for (auto _ : state) {
+        renderer->drawFrame(surface, drawable);
+        drainUntilIdle(*renderer);
+    }
+    std::map<std::string, double> sums;
+    double counted = 0;
+    const auto frames = recorder.snapshot().frames;
+    for (std::size_t i = warmFrames; i < frames.size(); ++i) {
+        if (frames[i].passes.empty()) {
+            continue;
+        }
+        counted += 1;
+        for (const auto& pass : frames[i].passes) {
+            sums["gpu:" + pass.label] += pass.gpuMilliseconds;
+            sums["cpu:" + pass.label] += pass.cpuMilliseconds;
+        }
+    }
+    for (const auto& [name, sum] : sums) {
+        state.counters[name] = counted > 0 ? sum / counted : 0;
+    }
+}
+BENCHMARK(BM_OceanFramePasses)
+    ->Args({640, 400})
+    ->Args({drawableWidth, drawableHeight})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 // Draws until the frame routine skips a frame as unchanged (at most a few frames); false if it never does.
 bool settleUntilUnchanged(DazirRenderer& renderer, HeadlessSurface& surface,

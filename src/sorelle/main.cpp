@@ -87,9 +87,7 @@ static velmora::SorelleServices desktopServices(kit::Application& application)
     };
     s.gpu = [] { return kit::GpuShareGroup::headless(); };
     s.powerStatus = [] { return kit::makeDBusPowerStatus(); };
-    s.underlayPresenter = [](kit::Window& window, std::shared_ptr<kit::GpuContext> context) {
-        return kit::makeQtUnderlayPresenter(window, std::move(context));
-    };
+    s.underlayPresenter = [](kit::Window& window) { return kit::makeQtUnderlayPresenter(window); };
     s.underlayInput = [](kit::Window& window, kit::UnderlayInput& input) {
         return kit::installQtUnderlayInput(window, input);
     };

@@ -239,7 +239,7 @@ TEST_F(QtMainMenuInWindow, TheHeaderIsPaintedWholeBelowTheBar)
 TEST_F(QtMainMenuInWindow, TheUnderlayLiesAlignedWithTheContentAndTakesItsInputInContentPoints)
 {
     const int inset = s->inset();
-    auto presenter = makeQtUnderlayPresenter(*s->stage.window, nullptr);
+    auto presenter = makeQtUnderlayPresenter(*s->stage.window);
     ASSERT_TRUE(presenter);
     UnderlayOverlay overlay;
     overlay.labels.push_back({"abc", UnderlayOverlay::Style::caption, Rect{20, 100, 60, 18}});

@@ -29,7 +29,7 @@ bool near(QColor a, QColor b, int tolerance = 3)
 struct UnderlayStage {
     QtStage stage{[] { return View(VStack({})); }, Size{320, 240}};
     QWidget* widget = qt::widgetShowing(*stage.window);
-    std::shared_ptr<UnderlayPresenter> presenter = makeQtUnderlayPresenter(*stage.window, nullptr);
+    std::shared_ptr<UnderlayPresenter> presenter = makeQtUnderlayPresenter(*stage.window);
 
     // The picture beneath the interface, in device pixels at scale 1.
     QImage underlay() const { return qt::worldFrame(*widget).convertToFormat(QImage::Format_RGBA8888); }

@@ -2,11 +2,11 @@
 
 #include "kit/desktop/UnderlayOverlay.hpp"
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace kit {
-
-class Texture;
 
 // What shows a world view beneath a window's interface: its finished frames, the texts drawn over them,
 // the ring that acknowledges a click, the fade-in of the first picture and the text assistive technology
@@ -14,7 +14,18 @@ class Texture;
 class UnderlayPresenter {
   public:
     virtual ~UnderlayPresenter() = default;
-    virtual void present(const Texture& frame) = 0;
+    // The size in pixels a frame is shown at (the content's points times the screen's pixel ratio); 0 × 0
+    // while there is nothing to show it in. Frames are read back at this size.
+    struct PixelSize {
+        std::uint32_t width = 0;
+        std::uint32_t height = 0;
+    };
+    virtual PixelSize framePixels() const = 0;
+    // Shows a finished frame read back into memory: `width` × `height` 8-bit RGBA pixels, row 0 at the top,
+    // rows `bytesPerRow` apart. Copies what it keeps; a frame of another size than `framePixels` (the window
+    // changed meanwhile) is stretched to it.
+    virtual void present(const void* rgba, std::uint32_t width, std::uint32_t height,
+                         std::size_t bytesPerRow) = 0;
     virtual void showOverlay(const UnderlayOverlay& overlay) = 0;
     // A ring around `at` (window points) that fades away by itself.
     virtual void acknowledge(Point at) = 0;

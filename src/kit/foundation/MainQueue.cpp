@@ -31,9 +31,16 @@ void MainQueue::post(std::function<void()> job)
 
 std::size_t MainQueue::drain()
 {
-    std::deque<std::function<void()>> batch;
+    std::vector<std::function<void()>> batch;
+    bool ownsSpare = false;
     {
         std::lock_guard lock(mutex_);
+        // A job that drains again (a nested loop) takes a list of its own; the usual drain reuses the spare.
+        if (!draining_) {
+            batch.swap(running_);
+            draining_ = true;
+            ownsSpare = true;
+        }
         batch.swap(jobs_);
     }
     for (auto& job : batch) {
@@ -45,7 +52,14 @@ std::size_t MainQueue::drain()
             Log("kit.foundation", "queue").error("main-thread job failed with an unknown exception");
         }
     }
-    return batch.size();
+    const std::size_t ran = batch.size();
+    batch.clear();
+    std::lock_guard lock(mutex_);
+    if (ownsSpare) {
+        running_.swap(batch);
+        draining_ = false;
+    }
+    return ran;
 }
 
 std::size_t MainQueue::pending() const

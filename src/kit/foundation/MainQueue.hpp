@@ -1,9 +1,9 @@
 #pragma once
 
-#include <deque>
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace kit {
 
@@ -38,7 +38,11 @@ class MainQueue {
 
   private:
     mutable std::mutex mutex_;
-    std::deque<std::function<void()>> jobs_;
+    // Two lists that trade places at each drain and keep their capacity, so a steady stream of small jobs
+    // (a finished frame's poll) allocates nothing here.
+    std::vector<std::function<void()>> jobs_;
+    std::vector<std::function<void()>> running_;
+    bool draining_ = false;
     Waker waker_;
     std::thread::id mainThread_;
 };

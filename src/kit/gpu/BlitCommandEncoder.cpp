@@ -41,6 +41,18 @@ void BlitCommandEncoder::copyFromTexture(std::shared_ptr<Texture> source, std::u
                                                     bytesPerRow});
 }
 
+void BlitCommandEncoder::readBack(std::shared_ptr<Texture> frame, std::uint32_t width, std::uint32_t height,
+                                  void* rgba, std::size_t bytesPerRow)
+{
+    if (!frame || rgba == nullptr) {
+        throw GpuError("A read-back needs a frame and memory to land in");
+    }
+    if (width == 0 || height == 0 || bytesPerRow < std::size_t{width} * 4) {
+        throw GpuError("A read-back needs at least one pixel and rows that hold a whole row");
+    }
+    buffer_->record(GpuCommand::ReadBack{std::move(frame), width, height, rgba, bytesPerRow});
+}
+
 void BlitCommandEncoder::endEncoding()
 {
     buffer_->endEncoding();

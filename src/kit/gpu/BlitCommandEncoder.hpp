@@ -24,6 +24,12 @@ class BlitCommandEncoder {
                          std::uint32_t originX, std::uint32_t originY, std::uint32_t width,
                          std::uint32_t height, std::shared_ptr<Buffer> destination,
                          std::size_t destinationOffset, std::size_t bytesPerRow);
+    // Copies a finished frame, stretched to `width` × `height`, into memory as 8-bit RGBA with row 0 at the
+    // top, rows `bytesPerRow` apart: how a frame reaches a window that composites it beneath an interface
+    // drawn on the CPU. Whichever thread runs the buffer does the copy; `rgba` must stay valid and unread
+    // until the buffer has completed.
+    void readBack(std::shared_ptr<Texture> frame, std::uint32_t width, std::uint32_t height, void* rgba,
+                  std::size_t bytesPerRow);
     void endEncoding();
 
   private:

@@ -137,6 +137,7 @@ void CommandBuffer::reset()
     commands_.clear();
     bytes_.clear();
     handlers_.clear();
+    passTimes_.clear();
     status_ = Status::notEnqueued;
     error_.clear();
     gpuStartTime_ = 0;

@@ -31,6 +31,12 @@ class CommandBuffer : public std::enable_shared_from_this<CommandBuffer> {
         std::size_t commandCount = 0;
     };
     using CompletedHandler = std::function<void(const CommandBuffer&)>;
+    // How long one pass took: on the GPU by its timer queries, and on the thread that ran it from its first
+    // call to the GPU having finished it.
+    struct PassTime {
+        double gpuMilliseconds = 0;
+        double cpuMilliseconds = 0;
+    };
 
     // A command buffer without an executor records only (tests); committing it throws.
     CommandBuffer() = default;
@@ -52,6 +58,10 @@ class CommandBuffer : public std::enable_shared_from_this<CommandBuffer> {
     // GPU clock readings in seconds at the start and end of the buffer's execution (0 until completed).
     double gpuStartTime() const { return gpuStartTime_; }
     double gpuEndTime() const { return gpuEndTime_; }
+    // One entry per pass, in pass order, once completed; empty where the backend times no passes.
+    const std::vector<PassTime>& passTimes() const { return passTimes_; }
+    // Backends fill it while the buffer runs (kept capacity: a steady frame loop allocates nothing).
+    std::vector<PassTime>& backendPassTimes() { return passTimes_; }
     GpuLabel label;
 
     const std::vector<Pass>& passes() const { return passes_; }
@@ -82,6 +92,7 @@ class CommandBuffer : public std::enable_shared_from_this<CommandBuffer> {
     std::vector<GpuCommand> commands_;
     std::vector<std::byte> bytes_;
     std::vector<CompletedHandler> handlers_;
+    std::vector<PassTime> passTimes_;
     Status status_ = Status::notEnqueued;
     std::string error_;
     double gpuStartTime_ = 0;

@@ -118,10 +118,20 @@ struct GpuCommand {
         std::size_t bytesPerRow;
     };
 
+    // A finished frame (a 2D single-sample colour texture) stretched with linear filtering to `width` ×
+    // `height` and copied into CPU memory as 8-bit RGBA, row 0 at the top, rows `bytesPerRow` apart. The
+    // memory belongs to the caller and must stay untouched until the command buffer has completed.
+    struct ReadBack {
+        std::shared_ptr<Texture> frame;
+        std::uint32_t width, height;
+        void* rgba;
+        std::size_t bytesPerRow;
+    };
+
     using Call =
         std::variant<SetRenderPipeline, SetComputePipeline, SetDepthStencil, SetBuffer, SetBytes, SetTexture,
                      SetSampler, SetCullMode, SetFrontFacing, SetViewport, SetScissor, SetDepthBias, Draw,
-                     DrawIndexed, Dispatch, GenerateMipmaps, CopyBuffer, CopyTextureToBuffer>;
+                     DrawIndexed, Dispatch, GenerateMipmaps, CopyBuffer, CopyTextureToBuffer, ReadBack>;
     Call call;
 };
 

@@ -12,6 +12,7 @@
 #include "velmora/app/AppModel.hpp"
 #include "velmora/planetcard/MenuPlanetCardFeed.hpp"
 #include "velmora/shell/MainWindowWorld.hpp"
+#include "velmora/world/DazirRenderer.hpp"
 #include "velmora/world/DazirSharedRegistry.hpp"
 #include "velmora/world/DazirSharedRendererSource.hpp"
 #include "velmora/world/RenderPowerMonitor.hpp"
@@ -26,6 +27,9 @@ const kit::Log& log()
     static const kit::Log instance("org.sorelle.velmora", "application");
     return instance;
 }
+
+/// How long quitting waits for the render thread's current pass.
+constexpr double renderThreadStopSeconds = 5;
 
 /// Without a GPU the ocean view only shows why.
 struct NoRenderers final : DazirRendererSource {
@@ -81,7 +85,7 @@ MainWindowOcean::MainWindowOcean(const SorelleServices& services, kit::Window& w
         [](std::function<void()> job) { kit::MainQueue::shared().post(std::move(job)); },
         [&window, backingScale] { return backingScale ? backingScale(window) : 1.0; }, active,
         [desktopSettings] { return desktopSettings && kit::reduceMotionFrom(*desktopSettings); },
-        services.underlayPresenter ? services.underlayPresenter(window, context_) : nullptr,
+        services.underlayPresenter ? services.underlayPresenter(window) : nullptr,
         updates_.request ? updates_.request : std::function<void()>([] {}), nullptr,
         [this] {
             if (context_) {
@@ -104,6 +108,12 @@ void MainWindowOcean::stop()
         return;
     }
     stopped_ = true;
+    // The render thread ends after the pass it is running; the frames behind it are left out. Quitting never
+    // waits for a whole frame (seconds on a software rasteriser).
+    if (const auto renderer = world_->view().renderer();
+        renderer && !renderer->stopRendering(renderThreadStopSeconds)) {
+        log().error("the ocean's render thread did not end within its bound; the process ends beside it");
+    }
     input_.reset();
     world_->view().invalidateDisplayLink();
     world_->view().removeObserversAndTimers();

@@ -101,8 +101,7 @@ struct SorelleServices {
     std::function<std::shared_ptr<kit::GpuShareGroup>()> gpu;
     std::function<std::unique_ptr<kit::PowerStatus>()> powerStatus;
     /// Shows finished frames beneath a window's interface.
-    std::function<std::shared_ptr<kit::UnderlayPresenter>(kit::Window&, std::shared_ptr<kit::GpuContext>)>
-        underlayPresenter;
+    std::function<std::shared_ptr<kit::UnderlayPresenter>(kit::Window&)> underlayPresenter;
     /// Hands a window's input that the interface leaves to `input`; dropped with the handle.
     std::function<std::shared_ptr<void>(kit::Window&, kit::UnderlayInput& input)> underlayInput;
     /// Paced updates of a window: returns the request and keeps the pacing alive with the handle.

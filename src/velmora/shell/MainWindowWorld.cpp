@@ -2,8 +2,14 @@
 
 #include "kit/desktop/Application.hpp"
 #include "kit/desktop/Window.hpp"
+#include "kit/gpu/BlitCommandEncoder.hpp"
+#include "kit/gpu/CommandBuffer.hpp"
+#include "kit/gpu/CommandQueue.hpp"
 #include "velmora/app/AppModel.hpp"
 #include "velmora/world/DazirFrameEntry.hpp"
+
+#include <algorithm>
+#include <limits>
 
 namespace velmora {
 namespace {
@@ -51,6 +57,9 @@ MainWindowWorld::MainWindowWorld(Services services) : services_(std::move(servic
         drawFrame(renderer, drawable);
     };
     viewServices.monitor = services_.monitor;
+    // A frame is shown once the GPU has finished it, which here is later than the routine's return: its time
+    // comes from there.
+    viewServices.reportsFrameTimes = static_cast<bool>(services_.presenter);
 
     MainWorldView host = MainWorldView::mainWindow(services_.model, overviewToken, true, true);
     host.sound = sound_;
@@ -113,6 +122,10 @@ void MainWindowWorld::showOverlay()
 
 MainWindowWorld::~MainWindowWorld()
 {
+    // Pictures still being drawn come back as failures now, while the memory they land in is here.
+    if (const auto renderer = view_->renderer()) {
+        renderer->stopRendering(std::numeric_limits<double>::infinity());
+    }
     modelSubscription_.reset();
     windowSubscription_.reset();
     DazirWorldView::dismantle(*view_, *coordinator_);
@@ -138,11 +151,68 @@ void MainWindowWorld::drawFrame(DazirRenderer& renderer, const DazirMetalView::D
     }
     // A frame the routine skipped (unchanged, throttled, no drawable) leaves the picture on screen as it is.
     const bool drawn = DazirFrameEntry::draw(renderer, *view_, drawable);
-    if (drawn && drawable.texture && services_.presenter) {
-        services_.presenter->present(*drawable.texture);
+    if (drawn && drawable.texture && services_.presenter && readBack(renderer, drawable)) {
+        return; // the drawable stays busy until its picture is shown
     }
     if (drawables_) {
         drawables_->finished(drawable.id);
+    }
+}
+
+bool MainWindowWorld::readBack(DazirRenderer& renderer, const DazirMetalView::Drawable& drawable)
+{
+    if (drawable.id < 0 || drawable.id >= DazirDrawablePool::capacity || !renderer.queue()) {
+        return false;
+    }
+    const kit::UnderlayPresenter::PixelSize size = services_.presenter->framePixels();
+    if (size.width == 0 || size.height == 0) {
+        return false;
+    }
+    Picture& picture = pictures_[static_cast<std::size_t>(drawable.id)];
+    if (picture.pending) {
+        return false;
+    }
+    const std::size_t bytes = std::size_t{size.width} * size.height * 4;
+    if (picture.rgba.size() != bytes) {
+        picture.rgba.assign(bytes, std::byte{0}); // only when the window's size changes
+    }
+    picture.width = size.width;
+    picture.height = size.height;
+    picture.committedAt = services_.timers.uptime();
+    const std::shared_ptr<kit::CommandBuffer> buffer = renderer.queue()->makeCommandBuffer();
+    try {
+        kit::BlitCommandEncoder blit = buffer->makeBlitCommandEncoder("World picture read-back");
+        blit.readBack(drawable.texture, size.width, size.height, picture.rgba.data(),
+                      std::size_t{size.width} * 4);
+        blit.endEncoding();
+        // Two words: small enough for the handler to need no allocation.
+        buffer->addCompletedHandler([this, id = drawable.id](const kit::CommandBuffer& done) {
+            frameShown(id, done.status() == kit::CommandBuffer::Status::completed);
+        });
+        picture.pending = true;
+        buffer->commit();
+    } catch (const std::exception&) {
+        picture.pending = false;
+        return false;
+    }
+    return true;
+}
+
+void MainWindowWorld::frameShown(int id, bool completed)
+{
+    Picture& picture = pictures_[static_cast<std::size_t>(id)];
+    picture.pending = false;
+    if (completed && services_.presenter) {
+        services_.presenter->present(picture.rgba.data(), picture.width, picture.height,
+                                     std::size_t{picture.width} * 4);
+        // The frame's time is what the render thread spent on it: from its commit, or from the previous
+        // picture when it waited behind that one.
+        const double now = services_.timers.uptime();
+        view_->frameFinished(now - std::max(picture.committedAt, lastShownAt_));
+        lastShownAt_ = now;
+    }
+    if (drawables_) {
+        drawables_->finished(id);
     }
 }
 

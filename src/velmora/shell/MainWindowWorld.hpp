@@ -9,8 +9,11 @@
 #include "velmora/world/DazirRendererSource.hpp"
 #include "velmora/world/WorldTimers.hpp"
 
+#include <array>
+#include <cstddef>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace kit {
 class Application;
@@ -88,6 +91,10 @@ class MainWindowWorld final : public kit::UnderlayInput, private DazirMetalView:
 
     DazirMetalView::PointerEvent pointer(double x, double y, int clickCount, const kit::Modifiers& m) const;
     void drawFrame(DazirRenderer& renderer, const DazirMetalView::Drawable& drawable);
+    // After a frame went to the GPU: a read-back of its picture into the drawable's memory, shown once the
+    // GPU has finished it. False when none could be committed.
+    bool readBack(DazirRenderer& renderer, const DazirMetalView::Drawable& drawable);
+    void frameShown(int id, bool completed);
     void connectPresenter();
     void showOverlay();
 
@@ -95,6 +102,18 @@ class MainWindowWorld final : public kit::UnderlayInput, private DazirMetalView:
     std::shared_ptr<MainWorldView::Sound> sound_ = std::make_shared<MainWorldView::Sound>();
     std::shared_ptr<MainWorldView::MenuContext> menu_ = std::make_shared<MainWorldView::MenuContext>();
     std::unique_ptr<DazirDrawablePool> drawables_;
+    // Each drawable's picture read back into memory, and when its frame was committed.
+    struct Picture {
+        std::vector<std::byte> rgba;
+        std::uint32_t width = 0;
+        std::uint32_t height = 0;
+        double committedAt = 0;
+        // A read-back into `rgba` is on its way: the pool hands a drawable out again when the size changes,
+        // and the memory must not move under the render thread.
+        bool pending = false;
+    };
+    std::array<Picture, DazirDrawablePool::capacity> pictures_;
+    double lastShownAt_ = 0;
     std::shared_ptr<DazirWorldView::Coordinator> coordinator_ =
         std::make_shared<DazirWorldView::Coordinator>();
     std::shared_ptr<DazirMetalView> view_;

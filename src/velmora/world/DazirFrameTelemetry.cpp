@@ -177,7 +177,8 @@ void DazirFrameTelemetry::finish(std::int64_t id, double at, const std::string& 
     });
 }
 
-void DazirFrameTelemetry::complete(std::int64_t id, double at, double gpuMilliseconds, bool successful)
+void DazirFrameTelemetry::complete(std::int64_t id, double at, double gpuMilliseconds, bool successful,
+                                   std::vector<Pass> passes)
 {
     std::lock_guard guard(lock_);
     (successful ? completions_ : failures_) += 1;
@@ -188,6 +189,7 @@ void DazirFrameTelemetry::complete(std::int64_t id, double at, double gpuMillise
         }
         if (successful && std::isfinite(gpuMilliseconds) && gpuMilliseconds >= 0) {
             f->gpuMilliseconds = gpuMilliseconds;
+            f->passes = std::move(passes);
         }
     }
 }
@@ -295,6 +297,15 @@ std::string DazirFrameTelemetry::encode(const Snapshot& s)
         put(object, "invalidPresentedTimeCallbackCount", f.invalidPresentedTimeCallbackCount);
         put(object, "worldClock", f.worldClock);
         put(object, "encounterSamples", f.encounterSamples);
+        if (!f.passes.empty()) {
+            nlohmann::json passes = nlohmann::json::array();
+            for (const Pass& pass : f.passes) {
+                passes.push_back({{"label", pass.label},
+                                  {"gpuMilliseconds", pass.gpuMilliseconds},
+                                  {"cpuMilliseconds", pass.cpuMilliseconds}});
+            }
+            object["passes"] = std::move(passes);
+        }
         frames.push_back(std::move(object));
     }
     document["frames"] = std::move(frames);

@@ -22,6 +22,15 @@ class DazirFrameTelemetry {
     static constexpr std::size_t capacity = 4096;
     static constexpr double writeInterval = 10.0;
 
+    // One pass of a completed frame: its label and how long it took on the GPU (timer queries) and on the
+    // thread that ran it (to the GPU having finished it).
+    struct Pass {
+        std::string label;
+        double gpuMilliseconds = 0;
+        double cpuMilliseconds = 0;
+        friend bool operator==(const Pass&, const Pass&) = default;
+    };
+
     struct Frame {
         std::int64_t id = 0;
         double startedAt = 0;
@@ -43,6 +52,7 @@ class DazirFrameTelemetry {
         std::optional<std::int64_t> invalidPresentedTimeCallbackCount;
         std::optional<double> worldClock;
         std::optional<std::int64_t> encounterSamples;
+        std::vector<Pass> passes; // empty where the frame's passes were not timed
     };
 
     struct FrameStart {
@@ -93,7 +103,8 @@ class DazirFrameTelemetry {
     void acquiredDrawable(std::int64_t id, double milliseconds);
     void world(std::int64_t id, double clock, std::int64_t encounterSamples);
     void finish(std::int64_t id, double at, const std::string& status);
-    void complete(std::int64_t id, double at, double gpuMilliseconds, bool successful);
+    void complete(std::int64_t id, double at, double gpuMilliseconds, bool successful,
+                  std::vector<Pass> passes = {});
     void presented(std::int64_t id, double at);
     Snapshot snapshot() const;
     // Writes the current snapshot after any write already queued and returns once it has been written.

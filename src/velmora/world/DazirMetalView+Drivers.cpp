@@ -145,8 +145,15 @@ void DazirMetalView::drawInto(const Drawable& drawable)
         services_.drawFrame(*r, drawable);
         ++framesDrawn_;
         lastFrameAt_ = now();
-        adaptDrawnScale(lastFrameAt_ - start);
+        if (!services_.reportsFrameTimes) {
+            adaptDrawnScale(lastFrameAt_ - start);
+        }
     }
+}
+
+void DazirMetalView::frameFinished(double frameSeconds)
+{
+    adaptDrawnScale(frameSeconds);
 }
 
 void DazirMetalView::adaptDrawnScale(double frameSeconds)

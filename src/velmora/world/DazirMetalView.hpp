@@ -77,8 +77,8 @@ class DazirMetalView : public DazirRenderSurface {
         int id = 0;
         std::shared_ptr<kit::Texture> texture;
     };
-    // Up to three output textures; `next` hands out one whose last frame has finished, none when all are
-    // busy. GL runs on the main thread, so asking never blocks.
+    // Up to three output textures; `next` hands out one whose last frame has been shown, none when all are
+    // busy (their frames still on the render thread), so asking never blocks.
     class DrawableSource {
       public:
         virtual ~DrawableSource() = default;
@@ -94,6 +94,9 @@ class DazirMetalView : public DazirRenderSurface {
         // One frame of the renderer into a drawable; the frame routine of the renderer.
         std::function<void(DazirRenderer&, const Drawable&)> drawFrame;
         RenderPowerMonitor* monitor = nullptr;
+        // Whether the host reports each frame's time (`frameFinished`) because frames finish after
+        // `drawFrame` returns (a render thread); otherwise the view times the call itself.
+        bool reportsFrameTimes = false;
         kit::Environment environment = kit::Environment::process();
         // Where the rendering diagnostics go, one line each (standard error unless given).
         std::function<void(const std::string&)> diagnosticLine;
@@ -184,6 +187,8 @@ class DazirMetalView : public DazirRenderSurface {
     void acquireTimerDrawable();
     void displayLinkUpdate();
     void invalidateDisplayLink();
+    // A frame drawn elsewhere has been shown after `frameSeconds` of work: the drawn scale follows it.
+    void frameFinished(double frameSeconds);
     void updateDrawableSize();
 
     // Power.

@@ -235,11 +235,17 @@ void DazirRenderer::addCompletionHandlers(kit::CommandBuffer& buffer, const Dazi
     // goes, so a plain pointer is safe and keeps the handler small enough to need no allocation.
     buffer.addCompletedHandler([this](const kit::CommandBuffer&) { --framesInFlight_; });
     if (telemetry_) {
-        buffer.addCompletedHandler(
-            [recorder = telemetry_, attempt, clock = services_.uptimeClock](const kit::CommandBuffer& done) {
-                recorder->complete(attempt, clock->uptime(), (done.gpuEndTime() - done.gpuStartTime()) * 1000,
-                                   done.status() == kit::CommandBuffer::Status::completed);
-            });
+        buffer.addCompletedHandler([recorder = telemetry_, attempt,
+                                    clock = services_.uptimeClock](const kit::CommandBuffer& done) {
+            std::vector<DazirFrameTelemetry::Pass> passes;
+            passes.reserve(done.passTimes().size());
+            for (std::size_t i = 0; i < done.passTimes().size() && i < done.passes().size(); ++i) {
+                const kit::CommandBuffer::PassTime& time = done.passTimes()[i];
+                passes.push_back({done.passes()[i].label.str(), time.gpuMilliseconds, time.cpuMilliseconds});
+            }
+            recorder->complete(attempt, clock->uptime(), (done.gpuEndTime() - done.gpuStartTime()) * 1000,
+                               done.status() == kit::CommandBuffer::Status::completed, std::move(passes));
+        });
     }
 }
 
@@ -278,7 +284,8 @@ DazirRenderer::FrameStatus DazirRenderer::drawFrame(DazirRenderSurface& surface,
         }
     }
 
-    // Finished frames hand their slots back here, on this thread.
+    // Finished frames hand their slots back here, on this thread (a render thread's frames also through a
+    // poll it posts to the main queue, so a still view completes them too).
     queue_->poll();
     if (framesInFlight_ >= maximumFramesInFlight) {
         return endFrame(FrameStatus::inFlight, attempt);

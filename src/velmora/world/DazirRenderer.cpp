@@ -2,11 +2,15 @@
 
 #include "tessavin/world/AuroraResponse.hpp"
 #include "tessavin/world/WorldClimate.hpp"
+#include "kit/foundation/MainQueue.hpp"
 #include "kit/gpu/CommandBuffer.hpp"
+#include "kit/gpu/RenderThread.hpp"
 #include "kit/gpu/SamplerDescriptor.hpp"
 #include "velmora/world/DazirFrameTelemetry.hpp"
 #include "velmora/world/DazirRendererError.hpp"
 #include "velmora/world/RestCosmosSettings.hpp"
+
+#include <limits>
 
 namespace velmora {
 
@@ -82,7 +86,12 @@ DazirRenderer::DazirRenderer(const DazirRenderSurface& view, Borrowed shared, Se
         services_.restCosmosEnabled = [] { return RestCosmosSettings::isEnabled(); };
     }
     device_ = requireDevice(view);
-    queue_ = requireQueue(*device_);
+    if (shared_.renderGroup) {
+        renderThread_ = std::make_shared<kit::RenderThread>(shared_.renderGroup, kit::MainQueue::shared());
+        queue_ = std::make_shared<kit::CommandQueue>(renderThread_);
+    } else {
+        queue_ = requireQueue(*device_);
+    }
     camera.clearance = shared_.clearance;
     shadowTexture_ = makeShadowTexture(*device_);
     // The programs declare plain samplers; these are the sampler states the passes bind beside them.
@@ -102,7 +111,9 @@ DazirRenderer::DazirRenderer(const DazirRenderSurface& view, Borrowed shared, Se
 
 DazirRenderer::~DazirRenderer()
 {
-    // Frames still on the GPU call back into this renderer when they complete: let them finish first.
+    // Frames still on the GPU call back into this renderer when they complete: let them finish first (on a
+    // render thread, only its current pass; the frames after it complete as failures).
+    stopRendering(std::numeric_limits<double>::infinity());
     for (const auto& buffer : pendingBuffers_) {
         if (buffer && buffer->status() == kit::CommandBuffer::Status::committed) {
             buffer->waitUntilCompleted();
@@ -111,6 +122,11 @@ DazirRenderer::~DazirRenderer()
     if (shared_.ledger) {
         shared_.ledger->rendererEnded(*device_);
     }
+}
+
+bool DazirRenderer::stopRendering(double seconds)
+{
+    return renderThread_ ? renderThread_->stop(seconds) : true;
 }
 
 void DazirRenderer::setEcosystemState(std::optional<tessavin::WorldEcosystemState> state)

@@ -49,7 +49,9 @@
 
 namespace kit {
 class CommandBuffer;
+class GpuShareGroup;
 class RenderCommandEncoder;
+class RenderThread;
 class SamplerState;
 } // namespace kit
 
@@ -73,6 +75,11 @@ class DazirRenderer {
         std::shared_ptr<DazirRendererLedger> ledger;
         // The pipelines, meshes and textures the passes draw with; none draws nothing ("encodeFailure").
         std::shared_ptr<const DazirSharedResources> resources;
+        // The share group of the surface's device. With one, the renderer's frames run on a render thread of
+        // its own (a context of this group): the frame routine records and commits, and the GPU's work and
+        // its wait happen there, so the thread calling the routine never waits on the GPU. Without one the
+        // frames run on the device's own thread, as a test's headless device does.
+        std::shared_ptr<kit::GpuShareGroup> renderGroup;
     };
     // Injected so tests fix the breathing and lightning clocks and the environment.
     struct Services {
@@ -101,6 +108,11 @@ class DazirRenderer {
     // Device, queue and owned GPU objects.
     const std::shared_ptr<kit::Device>& device() const { return device_; }
     const std::shared_ptr<kit::CommandQueue>& queue() const { return queue_; }
+    // The thread the frames run on; none when they run on the device's own thread.
+    kit::RenderThread* renderThread() const { return renderThread_.get(); }
+    // Tells the render thread to end after its current pass and waits up to `seconds` for it; frames not
+    // finished by then complete as failures. True at once without a render thread. After it, frames fail.
+    bool stopRendering(double seconds);
     const std::shared_ptr<kit::Texture>& shadowTexture() const { return shadowTexture_; }
     std::uint32_t sceneSampleCount() const { return shared_.sceneSampleCount; }
     const DazirCameraClearance& legacyClearance() const { return shared_.clearance; }
@@ -339,6 +351,7 @@ class DazirRenderer {
     Borrowed shared_;
     Services services_;
     std::shared_ptr<kit::Device> device_;
+    std::shared_ptr<kit::RenderThread> renderThread_;
     std::shared_ptr<kit::CommandQueue> queue_;
     std::shared_ptr<kit::Texture> shadowTexture_;
     DazirSceneTargets sceneTargets_;

@@ -39,6 +39,7 @@ DazirRendererSource::Maker makerFor(DazirSharedRegistry::Set set, std::shared_pt
         }
         borrowed.ledger = std::make_shared<RegistryLedger>(group, registry);
         borrowed.resources = set;
+        borrowed.renderGroup = group;
         return std::make_shared<DazirRenderer>(surface, std::move(borrowed));
     };
 }

@@ -5,6 +5,7 @@
 // Pictures before and after the drag go to the build folder's test-output/ocean-view. Skipped where Xvfb
 // is missing; the frames come from whatever OpenGL the server offers (llvmpipe in CI).
 #include "helpers/XvfbProgram.hpp"
+#include "tessavin/store/VelmoraInstance.hpp"
 #include "velmora/PngWriter.hpp"
 
 #include <gtest/gtest.h>
@@ -231,6 +232,31 @@ TEST_F(OceanOnXvfb, TheSeaShowsBeneathTheInterfaceADragTurnsItTheWheelZoomsAndAH
     }
     EXPECT_EQ(whileHidden, 0);
     EXPECT_GT(afterRestore, 0) << "the record and this test read the same clock";
+}
+
+// A termination signal while the ocean animates (each frame takes seconds of a software rasteriser's
+// time): the record is saved at once and the process ends normally; the render thread ends after the pass
+// it was running, within its bound.
+TEST_F(OceanOnXvfb, ATerminationSignalWhileFramesAreDrawnSavesTheRecordAndEnds)
+{
+    const kit::Rect kept{100, 60, 1080, 680};
+    ProgramOnX program(server.display(), "zh_CN", kept);
+    std::optional<xcb_window_t> window;
+    ASSERT_TRUE(eventually([&] { return (window = x->mainWindow(program.child->pid())).has_value(); }))
+        << program.log();
+    x->focus(*window);
+    ASSERT_TRUE(eventually([&] { return framesDrawn(program.log()) >= 2; }, slowFrames)) << program.log();
+
+    const int status = program.child->terminate(SIGTERM);
+    ASSERT_NE(status, -1) << "it ends\n" << program.log();
+    EXPECT_TRUE(WIFEXITED(status)) << program.log();
+    EXPECT_EQ(WEXITSTATUS(status), 0) << program.log();
+    const auto identifier = tessavin::VelmoraInstance::runningIdentifier(
+        tessavin::VelmoraInstance::builtAsReleased(), kit::Environment::process());
+    const fs::path record =
+        program.home / "data" / tessavin::VelmoraInstance::directoryName(identifier) / "session.json";
+    EXPECT_NE(sorelle_test::contents(record).find("\"phase\""), std::string::npos) << "the record is saved";
+    EXPECT_EQ(program.log().find("render thread did not end"), std::string::npos) << program.log();
 }
 
 } // namespace

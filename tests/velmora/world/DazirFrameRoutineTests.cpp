@@ -2,14 +2,18 @@
 // what the routine's clocks do across real submitted frames.
 #include "FrameRig.hpp"
 
+#include "kit/foundation/MainQueue.hpp"
 #include "kit/gpu/CommandExecutor.hpp"
 #include "kit/gpu/CommandQueue.hpp"
+#include "kit/gpu/RenderThread.hpp"
+#include "support/doubles/RenderThreadLatch.hpp"
 #include "velmora/world/DazirFrameTelemetry.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+#include <thread>
 
 namespace {
 
@@ -256,6 +260,57 @@ TEST_F(Routine, ShownCreaturesAreLookedForAtMostOncePerSceneSecondAndNeverInPrev
     renderer->worldInput.isPreview = true;
     run(20);
     EXPECT_EQ(looks.size(), 2u) << "a preview never reports what it shows";
+}
+
+// Frames on a render thread of their own: while one is held there the main thread still runs its queue, a
+// third frame is dropped (not queued behind the two in flight), the finished frames come back through the
+// main queue and free their slots, and ending the renderer's rendering joins the thread.
+TEST(RenderThreadRoutine, TheMainThreadRunsWhileAFrameIsDrawnAndAThirdFrameIsDropped)
+{
+    FrameRig rig{1};
+    rig.renderGroup = headlessGroup();
+    DazirFrameTelemetry recorder{"/nonexistent/telemetry.json", false,
+                                 [](const std::filesystem::path&, const std::string&) { return true; }};
+    rig.telemetry = &recorder;
+    const auto renderer = rig.make();
+    kit::RenderThread* thread = renderer->renderThread();
+    ASSERT_NE(thread, nullptr);
+    ASSERT_TRUE(thread->isRunning());
+    kit::RenderThreadLatch latch;
+    thread->setBeforeEachBuffer([&latch] { latch.hold(); });
+    const auto frame = [&](double seconds) {
+        rig.uptime.value += seconds;
+        return renderer->drawFrame(rig.surface);
+    };
+
+    EXPECT_EQ(frame(0.016), Status::submitted);
+    latch.waitForEntries(1); // the first frame is on the render thread, held there
+    EXPECT_EQ(frame(0.016), Status::submitted);
+    EXPECT_EQ(frame(0.016), Status::inFlight) << "a third frame is dropped, the routine never waits";
+    EXPECT_EQ(renderer->framesInFlight(), 2);
+    bool ran = false;
+    kit::MainQueue::shared().post([&ran] { ran = true; });
+    kit::MainQueue::shared().drain();
+    EXPECT_TRUE(ran) << "the main thread's queue runs while the frame is drawn";
+    EXPECT_NE(latch.thread, std::this_thread::get_id());
+
+    latch.release();
+    while (renderer->framesInFlight() > 0) {
+        if (kit::MainQueue::shared().drain() == 0) {
+            std::this_thread::yield();
+        }
+    }
+    EXPECT_EQ(frame(0.016), Status::submitted) << "slots come back with the finished frames";
+    const auto frames = recorder.snapshot().frames;
+    ASSERT_GE(frames.size(), 2u);
+    EXPECT_TRUE(frames[0].gpuMilliseconds.has_value()) << "completion reaches the telemetry";
+    EXPECT_FALSE(frames[0].passes.empty()) << "with the time of every pass";
+
+    EXPECT_TRUE(renderer->stopRendering(std::numeric_limits<double>::infinity()));
+    EXPECT_FALSE(thread->isRunning()) << "joined";
+    EXPECT_EQ(renderer->framesInFlight(), 0) << "the frame cut short still hands its slot back";
+    EXPECT_EQ(frame(0.016), Status::submitted) << "a frame after the stop fails on commit, never blocks";
+    EXPECT_EQ(renderer->framesInFlight(), 0);
 }
 
 } // namespace

@@ -130,6 +130,8 @@ struct FrameRig {
     std::uint32_t samples = 4;
     velmora::DazirFrameTelemetry* telemetry = nullptr;
     std::shared_ptr<const velmora::DazirSharedResources> resources;
+    // Set: the renderer's frames run on a render thread in this group.
+    std::shared_ptr<kit::GpuShareGroup> renderGroup;
 
     explicit FrameRig(std::uint32_t sampleCount = 4, bool withResources = true, bool withCatalog = false)
         : samples(sampleCount)
@@ -145,6 +147,7 @@ struct FrameRig {
         velmora::DazirRenderer::Borrowed borrowed;
         borrowed.sceneSampleCount = samples;
         borrowed.resources = resources;
+        borrowed.renderGroup = renderGroup;
         if (resources) {
             borrowed.clearance = resources->clearance;
             if (resources->catalog) {

@@ -2,9 +2,6 @@
 
 #include "kit/desktop/Window.hpp"
 #include "kit/desktop/qt/QtWindowWidget.hpp"
-#include "kit/gpu/FramePresenter.hpp"
-#include "kit/gpu/GpuContext.hpp"
-#include "kit/gpu/Texture.hpp"
 
 #include <QElapsedTimer>
 #include <QEvent>
@@ -19,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <optional>
 
 namespace kit {
@@ -31,34 +29,51 @@ constexpr double captionPixels = 11;
 
 class QtUnderlay final : public UnderlayPresenter {
   public:
-    QtUnderlay(QWidget* widget, std::shared_ptr<GpuContext> context)
-        : widget_(widget), context_(std::move(context))
+    explicit QtUnderlay(QWidget* widget) : widget_(widget)
     {
         font_.setPixelSize(int(captionPixels));
         animation_.setInterval(16);
         QObject::connect(&animation_, &QTimer::timeout, [this] { compose(); });
     }
 
-    void present(const Texture& frame) override
+    PixelSize framePixels() const override
     {
-        if (!widget_ || !context_) {
+        if (!widget_) {
+            return {};
+        }
+        const QSize pixels = devicePixels();
+        return pixels.isEmpty() ? PixelSize{}
+                                : PixelSize{std::uint32_t(pixels.width()), std::uint32_t(pixels.height())};
+    }
+
+    void present(const void* rgba, std::uint32_t width, std::uint32_t height,
+                 std::size_t bytesPerRow) override
+    {
+        if (!widget_ || rgba == nullptr || width == 0 || height == 0) {
             return;
         }
         const QSize pixels = devicePixels();
         if (pixels.isEmpty()) {
             return;
         }
-        context_->makeCurrent();
-        if (!presenter_) {
-            presenter_ = std::make_unique<FramePresenter>();
-        }
         // The widget holds the last picture; dropping its reference first lets the copy land in place.
         qt::setWorldFrame(*widget_, QImage());
-        if (frame_.size() != pixels) {
-            frame_ = QImage(pixels, QImage::Format_RGBA8888);
+        const QSize size{int(width), int(height)};
+        if (size == pixels) {
+            if (frame_.size() != pixels) {
+                frame_ = QImage(pixels, QImage::Format_RGBA8888);
+            }
+            const auto* source = static_cast<const uchar*>(rgba);
+            const std::size_t row = std::size_t(width) * 4;
+            for (int y = 0; y < int(height); ++y) {
+                std::memcpy(frame_.scanLine(y), source + std::size_t(y) * bytesPerRow, row);
+            }
+        } else {
+            // Read back for the window's old size: stretched once, until the next frame comes at the new one.
+            const QImage read(static_cast<const uchar*>(rgba), int(width), int(height),
+                              qsizetype(bytesPerRow), QImage::Format_RGBA8888);
+            frame_ = read.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         }
-        presenter_->readBack(frame, std::uint32_t(pixels.width()), std::uint32_t(pixels.height()),
-                             frame_.bits(), std::size_t(frame_.bytesPerLine()));
         frame_.setDevicePixelRatio(widget_->devicePixelRatioF());
         compose();
     }
@@ -215,8 +230,6 @@ class QtUnderlay final : public UnderlayPresenter {
     }
 
     QPointer<QWidget> widget_;
-    std::shared_ptr<GpuContext> context_;
-    std::unique_ptr<FramePresenter> presenter_;
     QFont font_;
     QImage frame_; // the last picture as read back
     QImage shown_; // the picture with what lies over it
@@ -265,14 +278,13 @@ class UpdateFilter final : public QObject {
 
 } // namespace
 
-std::shared_ptr<UnderlayPresenter> makeQtUnderlayPresenter(Window& window,
-                                                           std::shared_ptr<GpuContext> context)
+std::shared_ptr<UnderlayPresenter> makeQtUnderlayPresenter(Window& window)
 {
     QWidget* widget = qt::widgetShowing(window);
     if (widget == nullptr) {
         return nullptr;
     }
-    return std::make_shared<QtUnderlay>(widget, std::move(context));
+    return std::make_shared<QtUnderlay>(widget);
 }
 
 double qtBackingScale(const Window& window)

@@ -7,16 +7,13 @@
 
 namespace kit {
 
-class GpuContext;
 class Window;
 
-// Shows a world view beneath the interface of a Qt-shown window: each frame is read back on `context`
-// (which made it; the main thread's), the overlay's texts, the click ring and the first frame's fade are
-// composed over it, and the window's widget paints the result under its interface, so the interface stays
-// on top and a repaint of the interface never redraws the world. Without a context only the overlay shows.
-// Null when the Qt backend does not show the window.
-std::shared_ptr<UnderlayPresenter> makeQtUnderlayPresenter(Window& window,
-                                                           std::shared_ptr<GpuContext> context);
+// Shows a world view beneath the interface of a Qt-shown window: each frame arrives read back into memory
+// (by the thread that drew it), the overlay's texts, the click ring and the first frame's fade are composed
+// over it, and the window's widget paints the result under its interface, so the interface stays on top and
+// a repaint of the interface never redraws the world. Null when the Qt backend does not show the window.
+std::shared_ptr<UnderlayPresenter> makeQtUnderlayPresenter(Window& window);
 
 // The window's device pixels per point, 1 when the Qt backend does not show it.
 double qtBackingScale(const Window& window);

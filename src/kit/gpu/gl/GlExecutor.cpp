@@ -1,6 +1,7 @@
 #include "kit/gpu/gl/GlExecutor.hpp"
 
 #include "kit/gpu/BindingTable.hpp"
+#include "kit/gpu/FramePresenter.hpp"
 #include "kit/gpu/GpuError.hpp"
 #include "kit/gpu/gl/GlBuffer.hpp"
 #include "kit/gpu/gl/GlFormats.hpp"
@@ -8,6 +9,7 @@
 #include "kit/gpu/gl/GlTexture.hpp"
 
 #include <array>
+#include <chrono>
 #include <cstring>
 #include <type_traits>
 
@@ -227,6 +229,8 @@ GlExecutor::~GlExecutor()
     GLuint program = depthResolveProgram_;
     auto fences = regionFences_;
     auto queries = freeQueries_;
+    queries.insert(queries.end(), passQueries_.begin(), passQueries_.end());
+    FramePresenter* presenter = presenter_.release(); // its GL names belong to this context's thread
     std::vector<GLuint> framebuffers;
     for (auto& [key, target] : framebuffers_) {
         framebuffers.push_back(target.framebuffer);
@@ -250,6 +254,7 @@ GlExecutor::~GlExecutor()
         if (!framebuffers.empty()) {
             glDeleteFramebuffers(static_cast<GLsizei>(framebuffers.size()), framebuffers.data());
         }
+        delete presenter;
     });
 }
 
@@ -279,15 +284,7 @@ void GlExecutor::submit(CommandBuffer& buffer)
     // The layer's conventions, set again each time: a window's context may be shared with other drawing code.
     glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
 
-    const std::size_t region = nextRegion_;
-    nextRegion_ = (nextRegion_ + 1) % framesInFlight;
-    if (GLsync fence = regionFences_[region]; fence != nullptr) {
-        while (glClientWaitSync(fence, GL_SYNC_FLUSH_COMMANDS_BIT, 1'000'000'000) == GL_TIMEOUT_EXPIRED) {
-        }
-        glDeleteSync(fence);
-        regionFences_[region] = nullptr;
-    }
-
+    const std::size_t region = takeRegion();
     Pending pending;
     pending.buffer = buffer.shared_from_this();
     pending.queries[0] = queryPair();
@@ -304,6 +301,82 @@ void GlExecutor::submit(CommandBuffer& buffer)
     regionFences_[region] = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
     glFlush();
     pending_.push_back(std::move(pending));
+}
+
+std::size_t GlExecutor::takeRegion()
+{
+    const std::size_t region = nextRegion_;
+    nextRegion_ = (nextRegion_ + 1) % framesInFlight;
+    if (GLsync fence = regionFences_[region]; fence != nullptr) {
+        while (glClientWaitSync(fence, GL_SYNC_FLUSH_COMMANDS_BIT, 1'000'000'000) == GL_TIMEOUT_EXPIRED) {
+        }
+        glDeleteSync(fence);
+        regionFences_[region] = nullptr;
+    }
+    return region;
+}
+
+GlExecutor::Outcome GlExecutor::run(CommandBuffer& buffer, const std::atomic<bool>* cancel)
+{
+    using Clock = std::chrono::steady_clock;
+    checkThread();
+    deletions_->drain();
+    glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
+    const std::size_t region = takeRegion();
+    const std::size_t passCount = buffer.passes().size();
+    if (passQueries_.size() < passCount + 1) {
+        const std::size_t missing = passCount + 1 - passQueries_.size();
+        passQueries_.resize(passCount + 1);
+        glCreateQueries(GL_TIMESTAMP, static_cast<GLsizei>(missing),
+                        passQueries_.data() + (passQueries_.size() - missing));
+    }
+    std::vector<CommandBuffer::PassTime>& times = buffer.backendPassTimes();
+    times.assign(passCount, {});
+    Outcome outcome;
+    glBindVertexArray(emptyVertexArray_);
+    std::size_t ringUsed = 0;
+    std::size_t ran = 0;
+    Clock::time_point passStart = Clock::now();
+    try {
+        for (const CommandBuffer::Pass& pass : buffer.passes()) {
+            if (cancel != nullptr && cancel->load()) {
+                outcome.error = "The command buffer was cancelled before it finished";
+                break;
+            }
+            glQueryCounter(passQueries_[ran], GL_TIMESTAMP);
+            const PassDebugGroup group(pass.label);
+            runPass(buffer, pass, ringUsed, region);
+            // The pass's CPU time runs to the GPU having finished it: on a software rasteriser that is the
+            // rasterising itself, which is the figure worth knowing.
+            glFinish();
+            const Clock::time_point passEnd = Clock::now();
+            times[ran].cpuMilliseconds =
+                std::chrono::duration<double, std::milli>(passEnd - passStart).count();
+            passStart = passEnd;
+            ++ran;
+        }
+    } catch (const std::exception& error) {
+        outcome.error = error.what();
+    }
+    glQueryCounter(passQueries_[ran], GL_TIMESTAMP);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glFinish();
+    regionFences_[region] = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    std::array<GLuint64, 2> ends{};
+    for (std::size_t i = 0; i <= ran; ++i) {
+        GLuint64 stamp = 0;
+        glGetQueryObjectui64v(passQueries_[i], GL_QUERY_RESULT, &stamp);
+        if (i > 0) {
+            times[i - 1].gpuMilliseconds =
+                static_cast<double>(static_cast<std::int64_t>(stamp - ends[1])) * 1e-6;
+        } else {
+            ends[0] = stamp;
+        }
+        ends[1] = stamp;
+    }
+    outcome.gpuStartTime = static_cast<double>(ends[0]) * 1e-9;
+    outcome.gpuEndTime = static_cast<double>(ends[1]) * 1e-9;
+    return outcome;
 }
 
 GlExecutor::Pending GlExecutor::takeFront()
@@ -362,17 +435,23 @@ void GlExecutor::replay(const CommandBuffer& buffer, std::size_t region)
     std::size_t ringUsed = 0;
     for (const CommandBuffer::Pass& pass : buffer.passes()) {
         const PassDebugGroup group(pass.label);
-        switch (pass.kind) {
-        case CommandBuffer::PassKind::render:
-            renderPass(buffer, pass, ringUsed, region);
-            break;
-        case CommandBuffer::PassKind::compute:
-            computePass(buffer, pass, ringUsed, region);
-            break;
-        case CommandBuffer::PassKind::blit:
-            blitPass(buffer, pass);
-            break;
-        }
+        runPass(buffer, pass, ringUsed, region);
+    }
+}
+
+void GlExecutor::runPass(const CommandBuffer& buffer, const CommandBuffer::Pass& pass, std::size_t& ringUsed,
+                         std::size_t region)
+{
+    switch (pass.kind) {
+    case CommandBuffer::PassKind::render:
+        renderPass(buffer, pass, ringUsed, region);
+        break;
+    case CommandBuffer::PassKind::compute:
+        computePass(buffer, pass, ringUsed, region);
+        break;
+    case CommandBuffer::PassKind::blit:
+        blitPass(buffer, pass);
+        break;
     }
 }
 
@@ -769,6 +848,7 @@ void GlExecutor::blitPass(const CommandBuffer& buffer, const CommandBuffer::Pass
                                                     static_cast<GLsizeiptr>(copy.size));
                        },
                        [&](const GpuCommand::CopyTextureToBuffer& copy) { copyTextureToBuffer(copy); },
+                       [&](const GpuCommand::ReadBack& frame) { readBack(frame); },
                        [&](const auto&) { throw GpuError("A blit pass holds a command it cannot run"); },
                    },
                    command->call);
@@ -835,6 +915,14 @@ void GlExecutor::copyTextureToBuffer(const GpuCommand::CopyTextureToBuffer& copy
     glPixelStorei(GL_PACK_ROW_LENGTH, 0);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+}
+
+void GlExecutor::readBack(const GpuCommand::ReadBack& frame)
+{
+    if (!presenter_) {
+        presenter_ = std::make_unique<FramePresenter>();
+    }
+    presenter_->readBack(*frame.frame, frame.width, frame.height, frame.rgba, frame.bytesPerRow);
 }
 
 } // namespace kit

@@ -5,6 +5,7 @@
 #include "kit/gpu/gl/GlDeletionQueue.hpp"
 
 #include <array>
+#include <atomic>
 #include <map>
 #include <memory>
 #include <vector>
@@ -21,8 +22,16 @@ namespace kit {
 // is what bounds the frames in flight. Each buffer is fenced and bracketed by timestamp queries; its
 // completion handlers run from `poll` or `waitUntilCompleted` on the context's thread once its fence has
 // signalled.
+class FramePresenter;
+
 class GlExecutor final : public CommandExecutor {
   public:
+    struct Outcome {
+        double gpuStartTime = 0;
+        double gpuEndTime = 0;
+        std::string error; // empty when the buffer ran whole
+    };
+
     static constexpr std::size_t framesInFlight = 3;
     static constexpr std::size_t ringRegionBytes = 1u << 20;
 
@@ -33,9 +42,19 @@ class GlExecutor final : public CommandExecutor {
     void poll() override;
     void waitUntilCompleted(CommandBuffer& buffer) override;
 
+    // Replays `buffer` and waits until the GPU has finished it, timing every pass into its
+    // `backendPassTimes`, but leaves its status alone: the caller completes it (and so runs its handlers) on
+    // whichever thread they belong to. `cancel` is read between passes; once set, the passes left are not
+    // run and the outcome names the cancellation.
+    Outcome run(CommandBuffer& buffer, const std::atomic<bool>* cancel = nullptr);
+
   private:
     void applyDepthBias(const GpuCommand::SetDepthBias& bias);
     void copyTextureToBuffer(const GpuCommand::CopyTextureToBuffer& copy);
+    void readBack(const GpuCommand::ReadBack& readBack);
+    void runPass(const CommandBuffer& buffer, const CommandBuffer::Pass& pass, std::size_t& ringUsed,
+                 std::size_t region);
+    std::size_t takeRegion();
     struct Pending {
         std::shared_ptr<CommandBuffer> buffer;
         GLsync fence = nullptr;
@@ -78,6 +97,9 @@ class GlExecutor final : public CommandExecutor {
     std::vector<Pending> pending_;
     std::vector<GLuint> freeQueries_;
     std::map<std::array<std::uint64_t, 15>, RenderTarget> framebuffers_;
+    // Frames read back into memory go through it; made on first use.
+    std::unique_ptr<FramePresenter> presenter_;
+    std::vector<GLuint> passQueries_; // `run`'s timestamp per pass boundary
 };
 
 } // namespace kit

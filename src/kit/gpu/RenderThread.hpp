@@ -1,0 +1,64 @@
+#pragma once
+
+#include "kit/gpu/CommandExecutor.hpp"
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <thread>
+
+namespace kit {
+
+class GpuShareGroup;
+class MainQueue;
+
+// Runs committed command buffers on a thread of its own, with a context of its own in a share group, so the
+// thread that records them (the main thread) neither waits on the GPU nor makes a GL call for them. Buffers
+// run whole and in commit order, and the render thread waits there for the GPU to finish each one. Once one
+// has finished, a `poll` is posted to `queue` (at most one waits there at a time); `poll`, on the recording
+// thread, completes finished buffers there, so their completion handlers run on the thread that added them.
+// At most `capacity` buffers are committed and not yet completed: one committed beyond that, or after
+// `stop`, fails at once. Every member function but the hook belongs to the recording thread.
+class RenderThread final : public CommandExecutor {
+  public:
+    static constexpr std::size_t capacity = 8;
+
+    // Starts the thread, which makes its context in `group` and its device there.
+    RenderThread(std::shared_ptr<GpuShareGroup> group, MainQueue& queue);
+    // `stop` without a bound: waits for the render thread's current pass at most.
+    ~RenderThread() override;
+    RenderThread(const RenderThread&) = delete;
+    RenderThread& operator=(const RenderThread&) = delete;
+
+    void submit(CommandBuffer& buffer) override;
+    void poll() override;
+    // Blocks until the render thread has finished `buffer`, then completes it (and those before it).
+    void waitUntilCompleted(CommandBuffer& buffer) override;
+
+    // Tells the render thread to end after the pass it is running: the rest of that buffer and every buffer
+    // still queued are left out and fail. Waits up to `seconds` for the thread to end, then completes what
+    // is left here. Returns whether the thread ended in time; one that did not is left to end by itself
+    // (it touches nothing of this object's owner when it does).
+    bool stop(double seconds);
+    // Whether the thread runs (false once it has ended, or when its context could not be made).
+    bool isRunning() const;
+    // Whether `stop` has been asked for (from any thread).
+    bool isStopping() const;
+    std::thread::id threadID() const;
+
+    // Runs on the render thread before each buffer. For tests, which hold a frame there; set it before the
+    // first commit.
+    void setBeforeEachBuffer(std::function<void()> hook);
+
+  private:
+    struct State;
+    struct Mailbox;
+    void failUnrun(bool threadEnded);
+
+    std::shared_ptr<State> state_;
+    Mailbox* mailbox_;
+    std::thread thread_;
+    std::thread::id threadID_;
+};
+
+} // namespace kit

@@ -1,0 +1,299 @@
+#include "kit/gpu/RenderThread.hpp"
+
+#include "kit/foundation/MainQueue.hpp"
+#include "kit/gpu/CommandBuffer.hpp"
+#include "kit/gpu/CommandQueue.hpp"
+#include "kit/gpu/Device.hpp"
+#include "kit/gpu/GpuContext.hpp"
+#include "kit/gpu/GpuShareGroup.hpp"
+#include "kit/gpu/gl/GlExecutor.hpp"
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cmath>
+#include <limits>
+#include <mutex>
+#include <string>
+
+namespace kit {
+
+// What the render thread shares with its owner. Held by both, so a thread that outlives a bounded stop
+// still finds it.
+struct RenderThread::State {
+    struct Slot {
+        std::shared_ptr<CommandBuffer> buffer;
+        double gpuStartTime = 0;
+        double gpuEndTime = 0;
+        std::string error;
+    };
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::array<Slot, capacity> slots;
+    // Slots [head, finished) are finished and wait for `poll`; [finished, tail) are queued, the first of
+    // them running once `running` is set.
+    std::size_t head = 0, finished = 0, tail = 0;
+    bool running = false;
+    bool stopping = false;
+    bool ended = false;
+    std::atomic<bool> cancel{false};
+    std::string startError;
+    std::function<void()> beforeEachBuffer;
+    MainQueue* queue = nullptr;
+    Mailbox* mailbox = nullptr; // none once the owner has gone
+};
+
+// The poll job posted to the main queue holds only this pointer, which keeps the job small enough for the
+// queue to carry without allocating. The owner's thread frees it: at once when no job is waiting, or through
+// the waiting job once the owner has gone.
+struct RenderThread::Mailbox {
+    std::atomic<bool> posted{false};
+    RenderThread* owner = nullptr; // main thread only
+};
+
+RenderThread::RenderThread(std::shared_ptr<GpuShareGroup> group, MainQueue& queue)
+    : state_(std::make_shared<State>()), mailbox_(new Mailbox)
+{
+    mailbox_->owner = this;
+    state_->queue = &queue;
+    state_->mailbox = mailbox_;
+    thread_ = std::thread([state = state_, group = std::move(group)]() mutable {
+        std::shared_ptr<GpuContext> context;
+        std::shared_ptr<Device> device;
+        std::shared_ptr<CommandQueue> commands;
+        GlExecutor* executor = nullptr;
+        try {
+            context = group->makeContext();
+            device = Device::makeOpenGL(context);
+            commands = device->makeCommandQueue();
+            executor = dynamic_cast<GlExecutor*>(&commands->executor());
+        } catch (const std::exception& error) {
+            std::lock_guard lock(state->mutex);
+            state->startError = error.what();
+        }
+        if (executor == nullptr) {
+            std::lock_guard lock(state->mutex);
+            if (state->startError.empty()) {
+                state->startError = "The render thread has no OpenGL executor";
+            }
+        }
+        while (executor != nullptr) {
+            CommandBuffer* buffer = nullptr;
+            {
+                std::unique_lock lock(state->mutex);
+                state->changed.wait(lock, [&] { return state->stopping || state->finished < state->tail; });
+                if (state->stopping) {
+                    break;
+                }
+                buffer = state->slots[state->finished % capacity].buffer.get();
+                state->running = true;
+            }
+            if (state->beforeEachBuffer) {
+                state->beforeEachBuffer();
+            }
+            GlExecutor::Outcome outcome;
+            try {
+                outcome = executor->run(*buffer, &state->cancel);
+            } catch (const std::exception& error) {
+                outcome.error = error.what();
+            }
+            std::lock_guard lock(state->mutex);
+            State::Slot& slot = state->slots[state->finished % capacity];
+            slot.gpuStartTime = outcome.gpuStartTime;
+            slot.gpuEndTime = outcome.gpuEndTime;
+            slot.error = std::move(outcome.error);
+            ++state->finished;
+            state->running = false;
+            state->changed.notify_all();
+            Mailbox* mailbox = state->mailbox;
+            if (mailbox != nullptr && !state->stopping && !mailbox->posted.exchange(true)) {
+                state->queue->post([mailbox] {
+                    if (mailbox->owner == nullptr) {
+                        delete mailbox;
+                        return;
+                    }
+                    mailbox->posted.store(false);
+                    mailbox->owner->poll();
+                });
+            }
+        }
+        // The context's objects go on the thread that owns them, then the context itself.
+        commands.reset();
+        device.reset();
+        context.reset();
+        group.reset();
+        std::lock_guard lock(state->mutex);
+        state->ended = true;
+        state->running = false;
+        state->changed.notify_all();
+    });
+    threadID_ = thread_.get_id();
+}
+
+RenderThread::~RenderThread()
+{
+    if (thread_.joinable()) {
+        stop(std::numeric_limits<double>::infinity());
+    }
+    {
+        std::lock_guard lock(state_->mutex);
+        state_->mailbox = nullptr;
+    }
+    // A poll job still waiting in the main queue frees the mailbox when it runs; otherwise it goes now.
+    if (mailbox_->posted.load()) {
+        mailbox_->owner = nullptr;
+    } else {
+        delete mailbox_;
+    }
+}
+
+void RenderThread::setBeforeEachBuffer(std::function<void()> hook)
+{
+    std::lock_guard lock(state_->mutex);
+    state_->beforeEachBuffer = std::move(hook);
+}
+
+std::thread::id RenderThread::threadID() const
+{
+    return threadID_;
+}
+
+bool RenderThread::isRunning() const
+{
+    std::lock_guard lock(state_->mutex);
+    return !state_->ended && state_->startError.empty();
+}
+
+bool RenderThread::isStopping() const
+{
+    std::lock_guard lock(state_->mutex);
+    return state_->stopping;
+}
+
+void RenderThread::submit(CommandBuffer& buffer)
+{
+    {
+        std::lock_guard lock(state_->mutex);
+        if (!state_->stopping && state_->startError.empty() && state_->tail - state_->head < capacity) {
+            state_->slots[state_->tail % capacity].buffer = buffer.shared_from_this();
+            ++state_->tail;
+            state_->changed.notify_all();
+            return;
+        }
+    }
+    std::string reason;
+    {
+        std::lock_guard lock(state_->mutex);
+        reason = state_->stopping              ? "The render thread has stopped"
+                 : !state_->startError.empty() ? state_->startError
+                                               : "The render thread has no room for another buffer";
+    }
+    buffer.markFailed(std::move(reason));
+}
+
+void RenderThread::poll()
+{
+    // At most `capacity` buffers finish between polls: a fixed array keeps the poll free of allocations.
+    std::array<State::Slot, capacity> done;
+    std::size_t count = 0;
+    {
+        std::lock_guard lock(state_->mutex);
+        while (state_->head < state_->finished) {
+            State::Slot& slot = state_->slots[state_->head % capacity];
+            done[count].buffer = std::move(slot.buffer);
+            done[count].gpuStartTime = slot.gpuStartTime;
+            done[count].gpuEndTime = slot.gpuEndTime;
+            done[count].error.swap(slot.error);
+            ++count;
+            ++state_->head;
+        }
+        if (!state_->startError.empty() && state_->head < state_->tail) {
+            failUnrun(true);
+        }
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        if (done[i].error.empty()) {
+            done[i].buffer->markCompleted(done[i].gpuStartTime, done[i].gpuEndTime);
+        } else {
+            done[i].buffer->markFailed(std::move(done[i].error));
+        }
+    }
+}
+
+void RenderThread::failUnrun(bool threadEnded)
+{
+    // Called with the lock held; completes the buffers the thread will never run, with an error. The one it
+    // may still be running (a thread that outlived a bounded stop) keeps its slot.
+    std::size_t first = state_->finished + (threadEnded || !state_->running ? 0 : 1);
+    std::array<std::shared_ptr<CommandBuffer>, capacity> unrun;
+    std::size_t count = 0;
+    for (std::size_t i = first; i < state_->tail; ++i) {
+        unrun[count++] = std::move(state_->slots[i % capacity].buffer);
+    }
+    state_->tail = first;
+    const std::string reason = state_->startError.empty()
+                                   ? "The render thread stopped before it ran the buffer"
+                                   : state_->startError;
+    state_->mutex.unlock();
+    for (std::size_t i = 0; i < count; ++i) {
+        unrun[i]->markFailed(reason);
+    }
+    state_->mutex.lock();
+}
+
+void RenderThread::waitUntilCompleted(CommandBuffer& buffer)
+{
+    while (buffer.status() == CommandBuffer::Status::committed) {
+        poll();
+        if (buffer.status() != CommandBuffer::Status::committed) {
+            return;
+        }
+        std::unique_lock lock(state_->mutex);
+        if (state_->ended || !state_->startError.empty()) {
+            failUnrun(true);
+            lock.unlock();
+            poll();
+            return;
+        }
+        state_->changed.wait(lock, [&] {
+            return state_->head < state_->finished || state_->ended || !state_->startError.empty();
+        });
+    }
+}
+
+bool RenderThread::stop(double seconds)
+{
+    if (!thread_.joinable()) {
+        std::lock_guard lock(state_->mutex);
+        return state_->ended;
+    }
+    bool ended = false;
+    {
+        std::unique_lock lock(state_->mutex);
+        state_->stopping = true;
+        state_->cancel.store(true);
+        state_->changed.notify_all();
+        const auto done = [&] { return state_->ended; };
+        if (std::isinf(seconds)) {
+            state_->changed.wait(lock, done);
+        } else {
+            state_->changed.wait_for(lock, std::chrono::duration<double>(std::max(seconds, 0.0)), done);
+        }
+        ended = state_->ended;
+    }
+    if (thread_.joinable()) {
+        if (ended) {
+            thread_.join();
+        } else {
+            thread_.detach();
+        }
+    }
+    poll();
+    std::lock_guard lock(state_->mutex);
+    failUnrun(ended);
+    return ended;
+}
+
+} // namespace kit
