@@ -156,11 +156,18 @@ TEST_F(OceanOnXvfb, TheSeaShowsBeneathTheInterfaceADragTurnsItTheWheelZoomsAndAH
     x->focus(*window); // no window manager here: the test picks the window, so the application is active
     // A software rasteriser builds the shared set and the first frames in a few seconds.
     ASSERT_TRUE(eventually([&] { return framesDrawn(program.log()) >= 3; }, slowFrames)) << program.log();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1200)); // past the first frame's fade
+    // Frames are committed before they are drawn and shown: wait for the picture, past its fade-in.
     const kit::Rect frame = x->frame(*window);
-    const Picture before = shot();
+    Picture before;
+    EXPECT_TRUE(eventually(
+        [&] {
+            before = shot();
+            return seaShare(before, frame) > 0.5;
+        },
+        slowFrames))
+        << "the sea shows behind the interface\n"
+        << program.log();
     keep(before, "before-drag.png");
-    EXPECT_GT(seaShare(before, frame), 0.5) << "the sea shows behind the interface\n" << program.log();
     const double yawBefore = lastReported(nextHeartbeat(program), "yaw");
     ASSERT_FALSE(std::isnan(yawBefore)) << program.log();
 
@@ -240,7 +247,10 @@ TEST_F(OceanOnXvfb, TheSeaShowsBeneathTheInterfaceADragTurnsItTheWheelZoomsAndAH
 TEST_F(OceanOnXvfb, ATerminationSignalWhileFramesAreDrawnSavesTheRecordAndEnds)
 {
     const kit::Rect kept{100, 60, 1080, 680};
-    ProgramOnX program(server.display(), "zh_CN", kept);
+    testing_support::TemporaryFolder scratch;
+    // The frame record's path also turns on the view's reports, which count the frames drawn.
+    ProgramOnX program(server.display(), "zh_CN", kept,
+                       {"VELMORA_FRAME_TELEMETRY_PATH=" + (scratch / "telemetry.json").string()});
     std::optional<xcb_window_t> window;
     ASSERT_TRUE(eventually([&] { return (window = x->mainWindow(program.child->pid())).has_value(); }))
         << program.log();
