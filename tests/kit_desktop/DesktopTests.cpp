@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 using namespace kit;
 
 namespace {
@@ -23,6 +25,35 @@ struct Headless {
 };
 
 } // namespace
+
+// A first window on a screen smaller than it asks for fits that screen, with room above its content
+// for a title bar and a menu bar; never below its minimum; a kept origin is left alone.
+TEST(WindowRegistry, AFirstWindowFitsTheScreenItOpensOn)
+{
+    struct Case {
+        Rect screen;
+        Size asked;
+        std::optional<Point> origin;
+        Rect frame;
+    };
+    const Case cases[] = {
+        {{0, 0, 1280, 800}, {1360, 860}, std::nullopt, {0, 24, 1280, 752}},
+        {{0, 0, 1920, 1080}, {1360, 860}, std::nullopt, {280, 110, 1360, 860}},
+        {{100, 30, 500, 300}, {1360, 860}, std::nullopt, {100, 30, 560, 380}},
+        {{0, 0, 1280, 800}, {1360, 860}, Point{10, 20}, {10, 20, 1360, 860}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.screen.width << "x" << c.screen.height);
+        Application app(std::make_unique<HeadlessBackend>(std::vector<Rect>{c.screen}));
+        WindowDescriptor d;
+        d.identifier = "world";
+        d.contentSize = c.asked;
+        d.minimumContentSize = {560, 380};
+        d.origin = c.origin;
+        const Window& w = app.makeWindow(d, [] { return EmptyView(); });
+        EXPECT_EQ(w.frame(), c.frame);
+    }
+}
 
 TEST(WindowRegistry, WindowsPanelsAndSheetsWithNumbersFramesAndParents)
 {

@@ -62,8 +62,14 @@ Window& Application::addWindow(WindowDescriptor d, std::function<View()> root)
     if (!d.origin) {
         const auto screens = backend_->screens();
         const Rect screen = screens.empty() ? Rect{0, 0, 1600, 1000} : screens.front();
-        const Size s{std::max(d.contentSize.width, d.minimumContentSize.width),
-                     std::max(d.contentSize.height, d.minimumContentSize.height)};
+        // A first window fits the screen it opens on, as a window manager would constrain it: a screen
+        // smaller than the asked size would otherwise hide its top edge (the menu bar) and its bottom.
+        // Room is left above the content for a title bar and an in-window menu bar.
+        constexpr double chromeAbove = 48;
+        const Size s{std::max(std::min(d.contentSize.width, screen.width), d.minimumContentSize.width),
+                     std::max(std::min(d.contentSize.height, screen.height - chromeAbove),
+                              d.minimumContentSize.height)};
+        d.contentSize = s;
         d.origin = Point{screen.x + std::max(0.0, (screen.width - s.width) / 2),
                          screen.y + std::max(0.0, (screen.height - s.height) / 2)};
     }

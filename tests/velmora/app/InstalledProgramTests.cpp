@@ -7,6 +7,7 @@
 #include "helpers/SorelleChild.hpp"
 #include "helpers/XcbAtom.hpp"
 #include "helpers/XvfbProgram.hpp"
+#include "velmora/PngWriter.hpp"
 #include "kit_foundation/TemporaryFolder.hpp"
 
 #include <xcb/xcb.h>
@@ -139,8 +140,7 @@ TEST_F(InstalledProgram, HoldsTheProgramItsResourcesTheDesktopEntryMetadataAndIc
     }
 }
 
-// Disabled: on the installed program the ocean check does not pass yet; the cause is open.
-TEST_F(InstalledProgram, DISABLED_StartsFromAnotherFolderWithItsPrefixsResourcesAndEndsClearlyWithoutThem)
+TEST_F(InstalledProgram, StartsFromAnotherFolderWithItsPrefixsResourcesAndEndsClearlyWithoutThem)
 {
     sorelle_test::PrivateXServer server;
     if (server.display().empty()) {
@@ -151,12 +151,14 @@ TEST_F(InstalledProgram, DISABLED_StartsFromAnotherFolderWithItsPrefixsResources
     const fs::path resources = fs::canonical(installed("share/sorelle"));
     {
         testing_support::TemporaryFolder home;
-        sorelle_test::SorelleChild child(installed("bin/sorelle"), home.path(), home / "log.txt",
-                                         {"HOME=" + home.path().string(), "QT_QPA_PLATFORM=xcb",
-                                          "DISPLAY=" + server.display(),
-                                          "XDG_DATA_DIRS=" + (home / "no-data").string(),
-                                          sorelle_test::PrivateXServer::clientSanitizerOptions()},
-                                         elsewhere.path());
+        sorelle_test::SorelleChild child(
+            installed("bin/sorelle"), home.path(), home / "log.txt",
+            {"HOME=" + home.path().string(), "QT_QPA_PLATFORM=xcb", "DISPLAY=" + server.display(),
+             "XDG_DATA_DIRS=" + (home / "no-data").string(),
+             // The view reports the frames it drew beside its telemetry.
+             "VELMORA_FRAME_TELEMETRY_PATH=" + (home / "telemetry.json").string(),
+             sorelle_test::PrivateXServer::clientSanitizerOptions()},
+            elsewhere.path());
         const auto log = [&home] { return contents(home / "log.txt"); };
         EXPECT_TRUE(eventually(
             [&] { return log().find("resources from " + resources.string()) != std::string::npos; },
@@ -165,6 +167,7 @@ TEST_F(InstalledProgram, DISABLED_StartsFromAnotherFolderWithItsPrefixsResources
         std::optional<xcb_window_t> window;
         ASSERT_TRUE(eventually([&] { return (window = x.mainWindow(child.pid())).has_value(); }, slowFrames))
             << log();
+        x.focus(*window); // no window manager here: the test gives the window the keyboard, as one would
 
         // The sea behind the interface once the view drew a few frames, and the bar's titles along the top.
         ASSERT_TRUE(eventually([&] { return framesDrawn(log()) >= 3; }, slowFrames)) << log();
@@ -187,6 +190,9 @@ TEST_F(InstalledProgram, DISABLED_StartsFromAnotherFolderWithItsPrefixsResources
             return std::count(strip.begin(), strip.end(), strip.front()) != std::ptrdiff_t(strip.size());
         };
         EXPECT_TRUE(eventually(barShows, slowFrames)) << "the bar shows titles\n" << log();
+        const fs::path kept = fs::path(SORELLE_TEST_OUTPUT) / "installed";
+        fs::create_directories(kept);
+        std::ofstream(kept / "first-window.png", std::ios::binary) << png::encode(width, height, rgb, 3);
         EXPECT_GT(seaShare(rgb, width, height, frame), 0.5) << "the sea shows behind the interface\n"
                                                             << log();
 

@@ -91,9 +91,15 @@ struct QtProgram {
         host().update();
         host().update();
     }
-    // The task list's entry field, clicked into, with `text` typed.
+    // The task list's entry field, clicked into after the status line opens today's panel, with `text`
+    // typed.
     void typeIntoTaskField(const std::string& text)
     {
+        update();
+        const auto status = host().find(kit::ViewQuery::byIdentifier("shellStatusLine"));
+        ASSERT_TRUE(status) << "the idle window shows its status line";
+        input->move(status->frame.center());
+        input->click(status->frame.center());
         update();
         const auto field = host().find(kit::ViewQuery::byRole(kit::Role::textField));
         ASSERT_TRUE(field) << "the idle window shows the task list's entry field";
@@ -278,8 +284,7 @@ TEST(MenuShortcuts, EveryKeyTheMenusShowHasARowHere)
     EXPECT_EQ(shownKeys(program.program->mainMenu()), tested);
 }
 
-// Disabled: the Edit rows do not find the task field yet; the cause is open.
-TEST(MenuShortcuts, DISABLED_EveryKeyTheMenusShowWorksFromTheKeyboard)
+TEST(MenuShortcuts, EveryKeyTheMenusShowWorksFromTheKeyboard)
 {
     for (const Row& row : rows()) {
         SCOPED_TRACE(row.action);
