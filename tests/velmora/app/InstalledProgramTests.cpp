@@ -190,11 +190,14 @@ TEST_F(InstalledProgram, StartsFromAnotherFolderWithItsPrefixsResourcesAndEndsCl
             return std::count(strip.begin(), strip.end(), strip.front()) != std::ptrdiff_t(strip.size());
         };
         EXPECT_TRUE(eventually(barShows, slowFrames)) << "the bar shows titles\n" << log();
+        // The picture comes once the render thread has drawn and read back a frame, after the bar.
+        EXPECT_TRUE(
+            eventually([&] { return barShows() && seaShare(rgb, width, height, frame) > 0.5; }, slowFrames))
+            << "the sea shows behind the interface\n"
+            << log();
         const fs::path kept = fs::path(SORELLE_TEST_OUTPUT) / "installed";
         fs::create_directories(kept);
         std::ofstream(kept / "first-window.png", std::ios::binary) << png::encode(width, height, rgb, 3);
-        EXPECT_GT(seaShare(rgb, width, height, frame), 0.5) << "the sea shows behind the interface\n"
-                                                            << log();
 
         // The icon the desktop shows for the window, at several sizes, and the class the entry names.
         const WindowLook look = lookAt(server.display(), *window);

@@ -136,8 +136,7 @@ struct AssistiveToolsOnXvfb : testing::Test {
     }
 };
 
-// Disabled, as the next one: against the whole program the script does not finish yet; the cause is open.
-TEST_F(AssistiveToolsOnXvfb, DISABLED_EverySwitchOfTheSettingsSheetTogglesThroughItsActionAndIsSaved)
+TEST_F(AssistiveToolsOnXvfb, EverySwitchOfTheSettingsSheetTogglesThroughItsActionAndIsSaved)
 {
     ProgramOnX program(server.display(), "zh_CN", kit::Rect{40, 40, 1100, 700}, programEnvironment());
     ASSERT_NO_FATAL_FAILURE(showAndFocus(program));
@@ -152,7 +151,7 @@ TEST_F(AssistiveToolsOnXvfb, DISABLED_EverySwitchOfTheSettingsSheetTogglesThroug
     EXPECT_EQ(ran.output.find("offscreen 0\n"), std::string::npos) << ran.output;
 }
 
-TEST_F(AssistiveToolsOnXvfb, DISABLED_ChineseTypedWithAnInputMethodLandsInTheTaskAndTheIntention)
+TEST_F(AssistiveToolsOnXvfb, ChineseTypedWithAnInputMethodLandsInTheTaskAndTheIntention)
 {
     const auto fcitx = firstExisting({"/usr/bin/fcitx5"});
     const auto xdotool = firstExisting({"/usr/bin/xdotool"});
@@ -187,9 +186,9 @@ TEST_F(AssistiveToolsOnXvfb, DISABLED_ChineseTypedWithAnInputMethodLandsInTheTas
         const Ran ran = run(*xdotool, std::move(arguments), session);
         ASSERT_TRUE(ran.succeeded()) << ran.output;
     };
-    // The task field: the keys go to it, the method is switched on, "nihao" and Space pick 你好, Return adds
-    // it.
-    Ran ran = script(program, {"focus=再留一件小事"});
+    // The task field, in today's panel the status line opens: the keys go to it, the method is switched on,
+    // "nihao" and Space pick 你好, Return adds it.
+    Ran ran = script(program, {"press=此刻 · 无需匆忙", "wait=再留一件小事", "focus=再留一件小事"});
     ASSERT_TRUE(ran.succeeded()) << ran.output << program.log();
     keys({"key", "--delay", "200", "ctrl+space"});
     keys({"type", "--delay", "120", "nihao"});
