@@ -151,20 +151,32 @@ double millisecondsSince(std::chrono::steady_clock::time_point start)
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
+// A renderer and its drawable at the size of a benchmark's two arguments.
+struct FrameRig {
+    HeadlessSurface surface;
+    std::shared_ptr<DazirRenderer> renderer;
+    std::shared_ptr<kit::Texture> drawable;
+
+    FrameRig(const benchmark::State& state, bool onRenderThread, DazirFrameTelemetry* telemetry = nullptr)
+    {
+        const auto width = static_cast<std::uint32_t>(state.range(0));
+        const auto height = static_cast<std::uint32_t>(state.range(1));
+        surface.size = {static_cast<double>(width), static_cast<double>(height)};
+        renderer = makeFrameRenderer(surface, nullptr, onRenderThread, telemetry);
+        drawable = makeDrawable(width, height);
+    }
+    DazirRenderer::FrameStatus draw() { return renderer->drawFrame(surface, drawable); }
+};
+
 // A whole frame until the GPU has finished it, at the drawable size of the arguments; counters: CPU
 // milliseconds in `drawFrame` on the calling thread, the process's CPU seconds per frame (a software
 // rasteriser's threads included) and heap allocations per frame.
 void BM_OceanFrame(benchmark::State& state)
 {
-    HeadlessSurface surface;
-    const auto width = static_cast<std::uint32_t>(state.range(0));
-    const auto height = static_cast<std::uint32_t>(state.range(1));
-    surface.size = {static_cast<double>(width), static_cast<double>(height)};
-    auto renderer = makeFrameRenderer(surface);
-    auto drawable = makeDrawable(width, height);
+    FrameRig rig(state, false);
     for (int warm = 0; warm < 3; ++warm) {
-        renderer->drawFrame(surface, drawable);
-        waitForGpu(*renderer);
+        rig.draw();
+        waitForGpu(*rig.renderer);
     }
     double cpu = 0;
     long allocated = 0;
@@ -172,10 +184,10 @@ void BM_OceanFrame(benchmark::State& state)
     for (auto _ : state) {
         const long before = allocations.load();
         const auto start = std::chrono::steady_clock::now();
-        renderer->drawFrame(surface, drawable);
+        rig.draw();
         cpu += millisecondsSince(start);
         allocated += allocations.load() - before;
-        waitForGpu(*renderer);
+        waitForGpu(*rig.renderer);
     }
     const auto frames = static_cast<double>(state.iterations());
     state.counters["cpuMilliseconds"] = cpu / frames;
@@ -208,15 +220,10 @@ void drainUntilIdle(DazirRenderer& renderer)
 void BM_OceanFrameOnRenderThread(benchmark::State& state)
 {
     kit::MainQueue::shared().bindToCurrentThread();
-    HeadlessSurface surface;
-    const auto width = static_cast<std::uint32_t>(state.range(0));
-    const auto height = static_cast<std::uint32_t>(state.range(1));
-    surface.size = {static_cast<double>(width), static_cast<double>(height)};
-    auto renderer = makeFrameRenderer(surface, nullptr, true);
-    auto drawable = makeDrawable(width, height);
+    FrameRig rig(state, true);
     for (int warm = 0; warm < 3; ++warm) {
-        renderer->drawFrame(surface, drawable);
-        drainUntilIdle(*renderer);
+        rig.draw();
+        drainUntilIdle(*rig.renderer);
     }
     double mainThread = 0;
     long allocated = 0;
@@ -224,9 +231,9 @@ void BM_OceanFrameOnRenderThread(benchmark::State& state)
     for (auto _ : state) {
         const long before = allocations.load();
         const auto start = std::chrono::steady_clock::now();
-        renderer->drawFrame(surface, drawable);
+        rig.draw();
         mainThread += millisecondsSince(start);
-        drainUntilIdle(*renderer);
+        drainUntilIdle(*rig.renderer);
         allocated += allocations.load() - before;
     }
     const auto frames = static_cast<double>(state.iterations());
@@ -249,20 +256,15 @@ BENCHMARK(BM_OceanFrameOnRenderThread)
 void BM_OceanFramePasses(benchmark::State& state)
 {
     kit::MainQueue::shared().bindToCurrentThread();
-    HeadlessSurface surface;
-    const auto width = static_cast<std::uint32_t>(state.range(0));
-    const auto height = static_cast<std::uint32_t>(state.range(1));
-    surface.size = {static_cast<double>(width), static_cast<double>(height)};
     DazirFrameTelemetry recorder("/nonexistent/telemetry.json", false,
                                  [](const std::filesystem::path&, const std::string&) { return true; });
-    auto renderer = makeFrameRenderer(surface, nullptr, true, &recorder);
-    auto drawable = makeDrawable(width, height);
-    renderer->drawFrame(surface, drawable); // warm: targets and programs
-    drainUntilIdle(*renderer);
+    FrameRig rig(state, true, &recorder);
+    rig.draw(); // warm: targets and programs
+    drainUntilIdle(*rig.renderer);
     const std::size_t warmFrames = recorder.snapshot().frames.size();
     for (auto _ : state) {
-        renderer->drawFrame(surface, drawable);
-        drainUntilIdle(*renderer);
+        rig.draw();
+        drainUntilIdle(*rig.renderer);
     }
     std::map<std::string, double> sums;
     double counted = 0;

@@ -137,6 +137,29 @@ struct OceanOnXvfb : testing::Test {
         picture.rgb = x->screenshot(picture.width, picture.height);
         return picture;
     }
+    // The program at a kept frame with its frame record (which also turns on the view's reports that count
+    // the frames drawn), its window given the keyboard (no window manager here: the test picks the window,
+    // so the application is active), once it has drawn `frames` frames.
+    struct Started {
+        testing_support::TemporaryFolder scratch;
+        std::optional<ProgramOnX> program;
+        xcb_window_t window = 0;
+    };
+    void start(Started& started, int frames)
+    {
+        started.program.emplace(server.display(), "zh_CN", kit::Rect{100, 60, 1080, 680},
+                                std::vector<std::string>{"VELMORA_FRAME_TELEMETRY_PATH=" +
+                                                         (started.scratch / "telemetry.json").string()});
+        ProgramOnX& program = *started.program;
+        std::optional<xcb_window_t> window;
+        ASSERT_TRUE(eventually([&] { return (window = x->mainWindow(program.child->pid())).has_value(); }))
+            << program.log();
+        started.window = *window;
+        x->focus(*window);
+        // A software rasteriser builds the shared set and the first frames in a few seconds.
+        ASSERT_TRUE(eventually([&] { return framesDrawn(program.log()) >= frames; }, slowFrames))
+            << program.log();
+    }
     void keep(const Picture& picture, const std::string& name)
     {
         std::ofstream(folder / name, std::ios::binary)
@@ -146,16 +169,11 @@ struct OceanOnXvfb : testing::Test {
 
 TEST_F(OceanOnXvfb, TheSeaShowsBeneathTheInterfaceADragTurnsItTheWheelZoomsAndAHiddenWindowDrawsNothing)
 {
-    const kit::Rect kept{100, 60, 1080, 680};
-    testing_support::TemporaryFolder scratch;
-    ProgramOnX program(server.display(), "zh_CN", kept,
-                       {"VELMORA_FRAME_TELEMETRY_PATH=" + (scratch / "telemetry.json").string()});
-    std::optional<xcb_window_t> window;
-    ASSERT_TRUE(eventually([&] { return (window = x->mainWindow(program.child->pid())).has_value(); }))
-        << program.log();
-    x->focus(*window); // no window manager here: the test picks the window, so the application is active
-    // A software rasteriser builds the shared set and the first frames in a few seconds.
-    ASSERT_TRUE(eventually([&] { return framesDrawn(program.log()) >= 3; }, slowFrames)) << program.log();
+    Started started;
+    ASSERT_NO_FATAL_FAILURE(start(started, 3));
+    ProgramOnX& program = *started.program;
+    const testing_support::TemporaryFolder& scratch = started.scratch;
+    const std::optional<xcb_window_t> window = started.window;
     // Frames are committed before they are drawn and shown: wait for the picture, past its fade-in.
     const kit::Rect frame = x->frame(*window);
     Picture before;
@@ -246,16 +264,9 @@ TEST_F(OceanOnXvfb, TheSeaShowsBeneathTheInterfaceADragTurnsItTheWheelZoomsAndAH
 // it was running, within its bound.
 TEST_F(OceanOnXvfb, ATerminationSignalWhileFramesAreDrawnSavesTheRecordAndEnds)
 {
-    const kit::Rect kept{100, 60, 1080, 680};
-    testing_support::TemporaryFolder scratch;
-    // The frame record's path also turns on the view's reports, which count the frames drawn.
-    ProgramOnX program(server.display(), "zh_CN", kept,
-                       {"VELMORA_FRAME_TELEMETRY_PATH=" + (scratch / "telemetry.json").string()});
-    std::optional<xcb_window_t> window;
-    ASSERT_TRUE(eventually([&] { return (window = x->mainWindow(program.child->pid())).has_value(); }))
-        << program.log();
-    x->focus(*window);
-    ASSERT_TRUE(eventually([&] { return framesDrawn(program.log()) >= 2; }, slowFrames)) << program.log();
+    Started started;
+    ASSERT_NO_FATAL_FAILURE(start(started, 2));
+    ProgramOnX& program = *started.program;
 
     const int status = program.child->terminate(SIGTERM);
     ASSERT_NE(status, -1) << "it ends\n" << program.log();
