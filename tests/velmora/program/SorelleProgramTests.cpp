@@ -221,6 +221,26 @@ TEST(SorelleProgram, TheTaskEntryFieldShowsInTheFirstWindowInBothLanguages)
     }
 }
 
+// The settings sheet at the first window's size, in either language: the day-start row's label stands on
+// the same leading edge as the rows and the notes around it, however long its text.
+TEST(SorelleProgram, TheDayStartRowLinesUpWithItsNeighboursInBothLanguages)
+{
+    for (const char* lang : {"zh_CN.UTF-8", "en_US.UTF-8"}) {
+        SCOPED_TRACE(lang);
+        ProgramHarness h(lang);
+        h.resize({1360, 860});
+        h.model().showSettings = true;
+        h.update();
+        const auto work = h.findText(L10n::text("工作一轮"));
+        const auto dayStart = h.findText(L10n::text("新的一天从"));
+        const auto note =
+            h.findText(L10n::text("时长从下一段开始生效。连续工作45分钟时，轻轻确认一次方向。"));
+        ASSERT_TRUE(work && dayStart && note) << "the sheet shows its work-and-recovery section";
+        EXPECT_DOUBLE_EQ(dayStart->frame.x, work->frame.x);
+        EXPECT_DOUBLE_EQ(dayStart->frame.x, note->frame.x);
+    }
+}
+
 // The model's per-second pass runs the demo sensor and condenses EEG mode's status, and the program's
 // collection follows the record on its own beat.
 TEST(SorelleProgram, ThePerSecondPassRunsTheSensorAndEEGModeAndTheCollectionFollows)
