@@ -1,7 +1,10 @@
-// A click's pick on llvmpipe: one depth texel copied from the scene's depth target and read back, which
-// waits for every frame queued before it, then the unprojection and the camera's focus.
+// A click's pick on llvmpipe: one depth texel copied from the scene's depth target and read back behind every
+// frame queued before it, then the unprojection and the camera's focus. The click itself returns at once; the
+// figure is the round trip until the reading has come back and been used.
 #include "OceanViewBench.hpp"
 
+#include "kit/gpu/CommandBuffer.hpp"
+#include "kit/gpu/CommandQueue.hpp"
 #include "velmora/world/DazirCameraOperations.hpp"
 
 #include <benchmark/benchmark.h>
@@ -14,8 +17,12 @@ void BM_OceanClickPick(benchmark::State& state)
     bench.renderer->ensureSceneTargets(1360, 860);
     bench.renderer->pickInverseViewProjection = kit::Float4x4::identity();
     for (auto _ : state) {
-        const bool moved = velmora::DazirCameraOperations::focusVisiblePoint(*bench.renderer, {0.5f, 0.5f});
-        benchmark::DoNotOptimize(moved);
+        const bool asked = velmora::DazirCameraOperations::focusVisiblePoint(bench.renderer, {0.5f, 0.5f});
+        benchmark::DoNotOptimize(asked);
+        // A buffer after the reading completes it and everything before it.
+        const auto after = bench.renderer->queue()->makeCommandBuffer();
+        after->commit();
+        after->waitUntilCompleted();
     }
 }
 BENCHMARK(BM_OceanClickPick)->Unit(benchmark::kMicrosecond);

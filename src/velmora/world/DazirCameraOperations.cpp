@@ -41,33 +41,6 @@ void markRetreat(DazirCamera& camera)
     camera.hasInteracted = true;
 }
 
-std::optional<float> readDepth(DazirRenderer& renderer, const std::shared_ptr<kit::Texture>& depth,
-                               std::uint32_t px, std::uint32_t py)
-{
-    constexpr std::size_t rowBytes = 256;
-    std::shared_ptr<kit::Buffer> buffer = renderer.device()->makeBuffer(rowBytes);
-    std::shared_ptr<kit::CommandBuffer> commands =
-        renderer.queue() ? renderer.queue()->makeCommandBuffer() : nullptr;
-    if (!buffer || !commands) {
-        return std::nullopt;
-    }
-    try {
-        kit::BlitCommandEncoder blit = commands->makeBlitCommandEncoder();
-        blit.copyFromTexture(depth, 0, 0, px, py, 1, 1, buffer, 0, rowBytes);
-        blit.endEncoding();
-        commands->commit();
-        commands->waitUntilCompleted();
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
-    if (commands->status() != kit::CommandBuffer::Status::completed) {
-        return std::nullopt;
-    }
-    float value = 0;
-    std::memcpy(&value, buffer->contents(), sizeof value);
-    return value;
-}
-
 } // namespace
 
 void interactionNotice(DazirRenderer& renderer)
@@ -215,8 +188,13 @@ std::optional<kit::Float3> unprojectPick(const kit::Float4x4& inverseViewProject
     return p;
 }
 
-bool focusVisiblePoint(DazirRenderer& renderer, kit::Float2 point)
+bool focusVisiblePoint(const std::shared_ptr<DazirRenderer>& shared, kit::Float2 point,
+                       std::function<void()> acknowledged)
 {
+    if (!shared) {
+        return false;
+    }
+    DazirRenderer& renderer = *shared;
     if (inspecting(renderer)) {
         return false;
     }
@@ -225,7 +203,7 @@ bool focusVisiblePoint(DazirRenderer& renderer, kit::Float2 point)
         return false;
     }
     const std::shared_ptr<kit::Texture>& depth = renderer.sceneTargets().sceneDepth;
-    if (!depth || !renderer.pickInverseViewProjection) {
+    if (!depth || !renderer.pickInverseViewProjection || !renderer.queue()) {
         return false;
     }
     const std::uint32_t width = depth->width();
@@ -234,19 +212,47 @@ bool focusVisiblePoint(DazirRenderer& renderer, kit::Float2 point)
         std::min(width - 1, static_cast<std::uint32_t>(point.x * static_cast<float>(width)));
     const std::uint32_t py =
         std::min(height - 1, static_cast<std::uint32_t>(point.y * static_cast<float>(height)));
-    const std::optional<float> d = readDepth(renderer, depth, px, py);
-    if (!d) {
+    constexpr std::size_t rowBytes = 256;
+    std::shared_ptr<kit::Buffer> reading = renderer.device()->makeBuffer(rowBytes);
+    std::shared_ptr<kit::CommandBuffer> commands = renderer.queue()->makeCommandBuffer();
+    if (!reading || !commands) {
         return false;
     }
-    const std::optional<kit::Float3> hit =
-        unprojectPick(*renderer.pickInverseViewProjection, px, py, width, height, *d);
-    if (!hit) {
+    // The depth comes back behind the frames already on their way, which on a software rasteriser take
+    // seconds: the click never waits for them. The view the click saw is kept, so the hit is found in it
+    // even when the camera has moved on meanwhile. A renderer gone by then takes no focus.
+    const kit::Float4x4 inverse = *renderer.pickInverseViewProjection;
+    std::weak_ptr<DazirRenderer> weak = shared;
+    try {
+        kit::BlitCommandEncoder blit = commands->makeBlitCommandEncoder("Depth under a click");
+        blit.copyFromTexture(depth, 0, 0, px, py, 1, 1, reading, 0, rowBytes);
+        blit.endEncoding();
+        commands->addCompletedHandler([weak = std::move(weak), reading, inverse, px, py, width, height,
+                                       acknowledged =
+                                           std::move(acknowledged)](const kit::CommandBuffer& done) {
+            const std::shared_ptr<DazirRenderer> renderer = weak.lock();
+            if (!renderer || done.status() != kit::CommandBuffer::Status::completed ||
+                inspecting(*renderer)) {
+                return;
+            }
+            float depthValue = 0;
+            std::memcpy(&depthValue, reading->contents(), sizeof depthValue);
+            const std::optional<kit::Float3> hit = unprojectPick(inverse, px, py, width, height, depthValue);
+            if (!hit) {
+                return;
+            }
+            // The echo floats, the bottle and the keepsakes are not part of the shared set yet, so a hit is
+            // always the planet itself.
+            interactionNotice(*renderer);
+            renderer->camera.focus(*hit, 0.5f, 0.32f);
+            if (acknowledged) {
+                acknowledged();
+            }
+        });
+        commands->commit();
+    } catch (const std::exception&) {
         return false;
     }
-    // The echo floats, the bottle and the keepsakes are not part of the shared set yet, so a hit is always
-    // the planet itself.
-    interactionNotice(renderer);
-    renderer.camera.focus(*hit, 0.5f, 0.32f);
     return true;
 }
 

@@ -3,6 +3,8 @@
 #include "kit/simd/Simd.hpp"
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include "velmora/world/DazirCameraInput.hpp"
 
@@ -33,9 +35,12 @@ float adjustZoom(DazirRenderer& renderer, float delta);
 // One step for a camera key just pressed.
 void nudgeKeyboard(DazirRenderer& renderer, const DazirCameraInput& input);
 
-// A click at `point` in unit view coordinates (origin top left): reads the scene depth under it, and when it
-// hits the planet's shell flies the camera towards it. False for every failure, changing nothing.
-bool focusVisiblePoint(DazirRenderer& renderer, kit::Float2 point);
+// A click at `point` in unit view coordinates (origin top left): asks for the scene depth under it, and once
+// the GPU has read it (on this thread, through the queue's completion) flies the camera towards it when it
+// hits the planet's shell, then calls `acknowledged`. Never waits for the GPU. False when no reading could
+// be asked for (inspecting, a point outside the view, no frame drawn yet), changing nothing.
+bool focusVisiblePoint(const std::shared_ptr<DazirRenderer>& renderer, kit::Float2 point,
+                       std::function<void()> acknowledged = {});
 // The world point under a depth reading, for a depth texture of `width` × `height` texels; none for sky, a
 // degenerate unprojection or a hit outside the shell 0.94 < r < 2.
 std::optional<kit::Float3> unprojectPick(const kit::Float4x4& inverseViewProjection, std::uint32_t px,

@@ -117,9 +117,13 @@ void DazirMetalView::mouseUp(const PointerEvent& event)
             lastClickPoint_ = p;
             const kit::Float2 unit{static_cast<float>(p.x / std::max(width_, 1.0)),
                                    static_cast<float>(1 - p.y / std::max(height_, 1.0))};
-            if (r && DazirCameraOperations::focusVisiblePoint(*r, unit) && onFocusAcknowledged) {
-                onFocusAcknowledged(p);
-            }
+            // The ring acknowledges the focus once the depth under the click has come back.
+            DazirCameraOperations::focusVisiblePoint(r, unit,
+                                                     [this, alive = std::weak_ptr<char>(lifetime_), p] {
+                                                         if (!alive.expired() && onFocusAcknowledged) {
+                                                             onFocusAcknowledged(p);
+                                                         }
+                                                     });
         }
     }
     pointerDown_.reset();

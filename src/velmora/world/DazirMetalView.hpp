@@ -335,6 +335,9 @@ class DazirMetalView : public DazirRenderSurface {
     FrameDriver frameDriver_;
     std::shared_ptr<DazirMetalView*> self_;
     std::weak_ptr<DazirRenderer> renderer_;
+    // Held only by the view: work that finishes later (a click's depth reading) checks it before it touches
+    // the view, which may have gone by then while the renderer stays.
+    std::shared_ptr<char> lifetime_ = std::make_shared<char>(0);
     Window* window_ = nullptr;
     double width_ = 0;
     double height_ = 0;

@@ -2,6 +2,10 @@
 #include "RendererSupport.hpp"
 
 #include "velmora/world/DazirCameraOperations.hpp"
+#include "kit/gpu/CommandBuffer.hpp"
+#include "kit/gpu/CommandQueue.hpp"
+#include "kit/gpu/RenderCommandEncoder.hpp"
+#include "kit/gpu/RenderPassDescriptor.hpp"
 
 #include <gtest/gtest.h>
 
@@ -78,7 +82,7 @@ TEST(DazirCameraOperations, InspectionMovesTheInspectionCameraWithinItsBounds)
     ops::resetCamera(*c.renderer);
     EXPECT_FLOAT_EQ(c.renderer->catalogDolly, 1.0f);
     EXPECT_FLOAT_EQ(c.renderer->catalogOrbit, 0);
-    EXPECT_FALSE(ops::focusVisiblePoint(*c.renderer, {0.5f, 0.5f})) << "no focus while inspecting";
+    EXPECT_FALSE(ops::focusVisiblePoint(c.renderer, {0.5f, 0.5f})) << "no focus while inspecting";
 }
 
 TEST(DazirCameraOperations, AnInteractionBurstIsAnnouncedOnce)
@@ -98,10 +102,48 @@ TEST(DazirCameraOperations, AFocusNeedsAPointInsideTheViewAndAFrameToReadDepthFr
     CameraRig c;
     for (kit::Float2 outside : {kit::Float2{1.0f, 0.5f}, kit::Float2{0.5f, 1.0f}, kit::Float2{-0.01f, 0.5f},
                                 kit::Float2{std::nanf(""), 0.5f}}) {
-        EXPECT_FALSE(ops::focusVisiblePoint(*c.renderer, outside));
+        EXPECT_FALSE(ops::focusVisiblePoint(c.renderer, outside));
     }
-    EXPECT_FALSE(ops::focusVisiblePoint(*c.renderer, {0.5f, 0.5f})) << "no frame drawn yet";
+    EXPECT_FALSE(ops::focusVisiblePoint(c.renderer, {0.5f, 0.5f})) << "no frame drawn yet";
     EXPECT_EQ(c.interactions, 0);
+}
+
+// A click asks for the depth under it and returns at once: the camera turns, and the ring is asked for, only
+// when the reading has come back through the queue; a renderer gone by then takes no focus.
+TEST(DazirCameraOperations, AClickFocusesOnceItsDepthReadingHasComeBackAndNeverWaitsForIt)
+{
+    // Any depth from 0 to 1 under the middle of the view unprojects to the planet's shell, 1.2 to 1.7 out.
+    kit::Float4x4 shell = kit::Float4x4::identity();
+    shell.columns[0][0] = shell.columns[1][1] = 0.01f;
+    shell.columns[2][2] = 0.5f;
+    shell.columns[3][2] = 1.2f;
+    for (const bool rendererStays : {true, false}) {
+        SCOPED_TRACE(rendererStays ? "the renderer stays" : "the renderer goes first");
+        CameraRig c;
+        c.renderer->ensureSceneTargets(64, 40);
+        c.renderer->pickInverseViewProjection = shell;
+        // A drawn frame leaves its depth behind: here a plain clear to the middle of the range.
+        kit::RenderPassDescriptor drawn;
+        drawn.depthAttachment.texture = c.renderer->sceneTargets().sceneDepth;
+        drawn.depthAttachment.clearDepth = 0.5;
+        drawn.depthAttachment.storeAction = kit::RenderPassDescriptor::StoreAction::store;
+        const auto frame = c.renderer->queue()->makeCommandBuffer();
+        frame->makeRenderCommandEncoder(drawn).endEncoding();
+        frame->commit();
+        int acknowledged = 0;
+        ASSERT_TRUE(ops::focusVisiblePoint(c.renderer, {0.5f, 0.5f}, [&] { ++acknowledged; }));
+        EXPECT_EQ(acknowledged, 0) << "the click returned before the reading";
+        EXPECT_EQ(c.interactions, 0);
+        const auto queue = c.renderer->queue();
+        if (!rendererStays) {
+            c.renderer.reset();
+        }
+        const auto after = queue->makeCommandBuffer();
+        after->commit();
+        after->waitUntilCompleted();
+        EXPECT_EQ(acknowledged, rendererStays ? 1 : 0);
+        EXPECT_EQ(c.interactions, rendererStays ? 1 : 0);
+    }
 }
 
 TEST(DazirCameraOperations, AnUnprojectedHitMustLieOnThePlanetsShell)
