@@ -90,23 +90,25 @@ kit::View WeatherPresetGrid::body() const
 {
     const auto cases = tessavin::allWorldWeatherPresetCases();
     const WorldWeatherPreset current = selected.get();
-    std::vector<std::vector<kit::View>> rows;
+    // Three equal cells to a row: each tile is free to grow, so a row shares its width evenly.
+    std::vector<kit::View> rows;
     for (std::size_t r = 0; r < 3; ++r) {
         std::vector<kit::View> row;
         for (std::size_t c = 0; c < 3; ++c) {
             const std::size_t at = 3 * r + c;
             if (at >= cases.size()) {
-                row.push_back(kit::EmptyView());
+                row.push_back(kit::Spacer(0).frame(kit::FrameBounds{.maxWidth = 1e9}));
                 continue;
             }
             const WorldWeatherPreset preset = cases[at];
             const auto bound = selected;
-            row.push_back(WeatherPresetTile{preset, preset == current, int(at), motion,
-                                            [bound, preset] { bound.set(preset); }});
+            row.push_back(kit::View(WeatherPresetTile{preset, preset == current, int(at), motion,
+                                                      [bound, preset] { bound.set(preset); }})
+                              .frame(kit::FrameBounds{.maxWidth = 1e9}));
         }
-        rows.push_back(std::move(row));
+        rows.push_back(kit::HStack(kit::VAlign::center, 8, std::move(row)));
     }
-    return kit::Grid(std::move(rows), 8, 8);
+    return kit::VStack(kit::HAlign::center, 8, std::move(rows));
 }
 
 } // namespace velmora

@@ -66,7 +66,7 @@ void shoot(ToolsHarness& h, const std::string& name)
 {
     const auto folder = std::filesystem::path(SORELLE_TEST_OUTPUT) / "tools-panel";
     std::filesystem::create_directories(folder);
-    h.update();
+    h.advance(2); // the tiles' entrance has played
     auto image = h.window().render(1);
     ASSERT_TRUE(image);
     const auto path = folder / (name + ".png");
