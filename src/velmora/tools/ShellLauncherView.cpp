@@ -41,6 +41,7 @@ kit::View developerRow(const GlyphTileItem& entry)
                  .font(kit::Font::system(10, kit::FontWeight::semibold))
                  .foregroundColor(DazirTheme::muted())})
             .padding(kit::EdgeInsets{5, 6, 5, 6})
+            .frame(kit::FrameBounds{.maxWidth = unbounded, .alignment = kit::Alignment::leading()})
             // The whole row, gaps included, takes the click.
             .contentShape(kit::Shape::rectangle());
     return kit::Button(label, entry.action)
