@@ -148,5 +148,6 @@ using Table = std::map<std::string, SymbolGlyph>;
 void addInterfaceSymbols(Table& t);
 void addActivitySymbols(Table& t);
 void addEverydaySymbols(Table& t);
+void addWorldToolSymbols(Table& t);
 
 } // namespace kit::Symbols::shapes

@@ -201,6 +201,7 @@ std::map<std::string, SymbolGlyph> makeTable()
     addInterfaceSymbols(t);
     addActivitySymbols(t);
     addEverydaySymbols(t);
+    addWorldToolSymbols(t);
     return t;
 }
 

@@ -50,6 +50,17 @@ void AppModel::syncWorldInstrument()
                           !isRestWorldVisible);
 }
 
+void AppModel::setWorldInstrument(bool on)
+{
+    worldInstrumentEnabled = on;
+    syncWorldInstrument();
+    // Playing needs the sound: turning the instrument on brings the ambient sound with it; turning it off
+    // leaves the sound as it is.
+    if (on && !soundEnabled.get()) {
+        soundEnabled = true;
+    }
+}
+
 void AppModel::updateAudio()
 {
     const auto phase = snapshot.get().phase;

@@ -368,6 +368,8 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
     // Tick and system events --------------------------------------------------------------------------
     void tick();
     void resetCloudDebug();
+    /// Turns the keyboard instrument on or off; on also turns the sound on.
+    void setWorldInstrument(bool on);
 
     // Read access for the owners of the model and for tests.
     const tessavin::SessionEngine& engine() const { return engine_; }

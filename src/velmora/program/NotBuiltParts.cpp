@@ -14,9 +14,6 @@ const std::vector<NotBuiltParts::Entry>& NotBuiltParts::entries()
                            "toast have no view yet, so the tray does not offer the collection"},
         {"eegButton", "EEG mode's button waits for its control centre; the status is computed every second"},
         {"eegPanel", "EEG mode's panel waits for its control centre"},
-        {"toolsPanel",
-         "the tools panel (weather, life, catalogue, aurora pages) has no view yet, and nothing "
-         "opens it"},
         {"giftCard", "the gift card has no view yet, so the tray does not offer it"},
         {"museLabSheet", "the headband console sheet has no view yet; it opens only from the lab, which is "
                          "not offered either"},

@@ -21,6 +21,12 @@
 #include "velmora/shell/NativeMenuLocalization.hpp"
 #include "velmora/shell/QuitController.hpp"
 #include "velmora/shell/StandardMenus.hpp"
+#include "velmora/tools/ToolsPanelSlots.hpp"
+#include "velmora/collection/CollectionController.hpp"
+#include "velmora/world/DazirSharedRegistry.hpp"
+#include "velmora/world/DazirSharedResources.hpp"
+#include "kit/gpu/GpuShareGroup.hpp"
+#include "kit/foundation/Defaults.hpp"
 #include "velmora/ui/DazirTheme.hpp"
 #include "velmora/world/DazirFrameTelemetry.hpp"
 #include "velmora/world/RenderPowerMonitor.hpp"
@@ -72,6 +78,7 @@ void SorelleProgram::fillSlots()
     slots_.statusBarBridge = [this](const DashboardSlotContext&) {
         return kit::EmptyView().onAppear([this] { tray_->bind(model_, true, [this] { revealWorld(); }); });
     };
+    ToolsPanelSlots::fill(slots_, toolsServices());
     slots_.pendingActionNotice = [](const DashboardSlotContext& context) {
         return kit::View(PendingMenuActionNotice{context.model.shared_from_this()});
     };
@@ -93,6 +100,39 @@ void SorelleProgram::fillSlots()
         overlay.now = [clock] { return clock->now(); };
         return overlay.body();
     };
+}
+
+// What the tools panel reaches of the program: the collection (made after the window, so looked up when the
+// tile is pressed) and the main queue's next turn.
+ShellToolsServices SorelleProgram::toolsServices()
+{
+    ShellToolsServices tools;
+    tools.nextTurn = services_.postLater ? services_.postLater : [](std::function<void()> job) {
+        kit::MainQueue::shared().post(std::move(job));
+    };
+    tools.openCollection = [this] {
+        if (collection_) {
+            collection_->isOpen = true;
+        }
+    };
+    // The life page's note flag lives in this instance's suite, the one the model keeps its settings in.
+    tools.lifeStore = std::shared_ptr<kit::Defaults>(std::shared_ptr<void>(), &model_->defaults());
+    // The island volcano exists once the ocean's share group has its shared set loaded and the world mesh
+    // had a vent; the group is remembered weakly as the ocean makes it, never made here.
+    auto group = std::make_shared<std::weak_ptr<kit::GpuShareGroup>>();
+    if (services_.gpu) {
+        services_.gpu = [make = services_.gpu, group] {
+            auto made = make();
+            *group = made;
+            return made;
+        };
+    }
+    tools.islandVolcanoExists = [group] {
+        const auto held = group->lock();
+        const auto set = held ? DazirSharedRegistry::shared().cached(*held) : nullptr;
+        return set && set->volcano;
+    };
+    return tools;
 }
 
 void SorelleProgram::makeMainWindow()

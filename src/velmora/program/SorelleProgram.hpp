@@ -4,6 +4,7 @@
 #include "kit/foundation/Signal.hpp"
 #include "velmora/program/SorelleServices.hpp"
 #include "velmora/shell/DashboardSlots.hpp"
+#include "velmora/tools/ShellToolsServices.hpp"
 
 #include <memory>
 #include <vector>
@@ -72,6 +73,7 @@ class SorelleProgram {
     void makeCollection();
     void makeKeepsakeKeeper();
     void fillSlots();
+    ShellToolsServices toolsServices();
     void refreshCollection();
     void showAbout();
     void revealWorld();

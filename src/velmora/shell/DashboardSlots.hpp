@@ -31,6 +31,8 @@ struct DashboardSlots {
     DashboardSlot seaWords;
     // Inside the chrome.
     DashboardSlot header;
+    /// The tools button at the end of the header's action capsule.
+    DashboardSlot toolsButton;
     DashboardSlot sessionPanel;
     DashboardSlot directionCheck;
     DashboardSlot taskList;

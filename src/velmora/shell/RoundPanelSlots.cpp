@@ -37,6 +37,16 @@ BottomBarChrome bottomBarChrome(const ShellChrome& chrome)
             chrome.startAffordance, chrome.cameraControls, chrome.timerText};
 }
 
+// The window's tools button, when it has one.
+std::function<kit::View(bool)> toolsButton(const DashboardSlotContext& c)
+{
+    const DashboardSlot& filler = c.dashboard.slots().toolsButton;
+    if (!filler) {
+        return {};
+    }
+    return [filler, c](bool) { return filler(c); };
+}
+
 void fill(DashboardSlot& slot, DashboardSlot filler)
 {
     if (!slot) {
@@ -103,12 +113,11 @@ void RoundPanelSlots::fillEmpty(DashboardSlots& slots, const DashboardContext& c
     fill(slots.header, [context, inputsOf](const DashboardSlotContext& c) -> kit::View {
         // Low Power Mode as the process's power monitor last read it (power-profiles-daemon's "power-saver"),
         // taken at each rebuild of the header.
-        return HeaderBar{context,
-                         inputsOf(c),
+        return HeaderBar{context, inputsOf(c),
                          [](bool animates) -> kit::View {
                              return HeaderPlanetMark{animates, RenderPowerMonitor::shared().lowPowerMode};
                          },
-                         {}};
+                         toolsButton(c)};
     });
     fill(slots.bottomBar, [context, inputsOf](const DashboardSlotContext& c) -> kit::View {
         return BottomBar{context, inputsOf(c), bottomBarChrome(c.chrome), {}};

@@ -29,6 +29,7 @@ std::vector<std::pair<std::string, bool>> slotsOf(const DashboardSlots& s)
             {"restImmersion", bool(s.restImmersion)},
             {"seaWords", bool(s.seaWords)},
             {"header", bool(s.header)},
+            {"toolsButton", bool(s.toolsButton)},
             {"sessionPanel", bool(s.sessionPanel)},
             {"directionCheck", bool(s.directionCheck)},
             {"taskList", bool(s.taskList)},

@@ -1,4 +1,5 @@
 #include "kit/desktop/qt/QtDesktop.hpp"
+#include "kit/desktop/HeldModifiers.hpp"
 #include "kit/desktop/qt/QtModifiers.hpp"
 #include "kit/desktop/qt/QtStatusItemPeer.hpp"
 
@@ -219,6 +220,7 @@ class KitWidget final : public QWidget {
     void moveEvent(QMoveEvent*) override { report(); }
     void mousePressEvent(QMouseEvent* e) override
     {
+        HeldModifiers::record(mapModifiers(e->modifiers()));
         if (e->button() == Qt::RightButton)
             window_.host().secondaryPressed(point(e->position()));
         else if (e->button() == Qt::LeftButton)
@@ -230,6 +232,7 @@ class KitWidget final : public QWidget {
     }
     void mouseReleaseEvent(QMouseEvent* e) override
     {
+        HeldModifiers::record(mapModifiers(e->modifiers()));
         if (e->button() == Qt::LeftButton)
             window_.host().pointerReleased(point(e->position()));
         if (!detached_) { // the click may have closed this window
@@ -248,6 +251,7 @@ class KitWidget final : public QWidget {
     void keyPressEvent(QKeyEvent* e) override
     {
         const KeyEvent k = keyEvent(*e);
+        HeldModifiers::record(k.modifiers);
         const QPointer<KitWidget> self(this);
         if (!window_.keyDown(k))
             QWidget::keyPressEvent(e);
@@ -256,6 +260,7 @@ class KitWidget final : public QWidget {
     }
     void keyReleaseEvent(QKeyEvent* e) override
     {
+        HeldModifiers::record(mapModifiers(e->modifiers()));
         if (!window_.host().keyReleased(keyEvent(*e)))
             QWidget::keyReleaseEvent(e);
     }
