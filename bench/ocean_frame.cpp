@@ -168,32 +168,41 @@ struct FrameRig {
     DazirRenderer::FrameStatus draw() { return renderer->drawFrame(surface, drawable); }
 };
 
-// A whole frame until the GPU has finished it, at the drawable size of the arguments; counters: CPU
-// milliseconds in `drawFrame` on the calling thread, the process's CPU seconds per frame (a software
-// rasteriser's threads included) and heap allocations per frame.
-void BM_OceanFrame(benchmark::State& state)
+// Draws the benchmark's frames, each followed by `settle` (the GPU or the render thread finishing it), and
+// sets the counters: `timed` as the milliseconds the calling thread spent in `drawFrame`, the process's CPU
+// seconds per frame (a software rasteriser's threads included) and the heap allocations per frame.
+template <typename Settle>
+void measureFrames(benchmark::State& state, FrameRig& rig, Settle settle, const char* timed)
 {
-    FrameRig rig(state, false);
     for (int warm = 0; warm < 3; ++warm) {
         rig.draw();
-        waitForGpu(*rig.renderer);
+        settle(*rig.renderer);
     }
-    double cpu = 0;
+    double milliseconds = 0;
     long allocated = 0;
     const std::clock_t processStart = std::clock();
     for (auto _ : state) {
         const long before = allocations.load();
         const auto start = std::chrono::steady_clock::now();
         rig.draw();
-        cpu += millisecondsSince(start);
+        milliseconds += millisecondsSince(start);
+        settle(*rig.renderer);
         allocated += allocations.load() - before;
-        waitForGpu(*rig.renderer);
     }
     const auto frames = static_cast<double>(state.iterations());
-    state.counters["cpuMilliseconds"] = cpu / frames;
+    state.counters[timed] = milliseconds / frames;
     state.counters["processCpuSeconds"] =
         static_cast<double>(std::clock() - processStart) / CLOCKS_PER_SEC / frames;
     state.counters["allocations/frame"] = static_cast<double>(allocated) / frames;
+}
+
+// A whole frame until the GPU has finished it, at the drawable size of the arguments; counters: CPU
+// milliseconds in `drawFrame` on the calling thread, the process's CPU seconds per frame (a software
+// rasteriser's threads included) and heap allocations per frame.
+void BM_OceanFrame(benchmark::State& state)
+{
+    FrameRig rig(state, false);
+    measureFrames(state, rig, waitForGpu, "cpuMilliseconds");
 }
 BENCHMARK(BM_OceanFrame)
     ->Args({640, 400})
@@ -221,26 +230,7 @@ void BM_OceanFrameOnRenderThread(benchmark::State& state)
 {
     kit::MainQueue::shared().bindToCurrentThread();
     FrameRig rig(state, true);
-    for (int warm = 0; warm < 3; ++warm) {
-        rig.draw();
-        drainUntilIdle(*rig.renderer);
-    }
-    double mainThread = 0;
-    long allocated = 0;
-    const std::clock_t processStart = std::clock();
-    for (auto _ : state) {
-        const long before = allocations.load();
-        const auto start = std::chrono::steady_clock::now();
-        rig.draw();
-        mainThread += millisecondsSince(start);
-        drainUntilIdle(*rig.renderer);
-        allocated += allocations.load() - before;
-    }
-    const auto frames = static_cast<double>(state.iterations());
-    state.counters["mainThreadMilliseconds"] = mainThread / frames;
-    state.counters["processCpuSeconds"] =
-        static_cast<double>(std::clock() - processStart) / CLOCKS_PER_SEC / frames;
-    state.counters["allocations/frame"] = static_cast<double>(allocated) / frames;
+    measureFrames(state, rig, drainUntilIdle, "mainThreadMilliseconds");
 }
 BENCHMARK(BM_OceanFrameOnRenderThread)
     ->Args({640, 400})
