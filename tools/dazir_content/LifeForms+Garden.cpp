@@ -12,7 +12,6 @@ namespace {
 
 using kit::Float3;
 
-constexpr float pi = std::numbers::pi_v<float>;
 constexpr Float3 iron{0.16f, 0.17f, 0.18f};
 
 void bench(CatalogMeshBuilder& mesh)

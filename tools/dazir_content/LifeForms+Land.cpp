@@ -14,8 +14,6 @@ namespace {
 using kit::Float2;
 using kit::Float3;
 
-constexpr float pi = std::numbers::pi_v<float>;
-constexpr Float3 wood{0.42f, 0.30f, 0.19f};
 constexpr Float3 iron{0.16f, 0.17f, 0.18f};
 
 Look metal(Float3 colour, float roughness = 0.35f)

@@ -13,8 +13,6 @@ namespace {
 using kit::Float2;
 using kit::Float3;
 
-constexpr float pi = std::numbers::pi_v<float>;
-
 void octopus(CatalogMeshBuilder& mesh)
 {
     const Look skin = paint({0.72f, 0.3f, 0.32f}, 5, 0.5f);

@@ -13,7 +13,6 @@ namespace {
 using kit::Float2;
 using kit::Float3;
 
-constexpr float pi = std::numbers::pi_v<float>;
 constexpr Float3 stone{0.5f, 0.5f, 0.47f};
 
 // Five petals round a centre, facing `facing`.

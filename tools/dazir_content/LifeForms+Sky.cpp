@@ -11,8 +11,6 @@ namespace {
 
 using kit::Float3;
 
-constexpr float pi = std::numbers::pi_v<float>;
-
 // A wing from the shoulder outwards: an inner panel raised and an outer panel lowered (the gull's bend),
 // both beating about the shoulder.
 void gullWing(CatalogMeshBuilder& mesh, float side)

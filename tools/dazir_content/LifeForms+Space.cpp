@@ -14,8 +14,6 @@ namespace {
 using kit::Float2;
 using kit::Float3;
 
-constexpr float pi = std::numbers::pi_v<float>;
-
 // A lumpy rock of a few overlapping stones about `centre`.
 void lumps(CatalogMeshBuilder& mesh, const Look& look, Float3 centre, float size)
 {

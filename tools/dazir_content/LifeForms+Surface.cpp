@@ -13,8 +13,6 @@ namespace {
 using kit::Float2;
 using kit::Float3;
 
-constexpr float pi = std::numbers::pi_v<float>;
-constexpr Float3 wood{0.42f, 0.30f, 0.19f};
 constexpr Float3 paleWood{0.62f, 0.5f, 0.36f};
 constexpr Float3 rope{0.62f, 0.52f, 0.36f};
 

@@ -13,8 +13,6 @@ namespace {
 using kit::Float2;
 using kit::Float3;
 
-constexpr float pi = std::numbers::pi_v<float>;
-
 // One small fish at `at`, its tail fin beating sideways.
 void fish(CatalogMeshBuilder& mesh, Float3 at, float size, float phase, Float3 colour)
 {

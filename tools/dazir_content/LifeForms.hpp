@@ -2,10 +2,16 @@
 
 #include "CatalogMeshBuilder.hpp"
 
+#include <numbers>
+
 namespace dazir_content::species {
 
 using Look = CatalogMeshBuilder::Look;
 using Axes = CatalogMeshBuilder::Axes;
+
+inline constexpr float pi = std::numbers::pi_v<float>;
+// The plain timber of floating and island-made things alike.
+inline constexpr kit::Float3 wood{0.42f, 0.30f, 0.19f};
 
 // A plain part of `colour` with a pigment code and a roughness.
 inline Look paint(kit::Float3 colour, float pigment = 1, float roughness = 0.6f)
