@@ -7,18 +7,27 @@
 #include "helpers/SorelleChild.hpp"
 #include "helpers/XcbAtom.hpp"
 #include "helpers/XvfbProgram.hpp"
+#include "kit/foundation/Clock.hpp"
+#include "kit/foundation/Defaults.hpp"
+#include "kit/foundation/Environment.hpp"
+#include "kit/foundation/Json.hpp"
+#include "kit/foundation/TimeZone.hpp"
+#include "tessavin/engine/SessionEngine.hpp"
+#include "tessavin/store/SessionStore.hpp"
 #include "velmora/PngWriter.hpp"
 #include "kit_foundation/TemporaryFolder.hpp"
 
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <optional>
+#include <poll.h>
 #include <string>
 #include <sys/wait.h>
 #include <vector>
@@ -226,6 +235,79 @@ TEST_F(InstalledProgram, StartsFromAnotherFolderWithItsPrefixsResourcesAndEndsCl
     const std::string log = contents(home / "log.txt");
     EXPECT_NE(log.find("cannot find its resources"), std::string::npos) << log;
     EXPECT_FALSE(x.mainWindow(child.pid()).has_value());
+}
+
+// The next line the child prints within `limit`, empty when none came.
+std::string lineWithin(sorelle_test::ChildWithOutput& child, std::chrono::seconds limit)
+{
+    pollfd watched{child.output(), POLLIN, 0};
+    const int milliseconds = int(std::chrono::duration_cast<std::chrono::milliseconds>(limit).count());
+    return ::poll(&watched, 1, milliseconds) == 1 ? child.readLine() : std::string();
+}
+
+// A record whose round the screen lock paused: a pause the user may have forgotten, which the program
+// reminds of a minute after it starts (the shortest reminder the settings allow).
+tessavin::SessionSnapshot keepLockPausedRound(const fs::path& record)
+{
+    const kit::Calendar calendar(kit::TimeZone::current());
+    const kit::Date now = kit::SystemWallClock::shared().now();
+    const double uptime = kit::SystemUptimeClock::shared().uptime();
+    tessavin::SessionEngine engine(tessavin::SessionSnapshot(now, calendar), calendar);
+    engine.start("写完这一页", "", "", now, uptime, tessavin::BiofeedbackCondition::off);
+    engine.handleScreenLock(now, uptime, 0);
+    engine.tick(now.addingTimeInterval(1), uptime + 1);
+    fs::create_directories(record.parent_path());
+    tessavin::SessionStore(
+        record, [now] { return now; }, nullptr, calendar)
+        .save(engine.snapshot());
+    return engine.snapshot();
+}
+
+// The notification the installed program sends, as the desktop's notification service on
+// its session bus receives it: named by the desktop entry, so the service shows our name and icon.
+TEST_F(InstalledProgram, ItsNotificationsNameItsDesktopEntry)
+{
+    sorelle_test::PrivateXServer server;
+    if (server.display().empty()) {
+        GTEST_SKIP() << "Xvfb is not installed";
+    }
+    sorelle_test::ChildWithOutput bus("dbus-daemon", {"--session", "--print-address=1", "--nofork"});
+    const std::string address = bus.readLine();
+    ASSERT_FALSE(address.empty()) << "dbus-daemon did not start";
+    const std::string busVariable = "DBUS_SESSION_BUS_ADDRESS=" + address;
+    sorelle_test::ChildWithOutput service(
+        "/usr/bin/python3", {std::string(SORELLE_SOURCE_DIR) + "/tests/helpers/notification_server.py"},
+        {busVariable});
+    ASSERT_EQ(service.readLine(), "ready");
+
+    testing_support::TemporaryFolder home;
+    const std::string suite = "org.sorelle.velmora.installed-test";
+    {
+        kit::Defaults defaults(suite, kit::Environment({{"HOME", home.path().string()},
+                                                        {"XDG_CONFIG_HOME", (home / "config").string()}}));
+        defaults.setBool("returnNotifications", true);
+        defaults.setDouble("menuBarReminderMinutes", 1);
+    }
+    const auto record = keepLockPausedRound(home / "record/session.json");
+    ASSERT_EQ(record.phase, tessavin::SessionPhase::paused);
+    ASSERT_EQ(record.pauseCause, tessavin::PauseCause::screenLock);
+    sorelle_test::SorelleChild child(
+        installed("bin/sorelle"), home.path(), home / "log.txt",
+        {"HOME=" + home.path().string(), "QT_QPA_PLATFORM=xcb", "DISPLAY=" + server.display(), busVariable,
+         "VELMORA_DEFAULTS_SUITE=" + suite, "VELMORA_DATA_PATH=" + (home / "record/session.json").string(),
+         "XDG_DATA_DIRS=" + (home / "no-data").string(),
+         sorelle_test::PrivateXServer::clientSanitizerOptions()},
+        elsewhere.path());
+
+    // The service prints a line for each notification.
+    const std::string shown = lineWithin(service, slowFrames * 2);
+    ASSERT_FALSE(shown.empty()) << "no notification came\n" << contents(home / "log.txt");
+    const kit::Json notification = kit::Json::parse(shown);
+    EXPECT_EQ(notification["hints"].value("desktop-entry", ""), entryID) << shown;
+    EXPECT_EQ(notification.value("icon", ""), entryID) << "the icon theme's name of the program's icon";
+    EXPECT_EQ(notification.value("application", ""), "Sorelle") << shown;
+    EXPECT_FALSE(notification.value("summary", "").empty()) << shown;
+    child.terminate(SIGTERM);
 }
 
 // Every path under a folder, relative to it, files and folders alike.
