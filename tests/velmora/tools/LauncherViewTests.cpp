@@ -1,8 +1,13 @@
 // The launcher lays out whatever the panel gives it: rows of four, running indices, the optional blocks.
 #include "velmora/KitHarness.hpp"
+#include "velmora/tools/ShellLauncherHint.hpp"
 #include "velmora/tools/ShellLauncherView.hpp"
+#include "velmora/ui/DazirHue.hpp"
 
 #include <gtest/gtest.h>
+#include <memory>
+#include <optional>
+#include <stdexcept>
 
 namespace {
 
@@ -59,6 +64,102 @@ TEST(LauncherView, FiveItemsMakeARowOfFourAndOneAndTheIndicesRunAcrossSections)
     stage.host->update();
     EXPECT_TRUE(stage.host->find(kit::ViewQuery::byIdentifier("developerToolsFooter")));
     EXPECT_TRUE(stage.host->find(kit::ViewQuery::byText("Catalog"))) << "unfolded: the row";
+}
+
+// A launcher of one section, the lab and one developer row (unfolded) that counts its runs, sized to
+// `height`; `hint` adds the hint row.
+struct DeveloperLauncher {
+    kit_harness::Language zh{"zh_CN.UTF-8"};
+    bool open = true;
+    int runs = 0;
+    ShellLauncherView view;
+    std::unique_ptr<kit_harness::Stage> stage;
+
+    explicit DeveloperLauncher(double height, bool hint = false)
+    {
+        view.sections = {{"a", "A", items("a", 4)}};
+        view.lab.id = "lab";
+        view.lab.title = "Lab";
+        view.lab.symbol = "waveform.path.ecg";
+        view.developerOpen = {[this] { return open; }, [this](bool v) { open = v; }};
+        view.developerRows = {GlyphTileItem{}};
+        view.developerRows[0].id = "catalog";
+        view.developerRows[0].title = "Catalog";
+        view.developerRows[0].symbol = "cube";
+        view.developerRows[0].action = [this] { ++runs; };
+        if (hint) {
+            view.hint =
+                velmora::ShellLauncherHint{"info.circle", velmora::DazirHue::sea, "按住 Alt 显示开发工具"};
+        }
+        view.motion = false;
+        view.width = 344;
+        view.height = height;
+        stage =
+            std::make_unique<kit_harness::Stage>([this] { return kit::View(view); }, kit::Size{344, height});
+    }
+    // The developer row: the widest view that carries its title.
+    kit::ViewInfo row()
+    {
+        stage->host->update();
+        std::optional<kit::ViewInfo> widest;
+        for (const auto& found : stage->host->findAll(kit::ViewQuery::byText("Catalog"))) {
+            if (!widest || found.frame.width > widest->frame.width) {
+                widest = found;
+            }
+        }
+        if (!widest) {
+            throw std::runtime_error("no developer row");
+        }
+        return *widest;
+    }
+    void click(kit::Point at)
+    {
+        stage->host->pointerMoved(at);
+        stage->host->pointerPressed(at);
+        stage->host->pointerReleased(at);
+        stage->host->update();
+    }
+};
+
+TEST(LauncherView, ADeveloperRowRunsFromAnyPointOfItsWidthAlsoUnderThePageFade)
+{
+    DeveloperLauncher tall(800);
+    const kit::Rect row = tall.row().frame;
+    ASSERT_GT(row.width, 300) << "the row spans the page";
+    const struct {
+        const char* where;
+        double x;
+    } points[] = {{"the glyph", row.x + 14},
+                  {"the gap before the chevron", row.maxX() - 30},
+                  {"the chevron", row.maxX() - 10}};
+    int expected = 0;
+    for (const auto& point : points) {
+        tall.click({point.x, row.center().y});
+        EXPECT_EQ(tall.runs, ++expected) << point.where;
+    }
+
+    // A page that ends 8 points below the row's middle: the row lies under the fade's 22 points, and a click
+    // there still reaches it.
+    DeveloperLauncher cut(row.center().y + 8);
+    const kit::Rect underFade = cut.row().frame;
+    ASSERT_GT(underFade.center().y, cut.view.height - 22);
+    cut.click({underFade.x + 14, underFade.center().y});
+    EXPECT_EQ(cut.runs, 1) << "the fade lets the click through";
+}
+
+TEST(LauncherView, WithoutAHintTheFooterFollowsTheLabAtTheUsualSpacing)
+{
+    DeveloperLauncher plain(800);
+    DeveloperLauncher hinted(800, true);
+    const auto footer = [](DeveloperLauncher& launcher) {
+        launcher.stage->host->update();
+        return launcher.stage->byId("developerToolsFooter").frame;
+    };
+    EXPECT_FALSE(plain.stage->host->find(kit::ViewQuery::byIdentifier("toolsLauncherHint")));
+    const kit::Rect hint = hinted.stage->byId("toolsLauncherHint").frame;
+    EXPECT_NEAR(footer(hinted).y - footer(plain).y, hint.height + 12, 0.5)
+        << "the hint row and its one spacing are all the difference";
+    EXPECT_NEAR(footer(plain).y, hint.y + 4, 0.5) << "no hint: the footer takes the hint row's place";
 }
 
 } // namespace
