@@ -23,19 +23,14 @@ WorldInstrumentAudio::BackgroundRunner WorldInstrumentAudio::utilityThread()
     };
 }
 
-WorldInstrumentAudio::WorldInstrumentAudio(AudioEngineFactory engineFactory, AudioTimerHost& timers,
-                                           kit::MainQueue& mainQueue, BankMaker makeBank,
-                                           BackgroundRunner background)
-    : engineFactory_(std::move(engineFactory)), timers_(timers), mainQueue_(mainQueue),
-      makeBank_(std::move(makeBank)), background_(std::move(background)),
-      self_(std::make_shared<WorldInstrumentAudio*>(this))
+WorldInstrumentAudio::WorldInstrumentAudio(AudioEngineFactory engineFactory, kit::MainQueue& mainQueue,
+                                           BankMaker makeBank, BackgroundRunner background)
+    : engineFactory_(std::move(engineFactory)), mainQueue_(mainQueue), makeBank_(std::move(makeBank)),
+      background_(std::move(background)), self_(std::make_shared<WorldInstrumentAudio*>(this))
 {
 }
 
-WorldInstrumentAudio::~WorldInstrumentAudio()
-{
-    stopRamp();
-}
+WorldInstrumentAudio::~WorldInstrumentAudio() = default;
 
 void WorldInstrumentAudio::setVolume(double volume)
 {
@@ -223,6 +218,11 @@ void WorldInstrumentAudio::farTakeEnded(std::size_t position, std::uint64_t seri
         std::any_of(voices_.begin(), voices_.end(), [](const Voice& v) { return v.note; });
     if (!anySounding && engine_) {
         engine_->pause();
+        // Nothing renders while paused: the split lands where the camera is, for the next note.
+        if (nearMixer_ && farMixer_) {
+            nearMixer_->setOutputVolume(desiredGains_.near);
+            farMixer_->setOutputVolume(desiredGains_.far);
+        }
     }
 }
 
@@ -233,7 +233,6 @@ void WorldInstrumentAudio::noteOff(int index)
 
 void WorldInstrumentAudio::stopAll()
 {
-    stopRamp();
     held_.clear();
     if (engine_) {
         engine_->mainMixerNode().setOutputVolume(0);
@@ -270,37 +269,16 @@ void WorldInstrumentAudio::setContext(double zoom)
         farMixer_->setOutputVolume(desiredGains_.far);
         return;
     }
-    if (!rampTimer_) {
-        rampTimer_ = timers_.scheduleRepeating(rampInterval, [this] { rampStep(); });
-    }
+    // The render side moves the split frame by frame, so a busy main thread never makes it step.
+    nearMixer_->glideOutputVolume(desiredGains_.near, rampRemainingAfterOneSecond, rampSettleWithin);
+    farMixer_->glideOutputVolume(desiredGains_.far, rampRemainingAfterOneSecond, rampSettleWithin);
 }
 
-void WorldInstrumentAudio::rampStep()
+bool WorldInstrumentAudio::isRamping() const
 {
-    if (!nearMixer_ || !farMixer_) {
-        stopRamp();
-        return;
-    }
-    const auto approach = [](kit::MixerNode& mixer, float target) {
-        const float level = mixer.outputVolume();
-        mixer.setOutputVolume(level + (target - level) * 0.16f);
-    };
-    approach(*nearMixer_, desiredGains_.near);
-    approach(*farMixer_, desiredGains_.far);
-    if (std::fabs(nearMixer_->outputVolume() - desiredGains_.near) < 0.002f &&
-        std::fabs(farMixer_->outputVolume() - desiredGains_.far) < 0.002f) {
-        nearMixer_->setOutputVolume(desiredGains_.near);
-        farMixer_->setOutputVolume(desiredGains_.far);
-        stopRamp();
-    }
-}
-
-void WorldInstrumentAudio::stopRamp()
-{
-    if (rampTimer_) {
-        timers_.cancel(*rampTimer_);
-        rampTimer_.reset();
-    }
+    return nearMixer_ && farMixer_ &&
+           (nearMixer_->outputVolume() != nearMixer_->outputVolumeTarget() ||
+            farMixer_->outputVolume() != farMixer_->outputVolumeTarget());
 }
 
 } // namespace velmora

@@ -2,7 +2,6 @@
 
 #include "kit/audio/AudioEngine.hpp"
 #include "velmora/audio/AudioEngineFactory.hpp"
-#include "velmora/audio/AudioTimerHost.hpp"
 #include "velmora/audio/WorldInstrumentDSP.hpp"
 
 #include <functional>
@@ -24,7 +23,10 @@ class WorldInstrumentAudio {
   public:
     static constexpr double sampleRate = 32000.0;
     static constexpr std::size_t voiceCount = 12;
-    static constexpr double rampInterval = 1.0 / 30.0;
+    /// The near/far split follows the camera on the render side, leaving this share of the way after
+    /// each second (the feel of a sixth of the way every thirtieth of a second), and lands within 0.002.
+    static constexpr double rampRemainingAfterOneSecond = 0.005353;
+    static constexpr float rampSettleWithin = 0.002f;
     static constexpr double startDelaySeconds = 0.008;
 
     using BankMaker = std::function<std::vector<WorldInstrumentDSP::NotePair>()>;
@@ -38,7 +40,7 @@ class WorldInstrumentAudio {
         float far = 1;
     };
 
-    WorldInstrumentAudio(AudioEngineFactory engineFactory, AudioTimerHost& timers, kit::MainQueue& mainQueue,
+    WorldInstrumentAudio(AudioEngineFactory engineFactory, kit::MainQueue& mainQueue,
                          BankMaker makeBank = WorldInstrumentDSP::makeBank,
                          BackgroundRunner background = utilityThread());
     WorldInstrumentAudio(const WorldInstrumentAudio&) = delete;
@@ -66,7 +68,8 @@ class WorldInstrumentAudio {
     float desiredVolume() const { return desiredVolume_; }
     Gains desiredGains() const { return desiredGains_; }
     bool isPreparing() const { return preparing_; }
-    bool isRamping() const { return rampTimer_.has_value(); }
+    /// Whether the near/far split is still gliding towards the camera's.
+    bool isRamping() const;
     kit::AudioEngine* engine() const { return engine_.get(); }
     kit::MixerNode* nearMixer() const { return nearMixer_.get(); }
     kit::MixerNode* farMixer() const { return farMixer_.get(); }
@@ -94,11 +97,8 @@ class WorldInstrumentAudio {
                                                   const kit::AudioFormat& format);
     std::size_t chooseVoice() const;
     void farTakeEnded(std::size_t voice, std::uint64_t serial);
-    void rampStep();
-    void stopRamp();
 
     AudioEngineFactory engineFactory_;
-    AudioTimerHost& timers_;
     kit::MainQueue& mainQueue_;
     BankMaker makeBank_;
     BackgroundRunner background_;
@@ -110,7 +110,6 @@ class WorldInstrumentAudio {
     std::vector<Buffers> bank_;
     std::set<int> held_;
     bool preparing_ = false;
-    std::optional<AudioTimerHost::TimerId> rampTimer_;
     bool enabled_ = false;
     float desiredVolume_ = 0.08f;
     Gains desiredGains_;

@@ -119,8 +119,8 @@ void SorelleProgram::makeModel()
         audioTimers_ = std::make_unique<ApplicationTimerHost>(application);
         auto ambient =
             std::make_shared<AmbientAudio>(services_.audioEngines, *audioTimers_, *services_.uptimeClock);
-        auto instrument = std::make_shared<WorldInstrumentAudio>(services_.audioEngines, *audioTimers_,
-                                                                 kit::MainQueue::shared());
+        auto instrument =
+            std::make_shared<WorldInstrumentAudio>(services_.audioEngines, kit::MainQueue::shared());
         environment.subsystems.audio = std::make_shared<AmbientAudioAdapter>(std::move(ambient));
         environment.subsystems.worldInstrument =
             std::make_shared<WorldInstrumentAdapter>(std::move(instrument));

@@ -11,7 +11,6 @@
 namespace {
 
 using namespace velmora;
-using velmora_audio_test::ManualTimers;
 using velmora_audio_test::OfflineEngines;
 namespace DSP = WorldInstrumentDSP;
 
@@ -31,12 +30,11 @@ std::vector<DSP::NotePair> smallBank()
 
 struct InstrumentFixture : ::testing::Test {
     kit::MainQueue queue;
-    ManualTimers timers;
     OfflineEngines engines{queue};
     int bankRenders = 0;
     std::vector<std::function<void()>> backgroundJobs;
     WorldInstrumentAudio instrument{
-        engines.factory(), timers, queue,
+        engines.factory(), queue,
         [this] {
             ++bankRenders;
             return smallBank();
@@ -214,6 +212,7 @@ TEST_F(InstrumentFixture, VolumeRows)
     EXPECT_NEAR(instrument.engine()->mainMixerNode().outputVolume(), 0.16f, 1e-7);
 }
 
+// The split glides on the render side: only rendered frames move it, however late the main thread runs.
 TEST_F(InstrumentFixture, ZoomSplitsNearAndFarAndRampsOnlyWhileRunning)
 {
     struct Row {
@@ -237,12 +236,15 @@ TEST_F(InstrumentFixture, ZoomSplitsNearAndFarAndRampsOnlyWhileRunning)
     instrument.noteOn(5);
     instrument.setContext(1);
     ASSERT_TRUE(instrument.isRamping());
-    EXPECT_NEAR(timers.interval(), 1.0 / 30, 1e-12);
-    timers.fire();
-    EXPECT_NEAR(instrument.nearMixer()->outputVolume(), 0.243f + (1 - 0.243f) * 0.16f, 1e-3);
-    for (int i = 0; i < 100 && instrument.isRamping(); ++i) {
-        timers.fire();
-    }
+    const auto frames = [](double seconds) {
+        return std::uint32_t(std::lround(seconds * WorldInstrumentAudio::sampleRate));
+    };
+    // A sixth of the way in a thirtieth of a second, as the split always moved: here half that time, while
+    // the note still sounds.
+    render(frames(1.0 / 60));
+    EXPECT_NEAR(instrument.nearMixer()->outputVolume(), 0.243f + (1 - 0.243f) * (1 - std::sqrt(0.84f)), 1e-3);
+    EXPECT_TRUE(instrument.isRamping());
+    render(frames(1)); // the note ends and the engine pauses: the split lands where the camera is
     EXPECT_FALSE(instrument.isRamping());
     EXPECT_EQ(instrument.nearMixer()->outputVolume(), 1.0f);
     EXPECT_EQ(instrument.farMixer()->outputVolume(), instrument.desiredGains().far);

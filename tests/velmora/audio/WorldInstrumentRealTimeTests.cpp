@@ -17,7 +17,6 @@ using CapturingOutput = sorelle_test::CapturingAudioOutput;
 TEST(WorldInstrumentRealTime, NearAndFarTakesStartOnTheSameFrameEightMillisecondsOn)
 {
     kit::MainQueue queue;
-    velmora_audio_test::ManualTimers timers;
     CapturingOutput* output = nullptr;
     WorldInstrumentAudio instrument(
         [&](double rate, const kit::AudioLatencyPolicy&) {
@@ -25,7 +24,7 @@ TEST(WorldInstrumentRealTime, NearAndFarTakesStartOnTheSameFrameEightMillisecond
             output = capturing.get();
             return std::make_unique<kit::AudioEngine>(rate, std::move(capturing), queue);
         },
-        timers, queue,
+        queue,
         [] {
             std::vector<DSP::NotePair> bank(20);
             for (auto& pair : bank) {
