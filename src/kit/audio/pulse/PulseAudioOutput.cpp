@@ -1,5 +1,6 @@
 #include "kit/audio/pulse/PulseAudioOutput.hpp"
 
+#include "kit/audio/rtkit/RealtimeKit.hpp"
 #include "kit/foundation/Log.hpp"
 
 #include <pulse/context.h>
@@ -38,7 +39,8 @@ void reportUnavailableOnce(int error)
 
 // The stream's thread renders the sound: above the program's other threads where the system lets it (a
 // real-time priority just under the sound server's own, else a raised nice value), so a busy machine
-// delays it least. Where neither is allowed it stays as it is and the queue's length does the work.
+// delays it least. A program without the right to raise itself asks the desktop's real-time broker, as
+// other sound programs do. Where nothing is allowed it stays as it is and the queue's length does the work.
 void raiseCallingThread()
 {
     sched_param parameters{};
@@ -46,7 +48,15 @@ void raiseCallingThread()
     if (sched_setscheduler(0, SCHED_RR | SCHED_RESET_ON_FORK, &parameters) == 0) {
         return;
     }
-    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), -11);
+    const pid_t self = gettid();
+    if (RealtimeKit::makeThreadRealtime(self, unsigned(parameters.sched_priority)).granted) {
+        return;
+    }
+    constexpr int raisedNice = -11;
+    if (setpriority(PRIO_PROCESS, static_cast<id_t>(self), raisedNice) == 0) {
+        return;
+    }
+    RealtimeKit::makeThreadHighPriority(self, raisedNice);
 }
 
 pa_buffer_attr attributesFor(double latency, double sampleRate)
