@@ -133,6 +133,19 @@ TEST(InputMethodOnXvfb, PinyinCommitsChineseIntoEachFieldTheKeysMoveTo)
     keys({"windowfocus", "--sync", window.substr(0, window.find('\n'))});
 
     keys({"key", "--delay", "300", "Tab", "ctrl+space"});
+    // The method loads pinyin when it is first chosen, which on a busy machine takes a while: keys typed
+    // before it is ready would reach the field as plain letters.
+    bool pinyin = false;
+    for (int i = 0; i < 600 && !pinyin; ++i) {
+        pinyin = run("dbus-send",
+                     {"--session", "--print-reply", "--dest=org.fcitx.Fcitx5", "/controller",
+                      "org.fcitx.Fcitx.Controller1.CurrentInputMethod"},
+                     session)
+                     .output.find("\"pinyin\"") != std::string::npos;
+        if (!pinyin)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_TRUE(pinyin) << "the method never switched to pinyin";
     keys({"type", "--delay", "150", "nihao"});
     keys({"key", "--delay", "300", "space"});
     EXPECT_EQ(nextTextOf(probe, "任务"), "你好") << "the first field took what the method committed";
