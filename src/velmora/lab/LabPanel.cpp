@@ -6,6 +6,7 @@
 #include "kit/ui/Shape.hpp"
 #include "kit/ui/Stack.hpp"
 #include "kit/ui/Text.hpp"
+#include "tessavin/headband/MuseSignalPipeline.hpp"
 #include "tessavin/headband/SensorFault.hpp"
 #include "tessavin/headband/SensorMode.hpp"
 #include "tessavin/headband/SensorQuality.hpp"
@@ -129,7 +130,13 @@ kit::View LabPanel::body() const
         appendDemoGroup(items);
     }
     items.push_back(divider());
-    items.push_back(WorldEcosystemControls{model, {}});
+    // The world response's wear warning reads the headband's own wear estimate.
+    WorldEcosystemControls::Headband headband;
+    headband.headbandOn = [m = model]() -> std::optional<bool> {
+        const tessavin::MuseSignalPipeline* pipeline = m->subsystems().muse->signalPipeline();
+        return pipeline ? pipeline->analyzer().snapshot().headbandOn : std::nullopt;
+    };
+    items.push_back(WorldEcosystemControls{model, headband});
     items.push_back(
         kit::Toggle(L10n::text("工作时显示极光"), modelBinding(model, &AppModel::auroraFollowsFeedback))
             .font(kit::Font::system(12)));
