@@ -334,6 +334,10 @@ void AppModel::installFeedbackObservers()
         subsystems_.muse->setFeedbackEnabled(feedbackGate().eegFeedbackEnabled());
     });
     sensorMode.react([this] { subsystems_.muse->setSensorMode(sensorMode); });
+    sensorFault.react([this] { sensor_.fault = sensorFault; });
+    demoIntensity.react([this] { sensor_.demoIntensity = demoIntensity; });
+    sensor_.fault = sensorFault;
+    sensor_.demoIntensity = demoIntensity;
 }
 
 } // namespace velmora

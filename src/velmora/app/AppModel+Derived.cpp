@@ -38,6 +38,10 @@ double AppModel::nextWorkMinutes() const
 
 double AppModel::richness() const
 {
+    // The lab's preview of the sea's future replaces what the ecosystem has grown, for every reader.
+    if (previewEvolution) {
+        return evolutionValue;
+    }
     return ecosystem.get().maturity() * 0.78 + 0.12;
 }
 

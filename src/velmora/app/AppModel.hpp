@@ -41,6 +41,7 @@
 #include "tessavin/headband/EEGModeInputs.hpp"
 #include "tessavin/headband/EEGModeStatus.hpp"
 #include "tessavin/headband/SensorEngine.hpp"
+#include "tessavin/headband/SensorFault.hpp"
 #include "tessavin/headband/SensorMode.hpp"
 #include "tessavin/headband/SensorPreview.hpp"
 #include "velmora/shell/RestPostponeMark.hpp"
@@ -196,12 +197,18 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
     ModelValue<bool> auroraPreview{willChange, false};
     ModelValue<bool> eyeDimPreview{willChange, false};
     ModelValue<bool> previewEvolution{willChange, false};
+    /// The richness the sea shows while `previewEvolution` is on.
+    ModelValue<double> evolutionValue{willChange, 0.65};
     ModelValue<bool> worldInputPreview{willChange, false};
     ModelValue<WorldInputPreview::Fault> worldPreviewFault{willChange, WorldInputPreview::Fault::clean};
     ModelValue<double> worldPreviewTrend{willChange, 0.5};
     ModelValue<bool> worldPreviewMoving{willChange, false};
     ModelValue<double> worldPreviewPulse{willChange, 68};
     ModelValue<tessavin::SensorMode> sensorMode{willChange, tessavin::SensorMode::off};
+    /// The fault the demo sensor plays and how strong its simulated surroundings are; each is handed to
+    /// the sensor engine at once (the intensity unclamped: the engine clamps what it uses).
+    ModelValue<tessavin::SensorFault> sensorFault{willChange, tessavin::SensorFault::normal};
+    ModelValue<double> demoIntensity{willChange, 0.55};
     /// The demo sensor's latest reading, replaced once a second when it differs.
     ModelValue<tessavin::SensorPreview> sensorPreview{willChange, {}};
     /// What EEG mode shows, condensed once a second from `eegModeInputs` and debounced; published only

@@ -8,15 +8,13 @@ const std::vector<NotBuiltParts::Entry>& NotBuiltParts::entries()
 {
     static const std::vector<Entry> table{
         {"seaWords", "the short lines that drift over the sea are chosen but not shown yet"},
-        {"labPanel", "the developer lab (signal sources, demo faults, previews) has no panel yet, so neither "
-                     "the tray nor the menu offers the lab"},
         {"collectionHost", "the sea collection is kept up to date on disk, but its sheet and its milestone "
                            "toast have no view yet, so the tray does not offer the collection"},
         {"eegButton", "EEG mode's button waits for its control centre; the status is computed every second"},
         {"eegPanel", "EEG mode's panel waits for its control centre"},
         {"giftCard", "the gift card has no view yet, so the tray does not offer it"},
-        {"museLabSheet", "the headband console sheet has no view yet; it opens only from the lab, which is "
-                         "not offered either"},
+        {"museLabSheet", "the headband console sheet has no view yet, so the lab leaves out the two buttons "
+                         "that open it"},
         {"keepsakeController", "finished rounds are not yet turned into keepsakes: the keeper and the "
                                "library are ready, the part that hands them rounds is not"},
     };

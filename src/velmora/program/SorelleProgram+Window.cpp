@@ -6,6 +6,7 @@
 #include "velmora/app/AppModel.hpp"
 #include "velmora/l10n/AppLocalization.hpp"
 #include "velmora/l10n/L10n.hpp"
+#include "velmora/lab/LabPanel.hpp"
 #include "velmora/menubar/MenuBarControllerPreviewLight.hpp"
 #include "velmora/menubar/PendingMenuActionNotice.hpp"
 #include "velmora/menubar/StatusBarController.hpp"
@@ -79,6 +80,12 @@ void SorelleProgram::fillSlots()
         return kit::EmptyView().onAppear([this] { tray_->bind(model_, true, [this] { revealWorld(); }); });
     };
     ToolsPanelSlots::fill(slots_, toolsServices());
+    // The lab over the world; its console buttons show once the console sheet they open exists.
+    slots_.labPanel = [](const DashboardSlotContext& context) -> kit::View {
+        LabPanel::Parts parts;
+        parts.console = NotBuiltParts::isBuilt("museLabSheet");
+        return LabPanel{context.model.shared_from_this(), parts};
+    };
     slots_.pendingActionNotice = [](const DashboardSlotContext& context) {
         return kit::View(PendingMenuActionNotice{context.model.shared_from_this()});
     };
@@ -164,8 +171,6 @@ void SorelleProgram::makeMainWindow()
     tray.menu.wallClock = services_.wallClock;
     tray.menu.uptimeClock = services_.uptimeClock;
     tray.menu.systemReducesMotion = systemReducesMotion();
-    // The collection sheet and the lab have no view yet: their rows stay out of the menu.
-    tray.menu.labAvailable = NotBuiltParts::isBuilt("labPanel");
     tray.menu.showAbout = [this] { showAbout(); };
     tray.menu.requestQuit = [this] { quit_->requestQuit(); };
     tray_ = std::make_unique<StatusBarController>(std::move(tray));
@@ -264,7 +269,6 @@ void SorelleProgram::makeMainMenu()
         .showAbout = [this] { showAbout(); },
         .requestQuit = [this] { quit_->requestQuit(); },
         .workspace = services_.workspace.get(),
-        .labAvailable = NotBuiltParts::isBuilt("labPanel"),
     });
     StandardMenus::build(mainMenu_, [this](const std::string& action) { performMenuAction(action); });
     commands_->install();

@@ -14,6 +14,11 @@ kit::View DashboardView::attachMuseLabSheet(kit::View root, const ShellChrome& c
     AppModel& model = model_;
     kit::Binding<bool> shown{[&model] { return model.showConsole(); },
                              [&model](bool value) { model.setShowConsole(value); }};
+    // Until the console has a view, its flag presents nothing: a sheet with no content has no way to
+    // close and would hold the whole window.
+    if (!slots_.museLabSheet) {
+        return root.sheet(kit::Binding<bool>{[] { return false; }, [](bool) {}}, kit::EmptyView());
+    }
     if (!model.showConsole()) {
         return root.sheet(shown, kit::EmptyView());
     }

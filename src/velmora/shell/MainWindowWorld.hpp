@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace kit {
@@ -64,6 +65,8 @@ class MainWindowWorld final : public kit::UnderlayInput, private DazirMetalView:
     static kit::UnderlayOverlay overlayOf(const DazirMetalView& view);
     void displayLinkUpdate() { view_->displayLinkUpdate(); }
     DazirMetalView& view() { return *view_; }
+    /// What the ocean view was last handed, which its renderer takes over (now or once it is made).
+    const std::optional<DazirWorldView>& handed() const { return coordinator_->latest; }
     const std::shared_ptr<MainWorldView::Sound>& sound() const { return sound_; }
     const std::shared_ptr<MainWorldView::MenuContext>& menu() const { return menu_; }
     std::int64_t overviewToken = 0;

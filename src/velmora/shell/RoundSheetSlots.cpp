@@ -9,6 +9,7 @@
 #include "velmora/sheets/ReviewSheet.hpp"
 #include "velmora/sheets/WrapUpSheet.hpp"
 #include "velmora/shell/DashboardView.hpp"
+#include "velmora/tools/AuroraTuningControls.hpp"
 
 namespace velmora {
 namespace {
@@ -76,6 +77,7 @@ void RoundSheetSlots::fillEmpty(DashboardSlots& slots, const DashboardContext& c
         SettingsSheet::Parts parts;
         parts.light = menuBarLight;
         parts.restoreRow = [model] { return kit::View(DataRecoveryButton{model}); };
+        parts.auroraTuning = [model] { return kit::View(AuroraTuningControls{model.get()}); };
         return SettingsSheet{model, clearing(model, &AppModel::showSettings), std::move(parts)};
     });
 }

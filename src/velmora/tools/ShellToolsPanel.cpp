@@ -8,6 +8,7 @@
 #include "velmora/app/AppModel.hpp"
 #include "velmora/l10n/L10n.hpp"
 #include "velmora/shell/ModalKeyboardGuard.hpp"
+#include "velmora/tools/AuroraTuningControls.hpp"
 #include "velmora/tools/ShellPageFade.hpp"
 #include "velmora/tools/ShellToolsNavBar.hpp"
 #include "velmora/tools/ShellToolsPages.hpp"
@@ -165,7 +166,7 @@ kit::View ShellToolsPanel::pageView(ShellToolsPage page) const
     case ShellToolsPage::catalog:
         return ShellToolsPages::catalog(*model, services);
     case ShellToolsPage::aurora:
-        return kit::ScrollView(services.aurora ? services.aurora->body() : kit::EmptyView())
+        return kit::ScrollView(AuroraTuningControls{model}.body())
             .scrollIndicators(kit::ScrollIndicatorVisibility::visible)
             .padding(22);
     case ShellToolsPage::list:

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "velmora/tools/AuroraTuningControls.hpp"
 #include "velmora/tools/GiftCardPresenter.hpp"
 #include "velmora/tools/ShellToolsPage.hpp"
 
@@ -17,14 +16,13 @@ struct CatalogManifest;
 class LifeNoteFlag;
 
 /// What the tools panel takes from the program around it. Every member has a working default: an empty
-/// function or pointer means "none here" (no collection to open, no gift card, no aurora tuner, no GPU set).
+/// function or pointer means "none here" (no collection to open, no gift card, no GPU set).
 struct ShellToolsServices {
     /// Runs a job on the next turn of the main queue.
     std::function<void(std::function<void()>)> nextTurn;
     /// Opens the sea collection.
     std::function<void()> openCollection;
     std::shared_ptr<GiftCardPresenter> giftCard = std::make_shared<GiftCardPresenter>();
-    std::shared_ptr<AuroraTuningControls> aurora = std::make_shared<AuroraTuningControls>();
     /// Whether the world the renderer loaded carries the island volcano; none: it does not.
     std::function<bool()> islandVolcanoExists;
     /// The world catalog's manifest; none: the process's.

@@ -125,7 +125,10 @@ struct RecordingProtection : velmora::FocusProtection {
 /// Keeps every state the model pushes to the renderers.
 struct RecordingFeed : velmora::WorldStateFeed {
     std::vector<tessavin::WorldEcosystemState> sent;
+    /// Whether each growth sending had the feature on.
+    std::vector<bool> growth;
     void send(const tessavin::WorldEcosystemState& state) override { sent.push_back(state); }
+    void sendGrowth(const tessavin::SessionSnapshot&, bool enabled) override { growth.push_back(enabled); }
 };
 
 /// Writes every notification call as a line: "cancelPending due", "schedule workEnded 60", "withdraw

@@ -249,7 +249,7 @@ const std::vector<Row>& rows()
          "Ctrl+L",
          {keyL, "l", ctrl},
          nothing,
-         [](QtProgram& p) { return !p.model().showLab.get(); }}, // no lab panel: the item is disabled
+         [](QtProgram& p) { return p.model().showLab.get(); }},
     };
     return table;
 }

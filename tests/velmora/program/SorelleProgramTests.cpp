@@ -1,11 +1,15 @@
 // The program as assembled for the user, built on headless services and used through pointer events.
 #include "ProgramHarness.hpp"
 
+#include "velmora/tools/ToolsHarness.hpp"
+
 #include "kit/ui/Graphics.hpp"
 #include "velmora/collection/CollectionController.hpp"
 #include "velmora/menubar/StatusBarController.hpp"
 #include "velmora/menubar/WorldCommands.hpp"
 #include "velmora/program/NotBuiltParts.hpp"
+#include "velmora/program/MainWindowOcean.hpp"
+#include "velmora/shell/MainWindowWorld.hpp"
 #include "velmora/shell/DashboardView.hpp"
 
 #include <filesystem>
@@ -136,21 +140,97 @@ TEST(SorelleProgram, EverySlotIsFilledOrNamedInTheNotBuiltTable)
 TEST(SorelleProgram, CommandsForUnbuiltViewsAreNotOffered)
 {
     ProgramHarness h;
-    ASSERT_FALSE(NotBuiltParts::isBuilt("labPanel"));
     ASSERT_FALSE(NotBuiltParts::isBuilt("collectionHost"));
+    ASSERT_FALSE(NotBuiltParts::isBuilt("giftCard"));
     h.backend->statusItemPeer()->click();
     h.update();
     ASSERT_TRUE(h.program->tray().menuIsOpen());
     const auto titles = menuTitles(*h.program->tray().menu());
     EXPECT_TRUE(std::ranges::find(titles, "生活足迹…") != titles.end()) << "the sea section is there";
-    for (const char* absent : {"实验室", "心海藏品", "一份礼物"}) {
+    for (const char* absent : {"心海藏品", "一份礼物"}) {
         EXPECT_TRUE(std::ranges::find(titles, absent) == titles.end()) << absent << " has no view to open";
     }
+}
+
+// The lab is offered everywhere a user looks for it: the tray's row, the menu's command and its key, and
+// the tools panel's tile; the lab shows over the world, its controls work, and its close button ends it.
+TEST(SorelleProgram, AUserReachesTheLabFromTheTrayTheMenuAndTheToolsPanel)
+{
+    tools_test::ToolsHarness h;
+    h.resize({1360, 1500});
+    h.backend->statusItemPeer()->click();
+    h.update();
+    const auto titles = menuTitles(*h.program->tray().menu());
+    EXPECT_TRUE(std::ranges::find(titles, "实验室") != titles.end());
     h.app->statusItem().closeMenu();
-    EXPECT_FALSE(h.program->commands().item("velmora.lab")->enabled);
+    EXPECT_TRUE(h.program->commands().item("velmora.lab")->enabled);
+    h.window().peerKeyChanged(true);
     h.window().keyDown(kit::KeyEvent(kit::Key::character, "l", kit::Modifiers{.command = true}));
     h.update();
-    EXPECT_FALSE(h.model().showLab.get()) << "Ctrl+L opens no empty lab";
+    EXPECT_TRUE(h.model().showLab.get()) << "Ctrl+L opens the lab";
+    EXPECT_TRUE(h.find("labPanel"));
+    h.click(*h.find("closeLab"));
+    EXPECT_FALSE(h.model().showLab.get());
+    EXPECT_FALSE(h.find("labPanel"));
+
+    h.openTools();
+    h.clickText("实验室");
+    ASSERT_TRUE(h.model().showLab.get()) << "the tools panel's lab tile";
+    h.escape();
+    ASSERT_TRUE(h.find("labPanel"));
+    EXPECT_TRUE(h.findText("LAB / 仅在这里看数据"));
+    EXPECT_FALSE(h.findText("无设备呼吸 / 计时训练"))
+        << "no button opens the console sheet, which has no view";
+
+    // A control of the lab, clicked where the lab shows it, reaches the world the window draws.
+    kit::ViewQuery toggle = kit::ViewQuery::byText("预览海洋的未来");
+    toggle.role = kit::Role::toggle;
+    const auto preview = h.host().find(toggle);
+    ASSERT_TRUE(preview);
+    h.click(*preview);
+    EXPECT_TRUE(h.model().previewEvolution.get());
+    const auto& handed = h.program->ocean().world().handed();
+    ASSERT_TRUE(handed);
+    EXPECT_DOUBLE_EQ(handed->richness, 0.65) << "the ocean view is handed the previewed sea";
+
+    // The world response's console button, while the console has no view, holds the window with no sheet.
+    h.model().worldInputPolicy = tessavin::WorldInputPolicy::eeg;
+    const auto console = h.find("openMuseConsole");
+    ASSERT_TRUE(console);
+    h.click(*console);
+    h.update();
+    EXPECT_TRUE(h.model().showConsole()) << "the button asked for the console";
+    EXPECT_FALSE(h.host().find(kit::ViewQuery::byRole(kit::Role::sheet))) << "no empty sheet over the window";
+    h.click(*h.find("closeLab"));
+    EXPECT_FALSE(h.find("labPanel"));
+    EXPECT_TRUE(h.findText("正在预览，不计入记录")) << "the window says the sea is a preview";
+}
+
+// A developer opens the aurora tuner from the tools panel, drives the aurora by hand with a preset, and
+// the ocean view is handed that aurora.
+TEST(SorelleProgram, ADeveloperTunesTheAuroraFromTheToolsPanel)
+{
+    tools_test::ToolsHarness h;
+    h.resize({1360, 900});
+    h.window().peerKeyChanged(true);
+    h.clickHolding(h.need("moreTools"), kit::Modifiers{.option = true});
+    ASSERT_TRUE(h.model().developerToolsRevealedThisLaunch.get()) << "Option on the tools button";
+    h.click(h.inSight(h.need("developerToolsFooter"), [&h] { return h.find("developerToolsFooter"); }));
+    h.clickText("极光调色台");
+    kit::ViewQuery manual = kit::ViewQuery::byText("手动模拟输入");
+    manual.role = kit::Role::toggle;
+    const auto toggle = h.host().find(manual);
+    ASSERT_TRUE(toggle) << "the tuner on the tools panel's aurora page";
+    h.click(*toggle);
+    EXPECT_TRUE(h.model().auroraManual.get());
+    h.clickText("盛放");
+    EXPECT_DOUBLE_EQ(h.model().auroraManualSignal.get(), 0.9);
+    EXPECT_DOUBLE_EQ(h.model().auroraManualMinutes.get(), 25);
+    const auto& handed = h.program->ocean().world().handed();
+    ASSERT_TRUE(handed);
+    EXPECT_TRUE(handed->aurora.enabled) << "the aurora shows outside a rest";
+    EXPECT_EQ(handed->aurora.response, tessavin::AuroraResponse::relative(0.9, 25 * 60));
+    EXPECT_EQ(h.defaults->doubleValue("auroraManualSignal"), 0.9);
 }
 
 // A whole round through the window on a manual clock: it starts from the idle panel, runs out, the rest
