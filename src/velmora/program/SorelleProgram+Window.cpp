@@ -20,6 +20,7 @@
 #include "velmora/shell/MainWindowWorld.hpp"
 #include "velmora/shell/NativeMenuLocalization.hpp"
 #include "velmora/shell/QuitController.hpp"
+#include "velmora/shell/ShellAcceptance.hpp"
 #include "velmora/shell/StandardMenus.hpp"
 #include "velmora/tools/ToolsPanelSlots.hpp"
 #include "velmora/collection/CollectionController.hpp"
@@ -52,8 +53,9 @@ void SorelleProgram::makeQuitController()
                 done();
             },
         .reply =
-            [&application, events = services_.systemEvents](bool terminate) {
+            [&application, events = services_.systemEvents, completed = quitCompleted_](bool terminate) {
                 if (terminate) {
+                    completed->store(true);
                     if (events) {
                         events->events(kit::SystemEvent::willTerminate);
                     }
@@ -109,6 +111,10 @@ ShellToolsServices SorelleProgram::toolsServices()
     ShellToolsServices tools;
     tools.nextTurn = services_.postLater ? services_.postLater : [](std::function<void()> job) {
         kit::MainQueue::shared().post(std::move(job));
+    };
+    // Outside an acceptance run the page stays "list": every opening starts on the launcher.
+    tools.initialPage = [] {
+        return parseShellToolsPage(ShellAcceptance::toolsPage()).value_or(ShellToolsPage::list);
     };
     tools.openCollection = [this] {
         if (collection_) {
@@ -170,6 +176,9 @@ void SorelleProgram::makeMainWindow()
     tray.menu.requestQuit = [this] { quit_->requestQuit(); };
     tray_ = std::make_unique<StatusBarController>(std::move(tray));
     parts.menuBarLight = std::make_shared<MenuBarControllerPreviewLight>(tray_->light());
+    if (acceptance_) {
+        parts.appeared = [this] { ShellAcceptance::runIfRequested(*acceptance_); };
+    }
     scene_ = std::make_unique<MainWindowScene>(application, *model_, std::move(parts));
     // Closing the window hides it and the program runs on, reached again through the tray's planet. A
     // desktop with no tray would leave a hidden window nobody can reopen, so there closing is a saved quit.

@@ -1,0 +1,65 @@
+// The acceptance run inside the real program: made only when the gate is open at launch, it plays its
+// scenes once the main window has appeared, on the program's own model, windows, timers and quit.
+#include "velmora/program/SorelleProgram.hpp"
+
+#include "kit/desktop/Application.hpp"
+#include "kit/foundation/InProcessNotifications.hpp"
+#include "kit/foundation/LocalFileSystem.hpp"
+#include "velmora/app/AppModel.hpp"
+#include "velmora/shell/AcceptanceHarness.hpp"
+#include "velmora/shell/AcceptanceQuitFallback.hpp"
+#include "velmora/shell/MainWindowScene.hpp"
+#include "velmora/shell/QuitController.hpp"
+#include "velmora/shell/ShellAcceptance.hpp"
+
+#include <cstdio>
+
+namespace velmora {
+
+void SorelleProgram::makeAcceptance()
+{
+    // The harness's request to open the tools panel reaches the main window's open flag, as the tools
+    // button's press does; nothing else posts it.
+    subscriptions_.push_back(
+        kit::InProcessNotifications::shared().observe(ShellAcceptance::openToolsNotification, [this] {
+            if (scene_) {
+                scene_->dashboard().setToolsOpen(true);
+            }
+        }));
+    const kit::Environment environment =
+        services_.acceptanceEnvironment.value_or(kit::Environment::process());
+    if (!ShellAcceptance::isActive(environment)) {
+        return;
+    }
+    kit::Application& application = *services_.application;
+    acceptance_ = std::make_unique<AcceptanceHarness>();
+    AcceptanceHarness& h = *acceptance_;
+    h.environment = environment;
+    h.gateOpen = [environment] { return ShellAcceptance::isActive(environment); };
+    h.model = model_.get();
+    h.application = &application;
+    h.after = [&application](double seconds, std::function<void()> job) {
+        application.schedule(seconds, false, std::move(job));
+    };
+    h.wallNow = [clock = services_.wallClock] { return clock->now(); };
+    h.uptime = [clock = services_.uptimeClock] { return clock->uptime(); };
+    if (services_.acceptanceOutput) {
+        h.print = services_.acceptanceOutput;
+    } else {
+        // Each line reaches a reader (a test following the output) as soon as it is printed.
+        std::setvbuf(stdout, nullptr, _IOLBF, 0);
+        h.print = [](const std::string& line) { std::printf("%s\n", line.c_str()); };
+    }
+    h.files = kit::LocalFileSystem::shared();
+    h.requestQuit = [this] { quit_->requestQuit(); };
+    h.startQuitFallback = [fallback = services_.acceptanceQuitFallback, completed = quitCompleted_] {
+        std::function<bool()> quitCompleted = [completed] { return completed->load(); };
+        if (fallback) {
+            fallback(std::move(quitCompleted));
+        } else {
+            AcceptanceQuitFallback::process(std::move(quitCompleted)).start();
+        }
+    };
+}
+
+} // namespace velmora
