@@ -61,11 +61,11 @@ bool flat(const Picture& picture)
 }
 
 // The theme's ink, in 8-bit sRGB, within what compression and blending may move it.
-bool isInk(const std::uint8_t* p)
+bool isInk(const std::uint8_t* p, int tolerance = 6)
 {
     const int ink[3] = {8, 16, 22};
     for (int c = 0; c < 3; ++c) {
-        if (std::abs(int(p[c]) - ink[c]) > 6) {
+        if (std::abs(int(p[c]) - ink[c]) > tolerance) {
             return false;
         }
     }
@@ -196,6 +196,11 @@ std::vector<Finding> check(const std::vector<ExpectedScene>& expected, const std
             }
             if (flat(*picture)) {
                 out.push_back({row.scene, png.filename().string() + ": one flat colour"});
+            }
+            // The world is drawn by then: the middle of the idle window is not the ground it fades in from.
+            if (row.scene == "idle" && isInk(picture->at(picture->width / 2, picture->height / 2), 2)) {
+                out.push_back(
+                    {row.scene, png.filename().string() + ": the world is not drawn in the middle"});
             }
         }
         if (row.toolsPage) {

@@ -16,12 +16,17 @@ using testing_support::TemporaryFolder;
 
 const kit::Color ink = kit::Color::rgb(0.031, 0.061, 0.087);
 
-// A window picture: ink ground with a lighter band, so it is never one flat colour, unless asked.
-std::string picture(int width, int height, bool flat = false, kit::Color ground = ink)
+// A window picture: ink ground with a lighter band, so it is never one flat colour, unless asked; with a
+// sea in the middle when asked.
+std::string picture(int width, int height, bool flat = false, kit::Color ground = ink, bool sea = false)
 {
     const auto image = kit::Graphics::drawImage({double(width), double(height)}, 1, [&](kit::Canvas& canvas) {
         canvas.fill(kit::Path::rect({0, 0, double(width), double(height)}), kit::Paint(ground),
                     {0, 0, double(width), double(height)});
+        if (sea) {
+            const kit::Rect middle{width / 4.0, height / 4.0, width / 2.0, height / 2.0};
+            canvas.fill(kit::Path::rect(middle), kit::Paint(kit::Color::rgb(0.1, 0.3, 0.4)), middle);
+        }
         if (!flat) {
             canvas.fill(kit::Path::rect({0, 0, 10, double(height)}), kit::Paint(kit::Color::white()),
                         {0, 0, 10, double(height)});
@@ -60,7 +65,7 @@ const std::vector<ExpectedScene> expected{
 
 void fill(Folder& f)
 {
-    f.scene("idle", "idle", picture(560, 380));
+    f.scene("idle", "idle", picture(560, 380, false, ink, true));
     f.scene("compact-tools", "idle", picture(560, 380));
     TemporaryFolder::write(f.folder / "t-compact-tools.json", report(1, true).dump(2));
 }
@@ -111,6 +116,9 @@ TEST(AcceptanceCheck, EachWayAFolderFailsIsNamed)
          "compact-tools", "not the theme's ink"},
         {"no report", [](Folder& f) { std::filesystem::remove(f.folder / "t-compact-tools.json"); },
          "compact-tools", "not a report"},
+        {"no world in the idle window",
+         [](Folder& f) { TemporaryFolder::write(f.folder / "t-idle.png", picture(560, 380)); }, "idle",
+         "the world is not drawn in the middle"},
         {"quit did not complete",
          [](Folder& f) { f.log.push_back("ShellAcceptance: quit did not complete"); }, "",
          "the quit did not complete"},

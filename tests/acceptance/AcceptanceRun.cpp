@@ -96,6 +96,8 @@ struct Outcome {
     std::vector<std::string> log;
     fs::path output;
     fs::path record;
+    /// The phase of the record the run left, once it was read; none when it does not load.
+    std::optional<std::string> recordPhase;
 };
 
 Outcome play(const std::string& list, const std::string& scenes, const std::string& language)
@@ -153,6 +155,10 @@ Outcome play(const std::string& list, const std::string& scenes, const std::stri
         }
     }
     outcome.log = acceptance_test::readLines(logFile);
+    tessavin::SessionStore store(outcome.record);
+    if (const auto loaded = store.load()) {
+        outcome.recordPhase = std::string(tessavin::toString(loaded->phase));
+    }
     return outcome;
 }
 
@@ -167,13 +173,10 @@ void expectPassed(const std::string& list, const std::vector<ExpectedScene>& row
     EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0)
         << list << " ended with wait status " << run.status << "; see " << (run.output / "sorelle.log");
     auto findings = acceptance_test::check(rows, run.output, list + "-", run.log);
-    tessavin::SessionStore store(run.record);
-    const auto record = store.load();
-    if (!record) {
+    if (!run.recordPhase) {
         findings.push_back({"", "the record does not load"});
-    } else if (std::string(tessavin::toString(record->phase)) != rows.back().phase) {
-        findings.push_back({"", "the record's phase is " + std::string(tessavin::toString(record->phase)) +
-                                    ", want " + rows.back().phase});
+    } else if (*run.recordPhase != rows.back().phase) {
+        findings.push_back({"", "the record's phase is " + *run.recordPhase + ", want " + rows.back().phase});
     }
     EXPECT_TRUE(findings.empty()) << acceptance_test::describe(findings);
 }

@@ -2,6 +2,7 @@
 // it prints, the pictures and reports it writes, the tools panel opened by the harness's requests, the
 // capture's failure lines, and the way out (the ordinary quit, or the fallback's verdict).
 #include "velmora/program/ProgramHarness.hpp"
+#include "kit/foundation/InProcessNotifications.hpp"
 #include "support/doubles/FaultyFileSystem.hpp"
 #include "velmora/shell/AcceptanceHarness.hpp"
 #include "velmora/shell/AcceptanceQuitFallback.hpp"
@@ -182,6 +183,32 @@ TEST(AcceptanceRun, TheResizeBurstWritesFifteenPicturesAndNoReport)
     }
     EXPECT_EQ(names, want);
     EXPECT_EQ(run.program->window().contentSize(), (kit::Size{700, 900}));
+}
+
+TEST(AcceptanceRun, TheToolsPanelFollowsTheHarnessRequests)
+{
+    program_test::ProgramHarness program;
+    auto& centre = kit::InProcessNotifications::shared();
+    centre.post(ShellAcceptance::openToolsInfoNotification);
+    EXPECT_FALSE(program.find("toolsPanel")) << "a closed panel ignores the information request";
+    ShellAcceptance::setToolsPage("no-such-page");
+    centre.post(ShellAcceptance::openToolsNotification);
+    ASSERT_TRUE(program.find("toolsPanel"));
+    EXPECT_TRUE(program.find("toolsLauncher")) << "a name that matches no page opens the launcher";
+    ShellAcceptance::setToolsPage("atmosphere");
+    centre.post(ShellAcceptance::openToolsNotification);
+    EXPECT_FALSE(program.find("toolsLauncher"));
+    EXPECT_TRUE(program.findText(velmora::L10n::text("天气与演奏"))) << "an open panel turns to the page";
+    centre.post(ShellAcceptance::openToolsInfoNotification);
+    ASSERT_TRUE(program.find("toolsInfoPage"));
+    program.host().keyPressed(kit::KeyEvent(kit::Key::escape));
+    EXPECT_FALSE(program.find("toolsInfoPage")) << "Escape leaves the information page";
+    EXPECT_TRUE(program.find("toolsPanel"));
+    centre.post(ShellAcceptance::openToolsInfoNotification);
+    ASSERT_TRUE(program.find("toolsInfoPage"));
+    centre.post(ShellAcceptance::openToolsNotification);
+    EXPECT_FALSE(program.find("toolsInfoPage")) << "opening again clears the information";
+    ShellAcceptance::setToolsPage("list");
 }
 
 TEST(AcceptanceQuitFallback, EndsWithZeroOnlyAfterTheOrdinaryQuit)
