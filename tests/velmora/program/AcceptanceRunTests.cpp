@@ -201,7 +201,8 @@ TEST(AcceptanceRun, TheToolsPanelFollowsTheHarnessRequests)
     EXPECT_TRUE(program.findText(velmora::L10n::text("天气与演奏"))) << "an open panel turns to the page";
     centre.post(ShellAcceptance::openToolsInfoNotification);
     ASSERT_TRUE(program.find("toolsInfoPage"));
-    program.host().keyPressed(kit::KeyEvent(kit::Key::escape));
+    program.window().peerKeyChanged(true);
+    program.window().keyDown(kit::KeyEvent(kit::Key::escape));
     EXPECT_FALSE(program.find("toolsInfoPage")) << "Escape leaves the information page";
     EXPECT_TRUE(program.find("toolsPanel"));
     centre.post(ShellAcceptance::openToolsInfoNotification);
