@@ -6,6 +6,7 @@
 #include "kit/foundation/InProcessNotifications.hpp"
 #include "kit/foundation/LocalFileSystem.hpp"
 #include "velmora/app/AppModel.hpp"
+#include "velmora/program/FirstWorldPictureWatch.hpp"
 #include "velmora/shell/AcceptanceHarness.hpp"
 #include "velmora/shell/AcceptanceQuitFallback.hpp"
 #include "velmora/shell/MainWindowScene.hpp"
@@ -51,6 +52,17 @@ void SorelleProgram::makeAcceptance()
         h.print = [](const std::string& line) { std::printf("%s\n", line.c_str()); };
     }
     h.files = kit::LocalFileSystem::shared();
+    // On a software rasteriser the world's first picture may take longer than the settle wait: the run
+    // waits for it, so the first scenes show the world and not the ground it fades in from.
+    if (services_.underlayPresenter) {
+        auto shown = std::make_shared<std::atomic<bool>>(false);
+        services_.underlayPresenter = [make = services_.underlayPresenter, shown](
+                                          kit::Window& window) -> std::shared_ptr<kit::UnderlayPresenter> {
+            auto inner = make(window);
+            return inner ? std::make_shared<FirstWorldPictureWatch>(std::move(inner), shown) : nullptr;
+        };
+        h.worldShown = [shown] { return shown->load(); };
+    }
     h.requestQuit = [this] { quit_->requestQuit(); };
     h.startQuitFallback = [fallback = services_.acceptanceQuitFallback, completed = quitCompleted_] {
         std::function<bool()> quitCompleted = [completed] { return completed->load(); };

@@ -39,6 +39,9 @@ struct AcceptanceHarness {
     std::function<std::string(const kit::Image&)> encodePNG;
     /// The ordinary quit, with its final save; run on a later turn of the loop.
     std::function<void()> requestQuit;
+    /// Whether the world beneath the main window has shown its first picture; none: the run does not wait
+    /// for it.
+    std::function<bool()> worldShown;
     /// Starts the last resort after the quit is asked for: ends the process if the quit has not by then.
     std::function<void()> startQuitFallback;
 

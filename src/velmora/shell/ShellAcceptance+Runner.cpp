@@ -41,6 +41,21 @@ void finish(const Run& run)
     }
 }
 
+// The settle wait's end: once the world has shown its first picture, or at the latest two minutes on.
+void whenWorldShown(const std::shared_ptr<Run>& run, double waited, std::function<void()> then)
+{
+    AcceptanceHarness& h = *run->harness;
+    if (!h.worldShown || h.worldShown() || waited >= 120) {
+        then();
+        return;
+    }
+    h.after(0.25, [run, waited, then = std::move(then), alive = std::weak_ptr<bool>(h.alive)] {
+        if (alive.lock()) {
+            whenWorldShown(run, waited + 0.25, then);
+        }
+    });
+}
+
 void playNext(const std::shared_ptr<Run>& run)
 {
     AcceptanceHarness& h = *run->harness;
@@ -83,9 +98,11 @@ void runIfRequested(AcceptanceHarness& harness)
         if (!alive.lock()) {
             return;
         }
-        run->harness->print("ShellAcceptance: before scenes hideInterface=" +
-                            word(run->harness->model->hideInterface));
-        playNext(run);
+        whenWorldShown(run, 0, [run] {
+            run->harness->print("ShellAcceptance: before scenes hideInterface=" +
+                                word(run->harness->model->hideInterface));
+            playNext(run);
+        });
     });
 }
 
