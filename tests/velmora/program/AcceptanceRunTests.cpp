@@ -109,6 +109,27 @@ TEST(AcceptanceRun, PlaysItsScenesInOrderThenQuitsThroughTheOrdinaryQuit)
     EXPECT_TRUE((*run.fallback)());
 }
 
+TEST(AcceptanceRun, TheFirstSceneWaitsForTheWorldsFirstPictureAtMostTwoMinutes)
+{
+    for (const bool arrives : {true, false}) {
+        AcceptanceRun run("idle");
+        bool shown = false;
+        run.harness().worldShown = [&shown] { return shown; };
+        run.program->advance(10);
+        EXPECT_EQ(run.count("ShellAcceptance: before scenes"), 0u) << "no picture yet";
+        if (arrives) {
+            shown = true;
+            run.program->advance(0.5);
+            EXPECT_EQ(run.count("ShellAcceptance: before scenes"), 1u) << "the picture came";
+        } else {
+            run.program->advance(100);
+            EXPECT_EQ(run.count("ShellAcceptance: before scenes"), 0u);
+            run.program->advance(20);
+            EXPECT_EQ(run.count("ShellAcceptance: before scenes"), 1u) << "two minutes on, without the world";
+        }
+    }
+}
+
 TEST(AcceptanceRun, ToolsScenesOpenThePanelOnTheirPageAndReportOneRequest)
 {
     AcceptanceRun run("compact-tools-info");
