@@ -88,6 +88,17 @@ std::shared_ptr<Image> Window::render(double scale)
     return Graphics::render(*host_, scale, descriptor_.background);
 }
 
+std::shared_ptr<Image> Window::snapshot(double scale)
+{
+    if (peer_) {
+        if (auto shown = peer_->snapshot())
+            return shown;
+    }
+    if (frame_.width < 1 || frame_.height < 1)
+        return nullptr;
+    return render(scale);
+}
+
 void Window::drawContent(Canvas& canvas)
 {
     if (contentDrawer_)

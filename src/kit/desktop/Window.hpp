@@ -68,6 +68,10 @@ class Window {
     ViewHost& host() { return *host_; }
     // Renders the content (over the background) at `scale` pixels per point.
     std::shared_ptr<Image> render(double scale = 1);
+    // The window's own content as it was last shown, at its pixel size, also while others cover it: what
+    // the backend shows (the world beneath the interface included) when its peer can take it, otherwise
+    // the content rendered over the background at `scale`. None when the window has no area.
+    std::shared_ptr<Image> snapshot(double scale = 1);
     // For a surface whose content another window's tree draws (a popover is
     // drawn by the tree that presents it): draws the content in its own points.
     void setContentDrawer(std::function<void(Canvas&)> draw) { contentDrawer_ = std::move(draw); }
@@ -131,6 +135,8 @@ class WindowPeer {
     virtual void orderFront() {}
     // The content asks for a frame (state changed or an animation runs).
     virtual void setNeedsDisplay() = 0;
+    // The content as the peer last showed it, at its pixel size; none when the peer keeps no picture.
+    virtual std::shared_ptr<Image> snapshot() { return nullptr; }
 };
 
 } // namespace kit

@@ -42,6 +42,9 @@ std::shared_ptr<Image> render(ViewHost& host, double scale, std::optional<Color>
 std::shared_ptr<Image> renderView(const View& view, Size size, double scale,
                                   std::optional<Color> background = std::nullopt);
 bool writePNG(const Image& image, const std::string& path);
+// The image as PNG bytes, or as JPEG bytes at `quality` (0 to 100); empty when the encoder gives nothing.
+std::string encodePNG(const Image& image);
+std::string encodeJPEG(const Image& image, int quality);
 // Whether a font family is installed.
 bool hasFontFamily(const std::string& family);
 

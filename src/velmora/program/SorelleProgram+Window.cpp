@@ -21,6 +21,7 @@
 #include "velmora/shell/MainWindowWorld.hpp"
 #include "velmora/shell/NativeMenuLocalization.hpp"
 #include "velmora/shell/QuitController.hpp"
+#include "velmora/shell/ShellAcceptance.hpp"
 #include "velmora/shell/StandardMenus.hpp"
 #include "velmora/tools/ToolsPanelSlots.hpp"
 #include "velmora/collection/CollectionController.hpp"
@@ -53,8 +54,9 @@ void SorelleProgram::makeQuitController()
                 done();
             },
         .reply =
-            [&application, events = services_.systemEvents](bool terminate) {
+            [&application, events = services_.systemEvents, completed = quitCompleted_](bool terminate) {
                 if (terminate) {
+                    completed->store(true);
                     if (events) {
                         events->events(kit::SystemEvent::willTerminate);
                     }
@@ -117,6 +119,10 @@ ShellToolsServices SorelleProgram::toolsServices()
     tools.nextTurn = services_.postLater ? services_.postLater : [](std::function<void()> job) {
         kit::MainQueue::shared().post(std::move(job));
     };
+    // Outside an acceptance run the page stays "list": every opening starts on the launcher.
+    tools.initialPage = [] {
+        return parseShellToolsPage(ShellAcceptance::toolsPage()).value_or(ShellToolsPage::list);
+    };
     tools.openCollection = [this] {
         if (collection_) {
             collection_->isOpen = true;
@@ -175,6 +181,9 @@ void SorelleProgram::makeMainWindow()
     tray.menu.requestQuit = [this] { quit_->requestQuit(); };
     tray_ = std::make_unique<StatusBarController>(std::move(tray));
     parts.menuBarLight = std::make_shared<MenuBarControllerPreviewLight>(tray_->light());
+    if (acceptance_) {
+        parts.appeared = [this] { ShellAcceptance::runIfRequested(*acceptance_); };
+    }
     scene_ = std::make_unique<MainWindowScene>(application, *model_, std::move(parts));
     // Closing the window hides it and the program runs on, reached again through the tray's planet. A
     // desktop with no tray would leave a hidden window nobody can reopen, so there closing is a saved quit.

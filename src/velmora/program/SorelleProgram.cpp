@@ -22,6 +22,7 @@
 #include "velmora/protection/ReturnNotificationService.hpp"
 #include "velmora/shell/MainWindowScene.hpp"
 #include "velmora/shell/NativeMenuLocalization.hpp"
+#include "velmora/shell/AcceptanceHarness.hpp"
 #include "velmora/shell/QuitController.hpp"
 
 namespace velmora {
@@ -54,6 +55,7 @@ SorelleProgram::SorelleProgram(SorelleServices services) : services_(std::move(s
     }
     makeSubsystems();
     makeModel();
+    makeAcceptance();
     makeQuitController();
     makeMainWindow();
     makeTray();

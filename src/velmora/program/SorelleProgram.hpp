@@ -6,6 +6,7 @@
 #include "velmora/shell/DashboardSlots.hpp"
 #include "velmora/tools/ShellToolsServices.hpp"
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -27,6 +28,7 @@ class ReturnNotificationService;
 class StatusBarController;
 class WorldCommandState;
 class WorldCommands;
+struct AcceptanceHarness;
 struct FocusProtectionAssembly;
 
 /// The whole program put together from its platform services: the application model with every
@@ -50,6 +52,8 @@ class SorelleProgram {
     CollectionController& collection() { return *collection_; }
     tessavin::KeepsakeKeeper* keepsakeKeeper() { return keeper_.get(); }
     MainWindowOcean& ocean() { return *ocean_; }
+    /// The acceptance harness, when the program was started as an acceptance run.
+    AcceptanceHarness* acceptance() { return acceptance_.get(); }
 
     /// The slots of the main window as this program fills them (the round panels and sheets come on top
     /// from the window itself).
@@ -72,6 +76,7 @@ class SorelleProgram {
     void makeMainMenu();
     void makeCollection();
     void makeKeepsakeKeeper();
+    void makeAcceptance();
     void fillSlots();
     ShellToolsServices toolsServices();
     void refreshCollection();
@@ -98,6 +103,9 @@ class SorelleProgram {
     std::unique_ptr<NativeMenuLocalization> menuLocalization_;
     std::unique_ptr<CollectionController> collection_;
     std::unique_ptr<tessavin::KeepsakeKeeper> keeper_;
+    std::unique_ptr<AcceptanceHarness> acceptance_;
+    /// The ordinary quit reached its end (the final save done, the loop told to end).
+    std::shared_ptr<std::atomic<bool>> quitCompleted_ = std::make_shared<std::atomic<bool>>(false);
     std::vector<kit::Subscription> subscriptions_;
     long collectionTimer_ = 0;
     bool stopped_ = false;

@@ -4,6 +4,7 @@
 #include "kit/desktop/SystemEventSource.hpp"
 #include "kit/foundation/Calendar.hpp"
 #include "kit/foundation/Clock.hpp"
+#include "kit/foundation/Environment.hpp"
 #include "kit/ui/Geometry.hpp"
 #include "kit/foundation/HttpClient.hpp"
 #include "kit/foundation/Resources.hpp"
@@ -111,6 +112,15 @@ struct SorelleServices {
     };
     std::function<UpdateRequests(kit::Window&, std::function<void()> onUpdate)> updateRequests;
     std::function<double(const kit::Window&)> backingScale;
+
+    // The acceptance run ---------------------------------------------------------------------------------
+    /// The variables the acceptance gate and run read; the process's environment when empty.
+    std::optional<kit::Environment> acceptanceEnvironment;
+    /// Where the run's lines go; standard output (line by line) when empty.
+    std::function<void(const std::string&)> acceptanceOutput;
+    /// The run's last resort once it asked to quit, told how to learn whether the quit completed; the
+    /// 10-second fallback thread when empty.
+    std::function<void(std::function<bool()> quitCompleted)> acceptanceQuitFallback;
 };
 
 } // namespace velmora

@@ -274,6 +274,9 @@ void DashboardView::collectionOpened(bool open)
 void DashboardView::appeared()
 {
     mutate([this](DashboardState& s) { s.showStorageAlert = model_.storageError.get().has_value(); });
+    if (environment_.appeared) {
+        environment_.appeared();
+    }
 }
 
 DashboardSlotContext DashboardView::context(const ShellChrome& chrome)

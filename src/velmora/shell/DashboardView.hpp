@@ -37,6 +37,8 @@ class DashboardView {
         std::function<bool()> systemReduceMotion;
         /// The window the root is shown in (its cards close on Escape typed there); 0 for any.
         int windowNumber = 0;
+        /// Told each time the root comes on screen, after the window has settled its own state.
+        std::function<void()> appeared;
     };
 
     DashboardView(AppModel& model, DashboardSlots slots, Environment environment);

@@ -77,6 +77,7 @@ MainWindowScene::MainWindowScene(kit::Application& application, AppModel& model,
     kit::Window* window = window_;
     environment.systemReduceMotion = [window] { return window->host().environment().reduceMotion; };
     environment.windowNumber = window_->number();
+    environment.appeared = parts_.appeared;
     const DashboardContext context = panelContext(environment);
     RoundPanelSlots::fillEmpty(parts_.slots, context);
     RoundSheetSlots::fillEmpty(parts_.slots, context, parts_.menuBarLight);

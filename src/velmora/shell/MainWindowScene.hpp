@@ -43,6 +43,8 @@ class MainWindowScene {
         std::function<double()> uptime;
         /// The tray's light, which the settings sheet's preview row draws and plays; none: a resting one.
         std::shared_ptr<MenuBarPreviewLight> menuBarLight;
+        /// Told each time the window's root comes on screen.
+        std::function<void()> appeared;
     };
 
     MainWindowScene(kit::Application& application, AppModel& model, Parts parts);

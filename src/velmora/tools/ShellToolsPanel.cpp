@@ -5,7 +5,9 @@
 #include "kit/ui/Stack.hpp"
 #include "kit/ui/SymbolImage.hpp"
 #include "kit/ui/Text.hpp"
+#include "kit/foundation/InProcessNotifications.hpp"
 #include "velmora/app/AppModel.hpp"
+#include "velmora/shell/ShellAcceptance.hpp"
 #include "velmora/l10n/L10n.hpp"
 #include "velmora/shell/ModalKeyboardGuard.hpp"
 #include "velmora/tools/AuroraTuningControls.hpp"
@@ -70,8 +72,33 @@ kit::View ShellToolsPanel::body() const
                     context.state<std::optional<std::string>>("infoText", std::nullopt),
                     context.state<bool>("developerOpen", false), context.state<bool>("closeFocused", false),
                     context.environment().reduceMotion};
+        panel.followAcceptance(context, local);
         return panel.content(local);
     });
+}
+
+// The harness's two requests, heard while this panel lives: its listeners are kept as the panel's own
+// state, so they end when the panel closes.
+void ShellToolsPanel::followAcceptance(kit::ViewContext& context, const Local& local) const
+{
+    using Listeners = std::shared_ptr<std::vector<kit::Subscription>>;
+    const std::uint64_t key = kit::hashCombine(context.key(), kit::hashString("acceptanceListeners"));
+    const auto page = local.page;
+    const auto infoText = local.infoText;
+    const auto volcano = services.islandVolcanoExists;
+    context.host().stateSlot<Listeners>(key, [page, infoText, volcano] {
+        auto listeners = std::make_shared<std::vector<kit::Subscription>>();
+        auto& centre = kit::InProcessNotifications::shared();
+        listeners->push_back(centre.observe(ShellAcceptance::openToolsNotification, [page, infoText] {
+            page.set(parseShellToolsPage(ShellAcceptance::toolsPage()).value_or(ShellToolsPage::list));
+            infoText.set(std::nullopt);
+        }));
+        listeners->push_back(centre.observe(ShellAcceptance::openToolsInfoNotification, [infoText, volcano] {
+            infoText.set(lifeInformation(volcano && volcano()));
+        }));
+        return listeners;
+    });
+    context.host().claimState(key, context.key());
 }
 
 kit::View ShellToolsPanel::content(const Local& local) const

@@ -43,6 +43,7 @@ struct ShellToolsPanel {
         bool systemReduceMotion = false;
     };
 
+    void followAcceptance(kit::ViewContext& context, const Local& local) const;
     kit::View content(const Local& local) const;
     kit::View pageContent(const Local& local) const;
     kit::View detail(const Local& local, ShellToolsPage page) const;

@@ -21,6 +21,7 @@
 #include <QGuiApplication>
 #include <QtGui/qguiapplication_platform.h>
 #include <QImage>
+#include <QPixmap>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMetaObject>
@@ -36,6 +37,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <map>
 
 namespace kit {
@@ -549,6 +551,25 @@ class QtPeer final : public WindowPeer {
     {
         if (widget_)
             widget_->update();
+    }
+    // The content area as the widget paints it (the world frame beneath the views), rendered afresh into
+    // an image, so a covered or off-screen window still gives its picture.
+    std::shared_ptr<Image> snapshot() override
+    {
+        if (!widget_)
+            return nullptr;
+        const QRect content = qt::contentArea(*widget_);
+        if (content.isEmpty())
+            return nullptr;
+        const QImage grabbed =
+            widget_->grab(content).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        if (grabbed.isNull())
+            return nullptr;
+        auto image = std::make_shared<Image>(grabbed.width(), grabbed.height(), grabbed.devicePixelRatio());
+        for (int y = 0; y < grabbed.height(); ++y)
+            std::memcpy(image->data() + std::size_t(y) * std::size_t(grabbed.width()),
+                        grabbed.constScanLine(y), std::size_t(grabbed.width()) * 4);
+        return image;
     }
     QWidget* widget() const { return widget_.data(); }
 

@@ -5,6 +5,8 @@
 #include "kit/ui/qt/QtTextEngine.hpp"
 
 #include <QFontDatabase>
+#include <QBuffer>
+#include <QByteArray>
 #include <QImage>
 #include <QPainter>
 
@@ -113,6 +115,31 @@ bool writePNG(const Image& image, const std::string& path)
     const QImage view(reinterpret_cast<const uchar*>(image.data()), image.pixelWidth(), image.pixelHeight(),
                       image.pixelWidth() * 4, QImage::Format_ARGB32_Premultiplied);
     return view.save(QString::fromStdString(path), "PNG");
+}
+
+namespace {
+std::string encode(const Image& image, const char* format, int quality)
+{
+    if (image.pixelWidth() <= 0 || image.pixelHeight() <= 0)
+        return {};
+    const QImage view(reinterpret_cast<const uchar*>(image.data()), image.pixelWidth(), image.pixelHeight(),
+                      image.pixelWidth() * 4, QImage::Format_ARGB32_Premultiplied);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::WriteOnly) || !view.save(&buffer, format, quality))
+        return {};
+    return std::string(bytes.constData(), std::size_t(bytes.size()));
+}
+} // namespace
+
+std::string encodePNG(const Image& image)
+{
+    return encode(image, "PNG", -1);
+}
+
+std::string encodeJPEG(const Image& image, int quality)
+{
+    return encode(image, "JPEG", quality);
 }
 
 bool hasFontFamily(const std::string& family)

@@ -1,0 +1,77 @@
+// The acceptance run inside the real program: made only when the gate is open at launch, it plays its
+// scenes once the main window has appeared, on the program's own model, windows, timers and quit.
+#include "velmora/program/SorelleProgram.hpp"
+
+#include "kit/desktop/Application.hpp"
+#include "kit/foundation/InProcessNotifications.hpp"
+#include "kit/foundation/LocalFileSystem.hpp"
+#include "velmora/app/AppModel.hpp"
+#include "velmora/program/FirstWorldPictureWatch.hpp"
+#include "velmora/shell/AcceptanceHarness.hpp"
+#include "velmora/shell/AcceptanceQuitFallback.hpp"
+#include "velmora/shell/MainWindowScene.hpp"
+#include "velmora/shell/QuitController.hpp"
+#include "velmora/shell/ShellAcceptance.hpp"
+
+#include <cstdio>
+
+namespace velmora {
+
+void SorelleProgram::makeAcceptance()
+{
+    // The harness's request to open the tools panel reaches the main window's open flag, as the tools
+    // button's press does; nothing else posts it.
+    subscriptions_.push_back(
+        kit::InProcessNotifications::shared().observe(ShellAcceptance::openToolsNotification, [this] {
+            if (scene_) {
+                scene_->dashboard().setToolsOpen(true);
+            }
+        }));
+    const kit::Environment environment =
+        services_.acceptanceEnvironment.value_or(kit::Environment::process());
+    if (!ShellAcceptance::isActive(environment)) {
+        return;
+    }
+    kit::Application& application = *services_.application;
+    acceptance_ = std::make_unique<AcceptanceHarness>();
+    AcceptanceHarness& h = *acceptance_;
+    h.environment = environment;
+    h.gateOpen = [environment] { return ShellAcceptance::isActive(environment); };
+    h.model = model_.get();
+    h.application = &application;
+    h.after = [&application](double seconds, std::function<void()> job) {
+        application.schedule(seconds, false, std::move(job));
+    };
+    h.wallNow = [clock = services_.wallClock] { return clock->now(); };
+    h.uptime = [clock = services_.uptimeClock] { return clock->uptime(); };
+    if (services_.acceptanceOutput) {
+        h.print = services_.acceptanceOutput;
+    } else {
+        // Each line reaches a reader (a test following the output) as soon as it is printed.
+        std::setvbuf(stdout, nullptr, _IOLBF, 0);
+        h.print = [](const std::string& line) { std::printf("%s\n", line.c_str()); };
+    }
+    h.files = kit::LocalFileSystem::shared();
+    // On a software rasteriser the world's first picture may take longer than the settle wait: the run
+    // waits for it, so the first scenes show the world and not the ground it fades in from.
+    if (services_.underlayPresenter) {
+        auto shown = std::make_shared<std::atomic<bool>>(false);
+        services_.underlayPresenter = [make = services_.underlayPresenter, shown](
+                                          kit::Window& window) -> std::shared_ptr<kit::UnderlayPresenter> {
+            auto inner = make(window);
+            return inner ? std::make_shared<FirstWorldPictureWatch>(std::move(inner), shown) : nullptr;
+        };
+        h.worldShown = [shown] { return shown->load(); };
+    }
+    h.requestQuit = [this] { quit_->requestQuit(); };
+    h.startQuitFallback = [fallback = services_.acceptanceQuitFallback, completed = quitCompleted_] {
+        std::function<bool()> quitCompleted = [completed] { return completed->load(); };
+        if (fallback) {
+            fallback(std::move(quitCompleted));
+        } else {
+            AcceptanceQuitFallback::process(std::move(quitCompleted)).start();
+        }
+    };
+}
+
+} // namespace velmora

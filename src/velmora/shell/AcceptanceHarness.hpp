@@ -1,0 +1,54 @@
+#pragma once
+
+#include "kit/foundation/Date.hpp"
+#include "kit/foundation/Environment.hpp"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace kit {
+class Application;
+class FileSystem;
+class Image;
+} // namespace kit
+
+namespace velmora {
+
+class AppModel;
+
+/// What the acceptance harness reaches of the running program: the live model, the application whose
+/// windows it photographs, the main loop's timers, the clocks, the files it writes and the way out. The
+/// program fills it once; headless tests fill it with a headless application and their own clocks.
+struct AcceptanceHarness {
+    AppModel* model = nullptr;
+    kit::Application* application = nullptr;
+    /// The environment the run reads; the process's unless a test fixes one.
+    kit::Environment environment = kit::Environment::process();
+    /// Whether the acceptance mode may run now (the gate over `environment`).
+    std::function<bool()> gateOpen;
+    /// Runs `job` once after `seconds` on the main loop.
+    std::function<void(double seconds, std::function<void()> job)> after;
+    std::function<kit::Date()> wallNow;
+    std::function<double()> uptime;
+    /// One line of the run's output (standard output, line by line).
+    std::function<void(const std::string& line)> print;
+    /// Where pictures and reports are written (atomically).
+    std::shared_ptr<kit::FileSystem> files;
+    /// A picture as PNG bytes, empty when it does not encode; the platform's encoder when empty.
+    std::function<std::string(const kit::Image&)> encodePNG;
+    /// The ordinary quit, with its final save; run on a later turn of the loop.
+    std::function<void()> requestQuit;
+    /// Whether the world beneath the main window has shown its first picture; none: the run does not wait
+    /// for it.
+    std::function<bool()> worldShown;
+    /// Starts the last resort after the quit is asked for: ends the process if the quit has not by then.
+    std::function<void()> startQuitFallback;
+
+    /// The run has started in this process; never reset.
+    bool started = false;
+    /// Jobs scheduled by the harness run only while it lives.
+    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
+};
+
+} // namespace velmora

@@ -1,0 +1,109 @@
+// The run: once the main window has appeared, every listed scene in turn — set up, settled, photographed
+// and logged — then the ordinary quit, or the last scene held on screen for a person.
+#include "velmora/shell/ShellAcceptance.hpp"
+
+#include "velmora/app/AppModel.hpp"
+#include "velmora/shell/AcceptanceHarness.hpp"
+
+#include <algorithm>
+
+namespace velmora::ShellAcceptance {
+
+namespace {
+
+std::string word(bool value)
+{
+    return value ? "true" : "false";
+}
+
+struct Run {
+    AcceptanceHarness* harness;
+    std::vector<std::string> scenes;
+    std::filesystem::path directory;
+    std::string prefix;
+    std::size_t next = 0;
+};
+
+void finish(const Run& run)
+{
+    AcceptanceHarness& h = *run.harness;
+    if (h.environment.value("VELMORA_ACCEPTANCE_HOLD") == "1") {
+        h.print("ShellAcceptance: holding isolated scene for interactive inspection");
+        return;
+    }
+    h.after(0, [alive = std::weak_ptr<bool>(h.alive), &h] {
+        if (alive.lock() && h.requestQuit) {
+            h.requestQuit();
+        }
+    });
+    if (h.startQuitFallback) {
+        h.startQuitFallback();
+    }
+}
+
+// The settle wait's end: once the world has shown its first picture, or at the latest two minutes on.
+void whenWorldShown(const std::shared_ptr<Run>& run, double waited, std::function<void()> then)
+{
+    AcceptanceHarness& h = *run->harness;
+    if (!h.worldShown || h.worldShown() || waited >= 120) {
+        then();
+        return;
+    }
+    h.after(0.25, [run, waited, then = std::move(then), alive = std::weak_ptr<bool>(h.alive)] {
+        if (alive.lock()) {
+            whenWorldShown(run, waited + 0.25, then);
+        }
+    });
+}
+
+void playNext(const std::shared_ptr<Run>& run)
+{
+    AcceptanceHarness& h = *run->harness;
+    if (run->next == run->scenes.size()) {
+        finish(*run);
+        return;
+    }
+    const std::string scene = run->scenes[run->next++];
+    if (scene == "resize-burst") {
+        resizeBurst(run->directory, run->prefix, h, [run] { playNext(run); });
+        return;
+    }
+    const double wait = std::max(apply(scene, h), 0.0);
+    h.after(wait, [run, scene, alive = std::weak_ptr<bool>(h.alive)] {
+        if (!alive.lock()) {
+            return;
+        }
+        AcceptanceHarness& harness = *run->harness;
+        capture(scene, run->directory / (run->prefix + scene + ".png"), harness);
+        const AppModel& model = *harness.model;
+        harness.print("ShellAcceptance: after " + scene + " hideInterface=" + word(model.hideInterface) +
+                      " phase=" + std::string(tessavin::toString(model.snapshot.get().phase)));
+        playNext(run);
+    });
+}
+
+} // namespace
+
+void runIfRequested(AcceptanceHarness& harness)
+{
+    if (harness.started || !(harness.gateOpen ? harness.gateOpen() : isActive(harness.environment))) {
+        return;
+    }
+    harness.started = true;
+    auto run = std::make_shared<Run>(Run{
+        &harness, sceneList(harness.environment.value("VELMORA_ACCEPTANCE_SCENES").value_or("")),
+        harness.environment.value("VELMORA_ACCEPTANCE_DIR").value_or(""), outputPrefix(harness.environment)});
+    harness.print("ShellAcceptance: launch hideInterface=" + word(harness.model->hideInterface));
+    harness.after(4, [run, alive = std::weak_ptr<bool>(harness.alive)] {
+        if (!alive.lock()) {
+            return;
+        }
+        whenWorldShown(run, 0, [run] {
+            run->harness->print("ShellAcceptance: before scenes hideInterface=" +
+                                word(run->harness->model->hideInterface));
+            playNext(run);
+        });
+    });
+}
+
+} // namespace velmora::ShellAcceptance

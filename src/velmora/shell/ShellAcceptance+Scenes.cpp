@@ -1,0 +1,243 @@
+// The table of scene names: what each one sets on the live model, its engine, the window and the tools
+// panel, through the same commands a user's clicks use, and how long it waits before its picture.
+#include "velmora/shell/ShellAcceptance.hpp"
+
+#include "kit/foundation/InProcessNotifications.hpp"
+#include "velmora/app/AppModel.hpp"
+#include "velmora/l10n/L10n.hpp"
+#include "velmora/shell/AcceptanceHarness.hpp"
+
+#include <map>
+
+namespace velmora::ShellAcceptance {
+
+void seedSuggestionHistory(AcceptanceHarness& harness);
+
+namespace {
+
+constexpr kit::Size fullWindow{1360, 860};
+constexpr kit::Size compactWindow{560, 380};
+constexpr kit::Size wideShortWindow{1360, 380};
+
+void resizeTo(kit::Size size, AcceptanceHarness& harness)
+{
+    resize(size.width, size.height, harness);
+}
+
+// Runs `job` after `seconds` on the main loop while the harness lives.
+void later(AcceptanceHarness& harness, double seconds, std::function<void()> job)
+{
+    harness.after(seconds, [alive = std::weak_ptr<bool>(harness.alive), job = std::move(job)] {
+        if (alive.lock()) {
+            job();
+        }
+    });
+}
+
+void endRestEarly(AcceptanceHarness& harness)
+{
+    AppModel& model = *harness.model;
+    model.mutableEngine().emergencyEndRest(harness.wallNow(), harness.uptime());
+    model.changed();
+}
+
+void sampleStart(AppModel& model)
+{
+    model.start(L10n::text("写完方案的第一部分"), "", L10n::text("打开昨天的文档"), 25, std::nullopt);
+}
+
+void storeProtection(AppModel& model, std::optional<bool> automatic, std::optional<bool> coverAll)
+{
+    FocusProtectionRules rules = model.protectionRules;
+    if (automatic) {
+        rules.automaticFullScreenRest = *automatic;
+    }
+    if (coverAll) {
+        rules.coverAllScreensDuringRest = *coverAll;
+    }
+    model.protectionRules = rules;
+    model.saveProtectionRules();
+}
+
+using Scene = std::function<double(AcceptanceHarness&)>;
+
+const std::map<std::string, Scene, std::less<>>& windowScenes()
+{
+    static const std::map<std::string, Scene, std::less<>> table{
+        {"idle", [](AcceptanceHarness& h) { return resizeTo(fullWindow, h), 3.0; }},
+        {"settings", [](AcceptanceHarness& h) { return h.model->showSettings = true, 2.5; }},
+        {"compact-settings", [](AcceptanceHarness& h) { return h.model->showSettings = true, 2.5; }},
+        {"compact", [](AcceptanceHarness& h) { return resizeTo(compactWindow, h), 3.0; }},
+        {"compact-lab", [](AcceptanceHarness& h) { return resizeTo(compactWindow, h), 3.0; }},
+        {"compact-collection", [](AcceptanceHarness& h) { return resizeTo(compactWindow, h), 3.0; }},
+        {"hidden",
+         [](AcceptanceHarness& h) {
+             h.model->showSettings = false;
+             h.model->hideInterface = true;
+             return 2.5;
+         }},
+        {"lab",
+         [](AcceptanceHarness& h) {
+             h.model->showSettings = false;
+             resizeTo(fullWindow, h);
+             h.model->showLab = true;
+             return 3.0;
+         }},
+        {"footprints",
+         [](AcceptanceHarness& h) {
+             h.model->showSettings = false;
+             h.model->showFootprints = true;
+             return 2.5;
+         }},
+        {"intent",
+         [](AcceptanceHarness& h) {
+             resizeTo(fullWindow, h);
+             h.model->openIntention(std::nullopt, std::nullopt, std::nullopt);
+             return 2.5;
+         }},
+        {"intent-history",
+         [](AcceptanceHarness& h) {
+             h.model->showIntent = false;
+             seedSuggestionHistory(h);
+             later(h, 1.2, [&h] { h.model->openIntention(std::nullopt, 15.0, std::nullopt); });
+             return 4.0;
+         }},
+    };
+    return table;
+}
+
+const std::map<std::string, Scene, std::less<>>& sessionScenes()
+{
+    static const std::map<std::string, Scene, std::less<>> table{
+        {"working",
+         [](AcceptanceHarness& h) {
+             h.model->showSettings = false;
+             sampleStart(*h.model);
+             return 3.0;
+         }},
+        {"rest-window",
+         [](AcceptanceHarness& h) {
+             storeProtection(*h.model, false, false);
+             h.model->recoveryChoice = std::string("walk");
+             h.model->rest();
+             return 3.5;
+         }},
+        {"rest-window-dim", [](AcceptanceHarness&) { return 31.0; }},
+        {"returning", [](AcceptanceHarness& h) { return endRestEarly(h), 3.0; }},
+        {"rest-fullscreen",
+         [](AcceptanceHarness& h) {
+             AppModel& model = *h.model;
+             model.syncFeedbackCondition();
+             model.mutableEngine().returnToWork(h.wallNow(), h.uptime());
+             model.changed();
+             storeProtection(model, true, std::nullopt);
+             model.recoveryChoice = std::string("breathe");
+             model.rest();
+             return 4.5;
+         }},
+        {"rest-fullscreen-end", [](AcceptanceHarness& h) { return endRestEarly(h), 2.0; }},
+        {"compact-returning",
+         [](AcceptanceHarness& h) {
+             h.model->showSettings = false;
+             h.model->hideInterface = false;
+             endRestEarly(h);
+             return 2.5;
+         }},
+        {"compact-intent",
+         [](AcceptanceHarness& h) {
+             h.model->showLab = false;
+             h.model->openIntention(std::nullopt, std::nullopt, std::nullopt);
+             return 2.5;
+         }},
+        {"compact-wrapup",
+         [](AcceptanceHarness& h) {
+             h.model->showIntent = false;
+             sampleStart(*h.model);
+             h.model->showWrapUp = true;
+             return 2.5;
+         }},
+        {"hidden-returning",
+         [](AcceptanceHarness& h) {
+             h.model->showWrapUp = false;
+             resizeTo(fullWindow, h);
+             h.model->hideInterface = true;
+             storeProtection(*h.model, false, std::nullopt);
+             h.model->rest();
+             endRestEarly(h);
+             return 3.0;
+         }},
+        {"hidden-reset", [](AcceptanceHarness& h) { return h.model->reset(), 2.5; }},
+    };
+    return table;
+}
+
+bool endsWith(std::string_view text, std::string_view tail)
+{
+    return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
+}
+
+// The ten tools scenes: the panel opened on a page by the harness's notification, in a window of the
+// scene's size; "-info" shows the page's explanation, "tools-resize" shrinks the open panel's window.
+double toolsScene(const std::string& name, AcceptanceHarness& h)
+{
+    h.model->showSettings = false;
+    h.model->hideInterface = false;
+    const kit::Size size = name.starts_with("compact-") ? compactWindow
+                           : name == "wide-short-tools" ? wideShortWindow
+                                                        : fullWindow;
+    setToolsRequestedSize(size);
+    setToolsOpenRequests(0);
+    resizeTo(size, h);
+    setToolsPage(endsWith(name, "-weather")                           ? "atmosphere"
+                 : endsWith(name, "-life") || endsWith(name, "-info") ? "life"
+                                                                      : "list");
+    later(h, 0.8, [] {
+        setToolsOpenRequests(toolsOpenRequests() + 1);
+        kit::InProcessNotifications::shared().post(openToolsNotification);
+    });
+    if (endsWith(name, "-info")) {
+        later(h, 1.6, [] { kit::InProcessNotifications::shared().post(openToolsInfoNotification); });
+    }
+    if (name == "tools-resize") {
+        later(h, 2.0, [&h] {
+            const auto directory =
+                std::filesystem::path(h.environment.value("VELMORA_ACCEPTANCE_DIR").value_or(""));
+            const std::string before = "tools-resize-before";
+            capture(before, directory / (outputPrefix(h.environment) + before + ".png"), h);
+            setToolsRequestedSize(compactWindow);
+            resizeTo(compactWindow, h);
+        });
+        return 5.0;
+    }
+    return 3.0;
+}
+
+bool isToolsName(const std::string& name)
+{
+    return isToolScene(name) && name != "tools-resize-before";
+}
+
+} // namespace
+
+double apply(const std::string& scene, AcceptanceHarness& harness)
+{
+    setRevealsHoverChrome(endsWith(scene, "-hover"));
+    harness.model->now = harness.wallNow();
+    const std::string name = withoutHover(scene);
+    for (const auto* table : {&windowScenes(), &sessionScenes()}) {
+        if (const auto found = table->find(name); found != table->end()) {
+            return found->second(harness);
+        }
+    }
+    if (isToolsName(name)) {
+        return toolsScene(name, harness);
+    }
+    if (name.starts_with("wait-")) {
+        return waitSeconds(std::string_view(name).substr(5)).value_or(1.0);
+    }
+    // Rows whose views are not in this program yet (keepsakes, the collection's sheet, sea words, EEG mode)
+    // match nothing, like any other name.
+    return 0.5;
+}
+
+} // namespace velmora::ShellAcceptance

@@ -1,0 +1,244 @@
+#include "acceptance/AcceptanceCheck.hpp"
+
+#include "kit/foundation/Json.hpp"
+#include "kit/image/ImageDecoder.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
+
+namespace acceptance_test {
+
+namespace {
+
+constexpr const char* tag = "ShellAcceptance: ";
+
+std::string fileBytes(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return in ? std::string(std::istreambuf_iterator<char>(in), {}) : std::string();
+}
+
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> rgba;
+    const std::uint8_t* at(int x, int y) const
+    {
+        return &rgba[(std::size_t(y) * std::size_t(width) + std::size_t(x)) * 4];
+    }
+};
+
+std::optional<Picture> decode(const std::string& bytes)
+{
+    const std::span<const std::uint8_t> view(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                             bytes.size());
+    const auto& decoder = kit::ImageDecoder::platform();
+    const auto size = decoder.inspect(view);
+    if (!size) {
+        return std::nullopt;
+    }
+    auto pixels = decoder.decodeOverWhite(view, std::max(size->width, size->height));
+    if (!pixels) {
+        return std::nullopt;
+    }
+    return Picture{pixels->width, pixels->height, std::move(pixels->rgba)};
+}
+
+bool flat(const Picture& picture)
+{
+    const std::uint8_t* first = picture.rgba.data();
+    for (std::size_t i = 0; i < picture.rgba.size(); i += 4) {
+        if (!std::equal(first, first + 3, picture.rgba.data() + i)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The theme's ink, in 8-bit sRGB, within what compression and blending may move it.
+bool isInk(const std::uint8_t* p, int tolerance = 6)
+{
+    const int ink[3] = {8, 16, 22};
+    for (int c = 0; c < 3; ++c) {
+        if (std::abs(int(p[c]) - ink[c]) > tolerance) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The header strip of the panel between its title and its close button, in the picture's pixels.
+std::optional<std::string> headerProblem(const Picture& picture, const kit::Json& report)
+{
+    const kit::Json& frame = report.at("calculatedToolsPanelFrame");
+    const double scale = picture.width / report.at("actualContentSize").at("width").get<double>();
+    const double x = frame.at("x").get<double>() + frame.at("width").get<double>() * 0.6;
+    const double y = frame.at("y").get<double>() + 18;
+    for (int dy = -2; dy <= 2; ++dy) {
+        for (int dx = -2; dx <= 2; ++dx) {
+            const int px = int(std::lround(x * scale)) + dx;
+            const int py = int(std::lround(y * scale)) + dy;
+            if (px < 0 || py < 0 || px >= picture.width || py >= picture.height) {
+                return "the panel's header lies outside the picture";
+            }
+            if (!isInk(picture.at(px, py))) {
+                const std::uint8_t* p = picture.at(px, py);
+                return "the panel's header at " + std::to_string(px) + "," + std::to_string(py) + " is rgb(" +
+                       std::to_string(p[0]) + "," + std::to_string(p[1]) + "," + std::to_string(p[2]) +
+                       "), not the theme's ink";
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+void checkReport(const ExpectedScene& row, const std::filesystem::path& file, const Picture* picture,
+                 std::vector<Finding>& out)
+{
+    const std::string name = file.filename().string();
+    kit::Json report;
+    try {
+        report = kit::Json::parse(fileBytes(file));
+        const auto near = [](const kit::Json& v, double want) {
+            return std::fabs(v.get<double>() - want) < 0.5;
+        };
+        const auto say = [&](const std::string& what) { out.push_back({row.scene, name + ": " + what}); };
+        if (report.at("schemaVersion") != 2) {
+            say("schemaVersion=" + report.at("schemaVersion").dump() + ", want 2");
+        }
+        if (report.at("toolsPage") != *row.toolsPage) {
+            say("toolsPage=" + report.at("toolsPage").dump() + ", want \"" + *row.toolsPage + "\"");
+        }
+        const kit::Json& requested = report.at("requestedContentSize");
+        if (!near(requested.at("width"), row.requestedWidth) ||
+            !near(requested.at("height"), row.requestedHeight)) {
+            say("requestedContentSize=" + requested.dump());
+        }
+        const int opens = report.at("openNotificationCount").get<int>();
+        if (!report.at("geometryChecksPassed").get<bool>() || opens != 1) {
+            say("geometryChecksPassed=" + report.at("geometryChecksPassed").dump() +
+                " (openNotificationCount=" + std::to_string(opens) + ", want 1)");
+        }
+        if (picture && report.contains("calculatedToolsPanelFrame")) {
+            if (auto problem = headerProblem(*picture, report)) {
+                say(*problem);
+            }
+        }
+    } catch (const std::exception& error) {
+        out.push_back({row.scene, name + ": not a report (" + error.what() + ")"});
+    }
+}
+
+} // namespace
+
+std::vector<Finding> check(const std::vector<ExpectedScene>& expected, const std::filesystem::path& folder,
+                           const std::string& prefix, const std::vector<std::string>& logLines)
+{
+    std::vector<Finding> out;
+    const auto has = [&](const std::string& start) {
+        return std::any_of(logLines.begin(), logLines.end(),
+                           [&](const auto& l) { return l.starts_with(start); });
+    };
+    if (!has(std::string(tag) + "launch hideInterface=")) {
+        out.push_back({"", "no launch line"});
+    }
+    if (!has(std::string(tag) + "before scenes hideInterface=")) {
+        out.push_back({"", "no before-scenes line"});
+    }
+    if (has(std::string(tag) + "quit did not complete")) {
+        out.push_back({"", "the quit did not complete"});
+    }
+    // After lines in order: each expected scene's comes after the previous one's.
+    std::size_t from = 0;
+    for (const ExpectedScene& row : expected) {
+        const std::string after = std::string(tag) + "after " + row.scene + " hideInterface=";
+        std::vector<std::size_t> at;
+        for (std::size_t i = 0; i < logLines.size(); ++i) {
+            if (logLines[i].starts_with(after)) {
+                at.push_back(i);
+            }
+        }
+        if (at.size() != 1) {
+            out.push_back({row.scene, "sorelle.log: " + std::to_string(at.size()) + " after lines, want 1"});
+        } else {
+            const std::string& line = logLines[at[0]];
+            if (at[0] < from) {
+                out.push_back({row.scene, "sorelle.log: after line out of order"});
+            }
+            from = std::max(from, at[0]);
+            if (!line.ends_with(" phase=" + row.phase)) {
+                out.push_back({row.scene, "sorelle.log: " + line});
+            }
+        }
+        for (const char* failure : {"no window for ", "no image for ", "capture encode failed for ",
+                                    "capture write failed for ", "geometry report failed for "}) {
+            const std::string named = std::string(tag) + failure + row.scene;
+            for (const auto& line : logLines) {
+                if (line == named || line.starts_with(named + ":")) {
+                    out.push_back({row.scene, "sorelle.log: " + line});
+                }
+            }
+        }
+        const auto png = folder / (prefix + row.scene + ".png");
+        const auto picture = decode(fileBytes(png));
+        if (!picture) {
+            out.push_back({row.scene, png.filename().string() + ": no picture"});
+        } else {
+            if (picture->width != row.width || picture->height != row.height) {
+                out.push_back({row.scene, png.filename().string() + ": " + std::to_string(picture->width) +
+                                              "×" + std::to_string(picture->height) + " pixels, want " +
+                                              std::to_string(row.width) + "×" + std::to_string(row.height)});
+            }
+            if (flat(*picture)) {
+                out.push_back({row.scene, png.filename().string() + ": one flat colour"});
+            }
+            // The world is drawn by then: the middle of the idle window is not the ground it fades in from.
+            if (row.scene == "idle" && isInk(picture->at(picture->width / 2, picture->height / 2), 2)) {
+                out.push_back(
+                    {row.scene, png.filename().string() + ": the world is not drawn in the middle"});
+            }
+        }
+        if (row.toolsPage) {
+            checkReport(row, folder / (prefix + row.scene + ".json"), picture ? &*picture : nullptr, out);
+        }
+    }
+    return out;
+}
+
+std::string describe(const std::vector<Finding>& findings)
+{
+    std::map<std::string, std::vector<std::string>> byScene;
+    std::vector<std::string> order;
+    for (const Finding& f : findings) {
+        if (!byScene.contains(f.scene)) {
+            order.push_back(f.scene);
+        }
+        byScene[f.scene].push_back(f.problem);
+    }
+    std::ostringstream text;
+    for (const auto& scene : order) {
+        text << (scene.empty() ? std::string("the run failed:") : "scene '" + scene + "' failed its gate:")
+             << "\n";
+        for (const auto& problem : byScene[scene]) {
+            text << "  " << problem << "\n";
+        }
+    }
+    return text.str();
+}
+
+std::vector<std::string> readLines(const std::filesystem::path& file)
+{
+    std::vector<std::string> lines;
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+} // namespace acceptance_test

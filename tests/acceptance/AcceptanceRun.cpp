@@ -1,0 +1,234 @@
+// The real `sorelle` plays each acceptance list in an isolated instance on a private X server and bus,
+// photographs itself and quits; every scene must pass its gate (AcceptanceCheck). The pictures, reports and
+// the program's output stay under the build's test-output/acceptance/<list> for a person to look at.
+#include "acceptance/AcceptanceCheck.hpp"
+#include "helpers/ChildWithOutput.hpp"
+#include "helpers/SorelleChild.hpp"
+#include "helpers/XvfbProgram.hpp"
+#include "kit/foundation/Defaults.hpp"
+#include "kit_foundation/TemporaryFolder.hpp"
+#include "tessavin/store/SessionStore.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include "TestPaths.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using acceptance_test::ExpectedScene;
+
+constexpr int screenWidth = 1600;
+constexpr int screenHeight = 1000;
+
+ExpectedScene full(std::string scene, std::string phase = "idle")
+{
+    return {std::move(scene), std::move(phase), 1360, 860};
+}
+ExpectedScene compact(std::string scene, std::string phase = "idle")
+{
+    return {std::move(scene), std::move(phase), 560, 380};
+}
+ExpectedScene tools(std::string scene, int width, int height, std::string page)
+{
+    return {std::move(scene), "idle", width, height, std::move(page), double(width), double(height)};
+}
+
+std::vector<ExpectedScene> toolsList()
+{
+    return {full("wait-8"),
+            full("idle"),
+            tools("tools", 1360, 860, "list"),
+            tools("tools-weather", 1360, 860, "atmosphere"),
+            tools("tools-life", 1360, 860, "life"),
+            tools("tools-info", 1360, 860, "life"),
+            tools("compact-tools", 560, 380, "list"),
+            tools("compact-tools-weather", 560, 380, "atmosphere"),
+            tools("compact-tools-life", 560, 380, "life"),
+            tools("compact-tools-info", 560, 380, "life"),
+            tools("wide-short-tools", 1360, 380, "list"),
+            tools("tools-resize", 560, 380, "list")};
+}
+
+std::string names(const std::vector<ExpectedScene>& rows, const std::vector<std::string>& extra = {})
+{
+    std::string list;
+    for (const auto& row : rows) {
+        list += (list.empty() ? "" : ",") + row.scene;
+    }
+    for (const auto& name : extra) {
+        list += "," + name;
+    }
+    return list;
+}
+
+// The private X server and session bus one run needs, and the folder of the isolated instance.
+struct Isolation {
+    testing_support::TemporaryFolder folder;
+    sorelle_test::ChildWithOutput xserver{
+        "Xvfb",
+        {"-displayfd", "1", "-screen", "0",
+         std::to_string(screenWidth) + "x" + std::to_string(screenHeight) + "x24", "-nolisten", "tcp"}};
+    std::string display;
+    sorelle_test::ChildWithOutput bus{"dbus-daemon", {"--session", "--nofork", "--print-address=1"}};
+    std::string busAddress;
+
+    Isolation()
+    {
+        const std::string number = xserver.readLine();
+        display = number.empty() ? "" : ":" + number;
+        busAddress = bus.readLine();
+        for (const char* sub : {"home", "data", "config", "run"}) {
+            fs::create_directories(folder / sub);
+            ::chmod((folder / sub).c_str(), 0700);
+        }
+    }
+};
+
+struct Outcome {
+    int status = -1;
+    bool timedOut = false;
+    std::vector<std::string> log;
+    fs::path output;
+    fs::path record;
+    /// The phase of the record the run left, once it was read; none when it does not load.
+    std::optional<std::string> recordPhase;
+};
+
+Outcome play(const std::string& list, const std::string& scenes, const std::string& language)
+{
+    Isolation isolation;
+    Outcome outcome;
+    if (isolation.display.empty() || isolation.busAddress.empty()) {
+        return outcome;
+    }
+    const fs::path tmp = isolation.folder.path();
+    outcome.output = fs::path(SORELLE_TEST_OUTPUT) / "acceptance" / list;
+    fs::remove_all(outcome.output);
+    fs::create_directories(outcome.output);
+    outcome.record = tmp / "data" / "check" / "session.json";
+    const std::string suite = "org.sorelle.velmora.check." + list;
+    {
+        const kit::Environment place(kit::Environment::Variables{
+            {"HOME", (tmp / "home").string()}, {"XDG_CONFIG_HOME", (tmp / "config").string()}});
+        kit::Defaults(suite, kit::Defaults::folderFor(place)).setString("appLanguage", language);
+    }
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const fs::path logFile = outcome.output / "sorelle.log";
+    sorelle_test::SorelleChild child(
+        SORELLE_PROGRAM, tmp, logFile,
+        {"HOME=" + (tmp / "home").string(), "XDG_DATA_HOME=" + (tmp / "data").string(),
+         "XDG_CONFIG_HOME=" + (tmp / "config").string(), "XDG_RUNTIME_DIR=" + (tmp / "run").string(),
+         "XDG_CACHE_HOME=" + (tmp / "home" / "cache").string(),
+         "XDG_STATE_HOME=" + (tmp / "home" / "state").string(), "DISPLAY=" + isolation.display,
+         "QT_QPA_PLATFORM=xcb", "DBUS_SESSION_BUS_ADDRESS=" + isolation.busAddress,
+         "DBUS_SYSTEM_BUS_ADDRESS=" + isolation.busAddress,
+         "PULSE_SERVER=unix:" + (tmp / "run" / "no-pulse").string(),
+         "VELMORA_DATA_PATH=" + outcome.record.string(), "VELMORA_DEFAULTS_SUITE=" + suite,
+         "VELMORA_ACCEPTANCE_SCENES=" + scenes, "VELMORA_ACCEPTANCE_DIR=" + outcome.output.string(),
+         "VELMORA_ACCEPTANCE_PREFIX=" + list,
+         // libxkbcommon's bounded copies of unterminated keymap names are no fault.
+         "ASAN_OPTIONS=" + std::string(asan ? asan : "") + ":strict_string_checks=0"});
+    // The ocean draws while the program is the active application; with no window manager on the server
+    // the test gives its main window the keyboard once it shows, as a desktop would at launch.
+    {
+        sorelle_test::XSide x(isolation.display);
+        std::optional<xcb_window_t> window;
+        if (x.ok() &&
+            sorelle_test::eventually([&] { return (window = x.mainWindow(child.pid())).has_value(); },
+                                     sorelle_test::slowFrames)) {
+            x.focus(*window);
+        }
+    }
+    outcome.status = child.waitForEnd(std::chrono::seconds(280));
+    if (outcome.status == -1) {
+        outcome.timedOut = true;
+        ::kill(child.pid(), SIGTERM);
+        if (child.waitForEnd(std::chrono::seconds(5)) == -1) {
+            ::kill(child.pid(), SIGKILL);
+            child.waitForEnd(std::chrono::seconds(5));
+        }
+    }
+    outcome.log = acceptance_test::readLines(logFile);
+    tessavin::SessionStore store(outcome.record);
+    if (const auto loaded = store.load()) {
+        outcome.recordPhase = std::string(tessavin::toString(loaded->phase));
+    }
+    return outcome;
+}
+
+// The run as a whole and every scene of it; the findings read as the failure message.
+void expectPassed(const std::string& list, const std::vector<ExpectedScene>& rows, const Outcome& run)
+{
+    if (run.output.empty()) {
+        GTEST_SKIP() << "Xvfb or dbus-daemon is not installed";
+    }
+    ASSERT_FALSE(run.timedOut) << list << " did not end within its deadline; see "
+                               << (run.output / "sorelle.log");
+    EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0)
+        << list << " ended with wait status " << run.status << "; see " << (run.output / "sorelle.log");
+    auto findings = acceptance_test::check(rows, run.output, list + "-", run.log);
+    if (!run.recordPhase) {
+        findings.push_back({"", "the record does not load"});
+    } else if (*run.recordPhase != rows.back().phase) {
+        findings.push_back({"", "the record's phase is " + *run.recordPhase + ", want " + rows.back().phase});
+    }
+    EXPECT_TRUE(findings.empty()) << acceptance_test::describe(findings);
+}
+
+TEST(Acceptance, tools)
+{
+    const auto rows = toolsList();
+    const Outcome run = play("tools", names(rows, {"resize-burst"}), "zh-Hans");
+    expectPassed("tools", rows, run);
+    for (const char* size : {"compact", "wide", "tall"}) {
+        for (const char* delay : {"0", "50", "120", "300", "1000"}) {
+            const auto file = run.output / (std::string("tools-resize-") + size + "-" + delay + "ms.png");
+            EXPECT_TRUE(fs::exists(file)) << file;
+        }
+    }
+}
+
+TEST(Acceptance, tools_en)
+{
+    const auto rows = toolsList();
+    expectPassed("tools-en", rows, play("tools-en", names(rows), "en"));
+}
+
+TEST(Acceptance, session)
+{
+    const std::vector<ExpectedScene> rows{
+        full("wait-8"),
+        full("idle"),
+        full("working", "working"),
+        full("rest-window", "resting"),
+        full("rest-window-dim", "resting"),
+        full("returning", "returning"),
+        {"rest-fullscreen", "resting", screenWidth, screenHeight},
+        full("rest-fullscreen-end", "returning"),
+        full("compact-returning", "returning"),
+        full("compact-intent", "returning"),
+        full("compact-wrapup", "working"),
+        full("hidden-returning", "returning"),
+        full("hidden-reset", "resetting"),
+    };
+    expectPassed("session", rows, play("session", names(rows), "zh-Hans"));
+}
+
+TEST(Acceptance, sheets)
+{
+    const std::vector<ExpectedScene> rows{
+        full("wait-8"),         full("idle"),    full("settings"),
+        full("settings-hover"), full("lab"),     compact("compact-lab"),
+        compact("footprints"),  full("intent"),  full("intent-history"),
+        full("hidden"),         full("setings"),
+    };
+    expectPassed("sheets", rows, play("sheets", names(rows), "zh-Hans"));
+}
+
+} // namespace

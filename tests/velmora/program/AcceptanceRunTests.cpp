@@ -1,0 +1,251 @@
+// The acceptance run inside the real assembly on the headless desktop and the model's own clock: the lines
+// it prints, the pictures and reports it writes, the tools panel opened by the harness's requests, the
+// capture's failure lines, and the way out (the ordinary quit, or the fallback's verdict).
+#include "velmora/program/ProgramHarness.hpp"
+#include "kit/foundation/InProcessNotifications.hpp"
+#include "support/doubles/FaultyFileSystem.hpp"
+#include "velmora/shell/AcceptanceHarness.hpp"
+#include "velmora/shell/AcceptanceQuitFallback.hpp"
+#include "velmora/shell/ShellAcceptance.hpp"
+#include "velmora/tools/ShellToolsPanel.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace ShellAcceptance = velmora::ShellAcceptance;
+
+struct AcceptanceRun {
+    std::vector<std::string> lines;
+    std::optional<std::function<bool()>> fallback; // how the fallback would learn whether the quit completed
+    fs::path output;
+    std::unique_ptr<program_test::ProgramHarness> program;
+
+    explicit AcceptanceRun(const std::string& scenes, const std::string& prefix = "t", bool makeOutput = true)
+    {
+        ShellAcceptance::setToolsPage("list");
+        program =
+            std::make_unique<program_test::ProgramHarness>("zh_CN.UTF-8", [&](velmora::SorelleServices& s) {
+                output = s.recordURL.parent_path().parent_path() / "acceptance";
+                if (makeOutput) {
+                    fs::create_directories(output);
+                }
+                s.acceptanceEnvironment = kit::Environment(
+                    kit::Environment::Variables{{"VELMORA_ACCEPTANCE_SCENES", scenes},
+                                                {"VELMORA_ACCEPTANCE_DIR", output.string()},
+                                                {"VELMORA_ACCEPTANCE_PREFIX", prefix},
+                                                {"VELMORA_DATA_PATH", s.recordURL.string()},
+                                                {"VELMORA_DEFAULTS_SUITE", "org.sorelle.velmora.check.t"}});
+                s.acceptanceOutput = [this](const std::string& line) { lines.push_back(line); };
+                s.acceptanceQuitFallback = [this](std::function<bool()> completed) {
+                    fallback = std::move(completed);
+                };
+            });
+    }
+    // The harness's values live for the process; the next test starts from the launch values.
+    ~AcceptanceRun()
+    {
+        program.reset();
+        ShellAcceptance::setToolsPage("list");
+        ShellAcceptance::setRevealsHoverChrome(false);
+        ShellAcceptance::setToolsRequestedSize({0, 0});
+        ShellAcceptance::setToolsOpenRequests(0);
+    }
+
+    velmora::AcceptanceHarness& harness() { return *program->program->acceptance(); }
+    bool printed(const std::string& line) const
+    {
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    }
+    std::size_t count(const std::string& start) const
+    {
+        return std::size_t(
+            std::count_if(lines.begin(), lines.end(), [&](const auto& l) { return l.starts_with(start); }));
+    }
+    /// Moves time on until `done`, a second at a time, at most `limit` seconds.
+    bool until(const std::function<bool()>& done, double limit = 120)
+    {
+        for (double t = 0; t < limit && !done(); t += 0.1) {
+            program->advance(0.1);
+        }
+        return done();
+    }
+};
+
+TEST(AcceptanceRun, PlaysItsScenesInOrderThenQuitsThroughTheOrdinaryQuit)
+{
+    AcceptanceRun run("idle,working,wait-0.5,idle-hover,nothing-here");
+    ASSERT_NE(run.program->program->acceptance(), nullptr);
+    EXPECT_EQ(run.lines, std::vector<std::string>{"ShellAcceptance: launch hideInterface=false"});
+    // The window appearing again starts nothing.
+    ShellAcceptance::runIfRequested(run.harness());
+    EXPECT_EQ(run.count("ShellAcceptance: launch"), 1u);
+
+    ASSERT_TRUE(run.until([&] { return run.fallback.has_value(); })) << testing::PrintToString(run.lines);
+    const std::vector<std::string> after{
+        "ShellAcceptance: after idle hideInterface=false phase=idle",
+        "ShellAcceptance: after working hideInterface=false phase=working",
+        "ShellAcceptance: after wait-0.5 hideInterface=false phase=working",
+        "ShellAcceptance: after idle-hover hideInterface=false phase=working",
+        "ShellAcceptance: after nothing-here hideInterface=false phase=working",
+    };
+    std::vector<std::string> seen;
+    std::copy_if(run.lines.begin(), run.lines.end(), std::back_inserter(seen),
+                 [](const auto& l) { return l.starts_with("ShellAcceptance: after "); });
+    EXPECT_EQ(seen, after);
+    EXPECT_EQ(run.lines[1], "ShellAcceptance: before scenes hideInterface=false");
+    for (const char* scene : {"idle", "working", "wait-0.5", "idle-hover", "nothing-here"}) {
+        const fs::path png = run.output / (std::string("t-") + scene + ".png");
+        EXPECT_TRUE(fs::exists(png)) << png;
+        EXPECT_TRUE(run.printed("ShellAcceptance: " + png.string())) << png;
+    }
+    EXPECT_TRUE(velmora::ShellAcceptance::revealsHoverChrome() == false) << "the last scene had no -hover";
+    // The quit runs on a later turn, with its final save; only then does the fallback learn it completed.
+    ASSERT_TRUE(run.until([&] { return run.program->backend->quitRequested(); }, 30));
+    EXPECT_TRUE((*run.fallback)());
+}
+
+TEST(AcceptanceRun, TheFirstSceneWaitsForTheWorldsFirstPictureAtMostTwoMinutes)
+{
+    for (const bool arrives : {true, false}) {
+        AcceptanceRun run("idle");
+        bool shown = false;
+        run.harness().worldShown = [&shown] { return shown; };
+        run.program->advance(10);
+        EXPECT_EQ(run.count("ShellAcceptance: before scenes"), 0u) << "no picture yet";
+        if (arrives) {
+            shown = true;
+            run.program->advance(0.5);
+            EXPECT_EQ(run.count("ShellAcceptance: before scenes"), 1u) << "the picture came";
+        } else {
+            run.program->advance(100);
+            EXPECT_EQ(run.count("ShellAcceptance: before scenes"), 0u);
+            run.program->advance(20);
+            EXPECT_EQ(run.count("ShellAcceptance: before scenes"), 1u) << "two minutes on, without the world";
+        }
+    }
+}
+
+TEST(AcceptanceRun, ToolsScenesOpenThePanelOnTheirPageAndReportOneRequest)
+{
+    AcceptanceRun run("compact-tools-info");
+    auto& program = *run.program;
+    program.advance(4); // the settle wait
+    ASSERT_TRUE(run.printed("ShellAcceptance: before scenes hideInterface=false"));
+    EXPECT_EQ(program.window().contentSize(), (kit::Size{560, 380}));
+    EXPECT_FALSE(program.find("toolsPanel")) << "the panel opens 0.8 s into the scene";
+    program.advance(1.0);
+    EXPECT_TRUE(program.find("toolsPanel"));
+    EXPECT_TRUE(program.findText(velmora::L10n::text("这片海的生命"))) << "the life page";
+    program.advance(1.0); // past 1.6 s: the page's explanation over it
+    EXPECT_TRUE(program.findText(velmora::ShellToolsPanel::lifeInformation(false)));
+    ASSERT_TRUE(run.until([&] { return run.count("ShellAcceptance: after compact-tools-info") == 1; }));
+    const kit::Json report =
+        kit::Json::parse(testing_support::TemporaryFolder::read(run.output / "t-compact-tools-info.json"));
+    EXPECT_EQ(report["openNotificationCount"], 1);
+    EXPECT_EQ(report["toolsPage"], "life");
+    EXPECT_EQ(report["requestedContentSize"], (kit::Json{{"width", 560.0}, {"height", 380.0}}));
+    EXPECT_EQ(report["geometryChecksPassed"], true) << report.dump(2);
+    EXPECT_TRUE(run.printed("ShellAcceptance: " + (run.output / "t-compact-tools-info.json").string() +
+                            " geometryChecksPassed=true"));
+}
+
+TEST(AcceptanceRun, ACaptureThatCannotBeKeptSaysSoAndTheRunGoesOn)
+{
+    AcceptanceRun run("tools,idle");
+    auto files = std::make_shared<kit::FaultyFileSystem>();
+    run.harness().files = files;
+    // The picture does not encode: said, nothing written, the report says so.
+    run.harness().encodePNG = [](const kit::Image&) { return std::string(); };
+    ASSERT_TRUE(run.until([&] { return run.count("ShellAcceptance: after tools") == 1; }));
+    EXPECT_TRUE(run.printed("ShellAcceptance: capture encode failed for tools"));
+    EXPECT_FALSE(fs::exists(run.output / "t-tools.png"));
+    const kit::Json report =
+        kit::Json::parse(testing_support::TemporaryFolder::read(run.output / "t-tools.json"));
+    EXPECT_EQ(report["screenshotSaved"], false);
+    EXPECT_EQ(report["geometryChecksPassed"], true) << "the geometry itself was right";
+    // The write fails after the bytes landed (the folder's sync): still a failure, named.
+    run.harness().encodePNG = {};
+    files->failAt(kit::FaultyFileSystem::Operation::syncFolder, run.output / "t-idle.png", EIO);
+    ASSERT_TRUE(run.until([&] { return run.count("ShellAcceptance: after idle") == 1; }));
+    EXPECT_EQ(run.count("ShellAcceptance: capture write failed for idle: "), 1u)
+        << testing::PrintToString(run.lines);
+    EXPECT_FALSE(run.printed("ShellAcceptance: " + (run.output / "t-idle.png").string()));
+}
+
+TEST(AcceptanceRun, AMissingOutputFolderFailsEachCaptureAloud)
+{
+    AcceptanceRun run("tools-hover,resize-burst", "", false);
+    ASSERT_TRUE(run.until([&] { return run.fallback.has_value(); })) << testing::PrintToString(run.lines);
+    EXPECT_EQ(run.count("ShellAcceptance: capture write failed for tools-hover: "), 1u);
+    EXPECT_EQ(run.count("ShellAcceptance: geometry report failed for tools-hover: "), 1u);
+    EXPECT_EQ(run.count("ShellAcceptance: capture write failed for resize-"), 15u);
+    EXPECT_EQ(run.count("ShellAcceptance: after "), 1u) << "the burst has no after line";
+}
+
+TEST(AcceptanceRun, TheResizeBurstWritesFifteenPicturesAndNoReport)
+{
+    AcceptanceRun run("resize-burst", "");
+    ASSERT_TRUE(run.until([&] { return run.fallback.has_value(); }));
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(run.output)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    std::vector<std::string> want;
+    for (const char* size : {"compact", "tall", "wide"}) {
+        for (const char* delay : {"0", "1000", "120", "300", "50"}) {
+            want.push_back(std::string("-resize-") + size + "-" + delay + "ms.png");
+        }
+    }
+    EXPECT_EQ(names, want);
+    EXPECT_EQ(run.program->window().contentSize(), (kit::Size{700, 900}));
+}
+
+TEST(AcceptanceRun, TheToolsPanelFollowsTheHarnessRequests)
+{
+    program_test::ProgramHarness program;
+    auto& centre = kit::InProcessNotifications::shared();
+    centre.post(ShellAcceptance::openToolsInfoNotification);
+    EXPECT_FALSE(program.find("toolsPanel")) << "a closed panel ignores the information request";
+    ShellAcceptance::setToolsPage("no-such-page");
+    centre.post(ShellAcceptance::openToolsNotification);
+    ASSERT_TRUE(program.find("toolsPanel"));
+    EXPECT_TRUE(program.find("toolsLauncher")) << "a name that matches no page opens the launcher";
+    ShellAcceptance::setToolsPage("atmosphere");
+    centre.post(ShellAcceptance::openToolsNotification);
+    EXPECT_FALSE(program.find("toolsLauncher"));
+    EXPECT_TRUE(program.findText(velmora::L10n::text("天气与演奏"))) << "an open panel turns to the page";
+    centre.post(ShellAcceptance::openToolsInfoNotification);
+    ASSERT_TRUE(program.find("toolsInfoPage"));
+    program.window().peerKeyChanged(true);
+    program.window().keyDown(kit::KeyEvent(kit::Key::escape));
+    EXPECT_FALSE(program.find("toolsInfoPage")) << "Escape leaves the information page";
+    EXPECT_TRUE(program.find("toolsPanel"));
+    centre.post(ShellAcceptance::openToolsInfoNotification);
+    ASSERT_TRUE(program.find("toolsInfoPage"));
+    centre.post(ShellAcceptance::openToolsNotification);
+    EXPECT_FALSE(program.find("toolsInfoPage")) << "opening again clears the information";
+    ShellAcceptance::setToolsPage("list");
+}
+
+TEST(AcceptanceQuitFallback, EndsWithZeroOnlyAfterTheOrdinaryQuit)
+{
+    for (const bool completed : {true, false}) {
+        std::vector<std::string> lines;
+        std::optional<int> status;
+        const velmora::AcceptanceQuitFallback fallback{
+            [] {}, [completed] { return completed; }, [&](const std::string& line) { lines.push_back(line); },
+            [&](int code) { status = code; }};
+        fallback.settle();
+        EXPECT_EQ(status, completed ? 0 : 3);
+        EXPECT_EQ(lines, completed ? std::vector<std::string>{}
+                                   : std::vector<std::string>{"ShellAcceptance: quit did not complete"});
+    }
+}
+
+} // namespace
