@@ -14,6 +14,8 @@ import sys
 
 from gi.repository import Gio, GLib
 
+from bus_service import serve
+
 INTERFACE = """
 <node>
   <interface name="org.freedesktop.Notifications">
@@ -55,20 +57,7 @@ def answer(connection, sender, path, interface, method, parameters, invocation):
 
 def main():
     bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
-    info = Gio.DBusNodeInfo.new_for_xml(INTERFACE)
-    bus.register_object("/org/freedesktop/Notifications", info.interfaces[0], answer, None, None)
-    loop = GLib.MainLoop()
-
-    def owned(*_):
-        print("ready", flush=True)
-
-    def lost(*_):
-        print("lost the name", file=sys.stderr, flush=True)
-        loop.quit()
-
-    Gio.bus_own_name_on_connection(bus, "org.freedesktop.Notifications", Gio.BusNameOwnerFlags.NONE, owned, lost)
-    loop.run()
-    return 1
+    return serve(bus, "org.freedesktop.Notifications", "/org/freedesktop/Notifications", INTERFACE, answer)
 
 
 if __name__ == "__main__":

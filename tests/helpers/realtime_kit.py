@@ -12,7 +12,9 @@ import json
 import os
 import sys
 
-from gi.repository import Gio, GLib
+from gi.repository import Gio
+
+from bus_service import serve
 
 INTERFACE = """
 <node>
@@ -43,20 +45,7 @@ def main():
     bus = Gio.DBusConnection.new_for_address_sync(
         os.environ["DBUS_SYSTEM_BUS_ADDRESS"],
         Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION, None, None)
-    info = Gio.DBusNodeInfo.new_for_xml(INTERFACE)
-    bus.register_object("/org/freedesktop/RealtimeKit1", info.interfaces[0], answer, None, None)
-    loop = GLib.MainLoop()
-
-    def owned(*_):
-        print("ready", flush=True)
-
-    def lost(*_):
-        print("lost the name", file=sys.stderr, flush=True)
-        loop.quit()
-
-    Gio.bus_own_name_on_connection(bus, "org.freedesktop.RealtimeKit1", Gio.BusNameOwnerFlags.NONE, owned, lost)
-    loop.run()
-    return 1
+    return serve(bus, "org.freedesktop.RealtimeKit1", "/org/freedesktop/RealtimeKit1", INTERFACE, answer)
 
 
 if __name__ == "__main__":
