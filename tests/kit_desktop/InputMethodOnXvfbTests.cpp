@@ -132,19 +132,18 @@ TEST(InputMethodOnXvfb, PinyinCommitsChineseIntoEachFieldTheKeysMoveTo)
     ASSERT_FALSE(window.empty()) << "the probe's window never showed";
     keys({"windowfocus", "--sync", window.substr(0, window.find('\n'))});
 
-    keys({"key", "--delay", "300", "Tab", "ctrl+space"});
     // The method loads pinyin when it is first chosen, which on a busy machine takes a while: keys typed
-    // before it is ready would reach the field as plain letters.
+    // before it is ready would reach the field as plain letters. It tells the field's input context when
+    // the method in use changes; a monitor on the bus reads that signal.
+    ChildWithOutput monitor(
+        "dbus-monitor",
+        {"--session", "type='signal',interface='org.fcitx.Fcitx.InputContext1',member='CurrentIM'"}, session);
+    ASSERT_NE(monitor.readLine(), "") << "dbus-monitor did not start";
+    keys({"key", "--delay", "300", "Tab", "ctrl+space"});
     bool pinyin = false;
-    for (int i = 0; i < 600 && !pinyin; ++i) {
-        pinyin = run("dbus-send",
-                     {"--session", "--print-reply", "--dest=org.fcitx.Fcitx5", "/controller",
-                      "org.fcitx.Fcitx.Controller1.CurrentInputMethod"},
-                     session)
-                     .output.find("\"pinyin\"") != std::string::npos;
-        if (!pinyin)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
+    for (std::string line = monitor.readLine(); !line.empty() && !pinyin; line = monitor.readLine())
+        pinyin = line.find("\"pinyin\"") != std::string::npos;
+    monitor.stop();
     ASSERT_TRUE(pinyin) << "the method never switched to pinyin";
     keys({"type", "--delay", "150", "nihao"});
     keys({"key", "--delay", "300", "space"});
