@@ -169,7 +169,7 @@ TEST(SeaWordCorpus, DecodingIsWholeOrNothing)
 TEST(SeaWordCorpus, TheShippedCorpusIsSound)
 {
     const SeaWordCorpus corpus =
-        SeaWordCorpus::decode(readFile(SORELLE_SOURCE_DIR "/resources/Words/sea-words.json"));
+        SeaWordCorpus::decode(readFile(std::string(SORELLE_SOURCE_DIR) + "/resources/Words/sea-words.json"));
     EXPECT_EQ(corpus.problems(), std::vector<std::string>{});
     for (SeaWordMoment moment : allSeaWordMoments)
         EXPECT_GE(corpus.count(moment), 12u) << toString(moment) << ": enough lines that repeats stay rare";
@@ -193,7 +193,7 @@ TEST(SeaWordCorpus, TheShippedEnglishSaysWhatTheChineseSays)
         {"wei-yingwu-ferry", "lies crosswise", "turns by itself"},
     };
     const SeaWordCorpus corpus =
-        SeaWordCorpus::decode(readFile(SORELLE_SOURCE_DIR "/resources/Words/sea-words.json"));
+        SeaWordCorpus::decode(readFile(std::string(SORELLE_SOURCE_DIR) + "/resources/Words/sea-words.json"));
     for (const Row& row : rows) {
         SCOPED_TRACE(row.id);
         const auto word = std::find_if(corpus.words.begin(), corpus.words.end(),
