@@ -163,6 +163,18 @@ class XSide {
             fakeButton(XCB_BUTTON_RELEASE, button);
         }
     }
+    /// Keys pressed in order and released in reverse, as a person plays a shortcut; X key codes of the
+    /// server's default keyboard (37 Control, 50 Shift, 43 H, 9 Escape).
+    void chord(const std::vector<std::uint8_t>& keycodes)
+    {
+        for (const std::uint8_t key : keycodes) {
+            xcb_test_fake_input(c_, XCB_KEY_PRESS, key, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        }
+        for (auto key = keycodes.rbegin(); key != keycodes.rend(); ++key) {
+            xcb_test_fake_input(c_, XCB_KEY_RELEASE, *key, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        }
+        xcb_flush(c_);
+    }
     /// The whole screen as RGB rows.
     std::vector<std::uint8_t> screenshot(std::uint32_t& width, std::uint32_t& height)
     {

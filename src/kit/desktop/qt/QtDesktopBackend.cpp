@@ -8,6 +8,7 @@
 #include "kit/desktop/qt/QtCursor.hpp"
 #include "kit/desktop/qt/QtFilePanels.hpp"
 #include "kit/desktop/qt/QtNativeWindowWatch.hpp"
+#include "kit/desktop/qt/QtResponsiveness.hpp"
 #include "kit/desktop/qt/QtWindowWidget.hpp"
 #include "kit/desktop/xcb/XcbWindowStates.hpp"
 #include "kit/ui/Graphics.hpp"
@@ -596,6 +597,7 @@ class QtDesktopBackend final : public DesktopBackend {
         if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
             app_ = std::make_unique<QApplication>(argc, argv);
         followScreens();
+        qt::startResponsivenessProbe();
         qt::watchNativeWindowDestruction([](QWidget& widget) {
             if (auto* shown = dynamic_cast<KitWidget*>(&widget))
                 shown->nativeWindowGone();

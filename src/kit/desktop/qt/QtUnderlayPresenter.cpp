@@ -1,6 +1,7 @@
 #include "kit/desktop/qt/QtUnderlayPresenter.hpp"
 
 #include "kit/desktop/Window.hpp"
+#include "kit/desktop/qt/QtResponsiveness.hpp"
 #include "kit/desktop/qt/QtWindowWidget.hpp"
 
 #include <QElapsedTimer>
@@ -76,6 +77,7 @@ class QtUnderlay final : public UnderlayPresenter {
         }
         frame_.setDevicePixelRatio(widget_->devicePixelRatioF());
         compose();
+        qt::noteWorldPresented();
     }
 
     void showOverlay(const UnderlayOverlay& overlay) override

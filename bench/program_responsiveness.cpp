@@ -1,0 +1,265 @@
+// The real program on a private X server while the ocean animates at a 1360 × 860 window, read from the
+// outside through its responsiveness log: the first world picture after the window shows, the main
+// loop's lateness (a 5 ms timer), a shortcut's key to the painted change (the interface hidden and shown
+// again), resident memory after 30 s of ocean, and SIGTERM to the process's end with the save. Then, in
+// a second run without the probe, the main thread's wake-ups and the process's CPU while the window is
+// minimised, once the start's own work has settled. Skipped where Xvfb or XTEST is missing.
+#include "helpers/XvfbProgram.hpp"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <unistd.h>
+
+namespace {
+
+using sorelle_test::eventually;
+using sorelle_test::ProgramOnX;
+using sorelle_test::XSide;
+
+constexpr std::chrono::seconds slow{120};
+constexpr std::uint8_t control = 37, shift = 50, keyH = 43;
+
+double uptimeNow()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// Every value of `field` in the log's lines that contain `marker`, in order.
+std::vector<double> values(const std::string& log, const std::string& marker, const std::string& field)
+{
+    std::vector<double> found;
+    const std::regex pattern(field + "([0-9.]+)");
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);) {
+        std::smatch match;
+        if (line.find(marker) != std::string::npos && std::regex_search(line, match, pattern)) {
+            found.push_back(std::stod(match[1].str()));
+        }
+    }
+    return found;
+}
+
+// A line of /proc/<pid>/<file> starting with `key`, its first number.
+double procField(int pid, const std::string& file, const std::string& key)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/" + file);
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind(key, 0) == 0) {
+            return std::stod(line.substr(key.size()));
+        }
+    }
+    return -1;
+}
+
+// User and system CPU seconds of the whole process.
+double processCpu(int pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::vector<std::string> parts{std::istream_iterator<std::string>(fields), {}};
+    return (std::stod(parts.at(11)) + std::stod(parts.at(12))) / double(sysconf(_SC_CLK_TCK));
+}
+
+// CPU seconds of each thread by its name, summed over threads of one name.
+std::map<std::string, double> threadCpu(int pid)
+{
+    std::map<std::string, double> spent;
+    const auto tasks = std::filesystem::path("/proc") / std::to_string(pid) / "task";
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
+        std::ifstream in(task.path() / "stat");
+        std::string text((std::istreambuf_iterator<char>(in)), {});
+        const auto open = text.find('('), close = text.rfind(')');
+        if (open == std::string::npos || close == std::string::npos) {
+            continue;
+        }
+        std::istringstream fields(text.substr(close + 2));
+        std::vector<std::string> parts{std::istream_iterator<std::string>(fields), {}};
+        if (parts.size() > 12) {
+            spent[text.substr(open + 1, close - open - 1)] +=
+                (std::stod(parts[11]) + std::stod(parts[12])) / double(sysconf(_SC_CLK_TCK));
+        }
+    }
+    return spent;
+}
+
+// The threads that spent more than 0.1 s between two readings, as "name=seconds".
+std::string busiestThreads(const std::map<std::string, double>& before,
+                           const std::map<std::string, double>& after)
+{
+    std::string out;
+    for (const auto& [name, seconds] : after) {
+        const auto earlier = before.find(name);
+        const double spent = seconds - (earlier == before.end() ? 0.0 : earlier->second);
+        if (spent > 0.1) {
+            char text[96];
+            std::snprintf(text, sizeof text, "%s%s=%.2f", out.empty() ? "" : " ", name.c_str(), spent);
+            out += text;
+        }
+    }
+    return out;
+}
+
+double median(std::vector<double> v)
+{
+    if (v.empty()) {
+        return -1;
+    }
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// The program's own log, kept in the build folder for a person to read what the figures came from.
+void keepLog(const ProgramOnX& program, const std::string& name)
+{
+    const auto folder = std::filesystem::path(SORELLE_TEST_OUTPUT) / "program-responsiveness";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / name) << program.log();
+}
+
+struct Server {
+    sorelle_test::PrivateXServer server;
+    std::optional<XSide> x;
+    std::string skipped;
+    Server()
+    {
+        if (server.display().empty()) {
+            skipped = "Xvfb is not installed";
+            return;
+        }
+        x.emplace(server.display());
+        if (!x->ok() || !x->hasFakeInput()) {
+            skipped = "the X server fakes no input (XTEST)";
+        }
+    }
+};
+
+void BM_ProgramAnswersWhileTheOceanAnimates(benchmark::State& state)
+{
+    Server on;
+    if (!on.skipped.empty()) {
+        state.SkipWithError(on.skipped.c_str());
+        return;
+    }
+    XSide& x = *on.x;
+    for (auto _ : state) {
+        testing_support::TemporaryFolder scratch;
+        ProgramOnX program(on.server.display(), "zh_CN", kit::Rect{20, 20, 1360, 860},
+                           {"VELMORA_RESPONSIVENESS_LOG=1"});
+        std::optional<xcb_window_t> window;
+        if (!eventually([&] { return (window = x.mainWindow(program.child->pid())).has_value(); }, slow)) {
+            state.SkipWithError("the window never showed");
+            return;
+        }
+        const double shownAt = uptimeNow();
+        x.focus(*window);
+        std::vector<double> first;
+        eventually([&] { return !(first = values(program.log(), "first world picture", "at=")).empty(); },
+                   slow);
+        state.counters["first_picture_s"] = first.empty() ? -1 : first.front() - shownAt;
+
+        // A shortcut toggles the interface; its latency is from the key's sending to the end of the
+        // first paint that began after it arrived. Ten toggles, the interface shown again at the end.
+        std::vector<double> keyToPaint;
+        for (int toggle = 0; toggle < 10; ++toggle) {
+            const std::size_t before = program.log().size();
+            const double sent = uptimeNow();
+            x.chord({control, shift, keyH});
+            std::vector<double> painted;
+            eventually(
+                [&] {
+                    const std::string log = program.log();
+                    painted = values(log.substr(std::min(before, log.size())), "painted at=", "at=");
+                    return !painted.empty();
+                },
+                std::chrono::seconds(30));
+            if (!painted.empty()) {
+                keyToPaint.push_back(painted.front() - sent);
+            }
+        }
+        state.counters["key_to_paint_median_ms"] = median(keyToPaint) * 1000;
+        state.counters["key_to_paint_longest_ms"] =
+            keyToPaint.empty() ? -1 : *std::max_element(keyToPaint.begin(), keyToPaint.end()) * 1000;
+        state.counters["key_to_paint_count"] = double(keyToPaint.size());
+
+        // Three of the probe's ten-second reports of the main loop, after the first picture.
+        const std::size_t mark = program.log().size();
+        std::vector<double> longest, p99;
+        eventually(
+            [&] {
+                const std::string log = program.log().substr(mark);
+                longest = values(log, "main loop over", "longest late ");
+                p99 = values(log, "main loop over", "p99 ");
+                return longest.size() >= 3;
+            },
+            std::chrono::seconds(60));
+        state.counters["main_loop_longest_ms"] =
+            longest.empty() ? -1 : *std::max_element(longest.begin(), longest.end());
+        state.counters["main_loop_p99_ms"] = p99.empty() ? -1 : *std::max_element(p99.begin(), p99.end());
+        state.counters["resident_mb"] = procField(program.child->pid(), "status", "VmRSS:") / 1024.0;
+
+        const double asked = uptimeNow();
+        program.child->terminate(SIGTERM);
+        state.counters["sigterm_to_exit_s"] = uptimeNow() - asked;
+        keepLog(program, "animating.log");
+    }
+}
+BENCHMARK(BM_ProgramAnswersWhileTheOceanAnimates)->Iterations(1)->Unit(benchmark::kSecond);
+
+void BM_MinimisedProgramTwentySeconds(benchmark::State& state)
+{
+    Server on;
+    if (!on.skipped.empty()) {
+        state.SkipWithError(on.skipped.c_str());
+        return;
+    }
+    XSide& x = *on.x;
+    for (auto _ : state) {
+        testing_support::TemporaryFolder scratch;
+        ProgramOnX program(on.server.display(), "zh_CN", kit::Rect{20, 20, 1360, 860},
+                           {"VELMORA_FRAME_TELEMETRY_PATH=" + (scratch / "telemetry.json").string()});
+        std::optional<xcb_window_t> window;
+        if (!eventually([&] { return (window = x.mainWindow(program.child->pid())).has_value(); }, slow)) {
+            state.SkipWithError("the window never showed");
+            return;
+        }
+        x.focus(*window);
+        // Drawn once, then minimised; the view says when it has gone inactive.
+        eventually(
+            [&] {
+                const auto drawn = values(program.log(), "heartbeat", "framesDrawn=");
+                return !drawn.empty() && drawn.back() >= 1;
+            },
+            slow);
+        const std::size_t shown = program.log().size();
+        x.iconify(*window);
+        eventually([&] { return program.log().find(" active=false", shown) != std::string::npos; }, slow);
+        // The start's own work (the record, the world's content, the first pictures) goes on for a while
+        // whatever the window does: the figure is the settled hidden program.
+        std::this_thread::sleep_for(std::chrono::seconds(30));
+        const int pid = program.child->pid();
+        const std::string mainTask = "task/" + std::to_string(pid) + "/status";
+        const double switchesBefore = procField(pid, mainTask, "voluntary_ctxt_switches:");
+        const double cpuBefore = processCpu(pid);
+        const auto threadsBefore = threadCpu(pid);
+        std::this_thread::sleep_for(std::chrono::seconds(20));
+        state.counters["main_thread_wakeups_per_s"] =
+            (procField(pid, mainTask, "voluntary_ctxt_switches:") - switchesBefore) / 20.0;
+        state.counters["cpu_s_per_20s"] = processCpu(pid) - cpuBefore;
+        state.SetLabel(busiestThreads(threadsBefore, threadCpu(pid)));
+        program.child->terminate(SIGTERM);
+        keepLog(program, "minimised.log");
+    }
+}
+BENCHMARK(BM_MinimisedProgramTwentySeconds)->Iterations(1)->Unit(benchmark::kSecond);
+
+} // namespace
