@@ -29,7 +29,8 @@ DazirLandmarkManifest DazirLandmarkManifest::decode(std::span<const std::uint8_t
         manifest.lods.push_back(std::move(level));
     }
     manifest.attribution = reader.required<std::string>("attribution");
-    const kit::JsonReader source(reader.required<Json>("source"), reader.keyPath("source"));
+    const Json sourceObject = reader.required<Json>("source"); // the reader keeps a reference
+    const kit::JsonReader source(sourceObject, reader.keyPath("source"));
     manifest.source.tool = source.required<std::string>("tool");
     manifest.source.model = source.required<std::string>("model");
     manifest.source.worldID = source.required<std::string>("worldID");

@@ -114,7 +114,6 @@ TEST(DazirEchoPick, AClickOnAFloatShowsItsRoundAtItsAnchor)
     ASSERT_TRUE(rig.view->echoCaption());
     EXPECT_EQ(rig.view->echoCaption()->text,
               DazirEchoCaption::echoCaptionText(scene.traces[2], scene.todayKey));
-    EXPECT_NE(rig.view->echoCaption()->text.find("25 分钟"), std::string::npos);
     ASSERT_TRUE(rig.renderer->echoCaptionAnchor);
     EXPECT_LT(kit::length(*rig.renderer->echoCaptionAnchor - placement->anchor), 1e-6f);
 

@@ -240,11 +240,16 @@ TEST(DazirLandmarkLoadTest, OversizedFilesAreRefusedOnTheirSizeBeforeBeingRead)
     };
     const auto load = [&] {
         const auto catalog = testing_support::echoCatalog(*headlessDevice());
-        return DazirLandmarkGPU(*headlessDevice(), *catalog,
-                                [&](std::string_view name, std::string_view ext) {
-                                    return std::optional<std::filesystem::path>(
-                                        folder / (std::string(name) + "." + std::string(ext)));
-                                });
+        // As the asset loader finds resources: a missing file has no location.
+        const auto find = [&](std::string_view name,
+                              std::string_view ext) -> std::optional<std::filesystem::path> {
+            const auto file = folder / (std::string(name) + "." + std::string(ext));
+            if (!std::filesystem::exists(file)) {
+                return std::nullopt;
+            }
+            return file;
+        };
+        return DazirLandmarkGPU(*headlessDevice(), *catalog, find);
     };
     const auto manifest = files.manifestBytes();
     const auto pack = files.packBytes();
