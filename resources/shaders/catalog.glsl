@@ -149,7 +149,9 @@ vec3 catalogNormal(CatalogVertex v, CatalogInstance instance, vec3 deformed)
 }
 #endif
 
-#if defined(VERTEX_catalogVertex) || defined(FRAGMENT_catalogFragment) || defined(FRAGMENT_catalogUnderwaterFragment)
+#if defined(VERTEX_catalogVertex) || defined(FRAGMENT_catalogFragment) ||                                      \
+    defined(FRAGMENT_catalogUnderwaterFragment) || defined(VERTEX_echoFloatVertex) ||                          \
+    defined(FRAGMENT_echoBeadFragment)
 #define CATALOG_FRAGMENT_BLOCK(qualifier)                                                                      \
     layout(location = 0) qualifier CatalogFragment                                                             \
     {                                                                                                          \

@@ -1,9 +1,10 @@
 // Makes the world's content files deterministically: the world catalog (manifest and asset pack), the echo
-// bay layout and the world mesh, with a CREDITS text. A file is rewritten only when its bytes change, so
-// builds that depend on it do not rerun.
+// bay layout, the world mesh and the sea stack (manifest and pack), with a CREDITS text. A file is rewritten
+// only when its bytes change, so builds that depend on it do not rerun.
 //   dazir_content <output folder>
 #include "CatalogContent.hpp"
 #include "EchoLayoutContent.hpp"
+#include "SeaStackContent.hpp"
 #include "WorldMeshContent.hpp"
 
 #include <cstdio>
@@ -19,9 +20,8 @@ namespace {
 constexpr const char* credits =
     "Dazir world content\n"
     "\n"
-    "world-catalog.json, world-catalog.oceanassets, echo-layout-v1.json and dazir-world.oceanmesh are made "
-    "at\n"
-    "build time by "
+    "world-catalog.json, world-catalog.oceanassets, echo-layout-v1.json, dazir-world.oceanmesh,\n"
+    "zaravoded-sea-stack.json and zaravoded-sea-stack.oceanassets are made at build time by\n"
     "this repository's own tool (tools/dazir_content) from procedural shapes and fixed tables.\n"
     "No outside models, scans or textures are used; the rock surfaces use the renderer's flat textures.\n";
 
@@ -75,6 +75,11 @@ int main(int argc, char** argv)
         const std::vector<std::uint8_t> world =
             dazir_content::encodeWorldMesh(dazir_content::makeWorldMesh());
         write(folder / "dazir-world.oceanmesh", std::vector<char>(world.begin(), world.end()));
+        const dazir_content::SeaStack stack = dazir_content::makeSeaStack();
+        const std::vector<std::uint8_t> stackPack = stack.pack.encoded();
+        write(folder / "zaravoded-sea-stack.json", textBytes(stack.manifest.encoded() + "\n"));
+        write(folder / "zaravoded-sea-stack.oceanassets",
+              std::vector<char>(stackPack.begin(), stackPack.end()));
         write(folder / "CREDITS.txt", textBytes(credits));
     } catch (const std::exception& error) {
         std::fprintf(stderr, "dazir_content: %s\n", error.what());

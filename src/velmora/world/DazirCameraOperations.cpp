@@ -241,8 +241,14 @@ bool focusVisiblePoint(const std::shared_ptr<DazirRenderer>& shared, kit::Float2
             if (!hit) {
                 return;
             }
-            // The echo floats, the bottle and the keepsakes are not part of the shared set yet, so a hit is
-            // always the planet itself.
+            if (const std::optional<DazirEchoPick> pick = renderer->pickEcho(*hit)) {
+                if (renderer->onEchoPicked) {
+                    renderer->onEchoPicked(*pick);
+                }
+                if (pick->isBottle()) {
+                    return; // the bottle opens the carried step; the camera stays
+                }
+            }
             interactionNotice(*renderer);
             renderer->camera.focus(*hit, 0.5f, 0.32f);
             if (acknowledged) {

@@ -38,7 +38,7 @@ std::shared_ptr<kit::RenderPipelineState> DazirRenderPipeline::make(kit::Device&
     descriptor.depthAttachmentPixelFormat = depth;
     descriptor.sampleCount = samples;
     descriptor.alphaToCoverageEnabled = alphaToCoverage;
-    descriptor.label = vertex + "/" + fragment.value_or("depth");
+    descriptor.label = label.value_or(vertex + "/" + fragment.value_or("depth"));
     return device.makeRenderPipelineState(descriptor);
 }
 

@@ -27,6 +27,7 @@ struct DazirRenderPipeline {
     kit::PixelFormat depth = kit::PixelFormat::invalid;
     std::uint32_t samples = 1;
     bool alphaToCoverage = false;
+    std::optional<std::string> label{}; // in place of the conventional one
 
     // Throws kit::GpuError naming a function the library lacks, or the platform's error.
     std::shared_ptr<kit::RenderPipelineState> make(kit::Device& device,

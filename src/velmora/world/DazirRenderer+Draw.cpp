@@ -127,6 +127,10 @@ void DazirRenderer::advanceFrameState(float elapsed, DazirRenderSurface&)
     advanceCameraAndReports(elapsed);
     advanceSmoothing(elapsed);
     advancePresentation(elapsed);
+    if (echo_) {
+        echo_->glowLevel =
+            echoGlow.next(echo_->glowLevel, services_.wallClock->now(), elapsed, reducedMotion);
+    }
 }
 
 void DazirRenderer::formSignature(const DazirUniforms& uniforms, const DazirRenderSurface::Size& size)
@@ -147,8 +151,7 @@ void DazirRenderer::formSignature(const DazirUniforms& uniforms, const DazirRend
             s.volcano = ecosystemState_->volcano->id;
         }
     }
-    // No echo frame state draws a glow yet: its level stays 0.
-    s.echo = {static_cast<float>(echoRevision_ + keepsakeRevision_), 0.0f};
+    s.echo = {static_cast<float>(echoRevision_ + keepsakeRevision_), echo_ ? echo_->glowLevel : 0.0f};
     s.growth = static_cast<std::int64_t>(growthRevision_);
 }
 

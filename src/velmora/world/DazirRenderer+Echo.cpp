@@ -1,5 +1,8 @@
+#include "velmora/world/CatalogMotion.hpp"
+#include "velmora/world/DazirEchoGPU.hpp"
 #include "velmora/world/DazirMatrix.hpp"
 #include "velmora/world/DazirRenderer.hpp"
+#include "velmora/world/DazirSharedResources.hpp"
 
 #include <cmath>
 
@@ -67,6 +70,50 @@ void DazirRenderer::reportEchoAnchor(kit::Float3 anchor, const DazirUniforms& un
     if (onEchoAnchorMoved) {
         onEchoAnchorMoved(now);
     }
+}
+
+} // namespace velmora
+
+namespace velmora {
+
+float DazirRenderer::pixelsPerRadian(std::uint32_t height) const
+{
+    return static_cast<float>(height) / 2 / std::tan(frameFieldOfView / 2);
+}
+
+std::optional<DazirEchoPick> DazirRenderer::pickEcho(kit::Float3 hit)
+{
+    if (!echo_) {
+        return std::nullopt;
+    }
+    const DazirEchoGPU& gpu = *shared_.resources->echo;
+    const tessavin::WorldEchoScene& scene = echo_->scene();
+    if (scene.bottle) {
+        const kit::Float4x4 pose = CatalogMotion::pose(gpu.bottle, catalogTime, time, camera.zoom).model;
+        const kit::Float3 centre = DazirMatrix::transformPoint(pose, gpu.bottle.center());
+        if (kit::length(centre - hit) < gpu.bottle.radius() * 1.4f) {
+            return DazirEchoPick::bottle();
+        }
+    }
+    const kit::Float3 direction = kit::normalize(hit);
+    std::optional<std::size_t> nearest;
+    float nearestDistance = 0.00594f;
+    const auto& normals = echo_->normals();
+    for (std::size_t i = 0; i < normals.size(); ++i) {
+        const float distance = kit::length(normals[i] - direction);
+        if (distance <= nearestDistance && (!nearest || distance < nearestDistance)) {
+            nearest = i;
+            nearestDistance = distance;
+        }
+    }
+    if (!nearest) {
+        return std::nullopt;
+    }
+    const tessavin::WorldEchoTrace& trace = scene.traces.at(echo_->traceIndex()[*nearest]);
+    const auto placement = gpu.layout.placement(trace.slot);
+    echoCaptionAnchor = placement ? std::optional<kit::Float3>(placement->anchor) : std::nullopt;
+    reportedEchoAnchor.reset();
+    return DazirEchoPick::trace(trace);
 }
 
 } // namespace velmora

@@ -5,6 +5,8 @@
 #include "kit/gpu/SamplerDescriptor.hpp"
 #include "velmora/world/CatalogDrift.hpp"
 #include "velmora/world/DazirCosmosGPU.hpp"
+#include "velmora/world/DazirEchoGPU.hpp"
+#include "velmora/world/DazirLandmarkGPU.hpp"
 #include "velmora/world/DazirRenderer.hpp"
 #include "velmora/world/DazirRendererError.hpp"
 #include "velmora/world/DazirSharedResources.hpp"
@@ -185,6 +187,11 @@ const WorldCatalogSettings& DazirRenderer::encodeFrame(kit::CommandBuffer& buffe
     const bool volcanoShown =
         volcanoTime && !catalogIsolated(settings) && set.volcano && set.volcanoPipelines;
     prepareLists(u, settings, volcanoTime.value_or(0), volcanoShown);
+    echoShown_ = echo_ && !catalogIsolated(settings);
+    if (echoShown_) {
+        echoPixelsPerRadian_ = pixelsPerRadian(output->height());
+        echo_->prepare(u, echoPixelsPerRadian_);
+    }
     buffer.label = frameLabel;
     if (echoCaptionAnchor) {
         reportEchoAnchor(*echoCaptionAnchor, u);
@@ -227,6 +234,13 @@ void DazirRenderer::encodeShadowPass(kit::CommandBuffer& buffer, const DazirUnif
         set.catalog->draw(encoder, DazirCatalogGPU::Pass::shadow, u, settings, catalogFrameTime_,
                           catalogScratch_);
     }
+    if (set.landmarks && !catalogIsolated(settings)) {
+        set.landmarks->draw(encoder, DazirLandmarkGPU::Pass::shadow, u);
+    }
+    if (echoShown_) {
+        echo_->draw(encoder, DazirEchoFrameState::Pass::shadow, *set.echo, u, reducedMotion);
+        echo_->drawBottle(encoder, DazirCatalogGPU::Pass::shadow, *set.echo, u, catalogFrameTime_);
+    }
     encoder.endEncoding();
 }
 
@@ -264,9 +278,23 @@ void DazirRenderer::encodeUnderwaterPass(kit::CommandBuffer& buffer, const Dazir
     if (set.catalog) {
         set.catalog->draw(encoder, DazirCatalogGPU::Pass::underwater, u, settings, catalogFrameTime_,
                           catalogScratch_);
+    }
+    if (set.landmarks && !catalogIsolated(settings)) {
+        set.landmarks->draw(encoder, DazirLandmarkGPU::Pass::underwater, u);
+    }
+    if (echoShown_) {
+        echo_->draw(encoder, DazirEchoFrameState::Pass::underwater, *set.echo, u, reducedMotion);
+        echo_->drawBottle(encoder, DazirCatalogGPU::Pass::underwater, *set.echo, u, catalogFrameTime_);
+    }
+    if (set.catalog || echoShown_) {
         encoder.setDepthStencilState(set.skyDepthState);
+    }
+    if (set.catalog) {
         set.catalog->draw(encoder, DazirCatalogGPU::Pass::underwaterGlass, u, settings, catalogFrameTime_,
                           catalogScratch_);
+    }
+    if (echoShown_) {
+        echo_->drawBottle(encoder, DazirCatalogGPU::Pass::underwaterGlass, *set.echo, u, catalogFrameTime_);
     }
     encoder.endEncoding();
 }
@@ -325,6 +353,13 @@ void DazirRenderer::encodeMainPass(kit::CommandBuffer& buffer, const DazirUnifor
         set.catalog->draw(encoder, DazirCatalogGPU::Pass::surface, u, settings, catalogFrameTime_,
                           catalogScratch_);
     }
+    if (set.landmarks && !isolated) {
+        set.landmarks->draw(encoder, DazirLandmarkGPU::Pass::surface, u);
+    }
+    if (echoShown_) {
+        echo_->draw(encoder, DazirEchoFrameState::Pass::surface, *set.echo, u, reducedMotion);
+        echo_->drawBottle(encoder, DazirCatalogGPU::Pass::surface, *set.echo, u, catalogFrameTime_);
+    }
     if (volcanoShown) {
         set.volcano->draw(encoder, u, volcanoTime, *set.volcanoPipelines, false);
     }
@@ -342,6 +377,11 @@ void DazirRenderer::encodeMainPass(kit::CommandBuffer& buffer, const DazirUnifor
     if (set.catalog) {
         set.catalog->draw(encoder, DazirCatalogGPU::Pass::transparent, u, settings, catalogFrameTime_,
                           catalogScratch_);
+    }
+    if (echoShown_) {
+        echo_->drawRope(encoder, *set.echo, u, echoPixelsPerRadian_);
+        echo_->draw(encoder, DazirEchoFrameState::Pass::glass, *set.echo, u, reducedMotion);
+        echo_->drawBottle(encoder, DazirCatalogGPU::Pass::transparent, *set.echo, u, catalogFrameTime_);
     }
     if (volcanoShown) {
         encoder.setDepthStencilState(set.skyDepthState);

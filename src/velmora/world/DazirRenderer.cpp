@@ -1,13 +1,15 @@
 #include "velmora/world/DazirRenderer.hpp"
 
-#include "tessavin/world/AuroraResponse.hpp"
-#include "tessavin/world/WorldClimate.hpp"
 #include "kit/foundation/MainQueue.hpp"
 #include "kit/gpu/CommandBuffer.hpp"
 #include "kit/gpu/RenderThread.hpp"
 #include "kit/gpu/SamplerDescriptor.hpp"
+#include "tessavin/world/AuroraResponse.hpp"
+#include "tessavin/world/WorldClimate.hpp"
+#include "velmora/world/DazirEchoGPU.hpp"
 #include "velmora/world/DazirFrameTelemetry.hpp"
 #include "velmora/world/DazirRendererError.hpp"
+#include "velmora/world/DazirSharedResources.hpp"
 #include "velmora/world/RestCosmosSettings.hpp"
 
 #include <limits>
@@ -93,6 +95,9 @@ DazirRenderer::DazirRenderer(const DazirRenderSurface& view, Borrowed shared, Se
         queue_ = requireQueue(*device_);
     }
     camera.clearance = shared_.clearance;
+    if (shared_.resources && shared_.resources->echo) {
+        echo_ = std::make_unique<DazirEchoFrameState>(device_);
+    }
     shadowTexture_ = makeShadowTexture(*device_);
     // The programs declare plain samplers; these are the sampler states the passes bind beside them.
     using Filter = kit::SamplerDescriptor::Filter;
@@ -148,9 +153,11 @@ void DazirRenderer::setEcosystemState(std::optional<tessavin::WorldEcosystemStat
 
 void DazirRenderer::setEchoScene(const tessavin::WorldEchoScene& scene)
 {
-    // The echo floats are rebuilt only by an echo GPU part; the set holds none yet, so a new scene is
-    // stored and shown once that part exists.
     echoScene_ = scene;
+    if (echo_) {
+        echo_->update(scene, shared_.resources->echo->layout);
+        echoRevision_ = echo_->revision();
+    }
 }
 
 void DazirRenderer::setKeepsakeScene(const tessavin::KeepsakeScene& scene)

@@ -27,7 +27,9 @@
 #include "velmora/world/DazirCloudCells.hpp"
 #include "velmora/world/DazirContinentClimate.hpp"
 #include "velmora/world/DazirCosmosFrameState.hpp"
+#include "velmora/world/DazirEchoFrameState.hpp"
 #include "velmora/world/DazirEchoGlow.hpp"
+#include "velmora/world/DazirEchoPick.hpp"
 #include "velmora/world/DazirEncounterVisibility.hpp"
 #include "velmora/world/DazirLocalResponsePhase.hpp"
 #include "velmora/world/DazirRenderSurface.hpp"
@@ -155,9 +157,16 @@ class DazirRenderer {
     tessavin::WorldInputSnapshot worldInput;
     const tessavin::WorldEchoScene& echoScene() const { return echoScene_; }
     void setEchoScene(const tessavin::WorldEchoScene& scene);
-    // Times the echo floats were rebuilt from a new scene (only with an echo GPU part, none yet exists).
+    // Times the echo floats were rebuilt from a new scene (only with an echo GPU part).
     std::uint64_t echoRevision() const { return echoRevision_; }
     DazirEchoGlow echoGlow;
+    // The bay's floats, rope and bottle; none without the shared set's echo part.
+    const DazirEchoFrameState* echoFrameState() const { return echo_.get(); }
+    // What a click at the planet-frame point `hit` found in the bay: the bottle within 1.4 of its radius,
+    // else the nearest float within 0.00594 of the hit's direction. A float sets `echoCaptionAnchor`.
+    std::optional<DazirEchoPick> pickEcho(kit::Float3 hit);
+    // Half the picture's height over the tangent of half the field of view.
+    float pixelsPerRadian(std::uint32_t height) const;
     const tessavin::KeepsakeScene& keepsakeScene() const { return keepsakeScene_; }
     void setKeepsakeScene(const tessavin::KeepsakeScene& scene);
     // Times the keepsakes' frame state took a scene whose items changed.
@@ -247,6 +256,7 @@ class DazirRenderer {
     std::function<void()> onInteractionStarted;
     std::function<void(const kit::UUID&)> onKeepsakePresented;
     std::function<void(const tessavin::KeepsakeSceneItem&)> onKeepsakePicked;
+    std::function<void(const DazirEchoPick&)> onEchoPicked;
     std::function<void(const std::vector<std::string>&)> onWorldPresented;
     std::function<void(bool)> onCameraBlockedChanged;
     std::function<void(float)> onZoomChanged;
@@ -358,6 +368,9 @@ class DazirRenderer {
     std::optional<tessavin::WorldEcosystemState> ecosystemState_;
     tessavin::WorldEchoScene echoScene_;
     std::uint64_t echoRevision_ = 0;
+    std::unique_ptr<DazirEchoFrameState> echo_;
+    bool echoShown_ = false; // this frame's: the catalog is not isolated
+    float echoPixelsPerRadian_ = 0;
     tessavin::KeepsakeScene keepsakeScene_;
     std::uint64_t keepsakeRevision_ = 0;
     std::optional<tessavin::WorldGrowthScene> growthScene_;

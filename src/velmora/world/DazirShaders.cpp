@@ -24,7 +24,7 @@ const std::string& source()
     static const std::string text =
         kit::BindingTable::glslDefinitions() + worldUniformsGlsl + piece("world") + piece("cloud-volume") +
         "\n" + DazirContinentShaders::source() + piece("continent") + piece("background") + piece("sea") +
-        piece("sky") + piece("aurora") + piece("catalog") + piece("volcano");
+        piece("sky") + piece("aurora") + piece("catalog") + piece("echo") + piece("volcano");
     return text;
 }
 

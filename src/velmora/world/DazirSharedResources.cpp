@@ -1,14 +1,16 @@
 #include "velmora/world/DazirSharedResources.hpp"
 
+#include "kit/foundation/Log.hpp"
 #include "kit/gpu/Buffer.hpp"
 #include "kit/gpu/Device.hpp"
-#include "kit/foundation/Log.hpp"
 #include "kit/gpu/GpuError.hpp"
 #include "kit/gpu/ShaderLibrary.hpp"
 #include "velmora/world/DazirCatalogFrame.hpp"
 #include "velmora/world/DazirCatalogGPU.hpp"
 #include "velmora/world/DazirCloudField.hpp"
 #include "velmora/world/DazirCosmosGPU.hpp"
+#include "velmora/world/DazirEchoGPU.hpp"
+#include "velmora/world/DazirLandmarkGPU.hpp"
 #include "velmora/world/DazirRecordCapacity.hpp"
 #include "velmora/world/DazirRenderPipeline.hpp"
 #include "velmora/world/DazirRendererError.hpp"
@@ -164,6 +166,34 @@ void addVolcanoPipelines(DazirSharedResources& set, kit::Device& device, const k
     }
 }
 
+void addEcho(DazirSharedResources& set, kit::Device& device, const kit::ShaderLibrary& library)
+{
+    if (!set.echoLayout || !set.catalog) {
+        return;
+    }
+    try {
+        set.echo =
+            std::make_shared<DazirEchoGPU>(device, library, set.sampleCount, set.catalog, *set.echoLayout);
+    } catch (const std::exception&) {
+        // The bay stays empty: no floats, rope or bottle.
+    }
+}
+
+// The stacks' boxes join the world's obstacles, so the camera stops outside them too.
+void addLandmarks(DazirSharedResources& set, kit::Device& device,
+                  const DazirSharedResources::Environment& environment)
+{
+    if (!set.catalog) {
+        return;
+    }
+    try {
+        set.landmarks = std::make_shared<DazirLandmarkGPU>(device, *set.catalog, environment.resourceURL);
+    } catch (const std::exception&) {
+        return; // no stacks and no stack obstacles; nothing else changes
+    }
+    set.clearance.append(set.landmarks->obstacles());
+}
+
 void addCosmos(DazirSharedResources& set, kit::Device& device, const kit::ShaderLibrary& library)
 {
     try {
@@ -195,9 +225,11 @@ std::shared_ptr<const DazirSharedResources> DazirSharedResources::build(kit::Dev
 
     const DazirGeometry::World world = environment.world();
     set->clearance = cameraClearance(world.vertices, world.indices);
+    addLandmarks(*set, device, environment);
     uploadWorld(*set, device, world, environment.reef());
     addVolcano(*set, device, world);
     set->echoLayout = loadEchoLayout(environment);
+    addEcho(*set, device, library);
     addCosmos(*set, device, library);
     return set;
 }

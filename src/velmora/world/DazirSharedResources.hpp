@@ -32,6 +32,8 @@ namespace velmora {
 
 class DazirCatalogGPU;
 class DazirCosmosGPU;
+class DazirEchoGPU;
+class DazirLandmarkGPU;
 class DazirWaterMesh;
 class IslandVolcanoGPU;
 class VolcanoPipelines;
@@ -39,7 +41,7 @@ class VolcanoPipelines;
 // The heavy GPU objects every ocean view on one GPU shares: the shader library's pipelines, the depth states,
 // the world, water, underwater and reef meshes, the rock textures, the cloud noise and the content parts.
 // Built once per share group on its worker thread (see DazirSharedRegistry), immutable afterwards. The
-// content parts that do not exist yet (echo floats, keepsakes, growth flora, sea stacks) stay empty.
+// content parts that do not exist yet (keepsakes, growth flora) stay empty.
 class DazirSharedResources {
   public:
     using Pipeline = std::shared_ptr<kit::RenderPipelineState>;
@@ -85,7 +87,9 @@ class DazirSharedResources {
     std::shared_ptr<DazirCatalogGPU> catalog;
     std::shared_ptr<VolcanoPipelines> volcanoPipelines;
     std::shared_ptr<IslandVolcanoGPU> volcano;
-    std::optional<DazirEchoLayout> echoLayout; // the bay's layout, for the echo floats' GPU part
+    std::optional<DazirEchoLayout> echoLayout;   // the bay's layout, for the echo floats' GPU part
+    std::shared_ptr<DazirEchoGPU> echo;          // none without the layout, the catalog or its two assets
+    std::shared_ptr<DazirLandmarkGPU> landmarks; // the sea stacks; none without the catalog or a sound asset
     std::shared_ptr<DazirCosmosGPU> cosmos;
     Pipeline cloudPipeline, lightningPipeline, rainPipeline, skyPipeline, worldPipeline, shadowPipeline,
         compositePipeline, auroraPipeline, underwaterPipeline;

@@ -134,6 +134,10 @@ void DazirWorldView::install(const DazirRendererSource::Maker& maker, DazirMetal
         [](DazirMetalView& v, std::optional<DazirRenderer::ScreenPoint> point) { v.echoAnchorMoved(point); });
     renderer->onKeepsakePicked =
         on([](DazirMetalView& v, const tessavin::KeepsakeSceneItem& item) { v.keepsakePicked(item); });
+    renderer->onEchoPicked = on([](DazirMetalView& v, const DazirEchoPick& pick) {
+        v.echoPicked(pick.isBottle() ? std::nullopt
+                                     : std::optional<tessavin::WorldEchoTrace>(*pick.traceHit()));
+    });
 }
 
 void DazirWorldView::apply(DazirMetalView& view, Coordinator& coordinator) const

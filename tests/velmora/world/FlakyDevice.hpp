@@ -7,13 +7,17 @@
 #include <memory>
 #include <vector>
 
-// The headless GL device behind a wrapper that can refuse its k-th texture, claim tile memory, and records
-// every texture description it was asked for.
+// The headless GL device behind a wrapper that can refuse its k-th texture, buffer or render pipeline, claim
+// tile memory, and records every texture description it was asked for.
 class FlakyDevice : public kit::Device {
   public:
     explicit FlakyDevice(std::shared_ptr<kit::Device> real = headlessDevice()) : real_(std::move(real)) {}
 
     int failTextureAt = 0; // 1-based request number to refuse; 0 never
+    int failBufferAt = 0;
+    int failPipelineAt = 0;
+    int bufferRequests = 0;
+    int pipelineRequests = 0;
     bool memoryless = false;
     bool refuseQueue = false;
     bool singleSampled = false; // offers one sample per pixel only
@@ -23,6 +27,9 @@ class FlakyDevice : public kit::Device {
     bool isContextThread() const override { return real_->isContextThread(); }
     std::shared_ptr<kit::Buffer> makeBuffer(std::size_t length, const void* bytes) override
     {
+        if (++bufferRequests == failBufferAt) {
+            return nullptr;
+        }
         return real_->makeBuffer(length, bytes);
     }
     std::shared_ptr<kit::Texture> makeTexture(const kit::TextureDescriptor& d) override
@@ -66,6 +73,9 @@ class FlakyDevice : public kit::Device {
     std::shared_ptr<kit::RenderPipelineState>
     makeRenderPipelineState(const kit::RenderPipelineDescriptor& d) override
     {
+        if (++pipelineRequests == failPipelineAt) {
+            return nullptr;
+        }
         return real_->makeRenderPipelineState(d);
     }
     std::shared_ptr<kit::ComputePipelineState> makeComputePipelineState(const kit::ShaderLibrary& library,

@@ -82,8 +82,16 @@ inline std::shared_ptr<const velmora::DazirSharedResources> worldSet(std::uint32
         };
         env.world = [] { return contentWorld(); };
         env.reef = [] { return velmora::DazirGeometry::makeReef(); };
-        env.resourceURL = [](std::string_view, std::string_view) -> std::optional<std::filesystem::path> {
-            return std::nullopt;
+        // With the catalog comes the rest of the generator's content the set looks up (the echo bay's
+        // layout); the rock textures are never there.
+        env.resourceURL = [catalog](std::string_view name,
+                                    std::string_view extension) -> std::optional<std::filesystem::path> {
+            const auto file = std::filesystem::path(SORELLE_DAZIR_CONTENT) /
+                              (std::string(name) + "." + std::string(extension));
+            if (!catalog || !std::filesystem::exists(file)) {
+                return std::nullopt;
+            }
+            return file;
         };
         env.supportsFourSamples = [samples](kit::Device&) { return samples == 4; };
         env.log = [](const std::string&) {};

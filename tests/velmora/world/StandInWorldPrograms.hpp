@@ -42,7 +42,8 @@ layout(std430, binding = VERTEX_BUFFER(2)) readonly buffer CatalogInstance { mat
 layout(std430, binding = VERTEX_BUFFER(2)) readonly buffer VolcanoTiming { vec4 event; };
 )";
     std::string source = kit::BindingTable::glslDefinitions();
-    for (const char* name : {"catalogVertex", "catalogShadowVertex"}) {
+    for (const char* name : {"catalogVertex", "catalogShadowVertex", "echoFloatVertex",
+                             "echoFloatShadowVertex", "echoRopeVertex"}) {
         source += vertex(name, catalogInputs);
     }
     for (const char* name : {"dazirSkyVertex", "dazirLightningVertex", "dazirRainVertex", "dazirWorldVertex",
@@ -53,8 +54,9 @@ layout(std430, binding = VERTEX_BUFFER(2)) readonly buffer VolcanoTiming { vec4 
         source += vertex(name, volcanoInputs);
     }
     for (const char* name :
-         {"catalogFragment", "catalogStudioFragment", "dazirLightningFragment", "dazirRainFragment",
-          "dazirSkyFragment", "dazirWorldFragment", "volcanoFragment", "volcanoSmokeFragment"}) {
+         {"catalogFragment", "catalogStudioFragment", "echoBeadFragment", "echoRopeFragment",
+          "dazirLightningFragment", "dazirRainFragment", "dazirSkyFragment", "dazirWorldFragment",
+          "volcanoFragment", "volcanoSmokeFragment"}) {
         source += fragment(name, 2);
     }
     for (const char* name : {"catalogUnderwaterFragment", "dazirCloudFragment", "dazirCompositeFragment",
