@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <mutex>
 
 namespace {
@@ -161,6 +162,8 @@ struct DetailSheet {
     std::string provenance;
     std::shared_ptr<velmora::CollectionModelFrames> frames;
     std::vector<std::function<void()>> ticks; // the motion loop's timer, run by the test
+    bool windowVisible = true;
+    double sceneClock = 0;
     kit_harness::Stage stage;
 
     DetailSheet(CacheRig& r, CollectionPreviewSource s,
@@ -186,6 +189,8 @@ struct DetailSheet {
     {
         velmora::CollectionModelServices made;
         made.frames = frames;
+        made.windowVisible = windowVisible;
+        made.now = [this] { return sceneClock; };
         made.schedule = [this](double, std::function<void()> tick) {
             ticks.push_back(tick);
             const std::size_t at = ticks.size() - 1;
@@ -352,6 +357,66 @@ TEST(CollectionPreviewDetailTest, TheModelTurnsByPointerAndKeysAndDrawsOnlyWhenI
     settle();
     EXPECT_NEAR(recorder->last().distance, 3.5f * 0.86f * 0.86f * 0.86f, 1e-4f);
     EXPECT_TRUE(sheet.ticks.empty()); // no motion: no loop
+}
+
+std::size_t liveTicks(const std::vector<std::function<void()>>& ticks)
+{
+    return std::size_t(std::count_if(ticks.begin(), ticks.end(), [](const auto& t) { return bool(t); }));
+}
+
+TEST(CollectionPreviewDetailTest, BakedMotionPlaysOnlyWhileWantedAndVisible)
+{
+    CacheRig rig(std::make_shared<velmora::CollectionPreviewRenderer>()); // stills and bakes on the GPU
+    const CollectionPreviewSource moving = CollectionPreviewSource::catalog(107);
+    auto recorder = std::make_shared<PoseRecorder>();
+    DetailSheet sheet(rig, moving, recorder);
+    rig.main.runNext(); // the load
+    EXPECT_TRUE(sheet.text(L10n::text("正在准备动作")));
+    while (!rig.cache->loadingMotion.empty()) {
+        rig.main.runNext(); // pictures, then the bake: 17 frames
+    }
+    ASSERT_TRUE(sheet.text(L10n::text("模型自身的动作")));
+    auto button = sheet.find("collectionPreviewMotion");
+    ASSERT_TRUE(button);
+    EXPECT_TRUE(button->enabled);
+    EXPECT_EQ(button->help, L10n::text("暂停"));
+    ASSERT_EQ(liveTicks(sheet.ticks), 1u); // at most 30 pictures a second while it plays
+
+    // Each tick draws the pose of the scene clock with the motion running.
+    while (!sheet.frames->idle()) {
+        rig.main.runNext();
+    }
+    sheet.sceneClock = 3;
+    for (auto& tick : sheet.ticks) {
+        if (tick) {
+            tick();
+        }
+    }
+    while (!sheet.frames->idle()) {
+        rig.main.runNext();
+    }
+    EXPECT_TRUE(recorder->last().playing);
+    EXPECT_EQ(recorder->last().sceneTime, 3);
+    ASSERT_TRUE(recorder->last().motion);
+    EXPECT_EQ(recorder->last().motion->size(), 17u);
+
+    // A hidden window stops the loop; showing it again resumes it.
+    sheet.windowVisible = false;
+    sheet.stage.host->invalidate();
+    sheet.stage.host->update();
+    EXPECT_EQ(liveTicks(sheet.ticks), 0u);
+    sheet.windowVisible = true;
+    sheet.stage.host->invalidate();
+    sheet.stage.host->update();
+    EXPECT_EQ(liveTicks(sheet.ticks), 1u);
+
+    // Pausing stops it too, and the button offers to play.
+    button = sheet.find("collectionPreviewMotion");
+    sheet.stage.host->pointerPressed(button->frame.center());
+    sheet.stage.host->pointerReleased(button->frame.center());
+    sheet.stage.host->update();
+    EXPECT_EQ(liveTicks(sheet.ticks), 0u);
+    EXPECT_EQ(sheet.find("collectionPreviewMotion")->help, L10n::text("播放动作"));
 }
 
 } // namespace
