@@ -72,6 +72,13 @@ void addMarks(Table& t)
         t["circle.dotted"] = g;
     }
     t["minus.circle"] = {{stroke(circle(0.5, 0.5, 0.42)), stroke(line({{0.3, 0.5}, {0.7, 0.5}}))}};
+    // A lens with its handle, and the sign it zooms by inside the lens.
+    t["minus.magnifyingglass"] = {{stroke(circle(0.42, 0.42, 0.3)),
+                                   stroke(line({{0.64, 0.64}, {0.88, 0.88}})),
+                                   stroke(line({{0.28, 0.42}, {0.56, 0.42}}))}};
+    t["plus.magnifyingglass"] = {{stroke(circle(0.42, 0.42, 0.3)), stroke(line({{0.64, 0.64}, {0.88, 0.88}})),
+                                  stroke(line({{0.28, 0.42}, {0.56, 0.42}})),
+                                  stroke(line({{0.42, 0.28}, {0.42, 0.56}}))}};
     t["questionmark.circle"] = {
         {stroke(circle(0.5, 0.5, 0.42)), stroke(questionMark(), false, 0.8), fill(circle(0.5, 0.74, 0.05))}};
     {

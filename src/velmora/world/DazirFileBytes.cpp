@@ -34,14 +34,19 @@ DazirFileBytes::~DazirFileBytes()
 
 std::vector<std::uint8_t> DazirFileBytes::readAll() const
 {
+    return read(0, static_cast<std::size_t>(size_ + 1));
+}
+
+std::vector<std::uint8_t> DazirFileBytes::read(std::uint64_t offset, std::size_t length) const
+{
     if (!regular_) {
         throw kit::FileError("read", path_, directory_ ? EISDIR : EINVAL);
     }
-    std::vector<std::uint8_t> bytes(size_ + 1);
+    std::vector<std::uint8_t> bytes(length);
     std::size_t done = 0;
     while (done < bytes.size()) {
         const std::size_t chunk = std::min<std::size_t>(bytes.size() - done, std::size_t(1) << 30);
-        const ::ssize_t n = ::pread(fd_, bytes.data() + done, chunk, static_cast<off_t>(done));
+        const ::ssize_t n = ::pread(fd_, bytes.data() + done, chunk, static_cast<off_t>(offset + done));
         if (n < 0) {
             if (errno == EINTR) {
                 continue;

@@ -27,6 +27,10 @@ class DazirFileBytes {
     // one byte too long, one that shrank as too short, and the format's own length check refuses both. Throws
     // kit::FileError on a read error.
     std::vector<std::uint8_t> readAll() const;
+    // Reads `length` bytes from `offset`, fewer when the file ends sooner (a file that shrank meanwhile
+    // gives a short block, never a fault). Throws kit::FileError on a read error or when the path is not a
+    // regular file.
+    std::vector<std::uint8_t> read(std::uint64_t offset, std::size_t length) const;
 
   private:
     std::filesystem::path path_;

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "kit/foundation/Published.hpp"
+#include "kit/foundation/Signal.hpp"
+#include "velmora/collection/CollectionPreviewMemory.hpp"
+#include "velmora/collection/CollectionPreviewSource.hpp"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <set>
+
+namespace kit {
+class SerialQueue;
+}
+
+namespace velmora {
+
+class CollectionPreviewAsset;
+class CollectionPreviewRenderer;
+struct CollectionPreviewMesh;
+
+// Orders sources so they can be set members: the same equality as the source's own ==.
+struct CollectionPreviewSourceOrder {
+    bool operator()(const CollectionPreviewSource& a, const CollectionPreviewSource& b) const;
+};
+using CollectionPreviewSourceSet = std::set<CollectionPreviewSource, CollectionPreviewSourceOrder>;
+
+// The process's loader and memory of collection previews: loads meshes and renders their stills on a
+// serial background queue, bakes motion on request, and publishes every result on the main thread.
+// Failures are remembered until the detail's retry. Main thread only, except what runs on its queue.
+class CollectionPreviewCache : public std::enable_shared_from_this<CollectionPreviewCache> {
+  public:
+    struct Completion {
+        CollectionPreviewSource source;
+        std::shared_ptr<CollectionPreviewAsset> asset; // none on failure
+    };
+    using Loader = std::function<CollectionPreviewMesh(const CollectionPreviewSource&)>;
+    // Hands a job to the main thread.
+    using MainPoster = std::function<void(std::function<void()>)>;
+
+    struct Services {
+        Loader load;                                    // default: CollectionPreviewMesh::load
+        std::shared_ptr<CollectionPreviewRenderer> gpu; // default: a renderer of the queue's own
+        MainPoster toMain;                              // default: the main queue
+        std::size_t countLimit = CollectionPreviewMemory::defaultCountLimit;
+        std::int64_t costLimit = CollectionPreviewMemory::defaultCostLimit;
+    };
+
+    static std::shared_ptr<CollectionPreviewCache> make();
+    static std::shared_ptr<CollectionPreviewCache> make(Services services);
+    // The one cache of the process, made on first use.
+    static const std::shared_ptr<CollectionPreviewCache>& shared();
+    ~CollectionPreviewCache();
+
+    void request(const CollectionPreviewSource& source);
+    void requestMotion(const CollectionPreviewSource& source,
+                       std::shared_ptr<CollectionPreviewAsset> retained = nullptr);
+    // The detail's retry: forgets the failure, loads again and tells every view to look again.
+    void retry(const CollectionPreviewSource& source);
+
+    kit::Published<std::int64_t> revision{0};
+    kit::Signal<Completion> finished;
+    CollectionPreviewMemory cache;
+    CollectionPreviewSourceSet loading;
+    CollectionPreviewSourceSet failures;
+    CollectionPreviewSourceSet loadingMotion;
+
+    // Runs on the queue after everything queued before (tests and benchmarks wait on it).
+    kit::SerialQueue& queue() { return *queue_; }
+
+  private:
+    explicit CollectionPreviewCache(Services services);
+    void loaded(const CollectionPreviewSource& source, std::shared_ptr<CollectionPreviewAsset> asset);
+
+    Services services_;
+    std::unique_ptr<kit::SerialQueue> queue_;
+};
+
+} // namespace velmora

@@ -1,0 +1,257 @@
+#include "velmora/collection/CollectionPreviewDetail.hpp"
+
+#include "kit/ui/Button.hpp"
+#include "kit/ui/Component.hpp"
+#include "kit/ui/Controls.hpp"
+#include "kit/ui/ScrollView.hpp"
+#include "kit/ui/Shape.hpp"
+#include "kit/ui/Stack.hpp"
+#include "kit/ui/Text.hpp"
+#include "velmora/collection/CollectionInteractiveModel.hpp"
+#include "velmora/collection/CollectionPreviewAsset.hpp"
+#include "velmora/collection/CollectionPreviewCache.hpp"
+#include "velmora/collection/CollectionPreviewStudio.hpp"
+#include "velmora/l10n/L10n.hpp"
+#include "velmora/shell/ShellWindowSizeKey.hpp"
+#include "velmora/ui/DazirButtonStyle.hpp"
+#include "velmora/ui/DazirTheme.hpp"
+#include "velmora/ui/QuietIconButton.hpp"
+
+#include <algorithm>
+#include <limits>
+
+namespace velmora {
+
+CollectionPreviewDetailLayout CollectionPreviewDetailLayout::forWindow(kit::Size window)
+{
+    CollectionPreviewDetailLayout layout;
+    const double h = window.height - 48;
+    layout.compact = h < 400;
+    layout.width = std::clamp(window.width - 48, 360.0, 560.0);
+    layout.height = std::clamp(h, 320.0, 520.0);
+    layout.previewHeight = std::max(layout.height - (layout.compact ? 160 : 224), 160.0);
+    layout.margin = layout.compact ? 12 : 24;
+    layout.spacing = layout.compact ? 8 : 12;
+    layout.titleSize = layout.compact ? 18 : 22;
+    layout.titleLines = layout.compact ? 1 : 2;
+    layout.titleGap = layout.compact ? 3 : 5;
+    return layout;
+}
+
+namespace {
+
+// The detail's state between builds: the asset it holds, whether it is on screen, the pose counters and the
+// motion switch, and its subscriptions to the cache.
+struct DetailModel {
+    kit::ViewHost* host = nullptr;
+    std::shared_ptr<CollectionPreviewCache> cache;
+    std::optional<CollectionPreviewSource> source;
+    bool isVisible = false;
+    std::optional<CollectionPreviewSource> heldSource;
+    std::shared_ptr<CollectionPreviewAsset> heldAsset;
+    int reset = 0;
+    int zoom = 0;
+    bool playing = true;
+    kit::Subscription finished;
+    kit::Subscription revision;
+
+    std::shared_ptr<CollectionPreviewAsset> asset() const
+    {
+        return heldSource && source && *heldSource == *source ? heldAsset : nullptr;
+    }
+    void hold(const CollectionPreviewSource& s, std::shared_ptr<CollectionPreviewAsset> a)
+    {
+        heldSource = s;
+        heldAsset = std::move(a);
+        cache->requestMotion(s, heldAsset);
+        host->invalidate();
+    }
+    void synchronize()
+    {
+        if (!source) {
+            return;
+        }
+        if (!asset()) {
+            heldSource.reset();
+            heldAsset.reset();
+            reset = 0;
+            zoom = 0;
+        }
+        if (auto held = asset()) {
+            cache->requestMotion(*source, held);
+            return;
+        }
+        if (auto cached = cache->cache.object(source->key())) {
+            hold(*source, cached);
+            return;
+        }
+        cache->request(*source);
+        host->invalidate();
+    }
+};
+
+kit::View caption(const std::string& text, double size, const kit::Color& color)
+{
+    return kit::Text(text).font(kit::Font::system(size)).foregroundColor(color);
+}
+
+} // namespace
+
+kit::View CollectionPreviewDetail::body() const
+{
+    const CollectionPreviewDetail self = *this;
+    return kit::Component("CollectionPreviewDetail", [self](kit::ViewContext& ctx) {
+        auto slot = ctx.state<std::shared_ptr<DetailModel>>("model", nullptr);
+        auto model = slot.get();
+        if (!model) {
+            model = std::make_shared<DetailModel>();
+            model->host = &ctx.host();
+            model->cache = self.cache ? self.cache : CollectionPreviewCache::shared();
+            model->source = self.source;
+            std::weak_ptr<DetailModel> weak = model;
+            model->finished =
+                model->cache->finished.subscribe([weak](const CollectionPreviewCache::Completion& c) {
+                    auto m = weak.lock();
+                    if (m && m->isVisible && m->source && c.source == *m->source && c.asset) {
+                        m->hold(c.source, c.asset);
+                    }
+                });
+            model->revision = model->cache->revision.subscribe([weak](std::int64_t) {
+                if (auto m = weak.lock(); m && m->isVisible) {
+                    m->synchronize();
+                    m->host->invalidate(); // a failure or a finished bake shows now
+                }
+            });
+            slot.set(model);
+        }
+        if (!(model->source == std::optional(self.source))) {
+            model->source = self.source;
+            if (model->isVisible) {
+                model->synchronize();
+            }
+        }
+        const auto layout = CollectionPreviewDetailLayout::forWindow(shellWindowSize(ctx.environment()));
+        const bool reduced = ctx.environment().reduceMotion || self.appReducedMotion;
+        const auto asset = model->asset();
+        const bool canMove = asset && asset->mesh().canMove();
+        const auto cache = model->cache;
+        std::weak_ptr<DetailModel> weak = model;
+        const auto change = [weak](const std::function<void(DetailModel&)>& step) {
+            return [weak, step] {
+                if (auto m = weak.lock()) {
+                    step(*m);
+                    m->host->invalidate();
+                }
+            };
+        };
+
+        const std::string dateLine =
+            self.provenance.empty() ? self.date : self.date + " · " + self.provenance;
+        kit::View header =
+            kit::HStack(kit::VAlign::top, 0,
+                        {kit::VStack(kit::HAlign::leading, layout.titleGap,
+                                     {kit::Text(self.title)
+                                          .font(DazirTheme::displayFont(layout.titleSize))
+                                          .lineLimit(layout.titleLines)
+                                          .foregroundColor(DazirTheme::paper()),
+                                      caption(dateLine, 11, DazirTheme::muted()).lineLimit(1)}),
+                         kit::Spacer(), QuietIconButton{"xmark", L10n::text("关闭"), false, self.dismiss}})
+                .fixedSize(false, true);
+
+        kit::View content;
+        if (asset) {
+            content = kit::View(CollectionInteractiveModel{asset, model->reset, model->zoom,
+                                                           model->playing && !reduced, self.services})
+                          .id(self.source.key());
+        } else if (cache->failures.count(self.source) != 0) {
+            const auto source = self.source;
+            content = kit::VStack({caption(L10n::text("模型暂不可用"), 13, DazirTheme::muted()),
+                                   kit::Button(L10n::text("重试"), [cache, source] { cache->retry(source); })
+                                       .buttonStyle(DazirButtonStyle{false})},
+                                  12);
+        } else {
+            content = kit::ProgressView();
+        }
+        kit::View stage =
+            kit::ZStack({kit::Shape::rectangle().fill(CollectionPreviewStudio::background), content})
+                .frame(std::nullopt, layout.previewHeight)
+                .frame(kit::FrameBounds{.maxWidth = std::numeric_limits<double>::infinity()})
+                .clipShape(kit::Shape::roundedRectangle(16, kit::CornerStyle::continuous));
+
+        std::vector<kit::View> controls;
+        if (canMove) {
+            const bool on = model->playing && !reduced;
+            controls.push_back(QuietIconButton{on ? "pause.fill" : "play.fill",
+                                               L10n::text(on ? "暂停" : "播放动作"), on,
+                                               change([](DetailModel& m) { m.playing = !m.playing; })}
+                                   .body()
+                                   .disabled(reduced || asset->motionFrames.empty())
+                                   .accessibilityIdentifier("collectionPreviewMotion"));
+        }
+        controls.push_back(kit::Spacer());
+        controls.push_back(QuietIconButton{"minus.magnifyingglass", L10n::text("缩小"), false,
+                                           change([](DetailModel& m) { m.zoom -= 1; })});
+        controls.push_back(QuietIconButton{"plus.magnifyingglass", L10n::text("放大"), false,
+                                           change([](DetailModel& m) { m.zoom += 1; })});
+        controls.push_back(
+            kit::Button(kit::Text(L10n::text("复位"))
+                            .font(kit::Font::system(12, kit::FontWeight::medium))
+                            .foregroundColor(DazirTheme::paper())
+                            .frame(64, 38)
+                            .background(kit::Shape::roundedRectangle(11, kit::CornerStyle::continuous),
+                                        kit::Color::white(0.045)),
+                        change([](DetailModel& m) { m.reset += 1; }))
+                .buttonStyle(kit::PlainButtonStyle()));
+        kit::View controlRow = kit::HStack(kit::VAlign::center, 12, controls).frame(std::nullopt, 38);
+
+        std::vector<kit::View> notes{
+            caption(L10n::text("拖动旋转 · 捏合或滚轮缩放"), 10, DazirTheme::muted())};
+        if (canMove) {
+            const char* status = reduced                        ? "减少动态已开启"
+                                 : !asset->motionFrames.empty() ? "模型自身的动作"
+                                 : asset->motionLoaded          ? "动作暂不可用"
+                                                                : "正在准备动作";
+            notes.push_back(caption(L10n::text(status), 10, DazirTheme::muted()));
+        }
+        notes.push_back(
+            caption(self.detail, 12, DazirTheme::secondaryOnScrim()).lineSpacing(3).fixedSize(false, true));
+        kit::View noteView =
+            kit::ScrollView(kit::VStack(kit::HAlign::leading, 6, notes)
+                                .frame(kit::FrameBounds{.maxWidth = std::numeric_limits<double>::infinity(),
+                                                        .alignment = kit::Alignment::leading()}))
+                .frame(
+                    kit::FrameBounds{.minHeight = 20, .maxHeight = std::numeric_limits<double>::infinity()});
+
+        const auto dismiss = self.dismiss;
+        return kit::VStack(kit::HAlign::leading, layout.spacing, {header, stage, controlRow, noteView})
+            .padding(layout.margin)
+            .frame(layout.width, layout.height)
+            .frame(kit::FrameBounds{.maxWidth = std::numeric_limits<double>::infinity(),
+                                    .maxHeight = std::numeric_limits<double>::infinity()})
+            .background(kit::Shape::rectangle(), DazirTheme::ink())
+            .preferredColorScheme(kit::ColorScheme::dark)
+            .accessibilityIdentifier("collectionModelDetail")
+            .onKeyPress([dismiss](const kit::KeyEvent& event) {
+                if (event.key == kit::Key::escape && dismiss) {
+                    dismiss();
+                    return true;
+                }
+                return false;
+            })
+            .onAppear([weak] {
+                if (auto m = weak.lock()) {
+                    m->isVisible = true;
+                    m->synchronize();
+                }
+            })
+            .onDisappear([weak] {
+                if (auto m = weak.lock()) {
+                    m->isVisible = false;
+                    m->heldSource.reset();
+                    m->heldAsset.reset();
+                }
+            });
+    });
+}
+
+} // namespace velmora
