@@ -18,6 +18,8 @@ class CanvasNode final : public Node {
     std::optional<double> minimumInterval;
 
     bool isDrawingLeaf() const override { return true; }
+    // What it draws may cover any part of its frame.
+    bool hitsSelf(const Element& e, Point p) const override { return e.frame.contains(p); }
     Size sizeThatFits(Element&, ProposedSize p, LayoutContext&) const override
     {
         return p.replacingUnspecified();

@@ -56,7 +56,7 @@ kit::View EEGModeButton::body() const
         const std::string name = L10n::text("EEG 模式 · 实验");
         const std::string word = EEGModeCopy::word(situation.status);
         const kit::Binding<bool> openBinding = button.open;
-        kit::View glyphButton = kit::Button(glyph.view(),
+        kit::View glyphButton = kit::Button(glyph.view().contentShape(kit::Shape::circle()),
                                             [openBinding] {
                                                 if (openBinding.get && openBinding.set) {
                                                     openBinding.set(!openBinding.get());
