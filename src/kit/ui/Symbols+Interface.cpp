@@ -213,6 +213,36 @@ void addSound(Table& t)
                                 stroke(line({{0.86, 0.34}, {0.56, 0.66}}), true)}};
 }
 
+// A battery on its side with the charge filled to `level` (0 … 1) of its inside.
+SymbolGlyph battery(double level)
+{
+    SymbolGlyph g;
+    g.layers.push_back(stroke(Path::roundedRect({0.06, 0.3, 0.78, 0.4}, 0.08, true)));
+    g.layers.push_back(fill(Path::roundedRect({0.87, 0.42, 0.07, 0.16}, 0.03, false)));
+    if (level > 0) {
+        g.layers.push_back(fill(Path::rect({0.12, 0.36, 0.66 * level, 0.28})));
+    }
+    return g;
+}
+
+void addPower(Table& t)
+{
+    t["battery.100percent"] = battery(1);
+    t["battery.75percent"] = battery(0.75);
+    t["battery.50percent"] = battery(0.5);
+    t["battery.25percent"] = battery(0.25);
+    t["waveform.path"] = {{stroke(line({{0.04, 0.5},
+                                        {0.16, 0.5},
+                                        {0.24, 0.3},
+                                        {0.34, 0.74},
+                                        {0.44, 0.18},
+                                        {0.54, 0.82},
+                                        {0.64, 0.26},
+                                        {0.74, 0.66},
+                                        {0.84, 0.5},
+                                        {0.96, 0.5}}))}};
+}
+
 } // namespace
 
 void addInterfaceSymbols(Table& t)
@@ -221,6 +251,7 @@ void addInterfaceSymbols(Table& t)
     addArrows(t);
     addBarsAndBoxes(t);
     addSound(t);
+    addPower(t);
 }
 
 } // namespace kit::Symbols::shapes

@@ -10,8 +10,6 @@ const std::vector<NotBuiltParts::Entry>& NotBuiltParts::entries()
         {"seaWords", "the short lines that drift over the sea are chosen but not shown yet"},
         {"collectionHost", "the sea collection is kept up to date on disk, but its sheet and its milestone "
                            "toast have no view yet, so the tray does not offer the collection"},
-        {"eegButton", "EEG mode's button waits for its control centre; the status is computed every second"},
-        {"eegPanel", "EEG mode's panel waits for its control centre"},
         {"giftCard", "the gift card has no view yet, so the tray does not offer it"},
         {"museLabSheet", "the headband console sheet has no view yet, so the lab leaves out the two buttons "
                          "that open it"},

@@ -4,6 +4,7 @@
 #include "kit/desktop/KeyMonitor.hpp"
 #include "kit/foundation/MainQueue.hpp"
 #include "velmora/app/AppModel.hpp"
+#include "velmora/eegmode/EEGModeCenter.hpp"
 #include "velmora/l10n/AppLocalization.hpp"
 #include "velmora/l10n/L10n.hpp"
 #include "velmora/lab/LabPanel.hpp"
@@ -82,6 +83,7 @@ void SorelleProgram::fillSlots()
         return kit::EmptyView().onAppear([this] { tray_->bind(model_, true, [this] { revealWorld(); }); });
     };
     ToolsPanelSlots::fill(slots_, toolsServices());
+    fillEEGModeSlots();
     // The lab over the world; its console buttons show once the console sheet they open exists.
     slots_.labPanel = [](const DashboardSlotContext& context) -> kit::View {
         LabPanel::Parts parts;
@@ -185,6 +187,7 @@ void SorelleProgram::makeMainWindow()
         parts.appeared = [this] { ShellAcceptance::runIfRequested(*acceptance_); };
     }
     scene_ = std::make_unique<MainWindowScene>(application, *model_, std::move(parts));
+    scene_->window().host().invalidateOn(eegMode_->willChange);
     // Closing the window hides it and the program runs on, reached again through the tray's planet. A
     // desktop with no tray would leave a hidden window nobody can reopen, so there closing is a saved quit.
     if (!services_.trayAvailable) {

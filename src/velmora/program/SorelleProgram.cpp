@@ -55,6 +55,7 @@ SorelleProgram::SorelleProgram(SorelleServices services) : services_(std::move(s
     }
     makeSubsystems();
     makeModel();
+    makeEEGMode();
     makeAcceptance();
     makeQuitController();
     makeMainWindow();

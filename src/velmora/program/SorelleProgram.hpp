@@ -19,6 +19,7 @@ namespace velmora {
 class AppModel;
 class ApplicationTimerHost;
 class CollectionController;
+class EEGModeCenter;
 class HeadbandLiveModel;
 class MainWindowScene;
 class MainWindowOcean;
@@ -44,6 +45,7 @@ class SorelleProgram {
     SorelleProgram& operator=(const SorelleProgram&) = delete;
 
     AppModel& model() { return *model_; }
+    EEGModeCenter& eegModeCenter() { return *eegMode_; }
     MainWindowScene& mainWindow() { return *scene_; }
     QuitController& quitController() { return *quit_; }
     StatusBarController& tray() { return *tray_; }
@@ -70,6 +72,7 @@ class SorelleProgram {
   private:
     void makeSubsystems();
     void makeModel();
+    void makeEEGMode();
     void makeQuitController();
     void makeMainWindow();
     void makeTray();
@@ -78,6 +81,7 @@ class SorelleProgram {
     void makeKeepsakeKeeper();
     void makeAcceptance();
     void fillSlots();
+    void fillEEGModeSlots();
     ShellToolsServices toolsServices();
     void refreshCollection();
     void showAbout();
@@ -92,6 +96,7 @@ class SorelleProgram {
     std::shared_ptr<ReturnNotificationService> notifications_;
     std::unique_ptr<FocusProtectionAssembly> protection_;
     std::shared_ptr<AppModel> model_;
+    std::shared_ptr<EEGModeCenter> eegMode_;
     std::unique_ptr<QuitController> quit_;
     std::unique_ptr<StatusBarController> tray_;
     std::unique_ptr<MainWindowScene> scene_;

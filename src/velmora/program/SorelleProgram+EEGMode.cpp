@@ -1,0 +1,71 @@
+#include "velmora/program/SorelleProgram.hpp"
+
+#include "kit/foundation/Log.hpp"
+#include "tessavin/store/VelmoraInstance.hpp"
+#include "velmora/AppIdentity.hpp"
+#include "velmora/app/AppModel.hpp"
+#include "velmora/eegmode/EEGModeButton.hpp"
+#include "velmora/eegmode/EEGModeCenter.hpp"
+#include "velmora/eegmode/EEGModeOverlay.hpp"
+#include "velmora/eegmode/HeadbandEEGLink.hpp"
+#include "velmora/shell/DashboardView.hpp"
+
+namespace velmora {
+namespace {
+
+// The instance's suite, or none when it cannot be opened: the saved policy then stays in memory for the
+// run rather than landing in a suite another instance reads.
+std::shared_ptr<kit::Defaults> instanceSuite()
+{
+    try {
+        return std::make_shared<kit::Defaults>(tessavin::VelmoraInstance::current().defaultsSuiteName,
+                                               kit::Environment::process());
+    } catch (const std::exception& error) {
+        kit::Log(std::string(AppIdentity::bundleIdentifier()), "eeg.mode")
+            .error(std::string("preferences suite cannot be opened: ") + error.what());
+        return nullptr;
+    }
+}
+
+} // namespace
+
+// EEG mode's centre follows the model's once-a-second pass and reaches the live headband model.
+void SorelleProgram::makeEEGMode()
+{
+    EEGModeCenter::Environment environment;
+    environment.store = services_.defaults ? services_.defaults : instanceSuite();
+    environment.formalInstance = tessavin::VelmoraInstance::current().isFormal();
+    environment.process = kit::Environment::process();
+    environment.headband = std::make_shared<HeadbandEEGLink>(headband_);
+    environment.uptimeClock = services_.uptimeClock;
+    eegMode_ = std::make_shared<EEGModeCenter>(std::move(environment));
+    eegMode_->follow(*model_);
+}
+
+// The glyph beside the world and its panel; the window's open state is the dashboard's.
+void SorelleProgram::fillEEGModeSlots()
+{
+    slots_.eegButton = [center = eegMode_](const DashboardSlotContext& context) -> kit::View {
+        DashboardView* dashboard = &context.dashboard;
+        EEGModeButton button;
+        button.center = center;
+        button.compact = context.state.compact();
+        button.opensLab = true;
+        button.quiet = context.model.hideInterface.get();
+        button.revealed = false;
+        button.fullScreenRest = false;
+        button.open = {[dashboard] { return dashboard->state().eegOpen; },
+                       [dashboard](bool open) { dashboard->setEegOpen(open); }};
+        return button;
+    };
+    slots_.eegPanel = [center = eegMode_](const DashboardSlotContext& context) -> kit::View {
+        DashboardView* dashboard = &context.dashboard;
+        EEGModeOverlay overlay;
+        overlay.center = center;
+        overlay.explainOnly = context.model.snapshot.get().phase == tessavin::SessionPhase::resting;
+        overlay.close = [dashboard] { dashboard->setEegOpen(false); };
+        return overlay;
+    };
+}
+
+} // namespace velmora
