@@ -12,11 +12,8 @@ const std::vector<NotBuiltParts::Entry>& NotBuiltParts::entries()
                            "toast have no view yet, so the tray does not offer the collection"},
         {"eegButton", "EEG mode's button waits for its control centre; the status is computed every second"},
         {"eegPanel", "EEG mode's panel waits for its control centre"},
-        {"giftCard", "the gift card has no view yet, so the tray does not offer it"},
         {"museLabSheet", "the headband console sheet has no view yet, so the lab leaves out the two buttons "
                          "that open it"},
-        {"keepsakeController", "finished rounds are not yet turned into keepsakes: the keeper and the "
-                               "library are ready, the part that hands them rounds is not"},
     };
     return table;
 }

@@ -6,6 +6,10 @@
 #include "velmora/app/AppModel.hpp"
 #include "velmora/l10n/AppLocalization.hpp"
 #include "velmora/l10n/L10n.hpp"
+#include "velmora/giftcard/AppGiftCardPresenter.hpp"
+#include "velmora/keepsakes/AppKeepsakeController.hpp"
+#include "velmora/keepsakes/KeepsakeFootprintSection.hpp"
+#include "velmora/keepsakes/KeepsakeSettingsSection.hpp"
 #include "velmora/lab/LabPanel.hpp"
 #include "velmora/menubar/MenuBarControllerPreviewLight.hpp"
 #include "velmora/menubar/PendingMenuActionNotice.hpp"
@@ -82,6 +86,7 @@ void SorelleProgram::fillSlots()
         return kit::EmptyView().onAppear([this] { tray_->bind(model_, true, [this] { revealWorld(); }); });
     };
     ToolsPanelSlots::fill(slots_, toolsServices());
+    fillKeepsakeSlots();
     // The lab over the world; its console buttons show once the console sheet they open exists.
     slots_.labPanel = [](const DashboardSlotContext& context) -> kit::View {
         LabPanel::Parts parts;
@@ -145,6 +150,7 @@ ShellToolsServices SorelleProgram::toolsServices()
         const auto set = held ? DazirSharedRegistry::shared().cached(*held) : nullptr;
         return set && set->volcano;
     };
+    tools.giftCard = giftCard_;
     return tools;
 }
 
@@ -179,8 +185,12 @@ void SorelleProgram::makeMainWindow()
     tray.menu.systemReducesMotion = systemReducesMotion();
     tray.menu.showAbout = [this] { showAbout(); };
     tray.menu.requestQuit = [this] { quit_->requestQuit(); };
+    tray.menu.showGiftCard = [this] { giftCard_->present(); };
     tray_ = std::make_unique<StatusBarController>(std::move(tray));
     parts.menuBarLight = std::make_shared<MenuBarControllerPreviewLight>(tray_->light());
+    parts.keepsakeSettings = [keepsakes = keepsakes_] {
+        return kit::View(KeepsakeSettingsSection{keepsakes});
+    };
     if (acceptance_) {
         parts.appeared = [this] { ShellAcceptance::runIfRequested(*acceptance_); };
     }
@@ -193,6 +203,7 @@ void SorelleProgram::makeMainWindow()
             return false;
         });
     }
+    followKeepsakes();
     model_->setBringToFront([this] { revealWorld(); });
     if (notifications_) {
         notifications_->onOpenApp = [model = model_.get()] { model->bringToFront(); };
