@@ -25,6 +25,14 @@ void firstLaunch(ProgramHarness& h)
     h.defaults->remove(velmora::AppGiftCardPresenter::seenKey);
 }
 
+/// A place in the window to click, whatever lies there.
+kit::ViewInfo spot(double x, double y)
+{
+    kit::ViewInfo place;
+    place.frame = kit::Rect{x - 1, y - 1, 2, 2};
+    return place;
+}
+
 bool cardShown(ProgramHarness& h)
 {
     return h.find("giftCard").has_value();
@@ -68,10 +76,7 @@ TEST(KeepsakeProgram, TheGiftCardGreetsTheFirstLaunchAndEveryWayPutsItAway)
         {"the close button", [&h] { h.click(*h.findText("关闭")); }},
         {"先看看海", [&h] { h.click(*h.find("giftDismiss")); }},
         {"Esc", [&h] { pressKey(h, kit::Key::escape); }},
-        {"a click on the dimmed world",
-         [&h] {
-             h.click(kit::ViewInfo{.frame = kit::Rect{10, 10, 4, 4}});
-         }},
+        {"a click on the dimmed world", [&h] { h.click(spot(12, 12)); }},
     };
     h.click(*h.find("giftDismiss"));
     for (const Way& way : ways) {
@@ -85,7 +90,7 @@ TEST(KeepsakeProgram, TheGiftCardGreetsTheFirstLaunchAndEveryWayPutsItAway)
     // A click inside the card keeps it.
     reopen();
     const auto card = h.find("giftCard");
-    h.click(kit::ViewInfo{.frame = kit::Rect{card->frame.x + 40, card->frame.maxY() - 120, 2, 2}});
+    h.click(spot(card->frame.x + 40, card->frame.maxY() - 120));
     EXPECT_TRUE(cardShown(h));
 }
 
