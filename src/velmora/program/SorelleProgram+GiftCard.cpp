@@ -31,8 +31,9 @@ void SorelleProgram::fillKeepsakeSlots()
         };
         return overlay;
     };
+    // The same clocks and calendar the window hands the other round panels.
     const DashboardContext context{model_, services_.wallClock, services_.uptimeClock,
-                                   services_.calendar.value_or(kit::Calendar(kit::TimeZone::current()))};
+                                   kit::Calendar(kit::TimeZone::current())};
     slots_.sessionPanel = [this, context](const DashboardSlotContext& c) -> kit::View {
         if (c.model.snapshot.get().phase != tessavin::SessionPhase::returning) {
             return RoundPanelSlots::phasePanel(
