@@ -160,7 +160,8 @@ TEST(KeepsakeController, AnUnansweredOfferIsNeverMadeForAnotherRound)
     for (const auto& sync : h.syncs()) {
         modes.push_back(describe(sync.mode));
     }
-    EXPECT_EQ(modes, (std::vector<std::string>{"hold", "hold", "library undecided", "library undecided"}));
+    // Returning keeps the mode of the rest, and brings no fresh round: no call for it.
+    EXPECT_EQ(modes, (std::vector<std::string>{"hold", "library undecided", "library undecided"}));
     EXPECT_EQ(offeredRound(*h.defaults), uuid(1).uuidString());
 }
 
