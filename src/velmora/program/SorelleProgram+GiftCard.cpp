@@ -12,6 +12,8 @@
 #include "velmora/shell/MainWindowScene.hpp"
 #include "velmora/shell/RoundPanelSlots.hpp"
 
+#include <memory>
+
 namespace velmora {
 
 // The gift card over the whole window, and the returning panel with this round's keepsake lines.
@@ -52,9 +54,14 @@ void SorelleProgram::followKeepsakes()
     host.invalidateOn(keepsakes_->decided);
     host.invalidateOn(giftCard_->isShown);
     host.invalidateOn(giftCard_->keepsakesEnabled);
+    // Only the change into a rest puts the card away: asked for during the rest, it shows once the rest ends.
+    auto previous = std::make_shared<tessavin::SessionPhase>(model_->snapshot.get().phase);
     subscriptions_.push_back(
-        model_->snapshot.subscribe([card = giftCard_](const tessavin::SessionSnapshot& s) {
-            if (s.phase == tessavin::SessionPhase::resting && card->isShown.get()) {
+        model_->snapshot.subscribe([card = giftCard_, previous](const tessavin::SessionSnapshot& s) {
+            const bool restBegins =
+                s.phase == tessavin::SessionPhase::resting && *previous != tessavin::SessionPhase::resting;
+            *previous = s.phase;
+            if (restBegins && card->isShown.get()) {
                 card->isShown = false;
             }
         }));
