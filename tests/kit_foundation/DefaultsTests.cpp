@@ -192,6 +192,28 @@ TEST(Defaults, ACrashWhileSavingLeavesTheLastWholeFile)
     EXPECT_FALSE(log.matching("not saved").empty());
 }
 
+// A value the file did not take is not lost at the next launch once any later change of the suite is
+// saved, even one that sets the same value again (a user repeating a choice that did not stick).
+TEST(Defaults, AChangeTheFileMissedIsWrittenByTheNextChangeEvenToTheSameValue)
+{
+    TemporaryFolder folder;
+    auto files = std::make_shared<kit::FaultyFileSystem>();
+    kit::Defaults defaults(suite, folder.path(), files);
+    defaults.setBool("keepsakesEnabled", true);
+    files->fail(kit::FaultyFileSystem::Operation::publish, EIO);
+    int signalled = 0;
+    auto subscription = defaults.changed.subscribe([&signalled](const std::string&) { ++signalled; });
+    defaults.setBool("keepsakesEnabled", false);
+    EXPECT_EQ(kit::Defaults(suite, folder.path()).boolValue("keepsakesEnabled"), std::optional<bool>(true));
+    defaults.setBool("keepsakesEnabled", false);
+    EXPECT_EQ(kit::Defaults(suite, folder.path()).boolValue("keepsakesEnabled"), std::optional<bool>(false));
+    EXPECT_EQ(signalled, 1) << "the repeat changes nothing in memory, so nobody is told again";
+    const std::string saved = TemporaryFolder::read(defaults.filePath());
+    files->fail(kit::FaultyFileSystem::Operation::publish, EIO);
+    defaults.setBool("keepsakesEnabled", false);
+    EXPECT_EQ(TemporaryFolder::read(defaults.filePath()), saved) << "once saved, a repeat writes nothing";
+}
+
 TEST(Defaults, ChangesSignalTheKeyAndAnotherWritersChangesAreSeen)
 {
     TemporaryFolder folder;

@@ -66,6 +66,9 @@ struct Defaults::State {
     json values = json::object();
     bool loaded = false;
     bool persistent = true;
+    // The last write failed: the file lacks values this process holds, so the next change writes even when
+    // it changes nothing in memory.
+    bool fileBehind = false;
     // What the file looked like when last read or written; a difference means someone else wrote it.
     std::optional<FileAttributes> signature;
 };
@@ -310,38 +313,46 @@ bool Defaults::isPersistent() const
 void Defaults::change(std::string_view key, const json* value)
 {
     requireUtf8(key, "the key");
+    bool differs = true;
     {
         std::lock_guard lock(mutex_);
         reloadIfChanged();
         State& state = *state_;
         auto found = state.values.find(key);
         if (value == nullptr) {
-            if (found == state.values.end()) {
-                return;
+            differs = found != state.values.end();
+            if (differs) {
+                state.values.erase(found);
             }
-            state.values.erase(found);
         } else {
-            if (found != state.values.end() && *found == *value) {
-                return;
+            differs = found == state.values.end() || *found != *value;
+            if (differs) {
+                state.values[std::string(key)] = *value;
             }
-            state.values[std::string(key)] = *value;
+        }
+        if (!differs && !state.fileBehind) {
+            return;
         }
         if (state.persistent) {
             try {
                 fileSystem_->createDirectories(folder_);
                 fileSystem_->writeAtomically(path_, state.values.dump(2) + "\n");
                 state.signature = fileSystem_->attributes(path_);
+                state.fileBehind = false;
             } catch (const FileError& error) {
                 // The value stays in memory for this process; the file keeps its last whole state.
                 // The signature still describes the untouched file, so it is not re-read over this value.
                 log().error("preferences suite " + suiteName_ + " not saved: " + error.what());
+                state.fileBehind = true;
             }
         } else {
             log().error("preferences suite " + suiteName_ + ": change to " + std::string(key) +
                         " kept in memory only");
         }
     }
-    changed.emit(std::string(key));
+    if (differs) {
+        changed.emit(std::string(key));
+    }
 }
 
 void Defaults::setBool(std::string_view key, bool value)

@@ -30,6 +30,11 @@ KeepsakeIndex KeepsakeKeeper::current()
     return core_->current();
 }
 
+bool KeepsakeKeeper::indexSaved()
+{
+    return core_->indexSaved();
+}
+
 void KeepsakeKeeper::sync(const std::vector<KeepsakeRound>& rounds, const KeepsakeMode& mode)
 {
     core_->sync(rounds, mode);
@@ -140,6 +145,11 @@ void KeepsakeKeeper::Core::openReadOnly()
 KeepsakeIndex KeepsakeKeeper::Core::current()
 {
     return queue_.sync([this] { return index_; });
+}
+
+bool KeepsakeKeeper::Core::indexSaved()
+{
+    return queue_.sync([this] { return !diskBehind_; });
 }
 
 void KeepsakeKeeper::Core::sync(const std::vector<KeepsakeRound>& rounds, const KeepsakeMode& mode)
@@ -279,11 +289,16 @@ bool KeepsakeKeeper::Core::commit()
         diskBehind_ = true;
         saved = false;
     }
+    report(saved);
+    return saved;
+}
+
+void KeepsakeKeeper::Core::report(bool saved)
+{
     std::lock_guard lock(changeMutex_);
     if (onChange_ && !released_.load()) {
-        onChange_(index_);
+        onChange_(index_, saved);
     }
-    return saved;
 }
 
 void KeepsakeKeeper::Core::saveIfBehind()
@@ -296,7 +311,10 @@ void KeepsakeKeeper::Core::saveIfBehind()
         diskBehind_ = false;
     } catch (const std::exception& error) {
         PersistenceLog::logger().error(std::string("keepsake index not saved: ") + error.what());
+        return;
     }
+    // Whoever was told that the index was not saved learns that it now is.
+    report(true);
 }
 
 } // namespace tessavin

@@ -38,7 +38,8 @@ namespace tessavin {
 /// destructor must not run from `onChange`.
 class KeepsakeKeeper {
   public:
-    using OnChange = std::function<void(const KeepsakeIndex&)>;
+    /// The committed index, and whether it reached the disk.
+    using OnChange = std::function<void(const KeepsakeIndex&, bool saved)>;
 
     struct Configuration {
         std::filesystem::path dataDirectory;
@@ -46,7 +47,8 @@ class KeepsakeKeeper {
         std::optional<KeepsakeLibrarySource> library;
         std::shared_ptr<KeepsakeClock> clock;
         bool writable = true;
-        /// Called on the keeper's queue with each committed index (also when saving it failed).
+        /// Called on the keeper's queue with each committed index (also when saving it failed), and again
+        /// once a later attempt has saved an index that was behind.
         OnChange onChange;
         std::shared_ptr<kit::FileSystem> fileSystem; ///< the local one when absent
     };
@@ -63,6 +65,8 @@ class KeepsakeKeeper {
     ~KeepsakeKeeper();
 
     KeepsakeIndex current();
+    /// Whether the index as it stands is on disk (a read-only keeper has nothing to save).
+    bool indexSaved();
     /// Records new rounds and moves every pending keepsake on; returns without waiting for the network.
     void sync(const std::vector<KeepsakeRound>& rounds, const KeepsakeMode& mode);
     /// Notes the first presentation of a ready keepsake.
@@ -86,6 +90,7 @@ class KeepsakeKeeper {
 
         void open();
         KeepsakeIndex current();
+        bool indexSaved();
         void sync(const std::vector<KeepsakeRound>& rounds, const KeepsakeMode& mode);
         void markPresented(const kit::UUID& id);
         void waitUntilIdle();
@@ -122,6 +127,7 @@ class KeepsakeKeeper {
         std::optional<std::string> libraryModel(const KeepsakeRecord& record, std::string& itemID);
         void writeModel(const std::string& bytes, const std::string& file);
         bool commit();
+        void report(bool saved);
         void saveIfBehind();
 
         /// Runs a worker's step on the queue unless the keeper has been released; a step that is skipped

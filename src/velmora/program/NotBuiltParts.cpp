@@ -10,11 +10,8 @@ const std::vector<NotBuiltParts::Entry>& NotBuiltParts::entries()
         {"seaWords", "the short lines that drift over the sea are chosen but not shown yet"},
         {"collectionHost", "the sea collection is kept up to date on disk, but its sheet and its milestone "
                            "toast have no view yet, so the tray does not offer the collection"},
-        {"giftCard", "the gift card has no view yet, so the tray does not offer it"},
         {"museLabSheet", "the headband console sheet has no view yet, so the lab leaves out the two buttons "
                          "that open it"},
-        {"keepsakeController", "finished rounds are not yet turned into keepsakes: the keeper and the "
-                               "library are ready, the part that hands them rounds is not"},
     };
     return table;
 }

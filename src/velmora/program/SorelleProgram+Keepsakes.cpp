@@ -3,26 +3,18 @@
 #include "kit/desktop/Application.hpp"
 #include "kit/foundation/Environment.hpp"
 #include "kit/foundation/LocalFileSystem.hpp"
-#include "kit/foundation/Log.hpp"
 #include "kit/foundation/MainQueue.hpp"
-#include "tessavin/keepsake/KeepsakeKeeper.hpp"
-#include "tessavin/keepsake/KeepsakeRelayEndpoint.hpp"
-#include "tessavin/keepsake/SystemKeepsakeClock.hpp"
 #include "tessavin/store/VelmoraInstance.hpp"
 #include "tessavin/records/WrittenBy.hpp"
 #include "velmora/app/AppModel.hpp"
 #include "velmora/collection/CollectionController.hpp"
+#include "velmora/giftcard/AppGiftCardPresenter.hpp"
+#include "velmora/keepsakes/AppKeepsakeController.hpp"
 #include "velmora/l10n/L10n.hpp"
 #include "velmora/shell/ShellAcceptance.hpp"
 
 namespace velmora {
 namespace {
-
-const kit::Log& log()
-{
-    static const kit::Log instance("org.sorelle.velmora", "keepsakes");
-    return instance;
-}
 
 const kit::Resources& resourcesOf(const SorelleServices& services)
 {
@@ -40,37 +32,26 @@ std::filesystem::path dataFolder(const AppModel& model)
 
 } // namespace
 
-// The keeper owns the keepsake index beside the record: live keepsakes through the relay when one is
-// configured (the build setting, or the environment), otherwise from the built-in library.
-void SorelleProgram::makeKeepsakeKeeper()
+// The keepsake controller opens the keeper beside the record once the model has it, and hands it every
+// finished round: live keepsakes through the relay when one is configured (the build setting, or the
+// environment), otherwise from the built-in library.
+void SorelleProgram::makeKeepsakes()
 {
-    const kit::Resources& resources = resourcesOf(services_);
-    tessavin::KeepsakeKeeper::Configuration configuration;
-    configuration.dataDirectory = dataFolder(*model_);
-    const auto endpoint = tessavin::KeepsakeRelayEndpoint::resolve(
-        tessavin::KeepsakeRelayEndpoint::infoValue(resources), kit::Environment::process());
-    if (endpoint && !endpoint->empty() && services_.relayHttp) {
-        configuration.relay = tessavin::KeepsakeRelayClient(
-            *endpoint, services_.relayHttp,
-            tessavin::KeepsakeRelayClient::clientTagFor(tessavin::WrittenBy::current().appVersion));
-    }
-    configuration.library = tessavin::KeepsakeLibrarySource::fromResources(resources);
-    configuration.clock =
-        services_.keepsakeClock ? services_.keepsakeClock : std::make_shared<tessavin::SystemKeepsakeClock>();
-    configuration.writable = !model_->recordReadOnly.get();
-    // A committed index may name new keepsakes: the collection looks again on the main thread.
-    configuration.onChange = [this, alive = std::weak_ptr<bool>(alive_)](const tessavin::KeepsakeIndex&) {
-        kit::MainQueue::shared().post([this, alive] {
-            if (alive.lock()) {
-                refreshCollection();
-            }
-        });
+    AppKeepsakeController::Services keepsakes;
+    keepsakes.defaults = services_.defaults;
+    keepsakes.resources = &resourcesOf(services_);
+    keepsakes.relayHttp = services_.relayHttp;
+    keepsakes.appVersion = tessavin::WrittenBy::current().appVersion;
+    keepsakes.clock = services_.keepsakeClock;
+    keepsakes_ = AppKeepsakeController::make(std::move(keepsakes));
+
+    AppGiftCardPresenter::Services card;
+    card.store = services_.defaults;
+    card.environment = services_.acceptanceEnvironment.value_or(kit::Environment::process());
+    card.acceptanceActive = [environment = card.environment] {
+        return ShellAcceptance::isActive(environment);
     };
-    try {
-        keeper_ = std::make_unique<tessavin::KeepsakeKeeper>(std::move(configuration));
-    } catch (const std::exception& error) {
-        log().error(std::string("keepsakes unavailable: ") + error.what());
-    }
+    giftCard_ = std::make_shared<AppGiftCardPresenter>(std::move(card));
 }
 
 // The collection follows the record: once a second (its index check and quiet wait run on that beat) and
@@ -87,6 +68,9 @@ void SorelleProgram::makeCollection()
     subscriptions_.push_back(
         model_->snapshot.subscribe([this](const tessavin::SessionSnapshot&) { refreshCollection(); }));
     subscriptions_.push_back(model_->recordReadOnly.subscribe([this](const bool&) { refreshCollection(); }));
+    // A committed keepsake index may name new keepsakes.
+    subscriptions_.push_back(keepsakes_->records.subscribe(
+        [this](const std::vector<tessavin::KeepsakeRecord>&) { refreshCollection(); }));
 }
 
 void SorelleProgram::refreshCollection()

@@ -7,6 +7,10 @@
 #include "velmora/eegmode/EEGModeCenter.hpp"
 #include "velmora/l10n/AppLocalization.hpp"
 #include "velmora/l10n/L10n.hpp"
+#include "velmora/giftcard/AppGiftCardPresenter.hpp"
+#include "velmora/keepsakes/AppKeepsakeController.hpp"
+#include "velmora/keepsakes/KeepsakeFootprintSection.hpp"
+#include "velmora/keepsakes/KeepsakeSettingsSection.hpp"
 #include "velmora/lab/LabPanel.hpp"
 #include "velmora/menubar/MenuBarControllerPreviewLight.hpp"
 #include "velmora/menubar/PendingMenuActionNotice.hpp"
@@ -84,6 +88,7 @@ void SorelleProgram::fillSlots()
     };
     ToolsPanelSlots::fill(slots_, toolsServices());
     fillEEGModeSlots();
+    fillKeepsakeSlots();
     // The lab over the world; its console buttons show once the console sheet they open exists.
     slots_.labPanel = [](const DashboardSlotContext& context) -> kit::View {
         LabPanel::Parts parts;
@@ -147,6 +152,7 @@ ShellToolsServices SorelleProgram::toolsServices()
         const auto set = held ? DazirSharedRegistry::shared().cached(*held) : nullptr;
         return set && set->volcano;
     };
+    tools.giftCard = giftCard_;
     return tools;
 }
 
@@ -181,8 +187,12 @@ void SorelleProgram::makeMainWindow()
     tray.menu.systemReducesMotion = systemReducesMotion();
     tray.menu.showAbout = [this] { showAbout(); };
     tray.menu.requestQuit = [this] { quit_->requestQuit(); };
+    tray.menu.showGiftCard = [this] { giftCard_->present(); };
     tray_ = std::make_unique<StatusBarController>(std::move(tray));
     parts.menuBarLight = std::make_shared<MenuBarControllerPreviewLight>(tray_->light());
+    parts.keepsakeSettings = [keepsakes = keepsakes_] {
+        return kit::View(KeepsakeSettingsSection{keepsakes});
+    };
     if (acceptance_) {
         parts.appeared = [this] { ShellAcceptance::runIfRequested(*acceptance_); };
     }
@@ -196,6 +206,7 @@ void SorelleProgram::makeMainWindow()
             return false;
         });
     }
+    followKeepsakes();
     model_->setBringToFront([this] { revealWorld(); });
     if (notifications_) {
         notifications_->onOpenApp = [model = model_.get()] { model->bringToFront(); };

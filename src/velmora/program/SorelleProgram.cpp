@@ -4,7 +4,7 @@
 #include "kit/desktop/FilePanels.hpp"
 #include "kit/desktop/SoundTheme.hpp"
 #include "kit/foundation/MainQueue.hpp"
-#include "tessavin/keepsake/KeepsakeKeeper.hpp"
+#include "tessavin/store/VelmoraInstance.hpp"
 #include "velmora/app/AmbientAudioAdapter.hpp"
 #include "velmora/app/AppModel.hpp"
 #include "velmora/app/WorldInstrumentAdapter.hpp"
@@ -14,6 +14,7 @@
 #include "velmora/collection/CollectionController.hpp"
 #include "velmora/headband/HeadbandLiveModel.hpp"
 #include "velmora/headband/MuseTransport.hpp"
+#include "velmora/keepsakes/AppKeepsakeController.hpp"
 #include "velmora/menubar/StatusBarController.hpp"
 #include "velmora/menubar/WorldCommandState.hpp"
 #include "velmora/menubar/WorldCommands.hpp"
@@ -53,7 +54,13 @@ SorelleProgram::SorelleProgram(SorelleServices services) : services_(std::move(s
     if (!services_.uptimeClock) {
         services_.uptimeClock = {std::shared_ptr<void>(), &kit::SystemUptimeClock::shared()};
     }
+    if (!services_.defaults) {
+        // One suite for the model, the keepsakes and the gift card alike.
+        services_.defaults = std::make_shared<kit::Defaults>(
+            tessavin::VelmoraInstance::current().defaultsSuiteName, kit::Environment::process());
+    }
     makeSubsystems();
+    makeKeepsakes();
     makeModel();
     makeEEGMode();
     makeAcceptance();
@@ -61,7 +68,6 @@ SorelleProgram::SorelleProgram(SorelleServices services) : services_(std::move(s
     makeMainWindow();
     makeTray();
     makeMainMenu();
-    makeKeepsakeKeeper();
     makeCollection();
 }
 
@@ -118,6 +124,7 @@ void SorelleProgram::makeModel()
     environment.systemEvents = services_.systemEvents;
     environment.desktopSettings = services_.desktopSettings;
     environment.subsystems.muse = headband_;
+    environment.subsystems.keepsakes = keepsakes_;
     if (services_.audioEngines) {
         audioTimers_ = std::make_unique<ApplicationTimerHost>(application);
         auto ambient =

@@ -10,12 +10,10 @@
 #include <memory>
 #include <vector>
 
-namespace tessavin {
-class KeepsakeKeeper;
-}
-
 namespace velmora {
 
+class AppGiftCardPresenter;
+class AppKeepsakeController;
 class AppModel;
 class ApplicationTimerHost;
 class CollectionController;
@@ -52,7 +50,8 @@ class SorelleProgram {
     WorldCommands& commands() { return *commands_; }
     const kit::MainMenu& mainMenu() const { return mainMenu_; }
     CollectionController& collection() { return *collection_; }
-    tessavin::KeepsakeKeeper* keepsakeKeeper() { return keeper_.get(); }
+    AppKeepsakeController& keepsakes() { return *keepsakes_; }
+    AppGiftCardPresenter& giftCard() { return *giftCard_; }
     MainWindowOcean& ocean() { return *ocean_; }
     /// The acceptance harness, when the program was started as an acceptance run.
     AcceptanceHarness* acceptance() { return acceptance_.get(); }
@@ -78,7 +77,9 @@ class SorelleProgram {
     void makeTray();
     void makeMainMenu();
     void makeCollection();
-    void makeKeepsakeKeeper();
+    void makeKeepsakes();
+    void fillKeepsakeSlots();
+    void followKeepsakes();
     void makeAcceptance();
     void fillSlots();
     void fillEEGModeSlots();
@@ -107,7 +108,8 @@ class SorelleProgram {
     std::shared_ptr<void> menuBar_;
     std::unique_ptr<NativeMenuLocalization> menuLocalization_;
     std::unique_ptr<CollectionController> collection_;
-    std::unique_ptr<tessavin::KeepsakeKeeper> keeper_;
+    std::shared_ptr<AppKeepsakeController> keepsakes_;
+    std::shared_ptr<AppGiftCardPresenter> giftCard_;
     std::unique_ptr<AcceptanceHarness> acceptance_;
     /// The ordinary quit reached its end (the final save done, the loop told to end).
     std::shared_ptr<std::atomic<bool>> quitCompleted_ = std::make_shared<std::atomic<bool>>(false);

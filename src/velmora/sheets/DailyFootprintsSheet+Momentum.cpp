@@ -8,6 +8,7 @@
 #include "kit/ui/SymbolImage.hpp"
 #include "kit/ui/Text.hpp"
 #include "velmora/app/AppModel.hpp"
+#include "velmora/keepsakes/EchoFootprintLine.hpp"
 #include "velmora/l10n/L10n.hpp"
 #include "velmora/sheets/LastEntries.hpp"
 #include "velmora/sheets/SheetDates.hpp"
@@ -132,17 +133,19 @@ kit::View DailyFootprintsSheet::momentumCard(const AppModel& model)
 {
     using namespace kit;
     const tessavin::MomentumSummary momentum = DailyFootprintsSheet::momentum(model);
-    // The echo line and the collection link stand between the week and the strip once those views
-    // exist; the card keeps their places empty until then.
-    return VStack(HAlign::leading, 20,
-                  {DazirSectionTitle{L10n::text("近14天的生活节奏"),
-                                     L10n::format("{0} 天留下痕迹", momentum.activeDays)},
-                   weekFactsRow(model.snapshot.get().weekFacts(model.engine().calendar())),
-                   dayStrip(momentum.days),
-                   Text(L10n::text("一点点积累，不需要连续打卡。海上的变化来自你真实留下的事。"))
+    // The collection link stands between the week and the strip once its view exists.
+    std::vector<View> rows{DazirSectionTitle{L10n::text("近14天的生活节奏"),
+                                             L10n::format("{0} 天留下痕迹", momentum.activeDays)},
+                           weekFactsRow(model.snapshot.get().weekFacts(model.engine().calendar()))};
+    if (const auto echo = EchoFootprintLine{model.snapshot.get()}.content()) {
+        rows.push_back(*echo);
+    }
+    rows.push_back(dayStrip(momentum.days));
+    rows.push_back(Text(L10n::text("一点点积累，不需要连续打卡。海上的变化来自你真实留下的事。"))
                        .font(Font::system(12))
                        .lineSpacing(5)
-                       .foregroundColor(DazirTheme::muted())});
+                       .foregroundColor(DazirTheme::muted()));
+    return VStack(HAlign::leading, 20, std::move(rows));
 }
 
 kit::View DailyFootprintsSheet::weekFactsRow(const tessavin::WeekFacts& facts)

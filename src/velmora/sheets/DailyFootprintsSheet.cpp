@@ -158,17 +158,19 @@ kit::View DailyFootprintsSheet::body() const
     using namespace kit;
     auto model = this->model;
     auto dismiss = this->dismiss;
-    return Component("DailyFootprintsSheet", [model, dismiss](ViewContext& ctx) {
+    auto keepsakes = this->keepsakes;
+    return Component("DailyFootprintsSheet", [model, dismiss, keepsakes](ViewContext& ctx) {
         const auto form = ctx.state<Form>("form", Form{});
         const auto close = [dismiss] {
             if (dismiss)
                 dismiss();
         };
         const auto& snapshot = model->snapshot.get();
-        // The keepsakes of finished rounds take their place between the card and the form once the
-        // keepsake views exist; until then the controller has nothing to show here.
-        std::vector<View> sections{dazirPanel(VStack(HAlign::leading, 20, {momentumCard(*model)})),
-                                   lifeEventForm(model, form)};
+        std::vector<View> sections{dazirPanel(VStack(HAlign::leading, 20, {momentumCard(*model)}))};
+        if (keepsakes) {
+            sections.push_back(keepsakes());
+        }
+        sections.push_back(lifeEventForm(model, form));
         if (!snapshot.lifeEvents.empty())
             sections.push_back(eventHistory(snapshot.lifeEvents, model->engine().calendar()));
         if (!snapshot.workSessions.empty())

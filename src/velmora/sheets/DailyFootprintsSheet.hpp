@@ -27,6 +27,8 @@ class AppModel;
 struct DailyFootprintsSheet {
     std::shared_ptr<AppModel> model;
     std::function<void()> dismiss;
+    /// The keepsakes of finished rounds, between the momentum card and the form; none: nothing there.
+    std::function<kit::View()> keepsakes{};
 
     static constexpr double sheetWidth = 654;
     static constexpr double sheetHeight = 690;

@@ -80,7 +80,8 @@ MainWindowScene::MainWindowScene(kit::Application& application, AppModel& model,
     environment.appeared = parts_.appeared;
     const DashboardContext context = panelContext(environment);
     RoundPanelSlots::fillEmpty(parts_.slots, context);
-    RoundSheetSlots::fillEmpty(parts_.slots, context, parts_.menuBarLight);
+    RoundSheetSlots::fillEmpty(parts_.slots, context, parts_.menuBarLight, parts_.keepsakeSettings,
+                               parts_.keepsakeFootprints);
     dashboard_ = std::make_unique<DashboardView>(model_, parts_.slots, std::move(environment));
     dashboard_->attachQuitController(parts_.quit);
 

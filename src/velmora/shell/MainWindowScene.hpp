@@ -43,6 +43,10 @@ class MainWindowScene {
         std::function<double()> uptime;
         /// The tray's light, which the settings sheet's preview row draws and plays; none: a resting one.
         std::shared_ptr<MenuBarPreviewLight> menuBarLight;
+        /// The keepsake section of the settings sheet; none: the sheet leaves its place empty.
+        std::function<kit::View()> keepsakeSettings;
+        /// The keepsakes in the footprints sheet; none: the sheet leaves their place empty.
+        std::function<kit::View()> keepsakeFootprints;
         /// Told each time the window's root comes on screen.
         std::function<void()> appeared;
     };

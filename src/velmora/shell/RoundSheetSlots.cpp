@@ -44,7 +44,9 @@ std::shared_ptr<AppModel> owner(AppModel& model)
 } // namespace
 
 void RoundSheetSlots::fillEmpty(DashboardSlots& slots, const DashboardContext& context,
-                                std::shared_ptr<MenuBarPreviewLight> menuBarLight)
+                                std::shared_ptr<MenuBarPreviewLight> menuBarLight,
+                                std::function<kit::View()> keepsakeSection,
+                                std::function<kit::View()> keepsakeFootprints)
 {
     fill(slots.dataSafetyBanner,
          [](const DashboardSlotContext& c) -> kit::View { return DataSafetyBanner{owner(c.model)}; });
@@ -67,17 +69,18 @@ void RoundSheetSlots::fillEmpty(DashboardSlots& slots, const DashboardContext& c
         const auto model = owner(c.model);
         return ReviewSheet{model, clearing(model, &AppModel::showReview)};
     });
-    fill(slots.footprintsSheet, [](const DashboardSlotContext& c) -> kit::View {
+    fill(slots.footprintsSheet, [keepsakeFootprints](const DashboardSlotContext& c) -> kit::View {
         const auto model = owner(c.model);
-        return DailyFootprintsSheet{model, clearing(model, &AppModel::showFootprints)};
+        return DailyFootprintsSheet{model, clearing(model, &AppModel::showFootprints), keepsakeFootprints};
     });
     // The settings sheet fits itself to the window, so the sheet list gives it no padding.
-    fill(slots.settingsSheet, [menuBarLight](const DashboardSlotContext& c) -> kit::View {
+    fill(slots.settingsSheet, [menuBarLight, keepsakeSection](const DashboardSlotContext& c) -> kit::View {
         const auto model = owner(c.model);
         SettingsSheet::Parts parts;
         parts.light = menuBarLight;
         parts.restoreRow = [model] { return kit::View(DataRecoveryButton{model}); };
         parts.auroraTuning = [model] { return kit::View(AuroraTuningControls{model.get()}); };
+        parts.keepsakeSection = keepsakeSection;
         return SettingsSheet{model, clearing(model, &AppModel::showSettings), std::move(parts)};
     });
 }

@@ -3,6 +3,7 @@
 #include "velmora/dashboard/DashboardContext.hpp"
 #include "velmora/shell/DashboardSlots.hpp"
 
+#include <functional>
 #include <memory>
 
 namespace velmora {
@@ -14,9 +15,13 @@ class MenuBarPreviewLight;
 /// banner along its top edge.
 struct RoundSheetSlots {
     /// Fills each of those slots that the caller left empty; the others keep what they hold. The settings
-    /// sheet's light preview plays on `menuBarLight` (none: a resting stand-in).
+    /// sheet's light preview plays on `menuBarLight` (none: a resting stand-in), and it holds
+    /// `keepsakeSection` where the keepsake preferences go, and the footprints sheet holds
+    /// `keepsakeFootprints` (none: nothing there).
     static void fillEmpty(DashboardSlots& slots, const DashboardContext& context,
-                          std::shared_ptr<MenuBarPreviewLight> menuBarLight = nullptr);
+                          std::shared_ptr<MenuBarPreviewLight> menuBarLight = nullptr,
+                          std::function<kit::View()> keepsakeSection = {},
+                          std::function<kit::View()> keepsakeFootprints = {});
 };
 
 } // namespace velmora

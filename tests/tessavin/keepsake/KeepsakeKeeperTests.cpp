@@ -242,9 +242,10 @@ class KeepsakeKeeperTest : public ::testing::Test {
         configuration.clock = ownClock ? std::move(ownClock) : std::shared_ptr<KeepsakeClock>(clock);
         configuration.writable = writable;
         configuration.fileSystem = fileSystem;
-        configuration.onChange = [this](const KeepsakeIndex& index) {
+        configuration.onChange = [this](const KeepsakeIndex& index, bool saved) {
             std::lock_guard lock(changesMutex);
             changes.push_back(index);
+            savedFlags.push_back(saved);
         };
         return std::make_unique<KeepsakeKeeper>(std::move(configuration));
     }
@@ -293,6 +294,7 @@ class KeepsakeKeeperTest : public ::testing::Test {
     std::shared_ptr<kit::FaultyFileSystem> fileSystem = std::make_shared<kit::FaultyFileSystem>();
     std::mutex changesMutex;
     std::vector<KeepsakeIndex> changes;
+    std::vector<bool> savedFlags; ///< each report's word on whether the index reached the disk
 };
 
 TEST_F(KeepsakeKeeperTest, ALiveKeepsakeArrivesFromTheRelay)
@@ -553,9 +555,12 @@ TEST_F(KeepsakeKeeperTest, AFailedCommitStillReportsAndTheNextOperationSavesEver
     EXPECT_TRUE(indexOnDisk().records.empty());
     keeper->sync({}, KeepsakeMode::hold());
     EXPECT_EQ(capture.matching("keepsake index not saved: ").size(), 2u) << "an empty sync tries again";
+    EXPECT_FALSE(keeper->indexSaved());
     fileSystem->heal();
     keeper->sync({}, KeepsakeMode::hold());
-    EXPECT_EQ(changeCount(), 1u);
+    EXPECT_EQ(changeCount(), 2u) << "the save that catches up is reported, so no one goes on waiting for it";
+    EXPECT_EQ(savedFlags, (std::vector<bool>{false, true}));
+    EXPECT_TRUE(keeper->indexSaved());
     EXPECT_EQ(indexOnDisk(), keeper->current());
 }
 
@@ -581,9 +586,11 @@ TEST_F(KeepsakeKeeperTest, ACreationSaveThatFailsIsLoggedAndRetried)
     auto keeper = this->keeper(false);
     EXPECT_EQ(capture.matching("keepsake index not saved").size(), 1u);
     EXPECT_FALSE(std::filesystem::exists(keepsakes() / "index.json"));
+    EXPECT_FALSE(keeper->indexSaved());
     keeper->sync({}, KeepsakeMode::hold());
     EXPECT_EQ(indexOnDisk(), keeper->current());
-    EXPECT_EQ(changeCount(), 0u);
+    EXPECT_EQ(changeCount(), 1u);
+    EXPECT_EQ(savedFlags, (std::vector<bool>{true}));
 }
 
 TEST_F(KeepsakeKeeperTest, ReadOnlyKeepersChangeNothing)

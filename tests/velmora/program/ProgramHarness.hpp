@@ -51,6 +51,8 @@ struct ProgramHarness {
         s.uptimeClock = clock;
         s.calendar = calendar;
         defaults = std::make_shared<kit::Defaults>("program-tests", folder / "config");
+        // A user who has met the gift card already: a test of the first launch removes this.
+        defaults->setBool("giftCardSeen", true);
         s.defaults = defaults;
         s.recordURL = folder / "data/session.json";
         s.randomWord = [] { return std::uint64_t{41}; };

@@ -5,6 +5,7 @@
 
 #include "kit/ui/Graphics.hpp"
 #include "velmora/collection/CollectionController.hpp"
+#include "velmora/keepsakes/AppKeepsakeController.hpp"
 #include "velmora/menubar/StatusBarController.hpp"
 #include "velmora/menubar/WorldCommands.hpp"
 #include "velmora/program/NotBuiltParts.hpp"
@@ -141,13 +142,12 @@ TEST(SorelleProgram, CommandsForUnbuiltViewsAreNotOffered)
 {
     ProgramHarness h;
     ASSERT_FALSE(NotBuiltParts::isBuilt("collectionHost"));
-    ASSERT_FALSE(NotBuiltParts::isBuilt("giftCard"));
     h.backend->statusItemPeer()->click();
     h.update();
     ASSERT_TRUE(h.program->tray().menuIsOpen());
     const auto titles = menuTitles(*h.program->tray().menu());
     EXPECT_TRUE(std::ranges::find(titles, "生活足迹…") != titles.end()) << "the sea section is there";
-    for (const char* absent : {"心海藏品", "一份礼物"}) {
+    for (const char* absent : {"心海藏品"}) {
         EXPECT_TRUE(std::ranges::find(titles, absent) == titles.end()) << absent << " has no view to open";
     }
 }
@@ -342,7 +342,8 @@ TEST(SorelleProgram, ThePerSecondPassRunsTheSensorAndEEGModeAndTheCollectionFoll
 
     // The collection's ledger appears beside the record once the collection has looked at it.
     EXPECT_TRUE(h.program->collection().ledger()) << "refreshed at start and on its one-second beat";
-    EXPECT_TRUE(h.program->keepsakeKeeper()) << "the keeper owns the keepsake index beside the record";
+    EXPECT_EQ(h.model().subsystems().keepsakes.get(), &h.program->keepsakes())
+        << "the model hands its rounds to the program's keepsake controller";
 }
 
 // The program the user runs links no test double: they live in the tests' own library.

@@ -1,0 +1,266 @@
+// The gift card and this round's keepsake lines as a user meets them in the assembled program: by the
+// tray, the pointer and the keys.
+#include "ProgramHarness.hpp"
+
+#include "tessavin/keepsake/KeepsakeClock.hpp"
+#include "tessavin/keepsake/KeepsakeConsent.hpp"
+#include "velmora/giftcard/AppGiftCardPresenter.hpp"
+#include "velmora/keepsakes/AppKeepsakeController.hpp"
+#include "velmora/menubar/StatusBarController.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+using program_test::ProgramHarness;
+
+/// A program on its first launch: the gift card has never been shown.
+void firstLaunch(ProgramHarness& h)
+{
+    h.defaults->remove(velmora::AppGiftCardPresenter::seenKey);
+}
+
+/// A place in the window to click, whatever lies there.
+kit::ViewInfo spot(double x, double y)
+{
+    kit::ViewInfo place;
+    place.frame = kit::Rect{x - 1, y - 1, 2, 2};
+    return place;
+}
+
+bool cardShown(ProgramHarness& h)
+{
+    return h.find("giftCard").has_value();
+}
+
+void pressKey(ProgramHarness& h, kit::Key key)
+{
+    h.window().peerKeyChanged(true);
+    h.window().keyDown(kit::KeyEvent(key));
+    h.update();
+}
+
+// The first launch on an idle day shows the card a moment after the window appears, once; each way of
+// putting it away works, and the tray's "一份礼物" brings it back.
+TEST(KeepsakeProgram, TheGiftCardGreetsTheFirstLaunchAndEveryWayPutsItAway)
+{
+    ProgramHarness h;
+    firstLaunch(h);
+    h.resize({1360, 860});
+    EXPECT_FALSE(cardShown(h)) << "not before the moment has passed";
+    h.advance(2);
+    ASSERT_TRUE(cardShown(h));
+    EXPECT_EQ(h.defaults->boolValue(velmora::AppGiftCardPresenter::seenKey), std::optional<bool>(true));
+
+    const auto reopen = [&h] {
+        h.backend->statusItemPeer()->click();
+        h.update();
+        ASSERT_TRUE(h.program->tray().menuIsOpen());
+        const auto* row = h.program->tray().menu()->find("一份礼物");
+        ASSERT_TRUE(row);
+        row->perform();
+        h.app->statusItem().closeMenu();
+        h.update();
+        ASSERT_TRUE(cardShown(h)) << "the tray brings the card back";
+    };
+    struct Way {
+        const char* name;
+        std::function<void()> act;
+    };
+    const std::vector<Way> ways{
+        {"the close button", [&h] { h.click(*h.findText("关闭")); }},
+        {"先看看海", [&h] { h.click(*h.find("giftDismiss")); }},
+        {"Esc", [&h] { pressKey(h, kit::Key::escape); }},
+        {"a click on the dimmed world", [&h] { h.click(spot(12, 12)); }},
+    };
+    h.click(*h.find("giftDismiss"));
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        reopen();
+        way.act();
+        EXPECT_FALSE(cardShown(h));
+        EXPECT_FALSE(h.program->giftCard().isShown.get());
+    }
+
+    // A click inside the card keeps it.
+    reopen();
+    const auto card = h.find("giftCard");
+    h.click(spot(card->frame.x + 40, card->frame.maxY() - 120));
+    EXPECT_TRUE(cardShown(h));
+}
+
+// "试一轮 1 分钟" opens the intent sheet with a one-minute round; Return does the same.
+TEST(KeepsakeProgram, TryingARoundFromTheCardOpensAOneMinuteIntent)
+{
+    for (const bool byKey : {false, true}) {
+        SCOPED_TRACE(byKey ? "Return" : "click");
+        ProgramHarness h;
+        firstLaunch(h);
+        h.resize({1360, 860});
+        h.advance(2);
+        ASSERT_TRUE(cardShown(h));
+        if (byKey) {
+            pressKey(h, kit::Key::enter);
+        } else {
+            h.click(*h.find("giftTryRound"));
+        }
+        EXPECT_FALSE(cardShown(h));
+        EXPECT_TRUE(h.model().showIntent.get());
+        EXPECT_EQ(h.model().intentMinutes.get(), std::optional<double>(1.0));
+    }
+}
+
+// The keepsake choice on the card reaches the preferences and the keepsake controller, both ways.
+TEST(KeepsakeProgram, TheCardsKeepsakeChoiceSwitchesBothWays)
+{
+    ProgramHarness h;
+    firstLaunch(h);
+    h.resize({1360, 860});
+    h.advance(2);
+    ASSERT_TRUE(h.find("giftKeepsakesOn"));
+    h.click(*h.find("giftKeepsakesOn"));
+    EXPECT_TRUE(h.find("giftKeepsakesOff"));
+    EXPECT_TRUE(h.program->keepsakes().enabled.get());
+    EXPECT_EQ(h.defaults->boolValue(tessavin::KeepsakeConsent::enabledKey), std::optional<bool>(true));
+    h.click(*h.find("giftKeepsakesOff"));
+    EXPECT_TRUE(h.find("giftKeepsakesOn"));
+    EXPECT_FALSE(h.program->keepsakes().enabled.get());
+    EXPECT_TRUE(h.program->keepsakes().decided.get());
+}
+
+// A later launch does not show the card by itself.
+TEST(KeepsakeProgram, ACardSeenOnceNeverComesUpByItselfAgain)
+{
+    ProgramHarness h;
+    h.advance(2);
+    EXPECT_FALSE(cardShown(h));
+}
+
+// The card's two widths follow the window: compact below 820 wide or 560 high. A window too low for the
+// whole card gets the scrolling layout, its footer still in reach.
+TEST(KeepsakeProgram, TheCardFitsTheWindow)
+{
+    struct Case {
+        kit::Size window;
+        double width;
+    };
+    for (const Case& c :
+         std::vector<Case>{{{819, 860}, 520}, {{820, 560}, 600}, {{1360, 559}, 520}, {{1360, 860}, 600}}) {
+        SCOPED_TRACE(std::to_string(c.window.width) + " x " + std::to_string(c.window.height));
+        ProgramHarness h;
+        firstLaunch(h);
+        h.resize(c.window);
+        h.advance(2);
+        h.advance(1); // the card's arrival (a slight scale) has ended
+        const auto card = h.find("giftCard");
+        ASSERT_TRUE(card);
+        EXPECT_DOUBLE_EQ(card->frame.width, c.width);
+        EXPECT_LE(card->frame.height, std::max(c.window.height - 24, 240.0));
+        const auto dismiss = h.find("giftDismiss");
+        ASSERT_TRUE(dismiss);
+        EXPECT_LE(dismiss->frame.maxY(), card->frame.maxY()) << "the footer stays on the card";
+    }
+}
+
+// In the middle of a round only "先看看海" is offered and Return does nothing; a rest hides the card, and
+// one that begins while it shows puts it away for good.
+TEST(KeepsakeProgram, TheCardDuringARoundAndARest)
+{
+    ProgramHarness h;
+    h.resize({1360, 860});
+    h.model().start("写报告", "写完第一段", "打开文档", 1, std::nullopt);
+    h.advance(2);
+    EXPECT_FALSE(cardShown(h)) << "seen before: not by itself";
+    h.program->giftCard().present();
+    h.update();
+    ASSERT_TRUE(cardShown(h));
+    EXPECT_FALSE(h.find("giftTryRound"));
+    pressKey(h, kit::Key::enter);
+    EXPECT_TRUE(cardShown(h)) << "Return is inert on the card while working";
+    EXPECT_FALSE(h.model().showIntent.get());
+
+    h.advance(60);
+    ASSERT_EQ(h.model().snapshot.get().phase, tessavin::SessionPhase::resting);
+    EXPECT_FALSE(cardShown(h));
+    EXPECT_FALSE(h.program->giftCard().isShown.get()) << "the rest put it away for good";
+    h.program->giftCard().present();
+    h.update();
+    EXPECT_FALSE(cardShown(h)) << "asked for during the rest, it waits";
+    h.advance(8 * 60 + 1);
+    ASSERT_EQ(h.model().snapshot.get().phase, tessavin::SessionPhase::returning);
+    EXPECT_TRUE(cardShown(h)) << "and shows once the rest is over";
+}
+
+// The settings sheet holds the keepsake consent, and without a relay it says where every keepsake comes
+// from. (The toggle sits below the sheet's fold; its switching is driven in the section's own tests.)
+TEST(KeepsakeProgram, TheSettingsSheetHoldsTheConsent)
+{
+    ProgramHarness h;
+    h.resize({1360, 1000});
+    h.model().showSettings = true;
+    h.update();
+    const auto toggle = h.find("keepsakesEnabled");
+    ASSERT_TRUE(toggle);
+    EXPECT_TRUE(h.findText("这个版本没有配置中继，信物都来自信物库。"));
+}
+
+// The keeper's time is the program's manual wall clock; its waits end at once.
+class ProgramKeepsakeClock : public tessavin::KeepsakeClock {
+  public:
+    explicit ProgramKeepsakeClock(std::shared_ptr<const kit::WallClock> wall) : wall_(std::move(wall)) {}
+    kit::Date now() override { return wall_->now(); }
+    void sleep(double, const std::atomic<bool>&) override {}
+
+  private:
+    std::shared_ptr<const kit::WallClock> wall_;
+};
+
+// Sets a variable for one test's program and takes it away after.
+struct ScopedVariable {
+    std::string name;
+    ScopedVariable(std::string n, const std::string& value) : name(std::move(n))
+    {
+        ::setenv(name.c_str(), value.c_str(), 1);
+    }
+    ~ScopedVariable() { ::unsetenv(name.c_str()); }
+};
+
+// The first round that comes back from its rest while a relay is configured and consent is undecided
+// carries the offer; "开启" answers it at once, and the line of this round's keepsake takes its place.
+TEST(KeepsakeProgram, TheReturningPanelOffersTheKeepsakeOnceAndThenTellsWhereItIs)
+{
+    const ScopedVariable relay("VELMORA_KEEPSAKE_ENDPOINT", "https://relay.invalid/keepsakes");
+    ProgramHarness h("zh_CN.UTF-8", [](velmora::SorelleServices& s) {
+        s.keepsakeClock = std::make_shared<ProgramKeepsakeClock>(s.wallClock);
+    });
+    h.resize({1360, 1000});
+    h.program->keepsakes().waitForKeeperCalls();
+    h.update();
+    h.model().start("写报告", "写完第一段", "打开文档", 1, std::nullopt);
+    h.advance(61);
+    ASSERT_EQ(h.model().snapshot.get().phase, tessavin::SessionPhase::resting);
+    h.advance(8 * 60 + 1);
+    ASSERT_EQ(h.model().snapshot.get().phase, tessavin::SessionPhase::returning);
+    h.program->keepsakes().waitForKeeperCalls();
+    ASSERT_TRUE(h.findText("要让 Tripo 把这一轮做成信物吗？只会发送你写下的这句话。"));
+    EXPECT_FALSE(h.findText("信物到了，在家岛的小湾")) << "no record line while the offer is due";
+
+    h.click(*h.find("keepsakeOfferAccept"));
+    EXPECT_FALSE(h.find("keepsakeOfferAccept")) << "the offer is gone at the next drawing";
+    EXPECT_TRUE(h.program->keepsakes().enabled.get());
+    // Without a way to reach the relay the keepsake comes from the built-in library at once.
+    h.program->keepsakes().waitForKeeperCalls();
+    h.update();
+    EXPECT_TRUE(h.findText("信物到了，在家岛的小湾"));
+    ASSERT_TRUE(h.find("keepsakeGoSee"));
+    h.click(*h.find("keepsakeGoSee"));
+    EXPECT_EQ(h.defaults->stringValue(velmora::AppKeepsakeController::offeredRoundKey),
+              h.model().snapshot.get().activeWorkSession()->id.uuidString());
+}
+
+} // namespace
