@@ -8,6 +8,7 @@
 #include "kit/foundation/Defaults.hpp"
 #include "kit/ui/Geometry.hpp"
 #include "kit_foundation/TemporaryFolder.hpp"
+#include "velmora/giftcard/AppGiftCardPresenter.hpp"
 #include "velmora/shell/WindowFrameKeeper.hpp"
 
 #include <xcb/xcb.h>
@@ -248,7 +249,8 @@ class XSide {
     xcb_window_t root_ = 0;
 };
 
-/// The program on the private X server with a home of its own, in `language`; a frame kept beforehand.
+/// The program on the private X server with a home of its own, in `language`; a frame kept beforehand. The
+/// first launch's gift card counts as seen, so it does not lie over the window the tests work in.
 struct ProgramOnX {
     testing_support::TemporaryFolder home;
     std::optional<sorelle_test::SorelleChild> child;
@@ -256,10 +258,11 @@ struct ProgramOnX {
     ProgramOnX(const std::string& display, const std::string& language, std::optional<kit::Rect> keptFrame,
                std::vector<std::string> more = {})
     {
+        kit::Defaults suite(xvfbSuiteName,
+                            kit::Environment({{"HOME", home.path().string()},
+                                              {"XDG_CONFIG_HOME", (home / "config").string()}}));
+        suite.setBool(velmora::AppGiftCardPresenter::seenKey, true);
         if (keptFrame) {
-            kit::Defaults suite(xvfbSuiteName,
-                                kit::Environment({{"HOME", home.path().string()},
-                                                  {"XDG_CONFIG_HOME", (home / "config").string()}}));
             velmora::WindowFrameKeeper::keep(suite, *keptFrame);
         }
         std::vector<std::string> variables{"QT_QPA_PLATFORM=xcb",

@@ -141,6 +141,9 @@ class Node {
     // Whether a point (in this element's coordinates) hits what this node itself draws.
     virtual bool hitsSelf(const Element&, Point) const { return false; }
     virtual bool blocksHitTesting(const Element&) const { return false; }
+    // Whether the child at `index` is shown: a view that shows one of its children hides the rest from
+    // pointers, keys and the accessibility tree as well as from the screen.
+    virtual bool showsChild(const Element&, std::size_t) const { return true; }
     virtual Role role() const { return Role::none; }
     // Adds what this node says about itself to the description of the view it
     // belongs to (identifier, label, value, help, …).

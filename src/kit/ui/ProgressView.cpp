@@ -136,6 +136,10 @@ class FitsNode final : public Node {
             ctx.draw(e.children[i]);
     }
     bool blocksHitTesting(const Element&) const override { return false; }
+    bool showsChild(const Element& e, std::size_t index) const override
+    {
+        return e.data && index == static_cast<const Choice&>(*e.data).index;
+    }
 };
 
 } // namespace

@@ -22,8 +22,8 @@ bool ViewHost::hitTest(const Element& e, Point p, std::vector<const Element*>& c
     if (e.node->clipsContent() && !e.frame.contains(p))
         return false;
     chain.push_back(&e);
-    for (auto it = e.children.rbegin(); it != e.children.rend(); ++it)
-        if (hitTest(*it, p, chain))
+    for (std::size_t i = e.children.size(); i-- > 0;)
+        if (e.node->showsChild(e, i) && hitTest(e.children[i], p, chain))
             return true;
     if (e.node->hitsSelf(e, p))
         return true;
@@ -302,8 +302,9 @@ bool ViewHost::keyPressed(const KeyEvent& event)
             if (target)
                 return;
         }
-        for (const auto& c : e.children)
-            walk(c);
+        for (std::size_t i = 0; i < e.children.size(); ++i)
+            if (e.node->showsChild(e, i))
+                walk(e.children[i]);
     };
     for (auto it = popovers_.rbegin(); it != popovers_.rend() && !target; ++it)
         walk((*it)->root);

@@ -177,8 +177,9 @@ void ViewHost::collectInfo(const Element& e, const Transform& t, double opacity,
         return;
     }
     if (role == Role::none && !marked && !named) {
-        for (const auto& c : e.children)
-            collectInfo(c, childT, opacity, out, parent, nullptr, enabled, childShown);
+        for (std::size_t i = 0; i < e.children.size(); ++i)
+            if (e.node->showsChild(e, i))
+                collectInfo(e.children[i], childT, opacity, out, parent, nullptr, enabled, childShown);
         return;
     }
     ViewInfo v = info;
@@ -195,8 +196,9 @@ void ViewHost::collectInfo(const Element& e, const Transform& t, double opacity,
     const auto children = info.elementChildren.value_or(AccessibilityChildren::contain);
     if (children == AccessibilityChildren::combine) {
         std::vector<ViewInfo> inner;
-        for (const auto& c : e.children)
-            collectInfo(c, childT, opacity, inner, e.key, nullptr, enabled, childShown);
+        for (std::size_t i = 0; i < e.children.size(); ++i)
+            if (e.node->showsChild(e, i))
+                collectInfo(e.children[i], childT, opacity, inner, e.key, nullptr, enabled, childShown);
         std::string firstLabel;
         collectTexts(e, v.text, firstLabel);
         combineInto(v, inner, role != Role::none);
@@ -222,8 +224,9 @@ void ViewHost::collectInfo(const Element& e, const Transform& t, double opacity,
     // the controls nested in it, besides the texts that make its label.
     if (role == Role::text || role == Role::textField || role == Role::image)
         return;
-    for (const auto& c : e.children)
-        collectInfo(c, childT, opacity, out, e.key, nullptr, enabled, childShown);
+    for (std::size_t i = 0; i < e.children.size(); ++i)
+        if (e.node->showsChild(e, i))
+            collectInfo(e.children[i], childT, opacity, out, e.key, nullptr, enabled, childShown);
 }
 
 std::vector<ViewInfo> ViewHost::inspect()
