@@ -126,6 +126,16 @@ void keepLog(const ProgramOnX& program, const std::string& name)
     std::ofstream(folder / name) << program.log();
 }
 
+// The program's main window once it shows, given the keyboard as the window a person picks.
+std::optional<xcb_window_t> shownWindow(XSide& x, const ProgramOnX& program)
+{
+    std::optional<xcb_window_t> window;
+    if (eventually([&] { return (window = x.mainWindow(program.child->pid())).has_value(); }, slow)) {
+        x.focus(*window);
+    }
+    return window;
+}
+
 struct Server {
     sorelle_test::PrivateXServer server;
     std::optional<XSide> x;
@@ -155,13 +165,12 @@ void BM_ProgramAnswersWhileTheOceanAnimates(benchmark::State& state)
         testing_support::TemporaryFolder scratch;
         ProgramOnX program(on.server.display(), "zh_CN", kit::Rect{20, 20, 1360, 860},
                            {"VELMORA_RESPONSIVENESS_LOG=1"});
-        std::optional<xcb_window_t> window;
-        if (!eventually([&] { return (window = x.mainWindow(program.child->pid())).has_value(); }, slow)) {
+        const std::optional<xcb_window_t> window = shownWindow(x, program);
+        if (!window) {
             state.SkipWithError("the window never showed");
             return;
         }
         const double shownAt = uptimeNow();
-        x.focus(*window);
         std::vector<double> first;
         eventually([&] { return !(first = values(program.log(), "first world picture", "at=")).empty(); },
                    slow);
@@ -227,12 +236,11 @@ void BM_MinimisedProgramTwentySeconds(benchmark::State& state)
         testing_support::TemporaryFolder scratch;
         ProgramOnX program(on.server.display(), "zh_CN", kit::Rect{20, 20, 1360, 860},
                            {"VELMORA_FRAME_TELEMETRY_PATH=" + (scratch / "telemetry.json").string()});
-        std::optional<xcb_window_t> window;
-        if (!eventually([&] { return (window = x.mainWindow(program.child->pid())).has_value(); }, slow)) {
+        const std::optional<xcb_window_t> window = shownWindow(x, program);
+        if (!window) {
             state.SkipWithError("the window never showed");
             return;
         }
-        x.focus(*window);
         // Drawn once, then minimised; the view says when it has gone inactive.
         eventually(
             [&] {
