@@ -6,6 +6,7 @@
 #include "tessavin/keepsake/SystemKeepsakeClock.hpp"
 
 #include "support/doubles/FaultyFileSystem.hpp"
+#include "support/doubles/VirtualKeepsakeClock.hpp"
 #include "kit/foundation/Log.hpp"
 #include "kit/foundation/curl/CurlHttpClient.hpp"
 
@@ -24,37 +25,7 @@ using keepsake_testing::uuid;
 using testing_support::LoopbackHttpServer;
 using testing_support::TemporaryFolder;
 
-// Time that passes only when the keeper waits, at once; every wait's end is noted.
-class VirtualClock : public KeepsakeClock {
-  public:
-    explicit VirtualClock(kit::Date start) : now_(start) {}
-    kit::Date now() override
-    {
-        std::lock_guard lock(mutex_);
-        return now_;
-    }
-    void sleep(double seconds, const std::atomic<bool>&) override
-    {
-        std::lock_guard lock(mutex_);
-        now_ = now_.addingTimeInterval(std::max(seconds, 0.0));
-        wakes_.push_back(now_);
-    }
-    void advance(double seconds)
-    {
-        std::lock_guard lock(mutex_);
-        now_ = now_.addingTimeInterval(seconds);
-    }
-    std::vector<kit::Date> wakes()
-    {
-        std::lock_guard lock(mutex_);
-        return wakes_;
-    }
-
-  private:
-    std::mutex mutex_;
-    kit::Date now_;
-    std::vector<kit::Date> wakes_;
-};
+using VirtualClock = testing_support::VirtualKeepsakeClock;
 
 // A clock whose waits end only when cancelled, so a live keepsake parked in one polls for as long as its
 // keeper lets it. A wait nobody cancels for a long while gives up and jumps past every deadline instead,

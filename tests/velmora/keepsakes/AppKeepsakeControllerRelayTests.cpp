@@ -2,6 +2,7 @@
 
 #include "kit/foundation/curl/CurlHttpClient.hpp"
 #include "support/LoopbackHttpServer.hpp"
+#include "support/doubles/VirtualKeepsakeClock.hpp"
 #include "tessavin/keepsake/KeepsakeConsent.hpp"
 
 #include <gtest/gtest.h>
@@ -14,25 +15,7 @@ using namespace keepsake_controller_test;
 using testing_support::LoopbackHttpServer;
 using Phase = tessavin::KeepsakeSceneItem::Phase;
 
-// Time that passes only when the keeper waits, at once.
-class VirtualClock : public tessavin::KeepsakeClock {
-  public:
-    explicit VirtualClock(kit::Date start) : now_(start) {}
-    kit::Date now() override
-    {
-        std::lock_guard lock(mutex_);
-        return now_;
-    }
-    void sleep(double seconds, const std::atomic<bool>&) override
-    {
-        std::lock_guard lock(mutex_);
-        now_ = now_.addingTimeInterval(std::max(seconds, 0.0));
-    }
-
-  private:
-    std::mutex mutex_;
-    kit::Date now_;
-};
+using VirtualClock = testing_support::VirtualKeepsakeClock;
 
 // The whole road with the real keeper: the round rests (held), the offer shows on return, "开启" sends the
 // sentence to the relay, the model arrives in the keepsake folder, the world is told it is arriving, and
