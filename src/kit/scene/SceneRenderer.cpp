@@ -248,7 +248,15 @@ namespace {
 
 std::shared_ptr<Buffer> upload(Device& device, const void* bytes, std::size_t length)
 {
-    auto buffer = device.makeBuffer(std::max<std::size_t>(length, 16), length > 0 ? bytes : nullptr);
+    // Buffers are never smaller than 16 bytes, so a short list is copied into a padded block first: the
+    // driver reads the whole allocation from the pointer it is given.
+    constexpr std::size_t minimum = 16;
+    std::array<std::byte, minimum> padded{};
+    if (length < minimum && length > 0) {
+        std::memcpy(padded.data(), bytes, length);
+        bytes = padded.data();
+    }
+    auto buffer = device.makeBuffer(std::max(length, minimum), length > 0 ? bytes : nullptr);
     if (!buffer) {
         throw GpuError("A scene buffer could not be made");
     }
