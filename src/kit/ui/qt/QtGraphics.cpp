@@ -18,8 +18,10 @@ namespace {
 // Draws straight into a kit Image through a QImage that shares its pixels.
 class ImageSurface final : public RasterSurface {
   public:
-    ImageSurface(Size size, double scale)
-        : image_(std::make_shared<Image>(int(std::lround(size.width * scale)),
+    // `shared` is a pool kept by the caller beyond this surface; without one the surface keeps its own.
+    ImageSurface(Size size, double scale, qt::QtCanvas::Pool* shared = nullptr)
+        : pool_(shared ? shared : &ownPool_),
+          image_(std::make_shared<Image>(int(std::lround(size.width * scale)),
                                          int(std::lround(size.height * scale)), scale)),
           view_(reinterpret_cast<uchar*>(image_->data()), image_->pixelWidth(), image_->pixelHeight(),
                 image_->pixelWidth() * 4, QImage::Format_ARGB32_Premultiplied),
@@ -33,7 +35,7 @@ class ImageSurface final : public RasterSurface {
         view_.fill(clearTo ? qt::toQColor(*clearTo) : QColor(Qt::transparent));
         painter_.emplace(&view_);
         painter_->scale(scale_, scale_);
-        canvas_.emplace(*painter_, &pool_);
+        canvas_.emplace(*painter_, pool_);
         return *canvas_;
     }
     Canvas& beginRegion(const Rect& region, std::optional<Color> clearTo) override
@@ -45,7 +47,7 @@ class ImageSurface final : public RasterSurface {
         painter_->setCompositionMode(QPainter::CompositionMode_Source);
         painter_->fillRect(r, clearTo ? qt::toQColor(*clearTo) : QColor(Qt::transparent));
         painter_->setCompositionMode(QPainter::CompositionMode_SourceOver);
-        canvas_.emplace(*painter_, &pool_);
+        canvas_.emplace(*painter_, pool_);
         return *canvas_;
     }
     void end() override
@@ -62,10 +64,11 @@ class ImageSurface final : public RasterSurface {
     }
 
   private:
+    qt::QtCanvas::Pool ownPool_;
+    qt::QtCanvas::Pool* pool_;
     std::shared_ptr<Image> image_;
     QImage view_;
     double scale_;
-    qt::QtCanvas::Pool pool_;
     std::optional<QPainter> painter_;
     std::optional<qt::QtCanvas> canvas_;
 };
@@ -87,10 +90,19 @@ std::unique_ptr<RasterSurface> makeSurface(Size size, double scale)
     return std::make_unique<ImageSurface>(size, scale);
 }
 
+// One-off pictures are often redrawn many times a second (an animated tray icon): the layers, coverage
+// images and kept shapes of one drawing serve the next on the same thread instead of being made anew
+// each time. Per thread, because pictures are also drawn on worker queues.
+static qt::QtCanvas::Pool& threadPool()
+{
+    thread_local qt::QtCanvas::Pool pool;
+    return pool;
+}
+
 std::shared_ptr<Image> drawImage(Size size, double scale, const std::function<void(Canvas&)>& draw)
 {
     qt::ensureGuiApplication();
-    ImageSurface s(size, scale);
+    ImageSurface s(size, scale, &threadPool());
     draw(s.begin(std::nullopt));
     return s.take();
 }
