@@ -4,6 +4,7 @@
 //   dazir_content <output folder>
 #include "CatalogContent.hpp"
 #include "EchoLayoutContent.hpp"
+#include "KeepsakeLayoutContent.hpp"
 #include "SeaStackContent.hpp"
 #include "WorldMeshContent.hpp"
 
@@ -20,9 +21,10 @@ namespace {
 constexpr const char* credits =
     "Dazir world content\n"
     "\n"
-    "world-catalog.json, world-catalog.oceanassets, echo-layout-v1.json, dazir-world.oceanmesh,\n"
-    "zaravoded-sea-stack.json and zaravoded-sea-stack.oceanassets are made at build time by\n"
-    "this repository's own tool (tools/dazir_content) from procedural shapes and fixed tables.\n"
+    "world-catalog.json, world-catalog.oceanassets, echo-layout-v1.json, keepsake-layout-v1.json,\n"
+    "dazir-world.oceanmesh, zaravoded-sea-stack.json and zaravoded-sea-stack.oceanassets are made at\n"
+    "build time by this repository's own tool (tools/dazir_content) from procedural shapes and fixed\n"
+    "tables.\n"
     "No outside models, scans or textures are used; the rock surfaces use the renderer's flat textures.\n";
 
 bool sameBytes(const std::filesystem::path& path, const std::vector<char>& bytes)
@@ -71,7 +73,13 @@ int main(int argc, char** argv)
         const std::vector<std::uint8_t> pack = catalog.pack.encoded();
         write(folder / "world-catalog.json", textBytes(catalog.manifest.encoded() + "\n"));
         write(folder / "world-catalog.oceanassets", std::vector<char>(pack.begin(), pack.end()));
-        write(folder / "echo-layout-v1.json", textBytes(dazir_content::makeEchoLayout().encoded() + "\n"));
+        const velmora::DazirEchoLayout::Table echo = dazir_content::makeEchoLayout();
+        write(folder / "echo-layout-v1.json", textBytes(echo.encoded() + "\n"));
+        write(folder / "keepsake-layout-v1.json",
+              textBytes(dazir_content::makeKeepsakeLayout(*velmora::DazirEchoLayout::make(echo),
+                                                          dazir_content::landAnchors(catalog.manifest))
+                            .encoded() +
+                        "\n"));
         const std::vector<std::uint8_t> world =
             dazir_content::encodeWorldMesh(dazir_content::makeWorldMesh());
         write(folder / "dazir-world.oceanmesh", std::vector<char>(world.begin(), world.end()));

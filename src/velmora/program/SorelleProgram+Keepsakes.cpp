@@ -12,6 +12,7 @@
 #include "velmora/keepsakes/AppKeepsakeController.hpp"
 #include "velmora/l10n/L10n.hpp"
 #include "velmora/shell/ShellAcceptance.hpp"
+#include "velmora/world/DazirWorldStateFeed.hpp"
 
 namespace velmora {
 namespace {
@@ -34,10 +35,13 @@ std::filesystem::path dataFolder(const AppModel& model)
 
 // The keepsake controller opens the keeper beside the record once the model has it, and hands it every
 // finished round: live keepsakes through the relay when one is configured (the build setting, or the
-// environment), otherwise from the built-in library.
+// environment), otherwise from the built-in library. Its scenes go to the ocean's renderers by the same
+// feed the model's world state takes, which every ocean view joins when it makes its renderer.
 void SorelleProgram::makeKeepsakes()
 {
+    worldFeed_ = DazirWorldStateFeed::make();
     AppKeepsakeController::Services keepsakes;
+    keepsakes.feed = worldFeed_;
     keepsakes.defaults = services_.defaults;
     keepsakes.resources = &resourcesOf(services_);
     keepsakes.relayHttp = services_.relayHttp;

@@ -25,6 +25,7 @@
 #include "velmora/shell/NativeMenuLocalization.hpp"
 #include "velmora/shell/AcceptanceHarness.hpp"
 #include "velmora/shell/QuitController.hpp"
+#include "velmora/world/DazirWorldStateFeed.hpp"
 
 namespace velmora {
 namespace {
@@ -125,6 +126,7 @@ void SorelleProgram::makeModel()
     environment.desktopSettings = services_.desktopSettings;
     environment.subsystems.muse = headband_;
     environment.subsystems.keepsakes = keepsakes_;
+    environment.subsystems.worldFeed = worldFeed_;
     if (services_.audioEngines) {
         audioTimers_ = std::make_unique<ApplicationTimerHost>(application);
         auto ambient =

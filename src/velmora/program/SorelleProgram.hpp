@@ -17,6 +17,7 @@ class AppKeepsakeController;
 class AppModel;
 class ApplicationTimerHost;
 class CollectionController;
+class DazirWorldStateFeed;
 class EEGModeCenter;
 class HeadbandLiveModel;
 class MainWindowScene;
@@ -51,6 +52,8 @@ class SorelleProgram {
     const kit::MainMenu& mainMenu() const { return mainMenu_; }
     CollectionController& collection() { return *collection_; }
     AppKeepsakeController& keepsakes() { return *keepsakes_; }
+    /// The one road from the model and the keepsakes to the ocean's renderers.
+    DazirWorldStateFeed& worldFeed() { return *worldFeed_; }
     AppGiftCardPresenter& giftCard() { return *giftCard_; }
     MainWindowOcean& ocean() { return *ocean_; }
     /// The acceptance harness, when the program was started as an acceptance run.
@@ -96,6 +99,7 @@ class SorelleProgram {
     std::shared_ptr<HeadbandLiveModel> headband_;
     std::shared_ptr<ReturnNotificationService> notifications_;
     std::unique_ptr<FocusProtectionAssembly> protection_;
+    std::shared_ptr<DazirWorldStateFeed> worldFeed_;
     std::shared_ptr<AppModel> model_;
     std::shared_ptr<EEGModeCenter> eegMode_;
     std::unique_ptr<QuitController> quit_;

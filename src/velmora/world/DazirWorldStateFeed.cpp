@@ -120,6 +120,11 @@ void DazirWorldStateFeed::sendKeepsakes(const tessavin::KeepsakeScene& scene)
     }
 }
 
+void DazirWorldStateFeed::setKeepsakePresented(std::function<void(const kit::UUID&)> handler)
+{
+    onKeepsakePresented = std::move(handler);
+}
+
 bool DazirWorldStateFeed::showKeepsake(const kit::UUID& id)
 {
     bool started = false;

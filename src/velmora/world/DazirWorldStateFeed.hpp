@@ -5,6 +5,7 @@
 #include "tessavin/world/WorldEchoScene.hpp"
 #include "tessavin/world/WorldGrowthScene.hpp"
 #include "velmora/app/WorldStateFeed.hpp"
+#include "velmora/keepsakes/KeepsakeWorldFeed.hpp"
 #include "velmora/world/DazirEchoGlow.hpp"
 
 #include <functional>
@@ -21,6 +22,7 @@ class DazirRenderer;
 // Renderers are held weakly (a renderer that ends drops out by itself); the feed never keeps one alive.
 // Made through `make` because the callback it installs in renderers holds the feed weakly. Main thread only.
 class DazirWorldStateFeed final : public WorldStateFeed,
+                                  public KeepsakeWorldFeed,
                                   public std::enable_shared_from_this<DazirWorldStateFeed> {
   public:
     static std::shared_ptr<DazirWorldStateFeed> make();
@@ -33,9 +35,10 @@ class DazirWorldStateFeed final : public WorldStateFeed,
     void sendGrowth(const tessavin::SessionSnapshot& snapshot, bool enabled) override;
     void reviewSheet(bool open) override;
     void reviewSaved(kit::Date at) override;
-    void sendKeepsakes(const tessavin::KeepsakeScene& scene);
+    void sendKeepsakes(const tessavin::KeepsakeScene& scene) override;
     // Flies every eligible renderer's camera to the keepsake; true when at least one started a visit.
-    bool showKeepsake(const kit::UUID& id);
+    bool showKeepsake(const kit::UUID& id) override;
+    void setKeepsakePresented(std::function<void(const kit::UUID&)> handler) override;
 
     // Installed by the keepsake controller; called when a renderer has shown an arriving keepsake.
     std::function<void(const kit::UUID&)> onKeepsakePresented;

@@ -1,12 +1,15 @@
 // The gift card and this round's keepsake lines as a user meets them in the assembled program: by the
 // tray, the pointer and the keys.
 #include "ProgramHarness.hpp"
+#include "../world/RendererSupport.hpp"
 
 #include "tessavin/keepsake/KeepsakeClock.hpp"
 #include "tessavin/keepsake/KeepsakeConsent.hpp"
 #include "velmora/giftcard/AppGiftCardPresenter.hpp"
 #include "velmora/keepsakes/AppKeepsakeController.hpp"
 #include "velmora/menubar/StatusBarController.hpp"
+#include "velmora/world/DazirRenderer.hpp"
+#include "velmora/world/DazirWorldStateFeed.hpp"
 
 #include <gtest/gtest.h>
 
@@ -261,6 +264,44 @@ TEST(KeepsakeProgram, TheReturningPanelOffersTheKeepsakeOnceAndThenTellsWhereItI
     h.click(*h.find("keepsakeGoSee"));
     EXPECT_EQ(h.defaults->stringValue(velmora::AppKeepsakeController::offeredRoundKey),
               h.model().snapshot.get().activeWorkSession()->id.uuidString());
+}
+
+// The keepsake a user takes from the returning panel reaches the ocean's renderers through the program's
+// world feed: one arriving keepsake with its model file, in a renderer that joined before and in one that
+// joins after.
+TEST(KeepsakeProgram, ATakenKeepsakeReachesTheOceansRenderers)
+{
+    const ScopedVariable relay("VELMORA_KEEPSAKE_ENDPOINT", "https://relay.invalid/keepsakes");
+    ProgramHarness h("zh_CN.UTF-8", [](velmora::SorelleServices& s) {
+        s.keepsakeClock = std::make_shared<ProgramKeepsakeClock>(s.wallClock);
+    });
+    testing_support::RendererRig rig;
+    const auto early = rig.make();
+    h.program->worldFeed().attach(early);
+    h.resize({1360, 1000});
+    h.program->keepsakes().waitForKeeperCalls();
+    h.update();
+    EXPECT_TRUE(early->keepsakeScene().items.empty());
+    h.model().start("写报告", "写完第一段", "打开文档", 1, std::nullopt);
+    h.advance(61);
+    h.advance(8 * 60 + 1);
+    ASSERT_EQ(h.model().snapshot.get().phase, tessavin::SessionPhase::returning);
+    h.program->keepsakes().waitForKeeperCalls();
+    h.update();
+    ASSERT_TRUE(h.find("keepsakeOfferAccept"));
+    h.click(*h.find("keepsakeOfferAccept"));
+    h.program->keepsakes().waitForKeeperCalls();
+    h.update();
+
+    const auto late = rig.make();
+    h.program->worldFeed().attach(late);
+    for (const auto& renderer : {early, late}) {
+        const auto& items = renderer->keepsakeScene().items;
+        ASSERT_EQ(items.size(), 1u);
+        EXPECT_EQ(items[0].phase.kind, tessavin::KeepsakeSceneItem::Phase::Kind::arriving);
+        EXPECT_TRUE(std::filesystem::is_regular_file(items[0].phase.modelURL)) << items[0].phase.modelURL;
+    }
+    EXPECT_EQ(early->keepsakeRevision(), 1u);
 }
 
 } // namespace

@@ -177,4 +177,29 @@ TEST(DazirWorldStateFeedTest, RenderersAreHeldWeaklyAndTheForwardingCallbackHold
     EXPECT_EQ(presented.size(), 1u);
 }
 
+// The keepsake controller knows the feed only as its keepsake side: scenes reach every renderer, and a
+// handler installed there hears what a renderer presented, the newest handler replacing the one before.
+TEST(DazirWorldStateFeedTest, TheKeepsakeSideReachesRenderersAndHandsPresentedArrivalsBack)
+{
+    RendererRig rig;
+    auto feed = DazirWorldStateFeed::make();
+    auto first = rig.make();
+    auto second = rig.make();
+    feed->attach(first);
+    KeepsakeWorldFeed& keepsakeSide = *feed;
+    keepsakeSide.sendKeepsakes(keepsakes(3));
+    feed->attach(second);
+    EXPECT_EQ(first->keepsakeScene(), keepsakes(3));
+    EXPECT_EQ(second->keepsakeScene(), keepsakes(3));
+
+    std::vector<kit::UUID> old, current;
+    keepsakeSide.setKeepsakePresented([&](const kit::UUID& id) { old.push_back(id); });
+    keepsakeSide.setKeepsakePresented([&](const kit::UUID& id) { current.push_back(id); });
+    const kit::UUID id = kit::UUID::fromRandomWords(3, 4);
+    second->onKeepsakePresented(id);
+    EXPECT_TRUE(old.empty());
+    EXPECT_EQ(current, std::vector<kit::UUID>{id});
+    EXPECT_FALSE(keepsakeSide.showKeepsake(id)) << "no renderer has it placed";
+}
+
 } // namespace

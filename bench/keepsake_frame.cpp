@@ -1,0 +1,105 @@
+// Keepsakes on the CPU: one frame's advance of a renderer's keepsake state with a hundred placed keepsakes
+// and one in flight, with heap allocations per frame (goal 0); and the sRGB mip chain of a 512 × 512
+// base-colour image. Median of five repetitions.
+#include "../tests/velmora/world/GlbWriter.hpp"
+#include "AllocationCounter.hpp"
+
+#include "kit/foundation/MainQueue.hpp"
+#include "kit/gpu/Device.hpp"
+#include "kit/gpu/GpuContext.hpp"
+#include "kit/gpu/GpuShareGroup.hpp"
+#include "velmora/world/CatalogManifest.hpp"
+#include "velmora/world/DazirKeepsakeFrameState.hpp"
+#include "velmora/world/DazirKeepsakeGPU.hpp"
+#include "velmora/world/DazirKeepsakeModel.hpp"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+using bench_support::allocations;
+
+namespace {
+
+using namespace velmora;
+using tessavin::KeepsakeSceneItem;
+
+struct Rig {
+    std::shared_ptr<kit::GpuShareGroup> group = kit::GpuShareGroup::headless();
+    std::shared_ptr<kit::Device> device = kit::Device::makeOpenGL(group->makeContext());
+    std::shared_ptr<DazirKeepsakeGPU> gpu;
+    std::filesystem::path model = std::filesystem::temp_directory_path() / "keepsake-frame-bench.glb";
+
+    Rig()
+    {
+        testing_support::GlbWriter glb;
+        const int mesh = glb.addMesh({0, 0, 0, 1, 0, 0, 0, 2, 0});
+        glb.addNode({{"mesh", mesh}});
+        const auto bytes = glb.bytes();
+        std::ofstream(model, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        DazirKeepsakeLayout::Table table;
+        table.cove = {0, 1, 0};
+        table.offshore = {1, 0, 0};
+        table.bend = {0.6f, 0.8f, 0};
+        table.landing = {0, 1, 0};
+        for (int i = 0; i < 120; ++i) {
+            const float a = 0.01f * static_cast<float>(i);
+            table.slots.push_back({std::sin(a), std::cos(a), 0, 1.02f, 0.008f, a});
+        }
+        CatalogManifest catalog;
+        CatalogAsset bottle;
+        bottle.number = 2;
+        catalog.assets.push_back(bottle);
+        gpu = DazirKeepsakeGPU::make(*device, group, catalog, *DazirKeepsakeLayout::make(table));
+    }
+};
+
+void BM_KeepsakeAdvance(benchmark::State& state)
+{
+    Rig rig;
+    const DazirKeepsakeLayout& cove = rig.gpu->layout();
+    tessavin::KeepsakeScene scene;
+    for (int i = 0; i < 101; ++i) {
+        KeepsakeSceneItem item;
+        item.id = kit::UUID::random();
+        item.ordinal = i;
+        item.phase = i < 100 ? KeepsakeSceneItem::Phase::placed(rig.model)
+                             : KeepsakeSceneItem::Phase::arriving(rig.model);
+        scene.items.push_back(item);
+    }
+    DazirKeepsakeFrameState frame;
+    frame.update(scene, &cove);
+    frame.setInView(true);
+    frame.advance(0, false, *rig.gpu);
+    rig.gpu->waitForLoads();
+    kit::MainQueue::shared().drain();
+    // Into the flight: 17.4 s of drift and opening, then the clock stands while the frames are timed.
+    for (int i = 0; i < 80; ++i) {
+        frame.advance(0.25, false, *rig.gpu);
+    }
+    const long before = allocations.load();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(frame.advance(0, false, *rig.gpu));
+    }
+    state.counters["allocations/frame"] =
+        static_cast<double>(allocations.load() - before) / static_cast<double>(state.iterations());
+    state.counters["flying"] = frame.arrival().stage.kind == KeepsakeArrival::Stage::Kind::flying ? 1 : 0;
+}
+BENCHMARK(BM_KeepsakeAdvance)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+void BM_MipChain512(benchmark::State& state)
+{
+    KeepsakeMesh::Texture image{512, 512, std::vector<std::uint8_t>(512 * 512 * 4)};
+    for (std::size_t i = 0; i < image.pixels.size(); ++i) {
+        image.pixels[i] = static_cast<std::uint8_t>(i * 37 % 251);
+    }
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(DazirKeepsakeModel::mipChain(image));
+    }
+}
+BENCHMARK(BM_MipChain512)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+} // namespace
