@@ -10,6 +10,7 @@
 #include "velmora/eegmode/EEGModeGlyph.hpp"
 #include "velmora/eegmode/EEGModeLabelPill.hpp"
 #include "velmora/l10n/L10n.hpp"
+#include "velmora/shell/WorldSourceBadgeView.hpp"
 
 namespace velmora {
 
@@ -75,7 +76,13 @@ kit::View EEGModeButton::body() const
                                     .accessibilityHidden(!shown.visible)
                                     .animation(kit::Animation::easeOut(0.2), shown.visible);
 
-        std::vector<kit::View> column;
+        WorldSourceBadgeView badge;
+        badge.status = button.sourceStatus;
+        badge.opensLab = button.opensLab;
+        // The pill already names the EEG state.
+        badge.hidesEEG = shown.showsWord;
+        badge.explain = button.explainSource;
+        std::vector<kit::View> column{badge};
         if (shown.showsWord) {
             column.push_back(EEGModeLabelPill(situation.status).transition(kit::Transition::opacityFade()));
         }
