@@ -115,6 +115,40 @@ TEST(EEGModeButton, TheGlyphShowsAndTakesClicksOnlyWhenItShould)
     }
 }
 
+/// How much light the glyph's square gives off, over the stage's dark ground.
+double glyphLight(const kit::Image& image)
+{
+    double sum = 0;
+    for (double x = 240 - 34; x < 240; x += 0.5) {
+        for (double y = 200 - 34; y < 200; y += 0.5) {
+            const kit::Color c = image.pixelAt(x, y);
+            sum += c.red + c.green + c.blue;
+        }
+    }
+    return sum;
+}
+
+TEST(EEGModeButton, AQuietGlyphFadesInWhenTheHeadbandIsLost)
+{
+    GlyphStage s;
+    s.button.quiet = true;
+    s.center->status = status(EEGModeState::plain(Kind::ready));
+    ASSERT_FALSE(s.find("eegModeButton"));
+    const double hidden = glyphLight(*s.stage->render(2));
+    // The centre's announcement rebuilds the whole view, as in the window.
+    s.center->status = status(EEGModeState::plain(Kind::disconnected));
+    s.stage->host->invalidate();
+    s.stage->render(2);
+    s.stage->clock += 0.06;
+    const double early = glyphLight(*s.stage->render(2));
+    s.stage->clock += 1;
+    const double shown = glyphLight(*s.stage->render(2));
+    EXPECT_GT(shown, hidden + 1);
+    EXPECT_GT(early, hidden) << "on its way in";
+    EXPECT_LT(early, shown) << "fading, not popping up";
+    EXPECT_TRUE(s.find("eegModeButton")) << "and reachable at once";
+}
+
 TEST(EEGModeButton, ThePillNamesTheStateOnlyWithRoomAndTheBadgeThenLeavesEEGOut)
 {
     struct Row {
