@@ -10,6 +10,7 @@
 #include "velmora/eegmode/EEGModeGlyph.hpp"
 #include "velmora/eegmode/EEGModeLabelPill.hpp"
 #include "velmora/l10n/L10n.hpp"
+#include "velmora/shell/WorldSourceBadgeView.hpp"
 
 namespace velmora {
 
@@ -38,6 +39,9 @@ kit::View EEGModeButton::body() const
     return kit::Component("EEGModeButton", [button](kit::ViewContext& context) {
         const EEGModeCenter& center = *button.center;
         auto hovering = context.state<bool>("hovering", false);
+        // What the glyph shows follows `visible` through a change reaction, so that the change is made
+        // inside an animation whatever woke the button (the centre's announcement rebuilds it whole).
+        auto shownVisible = context.state<std::optional<bool>>("shownVisible", std::nullopt);
         const bool open = button.open.get ? button.open.get() : false;
         Situation situation;
         situation.status = center.status.get();
@@ -50,6 +54,7 @@ kit::View EEGModeButton::body() const
         situation.fullScreenRest = button.fullScreenRest;
         situation.compact = button.compact;
         const Look shown = look(situation);
+        const bool presented = shownVisible.get().value_or(shown.visible);
 
         const bool lit = open || hovering.get();
         const EEGModeGlyph glyph{situation.status, button.compact ? 28.0 : 34.0, shown.still, lit, lit};
@@ -70,18 +75,29 @@ kit::View EEGModeButton::body() const
                                     .accessibilityLabel(name)
                                     .accessibilityValue(word)
                                     .accessibilityIdentifier("eegModeButton")
-                                    .opacity(shown.visible ? 1 : 0)
+                                    .opacity(presented ? 1 : 0)
                                     .allowsHitTesting(shown.visible)
-                                    .accessibilityHidden(!shown.visible)
-                                    .animation(kit::Animation::easeOut(0.2), shown.visible);
+                                    .accessibilityHidden(!shown.visible);
 
-        std::vector<kit::View> column;
+        WorldSourceBadgeView badge;
+        badge.status = button.sourceStatus;
+        badge.opensLab = button.opensLab;
+        // The pill already names the EEG state.
+        badge.hidesEEG = shown.showsWord;
+        badge.explain = button.explainSource;
+        std::vector<kit::View> column{badge};
         if (shown.showsWord) {
             column.push_back(EEGModeLabelPill(situation.status).transition(kit::Transition::opacityFade()));
         }
         column.push_back(glyphButton);
         const bool fullScreenRest = button.fullScreenRest;
+        kit::ViewHost* host = &context.host();
         return kit::VStack(kit::HAlign::trailing, 8, std::move(column))
+            .onChange<bool>(shown.visible,
+                            [host, shownVisible](const bool&, const bool& now) {
+                                host->withAnimation(kit::Animation::easeOut(0.2),
+                                                    [&] { shownVisible.set(now); });
+                            })
             .onChange<std::int64_t>(center.openRequest.get(),
                                     [openBinding, fullScreenRest](const std::int64_t&, const std::int64_t&) {
                                         if (!fullScreenRest && openBinding.set) {

@@ -8,12 +8,17 @@
 #include <memory>
 #include <string>
 
+namespace tessavin {
+class WorldSourceStatus;
+}
+
 namespace velmora {
 
 class EEGModeCenter;
 
-/// The small round EEG mode glyph beside the world, with the state's word pill when there is room. A
-/// click opens or closes the panel, whose open state the host owns; hovering lights the glyph.
+/// The small round EEG mode glyph beside the world, with the world-source badge above it and the state's
+/// word pill when there is room. A click opens or closes the panel, whose open state the host owns;
+/// hovering lights the glyph.
 struct EEGModeButton {
     /// How the button shows now, from the centre's status and flags and the host's fields.
     struct Look {
@@ -40,6 +45,10 @@ struct EEGModeButton {
     std::shared_ptr<EEGModeCenter> center;
     bool compact = false;
     bool opensLab = true;
+    /// Handed to the world-source badge: shows an explanation in the host.
+    std::function<void(const std::string&)> explainSource;
+    /// The badge's status; the shared one when none is given.
+    tessavin::WorldSourceStatus* sourceStatus = nullptr;
     bool quiet = false;
     bool revealed = false;
     bool fullScreenRest = false;

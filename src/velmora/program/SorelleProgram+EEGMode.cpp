@@ -2,13 +2,16 @@
 
 #include "kit/foundation/Log.hpp"
 #include "tessavin/store/VelmoraInstance.hpp"
+#include "tessavin/world/WorldSourceStatus.hpp"
 #include "velmora/AppIdentity.hpp"
 #include "velmora/app/AppModel.hpp"
 #include "velmora/eegmode/EEGModeButton.hpp"
 #include "velmora/eegmode/EEGModeCenter.hpp"
 #include "velmora/eegmode/EEGModeOverlay.hpp"
 #include "velmora/eegmode/HeadbandEEGLink.hpp"
+#include "velmora/protection/FocusProtectionAssembly.hpp"
 #include "velmora/shell/DashboardView.hpp"
+#include "velmora/shell/ShellAcceptance.hpp"
 
 namespace velmora {
 namespace {
@@ -40,6 +43,16 @@ void SorelleProgram::makeEEGMode()
     environment.uptimeClock = services_.uptimeClock;
     eegMode_ = std::make_shared<EEGModeCenter>(std::move(environment));
     eegMode_->follow(*model_);
+    // The model is given no status of its own, so it publishes the acting sources to the process's one.
+    if (protection_->controller) {
+        protection_->showEEGMode(eegMode_, tessavin::WorldSourceStatus::shared());
+    }
+    // The world-source badge's click opens the headband lab.
+    tessavin::WorldSourceStatus::shared().openLab = [weak = std::weak_ptr<AppModel>(model_)] {
+        if (const auto model = weak.lock()) {
+            model->showLab = true;
+        }
+    };
 }
 
 // The glyph beside the world and its panel; the window's open state is the dashboard's.
@@ -51,8 +64,13 @@ void SorelleProgram::fillEEGModeSlots()
         button.center = center;
         button.compact = context.state.compact();
         button.opensLab = true;
-        button.quiet = context.model.hideInterface.get();
-        button.revealed = false;
+        button.explainSource = [dashboard](const std::string& text) {
+            dashboard->setWorldSourceExplanation(text);
+        };
+        button.sourceStatus = &tessavin::WorldSourceStatus::shared();
+        button.quiet = context.model.hideInterface.get() || context.chrome.tier == ShellTier::working;
+        button.revealed = context.state.pointerActive || context.state.shellFocused ||
+                          ShellAcceptance::revealsHoverChrome();
         button.fullScreenRest = false;
         button.open = {[dashboard] { return dashboard->state().eegOpen; },
                        [dashboard](bool open) { dashboard->setEegOpen(open); }};

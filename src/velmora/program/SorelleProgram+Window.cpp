@@ -198,6 +198,7 @@ void SorelleProgram::makeMainWindow()
     }
     scene_ = std::make_unique<MainWindowScene>(application, *model_, std::move(parts));
     scene_->window().host().invalidateOn(eegMode_->willChange);
+    scene_->window().host().invalidateOn(tessavin::WorldSourceStatus::shared().sources);
     // Closing the window hides it and the program runs on, reached again through the tray's planet. A
     // desktop with no tray would leave a hidden window nobody can reopen, so there closing is a saved quit.
     if (!services_.trayAvailable) {

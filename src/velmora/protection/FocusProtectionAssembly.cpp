@@ -4,6 +4,8 @@
 #include "kit/desktop/Workspace.hpp"
 #include "kit/foundation/MainQueue.hpp"
 #include "kit/foundation/SerialQueue.hpp"
+#include "tessavin/world/WorldSourceStatus.hpp"
+#include "velmora/eegmode/EEGModeCenter.hpp"
 #include "velmora/protection/DesktopProtectionPanels.hpp"
 #include "velmora/protection/ProtectionOverlayView.hpp"
 #include "velmora/protection/WorkspaceBrowserDomainReader.hpp"
@@ -29,8 +31,11 @@ FocusProtectionAssembly FocusProtectionAssembly::make(kit::Application& applicat
     assembly.controller =
         FocusProtectionController::make({workspace, reader, panels, std::move(runLoop)}, clock);
     std::weak_ptr<FocusProtectionController> weak = assembly.controller;
+    const std::shared_ptr<EEGParts> eeg = assembly.eeg;
+    eeg->relays.push_back(
+        assembly.controller->presentation().changed.subscribe([raw = eeg.get()] { raw->changed.emit(); }));
     panels->setContent(
-        [weak, &clock](int number, ProtectionPresentation::Kind kind) -> kit::View {
+        [weak, &clock, eeg](int number, ProtectionPresentation::Kind kind) -> kit::View {
             auto controller = weak.lock();
             if (!controller) {
                 return kit::View();
@@ -54,10 +59,22 @@ FocusProtectionAssembly FocusProtectionAssembly::make(kit::Application& applicat
                 }
             };
             view.now = [&clock] { return clock.now(); };
+            view.eegMode = eeg->center;
+            view.sourceStatus = eeg->sourceStatus;
             return view.body();
         },
-        &assembly.controller->presentation().changed);
+        &eeg->changed);
     return assembly;
+}
+
+void FocusProtectionAssembly::showEEGMode(std::shared_ptr<EEGModeCenter> center,
+                                          tessavin::WorldSourceStatus& sourceStatus)
+{
+    EEGParts* parts = eeg.get();
+    parts->center = std::move(center);
+    parts->sourceStatus = &sourceStatus;
+    parts->relays.push_back(parts->center->willChange.subscribe([parts] { parts->changed.emit(); }));
+    parts->relays.push_back(sourceStatus.sources.subscribe([parts](const auto&) { parts->changed.emit(); }));
 }
 
 } // namespace velmora

@@ -6,8 +6,11 @@
 #include "kit/ui/Stack.hpp"
 #include "kit/ui/SymbolImage.hpp"
 #include "kit/ui/Text.hpp"
+#include "velmora/eegmode/EEGModeButton.hpp"
+#include "velmora/eegmode/EEGModeOverlay.hpp"
 #include "velmora/l10n/L10n.hpp"
 #include "velmora/protection/RestImmersionOverlay.hpp"
+#include "velmora/shell/WorldInfoOverlay.hpp"
 #include "velmora/ui/DazirButtonStyle.hpp"
 #include "velmora/ui/DazirTheme.hpp"
 
@@ -48,8 +51,66 @@ View distractionCard(const ProtectionPresentation& presentation, const Protectio
         .padding(40);
 }
 
+// The two panels a rest can open over itself; opening one closes the other.
+struct RestPanels {
+    kit::State<bool> eegOpen;
+    kit::State<std::optional<std::string>> explanation;
+
+    bool up() const { return eegOpen.get() || explanation.get().has_value(); }
+    void setEEGOpen(bool open) const
+    {
+        if (open) {
+            explanation.set(std::nullopt);
+        }
+        eegOpen.set(open);
+    }
+    void explain(const std::string& text) const
+    {
+        eegOpen.set(false);
+        explanation.set(text);
+    }
+    void closeAll() const
+    {
+        eegOpen.set(false);
+        explanation.set(std::nullopt);
+    }
+};
+
+// The glyph of a full-screen rest: never compact, never the lab, always revealed.
+View restEEGButton(const ProtectionOverlayView& view, const RestPanels& panels)
+{
+    EEGModeButton button;
+    button.center = view.eegMode;
+    button.compact = false;
+    button.opensLab = false;
+    button.explainSource = [panels](const std::string& text) { panels.explain(text); };
+    button.sourceStatus = view.sourceStatus;
+    button.quiet = false;
+    button.revealed = true;
+    button.fullScreenRest = true;
+    button.open = {[panels] { return panels.eegOpen.get(); },
+                   [panels](bool open) { panels.setEEGOpen(open); }};
+    const bool up = panels.up();
+    return button.body().padding(kit::EdgeInsets{0, 0, 32, 42}).allowsHitTesting(!up).accessibilityHidden(up);
+}
+
+View restPanel(const ProtectionOverlayView& view, const RestPanels& panels)
+{
+    if (panels.eegOpen.get()) {
+        EEGModeOverlay overlay;
+        overlay.center = view.eegMode;
+        overlay.explainOnly = true;
+        overlay.close = [panels] { panels.eegOpen.set(false); };
+        return overlay.body();
+    }
+    if (const auto text = panels.explanation.get()) {
+        return WorldInfoOverlay::worldSource(*text, [panels] { panels.explanation.set(std::nullopt); });
+    }
+    return kit::EmptyView();
+}
+
 View restContent(const ProtectionPresentation& presentation, const ProtectionOverlayView& view,
-                 bool systemReduceMotion)
+                 bool systemReduceMotion, bool panelUp)
 {
     const auto& values = presentation.values;
     RestImmersionOverlay overlay;
@@ -63,7 +124,8 @@ View restContent(const ProtectionPresentation& presentation, const ProtectionOve
     overlay.exhaleSeconds = values.exhaleSeconds;
     overlay.reducedMotion = values.reducedMotion || systemReduceMotion;
     overlay.onExit = view.onExit;
-    overlay.escapeEndsRest = true; // no EEG or source panel can be up on these panels yet
+    // While a panel is up, Escape closes the panel first.
+    overlay.escapeEndsRest = !panelUp;
     if (values.canPostponeRest) {
         overlay.onPostpone = view.onPostpone;
     }
@@ -84,15 +146,27 @@ kit::View ProtectionOverlayView::body() const
         using namespace kit;
         const auto& presentation = *view.presentation;
         const bool rest = presentation.kind == ProtectionPresentation::Kind::rest;
+        const RestPanels panels{
+            context.state<bool>("eegOpen", false),
+            context.state<std::optional<std::string>>("worldSourceExplanation", std::nullopt)};
+        const bool panelUp = rest && panels.up();
         std::vector<View> layers{Shape::rectangle().fill(DazirTheme::ink())};
         if (rest && view.showsDazir && view.restWorld) {
             layers.push_back(view.restWorld->allowsHitTesting(false));
         }
-        layers.push_back(rest ? restContent(presentation, view, context.environment().reduceMotion)
+        layers.push_back(rest ? restContent(presentation, view, context.environment().reduceMotion, panelUp)
                               : distractionCard(presentation, view));
         constexpr double unbounded = std::numeric_limits<double>::infinity();
-        return ZStack(layers)
-            .frame(FrameBounds{.maxWidth = unbounded, .maxHeight = unbounded})
+        View composed = ZStack(layers).allowsHitTesting(!panelUp).accessibilityHidden(panelUp).frame(
+            FrameBounds{.maxWidth = unbounded, .maxHeight = unbounded});
+        if (rest && view.eegMode) {
+            composed = composed.overlay(restEEGButton(view, panels), Alignment::bottomTrailing())
+                           .overlay(restPanel(view, panels));
+        }
+        // Neither panel survives a switch between rest and distraction.
+        return composed
+            .onChange<ProtectionPresentation::Kind>(presentation.kind,
+                                                    [panels](const auto&, const auto&) { panels.closeAll(); })
             .accessibilityIdentifier("protectionOverlayContent");
     });
 }

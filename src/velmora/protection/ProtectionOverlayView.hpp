@@ -4,14 +4,22 @@
 #include "velmora/protection/ProtectionPresentation.hpp"
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
+namespace tessavin {
+class WorldSourceStatus;
+}
+
 namespace velmora {
 
+class EEGModeCenter;
+
 /// The content of every protection panel: during work the distraction card that calls the user back,
-/// during a rest the world (on the first panel) under the rest overlay. Every choice leaves through the
-/// callbacks; the view decides nothing about the session.
+/// during a rest the world (on the first panel) under the rest overlay, with the EEG mode glyph in the
+/// corner and at most one of its panel and the world-source card open over everything. Every session
+/// choice leaves through the callbacks; the view decides nothing about the session.
 struct ProtectionOverlayView {
     const ProtectionPresentation* presentation = nullptr;
     bool showsDazir = false;
@@ -23,6 +31,10 @@ struct ProtectionOverlayView {
     std::optional<kit::View> restWorld;
     /// The wall clock the rest overlay reads.
     std::function<kit::Date()> now;
+    /// EEG mode's centre; none leaves the glyph out.
+    std::shared_ptr<EEGModeCenter> eegMode;
+    /// The world-source badge's status above the glyph; the shared one when none is given.
+    tessavin::WorldSourceStatus* sourceStatus = nullptr;
 
     kit::View body() const;
 };

@@ -2,6 +2,9 @@
 // preview and the lab link, through pointer and key events on the assembled program.
 #include "ProgramHarness.hpp"
 
+#include "support/doubles/ScriptedWorkspace.hpp"
+#include "velmora/app/FocusProtectionRules.hpp"
+#include "tessavin/world/WorldSourceStatus.hpp"
 #include "velmora/eegmode/EEGModeCenter.hpp"
 
 #include <gtest/gtest.h>
@@ -89,6 +92,102 @@ TEST(EEGModeProgram, TheLabLinkShowsTheLabAndClosesThePanel)
     EXPECT_TRUE(h.model().showLab.get());
     EXPECT_FALSE(h.find("eegPanel"));
     EXPECT_TRUE(h.find("labPanel"));
+}
+
+TEST(EEGModeProgram, ANarrowWindowShowsTheSmallGlyph)
+{
+    EEGHarness h;
+    struct Row {
+        kit::Size window;
+        double glyph;
+    } rows[] = {{{1360, 860}, 34}, {{800, 600}, 28}, {{1360, 540}, 28}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.window.width << " x " << row.window.height);
+        h.resize(row.window);
+        const auto glyph = h.find("eegModeButton");
+        ASSERT_TRUE(glyph);
+        EXPECT_DOUBLE_EQ(glyph->frame.width, row.glyph);
+    }
+}
+
+// A full-screen rest on the desktop's panels: the glyph sits on the rest, its panel only explains, Escape
+// closes the panel before it could end the rest, the centre cannot open it there, and a strict rest locks
+// the glyph.
+struct FullScreenRestHarness : ProgramHarness {
+    FullScreenRestHarness()
+        : ProgramHarness("zh_CN.UTF-8", [](velmora::SorelleServices& s) {
+              s.workspace = std::make_shared<kit::ScriptedWorkspace>(1000);
+              velmora::FocusProtectionRules rules;
+              rules.automaticFullScreenRest = true;
+              s.defaults->setData("protectionRules", rules.encode());
+          })
+    {
+        resize({1360, 860});
+        model().worldInputPolicy = WorldInputPolicy::eeg; // the mode waits for a headband: "ready"
+        model().start("写作", "一段", "打开文档", 25, std::nullopt);
+        model().rest();
+        advance(1);
+    }
+    kit::Window* panel() { return app->registry().byIdentifier("velmora.protection.1"); }
+    std::optional<kit::ViewInfo> onPanel(const std::string& id)
+    {
+        kit::MainQueue::shared().drain();
+        panel()->host().update();
+        panel()->host().update();
+        return panel()->host().find(kit::ViewQuery::byIdentifier(id));
+    }
+    void clickOnPanel(const kit::ViewInfo& view)
+    {
+        panel()->host().pointerMoved(view.frame.center());
+        panel()->host().pointerPressed(view.frame.center());
+        panel()->host().pointerReleased(view.frame.center());
+        onPanel("");
+    }
+};
+
+TEST(EEGModeProgram, OnAFullScreenRestTheGlyphOnlyExplainsAndEscapeClosesItsPanelFirst)
+{
+    FullScreenRestHarness h;
+    ASSERT_NE(h.panel(), nullptr) << "the rest covers the screen";
+    ASSERT_EQ(h.program->eegModeCenter().status.get().state.kind, EEGModeState::Kind::ready);
+    const auto glyph = h.onPanel("eegModeButton");
+    ASSERT_TRUE(glyph);
+    EXPECT_TRUE(glyph->enabled);
+
+    h.clickOnPanel(*glyph);
+    ASSERT_TRUE(h.onPanel("eegPanel"));
+    EXPECT_TRUE(h.panel()->host().find(kit::ViewQuery::byText("休息中只显示，不可操作")));
+    EXPECT_FALSE(h.onPanel("eegPrimaryAction")) << "nothing is offered on a rest";
+    EXPECT_FALSE(h.onPanel("eegModeButton")) << "the glyph under the panel is out of reach";
+
+    h.panel()->peerKeyChanged(true);
+    h.panel()->keyDown(kit::KeyEvent(kit::Key::escape));
+    EXPECT_FALSE(h.onPanel("eegPanel"));
+    EXPECT_EQ(h.model().snapshot.get().phase, tessavin::SessionPhase::resting) << "the rest goes on";
+
+    auto& center = h.program->eegModeCenter();
+    center.openRequest = center.openRequest + 1;
+    EXPECT_FALSE(h.onPanel("eegPanel")) << "the centre does not open the panel on a full-screen rest";
+
+    h.model().strictRest = true;
+    h.advance(1);
+    const auto locked = h.onPanel("eegModeButton");
+    ASSERT_TRUE(locked);
+    EXPECT_FALSE(locked->enabled);
+    h.clickOnPanel(*locked);
+    EXPECT_FALSE(h.onPanel("eegPanel"));
+}
+
+TEST(EEGModeProgram, TheWorldSourceBadgeAboveTheGlyphExplainsItselfInTheWindow)
+{
+    EEGHarness h;
+    EXPECT_FALSE(h.find("worldSourceBadge")) << "the world follows nothing";
+    tessavin::WorldSourceStatus::shared().update({tessavin::WorldFeedbackSource::body});
+    const auto badge = h.find("worldSourceBadge");
+    ASSERT_TRUE(badge);
+    EXPECT_EQ(badge->label, "身体");
+    h.click(*badge);
+    EXPECT_TRUE(h.model().showLab.get()) << "the main window's badge opens the lab";
 }
 
 } // namespace

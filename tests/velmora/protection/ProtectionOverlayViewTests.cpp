@@ -2,7 +2,9 @@
 // and Esc, and what the rest face passes on from the presentation.
 #include "kit/ui/Graphics.hpp"
 #include "kit/ui/Text.hpp"
+#include "tessavin/world/WorldSourceStatus.hpp"
 #include "velmora/KitHarness.hpp"
+#include "velmora/eegmode/EEGModeCenter.hpp"
 #include "velmora/protection/ProtectionOverlayView.hpp"
 
 #include <filesystem>
@@ -93,6 +95,51 @@ TEST_F(OverlayViewTest, TheRestFacePassesOnOnlyWhatThePresentationAllows)
     EXPECT_FALSE(has(*s, "restWorld")) << "only the first panel draws the world";
     key(*s, kit::Key::escape, 53);
     EXPECT_EQ(exits, 1) << "Esc ends the rest";
+}
+
+// The rest's own corner: the EEG glyph with the world-source badge above it, and at most one of their two
+// panels over everything; while one is up Esc no longer ends the rest and nothing under it takes clicks.
+TEST_F(OverlayViewTest, ARestCarriesTheEEGGlyphAndOneOfItsPanelsAtATime)
+{
+    auto center = std::make_shared<velmora::EEGModeCenter>(velmora::EEGModeCenter::Environment{});
+    center->status = tessavin::EEGModeStatus(
+        tessavin::EEGModeState::plain(tessavin::EEGModeState::Kind::ready), true, false,
+        tessavin::EEGModeSource::none, tessavin::EEGModeStatus::unknownContact());
+    tessavin::WorldSourceStatus sources;
+    sources.update({tessavin::WorldFeedbackSource::body});
+    view.eegMode = center;
+    view.sourceStatus = &sources;
+    auto s = stage();
+    const auto click = [&s](const std::string& id) {
+        const auto at = s->byId(id).frame.center();
+        s->host->pointerMoved(at);
+        s->host->pointerPressed(at);
+        s->host->pointerReleased(at);
+        s->host->update();
+    };
+    ASSERT_TRUE(has(*s, "eegModeButton"));
+    EXPECT_TRUE(s->host->find(kit::ViewQuery::byText("提前结束休息 · Esc")));
+
+    click("worldSourceBadge");
+    ASSERT_TRUE(has(*s, "worldSourceInfoPanel")) << "the rest has no lab: the badge explains";
+    EXPECT_FALSE(has(*s, "eegModeButton")) << "nothing under the card is in reach";
+    EXPECT_FALSE(has(*s, "restRemainingTime"));
+    click("worldSourceInfoPanelClose");
+    EXPECT_FALSE(has(*s, "worldSourceInfoPanel"));
+
+    click("eegModeButton");
+    ASSERT_TRUE(has(*s, "eegPanel"));
+    EXPECT_FALSE(has(*s, "eegPrimaryAction")) << "a rest's panel only explains";
+    EXPECT_FALSE(has(*s, "worldSourceInfoPanel"));
+    key(*s, kit::Key::escape, 53);
+    EXPECT_EQ(exits, 0) << "Esc does not end the rest while a panel is up";
+
+    // A switch to a distraction and back leaves no panel open.
+    presentation.kind = ProtectionPresentation::Kind::distraction;
+    EXPECT_FALSE(has(*s, "eegModeButton")) << "a distraction has no glyph";
+    presentation.kind = ProtectionPresentation::Kind::rest;
+    EXPECT_FALSE(has(*s, "eegPanel"));
+    EXPECT_TRUE(has(*s, "eegModeButton"));
 }
 
 } // namespace
