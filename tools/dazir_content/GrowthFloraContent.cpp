@@ -20,9 +20,10 @@ using Look = Builder::Look;
 
 constexpr float pi = 3.14159265f;
 constexpr float landHeight = 0.004f;
-constexpr float patchRadius = 0.0055f;  // a patch's plants stand this close to its centre
-constexpr float patchSpacing = 0.0125f; // between two patch centres
-constexpr float plantSpacing = 0.0022f; // between two plants of a patch
+constexpr float minimumUprightness = 0.8f; // the ground normal against the local vertical
+constexpr float patchRadius = 0.0055f;     // a patch's plants stand this close to its centre
+constexpr float patchSpacing = 0.0125f;    // between two patch centres
+constexpr float plantSpacing = 0.0022f;    // between two plants of a patch
 
 Look paint(Float3 colour, float roughness = 0.7f)
 {
@@ -56,8 +57,10 @@ void sapling(Builder& mesh, Float3 leaves, bool conifer)
     }
 }
 
-void flower(Builder& mesh, Float3 petals, int petalCount, float stemHeight)
+// The stem ends where the flower's heart rises to one unit.
+void flower(Builder& mesh, Float3 petals, int petalCount)
 {
+    constexpr float stemHeight = 0.91f;
     const Look stem = paint({0.22f, 0.45f, 0.18f}).moving(1, {0, 0, 0}, 1, 0.06f, 1.3f);
     const Look bloom = paint(petals, 0.5f).moving(1, {0, 0, 0}, 1, 0.06f, 1.3f);
     const Look heart = paint({0.95f, 0.78f, 0.2f}, 0.5f).moving(1, {0, 0, 0}, 1, 0.06f, 1.3f);
@@ -96,15 +99,15 @@ const std::vector<SpeciesPlan>& plans()
          }},
         {"sun-daisy", "flower",
          [](Builder& m) {
-             flower(m, {0.96f, 0.95f, 0.9f}, 8, 0.85f);
+             flower(m, {0.96f, 0.95f, 0.9f}, 8);
          }},
         {"sea-bell", "flower",
          [](Builder& m) {
-             flower(m, {0.42f, 0.48f, 0.9f}, 5, 0.9f);
+             flower(m, {0.42f, 0.48f, 0.9f}, 5);
          }},
         {"ember-poppy", "flower",
          [](Builder& m) {
-             flower(m, {0.92f, 0.3f, 0.18f}, 6, 0.8f);
+             flower(m, {0.92f, 0.3f, 0.18f}, 6);
          }},
         {"tide-blue", "butterfly",
          [](Builder& m) {
@@ -258,8 +261,9 @@ velmora::DazirGrowthLayout::Table::Zone slotsAt(float patchSpacing, int slotCoun
             const Float3 d = kit::normalize(
                 centre + (frame.tangent * std::cos(a) + frame.bitangent * std::sin(a)) * distance);
             const Ground g = groundAt(d);
-            if (g.height < landHeight || !clearOf(d, feet, growthPropClearance) ||
-                !clearOf(d, placed, plantSpacing)) {
+            // Plants stand on land, not on slopes too steep to hold them, clear of props and of each other.
+            if (g.height < landHeight || kit::dot(g.normal, d) < minimumUprightness ||
+                !clearOf(d, feet, growthPropClearance) || !clearOf(d, placed, plantSpacing)) {
                 continue;
             }
             const bool first = slot.items.empty();

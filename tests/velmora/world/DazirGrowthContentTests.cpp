@@ -96,7 +96,7 @@ TEST(DazirGrowthContentTest, SlotsGrowOutwardOnLandClearOfProps)
             const Float3 d = kit::normalize(item.base);
             ASSERT_GE(dazir_content::worldGroundHeight(d), 0.004f) << "on land";
             EXPECT_NEAR(kit::length(item.base), 1 + dazir_content::worldGroundHeight(d), 1e-5f);
-            EXPECT_GT(kit::dot(item.up, d), 0.7f) << "up leans with the ground, never into it";
+            EXPECT_GE(kit::dot(item.up, d), 0.8f) << "up is the normal of gentle ground";
             for (const Float3 foot : feet) {
                 ASSERT_GE(kit::length(foot - d), dazir_content::growthPropClearance) << "clear of the props";
             }

@@ -28,9 +28,11 @@ using Kind = DazirGrowthPlacement::Kind;
 
 std::shared_ptr<DazirGrowthGPU> loaded(const GrowthFiles& files)
 {
+    // Tests run side by side in processes of their own: each writes under its own name.
     static int made = 0;
+    const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
     const auto folder =
-        std::filesystem::path(SORELLE_TEST_OUTPUT) / "growth-files" / ("frame-" + std::to_string(++made));
+        std::filesystem::path(SORELLE_TEST_OUTPUT) / "growth-files" / (test + "-" + std::to_string(++made));
     std::filesystem::remove_all(folder);
     files.write(folder);
     static const auto catalog = testing_support::echoCatalog(*headlessDevice());
