@@ -1,9 +1,11 @@
 // Makes the world's content files deterministically: the world catalog (manifest and asset pack), the echo
-// bay layout, the world mesh and the sea stack (manifest and pack), with a CREDITS text. A file is rewritten
+// bay layout, the world mesh, the sea stack (manifest and pack) and the growth flora (slots, manifest and
+// pack), with a CREDITS text. A file is rewritten
 // only when its bytes change, so builds that depend on it do not rerun.
 //   dazir_content <output folder>
 #include "CatalogContent.hpp"
 #include "EchoLayoutContent.hpp"
+#include "GrowthFloraContent.hpp"
 #include "KeepsakeLayoutContent.hpp"
 #include "SeaStackContent.hpp"
 #include "WorldMeshContent.hpp"
@@ -22,9 +24,9 @@ constexpr const char* credits =
     "Dazir world content\n"
     "\n"
     "world-catalog.json, world-catalog.oceanassets, echo-layout-v1.json, keepsake-layout-v1.json,\n"
-    "dazir-world.oceanmesh, zaravoded-sea-stack.json and zaravoded-sea-stack.oceanassets are made at\n"
-    "build time by this repository's own tool (tools/dazir_content) from procedural shapes and fixed\n"
-    "tables.\n"
+    "dazir-world.oceanmesh, zaravoded-sea-stack.json, zaravoded-sea-stack.oceanassets, growth-slots-v1.json,\n"
+    "growth-flora.json and growth-flora.oceanassets are made at build time by this repository's own tool\n"
+    "(tools/dazir_content) from procedural shapes and fixed tables.\n"
     "No outside models, scans or textures are used; the rock surfaces use the renderer's flat textures.\n";
 
 bool sameBytes(const std::filesystem::path& path, const std::vector<char>& bytes)
@@ -88,6 +90,11 @@ int main(int argc, char** argv)
         write(folder / "zaravoded-sea-stack.json", textBytes(stack.manifest.encoded() + "\n"));
         write(folder / "zaravoded-sea-stack.oceanassets",
               std::vector<char>(stackPack.begin(), stackPack.end()));
+        const dazir_content::GrowthFlora flora = dazir_content::makeGrowthFlora();
+        const std::vector<std::uint8_t> floraPack = flora.pack.encoded();
+        write(folder / "growth-flora.json", textBytes(flora.manifest.encoded() + "\n"));
+        write(folder / "growth-flora.oceanassets", std::vector<char>(floraPack.begin(), floraPack.end()));
+        write(folder / "growth-slots-v1.json", textBytes(dazir_content::makeGrowthSlots().encoded() + "\n"));
         write(folder / "CREDITS.txt", textBytes(credits));
     } catch (const std::exception& error) {
         std::fprintf(stderr, "dazir_content: %s\n", error.what());

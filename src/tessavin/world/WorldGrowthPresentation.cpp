@@ -68,8 +68,15 @@ void WorldGrowthPresentation::advance(const WorldGrowthScene& scene, double elap
 
 std::vector<WorldGrowthPresentation::Patch> WorldGrowthPresentation::clusters(int capacity) const
 {
-    const int cap = std::max(capacity, 0);
     std::vector<Patch> patches;
+    clusters(capacity, patches);
+    return patches;
+}
+
+void WorldGrowthPresentation::clusters(int capacity, std::vector<Patch>& patches) const
+{
+    const int cap = std::max(capacity, 0);
+    patches.clear();
     const int full = std::min(cap, permanent);
     patches.reserve(static_cast<std::size_t>(std::max(full, 0)) + 1);
     for (int i = 0; i < full; ++i) {
@@ -81,7 +88,6 @@ std::vector<WorldGrowthPresentation::Patch> WorldGrowthPresentation::clusters(in
         patches.push_back({*slot, growth});
     }
     std::sort(patches.begin(), patches.end(), [](const Patch& a, const Patch& b) { return a.slot < b.slot; });
-    return patches;
 }
 
 WorldGrowthPresentation::Phase WorldGrowthPresentation::phase() const

@@ -38,6 +38,8 @@ struct WorldGrowthPresentation {
     void advance(const WorldGrowthScene& scene, double elapsed, bool reducedMotion);
     /// The patches to draw within `capacity` slots, ordered by slot.
     std::vector<Patch> clusters(int capacity) const;
+    /// The same into `patches`, whose storage a caller drawing every frame keeps.
+    void clusters(int capacity, std::vector<Patch>& patches) const;
 
     Phase phase() const;
     std::optional<int> butterflySlot() const;

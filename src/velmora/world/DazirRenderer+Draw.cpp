@@ -131,6 +131,7 @@ void DazirRenderer::advanceFrameState(float elapsed, DazirRenderSurface&)
         echo_->glowLevel =
             echoGlow.next(echo_->glowLevel, services_.wallClock->now(), elapsed, reducedMotion);
     }
+    growth_.advance(elapsed, reducedMotion);
 }
 
 void DazirRenderer::formSignature(const DazirUniforms& uniforms, const DazirRenderSurface::Size& size)
@@ -152,7 +153,7 @@ void DazirRenderer::formSignature(const DazirUniforms& uniforms, const DazirRend
         }
     }
     s.echo = {static_cast<float>(echoRevision_ + keepsakeRevision_), echo_ ? echo_->glowLevel : 0.0f};
-    s.growth = static_cast<std::int64_t>(growthRevision_);
+    s.growth = static_cast<std::int64_t>(growthRevision_) + growth_.revision();
 }
 
 std::int64_t DazirRenderer::beginTelemetry(double now, const DazirRenderSurface& surface)

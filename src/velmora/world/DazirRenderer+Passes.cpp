@@ -6,6 +6,7 @@
 #include "velmora/world/CatalogDrift.hpp"
 #include "velmora/world/DazirCosmosGPU.hpp"
 #include "velmora/world/DazirEchoGPU.hpp"
+#include "velmora/world/DazirGrowthGPU.hpp"
 #include "velmora/world/DazirLandmarkGPU.hpp"
 #include "velmora/world/DazirRenderer.hpp"
 #include "velmora/world/DazirRendererError.hpp"
@@ -234,6 +235,9 @@ void DazirRenderer::encodeShadowPass(kit::CommandBuffer& buffer, const DazirUnif
         set.catalog->draw(encoder, DazirCatalogGPU::Pass::shadow, u, settings, catalogFrameTime_,
                           catalogScratch_);
     }
+    if (set.growth && !catalogIsolated(settings)) {
+        growth_.draw(encoder, DazirGrowthFrameState::Pass::shadow, *set.growth, u, catalogFrameTime_);
+    }
     if (set.landmarks && !catalogIsolated(settings)) {
         set.landmarks->draw(encoder, DazirLandmarkGPU::Pass::shadow, u);
     }
@@ -352,6 +356,9 @@ void DazirRenderer::encodeMainPass(kit::CommandBuffer& buffer, const DazirUnifor
     if (set.catalog) {
         set.catalog->draw(encoder, DazirCatalogGPU::Pass::surface, u, settings, catalogFrameTime_,
                           catalogScratch_);
+    }
+    if (set.growth && !isolated) {
+        growth_.draw(encoder, DazirGrowthFrameState::Pass::surface, *set.growth, u, catalogFrameTime_);
     }
     if (set.landmarks && !isolated) {
         set.landmarks->draw(encoder, DazirLandmarkGPU::Pass::surface, u);

@@ -172,6 +172,7 @@ void DazirRenderer::setKeepsakeScene(const tessavin::KeepsakeScene& scene)
 void DazirRenderer::setGrowthScene(std::optional<tessavin::WorldGrowthScene> scene)
 {
     growthScene_ = std::move(scene);
+    growth_.scene = growthScene_;
     ++growthRevision_;
 }
 

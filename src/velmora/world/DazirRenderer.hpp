@@ -29,6 +29,7 @@
 #include "velmora/world/DazirCosmosFrameState.hpp"
 #include "velmora/world/DazirEchoFrameState.hpp"
 #include "velmora/world/DazirEchoGlow.hpp"
+#include "velmora/world/DazirGrowthFrameState.hpp"
 #include "velmora/world/DazirEchoPick.hpp"
 #include "velmora/world/DazirEncounterVisibility.hpp"
 #include "velmora/world/DazirLocalResponsePhase.hpp"
@@ -175,6 +176,8 @@ class DazirRenderer {
     const std::optional<tessavin::WorldGrowthScene>& growthScene() const { return growthScene_; }
     void setGrowthScene(std::optional<tessavin::WorldGrowthScene> scene);
     std::uint64_t growthRevision() const { return growthRevision_; }
+    // The plants and butterflies of focus growth; drawn only with the shared set's growth part.
+    const DazirGrowthFrameState& growthFrameState() const { return growth_; }
     DazirCosmosFrameState cosmos;
     DazirEncounterVisibility encounterVisibility{36, 3};
     float lastWorldPresentationNotice = -1;
@@ -375,6 +378,7 @@ class DazirRenderer {
     std::uint64_t keepsakeRevision_ = 0;
     std::optional<tessavin::WorldGrowthScene> growthScene_;
     std::uint64_t growthRevision_ = 0;
+    DazirGrowthFrameState growth_;
     WorldCatalogSettings catalogSettings_;
     double secondsSinceInteraction_ = 60;
 

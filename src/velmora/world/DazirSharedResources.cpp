@@ -10,6 +10,7 @@
 #include "velmora/world/DazirCloudField.hpp"
 #include "velmora/world/DazirCosmosGPU.hpp"
 #include "velmora/world/DazirEchoGPU.hpp"
+#include "velmora/world/DazirGrowthGPU.hpp"
 #include "velmora/world/DazirLandmarkGPU.hpp"
 #include "velmora/world/DazirRecordCapacity.hpp"
 #include "velmora/world/DazirRenderPipeline.hpp"
@@ -194,6 +195,19 @@ void addLandmarks(DazirSharedResources& set, kit::Device& device,
     set.clearance.append(set.landmarks->obstacles());
 }
 
+void addGrowth(DazirSharedResources& set, kit::Device& device,
+               const DazirSharedResources::Environment& environment)
+{
+    if (!set.catalog) {
+        return;
+    }
+    try {
+        set.growth = std::make_shared<DazirGrowthGPU>(device, *set.catalog, environment.resourceURL);
+    } catch (const std::exception&) {
+        // The islands stay bare; the growth presentation of each renderer still runs.
+    }
+}
+
 void addCosmos(DazirSharedResources& set, kit::Device& device, const kit::ShaderLibrary& library)
 {
     try {
@@ -231,6 +245,7 @@ std::shared_ptr<const DazirSharedResources> DazirSharedResources::build(kit::Dev
     set->echoLayout = loadEchoLayout(environment);
     addEcho(*set, device, library);
     addCosmos(*set, device, library);
+    addGrowth(*set, device, environment);
     return set;
 }
 

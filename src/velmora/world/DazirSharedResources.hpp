@@ -33,6 +33,7 @@ namespace velmora {
 class DazirCatalogGPU;
 class DazirCosmosGPU;
 class DazirEchoGPU;
+class DazirGrowthGPU;
 class DazirLandmarkGPU;
 class DazirWaterMesh;
 class IslandVolcanoGPU;
@@ -41,7 +42,7 @@ class VolcanoPipelines;
 // The heavy GPU objects every ocean view on one GPU shares: the shader library's pipelines, the depth states,
 // the world, water, underwater and reef meshes, the rock textures, the cloud noise and the content parts.
 // Built once per share group on its worker thread (see DazirSharedRegistry), immutable afterwards. The
-// content parts that do not exist yet (keepsakes, growth flora) stay empty.
+// content parts that do not exist yet (keepsakes) stay empty.
 class DazirSharedResources {
   public:
     using Pipeline = std::shared_ptr<kit::RenderPipelineState>;
@@ -90,6 +91,7 @@ class DazirSharedResources {
     std::optional<DazirEchoLayout> echoLayout;   // the bay's layout, for the echo floats' GPU part
     std::shared_ptr<DazirEchoGPU> echo;          // none without the layout, the catalog or its two assets
     std::shared_ptr<DazirLandmarkGPU> landmarks; // the sea stacks; none without the catalog or a sound asset
+    std::shared_ptr<DazirGrowthGPU> growth;      // the growth flora; none without the catalog or sound files
     std::shared_ptr<DazirCosmosGPU> cosmos;
     Pipeline cloudPipeline, lightningPipeline, rainPipeline, skyPipeline, worldPipeline, shadowPipeline,
         compositePipeline, auroraPipeline, underwaterPipeline;

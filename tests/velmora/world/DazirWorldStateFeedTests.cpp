@@ -107,6 +107,7 @@ TEST(DazirWorldStateFeedTest, EqualScenesChangeNothingAndGrowthOffClearsOnce)
         expected += step.added;
         EXPECT_EQ(renderer->growthRevision(), expected) << step.enabled;
         EXPECT_EQ(renderer->growthScene().has_value(), step.enabled);
+        EXPECT_EQ(renderer->growthFrameState().scene, renderer->growthScene()) << "the flora draws what came";
     }
 }
 

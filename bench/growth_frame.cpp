@@ -1,0 +1,144 @@
+// Focus growth on the CPU: one frame's placement and the encoding of both growth draws (shadow and scene)
+// with every slot of the generated table grown and a patch growing under its butterflies, with heap
+// allocations per frame (goal 0); and loading the generated flora (slots, manifest and pack). Median of five
+// repetitions.
+#include "../tests/velmora/world/StandInWorldPrograms.hpp"
+#include "AllocationCounter.hpp"
+
+#include "dazir_content/GrowthFloraContent.hpp"
+#include "kit/gpu/CommandBuffer.hpp"
+#include "kit/gpu/Device.hpp"
+#include "kit/gpu/GpuContext.hpp"
+#include "kit/gpu/RenderCommandEncoder.hpp"
+#include "velmora/world/CatalogManifest.hpp"
+#include "velmora/world/CatalogPack.hpp"
+#include "velmora/world/DazirCatalogGPU.hpp"
+#include "velmora/world/DazirGrowthFrameState.hpp"
+#include "velmora/world/DazirGrowthGPU.hpp"
+#include "velmora/world/DazirMatrix.hpp"
+#include "velmora/world/DazirRenderer.hpp"
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+
+using bench_support::allocations;
+
+namespace {
+
+using namespace velmora;
+
+const std::shared_ptr<kit::Device>& device()
+{
+    static const auto made = kit::Device::makeOpenGL(kit::GpuContext::headless());
+    return made;
+}
+
+std::shared_ptr<DazirCatalogGPU> catalog()
+{
+    CatalogManifest manifest;
+    manifest.vertices = 12;
+    manifest.triangles = 4;
+    for (std::int64_t number = 1; number <= 4; ++number) {
+        CatalogAsset asset;
+        asset.number = number;
+        asset.anchor = {0, 0, 1};
+        CatalogAsset::LOD lod;
+        lod.indexCount = 3;
+        lod.vertexCount = 3;
+        lod.bounds = {{-1, -1, -1}, {1, 1, 1}};
+        asset.lods = {lod, lod};
+        manifest.assets.push_back(asset);
+    }
+    CatalogPack pack;
+    pack.vertices.resize(12);
+    pack.indices.assign(12, 0);
+    return std::make_shared<DazirCatalogGPU>(*device(), *testing_support::standInLibrary(*device()), 4,
+                                             manifest, pack);
+}
+
+// The generator's three files in a scratch folder, written once.
+const std::filesystem::path& floraFolder()
+{
+    static const std::filesystem::path folder = [] {
+        const auto path = std::filesystem::temp_directory_path() / "sorelle-growth-bench";
+        std::filesystem::create_directories(path);
+        const auto put = [&](const char* name, const std::string& bytes) {
+            std::ofstream(path / name, std::ios::binary) << bytes;
+        };
+        const auto flora = dazir_content::makeGrowthFlora();
+        const auto pack = flora.pack.encoded();
+        put("growth-flora.json", flora.manifest.encoded());
+        put("growth-flora.oceanassets", std::string(pack.begin(), pack.end()));
+        put("growth-slots-v1.json", dazir_content::makeGrowthSlots().encoded());
+        return path;
+    }();
+    return folder;
+}
+
+DazirGrowthGPU::ResourceURL inFolder()
+{
+    return [](std::string_view name, std::string_view ext) -> std::optional<std::filesystem::path> {
+        return floraFolder() / (std::string(name) + "." + std::string(ext));
+    };
+}
+
+void BM_GrowthFrameEverySlotGrown(benchmark::State& state)
+{
+    const DazirGrowthGPU gpu(*device(), *catalog(), inFolder());
+    DazirGrowthFrameState growth;
+    const int slots = static_cast<int>(gpu.layout.slots.size());
+    growth.scene = tessavin::WorldGrowthScene(slots - 1, tessavin::WorldGrowthRound{kit::UUID(), 0.9});
+    growth.advance(0.016f, false);
+    // Looking down on the home island's slots from a little above.
+    const kit::Float3 target = gpu.layout.slots[0].items[0].base;
+    const kit::Float3 eye = kit::normalize(target) * 1.25f;
+    DazirUniforms u{};
+    u.model = kit::Float4x4::identity();
+    u.viewProjection =
+        DazirMatrix::multiply(DazirRenderer::projection(0.785f, 1920, 1080),
+                              DazirRenderer::lookAt(eye, target, kit::normalize(kit::cross(eye, {0, 0, 1}))));
+    u.camera = {eye, 1};
+    kit::CommandBuffer commands;
+    float time = 0;
+    const auto runFrame = [&] {
+        time += 0.016f;
+        growth.advance(0.016f, false);
+        commands.reset();
+        auto encoder = commands.makeRenderCommandEncoder({});
+        growth.draw(encoder, DazirGrowthFrameState::Pass::shadow, gpu, u, time);
+        growth.draw(encoder, DazirGrowthFrameState::Pass::surface, gpu, u, time);
+        encoder.endEncoding();
+    };
+    for (int warm = 0; warm < 3; ++warm) {
+        runFrame();
+    }
+    const long before = allocations.load();
+    for (auto _ : state) {
+        runFrame();
+        benchmark::DoNotOptimize(commands.commands().data());
+    }
+    state.counters["allocations/frame"] =
+        static_cast<double>(allocations.load() - before) / static_cast<double>(state.iterations());
+    state.counters["placed"] = growth.lastDrawn().total;
+    state.counters["drawn"] = growth.lastDrawn().drawn;
+    state.counters["commands"] = static_cast<double>(commands.commands().size());
+}
+BENCHMARK(BM_GrowthFrameEverySlotGrown)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+void BM_GrowthLoad(benchmark::State& state)
+{
+    const auto made = catalog();
+    floraFolder();
+    for (auto _ : state) {
+        const DazirGrowthGPU gpu(*device(), *made, inFolder());
+        benchmark::DoNotOptimize(gpu.vertexBuffer.get());
+    }
+}
+BENCHMARK(BM_GrowthLoad)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+} // namespace
