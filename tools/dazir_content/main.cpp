@@ -24,7 +24,8 @@ constexpr const char* credits =
     "Dazir world content\n"
     "\n"
     "world-catalog.json, world-catalog.oceanassets, echo-layout-v1.json, keepsake-layout-v1.json,\n"
-    "dazir-world.oceanmesh, zaravoded-sea-stack.json, zaravoded-sea-stack.oceanassets, growth-slots-v1.json,\n"
+    "dazir-world.oceanmesh, zaravoded-sea-stack.json, zaravoded-sea-stack.oceanassets, "
+    "growth-slots-v1.json,\n"
     "growth-flora.json and growth-flora.oceanassets are made at build time by this repository's own tool\n"
     "(tools/dazir_content) from procedural shapes and fixed tables.\n"
     "No outside models, scans or textures are used; the rock surfaces use the renderer's flat textures.\n";
