@@ -3,6 +3,7 @@
 #include "kit/foundation/JsonReader.hpp"
 #include "velmora/world/DazirAssetLoader.hpp"
 #include "velmora/world/DazirFileBytes.hpp"
+#include "velmora/world/DazirLayoutNumbers.hpp"
 
 #include <cmath>
 #include <numbers>
@@ -25,17 +26,6 @@ std::optional<Float3> vector(const std::vector<float>& values)
     return Float3{values[0], values[1], values[2]};
 }
 
-std::vector<float> floatsOf(const Json& value, const std::string& path)
-{
-    const auto numbers = kit::fromJson<std::vector<double>>(value, path);
-    return {numbers.begin(), numbers.end()};
-}
-
-Json jsonOf(const std::vector<float>& values)
-{
-    return std::vector<double>(values.begin(), values.end());
-}
-
 } // namespace
 
 DazirEchoLayout::Table DazirEchoLayout::Table::decode(std::span<const std::uint8_t> bytes)
@@ -48,7 +38,7 @@ DazirEchoLayout::Table DazirEchoLayout::Table::decode(std::span<const std::uint8
         if (value == nullptr) {
             throw kit::JsonDecodingError(reader.keyPath(key), "missing");
         }
-        return floatsOf(*value, reader.keyPath(key));
+        return layoutFloats(*value, reader.keyPath(key));
     };
     Table table;
     table.version = reader.required<std::int64_t>("version");
@@ -63,7 +53,7 @@ DazirEchoLayout::Table DazirEchoLayout::Table::decode(std::span<const std::uint8
     table.bottle = floats("bottle");
     const auto rows = reader.required<std::vector<Json>>("days");
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        table.days.push_back(floatsOf(rows[i], kit::jsonIndexPath(reader.keyPath("days"), i)));
+        table.days.push_back(layoutFloats(rows[i], kit::jsonIndexPath(reader.keyPath("days"), i)));
     }
     return table;
 }
@@ -72,18 +62,18 @@ std::string DazirEchoLayout::Table::encoded() const
 {
     Json rows = Json::array();
     for (const auto& row : days) {
-        rows.push_back(jsonOf(row));
+        rows.push_back(layoutJson(row));
     }
     const Json json{{"version", version},
                     {"tracesPerDay", tracesPerDay},
                     {"floatScale", floatScale},
                     {"slotSpacing", slotSpacing},
-                    {"meander", jsonOf(meander)},
-                    {"home", jsonOf(home)},
-                    {"east", jsonOf(east)},
-                    {"north", jsonOf(north)},
-                    {"dockEnd", jsonOf(dockEnd)},
-                    {"bottle", jsonOf(bottle)},
+                    {"meander", layoutJson(meander)},
+                    {"home", layoutJson(home)},
+                    {"east", layoutJson(east)},
+                    {"north", layoutJson(north)},
+                    {"dockEnd", layoutJson(dockEnd)},
+                    {"bottle", layoutJson(bottle)},
                     {"days", rows}};
     return kit::encodeJson(json, kit::JsonStyle::pretty);
 }

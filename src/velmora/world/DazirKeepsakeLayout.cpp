@@ -3,6 +3,7 @@
 #include "kit/foundation/JsonReader.hpp"
 #include "velmora/world/DazirAssetLoader.hpp"
 #include "velmora/world/DazirFileBytes.hpp"
+#include "velmora/world/DazirLayoutNumbers.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -33,17 +34,6 @@ std::optional<Float3> unitVector(std::span<const float> values)
     return v;
 }
 
-std::vector<float> floatsOf(const Json& value, const std::string& path)
-{
-    const auto numbers = kit::fromJson<std::vector<double>>(value, path);
-    return {numbers.begin(), numbers.end()};
-}
-
-Json jsonOf(const std::vector<float>& values)
-{
-    return std::vector<double>(values.begin(), values.end());
-}
-
 } // namespace
 
 DazirKeepsakeLayout::Table DazirKeepsakeLayout::Table::decode(std::span<const std::uint8_t> bytes)
@@ -61,14 +51,14 @@ DazirKeepsakeLayout::Table DazirKeepsakeLayout::Table::decode(std::span<const st
     Table table;
     table.version = reader.required<std::int64_t>("version");
     table.height = static_cast<float>(reader.required<double>("height"));
-    table.cove = floatsOf(present("cove"), reader.keyPath("cove"));
-    table.offshore = floatsOf(present("offshore"), reader.keyPath("offshore"));
-    table.bend = floatsOf(present("bend"), reader.keyPath("bend"));
-    table.landing = floatsOf(present("landing"), reader.keyPath("landing"));
+    table.cove = layoutFloats(present("cove"), reader.keyPath("cove"));
+    table.offshore = layoutFloats(present("offshore"), reader.keyPath("offshore"));
+    table.bend = layoutFloats(present("bend"), reader.keyPath("bend"));
+    table.landing = layoutFloats(present("landing"), reader.keyPath("landing"));
     const auto rows = reader.required<std::vector<Json>>("slots");
     table.slots.reserve(rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        table.slots.push_back(floatsOf(rows[i], kit::jsonIndexPath(reader.keyPath("slots"), i)));
+        table.slots.push_back(layoutFloats(rows[i], kit::jsonIndexPath(reader.keyPath("slots"), i)));
     }
     return table;
 }
@@ -77,11 +67,14 @@ std::string DazirKeepsakeLayout::Table::encoded() const
 {
     Json rows = Json::array();
     for (const auto& row : slots) {
-        rows.push_back(jsonOf(row));
+        rows.push_back(layoutJson(row));
     }
-    const Json json{{"version", version},   {"height", height},
-                    {"cove", jsonOf(cove)}, {"offshore", jsonOf(offshore)},
-                    {"bend", jsonOf(bend)}, {"landing", jsonOf(landing)},
+    const Json json{{"version", version},
+                    {"height", height},
+                    {"cove", layoutJson(cove)},
+                    {"offshore", layoutJson(offshore)},
+                    {"bend", layoutJson(bend)},
+                    {"landing", layoutJson(landing)},
                     {"slots", rows}};
     return kit::encodeJson(json, kit::JsonStyle::pretty);
 }

@@ -20,12 +20,7 @@ DazirLandmarkManifest DazirLandmarkManifest::decode(std::span<const std::uint8_t
     const auto lods = reader.required<std::vector<Json>>("lods");
     for (std::size_t i = 0; i < lods.size(); ++i) {
         const kit::JsonReader lod(lods[i], kit::jsonIndexPath(reader.keyPath("lods"), i));
-        LOD level;
-        level.indexOffset = lod.required<std::int64_t>("indexOffset");
-        level.indexCount = lod.required<std::int64_t>("indexCount");
-        level.vertexOffset = lod.required<std::int64_t>("vertexOffset");
-        level.vertexCount = lod.required<std::int64_t>("vertexCount");
-        level.bounds = lod.required<std::vector<std::vector<double>>>("bounds");
+        LOD level = LOD::decode(lod);
         manifest.lods.push_back(std::move(level));
     }
     manifest.attribution = reader.required<std::string>("attribution");
@@ -41,11 +36,7 @@ std::string DazirLandmarkManifest::encoded() const
 {
     Json levels = Json::array();
     for (const LOD& lod : lods) {
-        levels.push_back(Json{{"indexOffset", lod.indexOffset},
-                              {"indexCount", lod.indexCount},
-                              {"vertexOffset", lod.vertexOffset},
-                              {"vertexCount", lod.vertexCount},
-                              {"bounds", lod.bounds}});
+        levels.push_back(lod.encoded());
     }
     const Json json{
         {"version", version},

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "velmora/world/DazirPackLOD.hpp"
+
 #include <cstdint>
 #include <span>
 #include <string>
@@ -11,15 +13,7 @@ namespace velmora {
 // The sea stacks' manifest ("zaravoded-sea-stack.json"): the pack's counts, the two levels of detail and the
 // credit. Decoding only reads the keys; the rules are DazirLandmarkAsset's.
 struct DazirLandmarkManifest {
-    struct LOD {
-        std::int64_t indexOffset = 0;
-        std::int64_t indexCount = 0;
-        std::int64_t vertexOffset = 0;
-        std::int64_t vertexCount = 0;
-        std::vector<std::vector<double>> bounds; // minimum, then maximum corner
-
-        friend bool operator==(const LOD&, const LOD&) = default;
-    };
+    using LOD = DazirPackLOD;
     struct Source {
         std::string tool;
         std::string model;

@@ -57,12 +57,7 @@ GrowthFloraManifest GrowthFloraManifest::decode(std::span<const std::uint8_t> by
         const auto lods = one.required<std::vector<Json>>("lods");
         for (std::size_t i = 0; i < lods.size(); ++i) {
             const kit::JsonReader lod(lods[i], kit::jsonIndexPath(one.keyPath("lods"), i));
-            LOD level;
-            level.indexOffset = lod.required<std::int64_t>("indexOffset");
-            level.indexCount = lod.required<std::int64_t>("indexCount");
-            level.vertexOffset = lod.required<std::int64_t>("vertexOffset");
-            level.vertexCount = lod.required<std::int64_t>("vertexCount");
-            level.bounds = lod.required<std::vector<std::vector<double>>>("bounds");
+            LOD level = LOD::decode(lod);
             decoded.lods.push_back(std::move(level));
         }
         manifest.species.push_back(std::move(decoded));
@@ -76,11 +71,7 @@ std::string GrowthFloraManifest::encoded() const
     for (const Species& one : species) {
         Json levels = Json::array();
         for (const LOD& lod : one.lods) {
-            levels.push_back(Json{{"indexOffset", lod.indexOffset},
-                                  {"indexCount", lod.indexCount},
-                                  {"vertexOffset", lod.vertexOffset},
-                                  {"vertexCount", lod.vertexCount},
-                                  {"bounds", lod.bounds}});
+            levels.push_back(lod.encoded());
         }
         list.push_back(Json{{"id", one.id}, {"kind", one.kind}, {"lods", levels}});
     }

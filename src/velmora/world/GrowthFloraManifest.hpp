@@ -1,5 +1,7 @@
 #pragma once
 
+#include "velmora/world/DazirPackLOD.hpp"
+
 #include <cstdint>
 #include <span>
 #include <string>
@@ -11,15 +13,7 @@ namespace velmora {
 // "growth-flora.json": the counts of the flora pack and every species' two levels of detail. Decoding only
 // reads the keys; `valid()` holds the rules.
 struct GrowthFloraManifest {
-    struct LOD {
-        std::int64_t indexOffset = 0;
-        std::int64_t indexCount = 0;
-        std::int64_t vertexOffset = 0;
-        std::int64_t vertexCount = 0;
-        std::vector<std::vector<double>> bounds; // two opposite corners
-
-        friend bool operator==(const LOD&, const LOD&) = default;
-    };
+    using LOD = DazirPackLOD;
     struct Species {
         std::string id;
         std::string kind; // "tree", "butterfly", anything else a flowering plant
