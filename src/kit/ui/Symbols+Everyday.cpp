@@ -185,6 +185,31 @@ void addReadingAndReaching(Table& t)
          stroke(line({{0.5, 0.6}, {0.32, 0.92}})), stroke(line({{0.5, 0.6}, {0.68, 0.92}}))}};
 }
 
+// The marks of the sea collection: its seal, a stack of cards, a test tube for samples, a close-up lens
+// and the expand arrows of a preview.
+void addCollectionMarks(Table& t)
+{
+    t["seal"] = {{stroke(star(0.5, 0.5, 0.46, 0.38, 12))}};
+    t["rectangle.stack"] = {{stroke(box(0.12, 0.36, 0.76, 0.52, 0.08)),
+                             stroke(line({{0.2, 0.24}, {0.8, 0.24}}), true),
+                             stroke(line({{0.28, 0.12}, {0.72, 0.12}}), true)}};
+    {
+        Path tube;
+        tube.moveTo({0.38, 0.08});
+        tube.lineTo({0.38, 0.74});
+        tube.cubicTo({0.38, 0.96}, {0.62, 0.96}, {0.62, 0.74});
+        tube.lineTo({0.62, 0.08});
+        t["testtube.2"] = {{stroke(std::move(tube)), stroke(line({{0.3, 0.08}, {0.7, 0.08}})),
+                            stroke(line({{0.38, 0.5}, {0.62, 0.5}}), true)}};
+    }
+    t["camera.macro"] = {{stroke(circle(0.5, 0.36, 0.2)), stroke(line({{0.5, 0.56}, {0.5, 0.92}})),
+                          stroke(line({{0.5, 0.8}, {0.3, 0.66}}), true),
+                          stroke(line({{0.5, 0.8}, {0.7, 0.66}}), true)}};
+    t["arrow.up.left.and.arrow.down.right"] = {
+        {stroke(line({{0.16, 0.16}, {0.42, 0.42}})), stroke(line({{0.16, 0.4}, {0.16, 0.16}, {0.4, 0.16}})),
+         stroke(line({{0.58, 0.58}, {0.84, 0.84}})), stroke(line({{0.6, 0.84}, {0.84, 0.84}, {0.84, 0.6}}))}};
+}
+
 } // namespace
 
 void addEverydaySymbols(Table& t)
@@ -193,6 +218,7 @@ void addEverydaySymbols(Table& t)
     addMailAndDesk(t);
     addChores(t);
     addReadingAndReaching(t);
+    addCollectionMarks(t);
 }
 
 } // namespace kit::Symbols::shapes

@@ -8,6 +8,7 @@
 #include "tessavin/records/WrittenBy.hpp"
 #include "velmora/app/AppModel.hpp"
 #include "velmora/collection/CollectionController.hpp"
+#include "velmora/collection/CollectionHost.hpp"
 #include "velmora/giftcard/AppGiftCardPresenter.hpp"
 #include "velmora/keepsakes/AppKeepsakeController.hpp"
 #include "velmora/l10n/L10n.hpp"
@@ -58,17 +59,17 @@ void SorelleProgram::makeKeepsakes()
     giftCard_ = std::make_shared<AppGiftCardPresenter>(std::move(card));
 }
 
-// The collection follows the record: once a second (its index check and quiet wait run on that beat) and
-// at each change of the session record or its read-only state. The milestone toast is not asked for: it
-// has no view yet, and a milestone must not count as announced before anyone has seen it.
+// The collection follows the record: once a second (its index check, quiet wait and toast run on that
+// beat) and at each change of the session record or its read-only state.
 void SorelleProgram::makeCollection()
 {
     collection_ = std::make_unique<CollectionController>(CollectionController::Services{
         dataFolder(*model_), kit::LocalFileSystem::shared(), resourcesOf(services_),
         services_.calendar.value_or(kit::Calendar(kit::TimeZone::current())),
         [] { return L10n::resolvedLanguage(); }, [] { return ShellAcceptance::isActive(); }});
+    makeCollectionHost();
     refreshCollection();
-    collectionTimer_ = services_.application->schedule(1.0, true, [this] { refreshCollection(); });
+    collectionTimer_ = services_.application->schedule(1.0, true, [this] { collectionHost_->tick(); });
     subscriptions_.push_back(
         model_->snapshot.subscribe([this](const tessavin::SessionSnapshot&) { refreshCollection(); }));
     subscriptions_.push_back(model_->recordReadOnly.subscribe([this](const bool&) { refreshCollection(); }));

@@ -89,6 +89,7 @@ void SorelleProgram::fillSlots()
     ToolsPanelSlots::fill(slots_, toolsServices());
     fillEEGModeSlots();
     fillKeepsakeSlots();
+    fillCollectionSlot();
     // The lab over the world; its console buttons show once the console sheet they open exists.
     slots_.labPanel = [](const DashboardSlotContext& context) -> kit::View {
         LabPanel::Parts parts;
@@ -188,6 +189,11 @@ void SorelleProgram::makeMainWindow()
     tray.menu.showAbout = [this] { showAbout(); };
     tray.menu.requestQuit = [this] { quit_->requestQuit(); };
     tray.menu.showGiftCard = [this] { giftCard_->present(); };
+    tray.menu.openCollection = [this] {
+        if (collection_) {
+            collection_->isOpen = true;
+        }
+    };
     tray_ = std::make_unique<StatusBarController>(std::move(tray));
     parts.menuBarLight = std::make_shared<MenuBarControllerPreviewLight>(tray_->light());
     parts.keepsakeSettings = [keepsakes = keepsakes_] {

@@ -12,6 +12,7 @@
 #include "velmora/audio/AudioTimerHost.hpp"
 #include "velmora/audio/WorldInstrumentAudio.hpp"
 #include "velmora/collection/CollectionController.hpp"
+#include "velmora/collection/CollectionHost.hpp"
 #include "velmora/headband/HeadbandLiveModel.hpp"
 #include "velmora/headband/MuseTransport.hpp"
 #include "velmora/keepsakes/AppKeepsakeController.hpp"

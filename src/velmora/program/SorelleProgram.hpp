@@ -17,6 +17,7 @@ class AppKeepsakeController;
 class AppModel;
 class ApplicationTimerHost;
 class CollectionController;
+class CollectionHost;
 class DazirWorldStateFeed;
 class EEGModeCenter;
 class HeadbandLiveModel;
@@ -88,6 +89,8 @@ class SorelleProgram {
     void fillEEGModeSlots();
     ShellToolsServices toolsServices();
     void refreshCollection();
+    void fillCollectionSlot();
+    void makeCollectionHost();
     void showAbout();
     void revealWorld();
     void performMenuAction(const std::string& action);
@@ -112,6 +115,7 @@ class SorelleProgram {
     std::shared_ptr<void> menuBar_;
     std::unique_ptr<NativeMenuLocalization> menuLocalization_;
     std::unique_ptr<CollectionController> collection_;
+    std::unique_ptr<CollectionHost> collectionHost_;
     std::shared_ptr<AppKeepsakeController> keepsakes_;
     std::shared_ptr<AppGiftCardPresenter> giftCard_;
     std::unique_ptr<AcceptanceHarness> acceptance_;

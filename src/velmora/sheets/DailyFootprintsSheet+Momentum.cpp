@@ -129,16 +129,20 @@ tessavin::MomentumSummary DailyFootprintsSheet::momentum(const AppModel& model)
     return model.snapshot.get().momentum(model.now.get(), model.engine().calendar());
 }
 
-kit::View DailyFootprintsSheet::momentumCard(const AppModel& model)
+kit::View DailyFootprintsSheet::momentumCard(const AppModel& model,
+                                             const std::function<kit::View()>& collectionLink)
 {
     using namespace kit;
     const tessavin::MomentumSummary momentum = DailyFootprintsSheet::momentum(model);
-    // The collection link stands between the week and the strip once its view exists.
+    // The collection link stands between the week and the strip.
     std::vector<View> rows{DazirSectionTitle{L10n::text("近14天的生活节奏"),
                                              L10n::format("{0} 天留下痕迹", momentum.activeDays)},
                            weekFactsRow(model.snapshot.get().weekFacts(model.engine().calendar()))};
     if (const auto echo = EchoFootprintLine{model.snapshot.get()}.content()) {
         rows.push_back(*echo);
+    }
+    if (collectionLink) {
+        rows.push_back(collectionLink());
     }
     rows.push_back(dayStrip(momentum.days));
     rows.push_back(Text(L10n::text("一点点积累，不需要连续打卡。海上的变化来自你真实留下的事。"))

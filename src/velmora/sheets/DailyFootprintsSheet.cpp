@@ -159,14 +159,16 @@ kit::View DailyFootprintsSheet::body() const
     auto model = this->model;
     auto dismiss = this->dismiss;
     auto keepsakes = this->keepsakes;
-    return Component("DailyFootprintsSheet", [model, dismiss, keepsakes](ViewContext& ctx) {
+    auto collectionLink = this->collectionLink;
+    return Component("DailyFootprintsSheet", [model, dismiss, keepsakes, collectionLink](ViewContext& ctx) {
         const auto form = ctx.state<Form>("form", Form{});
         const auto close = [dismiss] {
             if (dismiss)
                 dismiss();
         };
         const auto& snapshot = model->snapshot.get();
-        std::vector<View> sections{dazirPanel(VStack(HAlign::leading, 20, {momentumCard(*model)}))};
+        std::vector<View> sections{
+            dazirPanel(VStack(HAlign::leading, 20, {momentumCard(*model, collectionLink)}))};
         if (keepsakes) {
             sections.push_back(keepsakes());
         }

@@ -29,6 +29,8 @@ struct DailyFootprintsSheet {
     std::function<void()> dismiss;
     /// The keepsakes of finished rounds, between the momentum card and the form; none: nothing there.
     std::function<kit::View()> keepsakes{};
+    /// The link into the sea collection, after the line about the bay's floats; none: nothing there.
+    std::function<kit::View()> collectionLink{};
 
     static constexpr double sheetWidth = 654;
     static constexpr double sheetHeight = 690;
@@ -51,7 +53,8 @@ struct DailyFootprintsSheet {
     // The fourteen days ending today, worked out from the published record in one pass over it.
     static tessavin::MomentumSummary momentum(const AppModel& model);
     // The momentum card's content, this week's row, one fact, and the recent rounds.
-    static kit::View momentumCard(const AppModel& model);
+    static kit::View momentumCard(const AppModel& model,
+                                  const std::function<kit::View()>& collectionLink = {});
     static kit::View weekFactsRow(const tessavin::WeekFacts& facts);
     static kit::View weekFact(const std::string& title, const std::string& value);
     static kit::View recentWork(const tessavin::SessionSnapshot& snapshot, const kit::Calendar& calendar);

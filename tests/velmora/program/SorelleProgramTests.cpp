@@ -136,20 +136,67 @@ TEST(SorelleProgram, EverySlotIsFilledOrNamedInTheNotBuiltTable)
     }
 }
 
-// No command opens a place that has no view: the tray has no lab or collection row, the menu's lab is
-// disabled and its key does nothing, and nothing shows a lone close button.
-TEST(SorelleProgram, CommandsForUnbuiltViewsAreNotOffered)
+// The collection is reached from the tray's "心海藏品", the tools panel's tile and the footprints sheet's
+// link; Esc, the close button and "回到海边" each put it away.
+TEST(SorelleProgram, AUserOpensTheCollectionFromTheTrayAndTheToolsPanelAndPutsItAway)
 {
-    ProgramHarness h;
-    ASSERT_FALSE(NotBuiltParts::isBuilt("collectionHost"));
-    h.backend->statusItemPeer()->click();
-    h.update();
-    ASSERT_TRUE(h.program->tray().menuIsOpen());
-    const auto titles = menuTitles(*h.program->tray().menu());
-    EXPECT_TRUE(std::ranges::find(titles, "生活足迹…") != titles.end()) << "the sea section is there";
-    for (const char* absent : {"心海藏品"}) {
-        EXPECT_TRUE(std::ranges::find(titles, absent) == titles.end()) << absent << " has no view to open";
+    tools_test::ToolsHarness h;
+    h.resize({1360, 860});
+    ASSERT_TRUE(NotBuiltParts::isBuilt("collectionHost"));
+    const auto openFromTray = [&h] {
+        h.backend->statusItemPeer()->click();
+        h.update();
+        ASSERT_TRUE(h.program->tray().menuIsOpen());
+        const auto titles = menuTitles(*h.program->tray().menu());
+        EXPECT_TRUE(std::ranges::find(titles, "生活足迹…") != titles.end()) << "the sea section is there";
+        const auto* row = h.program->tray().menu()->find("心海藏品");
+        ASSERT_TRUE(row);
+        row->perform();
+        h.app->statusItem().closeMenu();
+        h.update();
+    };
+    const auto sheetShown = [&h] { return h.find("collectionSheet").has_value(); };
+
+    openFromTray();
+    ASSERT_TRUE(h.program->collection().isOpen.get());
+    ASSERT_TRUE(sheetShown());
+    EXPECT_TRUE(h.findText("做完一轮之后，漂流瓶会带回一件小小的信物，放在家岛上。")) << "no keepsake yet";
+    h.escape();
+    EXPECT_FALSE(sheetShown()) << "Esc puts the sheet away";
+    EXPECT_FALSE(h.program->collection().isOpen.get());
+
+    h.openTools();
+    h.clickText("藏品");
+    h.advance(0.1);
+    ASSERT_TRUE(sheetShown()) << "the tools panel's tile";
+    // The header's close button, the one inside the sheet.
+    const kit::Rect sheet = h.find("collectionSheet")->frame;
+    std::optional<kit::ViewInfo> close;
+    for (const auto& view : h.host().findAll(kit::ViewQuery::byText("关闭"))) {
+        if (sheet.contains(view.frame.center())) {
+            close = view;
+        }
     }
+    ASSERT_TRUE(close);
+    h.click(*close);
+    EXPECT_FALSE(sheetShown()) << "the close button puts the sheet away";
+    EXPECT_FALSE(h.program->collection().isOpen.get());
+
+    openFromTray();
+    ASSERT_TRUE(sheetShown());
+    h.click(*h.find("collectionDone"));
+    EXPECT_FALSE(sheetShown()) << "回到海边";
+
+    // The footprints sheet's link: that sheet goes, and the collection comes once it has gone.
+    h.model().showFootprints = true;
+    const auto link = h.find("openCollection");
+    ASSERT_TRUE(link);
+    EXPECT_EQ(link->label.rfind("心海藏品：", 0), 0u) << link->label;
+    h.click(*link);
+    EXPECT_FALSE(h.model().showFootprints.get());
+    EXPECT_FALSE(sheetShown()) << "not over the footprints sheet";
+    h.advance(0.4);
+    EXPECT_TRUE(sheetShown());
 }
 
 // The lab is offered everywhere a user looks for it: the tray's row, the menu's command and its key, and

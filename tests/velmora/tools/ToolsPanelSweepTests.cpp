@@ -131,7 +131,9 @@ std::map<std::string, std::size_t> pressEveryControl(ToolsHarness& h)
                     {h.window().contentSize().width / 2, 30}); // the header shows on activity
                 return h.find("moreTools").has_value();
             };
-            for (int dismiss = 0; dismiss < 3 && !toolsButtonShows(); ++dismiss) {
+            // A sheet a control opened (the collection) holds the window until Esc puts it away.
+            const auto sheetShows = [&h] { return h.find("collectionSheet").has_value(); };
+            for (int dismiss = 0; dismiss < 3 && (!toolsButtonShows() || sheetShows()); ++dismiss) {
                 h.escape();
             }
             if (h.panelOpen()) {

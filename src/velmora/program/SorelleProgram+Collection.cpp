@@ -1,0 +1,80 @@
+#include "velmora/program/SorelleProgram.hpp"
+
+#include "kit/desktop/Application.hpp"
+#include "kit/foundation/MainQueue.hpp"
+#include "kit/ui/Stack.hpp"
+#include "velmora/app/AppModel.hpp"
+#include "velmora/collection/CollectionController.hpp"
+#include "velmora/collection/CollectionFootprintLink.hpp"
+#include "velmora/collection/CollectionHost.hpp"
+#include "velmora/sheets/DailyFootprintsSheet.hpp"
+#include "velmora/keepsakes/AppKeepsakeController.hpp"
+#include "velmora/shell/DashboardView.hpp"
+#include "velmora/shell/MainWindowScene.hpp"
+
+namespace velmora {
+
+// The collection's toast and sheet in the main window. The window is made before the collection, so the
+// slot looks the host up when the window is evaluated.
+void SorelleProgram::fillCollectionSlot()
+{
+    slots_.collectionHost = [this](const DashboardSlotContext& c) -> kit::View {
+        if (!collectionHost_) {
+            return kit::EmptyView();
+        }
+        return collectionHost_->view(c.state.windowSize, c.dashboard.systemReduceMotion());
+    };
+    // The footprints sheet, with its link into the collection.
+    slots_.footprintsSheet = [this](const DashboardSlotContext&) -> kit::View {
+        const std::weak_ptr<AppModel> weak = model_;
+        DailyFootprintsSheet sheet{model_, [weak] {
+                                       if (const auto model = weak.lock()) {
+                                           model->showFootprints = false;
+                                       }
+                                   }};
+        sheet.collectionLink = [this]() -> kit::View {
+            if (!collection_) {
+                return kit::EmptyView();
+            }
+            return CollectionFootprintLink{model_, collection_.get()};
+        };
+        return sheet;
+    };
+}
+
+// The host runs on the desktop's timers and the program's clocks; the world's camera is reached through
+// the keepsake controller, which holds the world's feed only while the world is there.
+void SorelleProgram::makeCollectionHost()
+{
+    kit::Application& application = *services_.application;
+    CollectionHost::Services host;
+    host.model = model_;
+    host.collection = collection_.get();
+    host.now = [clock = services_.wallClock] { return clock->now(); };
+    host.uptime = [clock = services_.uptimeClock] { return clock->uptime(); };
+    host.after = [&application](double delay, std::function<void()> job) {
+        application.schedule(delay, false, std::move(job));
+    };
+    host.nextTurn = services_.postLater ? services_.postLater : [](std::function<void()> job) {
+        kit::MainQueue::shared().post(std::move(job));
+    };
+    host.showKeepsake = [keepsakes = std::weak_ptr<AppKeepsakeController>(keepsakes_)](const kit::UUID& id) {
+        if (const auto held = keepsakes.lock()) {
+            held->showKeepsake(id);
+        }
+    };
+    host.preview.schedule = [&application](double interval, std::function<void()> tick) {
+        const long id = application.schedule(interval, true, std::move(tick));
+        return std::function<void()>([&application, id] { application.cancel(id); });
+    };
+    host.preview.now = [clock = services_.uptimeClock] { return clock->uptime(); };
+    collectionHost_ = std::make_unique<CollectionHost>(std::move(host));
+    kit::ViewHost& window = scene_->window().host();
+    window.invalidateOn(collection_->isOpen);
+    window.invalidateOn(collection_->collection);
+    window.invalidateOn(collection_->announcement);
+    window.invalidateOn(collection_->showsSample);
+    window.invalidateOn(collection_->scrollTarget);
+}
+
+} // namespace velmora
