@@ -6,6 +6,7 @@
 #include "kit/ui/Transition.hpp"
 #include "velmora/app/AppModel.hpp"
 #include "velmora/collection/CollectionController.hpp"
+#include "velmora/collection/CollectionPreviewCache.hpp"
 #include "velmora/collection/CollectionSheet.hpp"
 #include "velmora/collection/JourneyAnnouncementView.hpp"
 #include "velmora/shell/FitsShellWindow.hpp"
@@ -14,6 +15,11 @@ namespace velmora {
 
 CollectionHost::CollectionHost(Services services) : services_(std::move(services))
 {
+    // The host holds the previews' cache for as long as the window lives, so closing the sheet keeps what
+    // was drawn and the cache's queue ends with the program, not at the process's exit.
+    if (!services_.cache) {
+        services_.cache = CollectionPreviewCache::shared();
+    }
     AppModel& model = *services_.model;
     CollectionController& collection = *services_.collection;
     // Only the footprints sheet closing after its link asked for the collection opens it, and only once

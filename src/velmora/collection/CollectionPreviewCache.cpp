@@ -31,9 +31,14 @@ std::shared_ptr<CollectionPreviewCache> CollectionPreviewCache::make(Services se
     return std::shared_ptr<CollectionPreviewCache>(new CollectionPreviewCache(std::move(services)));
 }
 
-const std::shared_ptr<CollectionPreviewCache>& CollectionPreviewCache::shared()
+std::shared_ptr<CollectionPreviewCache> CollectionPreviewCache::shared()
 {
-    static const std::shared_ptr<CollectionPreviewCache> instance = make();
+    static std::weak_ptr<CollectionPreviewCache> current;
+    std::shared_ptr<CollectionPreviewCache> instance = current.lock();
+    if (!instance) {
+        instance = make();
+        current = instance;
+    }
     return instance;
 }
 

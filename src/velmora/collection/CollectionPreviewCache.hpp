@@ -49,8 +49,9 @@ class CollectionPreviewCache : public std::enable_shared_from_this<CollectionPre
 
     static std::shared_ptr<CollectionPreviewCache> make();
     static std::shared_ptr<CollectionPreviewCache> make(Services services);
-    // The one cache of the process, made on first use.
-    static const std::shared_ptr<CollectionPreviewCache>& shared();
+    // The one cache of the process while anything holds it, made on first use. It is never a static: its
+    // queue may be drawing with the GPU driver, which must not be torn down at exit under a running job.
+    static std::shared_ptr<CollectionPreviewCache> shared();
     ~CollectionPreviewCache();
 
     void request(const CollectionPreviewSource& source);
