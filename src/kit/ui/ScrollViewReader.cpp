@@ -54,7 +54,12 @@ void revealThroughScrollers(const Element& target, const std::vector<const Eleme
 
 bool ScrollViewProxy::scrollTo(const std::string& id, std::optional<UnitPoint> anchor) const
 {
-    return host_ && host_->scrollTo(key_, id, anchor);
+    // A button's action usually holds both the proxy and the id. Scrolling brings the host up to date, which
+    // may rebuild that button and free its action mid-call: the host works from copies.
+    ViewHost* const host = host_;
+    const std::uint64_t key = key_;
+    const std::string target = id;
+    return host && host->scrollTo(key, target, anchor);
 }
 
 View ScrollViewReader(std::function<View(ScrollViewProxy)> content)
