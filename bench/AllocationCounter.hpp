@@ -3,6 +3,8 @@
 // Counts the heap allocations of a benchmark program by replacing the global operator new; per-frame work
 // reports them, and they must stay at zero. Include from exactly one file of a program.
 
+#include <benchmark/benchmark.h>
+
 #include <atomic>
 #include <cstdlib>
 #include <new>
@@ -10,6 +12,21 @@
 namespace bench_support {
 
 inline std::atomic<long> allocations{0};
+
+// Draws `frame` `warmups` times unmeasured (targets, lists and caches grow there), then once per iteration,
+// and reports the heap allocations of a measured frame as "allocations/frame".
+template <class Frame> void measureFrames(benchmark::State& state, int warmups, Frame&& frame)
+{
+    for (int i = 0; i < warmups; ++i) {
+        frame();
+    }
+    const long before = allocations.load();
+    for (auto _ : state) {
+        frame();
+    }
+    state.counters["allocations/frame"] =
+        static_cast<double>(allocations.load() - before) / static_cast<double>(state.iterations());
+}
 
 } // namespace bench_support
 

@@ -16,8 +16,6 @@
 
 #include <benchmark/benchmark.h>
 
-using bench_support::allocations;
-
 namespace {
 
 using namespace velmora;
@@ -92,16 +90,10 @@ void BM_CatalogFramePerFrame(benchmark::State& state)
         }
         encoder.endEncoding();
     };
-    for (int warm = 0; warm < 3; ++warm) {
-        runFrame();
-    }
-    const long before = allocations.load();
-    for (auto _ : state) {
+    bench_support::measureFrames(state, 3, [&] {
         runFrame();
         benchmark::DoNotOptimize(commands.commands().data());
-    }
-    state.counters["allocations/frame"] =
-        static_cast<double>(allocations.load() - before) / static_cast<double>(state.iterations());
+    });
     state.counters["scene assets"] = static_cast<double>(scene.size());
     state.counters["draws"] = static_cast<double>(commands.commands().size());
 }

@@ -3,6 +3,7 @@
 // years of rounds (floats, rope and chunks rebuilt). Median of five repetitions.
 #include "../tests/velmora/world/StandInWorldPrograms.hpp"
 #include "AllocationCounter.hpp"
+#include "StandInCatalog.hpp"
 
 #include "kit/gpu/CommandBuffer.hpp"
 #include "kit/gpu/Device.hpp"
@@ -16,17 +17,11 @@
 
 #include <benchmark/benchmark.h>
 
-using bench_support::allocations;
-
 namespace {
 
 using namespace velmora;
-
-const std::shared_ptr<kit::Device>& device()
-{
-    static const auto made = kit::Device::makeOpenGL(kit::GpuContext::headless());
-    return made;
-}
+using bench_support::headlessDevice;
+using bench_support::standInCatalog;
 
 // A bay of `days` days on rows of two, each row a little further out.
 DazirEchoLayout layoutOf(int days)
@@ -64,29 +59,6 @@ tessavin::WorldEchoScene sceneOf(int days, int perDay)
     return scene;
 }
 
-std::shared_ptr<DazirCatalogGPU> catalog()
-{
-    CatalogManifest manifest;
-    manifest.vertices = 12;
-    manifest.triangles = 4;
-    for (std::int64_t number = 1; number <= 4; ++number) {
-        CatalogAsset asset;
-        asset.number = number;
-        asset.anchor = {0, 0, 1};
-        CatalogAsset::LOD lod;
-        lod.indexCount = 3;
-        lod.vertexCount = 3;
-        lod.bounds = {{-1, -1, -1}, {1, 1, 1}};
-        asset.lods = {lod, lod};
-        manifest.assets.push_back(asset);
-    }
-    CatalogPack pack;
-    pack.vertices.resize(12);
-    pack.indices.assign(12, 0);
-    return std::make_shared<DazirCatalogGPU>(*device(), *testing_support::standInLibrary(*device()), 4,
-                                             manifest, pack);
-}
-
 DazirUniforms above(kit::Float3 eye)
 {
     DazirUniforms u{};
@@ -99,9 +71,9 @@ DazirUniforms above(kit::Float3 eye)
 
 void BM_EchoFramePerFrame(benchmark::State& state)
 {
-    const DazirEchoGPU gpu(*device(), *testing_support::standInLibrary(*device()), 4, catalog(),
-                           layoutOf(367));
-    DazirEchoFrameState echo(device());
+    const DazirEchoGPU gpu(*headlessDevice(), *testing_support::standInLibrary(*headlessDevice()), 4,
+                           standInCatalog(), layoutOf(367));
+    DazirEchoFrameState echo(headlessDevice());
     auto scene = sceneOf(367, 6);
     scene.traces.resize(2200);
     scene.bottle = tessavin::WorldEchoBottle{};
@@ -124,16 +96,10 @@ void BM_EchoFramePerFrame(benchmark::State& state)
         echo.drawBottle(encoder, DazirCatalogGPU::Pass::transparent, gpu, u, 1);
         encoder.endEncoding();
     };
-    for (int warm = 0; warm < 3; ++warm) {
-        runFrame();
-    }
-    const long before = allocations.load();
-    for (auto _ : state) {
+    bench_support::measureFrames(state, 3, [&] {
         runFrame();
         benchmark::DoNotOptimize(commands.commands().data());
-    }
-    state.counters["allocations/frame"] =
-        static_cast<double>(allocations.load() - before) / static_cast<double>(state.iterations());
+    });
     const auto& counts = echo.lists()->counts;
     state.counters["beads"] = counts[0];
     state.counters["balls"] = counts[1];
@@ -148,7 +114,7 @@ void BM_EchoUpdateThreeYears(benchmark::State& state)
     const auto first = sceneOf(1095, 2);
     auto second = first;
     second.todayKey = "another day"; // a different scene: everything is rebuilt
-    DazirEchoFrameState echo(device());
+    DazirEchoFrameState echo(headlessDevice());
     bool flip = false;
     for (auto _ : state) {
         echo.update(flip ? first : second, layout);

@@ -4,6 +4,7 @@
 // repetitions.
 #include "../tests/velmora/world/StandInWorldPrograms.hpp"
 #include "AllocationCounter.hpp"
+#include "StandInCatalog.hpp"
 
 #include "dazir_content/GrowthFloraContent.hpp"
 #include "kit/gpu/CommandBuffer.hpp"
@@ -23,40 +24,11 @@
 #include <filesystem>
 #include <fstream>
 
-using bench_support::allocations;
-
 namespace {
 
 using namespace velmora;
-
-const std::shared_ptr<kit::Device>& device()
-{
-    static const auto made = kit::Device::makeOpenGL(kit::GpuContext::headless());
-    return made;
-}
-
-std::shared_ptr<DazirCatalogGPU> catalog()
-{
-    CatalogManifest manifest;
-    manifest.vertices = 12;
-    manifest.triangles = 4;
-    for (std::int64_t number = 1; number <= 4; ++number) {
-        CatalogAsset asset;
-        asset.number = number;
-        asset.anchor = {0, 0, 1};
-        CatalogAsset::LOD lod;
-        lod.indexCount = 3;
-        lod.vertexCount = 3;
-        lod.bounds = {{-1, -1, -1}, {1, 1, 1}};
-        asset.lods = {lod, lod};
-        manifest.assets.push_back(asset);
-    }
-    CatalogPack pack;
-    pack.vertices.resize(12);
-    pack.indices.assign(12, 0);
-    return std::make_shared<DazirCatalogGPU>(*device(), *testing_support::standInLibrary(*device()), 4,
-                                             manifest, pack);
-}
+using bench_support::headlessDevice;
+using bench_support::standInCatalog;
 
 // The generator's three files in a scratch folder, written once.
 const std::filesystem::path& floraFolder()
@@ -86,7 +58,7 @@ DazirGrowthGPU::ResourceURL inFolder()
 
 void BM_GrowthFrameEverySlotGrown(benchmark::State& state)
 {
-    const DazirGrowthGPU gpu(*device(), *catalog(), inFolder());
+    const DazirGrowthGPU gpu(*headlessDevice(), *standInCatalog(), inFolder());
     DazirGrowthFrameState growth;
     const int slots = static_cast<int>(gpu.layout.slots.size());
     growth.scene = tessavin::WorldGrowthScene(slots - 1, tessavin::WorldGrowthRound{kit::UUID(), 0.9});
@@ -111,16 +83,10 @@ void BM_GrowthFrameEverySlotGrown(benchmark::State& state)
         growth.draw(encoder, DazirGrowthFrameState::Pass::surface, gpu, u, time);
         encoder.endEncoding();
     };
-    for (int warm = 0; warm < 3; ++warm) {
-        runFrame();
-    }
-    const long before = allocations.load();
-    for (auto _ : state) {
+    bench_support::measureFrames(state, 3, [&] {
         runFrame();
         benchmark::DoNotOptimize(commands.commands().data());
-    }
-    state.counters["allocations/frame"] =
-        static_cast<double>(allocations.load() - before) / static_cast<double>(state.iterations());
+    });
     state.counters["placed"] = growth.lastDrawn().total;
     state.counters["drawn"] = growth.lastDrawn().drawn;
     state.counters["commands"] = static_cast<double>(commands.commands().size());
@@ -132,10 +98,10 @@ BENCHMARK(BM_GrowthFrameEverySlotGrown)
 
 void BM_GrowthLoad(benchmark::State& state)
 {
-    const auto made = catalog();
+    const auto made = standInCatalog();
     floraFolder();
     for (auto _ : state) {
-        const DazirGrowthGPU gpu(*device(), *made, inFolder());
+        const DazirGrowthGPU gpu(*headlessDevice(), *made, inFolder());
         benchmark::DoNotOptimize(gpu.vertexBuffer.get());
     }
 }

@@ -19,8 +19,6 @@
 #include <filesystem>
 #include <fstream>
 
-using bench_support::allocations;
-
 namespace {
 
 using namespace velmora;
@@ -80,12 +78,8 @@ void BM_KeepsakeAdvance(benchmark::State& state)
     for (int i = 0; i < 80; ++i) {
         frame.advance(0.25, false, *rig.gpu);
     }
-    const long before = allocations.load();
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(frame.advance(0, false, *rig.gpu));
-    }
-    state.counters["allocations/frame"] =
-        static_cast<double>(allocations.load() - before) / static_cast<double>(state.iterations());
+    bench_support::measureFrames(state, 0,
+                                 [&] { benchmark::DoNotOptimize(frame.advance(0, false, *rig.gpu)); });
     state.counters["flying"] = frame.arrival().stage.kind == KeepsakeArrival::Stage::Kind::flying ? 1 : 0;
 }
 BENCHMARK(BM_KeepsakeAdvance)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
