@@ -13,7 +13,7 @@ class KeepsakeClock {
     virtual kit::Date now() = 0;
     /// Waits the given seconds (none when not positive); ends early, without saying so, once `cancelled`
     /// is set. The caller checks the flag itself.
-    virtual void sleep(double seconds, const std::atomic<bool>& cancelled) = 0;
+    virtual void wait(double seconds, const std::atomic<bool>& cancelled) = 0;
 };
 
 } // namespace tessavin

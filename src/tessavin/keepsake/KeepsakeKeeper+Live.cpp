@@ -93,7 +93,7 @@ void KeepsakeKeeper::Core::poll(const kit::UUID& id, const std::string& taskID, 
             step([&] { useLibrary(id, "timeout"); });
             return;
         }
-        clock_->sleep(wait, *cancelled);
+        clock_->wait(wait, *cancelled);
         ++attempt;
         if (cancelled->load()) {
             step([&] { useLibrary(id, "consent-off"); });

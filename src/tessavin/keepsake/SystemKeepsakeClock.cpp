@@ -14,7 +14,7 @@ kit::Date SystemKeepsakeClock::now()
     return kit::Date::fromUnixTime(unixSeconds);
 }
 
-void SystemKeepsakeClock::sleep(double seconds, const std::atomic<bool>& cancelled)
+void SystemKeepsakeClock::wait(double seconds, const std::atomic<bool>& cancelled)
 {
     using namespace std::chrono;
     if (!std::isfinite(seconds) || seconds <= 0) {

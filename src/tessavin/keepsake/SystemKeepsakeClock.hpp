@@ -8,7 +8,7 @@ namespace tessavin {
 class SystemKeepsakeClock : public KeepsakeClock {
   public:
     kit::Date now() override;
-    void sleep(double seconds, const std::atomic<bool>& cancelled) override;
+    void wait(double seconds, const std::atomic<bool>& cancelled) override;
 };
 
 } // namespace tessavin

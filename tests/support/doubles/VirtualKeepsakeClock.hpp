@@ -20,7 +20,7 @@ class VirtualKeepsakeClock : public tessavin::KeepsakeClock {
         std::lock_guard lock(mutex_);
         return now_;
     }
-    void sleep(double seconds, const std::atomic<bool>&) override
+    void wait(double seconds, const std::atomic<bool>&) override
     {
         std::lock_guard lock(mutex_);
         now_ = now_.addingTimeInterval(std::max(seconds, 0.0));

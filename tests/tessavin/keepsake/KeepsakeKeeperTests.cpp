@@ -36,7 +36,7 @@ class ParkedClock : public KeepsakeClock {
     struct Probe {
         std::mutex mutex;
         std::condition_variable changed;
-        bool sleeping = false;
+        bool waiting = false;
         bool outwaited = false;
         bool destroyed = false;
 
@@ -65,9 +65,9 @@ class ParkedClock : public KeepsakeClock {
         std::lock_guard lock(mutex_);
         return now_;
     }
-    void sleep(double, const std::atomic<bool>& cancelled) override
+    void wait(double, const std::atomic<bool>& cancelled) override
     {
-        probe_->change([](Probe& p) { p.sleeping = true; });
+        probe_->change([](Probe& p) { p.waiting = true; });
         const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (!cancelled.load()) {
             if (std::chrono::steady_clock::now() > giveUp) {
@@ -78,7 +78,7 @@ class ParkedClock : public KeepsakeClock {
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
-        probe_->change([](Probe& p) { p.sleeping = false; });
+        probe_->change([](Probe& p) { p.waiting = false; });
     }
 
   private:
@@ -407,7 +407,7 @@ TEST_F(KeepsakeKeeperTest, ReleasingTheKeeperNeverWaitsForALiveKeepsakeAndDropsW
     auto probe = std::make_shared<ParkedClock::Probe>();
     auto keeper = this->keeper(true, std::nullopt, true, std::make_shared<ParkedClock>(at(1000), probe));
     keeper->sync({round(1)}, KeepsakeMode::live());
-    probe->waitUntil([](const ParkedClock::Probe& p) { return p.sleeping; });
+    probe->waitUntil([](const ParkedClock::Probe& p) { return p.waiting; });
     const std::string submitted = TemporaryFolder::read(keepsakes() / "index.json");
     const std::size_t reported = changeCount();
 
@@ -626,14 +626,14 @@ TEST(SystemKeepsakeClockTest, AWaitEndsAtCancellationNotAtItsEnd)
         cancelled = true;
     });
     const auto start = std::chrono::steady_clock::now();
-    clock.sleep(10, cancelled);
+    clock.wait(10, cancelled);
     const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     canceller.join();
     // Unheard, the cancellation would leave the full ten seconds to run; a loaded machine only adds to that.
     EXPECT_LT(waited, 10.0);
     const kit::Date before = clock.now();
-    clock.sleep(0.05, cancelled);
-    clock.sleep(-1, cancelled);
+    clock.wait(0.05, cancelled);
+    clock.wait(-1, cancelled);
     EXPECT_GE(clock.now(), before);
 }
 

@@ -217,7 +217,7 @@ class ProgramKeepsakeClock : public tessavin::KeepsakeClock {
   public:
     explicit ProgramKeepsakeClock(std::shared_ptr<const kit::WallClock> wall) : wall_(std::move(wall)) {}
     kit::Date now() override { return wall_->now(); }
-    void sleep(double, const std::atomic<bool>&) override {}
+    void wait(double, const std::atomic<bool>&) override {}
 
   private:
     std::shared_ptr<const kit::WallClock> wall_;
