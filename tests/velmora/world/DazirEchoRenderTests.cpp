@@ -2,6 +2,7 @@
 // at 480 × 300. The pictures land in the build folder's test-output/echo/; the tests compare the HDR scene
 // with and without the bay at the points where floats, rope and bottle project.
 #include "FrameRig.hpp"
+#include "WorldProgramsSupport.hpp"
 
 #include "kit/gpu/CommandQueue.hpp"
 #include "kit/gpu/Texture.hpp"
@@ -79,15 +80,9 @@ Frame render(const tessavin::WorldEchoScene& scene, const EchoView& view, const 
         renderer->camera.advance(1.0f / 30, false);
     }
     EXPECT_EQ(renderer->drawFrame(rig.surface), DazirRenderer::FrameStatus::submitted);
-    auto wait = renderer->queue()->makeCommandBuffer();
-    wait->commit();
-    wait->waitUntilCompleted();
     Frame frame;
-    std::vector<std::uint16_t> halves(std::size_t{width} * height * 4);
-    renderer->sceneTargets().sceneColor->getBytes(halves.data(), std::size_t{width} * 8, 0,
-                                                  {0, 0, 0, width, height, 1}, 0, 0);
-    frame.color.resize(halves.size());
-    std::transform(halves.begin(), halves.end(), frame.color.begin(), halfToFloat);
+    frame.color = testing_support::finishAndReadHalfTexels(
+        *renderer->queue()->makeCommandBuffer(), *renderer->sceneTargets().sceneColor, width, height);
     frame.display.resize(std::size_t{width} * height * 4);
     rig.surface.drawable->getBytes(frame.display.data(), std::size_t{width} * 4, 0,
                                    {0, 0, 0, width, height, 1}, 0, 0);

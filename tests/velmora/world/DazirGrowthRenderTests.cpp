@@ -2,6 +2,7 @@
 // GL device at 480 × 300. The pictures land in the build folder's test-output/growth/; the tests compare the
 // HDR scene with and without the growth scene at the points where plants and butterflies project.
 #include "FrameRig.hpp"
+#include "WorldProgramsSupport.hpp"
 
 #include "../PngWriter.hpp"
 #include "kit/gpu/CommandQueue.hpp"
@@ -62,15 +63,9 @@ Frame render(const std::optional<tessavin::WorldGrowthScene>& scene, kit::Float3
         renderer->camera.advance(1.0f / 30, false);
     }
     EXPECT_EQ(renderer->drawFrame(rig.surface), DazirRenderer::FrameStatus::submitted);
-    auto wait = renderer->queue()->makeCommandBuffer();
-    wait->commit();
-    wait->waitUntilCompleted();
     Frame frame;
-    std::vector<std::uint16_t> halves(std::size_t{width} * height * 4);
-    renderer->sceneTargets().sceneColor->getBytes(halves.data(), std::size_t{width} * 8, 0,
-                                                  {0, 0, 0, width, height, 1}, 0, 0);
-    frame.color.resize(halves.size());
-    std::transform(halves.begin(), halves.end(), frame.color.begin(), halfToFloat);
+    frame.color = testing_support::finishAndReadHalfTexels(
+        *renderer->queue()->makeCommandBuffer(), *renderer->sceneTargets().sceneColor, width, height);
     frame.uniforms = renderer->makeUniforms(width, height);
     frame.instances = renderer->growthFrameState().instances();
     frame.drawn = renderer->growthFrameState().lastDrawn();
