@@ -33,48 +33,28 @@ DazirEchoLayout::Table DazirEchoLayout::Table::decode(std::span<const std::uint8
     const Json json =
         kit::parseJson(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     const kit::JsonReader reader(json);
-    auto floats = [&](const char* key) {
-        const Json* value = reader.find(key);
-        if (value == nullptr) {
-            throw kit::JsonDecodingError(reader.keyPath(key), "missing");
-        }
-        return layoutFloats(*value, reader.keyPath(key));
-    };
     Table table;
     table.version = reader.required<std::int64_t>("version");
     table.tracesPerDay = reader.required<std::int64_t>("tracesPerDay");
     table.floatScale = static_cast<float>(reader.required<double>("floatScale"));
     table.slotSpacing = static_cast<float>(reader.required<double>("slotSpacing"));
-    table.meander = floats("meander");
-    table.home = floats("home");
-    table.east = floats("east");
-    table.north = floats("north");
-    table.dockEnd = floats("dockEnd");
-    table.bottle = floats("bottle");
-    const auto rows = reader.required<std::vector<Json>>("days");
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        table.days.push_back(layoutFloats(rows[i], kit::jsonIndexPath(reader.keyPath("days"), i)));
-    }
+    table.meander = layoutFloats(reader, "meander");
+    table.home = layoutFloats(reader, "home");
+    table.east = layoutFloats(reader, "east");
+    table.north = layoutFloats(reader, "north");
+    table.dockEnd = layoutFloats(reader, "dockEnd");
+    table.bottle = layoutFloats(reader, "bottle");
+    table.days = layoutRows(reader, "days");
     return table;
 }
 
 std::string DazirEchoLayout::Table::encoded() const
 {
-    Json rows = Json::array();
-    for (const auto& row : days) {
-        rows.push_back(layoutJson(row));
-    }
-    const Json json{{"version", version},
-                    {"tracesPerDay", tracesPerDay},
-                    {"floatScale", floatScale},
-                    {"slotSpacing", slotSpacing},
-                    {"meander", layoutJson(meander)},
-                    {"home", layoutJson(home)},
-                    {"east", layoutJson(east)},
-                    {"north", layoutJson(north)},
-                    {"dockEnd", layoutJson(dockEnd)},
-                    {"bottle", layoutJson(bottle)},
-                    {"days", rows}};
+    const Json json{
+        {"version", version},           {"tracesPerDay", tracesPerDay},   {"floatScale", floatScale},
+        {"slotSpacing", slotSpacing},   {"meander", layoutJson(meander)}, {"home", layoutJson(home)},
+        {"east", layoutJson(east)},     {"north", layoutJson(north)},     {"dockEnd", layoutJson(dockEnd)},
+        {"bottle", layoutJson(bottle)}, {"days", layoutJson(days)}};
     return kit::encodeJson(json, kit::JsonStyle::pretty);
 }
 

@@ -41,41 +41,23 @@ DazirKeepsakeLayout::Table DazirKeepsakeLayout::Table::decode(std::span<const st
     const Json json =
         kit::parseJson(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     const kit::JsonReader reader(json);
-    auto present = [&](const char* key) -> const Json& {
-        const Json* value = reader.find(key);
-        if (value == nullptr) {
-            throw kit::JsonDecodingError(reader.keyPath(key), "missing");
-        }
-        return *value;
-    };
     Table table;
     table.version = reader.required<std::int64_t>("version");
     table.height = static_cast<float>(reader.required<double>("height"));
-    table.cove = layoutFloats(present("cove"), reader.keyPath("cove"));
-    table.offshore = layoutFloats(present("offshore"), reader.keyPath("offshore"));
-    table.bend = layoutFloats(present("bend"), reader.keyPath("bend"));
-    table.landing = layoutFloats(present("landing"), reader.keyPath("landing"));
-    const auto rows = reader.required<std::vector<Json>>("slots");
-    table.slots.reserve(rows.size());
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        table.slots.push_back(layoutFloats(rows[i], kit::jsonIndexPath(reader.keyPath("slots"), i)));
-    }
+    table.cove = layoutFloats(reader, "cove");
+    table.offshore = layoutFloats(reader, "offshore");
+    table.bend = layoutFloats(reader, "bend");
+    table.landing = layoutFloats(reader, "landing");
+    table.slots = layoutRows(reader, "slots");
     return table;
 }
 
 std::string DazirKeepsakeLayout::Table::encoded() const
 {
-    Json rows = Json::array();
-    for (const auto& row : slots) {
-        rows.push_back(layoutJson(row));
-    }
-    const Json json{{"version", version},
-                    {"height", height},
-                    {"cove", layoutJson(cove)},
-                    {"offshore", layoutJson(offshore)},
-                    {"bend", layoutJson(bend)},
-                    {"landing", layoutJson(landing)},
-                    {"slots", rows}};
+    const Json json{{"version", version},        {"height", height},
+                    {"cove", layoutJson(cove)},  {"offshore", layoutJson(offshore)},
+                    {"bend", layoutJson(bend)},  {"landing", layoutJson(landing)},
+                    {"slots", layoutJson(slots)}};
     return kit::encodeJson(json, kit::JsonStyle::pretty);
 }
 
