@@ -11,6 +11,7 @@
 #include "velmora/eegmode/HeadbandEEGLink.hpp"
 #include "velmora/protection/FocusProtectionAssembly.hpp"
 #include "velmora/shell/DashboardView.hpp"
+#include "velmora/shell/MainWindowScene.hpp"
 #include "velmora/shell/ShellAcceptance.hpp"
 
 namespace velmora {
@@ -76,10 +77,12 @@ void SorelleProgram::fillEEGModeSlots()
                        [dashboard](bool open) { dashboard->setEegOpen(open); }};
         return button;
     };
-    slots_.eegPanel = [center = eegMode_](const DashboardSlotContext& context) -> kit::View {
+    slots_.eegPanel = [this, center = eegMode_](const DashboardSlotContext& context) -> kit::View {
         DashboardView* dashboard = &context.dashboard;
         EEGModeOverlay overlay;
         overlay.center = center;
+        // Escape closes the panel only when the main window is the key window, never from a sheet elsewhere.
+        overlay.windowNumber = scene_ ? scene_->window().number() : 0;
         overlay.explainOnly = context.model.snapshot.get().phase == tessavin::SessionPhase::resting;
         overlay.close = [dashboard] { dashboard->setEegOpen(false); };
         return overlay;

@@ -2,6 +2,8 @@
 // preview and the lab link, through pointer and key events on the assembled program.
 #include "ProgramHarness.hpp"
 
+#include "kit/ui/Stack.hpp"
+
 #include "support/doubles/ScriptedWorkspace.hpp"
 #include "velmora/app/FocusProtectionRules.hpp"
 #include "tessavin/world/WorldSourceStatus.hpp"
@@ -64,6 +66,27 @@ TEST(EEGModeProgram, TheGlyphOpensThePanelAndEveryWayOutClosesIt)
         way.close(h);
         EXPECT_FALSE(h.find("eegPanel"));
     }
+}
+
+TEST(EEGModeProgram, EscapeInAnotherKeyWindowLeavesThePanelOpen)
+{
+    EEGHarness h;
+    h.openPanel();
+    kit::WindowDescriptor descriptor;
+    descriptor.identifier = "elsewhere";
+    kit::Window& other = h.app->makeWindow(descriptor, [] { return kit::EmptyView(); });
+    other.show();
+    h.window().peerKeyChanged(false);
+    other.peerKeyChanged(true);
+    other.keyDown(kit::KeyEvent(kit::Key::escape));
+    h.update();
+    EXPECT_TRUE(h.find("eegPanel")) << "Escape typed into another window is not the panel's";
+
+    other.peerKeyChanged(false);
+    h.window().peerKeyChanged(true);
+    h.window().keyDown(kit::KeyEvent(kit::Key::escape));
+    h.update();
+    EXPECT_FALSE(h.find("eegPanel"));
 }
 
 TEST(EEGModeProgram, ASyntheticPreviewStartsFromThePanelAndGivesThePolicyBack)
