@@ -114,6 +114,34 @@ TEST(HeadlessBackend, TimersFireInOrderAndFramesPaintOnlyOnChange)
     EXPECT_EQ(w.host().find(ViewQuery::byIdentifier("b"))->text, "1");
 }
 
+// The last reference to an object can sit in a pending timer's action, and that object's destructor may
+// cancel a timer of its own: tearing the backend down must let that cancel through (the sanitizer pass
+// reports the map it would otherwise touch mid-destruction).
+TEST(HeadlessBackend, APendingActionWhoseDestructorCancelsATimerEndsWithTheBackend)
+{
+    struct Canceller {
+        HeadlessBackend* backend = nullptr;
+        DesktopBackend::TimerId own = 0;
+        bool* ended = nullptr;
+        ~Canceller()
+        {
+            backend->cancelTimer(own);
+            *ended = true;
+        }
+    };
+    bool ended = false;
+    auto backend = std::make_unique<HeadlessBackend>();
+    const auto own = backend->scheduleTimer(5, false, [] {});
+    auto held = std::make_shared<Canceller>();
+    held->backend = backend.get();
+    held->own = own;
+    held->ended = &ended;
+    backend->scheduleTimer(1, false, [held] {});
+    held.reset();
+    backend.reset();
+    EXPECT_TRUE(ended);
+}
+
 TEST(HeadlessBackend, RunEndsWhenQuit)
 {
     Headless h;

@@ -27,6 +27,16 @@ HeadlessBackend::HeadlessBackend(std::vector<Rect> screens) : screens_(std::move
 {
 }
 
+// A pending timer's action may hold the last reference to something whose own destructor cancels a timer:
+// the actions are destroyed outside the map, so that cancel finds an empty map rather than one being torn
+// down.
+HeadlessBackend::~HeadlessBackend()
+{
+    auto pending = std::move(timers_);
+    timers_.clear();
+    pending.clear();
+}
+
 void HeadlessBackend::setScreens(std::vector<Rect> screens, std::vector<Rect> frames)
 {
     screens_ = std::move(screens);

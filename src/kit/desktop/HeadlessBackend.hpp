@@ -12,6 +12,7 @@ namespace kit {
 class HeadlessBackend final : public DesktopBackend {
   public:
     explicit HeadlessBackend(std::vector<Rect> screens = {{0, 0, 1600, 1000}});
+    ~HeadlessBackend() override;
 
     int run() override;
     void quit(int code) override;

@@ -59,7 +59,14 @@ View GiftCardOverlay::body() const
                              .transition(arrival));
     }
     const auto after = afterAppearing;
-    const auto check = [presenter, model] { presenter->presentIfFirstLaunch(model->snapshot.get().phase); };
+    // Held weakly: the check waits on a timer, which must not keep the model alive past its window.
+    const auto check = [weakPresenter = std::weak_ptr(presenter), weakModel = std::weak_ptr(model)] {
+        const auto presenter = weakPresenter.lock();
+        const auto model = weakModel.lock();
+        if (presenter && model) {
+            presenter->presentIfFirstLaunch(model->snapshot.get().phase);
+        }
+    };
     return ZStack(std::move(layers), Alignment::center())
         .animation(reduceMotion ? std::nullopt : std::optional<Animation>(Animation::easeOut(0.45)), visible)
         .onAppear([after, check] {

@@ -603,6 +603,14 @@ class QtDesktopBackend final : public DesktopBackend {
                 shown->nativeWindowGone();
         });
     }
+    // A pending timer's action may hold the last reference to something whose own destructor cancels a
+    // timer: the timers are destroyed outside the map, so that cancel finds an empty map.
+    ~QtDesktopBackend() override
+    {
+        auto pending = std::move(timers_);
+        timers_.clear();
+        pending.clear();
+    }
     void setQuitsWhenLastWindowCloses(bool quits) override { QApplication::setQuitOnLastWindowClosed(quits); }
     int run() override { return QApplication::exec(); }
     void quit(int code) override { QApplication::exit(code); }
