@@ -2,6 +2,7 @@
 // preview and the lab link, through pointer and key events on the assembled program.
 #include "ProgramHarness.hpp"
 
+#include "kit/ui/Graphics.hpp"
 #include "kit/ui/Stack.hpp"
 
 #include "support/doubles/ScriptedWorkspace.hpp"
@@ -11,6 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "TestPaths.hpp"
+
 using program_test::ProgramHarness;
 using tessavin::EEGModeState;
 using tessavin::WorldInputPolicy;
@@ -18,7 +23,7 @@ using tessavin::WorldInputPolicy;
 namespace {
 
 struct EEGHarness : ProgramHarness {
-    EEGHarness()
+    explicit EEGHarness(const std::string& lang = "zh_CN.UTF-8") : ProgramHarness(lang)
     {
         resize({1360, 860});
         advance(2); // the centre has seen the model
@@ -137,8 +142,8 @@ TEST(EEGModeProgram, ANarrowWindowShowsTheSmallGlyph)
 // closes the panel before it could end the rest, the centre cannot open it there, and a strict rest locks
 // the glyph.
 struct FullScreenRestHarness : ProgramHarness {
-    FullScreenRestHarness()
-        : ProgramHarness("zh_CN.UTF-8", [](velmora::SorelleServices& s) {
+    explicit FullScreenRestHarness(const std::string& lang = "zh_CN.UTF-8")
+        : ProgramHarness(lang, [](velmora::SorelleServices& s) {
               s.workspace = std::make_shared<kit::ScriptedWorkspace>(1000);
               velmora::FocusProtectionRules rules;
               rules.automaticFullScreenRest = true;
@@ -211,6 +216,41 @@ TEST(EEGModeProgram, TheWorldSourceBadgeAboveTheGlyphExplainsItselfInTheWindow)
     EXPECT_EQ(badge->label, "身体");
     h.click(*badge);
     EXPECT_TRUE(h.model().showLab.get()) << "the main window's badge opens the lab";
+}
+
+// Pictures for a person to look over, in both languages: the panel open over the main window at its two
+// sizes, and the explaining panel on a full-screen rest.
+TEST(EEGModeProgram, PicturesOfThePanelInTheWindowAndOnARest)
+{
+    for (const std::string lang : {"zh_CN.UTF-8", "en_US.UTF-8"}) {
+        SCOPED_TRACE(lang);
+        const std::string suffix = lang.substr(0, 2);
+        const auto folder = std::filesystem::path(SORELLE_TEST_OUTPUT) / "eeg-mode";
+        std::filesystem::create_directories(folder);
+        auto keep = [&](kit::Window& window, const std::string& name) {
+            window.host().update();
+            const auto image = window.render(1);
+            ASSERT_TRUE(image);
+            const auto path = folder / (name + "-" + suffix + ".png");
+            ASSERT_TRUE(kit::Graphics::writePNG(*image, path.string())) << path;
+        };
+        {
+            EEGHarness h(lang);
+            for (const kit::Size size : {kit::Size{1360, 860}, kit::Size{800, 600}}) {
+                h.resize(size);
+                h.openPanel();
+                keep(h.window(), "window-panel-" + std::to_string(int(size.width)));
+                h.click(*h.find("closeEEGPanel"));
+            }
+        }
+        FullScreenRestHarness rest(lang);
+        ASSERT_NE(rest.panel(), nullptr);
+        const auto glyph = rest.onPanel("eegModeButton");
+        ASSERT_TRUE(glyph);
+        rest.clickOnPanel(*glyph);
+        ASSERT_TRUE(rest.onPanel("eegPanel"));
+        keep(*rest.panel(), "rest-explaining-panel");
+    }
 }
 
 } // namespace
