@@ -3,6 +3,7 @@
 #include "ProgramHarness.hpp"
 #include "../world/RendererSupport.hpp"
 
+#include "kit/ui/Graphics.hpp"
 #include "tessavin/keepsake/KeepsakeClock.hpp"
 #include "tessavin/keepsake/KeepsakeConsent.hpp"
 #include "velmora/giftcard/AppGiftCardPresenter.hpp"
@@ -16,7 +17,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+
+#include "TestPaths.hpp"
 
 namespace {
 
@@ -197,6 +201,80 @@ TEST(KeepsakeProgram, TheCardDuringARoundAndARest)
     h.advance(8 * 60 + 1);
     ASSERT_EQ(h.model().snapshot.get().phase, tessavin::SessionPhase::returning);
     EXPECT_TRUE(cardShown(h)) << "and shows once the rest is over";
+}
+
+// The card arrives with a slight rise and growth; with reduced motion (the user's own setting) it only
+// fades in, already in its place.
+TEST(KeepsakeProgram, WithReducedMotionTheCardOnlyFadesIn)
+{
+    for (const bool reduced : {false, true}) {
+        SCOPED_TRACE(reduced ? "reduced motion" : "full motion");
+        ProgramHarness h;
+        h.resize({1360, 860});
+        h.model().reducedMotion = reduced;
+        h.update();
+        h.program->giftCard().present();
+        h.update();
+        h.clock->advance(0.05);
+        h.backend->advance(0.05);
+        h.update();
+        const auto arriving = h.find("giftCard");
+        ASSERT_TRUE(arriving);
+        h.advance(2);
+        const auto settled = h.find("giftCard");
+        ASSERT_TRUE(settled);
+        if (reduced) {
+            EXPECT_EQ(arriving->frame, settled->frame) << "in place from the first frame";
+        } else {
+            EXPECT_NE(arriving->frame, settled->frame) << "still rising and growing";
+        }
+    }
+}
+
+// Pictures of the card for a person to look over, in Chinese and English: roomy, compact, scrolling in a
+// low window, and each answer of the keepsake choice.
+TEST(KeepsakeProgram, PicturesOfTheGiftCard)
+{
+    const auto folder = std::filesystem::path(SORELLE_TEST_OUTPUT) / "keepsake-views";
+    std::filesystem::create_directories(folder);
+    for (const std::string lang : {"zh_CN.UTF-8", "en_US.UTF-8"}) {
+        SCOPED_TRACE(lang);
+        const std::string suffix = lang.substr(0, 2);
+        struct Shot {
+            const char* name;
+            kit::Size window;
+            const char* click;
+        };
+        const Shot shots[] = {{"card-roomy", {1360, 860}, nullptr},
+                              {"card-compact", {819, 860}, nullptr},
+                              {"card-scrolling", {1360, 380}, nullptr},
+                              {"card-keepsakes-on", {1360, 860}, "giftKeepsakesOn"},
+                              {"card-keepsakes-off", {1360, 860}, "giftKeepsakesOff"}};
+        for (const Shot& shot : shots) {
+            SCOPED_TRACE(shot.name);
+            ProgramHarness h(lang);
+            firstLaunch(h);
+            h.resize(shot.window);
+            h.advance(3);
+            ASSERT_TRUE(cardShown(h));
+            if (shot.click) {
+                if (std::string(shot.click) == "giftKeepsakesOff") {
+                    h.click(*h.find("giftKeepsakesOn"));
+                }
+                const auto choice = h.find(shot.click);
+                ASSERT_TRUE(choice);
+                h.click(*choice);
+                h.advance(1);
+            }
+            // A transition starts at the first drawing that holds it: draw once, let the arrival end.
+            h.window().render(1);
+            h.advance(1);
+            const auto image = h.window().render(1);
+            ASSERT_TRUE(image);
+            const auto path = folder / (std::string(shot.name) + "-" + suffix + ".png");
+            ASSERT_TRUE(kit::Graphics::writePNG(*image, path.string())) << path;
+        }
+    }
 }
 
 // The settings sheet holds the keepsake consent, and without a relay it says where every keepsake comes
