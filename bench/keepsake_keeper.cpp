@@ -1,9 +1,13 @@
-// The keepsake core's figures: choosing a library item for a sentence (the shipped library), and
-// loading and saving an index of 5,500 keepsakes (about fifteen years of one round a day).
+// The keepsake core's figures: choosing a library item for a sentence (the shipped library), loading and
+// saving an index of 5,500 keepsakes (about fifteen years of one round a day), the world's scene of those
+// 5,500 records, and the controller's look at a three-year record that holds no fresh round (the model's
+// every change calls it).
 #include "tessavin/keepsake/KeepsakeLibrarySource.hpp"
 #include "tessavin/keepsake/KeepsakeStore.hpp"
 
+#include "ThreeYearModel.hpp"
 #include "kit/foundation/Resources.hpp"
+#include "velmora/keepsakes/AppKeepsakeController.hpp"
 
 #include <benchmark/benchmark.h>
 #include <cstdlib>
@@ -113,5 +117,59 @@ void SaveIndexOf5500(benchmark::State& state)
     fs::remove_all(folder);
 }
 BENCHMARK(SaveIndexOf5500)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+namespace {
+
+void SceneOf5500(benchmark::State& state)
+{
+    const KeepsakeIndex index = bigIndex();
+    const fs::path folder = "/tmp/keepsakes";
+    for (auto _ : state) {
+        const KeepsakeScene scene = velmora::AppKeepsakeController::scene(index.records, folder);
+        if (scene.items.size() != indexRecords) {
+            state.SkipWithError("not every record reached the scene");
+        }
+        benchmark::DoNotOptimize(scene);
+    }
+}
+BENCHMARK(SceneOf5500)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// A keeper that holds the big index and takes whatever it is handed without work of its own.
+struct StillKeeper final : velmora::AppKeepsakeController::Keeper {
+    KeepsakeIndex index = bigIndex();
+    int syncs = 0;
+    KeepsakeIndex current() override { return index; }
+    bool indexSaved() override { return true; }
+    void sync(const std::vector<KeepsakeRound>&, const KeepsakeMode&) override { ++syncs; }
+    void markPresented(const kit::UUID&) override {}
+};
+
+void ObserveThreeYearsWithNoFreshRound(benchmark::State& state)
+{
+    bench_records::Folder records;
+    const auto model = records.launch();
+    const SessionSnapshot snapshot = model->snapshot.get();
+    auto keeper = std::make_shared<StillKeeper>();
+    velmora::AppKeepsakeController::Services services;
+    services.defaults = records.defaults;
+    services.environment = kit::Environment(kit::Environment::Variables{});
+    services.makeKeeper = [keeper](KeepsakeKeeper::Configuration) { return keeper; };
+    services.background = [](std::function<void()> job) { job(); };
+    services.toMain = [](std::function<void()> job) { job(); };
+    const auto controller = velmora::AppKeepsakeController::make(std::move(services));
+    controller->start(records.path / "data", true, snapshot);
+    controller->observe(snapshot, false);
+    const int before = keeper->syncs;
+    for (auto _ : state) {
+        controller->observe(snapshot, false);
+    }
+    state.counters["handedToKeeper"] = double(keeper->syncs - before);
+}
+BENCHMARK(ObserveThreeYearsWithNoFreshRound)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 } // namespace
