@@ -180,6 +180,48 @@ TEST(ScrollLayout, ContentTakesIdealHeightAndScrolls)
     EXPECT_DOUBLE_EQ(f.frameOf("row9").maxY(), 60);
 }
 
+// A view that takes the wheel gets it before the scroll view around it; one that declines it, or is
+// disabled, leaves it to the scroll view. A pinch reaches a view that takes pinches unless it is disabled.
+TEST(ScrollLayout, AViewThatTakesTheWheelGetsItBeforeTheScrollViewAround)
+{
+    struct Case {
+        const char* name;
+        bool takes;
+        bool disabled;
+        double seen;
+        double scrolled;
+        double pinched;
+    } cases[] = {{"takes it", true, false, 30, 0, 0.25},
+                 {"declines it", false, false, 30, 30, 0.25},
+                 {"disabled", true, true, 0, 30, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        double seen = 0;
+        bool precise = false;
+        double pinched = 0;
+        std::vector<View> rows{box(50, 40, "wheel")
+                                   .onScrollWheel([&](double, double dy, bool fine) {
+                                       seen += dy;
+                                       precise = fine;
+                                       return c.takes;
+                                   })
+                                   .onMagnify([&](double amount) { pinched += amount; })
+                                   .disabled(c.disabled)};
+        for (int i = 0; i < 10; ++i)
+            rows.push_back(box(50, 20, "row" + std::to_string(i)));
+        f.show(ScrollView(VStack(rows, 0)).frame(50, 60), {50, 60});
+        f.host->magnified({25, 20}, 0.25);
+        EXPECT_DOUBLE_EQ(pinched, c.pinched);
+        const double before = f.frameOf("row0").y;
+        f.host->scrolled({25, 20}, 0, 30, true);
+        f.host->update();
+        EXPECT_DOUBLE_EQ(seen, c.seen);
+        EXPECT_EQ(precise, c.seen != 0) << "a trackpad's scroll says so";
+        EXPECT_DOUBLE_EQ(before - f.frameOf("row0").y, c.scrolled);
+    }
+}
+
 TEST(StackLayout, ATextBesideASpacerGetsItsWholeLineFirst)
 {
     Fixture f;

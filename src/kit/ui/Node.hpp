@@ -189,6 +189,9 @@ class Node {
     virtual std::optional<CursorShape> cursor(const Element&) const { return std::nullopt; }
     virtual void hoverMoved(const Element&, std::optional<Point>) const {}
     virtual void scroll(const Element&, double, double, ViewHost&) const {}
+    // A wheel scroll or a pinch offered to this view before any scroll view around it; true: used.
+    virtual bool wheel(const Element&, double, double, bool, ViewHost&) const { return false; }
+    virtual bool magnify(const Element&, double, ViewHost&) const { return false; }
     virtual bool isScrollable() const { return false; }
     // Scrolls so `target` (window points, inside this scrollable view) shows:
     // with `anchor`, that point of the target lines up with the same point of

@@ -1,5 +1,6 @@
 // Raw key handling: a view that takes key presses and releases (with the
-// physical key and the repeat flag) while it or a view inside it has focus.
+// physical key and the repeat flag) while it or a view inside it has focus;
+// and the wheel and pinch a view takes before the scroll views around it.
 #include "kit/ui/Node.hpp"
 #include "kit/ui/View.hpp"
 #include "kit/ui/ViewHost.hpp"
@@ -23,6 +24,28 @@ class KeyPressNode final : public ModifierNode {
     bool handleKeyUp(const Element& e, const KeyEvent& k, ViewHost&) const override
     {
         return e.env->isEnabled && up && up(k);
+    }
+};
+
+// Takes the wheel scrolls or pinches over it before any scroll view around it does.
+class WheelNode final : public ModifierNode {
+  public:
+    WheelNode(View c, std::function<bool(double, double, bool)> w, std::function<void(double)> m)
+        : ModifierNode(std::move(c)), scrolled(std::move(w)), magnified(std::move(m))
+    {
+    }
+    std::function<bool(double, double, bool)> scrolled;
+    std::function<void(double)> magnified;
+    bool wheel(const Element& e, double dx, double dy, bool precise, ViewHost&) const override
+    {
+        return e.env->isEnabled && scrolled && scrolled(dx, dy, precise);
+    }
+    bool magnify(const Element& e, double amount, ViewHost&) const override
+    {
+        if (!e.env->isEnabled || !magnified)
+            return false;
+        magnified(amount);
+        return true;
     }
 };
 
@@ -59,6 +82,16 @@ View View::onKeyPress(std::function<bool(const KeyEvent&)> down,
                       std::function<bool(const KeyEvent&)> up) const
 {
     return View(std::make_shared<KeyPressNode>(*this, std::move(down), std::move(up)));
+}
+
+View View::onScrollWheel(std::function<bool(double dx, double dy, bool precise)> action) const
+{
+    return View(std::make_shared<WheelNode>(*this, std::move(action), nullptr));
+}
+
+View View::onMagnify(std::function<void(double amount)> action) const
+{
+    return View(std::make_shared<WheelNode>(*this, nullptr, std::move(action)));
 }
 
 } // namespace kit

@@ -134,6 +134,13 @@ class View {
     View onSubmit(std::function<void()> action) const;
     View onKeyPress(std::function<bool(const KeyEvent&)> down,
                     std::function<bool(const KeyEvent&)> up = {}) const;
+    // A wheel or trackpad scroll over this view, before any scroll view around it: `dx`, `dy` in points
+    // as a scroll view would move its content (a mouse wheel notch is `ViewHost::pointsPerWheelLine`),
+    // `precise` for a trackpad's pixel deltas. The handler returns whether it used the scroll; an unused
+    // one goes on to the views around.
+    View onScrollWheel(std::function<bool(double dx, double dy, bool precise)> action) const;
+    // A pinch over this view: the change of magnification since the last one (positive spreads).
+    View onMagnify(std::function<void(double amount)> action) const;
     View onAppear(std::function<void()> action) const;
     View onDisappear(std::function<void()> action) const;
     template <class T>

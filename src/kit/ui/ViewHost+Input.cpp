@@ -220,14 +220,25 @@ void ViewHost::pointerExited()
     updateCursor();
 }
 
-void ViewHost::scrolled(Point p, double dx, double dy)
+void ViewHost::scrolled(Point p, double dx, double dy, bool precise)
 {
     const auto chain = hitChain(p);
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        if ((*it)->node->wheel(**it, dx, dy, precise, *this))
+            return;
         if ((*it)->node->isScrollable()) {
             (*it)->node->scroll(**it, dx, dy, *this);
             return;
         }
+    }
+}
+
+void ViewHost::magnified(Point p, double amount)
+{
+    const auto chain = hitChain(p);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+        if ((*it)->node->magnify(**it, amount, *this))
+            return;
 }
 
 std::vector<const Element*> ViewHost::keyResponders() const

@@ -138,7 +138,13 @@ class ViewHost {
     void pointerPressed(Point p, int clickCount = 1);
     void pointerReleased(Point p);
     void secondaryPressed(Point p);
-    void scrolled(Point p, double dx, double dy);
+    // A wheel or trackpad scroll at `p` (see `View::onScrollWheel` for the deltas); the innermost view
+    // there that takes it, else the innermost scroll view.
+    void scrolled(Point p, double dx, double dy, bool precise = false);
+    // A pinch at `p`: the change of magnification since the last event.
+    void magnified(Point p, double amount);
+    // How far a scroll view moves for one notch of a mouse wheel.
+    static constexpr double pointsPerWheelLine = 40;
     bool keyPressed(const KeyEvent& event);
     bool keyReleased(const KeyEvent& event);
     // Text input for the focused view: what an input method commits, and the

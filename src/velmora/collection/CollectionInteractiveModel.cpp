@@ -6,6 +6,7 @@
 #include "kit/ui/Shape.hpp"
 #include "kit/ui/Stack.hpp"
 #include "kit/ui/SymbolImage.hpp"
+#include "kit/ui/ViewHost.hpp"
 #include "velmora/collection/CollectionModelFrames.hpp"
 #include "velmora/collection/CollectionModelSCNView.hpp"
 #include "velmora/collection/CollectionModelThumbnail.hpp"
@@ -133,6 +134,23 @@ kit::View interactiveBody(const std::shared_ptr<InteractiveModel>& model)
             }
             m->followActivity();
             return true;
+        })
+        // The wheel and the pinch zoom the model rather than scroll the sheet around it. The view's deltas
+        // grow as the wheel turns away from the user: a notch is one line, a trackpad moves in pixels.
+        .onScrollWheel([weak](double, double dy, bool precise) {
+            auto m = weak.lock();
+            if (!m || !m->view) {
+                return false;
+            }
+            m->view->scrollWheel(precise ? -dy : -dy / kit::ViewHost::pointsPerWheelLine, precise);
+            m->followActivity();
+            return true;
+        })
+        .onMagnify([weak](double amount) {
+            if (auto m = weak.lock(); m && m->view) {
+                m->view->magnify(amount);
+                m->followActivity();
+            }
         })
         .accessibilityElement()
         .accessibilityLabel(L10n::text("藏品三维预览"))

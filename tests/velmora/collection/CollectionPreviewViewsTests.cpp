@@ -357,6 +357,23 @@ TEST(CollectionPreviewDetailTest, TheModelTurnsByPointerAndKeysAndDrawsOnlyWhenI
     settle();
     EXPECT_NEAR(recorder->last().distance, 3.5f * 0.86f * 0.86f * 0.86f, 1e-4f);
     EXPECT_TRUE(sheet.ticks.empty()); // no motion: no loop
+
+    // A wheel notch turned away from the user moves the camera out by one line; a trackpad's pixels and a
+    // pinch go through their own rates. None of them scrolls the sheet around the model.
+    const float stepped = recorder->last().distance;
+    const auto scrolledSheet = [&] { return sheet.find("collectionInteractiveModel")->frame.y; };
+    const double modelTop = scrolledSheet();
+    sheet.stage.host->scrolled(start, 0, -kit::ViewHost::pointsPerWheelLine);
+    settle();
+    EXPECT_NEAR(recorder->last().distance, stepped * std::exp(0.065f), 1e-4f);
+    sheet.stage.host->scrolled(start, 0, 10, true);
+    settle();
+    EXPECT_NEAR(recorder->last().distance, stepped * std::exp(0.065f) * std::exp(-0.08f), 1e-4f);
+    sheet.stage.host->magnified(start, -0.5);
+    settle();
+    EXPECT_NEAR(recorder->last().distance, stepped * std::exp(0.065f) * std::exp(-0.08f) * std::exp(0.5f),
+                1e-4f);
+    EXPECT_DOUBLE_EQ(scrolledSheet(), modelTop);
 }
 
 std::size_t liveTicks(const std::vector<std::function<void()>>& ticks)

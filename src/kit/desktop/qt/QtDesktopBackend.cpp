@@ -32,6 +32,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QToolTip>
+#include <QNativeGestureEvent>
 #include <QWheelEvent>
 #include <QWidget>
 #include <QWindow>
@@ -247,9 +248,10 @@ class KitWidget final : public QWidget {
     void leaveEvent(QEvent*) override { window_.host().pointerExited(); }
     void wheelEvent(QWheelEvent* e) override
     {
-        const QPointF d =
-            e->pixelDelta().isNull() ? QPointF(e->angleDelta()) / 120.0 * 40.0 : QPointF(e->pixelDelta());
-        window_.host().scrolled(point(e->position()), -d.x(), -d.y());
+        const bool precise = !e->pixelDelta().isNull();
+        const QPointF d = precise ? QPointF(e->pixelDelta())
+                                  : QPointF(e->angleDelta()) / 120.0 * ViewHost::pointsPerWheelLine;
+        window_.host().scrolled(point(e->position()), -d.x(), -d.y(), precise);
     }
     void keyPressEvent(QKeyEvent* e) override
     {
@@ -346,6 +348,14 @@ class KitWidget final : public QWidget {
             const bool handled = QWidget::event(e);
             updateFrameTimer();
             return handled;
+        }
+        if (e->type() == QEvent::NativeGesture) {
+            // A touchpad pinch, where the platform reports one.
+            auto* gesture = static_cast<QNativeGestureEvent*>(e);
+            if (gesture->gestureType() == Qt::ZoomNativeGesture) {
+                window_.host().magnified(point(gesture->position()), gesture->value());
+            }
+            return true;
         }
         if (e->type() == QEvent::DynamicPropertyChange)
             insetMaybeChanged();
