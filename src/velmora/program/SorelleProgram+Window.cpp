@@ -11,7 +11,9 @@
 #include "velmora/keepsakes/AppKeepsakeController.hpp"
 #include "velmora/keepsakes/KeepsakeFootprintSection.hpp"
 #include "velmora/keepsakes/KeepsakeSettingsSection.hpp"
+#include "velmora/headband/HeadbandLiveModel.hpp"
 #include "velmora/lab/LabPanel.hpp"
+#include "velmora/lab/MuseLabSheet.hpp"
 #include "velmora/menubar/MenuBarControllerPreviewLight.hpp"
 #include "velmora/menubar/PendingMenuActionNotice.hpp"
 #include "velmora/menubar/StatusBarController.hpp"
@@ -95,6 +97,9 @@ void SorelleProgram::fillSlots()
         LabPanel::Parts parts;
         parts.console = NotBuiltParts::isBuilt("museLabSheet");
         return LabPanel{context.model.shared_from_this(), parts};
+    };
+    slots_.museLabSheet = [this](const DashboardSlotContext& context) -> kit::View {
+        return MuseLabSheet{context.model.shared_from_this(), headband_};
     };
     slots_.pendingActionNotice = [](const DashboardSlotContext& context) {
         return kit::View(PendingMenuActionNotice{context.model.shared_from_this()});
@@ -204,6 +209,12 @@ void SorelleProgram::makeMainWindow()
     }
     scene_ = std::make_unique<MainWindowScene>(application, *model_, std::move(parts));
     scene_->window().host().invalidateOn(eegMode_->willChange);
+    // The sensor lab reads the headband model as it draws: while it is open, every change redraws it.
+    subscriptions_.push_back(headband_->willChange.subscribe([this] {
+        if (headband_->showConsole()) {
+            scene_->window().host().invalidate();
+        }
+    }));
     scene_->window().host().invalidateOn(tessavin::WorldSourceStatus::shared().sources);
     // Closing the window hides it and the program runs on, reached again through the tray's planet. A
     // desktop with no tray would leave a hidden window nobody can reopen, so there closing is a saved quit.
