@@ -45,6 +45,8 @@ TEST(DateFormatter, WritesTheNamedLanguageInTheNamedZone)
         {Style::shortTime, "en", "America/New_York", "4:05" + nnbsp + "PM"},
         {Style::shortTime, "zh-Hans", "Asia/Shanghai", "05:05"},
         {Style::shortTime, "zh-Hans", "UTC", "21:05"},
+        {Style::timeWithSeconds, "en", "Asia/Shanghai", "5:05:30" + nnbsp + "AM"},
+        {Style::timeWithSeconds, "zh-Hans", "UTC", "21:05:30"},
     };
     for (const auto& c : cases) {
         const DateFormatter formatter(c.style, c.language, zone(c.zone));
