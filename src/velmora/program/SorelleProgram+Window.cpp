@@ -12,6 +12,7 @@
 #include "velmora/keepsakes/KeepsakeFootprintSection.hpp"
 #include "velmora/keepsakes/KeepsakeSettingsSection.hpp"
 #include "velmora/lab/LabPanel.hpp"
+#include "velmora/lab/MuseConnectionCard.hpp"
 #include "velmora/menubar/MenuBarControllerPreviewLight.hpp"
 #include "velmora/menubar/PendingMenuActionNotice.hpp"
 #include "velmora/menubar/StatusBarController.hpp"
@@ -91,9 +92,12 @@ void SorelleProgram::fillSlots()
     fillKeepsakeSlots();
     fillCollectionSlot();
     // The lab over the world; its console buttons show once the console sheet they open exists.
-    slots_.labPanel = [](const DashboardSlotContext& context) -> kit::View {
+    slots_.labPanel = [headband = headband_,
+                       zone = services_.calendar ? services_.calendar->timeZone() : kit::TimeZone::current()](
+                          const DashboardSlotContext& context) -> kit::View {
         LabPanel::Parts parts;
         parts.console = NotBuiltParts::isBuilt("museLabSheet");
+        parts.connectionCard = [headband, zone] { return kit::View(MuseConnectionCard{headband, zone}); };
         return LabPanel{context.model.shared_from_this(), parts};
     };
     slots_.pendingActionNotice = [](const DashboardSlotContext& context) {
