@@ -19,6 +19,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include "TestPaths.hpp"
 
 namespace {
 
@@ -102,6 +103,25 @@ class MuseConnectionCardTest : public testing_support::HeadbandLiveFixture {
         EXPECT_EQ(button("停止连接").has_value(), offer.stopConnecting);
         EXPECT_EQ(shows(hint), offer.hint);
         EXPECT_FALSE(button("断开头带")) << "no connected block";
+    }
+
+    // Renders the card into lab/connection-card-<name>.png under the test output and checks it drew.
+    void picture(const std::string& name)
+    {
+        const auto folder = std::filesystem::path(SORELLE_TEST_OUTPUT) / "lab";
+        std::filesystem::create_directories(folder);
+        stage->settle();
+        const auto image = kit::Graphics::render(stage->host(), 2, velmora::DazirTheme::ink());
+        ASSERT_TRUE(image);
+        const auto path = folder / ("connection-card-" + name + ".png");
+        ASSERT_TRUE(kit::Graphics::writePNG(*image, path.string())) << path;
+        int drawn = 0;
+        for (int y = 0; y < image->pixelHeight(); y += 3) {
+            for (int x = 0; x < image->pixelWidth(); x += 3) {
+                drawn += !kit_harness::near(image->pixel(x, y), velmora::DazirTheme::ink(), 0.01);
+            }
+        }
+        EXPECT_GT(drawn, 100) << name << " drew nothing";
     }
 
     kit::TimeZone zone = *kit::TimeZone::named("Europe/Berlin");
@@ -327,6 +347,39 @@ TEST_F(MuseConnectionCardTest, TheStatusDotIsSeaOnlyWhileRealEEGArrivesAndTheTex
     velmora::AppLocalization::shared().objectWillChange.emit();
     EXPECT_TRUE(button("Disconnect headband"));
     EXPECT_TRUE(shows("This connection " + MuseConnectionCard::connectionTime(model->connectionDuration())));
+}
+
+// The card in each state, in Chinese and in English, for a reader to look at.
+TEST_F(MuseConnectionCardTest, LeavesAPictureOfEachStateInBothLanguages)
+{
+    for (const char* language : {"zh", "en"}) {
+        SCOPED_TRACE(language);
+        stage.reset();
+        makeModel();
+        kit_harness::Language chosen(std::string(language) == "en" ? "en_US.UTF-8" : "zh_CN.UTF-8",
+                                     velmora::L10n::catalog());
+        show();
+        const std::string suffix = std::string("-") + language;
+        picture("idle" + suffix);
+        model->scan();
+        deliver({bridgeStatus("scanning")});
+        picture("scanning" + suffix);
+        deliver({bridgeDevices(
+            {{"A1", "Muse-0A1F", -60, std::nullopt}, {"B2", "Muse-77AA", -80, std::nullopt}})});
+        picture("found" + suffix);
+        model->connect({"A1", "Muse-0A1F", -60, std::nullopt});
+        deliver({bridgeStatus("connecting")});
+        picture("connecting" + suffix);
+        deliver({bridgeStatus("connected"), synthetic::deviceInfo("Muse S", "51")});
+        tessavin::RuriRirideEvent battery("battery");
+        battery.percent = 85;
+        deliver({battery});
+        restartStreamClock();
+        stream(2);
+        click(*find(velmora::L10n::text("连接诊断")));
+        picture("connected" + suffix);
+        stage.reset();
+    }
 }
 
 } // namespace
