@@ -8,6 +8,7 @@
 #include "velmora/headband/HeadbandLiveFixture.hpp"
 #include "velmora/l10n/AppLocalization.hpp"
 #include "velmora/l10n/L10n.hpp"
+#include "velmora/lab/LabWholeNumber.hpp"
 #include "velmora/lab/MuseConnectionCard.hpp"
 #include "velmora/ui/DazirTheme.hpp"
 
@@ -227,6 +228,30 @@ TEST_F(MuseConnectionCardTest, AConnectedHeadbandShowsItsModelReadingsDurationAn
     EXPECT_EQ(model->state(), "disconnected");
     EXPECT_FALSE(transport->running);
     EXPECT_TRUE(button("扫描 Muse"));
+}
+
+TEST_F(MuseConnectionCardTest, AValidOpticalPulseShowsItsRateAndTheCandidateNote)
+{
+    connectHeadband();
+    restartStreamClock();
+    synthetic::PulseSignal pulse;
+    double next = clock->uptime();
+    std::uint64_t sequence = 0;
+    for (int step = 0; step < 30 && !model->pipeline().analyzer().snapshot().pulse.isValid; ++step) {
+        // Half a second of the optical stream at 64 Hz, beside the still head's EEG and motion.
+        for (; next < clock->uptime() + 0.5; next += 1.0 / 64) {
+            transport->queued.push_back(synthetic::sample("ppg", {"AMBIENT", "IR", "RED"}, "arbitrary-unit",
+                                                          64, {0.0, pulse.at(next), 0.0}, ++sequence, next));
+        }
+        stream(0.5);
+    }
+    const auto& estimate = model->pipeline().analyzer().snapshot().pulse;
+    ASSERT_TRUE(estimate.isValid) << estimate.reason;
+    EXPECT_EQ(textOf("musePulse"),
+              velmora::labWholeText(estimate.candidateBPM.value_or(0), velmora::LabRounding::nearest));
+    EXPECT_NEAR(std::stod(textOf("musePulse")), 60, 2);
+    EXPECT_TRUE(shows("光学脉搏候选值"));
+    EXPECT_FALSE(shows(estimate.reason));
 }
 
 TEST_F(MuseConnectionCardTest, ADroppedConnectionKeepsItsDurationRowAndTheRetryLineWhileRecovering)
