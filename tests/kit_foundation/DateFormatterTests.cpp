@@ -47,6 +47,8 @@ TEST(DateFormatter, WritesTheNamedLanguageInTheNamedZone)
         {Style::shortTime, "zh-Hans", "UTC", "21:05"},
         {Style::abbreviatedDateShortTime, "en", "UTC", "Dec 14, 2026, 9:05" + nnbsp + "PM"},
         {Style::abbreviatedDateShortTime, "zh-Hans", "Asia/Shanghai", "2026年12月15日 05:05"},
+        {Style::timeWithSeconds, "en", "Asia/Shanghai", "5:05:30" + nnbsp + "AM"},
+        {Style::timeWithSeconds, "zh-Hans", "UTC", "21:05:30"},
     };
     for (const auto& c : cases) {
         const DateFormatter formatter(c.style, c.language, zone(c.zone));

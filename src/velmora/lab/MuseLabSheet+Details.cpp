@@ -10,6 +10,8 @@
 #include "tessavin/headband/MuseSignalPipeline.hpp"
 #include "velmora/headband/HeadbandLiveModel.hpp"
 #include "velmora/l10n/L10n.hpp"
+#include "velmora/lab/BandPowerBars.hpp"
+#include "velmora/lab/PhysicalWaveform.hpp"
 #include "velmora/lab/LabWholeNumber.hpp"
 #include "velmora/ui/DazirTheme.hpp"
 
@@ -199,18 +201,14 @@ kit::View MuseLabSheet::estimateCard(const std::string& title, const std::string
             kit::Shape::roundedRectangle(10, kit::CornerStyle::continuous).fill(kit::Color::white(0.035)));
 }
 
-} // namespace velmora
-
-namespace velmora {
-
-kit::View MuseLabSheet::waveform(const std::vector<double>&, std::optional<double>)
+kit::View MuseLabSheet::waveform(const std::vector<double>& samples, std::optional<double> fixedHalfRange)
 {
-    return kit::EmptyView();
+    return PhysicalWaveform{samples, fixedHalfRange};
 }
 
-kit::View MuseLabSheet::bandBars(const tessavin::EEGBandPowers&)
+kit::View MuseLabSheet::bandBars(const tessavin::EEGBandPowers& bands)
 {
-    return kit::EmptyView();
+    return BandPowerBars{bands};
 }
 
 } // namespace velmora

@@ -13,6 +13,7 @@
 #include "tessavin/headband/PhysiologyContext.hpp"
 #include "velmora/headband/HeadbandLiveModel.hpp"
 #include "velmora/l10n/L10n.hpp"
+#include "velmora/lab/MuseElectrodeMap.hpp"
 #include "velmora/lab/LabWholeNumber.hpp"
 #include "velmora/ui/DazirButtonStyle.hpp"
 #include "velmora/ui/DazirTheme.hpp"
@@ -38,21 +39,6 @@ kit::Font mono(double size)
 }
 
 } // namespace
-
-kit::Color MuseLabSheet::contactColour(tessavin::PhysiologyContact contact)
-{
-    switch (contact) {
-    case PhysiologyContact::good:
-        return DazirTheme::sea();
-    case PhysiologyContact::fair:
-        return DazirTheme::sand();
-    case PhysiologyContact::poor:
-        return kit::Color::rgb(0.9, 0.48, 0.35);
-    case PhysiologyContact::unknown:
-        break;
-    }
-    return DazirTheme::muted();
-}
 
 // The analysis passes a channel the headband's own verdict flags; on a headband whose verdict is only
 // advisory, the word says both rather than calling a clean channel bad.
@@ -92,13 +78,13 @@ kit::View MuseLabSheet::electrodeRow() const
     std::vector<kit::View> blocks;
     for (std::size_t i = 0; i < 4; ++i) {
         const PhysiologyContact contact = s.contact[i];
-        const kit::Color colour = contactColour(contact);
+        const kit::Color colour = MuseElectrodeMap::colour(contact);
         const std::string name = i < s.channelNames.size() ? s.channelNames[i] : std::string();
         blocks.push_back(kit::VStack(
             kit::HAlign::leading, 4,
             {kit::HStack(kit::VAlign::center, 7,
                          {kit::Shape::circle().fill(colour).frame(6, 6), kit::Text(name).font(mono(11)),
-                          kit::Text(L10n::resolveStatus(tessavin::label(contact), 0))
+                          kit::Text(MuseElectrodeMap::contactWord(contact))
                               .font(kit::Font::system(10))
                               .foregroundColor(colour)}),
              kit::Text(channelQualityLabel(static_cast<int>(i)))
@@ -225,13 +211,10 @@ kit::View MuseLabSheet::eegContent(const ViewState& state) const
          details});
 }
 
-} // namespace velmora
-
-namespace velmora {
-
 kit::View MuseLabSheet::electrodeMap() const
 {
-    return kit::EmptyView().frame(220, 186);
+    const auto& contact = snapshotOf(*muse_).contact;
+    return kit::View(MuseElectrodeMap{{contact.begin(), contact.end()}}).frame(220, 186);
 }
 
 } // namespace velmora

@@ -110,8 +110,9 @@ kit::View MuseLabSheet::leftColumn() const
 {
     std::vector<kit::View> items;
     if (model_->useMuse.get()) {
+        // At its own height: the spacer below would otherwise take the room the card's log could use.
         if (connectionCard) {
-            items.push_back(connectionCard());
+            items.push_back(connectionCard().fixedSize(false, true));
         }
     } else {
         items.push_back(note(L10n::text("无设备也可以呼吸、静坐或计时。"), 12, DazirTheme::muted()));

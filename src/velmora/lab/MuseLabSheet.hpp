@@ -117,8 +117,6 @@ class MuseLabSheet {
     static std::string filled(const std::string& key, const std::string& directive, const std::string& value);
     /// A divider drawn in the theme's line colour.
     static kit::View rule();
-    /// The colour of an electrode's contact: good sea, fair sand, poor a warm red, unknown muted.
-    static kit::Color contactColour(tessavin::PhysiologyContact contact);
 
     std::shared_ptr<AppModel> model_;
     std::shared_ptr<HeadbandLiveModel> muse_;

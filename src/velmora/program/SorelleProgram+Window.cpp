@@ -13,6 +13,7 @@
 #include "velmora/keepsakes/KeepsakeSettingsSection.hpp"
 #include "velmora/headband/HeadbandLiveModel.hpp"
 #include "velmora/lab/LabPanel.hpp"
+#include "velmora/lab/MuseConnectionCard.hpp"
 #include "velmora/lab/MuseLabSheet.hpp"
 #include "velmora/menubar/MenuBarControllerPreviewLight.hpp"
 #include "velmora/menubar/PendingMenuActionNotice.hpp"
@@ -93,13 +94,22 @@ void SorelleProgram::fillSlots()
     fillKeepsakeSlots();
     fillCollectionSlot();
     // The lab over the world; its console buttons show once the console sheet they open exists.
-    slots_.labPanel = [](const DashboardSlotContext& context) -> kit::View {
+    slots_.labPanel = [headband = headband_,
+                       zone = services_.calendar ? services_.calendar->timeZone() : kit::TimeZone::current()](
+                          const DashboardSlotContext& context) -> kit::View {
         LabPanel::Parts parts;
         parts.console = NotBuiltParts::isBuilt("museLabSheet");
+        parts.connectionCard = [headband, zone] { return kit::View(MuseConnectionCard{headband, zone}); };
         return LabPanel{context.model.shared_from_this(), parts};
     };
     slots_.museLabSheet = [this](const DashboardSlotContext& context) -> kit::View {
-        return MuseLabSheet{context.model.shared_from_this(), headband_};
+        MuseLabSheet sheet{context.model.shared_from_this(), headband_};
+        sheet.connectionCard = [headband = headband_, zone = services_.calendar
+                                                                 ? services_.calendar->timeZone()
+                                                                 : kit::TimeZone::current()] {
+            return kit::View(MuseConnectionCard{headband, zone});
+        };
+        return sheet;
     };
     slots_.pendingActionNotice = [](const DashboardSlotContext& context) {
         return kit::View(PendingMenuActionNotice{context.model.shared_from_this()});

@@ -76,6 +76,7 @@ TEST(MuseLabSheet, EnablingTheHeadbandSwapsTheOfferAtOnceAndStartsTheBridge)
     MuseLabStage s(false);
     s.open();
     EXPECT_TRUE(s.shows("无设备也可以呼吸、静坐或计时。"));
+    EXPECT_FALSE(s.find("museStatus")) << "no connection card while the headband is not in use";
     EXPECT_EQ(s.transport->launches, 0);
     s.clickButton("启用真实 Muse");
     EXPECT_TRUE(s.model->useMuse.get());
@@ -84,6 +85,9 @@ TEST(MuseLabSheet, EnablingTheHeadbandSwapsTheOfferAtOnceAndStartsTheBridge)
     EXPECT_TRUE(s.transport->sentCommand("discover"));
     EXPECT_FALSE(s.shows("启用真实 Muse"));
     EXPECT_FALSE(s.shows("无设备也可以呼吸、静坐或计时。"));
+    const auto card = s.find("museStatus");
+    ASSERT_TRUE(card) << "the connection card takes the offer's place at once";
+    EXPECT_GT(card->frame.height, 0);
 }
 
 TEST(MuseLabSheet, ASwitchOfTheInterfaceLanguageRelabelsEveryPageSegment)

@@ -9,6 +9,7 @@
 #include "tessavin/headband/HeadbandSynthetic.hpp"
 #include "velmora/headband/FakeMuseTransport.hpp"
 #include "velmora/headband/HeadbandLiveModel.hpp"
+#include "velmora/lab/MuseConnectionCard.hpp"
 #include "velmora/lab/MuseLabSheet.hpp"
 
 #include <algorithm>
@@ -75,7 +76,9 @@ struct MuseLabStage {
     {
         stage = std::make_unique<kit_stage::QtStage>(
             [this] {
-                return kit::View(velmora::MuseLabSheet{model, muse});
+                velmora::MuseLabSheet sheet{model, muse};
+                sheet.connectionCard = [this] { return kit::View(velmora::MuseConnectionCard{muse}); };
+                return kit::View(sheet);
             },
             kit::Size{960, 704}, velmora::DazirTheme::ink());
         stage->host().invalidateOn(model->willChange);

@@ -78,6 +78,14 @@ TEST(MuseLabProgram, AUserOpensTheSensorLabFromTheLabEnablesTheHeadbandAndCloses
     EXPECT_GE(h.transport->launches, 1);
     EXPECT_TRUE(h.transport->sentCommand("discover"));
     EXPECT_FALSE(h.findText("启用真实 Muse"));
+    std::optional<kit::ViewInfo> card;
+    for (const auto& view : h.host().findAll(kit::ViewQuery::byIdentifier("museStatus"))) {
+        if (sheet->frame.contains(view.frame.center()) && view.frame.height > 0) {
+            card = view;
+        }
+    }
+    ASSERT_TRUE(card) << "the connection card in the sheet's left column";
+    EXPECT_LT(card->frame.x, sheet->frame.x + 28 + 222);
 
     h.clickSegment("闭眼与光");
     EXPECT_TRUE(h.findText("闭眼与星球光线"));
