@@ -118,3 +118,39 @@ TEST(MuseLabSheet, ASwitchOfTheInterfaceLanguageRelabelsEveryPageSegment)
 }
 
 } // namespace
+
+namespace {
+
+// Pictures of the sheet with live synthetic data, in Chinese and in English, under test-output/lab: the
+// overview with its details open, motion and optics, and the eyes page.
+TEST(MuseLabSheet, LeavesPicturesOfItsPagesWithLiveData)
+{
+    for (const char* code : {"zh", "en"}) {
+        const auto language = lab_test::language(code);
+        MuseLabStage s;
+        s.open();
+        s.connect();
+        s.stream(6);
+        s.clickButton(velmora::L10n::text("波形、频段与处理细节"));
+        const std::vector<std::pair<const char*, const char*>> pages{
+            {"状态总览", "overview"}, {"运动与光学", "motion"}, {"闭眼与光", "eyes"}};
+        for (const auto& [title, name] : pages) {
+            s.page(velmora::L10n::text(title));
+            const auto folder = std::filesystem::path(SORELLE_TEST_OUTPUT) / "lab";
+            std::filesystem::create_directories(folder);
+            const auto image = kit::Graphics::render(s.host(), 2, DazirTheme::ink());
+            ASSERT_TRUE(image);
+            const auto path = folder / (std::string("muse-lab-") + name + "-" + code + ".png");
+            ASSERT_TRUE(kit::Graphics::writePNG(*image, path.string())) << path;
+            int drawn = 0;
+            for (int y = 0; y < image->pixelHeight(); y += 3) {
+                for (int x = 0; x < image->pixelWidth(); x += 3) {
+                    drawn += !kit_harness::near(image->pixel(x, y), DazirTheme::ink(), 0.01);
+                }
+            }
+            EXPECT_GT(drawn, 2000) << name << " " << code;
+        }
+    }
+}
+
+} // namespace
