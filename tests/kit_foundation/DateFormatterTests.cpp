@@ -1,5 +1,5 @@
 // Dates and times written in the language the caller names and the zone it names, whatever the
-// system's region: the medium date without a time and the short time without a date.
+// system's region: the medium date without a time, the short time without a date, and the two together.
 #include "kit/foundation/DateFormatter.hpp"
 #include "kit/foundation/Iso8601.hpp"
 
@@ -45,6 +45,10 @@ TEST(DateFormatter, WritesTheNamedLanguageInTheNamedZone)
         {Style::shortTime, "en", "America/New_York", "4:05" + nnbsp + "PM"},
         {Style::shortTime, "zh-Hans", "Asia/Shanghai", "05:05"},
         {Style::shortTime, "zh-Hans", "UTC", "21:05"},
+        {Style::abbreviatedDateShortTime, "en", "UTC", "Dec 14, 2026, 9:05" + nnbsp + "PM"},
+        {Style::abbreviatedDateShortTime, "zh-Hans", "Asia/Shanghai", "2026年12月15日 05:05"},
+        {Style::timeWithSeconds, "en", "Asia/Shanghai", "5:05:30" + nnbsp + "AM"},
+        {Style::timeWithSeconds, "zh-Hans", "UTC", "21:05:30"},
     };
     for (const auto& c : cases) {
         const DateFormatter formatter(c.style, c.language, zone(c.zone));

@@ -31,6 +31,12 @@ std::unique_ptr<icu::DateFormat> makeFormat(DateFormatter::Style style, const ic
     case DateFormatter::Style::shortTime:
         return std::unique_ptr<icu::DateFormat>(
             icu::DateFormat::createTimeInstance(icu::DateFormat::kShort, locale));
+    case DateFormatter::Style::abbreviatedDateShortTime:
+        return std::unique_ptr<icu::DateFormat>(icu::DateFormat::createDateTimeInstance(
+            icu::DateFormat::kMedium, icu::DateFormat::kShort, locale));
+    case DateFormatter::Style::timeWithSeconds:
+        return std::unique_ptr<icu::DateFormat>(
+            icu::DateFormat::createTimeInstance(icu::DateFormat::kMedium, locale));
     }
     return nullptr;
 }

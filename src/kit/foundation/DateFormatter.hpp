@@ -10,7 +10,8 @@ namespace kit {
 
 /// Writes moments as people read them, in a given language and time zone: the medium date without a
 /// time ("Dec 14, 2026" in English, year-month-day with the Chinese date signs in Chinese) or the short time
-/// without a date ("9:05 PM" in English, "21:05" in Chinese).
+/// without a date ("9:05 PM" in English, "21:05" in Chinese), the two together, or the time with seconds
+/// ("9:05:03 PM", "21:05:03").
 ///
 /// The language is chosen by the caller (the interface language), never taken from the system's
 /// region. A language the formatting data does not know falls back to its root data; an invalid tag
@@ -19,8 +20,10 @@ namespace kit {
 class DateFormatter {
   public:
     enum class Style {
-        abbreviatedDate, ///< medium date, no time
-        shortTime,       ///< short time, no date
+        abbreviatedDate,          ///< medium date, no time
+        shortTime,                ///< short time, no date
+        abbreviatedDateShortTime, ///< medium date with the short time: "Dec 14, 2026, 9:05 PM"
+        timeWithSeconds,          ///< the standard (medium) time with seconds, no date
     };
 
     /// `languageTag`: a BCP 47 tag such as "zh-Hans" or "en".

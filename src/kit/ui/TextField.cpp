@@ -31,22 +31,33 @@ class TextFieldNode final : public Node {
     {
         return e.env->isEnabled ? std::optional(CursorShape::iBeam) : std::nullopt;
     }
-    TextFieldNode(std::string p, Binding<std::string> b, Axis a)
-        : placeholder(std::move(p)), binding(std::move(b)), axis(a)
+    TextFieldNode(std::string p, Binding<std::string> b, Axis a, bool r = false)
+        : placeholder(std::move(p)), binding(std::move(b)), axis(a), readOnly(r)
     {
     }
     std::string placeholder;
     Binding<std::string> binding;
     Axis axis;
+    // Selection and copying only: no typing, no composition, no caret.
+    bool readOnly = false;
+    // What a read-only text reports as its content.
+    std::string content;
 
-    Role role() const override { return Role::textField; }
+    Role role() const override { return readOnly ? Role::text : Role::textField; }
     bool isDrawingLeaf() const override { return true; }
     bool isFocusable() const override { return true; }
-    bool acceptsText(const Element& e) const override { return e.env->isEnabled && bool(binding.set); }
+    bool acceptsText(const Element& e) const override
+    {
+        return !readOnly && e.env->isEnabled && bool(binding.set);
+    }
     bool tracksPointer(const Element&) const override { return true; }
     bool hitsSelf(const Element& e, Point p) const override { return e.frame.contains(p); }
+    const std::string* textContent(const Element&) const override { return readOnly ? &content : nullptr; }
     void describe(const Element&, ViewInfo& info) const override
     {
+        if (readOnly) {
+            return;
+        }
         if (info.value.empty())
             info.value = bound();
         if (info.label.empty())
@@ -97,6 +108,8 @@ class TextFieldNode final : public Node {
     Size sizeThatFits(Element& e, ProposedSize p, LayoutContext& ctx) const override
     {
         auto l = layout(e, p.width, ctx);
+        if (readOnly)
+            return l->size;
         double w = p.width && std::isfinite(*p.width) ? *p.width : std::max(l->size.width, 100.0);
         return {w, l->size.height};
     }
@@ -168,7 +181,7 @@ class TextFieldNode final : public Node {
                             e.frame);
         if (b && !b->marked().empty())
             drawComposition(e, ctx, *b);
-        if (b && !b->hasSelection())
+        if (b && !b->hasSelection() && !readOnly)
             ctx.canvas.fill(Path::rect(caretAt(e, b->displayedCaret()).insetBy(0, 1)), d.paint, e.frame);
         ctx.canvas.restore();
     }
@@ -180,6 +193,7 @@ class TextFieldNode final : public Node {
         host.invalidate();
     }
     bool handleKey(const Element& e, const KeyEvent& k, ViewHost& host) const override;
+    bool handleReadOnlyKey(const Element& e, const KeyEvent& k, ViewHost& host) const;
 
     void insertText(const Element& e, const std::string& text, ViewHost& host) const override
     {
@@ -224,6 +238,8 @@ class TextFieldNode final : public Node {
 // The editing keys a text field takes: moves, selection, deletion, and the Command (Ctrl) shortcuts.
 bool TextFieldNode::handleKey(const Element& e, const KeyEvent& k, ViewHost& host) const
 {
+    if (readOnly)
+        return handleReadOnlyKey(e, k, host);
     if (!acceptsText(e))
         return false;
     auto& b = buffer(e, host);
@@ -300,6 +316,34 @@ bool TextFieldNode::handleKey(const Element& e, const KeyEvent& k, ViewHost& hos
     return true;
 }
 
+// A read-only text takes the selecting and copying shortcuts and the moves; every other key goes on.
+bool TextFieldNode::handleReadOnlyKey(const Element& e, const KeyEvent& k, ViewHost& host) const
+{
+    auto& b = buffer(e, host);
+    const bool command = k.modifiers.command && !k.modifiers.option;
+    using Move = TextEditBuffer::Move;
+    switch (k.key) {
+    case Key::character:
+        if (command && k.text == "a")
+            b.selectAll();
+        else if (command && k.text == "c" && b.hasSelection())
+            host.pasteboard().setText(b.selectedText());
+        else
+            return false;
+        break;
+    case Key::left:
+        b.move(k.modifiers.command ? Move::start : Move::left, k.modifiers.shift);
+        break;
+    case Key::right:
+        b.move(k.modifiers.command ? Move::end : Move::right, k.modifiers.shift);
+        break;
+    default:
+        return false;
+    }
+    host.invalidate();
+    return true;
+}
+
 class SubmitNode final : public ModifierNode {
   public:
     SubmitNode(View c, std::function<void()> a)
@@ -319,6 +363,15 @@ class SubmitNode final : public ModifierNode {
 View TextField(std::string placeholder, Binding<std::string> text, Axis axis)
 {
     return View(std::make_shared<TextFieldNode>(std::move(placeholder), std::move(text), axis));
+}
+
+View SelectableText(std::string text)
+{
+    auto shared = std::make_shared<const std::string>(text);
+    auto node = std::make_shared<TextFieldNode>(
+        std::string{}, Binding<std::string>{[shared] { return *shared; }, {}}, Axis::vertical, true);
+    node->content = std::move(text);
+    return View(std::move(node));
 }
 
 View View::onSubmit(std::function<void()> action) const

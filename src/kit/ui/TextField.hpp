@@ -12,4 +12,9 @@ namespace kit {
 // It draws no chrome of its own (the plain field style).
 View TextField(std::string placeholder, Binding<std::string> text, Axis axis = Axis::horizontal);
 
+// Text that cannot be edited but can be selected and copied: a click places the caret, a drag, a double
+// or triple click or Ctrl+A select, and Ctrl+C copies the selection. It wraps within the width offered
+// and is listed as text; the caret is never drawn.
+View SelectableText(std::string text);
+
 } // namespace kit

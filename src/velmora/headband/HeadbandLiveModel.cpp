@@ -313,12 +313,15 @@ void HeadbandLiveModel::setContext(tessavin::PhysiologyContext context)
     pipeline_.setContext(context);
     journalAction(context == tessavin::PhysiologyContext::eyesClosedRecovery ? "eyesClosedRecovery"
                                                                              : "eyesOpenWork");
+    // The analysis' snapshot is not published itself: the change counter tells every view to read it again.
+    bumpRevision();
 }
 
 void HeadbandLiveModel::calibrate()
 {
     pipeline_.calibrate();
     journalAction("calibrate");
+    bumpRevision();
 }
 
 } // namespace velmora

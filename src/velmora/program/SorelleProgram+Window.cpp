@@ -11,7 +11,10 @@
 #include "velmora/keepsakes/AppKeepsakeController.hpp"
 #include "velmora/keepsakes/KeepsakeFootprintSection.hpp"
 #include "velmora/keepsakes/KeepsakeSettingsSection.hpp"
+#include "velmora/headband/HeadbandLiveModel.hpp"
 #include "velmora/lab/LabPanel.hpp"
+#include "velmora/lab/MuseConnectionCard.hpp"
+#include "velmora/lab/MuseLabSheet.hpp"
 #include "velmora/menubar/MenuBarControllerPreviewLight.hpp"
 #include "velmora/menubar/PendingMenuActionNotice.hpp"
 #include "velmora/menubar/StatusBarController.hpp"
@@ -91,10 +94,22 @@ void SorelleProgram::fillSlots()
     fillKeepsakeSlots();
     fillCollectionSlot();
     // The lab over the world; its console buttons show once the console sheet they open exists.
-    slots_.labPanel = [](const DashboardSlotContext& context) -> kit::View {
+    slots_.labPanel = [headband = headband_,
+                       zone = services_.calendar ? services_.calendar->timeZone() : kit::TimeZone::current()](
+                          const DashboardSlotContext& context) -> kit::View {
         LabPanel::Parts parts;
         parts.console = NotBuiltParts::isBuilt("museLabSheet");
+        parts.connectionCard = [headband, zone] { return kit::View(MuseConnectionCard{headband, zone}); };
         return LabPanel{context.model.shared_from_this(), parts};
+    };
+    slots_.museLabSheet = [this](const DashboardSlotContext& context) -> kit::View {
+        MuseLabSheet sheet{context.model.shared_from_this(), headband_};
+        sheet.connectionCard = [headband = headband_, zone = services_.calendar
+                                                                 ? services_.calendar->timeZone()
+                                                                 : kit::TimeZone::current()] {
+            return kit::View(MuseConnectionCard{headband, zone});
+        };
+        return sheet;
     };
     slots_.pendingActionNotice = [](const DashboardSlotContext& context) {
         return kit::View(PendingMenuActionNotice{context.model.shared_from_this()});
@@ -204,6 +219,12 @@ void SorelleProgram::makeMainWindow()
     }
     scene_ = std::make_unique<MainWindowScene>(application, *model_, std::move(parts));
     scene_->window().host().invalidateOn(eegMode_->willChange);
+    // The sensor lab reads the headband model as it draws: while it is open, every change redraws it.
+    subscriptions_.push_back(headband_->willChange.subscribe([this] {
+        if (headband_->showConsole()) {
+            scene_->window().host().invalidate();
+        }
+    }));
     scene_->window().host().invalidateOn(tessavin::WorldSourceStatus::shared().sources);
     // Closing the window hides it and the program runs on, reached again through the tray's planet. A
     // desktop with no tray would leave a hidden window nobody can reopen, so there closing is a saved quit.

@@ -23,4 +23,9 @@ std::string shortTime(kit::Date date, const kit::Calendar& calendar)
     return written(kit::DateFormatter::Style::shortTime, date, calendar);
 }
 
+std::string abbreviatedDateShortTime(kit::Date date, const kit::Calendar& calendar)
+{
+    return written(kit::DateFormatter::Style::abbreviatedDateShortTime, date, calendar);
+}
+
 } // namespace velmora::SheetDates

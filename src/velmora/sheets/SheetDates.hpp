@@ -15,6 +15,8 @@ namespace SheetDates {
 std::string abbreviatedDate(kit::Date date, const kit::Calendar& calendar);
 // The short time without a date: "9:05 PM", "21:05".
 std::string shortTime(kit::Date date, const kit::Calendar& calendar);
+// The two together: "Dec 14, 2026, 9:05 PM".
+std::string abbreviatedDateShortTime(kit::Date date, const kit::Calendar& calendar);
 
 } // namespace SheetDates
 } // namespace velmora

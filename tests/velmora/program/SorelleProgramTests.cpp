@@ -226,8 +226,7 @@ TEST(SorelleProgram, AUserReachesTheLabFromTheTrayTheMenuAndTheToolsPanel)
     h.escape();
     ASSERT_TRUE(h.find("labPanel"));
     EXPECT_TRUE(h.findText("LAB / 仅在这里看数据"));
-    EXPECT_FALSE(h.findText("无设备呼吸 / 计时训练"))
-        << "no button opens the console sheet, which has no view";
+    EXPECT_TRUE(h.findText("无设备呼吸 / 计时训练")) << "the lab offers the console sheet";
 
     // A control of the lab, clicked where the lab shows it, reaches the world the window draws.
     kit::ViewQuery toggle = kit::ViewQuery::byText("预览海洋的未来");
@@ -240,14 +239,17 @@ TEST(SorelleProgram, AUserReachesTheLabFromTheTrayTheMenuAndTheToolsPanel)
     ASSERT_TRUE(handed);
     EXPECT_DOUBLE_EQ(handed->richness, 0.65) << "the ocean view is handed the previewed sea";
 
-    // The world response's console button, while the console has no view, holds the window with no sheet.
+    // The world response's console button presents the sensor lab over the window; Esc puts it away.
     h.model().worldInputPolicy = tessavin::WorldInputPolicy::eeg;
     const auto console = h.find("openMuseConsole");
     ASSERT_TRUE(console);
     h.click(*console);
     h.update();
     EXPECT_TRUE(h.model().showConsole()) << "the button asked for the console";
-    EXPECT_FALSE(h.host().find(kit::ViewQuery::byRole(kit::Role::sheet))) << "no empty sheet over the window";
+    EXPECT_TRUE(h.find("museLabSheet")) << "the sensor lab shows over the window";
+    h.escape();
+    EXPECT_FALSE(h.model().showConsole());
+    EXPECT_FALSE(h.find("museLabSheet"));
     h.click(*h.find("closeLab"));
     EXPECT_FALSE(h.find("labPanel"));
     EXPECT_TRUE(h.findText("正在预览，不计入记录")) << "the window says the sea is a preview";

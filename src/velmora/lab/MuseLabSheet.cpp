@@ -1,0 +1,203 @@
+#include "velmora/lab/MuseLabSheet.hpp"
+
+#include "kit/ui/Button.hpp"
+#include "kit/ui/Component.hpp"
+#include "kit/ui/Controls.hpp"
+#include "kit/ui/Input.hpp"
+#include "kit/ui/Presentation.hpp"
+#include "kit/ui/ScrollView.hpp"
+#include "kit/ui/Shape.hpp"
+#include "kit/ui/Stack.hpp"
+#include "kit/ui/SymbolImage.hpp"
+#include "kit/ui/Text.hpp"
+#include "velmora/app/AppModel.hpp"
+#include "velmora/headband/HeadbandLiveModel.hpp"
+#include "velmora/l10n/L10n.hpp"
+#include "velmora/ui/DazirButtonStyle.hpp"
+#include "velmora/ui/DazirTheme.hpp"
+#include "velmora/ui/Eyebrow.hpp"
+
+#include <limits>
+#include <utility>
+
+namespace velmora {
+namespace {
+
+constexpr double unbounded = std::numeric_limits<double>::infinity();
+
+enum Page { overview = 0, motion = 1, training = 2, records = 3, eyes = 4 };
+
+} // namespace
+
+MuseLabSheet::MuseLabSheet(std::shared_ptr<AppModel> model, std::shared_ptr<HeadbandLiveModel> muse)
+    : model_(std::move(model)), muse_(std::move(muse))
+{
+}
+
+bool MuseLabSheet::realEEGArriving(const HeadbandLiveModel& muse)
+{
+    return muse.hasLiveEEG();
+}
+
+kit::View MuseLabSheet::note(const std::string& text, double size, const kit::Color& colour, double spacing)
+{
+    kit::View line =
+        kit::Text(text).font(kit::Font::system(size)).foregroundColor(colour).fixedSize(false, true);
+    return spacing > 0 ? line.lineSpacing(spacing) : line;
+}
+
+kit::View MuseLabSheet::rule()
+{
+    return kit::Divider().overlay(kit::Shape::rectangle().fill(DazirTheme::line()));
+}
+
+// The view state lives with one presentation: a new presentation starts on the overview, or on training
+// while the headband is not in use, with the four-channel average and nothing waiting for deletion.
+kit::View MuseLabSheet::body() const
+{
+    const MuseLabSheet self = *this;
+    return kit::Component("MuseLabSheet", [self](kit::ViewContext& ctx) {
+        const bool inUse = self.model_->useMuse.get();
+        ViewState state{
+            .tab = ctx.state<int>("tab", inUse ? Page::overview : Page::training).binding(),
+            .spectrumChannel = ctx.state<int>("spectrumChannel", -1).binding(),
+            .pendingDelete = ctx.state<std::optional<kit::UUID>>("pendingDelete", std::nullopt).binding(),
+            .detailsOpen = ctx.state<bool>("detailsOpen", false).binding(),
+            .dismiss = kit::dismissAction(ctx.environment()),
+        };
+        return self.attachDeleteConfirmation(self.frame(state), state);
+    });
+}
+
+kit::View MuseLabSheet::frame(const ViewState& state) const
+{
+    const kit::View main = kit::HStack(
+        kit::VAlign::top, 24,
+        {leftColumn().frame(222, std::nullopt, kit::Alignment::topLeading()),
+         kit::Shape::rectangle().fill(DazirTheme::line()).frame(1, std::nullopt), rightColumn(state)});
+    return kit::VStack(kit::HAlign::leading, 20, {header(state), main})
+        .padding(28)
+        .frame(960, 704)
+        .foregroundColor(DazirTheme::paper())
+        .tint(DazirTheme::sea())
+        .preferredColorScheme(kit::ColorScheme::dark)
+        .background(kit::Shape::rectangle().fill(DazirTheme::ink()))
+        .accessibilityIdentifier("museLabSheet");
+}
+
+// The badge's text and colour are each decided from the same condition at the moment of drawing.
+kit::View MuseLabSheet::header(const ViewState& state) const
+{
+    const bool live = realEEGArriving(*muse_);
+    const kit::View badge =
+        kit::Text(L10n::text(live ? "LIVE · 真实采集" : "尚无实时脑电"))
+            .font(kit::Font::system(11, kit::FontWeight::regular, kit::FontDesign::monospaced))
+            .foregroundColor(live ? DazirTheme::sea() : DazirTheme::sand())
+            .accessibilityIdentifier("museLabBadge");
+    const kit::View close = kit::Button(kit::SymbolImage("xmark"), state.dismiss)
+                                .buttonStyle(kit::PlainButtonStyle())
+                                .keyboardShortcut(kit::KeyboardShortcut::cancelAction())
+                                .accessibilityLabel(L10n::text("关闭"))
+                                .accessibilityIdentifier("closeMuseLab");
+    const kit::View titles =
+        kit::VStack(kit::HAlign::leading, 8,
+                    {kit::Text(L10n::text("MUSE / 真实传感器与练习")).modifier(eyebrow),
+                     kit::Text(L10n::text("先看见，再理解。")).font(DazirTheme::displayFont(27))});
+    return kit::HStack(kit::VAlign::top, std::nullopt, {titles, kit::Spacer(), badge, close});
+}
+
+kit::View MuseLabSheet::leftColumn() const
+{
+    std::vector<kit::View> items;
+    if (model_->useMuse.get()) {
+        // At its own height: the spacer below would otherwise take the room the card's log could use.
+        if (connectionCard) {
+            items.push_back(connectionCard().fixedSize(false, true));
+        }
+    } else {
+        items.push_back(note(L10n::text("无设备也可以呼吸、静坐或计时。"), 12, DazirTheme::muted()));
+        // The setting goes first, so the card replaces the offer at once whatever the scan then does.
+        items.push_back(kit::Button(L10n::text("启用真实 Muse"), [model = model_, muse = muse_] {
+                            model->useMuse = true;
+                            muse->scan();
+                        }).buttonStyle(DazirButtonStyle{true}));
+    }
+    items.push_back(rule());
+    const HeadbandLiveModel& muse = *muse_;
+    items.push_back(kit::VStack(
+        kit::HAlign::leading, 8,
+        {kit::Text(L10n::text(muse.recordingURL() ? "本机处理 / 原始记录开启" : "本机处理 / 原始记录关闭"))
+             .font(kit::Font::system(11)),
+         note(L10n::text("训练摘要可以导出、删除。专注相关趋势为本项目实验估计，不是 Muse 官方分数。"), 11,
+              DazirTheme::muted(), 5)}));
+    items.push_back(kit::Spacer());
+    items.push_back(
+        kit::Text(L10n::format("{0}\n{1} · preset {2}\n固件 {3}", muse.sdkVersion(),
+                               L10n::resolveStatus(muse.deviceModel(), 0), muse.preset(), muse.firmware()))
+            .font(kit::Font::system(9, kit::FontWeight::regular, kit::FontDesign::monospaced))
+            .lineSpacing(5)
+            .foregroundColor(DazirTheme::muted())
+            .fixedSize(false, true)
+            .accessibilityIdentifier("museDeviceLine"));
+    return kit::VStack(kit::HAlign::leading, 20, std::move(items));
+}
+
+// The picker is rebuilt with the interface language, so its segment titles follow a switch at once.
+kit::View MuseLabSheet::rightColumn(const ViewState& state) const
+{
+    const kit::View picker =
+        kit::PickerByIndex(L10n::text("实验室页面"), state.tab,
+                           {L10n::text("状态总览"), L10n::text("运动与光学"), L10n::text("训练"),
+                            L10n::text("记录"), L10n::text("闭眼与光"), L10n::text("信号链路")},
+                           kit::PickerStyle::segmented)
+            .id(L10n::resolvedLanguage());
+    const kit::View scroller =
+        kit::ScrollView(
+            page(state)
+                .frame(kit::FrameBounds{.maxWidth = unbounded, .alignment = kit::Alignment::topLeading()})
+                .padding(kit::EdgeInsets{0, 0, 0, 5}))
+            .scrollIndicators(kit::ScrollIndicatorVisibility::visible);
+    return kit::VStack(kit::HAlign::leading, 16, {picker, scroller});
+}
+
+kit::View MuseLabSheet::page(const ViewState& state) const
+{
+    switch (state.tab.get()) {
+    case Page::overview:
+        return eegContent(state);
+    case Page::motion:
+        return bodyContent();
+    case Page::training:
+        return trainingContent();
+    case Page::records:
+        return historyContent();
+    case Page::eyes:
+        return eyeContent();
+    default:
+        return signalChainContent();
+    }
+}
+
+// Practice, its records, the signal chain and the summary's delete confirmation belong to the practice
+// part of the lab, which is not in this program yet: their places stay empty rather than showing stand-ins.
+kit::View MuseLabSheet::trainingContent() const
+{
+    return kit::EmptyView();
+}
+
+kit::View MuseLabSheet::historyContent() const
+{
+    return kit::EmptyView();
+}
+
+kit::View MuseLabSheet::signalChainContent() const
+{
+    return kit::EmptyView();
+}
+
+kit::View MuseLabSheet::attachDeleteConfirmation(kit::View sheet, const ViewState&) const
+{
+    return sheet;
+}
+
+} // namespace velmora

@@ -1,0 +1,125 @@
+#pragma once
+
+#include "kit/foundation/Uuid.hpp"
+#include "kit/ui/Binding.hpp"
+#include "kit/ui/Color.hpp"
+#include "kit/ui/View.hpp"
+#include "tessavin/headband/EEGBandPowers.hpp"
+#include "tessavin/headband/PhysiologyContact.hpp"
+#include "tessavin/headband/PhysiologyEstimate.hpp"
+#include "tessavin/headband/PhysiologySnapshot.hpp"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace velmora {
+
+class AppModel;
+class HeadbandLiveModel;
+
+/// The sensor lab: a sheet of 960 × 704 over the main window that shows, unjudged, what the headband
+/// really delivers (electrodes, channels, the two estimates against this connection's baseline, raw
+/// curves and band powers, motion and optical pulse, the eyes-closed experiment) and where practice
+/// without it lives. It keeps only view state (the page, the spectrum channel, a summary waiting for its
+/// delete confirmation); every action is the headband model's or the application model's. Main thread.
+class MuseLabSheet {
+  public:
+    MuseLabSheet(std::shared_ptr<AppModel> model, std::shared_ptr<HeadbandLiveModel> muse);
+
+    /// The left column's connection card while the headband is in use; without one the column shows
+    /// nothing in its place.
+    std::function<kit::View()> connectionCard;
+
+    kit::View body() const;
+    operator kit::View() const { return body(); }
+
+    /// Connected, an EEG sample accepted since the stream data were last reset, and the last one less
+    /// than half a second old now: the one condition of the badge, the arrival word and the buttons that
+    /// need live EEG.
+    static bool realEEGArriving(const HeadbandLiveModel& muse);
+    /// The quality word of EEG channel `index` (0 to 3), localised.
+    std::string channelQualityLabel(int index) const;
+    /// The measured rate of `stream` beside its announced rate and the samples received.
+    std::string rateLabel(const std::string& stream) const;
+    /// A card that states one estimate only against this connection's baseline, never as a score; the
+    /// caller's texts arrive localised and are shown as they are.
+    kit::View estimateCard(const std::string& title, const std::string& subtitle,
+                           const tessavin::PhysiologyEstimate& estimate, const std::string& note) const;
+
+    // The texts of those lines, from the values they show.
+    static std::string qualityLabel(const tessavin::PhysiologySnapshot& snapshot, int index);
+    static std::string rateLine(std::optional<double> measured, std::optional<double> announced,
+                                std::int64_t count);
+    static std::string baselineStatus(const tessavin::PhysiologyCalibration& calibration);
+    static std::string usabilityLine(const tessavin::PhysiologySnapshot& snapshot);
+    static std::string pulseReading(const tessavin::PhysiologyPulse& pulse);
+    static std::optional<std::string> pulseVariability(const tessavin::PhysiologyPulse& pulse);
+    static std::string oxygenReading(const tessavin::PhysiologySpO2& spo2);
+    static std::string contrastLine(double contrast);
+
+  private:
+    /// The sheet's view state, bound to the kit's local state of one presentation.
+    struct ViewState {
+        kit::Binding<int> tab;
+        kit::Binding<int> spectrumChannel;
+        kit::Binding<std::optional<kit::UUID>> pendingDelete;
+        kit::Binding<bool> detailsOpen;
+        std::function<void()> dismiss;
+    };
+
+    kit::View frame(const ViewState& state) const;
+    kit::View header(const ViewState& state) const;
+    kit::View leftColumn() const;
+    kit::View rightColumn(const ViewState& state) const;
+    kit::View page(const ViewState& state) const;
+
+    // The status overview (with its folded details).
+    kit::View eegContent(const ViewState& state) const;
+    kit::View electrodeRow() const;
+    kit::View electrodeMap() const;
+    kit::View usableEEGBox() const;
+    kit::View contextRow() const;
+    kit::View calibrationRow() const;
+    kit::View eegDetails(const ViewState& state) const;
+    kit::View channelWaveforms() const;
+    kit::View spectrum(const ViewState& state) const;
+    /// One raw curve; `fixedHalfRange` fixes its vertical scale, none scales it to its samples.
+    static kit::View waveform(const std::vector<double>& samples, std::optional<double> fixedHalfRange);
+    static kit::View bandBars(const tessavin::EEGBandPowers& bands);
+
+    // Motion and optics.
+    kit::View bodyContent() const;
+    kit::View vectorCard(const std::string& title, const std::string& stream, const std::string& unit) const;
+    kit::View pulseGroup() const;
+    kit::View opticsGroup() const;
+
+    // Eyes closed and light.
+    kit::View eyeContent() const;
+    kit::View eyeEstimateBox() const;
+    kit::View eyeReferenceButtons() const;
+    kit::View eyeIntervalList() const;
+
+    // Pages and the confirmation another part of the lab fills; they show nothing yet.
+    kit::View trainingContent() const;
+    kit::View historyContent() const;
+    kit::View signalChainContent() const;
+    kit::View attachDeleteConfirmation(kit::View sheet, const ViewState& state) const;
+
+    /// A wrapping line of the sheet's text: the system font at `size`, in `colour`.
+    static kit::View note(const std::string& text, double size, const kit::Color& colour, double spacing = 0);
+    /// `value` with `decimals` digits after the point; "—" for a value that is not finite.
+    static std::string fixed(double value, int decimals);
+    /// The looked-up `key` with its one printf-style `directive` replaced by `value`.
+    static std::string filled(const std::string& key, const std::string& directive, const std::string& value);
+    /// A divider drawn in the theme's line colour.
+    static kit::View rule();
+
+    std::shared_ptr<AppModel> model_;
+    std::shared_ptr<HeadbandLiveModel> muse_;
+};
+
+} // namespace velmora
