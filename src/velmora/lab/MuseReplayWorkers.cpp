@@ -41,6 +41,7 @@ void MuseReplayWorkers::cancelAndJoin()
     }
     for (auto& worker : ending) {
         worker.cancelled->store(true);
+        worker.cancelled->notify_all(); // for a worker that waits on its flag rather than polling it
     }
     for (auto& worker : ending) {
         worker.thread.join();

@@ -7,6 +7,8 @@
 #include "tessavin/headband/MuseReplayAnalysis.hpp"
 #include "velmora/lab/MuseReplayModel.hpp"
 #include "velmora/lab/MuseReplayWorkers.hpp"
+#include "velmora/KitHarness.hpp"
+#include "velmora/l10n/L10n.hpp"
 
 #include <deque>
 #include <future>
@@ -77,6 +79,7 @@ class MuseReplayModelTest : public ::testing::Test {
     }
 
     static inline std::unique_ptr<testing_support::TemporaryFolder> journals;
+    kit_harness::Language chinese{"zh_CN.UTF-8", velmora::L10n::catalog()};
     testing_support::TemporaryFolder folder;
     kit::MainQueue queue;
     std::shared_ptr<kit::ScriptedFilePanels> panels = std::make_shared<kit::ScriptedFilePanels>();

@@ -204,11 +204,12 @@ class SignalChainPage : public testing_support::HeadbandLiveFixture {
     void replay(const std::filesystem::path& file)
     {
         panels->answerOpen({file});
-        page->clickButton("选择记录并重新分析…");
+        page->clickButton(velmora::L10n::text("选择记录并重新分析…"));
         finishReplay();
     }
 
     static inline std::unique_ptr<testing_support::TemporaryFolder> journals;
+    std::unique_ptr<kit_harness::Language> chinese = language("zh");
     kit::MainQueue queue;
     std::deque<velmora::MuseReplayModel::Job> jobs;
     bool onPage = true;
@@ -228,8 +229,8 @@ TEST_F(SignalChainPage, HealthRowsFollowTheStreamOrderAndShowOnlyStreamsThatHave
     EXPECT_EQ(page->line("muse-pipeline-"), "muse-pipeline-1.5.0 · velmora-physiology-2.4.0");
 
     connectHeadband();
-    // One pulse sample first, then one EEG sample, both stamped after the present uptime.
-    const double later = clock->uptime() + 3;
+    // One pulse sample first, then one EEG sample, both arriving a quarter second before the next tick.
+    const double later = clock->uptime() + 0.25;
     deliver({synthetic::sample("ppg", {"IR"}, "arbitrary-unit", 64, {0.5}, 1, later),
              synthetic::eegSample({1, 2, 3, 4}, 1, later)});
     ASSERT_EQ(model->pipeline().health().size(), 2u);
@@ -242,8 +243,9 @@ TEST_F(SignalChainPage, HealthRowsFollowTheStreamOrderAndShowOnlyStreamsThatHave
     EXPECT_TRUE(page->shows("标称 256"));
     EXPECT_TRUE(page->shows("标称 64"));
     EXPECT_TRUE(page->shows("实收速率 —"));
-    EXPECT_EQ(page->line("最后有效包 ")->substr(0, std::string("最后有效包 0.00 秒前").size()),
-              "最后有效包 0.00 秒前");
+    const auto age = page->line("最后有效包 ");
+    ASSERT_TRUE(age);
+    EXPECT_EQ(age->substr(0, std::string("最后有效包 0.25 秒前").size()), "最后有效包 0.25 秒前");
 }
 
 // One health row per case: the rate texts, the packet age against the uptime and the reasons by key.
