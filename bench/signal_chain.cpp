@@ -93,8 +93,10 @@ void SignalChainFrame(benchmark::State& state)
 
 void LiveTick(benchmark::State& state, bool replaying)
 {
+    // Recorded once for the whole run: an hour of data takes a while to make.
+    static Streaming recorder;
+    static const std::filesystem::path journal = hourJournal(recorder);
     Streaming streaming;
-    const auto journal = hourJournal(streaming);
     kit::MainQueue queue;
     velmora::MuseReplayWorkers workers;
     auto panels = std::make_shared<kit::ScriptedFilePanels>();
