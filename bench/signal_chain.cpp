@@ -5,6 +5,8 @@
 // Reported: time per iteration (median of five runs).
 #include <benchmark/benchmark.h>
 
+#include <utility>
+
 #include "HeadbandBenchModel.hpp"
 #include "kit/desktop/FilePanels.hpp"
 #include "kit/foundation/MainQueue.hpp"
@@ -48,17 +50,19 @@ struct Streaming {
     }
 };
 
-// An hour of the stream recorded by the live model's own raw recording.
-std::filesystem::path hourJournal(Streaming& streaming)
+// Up to an hour of the stream recorded by the live model's own raw recording (which ends a segment by itself
+// at its size limit or when its writer falls behind); returns the file and the minutes it holds.
+std::pair<std::filesystem::path, double> hourJournal(Streaming& streaming)
 {
     auto& model = *streaming.bench.model;
     model.startRawRecording();
-    for (int tick = 0; tick < 7200; ++tick) {
+    const auto file = *model.recordingURL();
+    int ticks = 0;
+    for (; ticks < 7200 && model.recordingURL(); ++ticks) {
         streaming.tick();
     }
-    const auto file = *model.recordingURL();
     model.stopRawRecording();
-    return file;
+    return {file, ticks / 120.0};
 }
 
 void SignalChainFrame(benchmark::State& state)
@@ -95,7 +99,7 @@ void LiveTick(benchmark::State& state, bool replaying)
 {
     // Recorded once for the whole run: an hour of data takes a while to make.
     static Streaming recorder;
-    static const std::filesystem::path journal = hourJournal(recorder);
+    static const auto [journal, minutes] = hourJournal(recorder);
     Streaming streaming;
     kit::MainQueue queue;
     velmora::MuseReplayWorkers workers;
@@ -122,6 +126,7 @@ void LiveTick(benchmark::State& state, bool replaying)
     workers.cancelAndJoin();
     queue.drain();
     state.counters["replaysStarted"] = replays;
+    state.counters["journalMinutes"] = minutes;
 }
 
 } // namespace
