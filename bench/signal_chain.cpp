@@ -5,7 +5,10 @@
 // Reported: time per iteration (median of five runs).
 #include <benchmark/benchmark.h>
 
-#include <utility>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
 
 #include "HeadbandBenchModel.hpp"
 #include "kit/desktop/FilePanels.hpp"
@@ -15,6 +18,9 @@
 #include "velmora/lab/MuseReplayModel.hpp"
 #include "velmora/lab/MuseReplayWorkers.hpp"
 #include "velmora/lab/MuseSignalDiagnosticsView.hpp"
+#include "tessavin/headband/MuseFeatureAudit.hpp"
+#include "tessavin/headband/MuseJournalWriter.hpp"
+#include "tessavin/headband/MuseSignalPipeline.hpp"
 #include "velmora/ui/DazirTheme.hpp"
 
 namespace {
@@ -50,19 +56,57 @@ struct Streaming {
     }
 };
 
-// Up to an hour of the stream recorded by the live model's own raw recording (which ends a segment by itself
-// at its size limit or when its writer falls behind); returns the file and the minutes it holds.
-std::pair<std::filesystem::path, double> hourJournal(Streaming& streaming)
-{
-    auto& model = *streaming.bench.model;
-    model.startRawRecording();
-    const auto file = *model.recordingURL();
-    int ticks = 0;
-    for (; ticks < 7200 && model.recordingURL(); ++ticks) {
-        streaming.tick();
+// A fresh folder for the run's journal, removed at the end of the run.
+struct JournalFolder {
+    std::filesystem::path path;
+    JournalFolder()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "sorelle-bench-XXXXXX").string();
+        path = ::mkdtemp(pattern.data());
     }
-    model.stopRawRecording();
-    return {file, ticks / 120.0};
+    ~JournalFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+};
+
+// An hour of the stream through a pipeline into a raw journal, written as the live recording writes it: the
+// events of each half second, then the tick line with the live audit. The writer is waited for now and then,
+// as the real half-second pace would let it keep up.
+std::filesystem::path hourJournal(const std::filesystem::path& folder)
+{
+    const auto url = folder / "Muse-hour.jsonl";
+    double now = 1000;
+    tessavin::MuseJournalWriter writer(url, now, "live", tessavin::MuseJournalWriter::defaultMaximumBytes,
+                                       kit::Date{800'000'000});
+    tessavin::MuseSignalPipeline pipeline;
+    const auto info = headband_bench::athenaInfo();
+    pipeline.ingest(info, now);
+    writer.append({tessavin::MuseJournalEntry("event", now, info)});
+    AthenaStream stream;
+    std::vector<RuriRirideEvent> events;
+    for (int tick = 0; tick < 7200; ++tick) {
+        now += 0.5;
+        events.clear();
+        stream.fill(events, now);
+        std::vector<tessavin::MuseJournalEntry> batch;
+        // Journal times never go back: every event of the half second is handed over at the tick's time.
+        for (const auto& event : events) {
+            pipeline.ingest(event, now);
+            batch.emplace_back("event", now, event);
+        }
+        pipeline.tick(now);
+        tessavin::MuseJournalEntry line("tick", now);
+        line.audit = tessavin::MuseFeatureAudit::of(pipeline, now);
+        batch.push_back(std::move(line));
+        writer.append(std::move(batch));
+        if (tick % 4 == 0) {
+            writer.byteCount();
+        }
+    }
+    writer.finish(now);
+    return url;
 }
 
 void SignalChainFrame(benchmark::State& state)
@@ -98,8 +142,8 @@ void SignalChainFrame(benchmark::State& state)
 void LiveTick(benchmark::State& state, bool replaying)
 {
     // Recorded once for the whole run: an hour of data takes a while to make.
-    static Streaming recorder;
-    static const auto [journal, minutes] = hourJournal(recorder);
+    static const JournalFolder folder;
+    static const std::filesystem::path journal = hourJournal(folder.path);
     Streaming streaming;
     kit::MainQueue queue;
     velmora::MuseReplayWorkers workers;
@@ -111,10 +155,12 @@ void LiveTick(benchmark::State& state, bool replaying)
         {},
         {}});
     int replays = 0;
+    int reports = 0;
     for (auto _ : state) {
         state.PauseTiming();
         queue.drain();
         if (replaying && !replay->busy()) {
+            reports += replay->report().has_value();
             panels->answerOpen({journal});
             replay->choose();
             ++replays;
@@ -126,7 +172,7 @@ void LiveTick(benchmark::State& state, bool replaying)
     workers.cancelAndJoin();
     queue.drain();
     state.counters["replaysStarted"] = replays;
-    state.counters["journalMinutes"] = minutes;
+    state.counters["reports"] = reports;
 }
 
 } // namespace
