@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -63,7 +64,12 @@ class HeadbandLiveFixture : public ::testing::Test {
         environment.wallClock = clock;
         environment.fileSystem = files;
         environment.filePanels = panels;
-        environment.revealFile = [this](const std::filesystem::path& path) { revealed.push_back(path); };
+        environment.revealFile = [this](const std::filesystem::path& path) {
+            revealed.push_back(path);
+            if (revealWith) {
+                revealWith(path);
+            }
+        };
         model = std::make_unique<velmora::HeadbandLiveModel>(std::move(owned), clock, std::move(environment));
         announcements = 0;
         announcing = model->willChange.subscribe([this] { ++announcements; });
@@ -134,6 +140,8 @@ class HeadbandLiveFixture : public ::testing::Test {
     std::shared_ptr<kit::FaultyFileSystem> files = std::make_shared<kit::FaultyFileSystem>();
     std::shared_ptr<kit::ScriptedFilePanels> panels = std::make_shared<kit::ScriptedFilePanels>();
     std::vector<std::filesystem::path> revealed;
+    // Also shows each revealed file this way (the desktop's file manager), when set before makeModel.
+    std::function<void(const std::filesystem::path&)> revealWith;
     std::unique_ptr<velmora::HeadbandLiveModel> model;
     FakeMuseTransport* transport = nullptr;
     int announcements = 0;
