@@ -311,6 +311,31 @@ TEST(DazirKeepsakePreparation, AnArrivalDriftsOpensFliesAndLandsInView)
     EXPECT_NEAR(scaleOf(other.instances()[0]), 0.032f, 1e-6f);
 }
 
+// While a keepsake is still being made the bottle waits offshore: it wanders at most 0.0025 along each of
+// two tangent axes round the offshore point, turns with the water time and glows softly.
+TEST(DazirKeepsakePreparation, AWaitingBottleWandersRoundTheOffshorePoint)
+{
+    const auto gpu = resources();
+    const DazirKeepsakeLayout layout = cove();
+    DazirKeepsakeFrameState state;
+    state.update(KeepsakeScene{{item(kit::UUID::random(), 0, Phase::drifting())}}, &layout);
+    state.advance(0, false, *gpu);
+    ASSERT_EQ(state.arrival().stage.kind, StageKind::waiting);
+    std::vector<Float3> headings;
+    for (const float waterTime : {0.0f, 7.0f, 15.0f}) {
+        state.prepare(looking({1.3f, 0.1f, 0}, {1, 0, 0}, waterTime), 360, *gpu);
+        ASSERT_TRUE(state.bottlePose()) << waterTime;
+        const Float3 at = kit::normalize(translationOf(*state.bottlePose()));
+        EXPECT_LE(kit::length(at - layout.offshore()), 0.0025f * std::sqrt(2.0f) + 1e-5f) << waterTime;
+        const auto& forward = state.bottlePose()->columns[1];
+        headings.push_back(kit::normalize(Float3{forward[0], forward[1], forward[2]}));
+        EXPECT_EQ(state.drawCount(), 0u);
+        ASSERT_EQ(state.lightCount(), 1u) << "the waiting glow";
+        EXPECT_NEAR(state.lights()[0].color.x, 0.36f + 0.12f * std::sin(1.4f * waterTime), 1e-5f);
+    }
+    EXPECT_LT(kit::dot(headings[0], headings[2]), 0.99f) << "it turns with the water";
+}
+
 // The bottle is the catalog's asset with the pipeline of each catalog pass, its nearer detail level close
 // up, the pass mode in its record; the lights go in one instanced draw of the whole fixed list.
 TEST(DazirKeepsakePreparation, TheBottleAndTheLightsEncodeAsTheirPassesNeed)
