@@ -1,6 +1,7 @@
 // Keepsakes on the CPU: one frame's advance of a renderer's keepsake state with a hundred placed keepsakes
-// and one in flight, with heap allocations per frame (goal 0); and the sRGB mip chain of a 512 × 512
-// base-colour image. Median of five repetitions.
+// and one in flight, alone and with the frame's preparation (poses, culling, glints, lights), with heap
+// allocations per frame (goal 0); and the sRGB mip chain of a 512 × 512 base-colour image. Median of five
+// repetitions.
 #include "../tests/velmora/world/GlbWriter.hpp"
 #include "AllocationCounter.hpp"
 
@@ -12,6 +13,9 @@
 #include "velmora/world/DazirKeepsakeFrameState.hpp"
 #include "velmora/world/DazirKeepsakeGPU.hpp"
 #include "velmora/world/DazirKeepsakeModel.hpp"
+#include "velmora/world/DazirMatrix.hpp"
+#include "velmora/world/DazirRenderer.hpp"
+#include "velmora/world/DazirUniforms.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -54,6 +58,57 @@ struct Rig {
         gpu = DazirKeepsakeGPU::make(*device, group, catalog, *DazirKeepsakeLayout::make(table));
     }
 };
+
+// A hundred placed keepsakes and one arriving, its flight under way (17.4 s of drift and opening).
+struct Flight {
+    DazirKeepsakeFrameState frame;
+
+    explicit Flight(Rig& rig)
+    {
+        tessavin::KeepsakeScene scene;
+        for (int i = 0; i < 101; ++i) {
+            KeepsakeSceneItem item;
+            item.id = kit::UUID::random();
+            item.ordinal = i;
+            item.phase = i < 100 ? KeepsakeSceneItem::Phase::placed(rig.model)
+                                 : KeepsakeSceneItem::Phase::arriving(rig.model);
+            scene.items.push_back(item);
+        }
+        frame.update(scene, &rig.gpu->layout());
+        frame.setInView(true);
+        frame.advance(0, false, *rig.gpu);
+        rig.gpu->waitForLoads();
+        kit::MainQueue::shared().drain();
+        for (int i = 0; i < 80; ++i) {
+            frame.advance(0.25, false, *rig.gpu);
+        }
+    }
+};
+
+void BM_KeepsakeAdvanceAndPrepare(benchmark::State& state)
+{
+    Rig rig;
+    Flight flight(rig);
+    DazirUniforms u{};
+    const kit::Float3 eye{0.3f, 1.6f, 0.2f};
+    u.viewProjection = DazirMatrix::multiply(DazirRenderer::projection(0.7853982f, 480, 300),
+                                             DazirRenderer::lookAt(eye, {0.3f, 1, 0}, {0, 0, 1}));
+    u.model = kit::Float4x4::identity();
+    u.camera = {eye, 1};
+    u.frame = {480, 300, 1, 0};
+    DazirKeepsakeFrameState& frame = flight.frame;
+    bench_support::measureFrames(state, 2, [&] {
+        benchmark::DoNotOptimize(frame.advance(0, false, *rig.gpu));
+        frame.prepare(u, 362, *rig.gpu);
+        benchmark::DoNotOptimize(frame.drawCount());
+    });
+    state.counters["drawn"] = static_cast<double>(frame.drawCount());
+    state.counters["lights"] = static_cast<double>(frame.lightCount());
+}
+BENCHMARK(BM_KeepsakeAdvanceAndPrepare)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 void BM_KeepsakeAdvance(benchmark::State& state)
 {

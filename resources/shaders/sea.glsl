@@ -5,7 +5,7 @@
 
 #if defined(FRAGMENT_dazirWorldFragment) || defined(FRAGMENT_dazirUnderwaterFragment) ||                    \
     defined(FRAGMENT_catalogFragment) || defined(FRAGMENT_catalogUnderwaterFragment) ||                      \
-    defined(FRAGMENT_volcanoFragment)
+    defined(FRAGMENT_volcanoFragment) || defined(FRAGMENT_keepsakeFragment)
 #define WORLD_LIT_FRAGMENT 1
 #endif
 

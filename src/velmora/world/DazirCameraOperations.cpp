@@ -249,6 +249,10 @@ bool focusVisiblePoint(const std::shared_ptr<DazirRenderer>& shared, kit::Float2
                     return; // the bottle opens the carried step; the camera stays
                 }
             }
+            // A keepsake beside a float wins the caption: its anchor replaces the float's.
+            if (const auto item = renderer->pickKeepsake(*hit); item && renderer->onKeepsakePicked) {
+                renderer->onKeepsakePicked(*item);
+            }
             interactionNotice(*renderer);
             renderer->camera.focus(*hit, 0.5f, 0.32f);
             if (acknowledged) {

@@ -2,20 +2,29 @@
 
 #include "kit/foundation/Uuid.hpp"
 #include "tessavin/keepsake/KeepsakeScene.hpp"
+#include "velmora/world/DazirCatalogGPU.hpp"
 #include "velmora/world/DazirKeepsakeInstance.hpp"
+#include "velmora/world/DazirKeepsakeLight.hpp"
 #include "velmora/world/DazirKeepsakeLayout.hpp"
 #include "velmora/world/KeepsakeArrival.hpp"
 
+#include <array>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <span>
 #include <optional>
 #include <string>
 #include <unordered_set>
 #include <vector>
 
+namespace kit {
+class RenderCommandEncoder;
+} // namespace kit
+
 namespace velmora {
 
+struct DazirUniforms;
 class DazirKeepsakeGPU;
 class DazirKeepsakeModel;
 
@@ -38,6 +47,13 @@ class DazirKeepsakeFrameState {
         bool placed = false;
     };
 
+    enum class Pass { shadow, surface };
+    using Planes = std::array<kit::Float4, 6>;
+
+    static constexpr std::size_t lightCapacity = 80;
+    static constexpr kit::Float3 warm{1.0f, 0.68f, 0.38f};
+    static constexpr kit::Float3 pale{1.0f, 0.84f, 0.62f};
+
     DazirKeepsakeFrameState();
 
     // Keepsakes already presented, shared by every renderer of the process, so each is reported once.
@@ -48,6 +64,18 @@ class DazirKeepsakeFrameState {
     // Settles models, runs the arrival one frame; the keepsake presented in it when this renderer is the
     // first of the process to show it.
     std::optional<kit::UUID> advance(double elapsed, bool reducedMotion, DazirKeepsakeGPU& gpu);
+
+    // One frame's bottle pose, arrival lights, view test and keepsake draws. Allocates nothing.
+    void prepare(const DazirUniforms& uniforms, float pixelsPerRadian, const DazirKeepsakeGPU& gpu);
+    // The prepared keepsakes with the keepsake pipeline of the pass; nothing on a part without pipelines.
+    void draw(kit::RenderCommandEncoder& encoder, Pass pass, const DazirKeepsakeGPU& gpu,
+              const DazirUniforms& uniforms) const;
+    // The arrival's bottle with the catalog's pipeline of the pass, at detail level 0 or 1.
+    void drawBottle(kit::RenderCommandEncoder& encoder, DazirCatalogGPU::Pass pass,
+                    const DazirKeepsakeGPU& gpu, const DazirUniforms& uniforms, float time) const;
+    // Every light of the frame in one instanced draw.
+    void drawLights(kit::RenderCommandEncoder& encoder, const DazirKeepsakeGPU& gpu,
+                    const DazirUniforms& uniforms) const;
 
     std::optional<tessavin::KeepsakeSceneItem> pick(kit::Float3 point) const;
     std::optional<kit::Float3> anchor(const kit::UUID& id) const;
@@ -64,14 +92,27 @@ class DazirKeepsakeFrameState {
     std::size_t drawCapacity() const { return instances_.size(); }
     std::size_t drawCount() const { return drawCount_; }
     bool inView() const { return inView_; }
+    const std::optional<kit::Float4x4>& bottlePose() const { return bottlePose_; }
+    std::span<const DazirKeepsakeLight> lights() const { return {lights_.data(), lightCount_}; }
+    std::size_t lightCount() const { return lightCount_; }
+    const Planes& planes() const { return planes_; }
 
     // What the frame's preparation leaves: the draws (instance, model and entry of each) and whether the
     // arrival is in view.
     void setDraws(std::span<const DazirKeepsakeInstance> instances, std::span<const std::size_t> items);
     void setInView(bool inView) { inView_ = inView; }
 
+    // Appends a light while there is room, it has a size and some colour; false when skipped.
+    bool addLight(kit::Float4 center, kit::Float4 axis, kit::Float4 color);
+
   private:
+    struct Placement;
     bool holdsModel(const kit::UUID& id) const;
+    void poseBottle(const DazirUniforms& uniforms, const DazirKeepsakeGPU& gpu, kit::Float3& position);
+    void addArrivalLights(const DazirKeepsakeLayout& layout, float waterTime);
+    bool place(const Entry& entry, const DazirKeepsakeLayout& layout, Placement& placement);
+    float flightLift(const kit::UUID& id, const DazirKeepsakeLayout::Slot& slot,
+                     const DazirKeepsakeLayout& layout);
     void settleModels(DazirKeepsakeGPU& gpu);
 
     tessavin::KeepsakeScene scene_;
@@ -86,6 +127,11 @@ class DazirKeepsakeFrameState {
     std::vector<std::size_t> drawItems_;
     std::size_t drawCount_ = 0;
     bool inView_ = false;
+    std::optional<kit::Float4x4> bottlePose_;
+    std::array<DazirKeepsakeLight, lightCapacity> lights_{};
+    std::size_t lightCount_ = 0;
+    std::optional<std::pair<kit::UUID, float>> liftCache_;
+    Planes planes_{};
     std::function<bool(const kit::UUID&)> hasModel_;
 };
 

@@ -10,8 +10,11 @@
 #include "kit/gpu/GpuShareGroup.hpp"
 #include "kit/gpu/Texture.hpp"
 #include "velmora/world/CatalogManifest.hpp"
+#include "kit/gpu/GpuError.hpp"
 #include "velmora/world/DazirAssetLoader.hpp"
+#include "velmora/world/DazirCatalogGPU.hpp"
 #include "velmora/world/DazirKeepsakeModel.hpp"
+#include "velmora/world/DazirRenderPipeline.hpp"
 #include "velmora/world/DazirRendererError.hpp"
 
 #include <algorithm>
@@ -32,7 +35,8 @@ const kit::Log& log()
 // What the loading queue's jobs share: the reader and, once the first job has made it, the queue's own
 // context and device in the renderers' share group. Touched only on the queue's thread.
 struct DazirKeepsakeGPU::Loader {
-    std::shared_ptr<kit::GpuShareGroup> group;
+    // Weak: the part never keeps the group alive; a load after the group has gone fails like any other.
+    std::weak_ptr<kit::GpuShareGroup> group;
     Reader reader;
     std::shared_ptr<kit::GpuContext> context;
     std::shared_ptr<kit::Device> device;
@@ -41,7 +45,11 @@ struct DazirKeepsakeGPU::Loader {
     kit::Device& ready()
     {
         if (!device) {
-            context = group->makeContext();
+            const auto living = group.lock();
+            if (!living) {
+                throw kit::GpuError("The renderers' GPU is gone");
+            }
+            context = living->makeContext();
             context->makeCurrent();
             device = kit::Device::makeOpenGL(context);
             fences = device->makeCommandQueue();
@@ -126,6 +134,53 @@ std::shared_ptr<DazirKeepsakeGPU> DazirKeepsakeGPU::make(kit::Device& device,
     }
     gpu->loader_ = std::make_shared<Loader>(Loader{std::move(group), std::move(reader), {}, {}, {}});
     gpu->queue_ = std::make_unique<kit::SerialQueue>(queueLabel);
+    return gpu;
+}
+
+std::shared_ptr<DazirKeepsakeGPU>
+DazirKeepsakeGPU::make(kit::Device& device, const kit::ShaderLibrary& library, std::uint32_t samples,
+                       std::shared_ptr<const DazirCatalogGPU> catalog,
+                       std::shared_ptr<kit::GpuShareGroup> group, DazirKeepsakeLayout layout, Reader reader)
+{
+    if (!catalog) {
+        throw DazirAssetLoader::AssetError::unavailable();
+    }
+    auto gpu = make(device, std::move(group), catalog->manifest, std::move(layout), std::move(reader));
+    using P = DazirRenderPipeline;
+    const auto format = kit::PixelFormat::rgba16Float;
+    const auto depth = kit::PixelFormat::depth32Float;
+    const auto scene = P::opaque(format);
+    // The lights add to the colour, leave its alpha alone and write no surface data.
+    auto light = P::additive(format);
+    light.sourceAlphaBlendFactor = kit::RenderPipelineDescriptor::BlendFactor::zero;
+    light.destinationAlphaBlendFactor = kit::RenderPipelineDescriptor::BlendFactor::one;
+    const std::array<P, 3> pipelines{
+        P{"keepsakeVertex",
+          "keepsakeFragment",
+          {scene, scene},
+          depth,
+          samples,
+          false,
+          "Keepsake keepsakeVertex"},
+        P{"keepsakeShadowVertex", std::nullopt, {}, depth, 1, false, "Keepsake keepsakeShadowVertex"},
+        P{"keepsakeLightVertex",
+          "keepsakeLightFragment",
+          {light, P::masked(scene)},
+          depth,
+          samples,
+          false,
+          "Keepsake keepsakeLightVertex"}};
+    std::array<std::shared_ptr<kit::RenderPipelineState>, 3> made;
+    for (std::size_t i = 0; i < pipelines.size(); ++i) {
+        made[i] = pipelines[i].make(device, library);
+        if (!made[i]) {
+            throw kit::GpuError("The GPU could not make the pipeline " + *pipelines[i].label);
+        }
+    }
+    gpu->surfacePipeline_ = made[0];
+    gpu->shadowPipeline_ = made[1];
+    gpu->lightPipeline_ = made[2];
+    gpu->catalog_ = std::move(catalog);
     return gpu;
 }
 

@@ -13,13 +13,16 @@
 namespace kit {
 class Device;
 class GpuShareGroup;
+class RenderPipelineState;
 class SerialQueue;
+class ShaderLibrary;
 class Texture;
 } // namespace kit
 
 namespace velmora {
 
 struct CatalogManifest;
+class DazirCatalogGPU;
 class DazirKeepsakeModel;
 
 // The process-wide keepsake resources: the cove layout, the bottle keepsakes arrive in, the white texture
@@ -52,6 +55,13 @@ class DazirKeepsakeGPU : public std::enable_shared_from_this<DazirKeepsakeGPU> {
                                                   std::shared_ptr<kit::GpuShareGroup> group,
                                                   const CatalogManifest& catalog, DazirKeepsakeLayout layout,
                                                   Reader reader = {});
+    // The whole part as the shared GPU set builds it: the above plus the catalog the bottle is drawn from and
+    // the three keepsake pipelines. Throws kit::GpuError when a pipeline cannot be made.
+    static std::shared_ptr<DazirKeepsakeGPU> make(kit::Device& device, const kit::ShaderLibrary& library,
+                                                  std::uint32_t samples,
+                                                  std::shared_ptr<const DazirCatalogGPU> catalog,
+                                                  std::shared_ptr<kit::GpuShareGroup> group,
+                                                  DazirKeepsakeLayout layout, Reader reader = {});
     ~DazirKeepsakeGPU();
     DazirKeepsakeGPU(const DazirKeepsakeGPU&) = delete;
     DazirKeepsakeGPU& operator=(const DazirKeepsakeGPU&) = delete;
@@ -65,6 +75,11 @@ class DazirKeepsakeGPU : public std::enable_shared_from_this<DazirKeepsakeGPU> {
     const DazirKeepsakeLayout& layout() const { return layout_; }
     const CatalogAsset& bottle() const { return bottle_; }
     const std::shared_ptr<kit::Texture>& white() const { return white_; }
+    // None on a part made for loading models only: nothing is then drawn.
+    const std::shared_ptr<const DazirCatalogGPU>& catalog() const { return catalog_; }
+    const std::shared_ptr<kit::RenderPipelineState>& surfacePipeline() const { return surfacePipeline_; }
+    const std::shared_ptr<kit::RenderPipelineState>& shadowPipeline() const { return shadowPipeline_; }
+    const std::shared_ptr<kit::RenderPipelineState>& lightPipeline() const { return lightPipeline_; }
     std::size_t cachedCount() const { return models_.size(); }
     // Waits until every load queued so far has posted its result to the main queue (tests, shutdown).
     void waitForLoads();
@@ -77,6 +92,8 @@ class DazirKeepsakeGPU : public std::enable_shared_from_this<DazirKeepsakeGPU> {
     DazirKeepsakeLayout layout_;
     CatalogAsset bottle_;
     std::shared_ptr<kit::Texture> white_;
+    std::shared_ptr<const DazirCatalogGPU> catalog_;
+    std::shared_ptr<kit::RenderPipelineState> surfacePipeline_, shadowPipeline_, lightPipeline_;
     std::shared_ptr<Loader> loader_;
     std::unordered_map<std::string, Load> models_;
     std::unique_ptr<kit::SerialQueue> queue_; // last: ends first, running what is queued

@@ -132,6 +132,7 @@ void DazirRenderer::advanceFrameState(float elapsed, DazirRenderSurface&)
             echoGlow.next(echo_->glowLevel, services_.wallClock->now(), elapsed, reducedMotion);
     }
     growth_.advance(elapsed, reducedMotion);
+    advanceKeepsakes(elapsed);
 }
 
 void DazirRenderer::formSignature(const DazirUniforms& uniforms, const DazirRenderSurface::Size& size)
@@ -152,7 +153,8 @@ void DazirRenderer::formSignature(const DazirUniforms& uniforms, const DazirRend
             s.volcano = ecosystemState_->volcano->id;
         }
     }
-    s.echo = {static_cast<float>(echoRevision_ + keepsakeRevision_), echo_ ? echo_->glowLevel : 0.0f};
+    s.echo = {static_cast<float>(echoRevision_ + keepsakeRevision_ + keepsakes_.revision()),
+              echo_ ? echo_->glowLevel : 0.0f};
     s.growth = static_cast<std::int64_t>(growthRevision_) + growth_.revision();
 }
 

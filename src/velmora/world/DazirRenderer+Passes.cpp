@@ -7,6 +7,7 @@
 #include "velmora/world/DazirCosmosGPU.hpp"
 #include "velmora/world/DazirEchoGPU.hpp"
 #include "velmora/world/DazirGrowthGPU.hpp"
+#include "velmora/world/DazirKeepsakeGPU.hpp"
 #include "velmora/world/DazirLandmarkGPU.hpp"
 #include "velmora/world/DazirRenderer.hpp"
 #include "velmora/world/DazirRendererError.hpp"
@@ -193,6 +194,10 @@ const WorldCatalogSettings& DazirRenderer::encodeFrame(kit::CommandBuffer& buffe
         echoPixelsPerRadian_ = pixelsPerRadian(output->height());
         echo_->prepare(u, echoPixelsPerRadian_);
     }
+    keepsakesShown_ = set.keepsakes && !catalogIsolated(settings);
+    if (keepsakesShown_) {
+        keepsakes_.prepare(u, pixelsPerRadian(output->height()), *set.keepsakes);
+    }
     buffer.label = frameLabel;
     if (echoCaptionAnchor) {
         reportEchoAnchor(*echoCaptionAnchor, u);
@@ -245,6 +250,10 @@ void DazirRenderer::encodeShadowPass(kit::CommandBuffer& buffer, const DazirUnif
         echo_->draw(encoder, DazirEchoFrameState::Pass::shadow, *set.echo, u, reducedMotion);
         echo_->drawBottle(encoder, DazirCatalogGPU::Pass::shadow, *set.echo, u, catalogFrameTime_);
     }
+    if (keepsakesShown_) {
+        keepsakes_.draw(encoder, DazirKeepsakeFrameState::Pass::shadow, *set.keepsakes, u);
+        keepsakes_.drawBottle(encoder, DazirCatalogGPU::Pass::shadow, *set.keepsakes, u, catalogFrameTime_);
+    }
     encoder.endEncoding();
 }
 
@@ -290,7 +299,11 @@ void DazirRenderer::encodeUnderwaterPass(kit::CommandBuffer& buffer, const Dazir
         echo_->draw(encoder, DazirEchoFrameState::Pass::underwater, *set.echo, u, reducedMotion);
         echo_->drawBottle(encoder, DazirCatalogGPU::Pass::underwater, *set.echo, u, catalogFrameTime_);
     }
-    if (set.catalog || echoShown_) {
+    if (keepsakesShown_) {
+        keepsakes_.drawBottle(encoder, DazirCatalogGPU::Pass::underwater, *set.keepsakes, u,
+                              catalogFrameTime_);
+    }
+    if (set.catalog || echoShown_ || keepsakesShown_) {
         encoder.setDepthStencilState(set.skyDepthState);
     }
     if (set.catalog) {
@@ -299,6 +312,10 @@ void DazirRenderer::encodeUnderwaterPass(kit::CommandBuffer& buffer, const Dazir
     }
     if (echoShown_) {
         echo_->drawBottle(encoder, DazirCatalogGPU::Pass::underwaterGlass, *set.echo, u, catalogFrameTime_);
+    }
+    if (keepsakesShown_) {
+        keepsakes_.drawBottle(encoder, DazirCatalogGPU::Pass::underwaterGlass, *set.keepsakes, u,
+                              catalogFrameTime_);
     }
     encoder.endEncoding();
 }
@@ -367,6 +384,12 @@ void DazirRenderer::encodeMainPass(kit::CommandBuffer& buffer, const DazirUnifor
         echo_->draw(encoder, DazirEchoFrameState::Pass::surface, *set.echo, u, reducedMotion);
         echo_->drawBottle(encoder, DazirCatalogGPU::Pass::surface, *set.echo, u, catalogFrameTime_);
     }
+    if (keepsakesShown_) {
+        // The keepsake programs sample the model's base colour at fragment texture 7.
+        encoder.setFragmentSamplerState(samplers_.repeating, 7);
+        keepsakes_.draw(encoder, DazirKeepsakeFrameState::Pass::surface, *set.keepsakes, u);
+        keepsakes_.drawBottle(encoder, DazirCatalogGPU::Pass::surface, *set.keepsakes, u, catalogFrameTime_);
+    }
     if (volcanoShown) {
         set.volcano->draw(encoder, u, volcanoTime, *set.volcanoPipelines, false);
     }
@@ -389,6 +412,13 @@ void DazirRenderer::encodeMainPass(kit::CommandBuffer& buffer, const DazirUnifor
         echo_->drawRope(encoder, *set.echo, u, echoPixelsPerRadian_);
         echo_->draw(encoder, DazirEchoFrameState::Pass::glass, *set.echo, u, reducedMotion);
         echo_->drawBottle(encoder, DazirCatalogGPU::Pass::transparent, *set.echo, u, catalogFrameTime_);
+    }
+    if (keepsakesShown_) {
+        keepsakes_.drawBottle(encoder, DazirCatalogGPU::Pass::transparent, *set.keepsakes, u,
+                              catalogFrameTime_);
+        // The lights add over everything drawn so far; the bound depth state is the renderer's.
+        encoder.setDepthStencilState(set.skyDepthState);
+        keepsakes_.drawLights(encoder, *set.keepsakes, u);
     }
     if (volcanoShown) {
         encoder.setDepthStencilState(set.skyDepthState);

@@ -7,6 +7,7 @@
 #include "tessavin/world/AuroraResponse.hpp"
 #include "tessavin/world/WorldClimate.hpp"
 #include "velmora/world/DazirEchoGPU.hpp"
+#include "velmora/world/DazirKeepsakeGPU.hpp"
 #include "velmora/world/DazirFrameTelemetry.hpp"
 #include "velmora/world/DazirRendererError.hpp"
 #include "velmora/world/DazirSharedResources.hpp"
@@ -167,6 +168,34 @@ void DazirRenderer::setKeepsakeScene(const tessavin::KeepsakeScene& scene)
     if (changed) {
         ++keepsakeRevision_;
     }
+    const DazirKeepsakeGPU* gpu = shared_.resources ? shared_.resources->keepsakes.get() : nullptr;
+    keepsakes_.update(scene, gpu ? &gpu->layout() : nullptr);
+}
+
+void DazirRenderer::advanceKeepsakes(float elapsed)
+{
+    DazirKeepsakeGPU* gpu = shared_.resources ? shared_.resources->keepsakes.get() : nullptr;
+    if (gpu == nullptr) {
+        return;
+    }
+    keepsakes_.setToday(echoScene_.todayKey);
+    if (const auto presented = keepsakes_.advance(elapsed, reducedMotion, *gpu);
+        presented && onKeepsakePresented) {
+        onKeepsakePresented(*presented);
+    }
+}
+
+std::optional<tessavin::KeepsakeSceneItem> DazirRenderer::pickKeepsake(kit::Float3 hit)
+{
+    if (!shared_.resources || !shared_.resources->keepsakes) {
+        return std::nullopt;
+    }
+    auto item = keepsakes_.pick(hit);
+    if (item) {
+        echoCaptionAnchor = keepsakes_.anchor(item->id);
+        reportedEchoAnchor.reset();
+    }
+    return item;
 }
 
 void DazirRenderer::setGrowthScene(std::optional<tessavin::WorldGrowthScene> scene)
@@ -205,9 +234,16 @@ void DazirRenderer::setSecondsSinceInteraction(double seconds)
     }
 }
 
-std::optional<DazirRenderer::KeepsakeLookTarget> DazirRenderer::keepsakeLookTarget(const kit::UUID&) const
+std::optional<DazirRenderer::KeepsakeLookTarget> DazirRenderer::keepsakeLookTarget(const kit::UUID& id) const
 {
-    return std::nullopt;
+    if (!shared_.resources || !shared_.resources->keepsakes) {
+        return std::nullopt;
+    }
+    const auto target = keepsakes_.lookTarget(id, shared_.resources->keepsakes->layout());
+    if (!target) {
+        return std::nullopt;
+    }
+    return KeepsakeLookTarget{target->point, target->seaward, target->placed};
 }
 
 double DazirRenderer::frameLightningTime() const

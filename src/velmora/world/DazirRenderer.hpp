@@ -30,6 +30,7 @@
 #include "velmora/world/DazirEchoFrameState.hpp"
 #include "velmora/world/DazirEchoGlow.hpp"
 #include "velmora/world/DazirGrowthFrameState.hpp"
+#include "velmora/world/DazirKeepsakeFrameState.hpp"
 #include "velmora/world/DazirEchoPick.hpp"
 #include "velmora/world/DazirEncounterVisibility.hpp"
 #include "velmora/world/DazirLocalResponsePhase.hpp"
@@ -172,6 +173,11 @@ class DazirRenderer {
     void setKeepsakeScene(const tessavin::KeepsakeScene& scene);
     // Times the keepsakes' frame state took a scene whose items changed.
     std::uint64_t keepsakeRevision() const { return keepsakeRevision_; }
+    // The cove's keepsakes as this renderer shows them; drawn only with the shared set's keepsake part.
+    const DazirKeepsakeFrameState& keepsakeFrameState() const { return keepsakes_; }
+    // The keepsake drawn in the last frame at the planet-frame point `hit`; it sets `echoCaptionAnchor`
+    // over the keepsake.
+    std::optional<tessavin::KeepsakeSceneItem> pickKeepsake(kit::Float3 hit);
     // The growth flora's scene; none shows no growth. Every assignment counts a revision.
     const std::optional<tessavin::WorldGrowthScene>& growthScene() const { return growthScene_; }
     void setGrowthScene(std::optional<tessavin::WorldGrowthScene> scene);
@@ -227,8 +233,8 @@ class DazirRenderer {
         kit::Float3 seaward;
         bool placed = false;
     };
-    // Where the camera goes to show a keepsake. None while the keepsake is not placed in this renderer's
-    // scene; the keepsakes' GPU part and layout are not part of the shared set yet, so for now always none.
+    // Where the camera goes to show a keepsake: its slot once placed, the cove's landing water while it is on
+    // its way. None for a keepsake not in this renderer's scene, or without the shared set's keepsake part.
     std::optional<KeepsakeLookTarget> keepsakeLookTarget(const kit::UUID& id) const;
     double secondsSinceInteraction() const { return secondsSinceInteraction_; }
     // Resetting to 0 after more than 0.25 s of quiet calls `onInteractionStarted`: once per burst.
@@ -376,6 +382,9 @@ class DazirRenderer {
     float echoPixelsPerRadian_ = 0;
     tessavin::KeepsakeScene keepsakeScene_;
     std::uint64_t keepsakeRevision_ = 0;
+    DazirKeepsakeFrameState keepsakes_;
+    bool keepsakesShown_ = false; // this frame's: a keepsake part and the catalog not isolated
+    void advanceKeepsakes(float elapsed);
     std::optional<tessavin::WorldGrowthScene> growthScene_;
     std::uint64_t growthRevision_ = 0;
     DazirGrowthFrameState growth_;

@@ -21,10 +21,11 @@ std::string piece(const std::string& name)
 
 const std::string& source()
 {
-    static const std::string text =
-        kit::BindingTable::glslDefinitions() + worldUniformsGlsl + piece("world") + piece("cloud-volume") +
-        "\n" + DazirContinentShaders::source() + piece("continent") + piece("background") + piece("sea") +
-        piece("sky") + piece("aurora") + piece("catalog") + piece("echo") + piece("volcano");
+    static const std::string text = kit::BindingTable::glslDefinitions() + worldUniformsGlsl +
+                                    piece("world") + piece("cloud-volume") + "\n" +
+                                    DazirContinentShaders::source() + piece("continent") +
+                                    piece("background") + piece("sea") + piece("sky") + piece("aurora") +
+                                    piece("catalog") + piece("echo") + piece("keepsake") + piece("volcano");
     return text;
 }
 

@@ -42,8 +42,10 @@ DazirSharedRegistry::DazirSharedRegistry(Hooks hooks) : hooks_(std::move(hooks))
 DazirSharedRegistry& DazirSharedRegistry::shared()
 {
     static DazirSharedRegistry registry(
-        Hooks{[](kit::Device& device) {
-                  return DazirSharedResources::build(device, DazirSharedResources::Environment::process());
+        Hooks{[](kit::Device& device, const std::shared_ptr<kit::GpuShareGroup>& group) {
+                  auto environment = DazirSharedResources::Environment::process();
+                  environment.shareGroup = group;
+                  return DazirSharedResources::build(device, environment);
               },
               [](std::function<void()> job) { kit::MainQueue::shared().post(std::move(job)); },
               [](double seconds, std::function<void()> job) {
@@ -96,14 +98,18 @@ void DazirSharedRegistry::startBuild(const std::shared_ptr<kit::GpuShareGroup>& 
 {
     const Key key = group->id();
     auto outcome = std::make_shared<Outcome>();
-    group->submit([this, outcome](kit::Device& device) { outcome->set = hooks_.build(device); },
-                  [this, key, outcome](std::exception_ptr error) {
-                      if (error) {
-                          outcome->set.reset();
-                          outcome->error = error;
-                      }
-                      finishBuild(key, std::move(*outcome));
-                  });
+    group->submit(
+        [this, outcome, weak = std::weak_ptr<kit::GpuShareGroup>(group)](kit::Device& device) {
+            outcome->group = weak.lock();
+            outcome->set = hooks_.build(device, outcome->group);
+        },
+        [this, key, outcome](std::exception_ptr error) {
+            if (error) {
+                outcome->set.reset();
+                outcome->error = error;
+            }
+            finishBuild(key, std::move(*outcome));
+        });
 }
 
 void DazirSharedRegistry::finishBuild(Key key, Outcome outcome)

@@ -27,8 +27,8 @@ class DazirSharedRegistry {
     using Completion = std::function<void(Set set, std::exception_ptr error)>;
 
     struct Hooks {
-        // Builds a set on the worker's device; throws on a fatal step.
-        std::function<Set(kit::Device&)> build;
+        // Builds a set for the group on its worker's device; throws on a fatal step.
+        std::function<Set(kit::Device&, const std::shared_ptr<kit::GpuShareGroup>&)> build;
         // Runs a job later on the main thread.
         std::function<void(std::function<void()>)> postToMain;
         // Runs a job on the main thread after a delay in seconds.
@@ -64,6 +64,8 @@ class DazirSharedRegistry {
     struct Outcome {
         Set set;
         std::exception_ptr error;
+        // Held until the answer reaches the main thread, so the group never ends on its own worker.
+        std::shared_ptr<kit::GpuShareGroup> group;
     };
 
     void startBuild(const std::shared_ptr<kit::GpuShareGroup>& group);

@@ -10,7 +10,9 @@
 #include "velmora/world/DazirCloudField.hpp"
 #include "velmora/world/DazirCosmosGPU.hpp"
 #include "velmora/world/DazirEchoGPU.hpp"
+#include "velmora/world/DazirFileBytes.hpp"
 #include "velmora/world/DazirGrowthGPU.hpp"
+#include "velmora/world/DazirKeepsakeGPU.hpp"
 #include "velmora/world/DazirLandmarkGPU.hpp"
 #include "velmora/world/DazirRecordCapacity.hpp"
 #include "velmora/world/DazirRenderPipeline.hpp"
@@ -208,6 +210,35 @@ void addGrowth(DazirSharedResources& set, kit::Device& device,
     }
 }
 
+void addKeepsakes(DazirSharedResources& set, kit::Device& device, const kit::ShaderLibrary& library,
+                  const DazirSharedResources::Environment& environment)
+{
+    if (!set.catalog || !environment.shareGroup) {
+        return;
+    }
+    std::optional<DazirKeepsakeLayout> layout;
+    if (const auto file = environment.resourceURL(DazirKeepsakeLayout::resourceName, "json")) {
+        try {
+            layout = DazirKeepsakeLayout::make(
+                DazirKeepsakeLayout::Table::decode(DazirFileBytes(*file).readAll()));
+        } catch (const std::exception&) {
+            layout.reset();
+        }
+    }
+    if (!layout) {
+        if (environment.log) {
+            environment.log("Dazir keepsake layout unavailable; the cove stays empty");
+        }
+        return;
+    }
+    try {
+        set.keepsakes = DazirKeepsakeGPU::make(device, library, set.sampleCount, set.catalog,
+                                               environment.shareGroup, std::move(*layout));
+    } catch (const std::exception&) {
+        // No bottle or no programs: the world shows no keepsakes; the rest draws.
+    }
+}
+
 void addCosmos(DazirSharedResources& set, kit::Device& device, const kit::ShaderLibrary& library)
 {
     try {
@@ -245,6 +276,7 @@ std::shared_ptr<const DazirSharedResources> DazirSharedResources::build(kit::Dev
     set->echoLayout = loadEchoLayout(environment);
     addEcho(*set, device, library);
     addCosmos(*set, device, library);
+    addKeepsakes(*set, device, library, environment);
     addGrowth(*set, device, environment);
     return set;
 }

@@ -23,6 +23,7 @@ class Buffer;
 class ComputePipelineState;
 class DepthStencilState;
 class Device;
+class GpuShareGroup;
 class RenderPipelineState;
 class ShaderLibrary;
 class Texture;
@@ -34,6 +35,7 @@ class DazirCatalogGPU;
 class DazirCosmosGPU;
 class DazirEchoGPU;
 class DazirGrowthGPU;
+class DazirKeepsakeGPU;
 class DazirLandmarkGPU;
 class DazirWaterMesh;
 class IslandVolcanoGPU;
@@ -41,8 +43,7 @@ class VolcanoPipelines;
 
 // The heavy GPU objects every ocean view on one GPU shares: the shader library's pipelines, the depth states,
 // the world, water, underwater and reef meshes, the rock textures, the cloud noise and the content parts.
-// Built once per share group on its worker thread (see DazirSharedRegistry), immutable afterwards. The
-// content parts that do not exist yet (keepsakes) stay empty.
+// Built once per share group on its worker thread (see DazirSharedRegistry), immutable afterwards.
 class DazirSharedResources {
   public:
     using Pipeline = std::shared_ptr<kit::RenderPipelineState>;
@@ -61,6 +62,9 @@ class DazirSharedResources {
         std::function<bool(kit::Device&)> supportsFourSamples;
         // One line for the system log.
         std::function<void(const std::string&)> log;
+        // The group the set is built for: the keepsakes load their models with a context of their own in
+        // it. Without one the cove stays empty.
+        std::shared_ptr<kit::GpuShareGroup> shareGroup;
         // The program's resources, shader library and asset files.
         static Environment process();
     };
@@ -93,6 +97,8 @@ class DazirSharedResources {
     std::shared_ptr<DazirLandmarkGPU> landmarks; // the sea stacks; none without the catalog or a sound asset
     std::shared_ptr<DazirGrowthGPU> growth;      // the growth flora; none without the catalog or sound files
     std::shared_ptr<DazirCosmosGPU> cosmos;
+    // The cove's keepsakes; none without their layout, the catalog's bottle, their programs or a group.
+    std::shared_ptr<DazirKeepsakeGPU> keepsakes;
     Pipeline cloudPipeline, lightningPipeline, rainPipeline, skyPipeline, worldPipeline, shadowPipeline,
         compositePipeline, auroraPipeline, underwaterPipeline;
     std::shared_ptr<kit::ComputePipelineState> surfaceResolvePipeline;

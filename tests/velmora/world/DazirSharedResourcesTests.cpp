@@ -9,6 +9,8 @@
 #include "kit/gpu/Texture.hpp"
 #include "velmora/world/CatalogPack.hpp"
 #include "velmora/world/DazirCatalogGPU.hpp"
+#include "velmora/world/DazirKeepsakeGPU.hpp"
+#include "velmora/world/DazirKeepsakeLayout.hpp"
 #include "velmora/world/DazirSharedRegistry.hpp"
 #include "velmora/world/DazirSceneTargets.hpp"
 #include "velmora/world/DazirSharedResources.hpp"
@@ -17,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -26,6 +29,7 @@
 #include <future>
 #include <stdexcept>
 #include <thread>
+#include <tuple>
 
 using velmora::DazirSharedRegistry;
 using velmora::DazirSharedResources;
@@ -55,6 +59,9 @@ velmora::DazirGeometry::World smallWorld(std::size_t waterIndexCount)
 struct BuildFixture {
     std::vector<std::string> logged;
     std::optional<std::filesystem::path> echoFile;
+    std::optional<std::filesystem::path> keepsakeFile;
+    std::shared_ptr<kit::GpuShareGroup> group; // the keepsakes' models load in it
+    bool bottle = true;                        // the catalog's asset 2
     std::size_t waterIndexCount = 9;
 
     DazirSharedResources::Environment environment()
@@ -64,8 +71,11 @@ struct BuildFixture {
             return velmora::DazirShaderLibrary::Made{testing_support::standInLibrary(device),
                                                      velmora::DazirShaderLibrary::Origin::source};
         };
-        env.catalog = [](kit::Device& device, const kit::ShaderLibrary& library, std::uint32_t samples) {
-            const auto manifest = testing_support::validCatalogManifest();
+        env.catalog = [this](kit::Device& device, const kit::ShaderLibrary& library, std::uint32_t samples) {
+            auto manifest = testing_support::validCatalogManifest();
+            if (!bottle) {
+                std::erase_if(manifest.assets, [](const velmora::CatalogAsset& a) { return a.number == 2; });
+            }
             return std::make_shared<velmora::DazirCatalogGPU>(device, library, samples, manifest,
                                                               testing_support::validCatalogPack(manifest));
         };
@@ -76,10 +86,14 @@ struct BuildFixture {
             if (name == velmora::DazirEchoLayout::resourceName) {
                 return echoFile;
             }
+            if (name == velmora::DazirKeepsakeLayout::resourceName) {
+                return keepsakeFile;
+            }
             return std::nullopt;
         };
         env.supportsFourSamples = [](kit::Device&) { return true; };
         env.log = [this](const std::string& line) { logged.push_back(line); };
+        env.shareGroup = group;
         return env;
     }
 };
@@ -145,6 +159,75 @@ TEST(SharedResourcesBuild, AFallbackWorldBuildsWithFlatRocksNoWaterTilesAndTheEc
     EXPECT_FALSE(set->clearance.obstacles().empty()) << "the land triangle is an obstacle";
 }
 
+// The keepsake part comes from our layout file, the catalog's bottle and the keepsake programs, with the
+// group its models load in; a missing or broken layout says so in the log, a catalog without its bottle
+// leaves the part out without a word, and in every case the rest of the world builds.
+TEST(SharedResourcesBuild, TheKeepsakePartNeedsItsLayoutTheBottleAndAGroup)
+{
+    const auto folder = std::filesystem::temp_directory_path() / "velmora-shared-keepsakes";
+    std::filesystem::create_directories(folder);
+    const auto good = folder / "good.json", broken = folder / "broken.json";
+    {
+        velmora::DazirKeepsakeLayout::Table table;
+        table.cove = {0, 1, 0};
+        table.offshore = {1, 0, 0};
+        table.bend = {0, 0, 1};
+        table.landing = {0, 1, 0};
+        table.slots = {{0, 1, 0, 1.01f, 0.02f, 0}};
+        std::ofstream(good) << table.encoded();
+        std::ofstream(broken) << "{\"version\": 2}";
+    }
+    const std::string unavailable = "Dazir keepsake layout unavailable; the cove stays empty";
+    struct Row {
+        const char* name;
+        std::optional<std::filesystem::path> file;
+        bool group;
+        bool bottle;
+        bool built;
+        bool logged;
+    };
+    for (const Row& row : {Row{"complete", good, true, true, true, false},
+                           Row{"no layout", std::nullopt, true, true, false, true},
+                           Row{"broken layout", broken, true, true, false, true},
+                           Row{"no bottle", good, true, false, false, false},
+                           Row{"no group", good, false, true, false, false}}) {
+        BuildFixture fixture;
+        fixture.keepsakeFile = row.file;
+        fixture.group = row.group ? headlessGroup() : nullptr;
+        fixture.bottle = row.bottle;
+        const auto set = DazirSharedResources::build(*headlessDevice(), fixture.environment());
+        EXPECT_EQ(set->keepsakes != nullptr, row.built) << row.name;
+        EXPECT_EQ(std::count(fixture.logged.begin(), fixture.logged.end(), unavailable), row.logged ? 1 : 0)
+            << row.name;
+        EXPECT_TRUE(set->catalog && set->vertexBuffer) << row.name << ": the rest draws";
+        if (!set->keepsakes) {
+            continue;
+        }
+        const velmora::DazirKeepsakeGPU& part = *set->keepsakes;
+        EXPECT_EQ(part.catalog(), set->catalog);
+        EXPECT_EQ(part.bottle().id, "keepsake-bottle");
+        EXPECT_EQ(part.layout().slots().size(), 1u);
+        for (const auto& [pipeline, label, samples] :
+             std::vector<std::tuple<std::shared_ptr<kit::RenderPipelineState>, std::string, std::uint32_t>>{
+                 {part.surfacePipeline(), "Keepsake keepsakeVertex", 4},
+                 {part.shadowPipeline(), "Keepsake keepsakeShadowVertex", 1},
+                 {part.lightPipeline(), "Keepsake keepsakeLightVertex", 4}}) {
+            ASSERT_TRUE(pipeline) << label;
+            EXPECT_EQ(pipeline->label(), label);
+            EXPECT_EQ(pipeline->descriptor().sampleCount, samples) << label;
+        }
+        const auto& light = part.lightPipeline()->descriptor().colorAttachments;
+        EXPECT_TRUE(light[0].blendingEnabled);
+        EXPECT_EQ(light[0].sourceAlphaBlendFactor, kit::RenderPipelineDescriptor::BlendFactor::zero)
+            << "the lights leave alpha alone";
+        EXPECT_FALSE(light[1].writesColor) << "and write no surface data";
+        EXPECT_EQ(part.shadowPipeline()->descriptor().colorAttachments[0].pixelFormat,
+                  kit::PixelFormat::invalid)
+            << "depth only";
+    }
+    std::filesystem::remove_all(folder);
+}
+
 TEST(SharedResourcesBuild, OnlyTrianglesWhoseFirstVertexSwimsAreDrawnUnderwater)
 {
     const auto world = smallWorld(0);
@@ -203,26 +286,26 @@ class Registry : public ::testing::Test {
   protected:
     void SetUp() override
     {
-        registry = std::make_unique<DazirSharedRegistry>(
-            DazirSharedRegistry::Hooks{[this](kit::Device&) -> DazirSharedRegistry::Set {
-                                           std::unique_lock hold(mutex);
-                                           ++builds;
-                                           opened.wait(hold, [this] { return gateOpen; });
-                                           if (failNext) {
-                                               failNext = false;
-                                               throw std::runtime_error("no pipelines");
-                                           }
-                                           return std::make_shared<DazirSharedResources>();
-                                       },
-                                       [this](std::function<void()> job) {
-                                           std::lock_guard hold(mutex);
-                                           mainJobs.push_back(std::move(job));
-                                           posted.notify_all();
-                                       },
-                                       [this](double seconds, std::function<void()> job) {
-                                           timers.push_back({seconds, std::move(job)});
-                                       },
-                                       [this] { return active; }});
+        registry = std::make_unique<DazirSharedRegistry>(DazirSharedRegistry::Hooks{
+            [this](kit::Device&, const std::shared_ptr<kit::GpuShareGroup>&) -> DazirSharedRegistry::Set {
+                std::unique_lock hold(mutex);
+                ++builds;
+                opened.wait(hold, [this] { return gateOpen; });
+                if (failNext) {
+                    failNext = false;
+                    throw std::runtime_error("no pipelines");
+                }
+                return std::make_shared<DazirSharedResources>();
+            },
+            [this](std::function<void()> job) {
+                std::lock_guard hold(mutex);
+                mainJobs.push_back(std::move(job));
+                posted.notify_all();
+            },
+            [this](double seconds, std::function<void()> job) {
+                timers.push_back({seconds, std::move(job)});
+            },
+            [this] { return active; }});
     }
 
     void TearDown() override { registry.reset(); }

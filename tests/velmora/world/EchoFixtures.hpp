@@ -67,6 +67,8 @@ struct Recorded {
         kit::Float4 motion;                    // the per-draw record's motion (vertex bytes 2, 80 bytes)
         const kit::Buffer* vertices = nullptr; // vertex buffer 0
         const kit::Buffer* indexBuffer = nullptr;
+        const kit::Texture* fragmentTexture7 = nullptr; // the keepsakes' base colour
+        std::size_t instanceBytes = 0;                  // vertex bytes 2's length
     };
     std::vector<Call> calls;
     std::vector<kit::RenderCommandEncoder::CullMode> culls;
@@ -97,6 +99,13 @@ template <typename Encode> Recorded record(Encode&& encode)
             } else if (bytes->index == 2 && bytes->length == 80) {
                 std::memcpy(&state.motion, commands.bytes(bytes->offset + 64), 16);
             }
+            if (bytes->index == 2) {
+                state.instanceBytes = bytes->length;
+            }
+        } else if (const auto* texture = std::get_if<kit::GpuCommand::SetTexture>(&command.call);
+                   texture != nullptr && texture->stage == kit::GpuCommand::Stage::fragment &&
+                   texture->index == 7) {
+            state.fragmentTexture7 = texture->texture.get();
         } else if (const auto* cull = std::get_if<kit::GpuCommand::SetCullMode>(&command.call)) {
             recorded.culls.push_back(cull->mode);
         } else if (const auto* indexed = std::get_if<kit::GpuCommand::DrawIndexed>(&command.call)) {

@@ -95,6 +95,10 @@ inline std::shared_ptr<const velmora::DazirSharedResources> worldSet(std::uint32
         };
         env.supportsFourSamples = [samples](kit::Device&) { return samples == 4; };
         env.log = [](const std::string&) {};
+        // The cove's keepsakes load their models with a context of this group, which the device's joins.
+        if (catalog) {
+            env.shareGroup = headlessGroup();
+        }
         set = velmora::DazirSharedResources::build(*device, env);
     }
     return set;

@@ -42,8 +42,9 @@ layout(std430, binding = VERTEX_BUFFER(2)) readonly buffer CatalogInstance { mat
 layout(std430, binding = VERTEX_BUFFER(2)) readonly buffer VolcanoTiming { vec4 event; };
 )";
     std::string source = kit::BindingTable::glslDefinitions();
-    for (const char* name : {"catalogVertex", "catalogShadowVertex", "echoFloatVertex",
-                             "echoFloatShadowVertex", "echoRopeVertex"}) {
+    for (const char* name :
+         {"catalogVertex", "catalogShadowVertex", "echoFloatVertex", "echoFloatShadowVertex",
+          "echoRopeVertex", "keepsakeVertex", "keepsakeShadowVertex", "keepsakeLightVertex"}) {
         source += vertex(name, catalogInputs);
     }
     for (const char* name : {"dazirSkyVertex", "dazirLightningVertex", "dazirRainVertex", "dazirWorldVertex",
@@ -56,7 +57,7 @@ layout(std430, binding = VERTEX_BUFFER(2)) readonly buffer VolcanoTiming { vec4 
     for (const char* name :
          {"catalogFragment", "catalogStudioFragment", "echoBeadFragment", "echoRopeFragment",
           "dazirLightningFragment", "dazirRainFragment", "dazirSkyFragment", "dazirWorldFragment",
-          "volcanoFragment", "volcanoSmokeFragment"}) {
+          "volcanoFragment", "volcanoSmokeFragment", "keepsakeFragment", "keepsakeLightFragment"}) {
         source += fragment(name, 2);
     }
     for (const char* name : {"catalogUnderwaterFragment", "dazirCloudFragment", "dazirCompositeFragment",

@@ -1,0 +1,165 @@
+// Keepsakes reached the way a user reaches them, on frames the real world set drew: a click through the
+// ocean view's pointer handlers on a keepsake in the cove shows its sentence at its anchor, and the world
+// feed's "show keepsake" flies the camera to it.
+#include "FrameRig.hpp"
+#include "OceanViewSupport.hpp"
+
+#include "kit/foundation/MainQueue.hpp"
+#include "kit/gpu/CommandQueue.hpp"
+#include "velmora/world/DazirEchoCaption.hpp"
+#include "velmora/world/DazirKeepsakeGPU.hpp"
+#include "velmora/world/DazirWorldStateFeed.hpp"
+#include "velmora/world/DazirWorldView.hpp"
+
+#include <gtest/gtest.h>
+
+#include "TestPaths.hpp"
+
+namespace {
+
+using namespace velmora;
+using tessavin::KeepsakeScene;
+using tessavin::KeepsakeSceneItem;
+
+constexpr double viewWidth = 480;
+constexpr double viewHeight = 300;
+
+struct ReadySource : DazirRendererSource {
+    testing_support::FrameRig* rig = nullptr;
+    std::optional<Maker> cached() override
+    {
+        return Maker([this](const DazirRenderSurface&) { return rig->make(); });
+    }
+    void load(Completion) override {}
+};
+
+KeepsakeScene cove()
+{
+    KeepsakeScene scene;
+    const char* names[] = {"cup.glb", "box.glb", "bowl.glb"};
+    for (std::int64_t i = 0; i < 3; ++i) {
+        KeepsakeSceneItem item;
+        item.id = kit::UUID::random();
+        item.ordinal = i;
+        item.phase = KeepsakeSceneItem::Phase::placed(std::filesystem::path(SORELLE_SOURCE_DIR) /
+                                                      "resources" / "Keepsakes" / names[i]);
+        item.dayKey = "2026-04-12";
+        item.caption = "海边捡到的一只杯子";
+        scene.items.push_back(item);
+    }
+    return scene;
+}
+
+struct CoveRig : testing_support::OceanViewRig {
+    testing_support::FrameRig frames{1, true, true};
+    ReadySource source;
+    std::shared_ptr<DazirWorldView::Coordinator> coordinator =
+        std::make_shared<DazirWorldView::Coordinator>();
+    std::shared_ptr<DazirMetalView> view;
+    std::shared_ptr<DazirRenderer> renderer;
+    std::shared_ptr<DazirWorldStateFeed> feed = DazirWorldStateFeed::make();
+    std::vector<KeepsakeSceneItem> picked;
+
+    explicit CoveRig(const KeepsakeScene& scene)
+    {
+        source.rig = &frames;
+        DazirWorldView description;
+        view = description.makeView(services(), source, coordinator);
+        view->moveToWindow(&window);
+        view->setBounds(viewWidth, viewHeight);
+        renderer = view->renderer();
+        feed->attach(renderer);
+        tessavin::WorldEchoScene today;
+        today.todayKey = "2026-12-15";
+        renderer->setEchoScene(today);
+        feed->sendKeepsakes(scene);
+        // The models load on their own queue; the frame after their results reach the main queue takes them.
+        renderer->advanceFrameState(0, frames.surface);
+        frames.resources->keepsakes->waitForLoads();
+        kit::MainQueue::shared().drain();
+        renderer->advanceFrameState(0, frames.surface);
+        const auto forward = renderer->onKeepsakePicked;
+        renderer->onKeepsakePicked = [this, forward](const KeepsakeSceneItem& item) {
+            picked.push_back(item);
+            if (forward) {
+                forward(item);
+            }
+        };
+    }
+
+    void fly()
+    {
+        for (int step = 0; step < 4000 && renderer->camera.isMoving(); ++step) {
+            renderer->camera.advance(1.0f / 30, false);
+        }
+        draw();
+    }
+
+    void draw()
+    {
+        EXPECT_EQ(renderer->drawFrame(frames.surface), DazirRenderer::FrameStatus::submitted);
+        settle();
+    }
+    void settle()
+    {
+        auto wait = renderer->queue()->makeCommandBuffer();
+        wait->commit();
+        wait->waitUntilCompleted();
+        drain();
+    }
+
+    bool clickAt(kit::Float3 point)
+    {
+        const auto screen = DazirRenderer::echoAnchorScreenPoint(
+            point / 1.001f, renderer->makeUniforms(viewWidth, viewHeight));
+        if (!screen || screen->x <= 0 || screen->x >= 1 || screen->y <= 0 || screen->y >= 1) {
+            return false;
+        }
+        const DazirMetalView::Point at{screen->x * viewWidth, screen->y * viewHeight};
+        view->mouseDown({at, 1, {}});
+        view->mouseUp({at, 1, {}});
+        settle();
+        return true;
+    }
+};
+
+kit::Float3 centreOf(const DazirKeepsakeInstance& instance)
+{
+    const auto& m = instance.model.columns;
+    return kit::Float3{m[3][0], m[3][1], m[3][2]} + 0.5f * kit::Float3{m[1][0], m[1][1], m[1][2]};
+}
+
+TEST(DazirKeepsakePick, ShowingAKeepsakeFliesThereAndAClickShowsItsSentenceAtItsAnchor)
+{
+    const KeepsakeScene scene = cove();
+    CoveRig rig(scene);
+    ASSERT_TRUE(rig.frames.resources->keepsakes);
+    EXPECT_FALSE(rig.feed->showKeepsake(kit::UUID::random())) << "an unknown keepsake";
+    ASSERT_TRUE(rig.feed->showKeepsake(scene.items[1].id));
+    EXPECT_TRUE(rig.renderer->camera.isMoving());
+    rig.fly();
+    const auto target = rig.renderer->keepsakeLookTarget(scene.items[1].id);
+    ASSERT_TRUE(target);
+    EXPECT_TRUE(target->placed);
+
+    const DazirKeepsakeFrameState& state = rig.renderer->keepsakeFrameState();
+    std::optional<std::size_t> draw;
+    for (std::size_t i = 0; i < state.drawCount(); ++i) {
+        if (state.entries()[1].slot && kit::length(centreOf(state.instances()[i]) - target->point) < 1e-4f) {
+            draw = i;
+        }
+    }
+    ASSERT_TRUE(draw) << "the shown keepsake is drawn";
+    ASSERT_TRUE(rig.clickAt(centreOf(state.instances()[*draw]))) << "it shows in the picture";
+    ASSERT_EQ(rig.picked.size(), 1u);
+    EXPECT_EQ(rig.picked[0].id, scene.items[1].id);
+    ASSERT_TRUE(rig.view->echoCaption());
+    EXPECT_EQ(rig.view->echoCaption()->text,
+              DazirEchoCaption::keepsakeCaptionText(scene.items[1], rig.renderer->echoScene().todayKey));
+    EXPECT_NE(rig.view->echoCaption()->text.find("04/12 · 海边捡到的一只杯子"), std::string::npos);
+    const DazirKeepsakeLayout::Slot& slot = *state.entries()[1].slot;
+    ASSERT_TRUE(rig.renderer->echoCaptionAnchor);
+    EXPECT_LT(kit::length(*rig.renderer->echoCaptionAnchor - slot.normal * (slot.base + 0.032f)), 1e-6f);
+}
+
+} // namespace
