@@ -7,7 +7,6 @@ namespace velmora {
 const std::vector<NotBuiltParts::Entry>& NotBuiltParts::entries()
 {
     static const std::vector<Entry> table{
-        {"seaWords", "the short lines that drift over the sea are chosen but not shown yet"},
         {"museLabSheet", "the headband console sheet has no view yet, so the lab leaves out the two buttons "
                          "that open it"},
     };
