@@ -98,6 +98,8 @@ void SorelleProgram::makeSeaWordsLayer()
     seaWordsLayer_ = std::make_unique<SeaWordsLayer>(std::move(layer));
     kit::ViewHost& window = scene_->window().host();
     window.invalidateOn(seaWordsLayer_->changed);
+    // The window was first built before the layer existed: build it again so the layer comes on screen.
+    window.invalidate();
     for (auto& subscription : seaWordsPreferences_->subscribe([&window] { window.invalidate(); })) {
         subscriptions_.push_back(std::move(subscription));
     }
