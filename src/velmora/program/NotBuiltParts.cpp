@@ -6,9 +6,7 @@ namespace velmora {
 
 const std::vector<NotBuiltParts::Entry>& NotBuiltParts::entries()
 {
-    static const std::vector<Entry> table{
-        {"seaWords", "the short lines that drift over the sea are chosen but not shown yet"},
-    };
+    static const std::vector<Entry> table{};
     return table;
 }
 

@@ -25,6 +25,7 @@
 #include "velmora/program/NotBuiltParts.hpp"
 #include "velmora/protection/RestImmersionOverlay.hpp"
 #include "velmora/protection/ReturnNotificationService.hpp"
+#include "velmora/seawords/SeaWordsSettingsView.hpp"
 #include "velmora/shell/MainWindowScene.hpp"
 #include "velmora/shell/MainWindowWorld.hpp"
 #include "velmora/shell/NativeMenuLocalization.hpp"
@@ -93,6 +94,7 @@ void SorelleProgram::fillSlots()
     fillEEGModeSlots();
     fillKeepsakeSlots();
     fillCollectionSlot();
+    fillSeaWordsSlot();
     // The lab over the world; its console buttons show once the console sheet they open exists.
     slots_.labPanel = [headband = headband_,
                        zone = services_.calendar ? services_.calendar->timeZone() : kit::TimeZone::current()](
@@ -213,6 +215,9 @@ void SorelleProgram::makeMainWindow()
     parts.menuBarLight = std::make_shared<MenuBarControllerPreviewLight>(tray_->light());
     parts.keepsakeSettings = [keepsakes = keepsakes_] {
         return kit::View(KeepsakeSettingsSection{keepsakes});
+    };
+    parts.seaWordsSettings = [preferences = seaWordsPreferences_.get()] {
+        return kit::View(SeaWordsSettingsView{preferences});
     };
     if (acceptance_) {
         parts.appeared = [this] { ShellAcceptance::runIfRequested(*acceptance_); };

@@ -22,6 +22,10 @@
 #include "velmora/program/MainWindowOcean.hpp"
 #include "velmora/protection/FocusProtectionAssembly.hpp"
 #include "velmora/protection/ReturnNotificationService.hpp"
+#include "velmora/seawords/SeaWordsLayer.hpp"
+#include "velmora/seawords/SeaWordsPreferences.hpp"
+#include "velmora/seawords/SeaWordsRestLine.hpp"
+#include "velmora/seawords/SeaWordsStage.hpp"
 #include "velmora/shell/MainWindowScene.hpp"
 #include "velmora/shell/NativeMenuLocalization.hpp"
 #include "velmora/shell/AcceptanceHarness.hpp"
@@ -67,7 +71,9 @@ SorelleProgram::SorelleProgram(SorelleServices services) : services_(std::move(s
     makeEEGMode();
     makeAcceptance();
     makeQuitController();
+    makeSeaWords();
     makeMainWindow();
+    makeSeaWordsLayer();
     makeTray();
     makeMainMenu();
     makeCollection();

@@ -3,6 +3,7 @@
 #include "kit/desktop/MainMenu.hpp"
 #include "kit/foundation/Signal.hpp"
 #include "velmora/program/SorelleServices.hpp"
+#include "velmora/seawords/SeaWordsCardSequence.hpp"
 #include "velmora/shell/DashboardSlots.hpp"
 #include "velmora/tools/ShellToolsServices.hpp"
 
@@ -26,6 +27,10 @@ class MainWindowOcean;
 class NativeMenuLocalization;
 class QuitController;
 class ReturnNotificationService;
+class SeaWordsLayer;
+class SeaWordsPreferences;
+class SeaWordsRestLine;
+class SeaWordsStage;
 class StatusBarController;
 class WorldCommandState;
 class WorldCommands;
@@ -56,6 +61,9 @@ class SorelleProgram {
     /// The one road from the model and the keepsakes to the ocean's renderers.
     DazirWorldStateFeed& worldFeed() { return *worldFeed_; }
     AppGiftCardPresenter& giftCard() { return *giftCard_; }
+    SeaWordsStage& seaWordsStage() { return *seaWordsStage_; }
+    SeaWordsPreferences& seaWordsPreferences() { return *seaWordsPreferences_; }
+    SeaWordsLayer& seaWordsLayer() { return *seaWordsLayer_; }
     MainWindowOcean& ocean() { return *ocean_; }
     /// The acceptance harness, when the program was started as an acceptance run.
     AcceptanceHarness* acceptance() { return acceptance_.get(); }
@@ -91,6 +99,10 @@ class SorelleProgram {
     void refreshCollection();
     void fillCollectionSlot();
     void makeCollectionHost();
+    SeaWordsCardSequence::Services seaWordsCardServices();
+    void makeSeaWords();
+    void fillSeaWordsSlot();
+    void makeSeaWordsLayer();
     void showAbout();
     void revealWorld();
     void performMenuAction(const std::string& action);
@@ -101,6 +113,11 @@ class SorelleProgram {
     std::unique_ptr<ApplicationTimerHost> audioTimers_;
     std::shared_ptr<HeadbandLiveModel> headband_;
     std::shared_ptr<ReturnNotificationService> notifications_;
+    // The sea words outlive the windows and the rest panels that show them.
+    std::unique_ptr<SeaWordsPreferences> seaWordsPreferences_;
+    std::unique_ptr<SeaWordsStage> seaWordsStage_;
+    std::unique_ptr<SeaWordsLayer> seaWordsLayer_;
+    std::unique_ptr<SeaWordsRestLine> seaWordsRestLine_;
     std::unique_ptr<FocusProtectionAssembly> protection_;
     std::shared_ptr<DazirWorldStateFeed> worldFeed_;
     std::shared_ptr<AppModel> model_;

@@ -61,6 +61,7 @@ FocusProtectionAssembly FocusProtectionAssembly::make(kit::Application& applicat
             view.now = [&clock] { return clock.now(); };
             view.eegMode = eeg->center;
             view.sourceStatus = eeg->sourceStatus;
+            view.restLine = eeg->restLine;
             return view.body();
         },
         &eeg->changed);
@@ -75,6 +76,20 @@ void FocusProtectionAssembly::showEEGMode(std::shared_ptr<EEGModeCenter> center,
     parts->sourceStatus = &sourceStatus;
     parts->relays.push_back(parts->center->willChange.subscribe([parts] { parts->changed.emit(); }));
     parts->relays.push_back(sourceStatus.sources.subscribe([parts](const auto&) { parts->changed.emit(); }));
+}
+
+void FocusProtectionAssembly::showSeaWords(std::function<kit::View(bool reducedMotion)> line,
+                                           kit::Signal<>& changes)
+{
+    EEGParts* parts = eeg.get();
+    parts->restLine = std::move(line);
+    parts->relays.push_back(changes.subscribe([parts] { parts->changed.emit(); }));
+}
+
+bool FocusProtectionAssembly::restShown() const
+{
+    return controller && controller->isShowingOverlay.get() &&
+           controller->presentation().kind == ProtectionPresentation::Kind::rest;
 }
 
 } // namespace velmora

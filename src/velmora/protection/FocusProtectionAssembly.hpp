@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/ui/View.hpp"
 #include "velmora/protection/FocusProtectionController.hpp"
 
 #include <functional>
@@ -29,7 +30,9 @@ struct FocusProtectionAssembly {
     struct EEGParts {
         std::shared_ptr<EEGModeCenter> center;
         tessavin::WorldSourceStatus* sourceStatus = nullptr;
-        /// The panels redraw on this: the presentation's changes, the centre's and the badge's.
+        /// The sea words' line over a rest, with the rest's reduce-motion flag; none: no line.
+        std::function<kit::View(bool reducedMotion)> restLine;
+        /// The panels redraw on this: the presentation's changes, the centre's, the badge's and the line's.
         kit::Signal<> changed;
         std::vector<kit::Subscription> relays;
     };
@@ -40,6 +43,10 @@ struct FocusProtectionAssembly {
 
     /// Puts EEG mode's glyph and panel on every rest panel from now on.
     void showEEGMode(std::shared_ptr<EEGModeCenter> center, tessavin::WorldSourceStatus& sourceStatus);
+    /// Puts the sea words' line on every rest panel from now on; the panels redraw on `changes`.
+    void showSeaWords(std::function<kit::View(bool reducedMotion)> line, kit::Signal<>& changes);
+    /// Whether a panel shows a rest now (open, and not a distraction block).
+    bool restShown() const;
 
     static FocusProtectionAssembly make(kit::Application& application,
                                         std::shared_ptr<kit::Workspace> workspace,

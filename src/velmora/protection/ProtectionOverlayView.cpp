@@ -156,6 +156,10 @@ kit::View ProtectionOverlayView::body() const
         }
         layers.push_back(rest ? restContent(presentation, view, context.environment().reduceMotion, panelUp)
                               : distractionCard(presentation, view));
+        if (rest && view.restLine) {
+            layers.push_back(
+                view.restLine(presentation.values.reducedMotion || context.environment().reduceMotion));
+        }
         constexpr double unbounded = std::numeric_limits<double>::infinity();
         View composed = ZStack(layers).allowsHitTesting(!panelUp).accessibilityHidden(panelUp).frame(
             FrameBounds{.maxWidth = unbounded, .maxHeight = unbounded});

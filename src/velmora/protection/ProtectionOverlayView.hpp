@@ -35,6 +35,8 @@ struct ProtectionOverlayView {
     std::shared_ptr<EEGModeCenter> eegMode;
     /// The world-source badge's status above the glyph; the shared one when none is given.
     tessavin::WorldSourceStatus* sourceStatus = nullptr;
+    /// The sea words' line over a rest (never over a distraction block); none: no line.
+    std::function<kit::View(bool reducedMotion)> restLine;
 
     kit::View body() const;
 };

@@ -81,7 +81,7 @@ MainWindowScene::MainWindowScene(kit::Application& application, AppModel& model,
     const DashboardContext context = panelContext(environment);
     RoundPanelSlots::fillEmpty(parts_.slots, context);
     RoundSheetSlots::fillEmpty(parts_.slots, context, parts_.menuBarLight, parts_.keepsakeSettings,
-                               parts_.keepsakeFootprints);
+                               parts_.keepsakeFootprints, parts_.seaWordsSettings);
     dashboard_ = std::make_unique<DashboardView>(model_, parts_.slots, std::move(environment));
     dashboard_->attachQuitController(parts_.quit);
 

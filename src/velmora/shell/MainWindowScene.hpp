@@ -47,6 +47,8 @@ class MainWindowScene {
         std::function<kit::View()> keepsakeSettings;
         /// The keepsakes in the footprints sheet; none: the sheet leaves their place empty.
         std::function<kit::View()> keepsakeFootprints;
+        /// The sea-words section of the settings sheet; none: the sheet leaves its place empty.
+        std::function<kit::View()> seaWordsSettings;
         /// Told each time the window's root comes on screen.
         std::function<void()> appeared;
     };

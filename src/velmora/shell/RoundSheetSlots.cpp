@@ -46,7 +46,8 @@ std::shared_ptr<AppModel> owner(AppModel& model)
 void RoundSheetSlots::fillEmpty(DashboardSlots& slots, const DashboardContext& context,
                                 std::shared_ptr<MenuBarPreviewLight> menuBarLight,
                                 std::function<kit::View()> keepsakeSection,
-                                std::function<kit::View()> keepsakeFootprints)
+                                std::function<kit::View()> keepsakeFootprints,
+                                std::function<kit::View()> seaWordsSection)
 {
     fill(slots.dataSafetyBanner,
          [](const DashboardSlotContext& c) -> kit::View { return DataSafetyBanner{owner(c.model)}; });
@@ -74,15 +75,17 @@ void RoundSheetSlots::fillEmpty(DashboardSlots& slots, const DashboardContext& c
         return DailyFootprintsSheet{model, clearing(model, &AppModel::showFootprints), keepsakeFootprints};
     });
     // The settings sheet fits itself to the window, so the sheet list gives it no padding.
-    fill(slots.settingsSheet, [menuBarLight, keepsakeSection](const DashboardSlotContext& c) -> kit::View {
-        const auto model = owner(c.model);
-        SettingsSheet::Parts parts;
-        parts.light = menuBarLight;
-        parts.restoreRow = [model] { return kit::View(DataRecoveryButton{model}); };
-        parts.auroraTuning = [model] { return kit::View(AuroraTuningControls{model.get()}); };
-        parts.keepsakeSection = keepsakeSection;
-        return SettingsSheet{model, clearing(model, &AppModel::showSettings), std::move(parts)};
-    });
+    fill(slots.settingsSheet,
+         [menuBarLight, keepsakeSection, seaWordsSection](const DashboardSlotContext& c) -> kit::View {
+             const auto model = owner(c.model);
+             SettingsSheet::Parts parts;
+             parts.light = menuBarLight;
+             parts.restoreRow = [model] { return kit::View(DataRecoveryButton{model}); };
+             parts.auroraTuning = [model] { return kit::View(AuroraTuningControls{model.get()}); };
+             parts.keepsakeSection = keepsakeSection;
+             parts.seaWordsSection = seaWordsSection;
+             return SettingsSheet{model, clearing(model, &AppModel::showSettings), std::move(parts)};
+         });
 }
 
 } // namespace velmora

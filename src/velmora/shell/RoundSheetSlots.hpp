@@ -17,11 +17,12 @@ struct RoundSheetSlots {
     /// Fills each of those slots that the caller left empty; the others keep what they hold. The settings
     /// sheet's light preview plays on `menuBarLight` (none: a resting stand-in), and it holds
     /// `keepsakeSection` where the keepsake preferences go, and the footprints sheet holds
-    /// `keepsakeFootprints` (none: nothing there).
+    /// `keepsakeFootprints` (none: nothing there); `seaWordsSection` is the settings' sea-words place.
     static void fillEmpty(DashboardSlots& slots, const DashboardContext& context,
                           std::shared_ptr<MenuBarPreviewLight> menuBarLight = nullptr,
                           std::function<kit::View()> keepsakeSection = {},
-                          std::function<kit::View()> keepsakeFootprints = {});
+                          std::function<kit::View()> keepsakeFootprints = {},
+                          std::function<kit::View()> seaWordsSection = {});
 };
 
 } // namespace velmora

@@ -1,0 +1,214 @@
+#include "velmora/seawords/SeaWordsLayer.hpp"
+
+#include "kit/ui/Animation.hpp"
+#include "kit/ui/Stack.hpp"
+#include "kit/ui/Transition.hpp"
+#include "tessavin/seawords/SeaWordTransition.hpp"
+#include "velmora/app/AppModel.hpp"
+#include "velmora/seawords/SeaWordsCard.hpp"
+#include "velmora/seawords/SeaWordsPreferences.hpp"
+#include "velmora/seawords/SeaWordsStage.hpp"
+
+#include <algorithm>
+#include <limits>
+
+namespace velmora {
+
+using tessavin::SessionPhase;
+
+SeaWordsLayer::SeaWordsLayer(Services services)
+    : services_(std::move(services)), lastTick_(services_.now()),
+      phase_(services_.model->snapshot.get().phase)
+{
+    AppModel& model = *services_.model;
+    subscriptions_.push_back(model.snapshot.subscribe([this](const tessavin::SessionSnapshot& snapshot) {
+        const SessionPhase previous = phase_;
+        phase_ = snapshot.phase;
+        if (previous != phase_ && onScreen_) {
+            phaseChanged(previous, phase_);
+        }
+    }));
+    // Switching sea words off puts the line away at once, pinned or not; switching on waits for a tick.
+    enabled_ = services_.preferences->enabled().get();
+    for (auto& subscription : services_.preferences->subscribe([this] {
+             const bool enabled = services_.preferences->enabled().get();
+             if (enabled_ && !enabled) {
+                 services_.stage->dismiss();
+             }
+             enabled_ = enabled;
+         })) {
+        subscriptions_.push_back(std::move(subscription));
+    }
+    subscriptions_.push_back(services_.stage->subscribeShowing([this](const auto&) { syncCard(); }));
+    subscriptions_.push_back(model.isRestWorldVisible.subscribe([this](const bool&) { syncCard(); }));
+}
+
+SeaWordsLayer::~SeaWordsLayer()
+{
+    *alive_ = false;
+}
+
+SeaWordsLayer::Placement SeaWordsLayer::placement(kit::Size size, bool panelOpen, bool compact)
+{
+    const double inset = panelOpen && !compact ? panelInset : 0;
+    if (compact) {
+        const double bound = std::max(size.width - inset - 32, 240.0);
+        return {inset, size.width - inset, std::min(bound, 440.0), 52};
+    }
+    const double bound = std::max(size.width - inset - 68, 240.0);
+    return {inset, size.width - inset, std::min(bound, 560.0), std::max(0.13 * size.height, 104.0)};
+}
+
+tessavin::SeaWordContext SeaWordsLayer::context(const AppModel& model, const SeaWordsPreferences& preferences,
+                                                int hour, std::string language)
+{
+    tessavin::SeaWordContext context;
+    context.phase = model.snapshot.get().phase;
+    context.worldVisible =
+        (model.isWindowVisible.get() || model.isRestWorldVisible.get()) && model.isSystemAwake.get();
+    context.sheetOpen = model.showIntent.get() || model.showRecovery.get() || model.showSettings.get() ||
+                        model.showReview.get() || model.showFootprints.get() || model.showWrapUp.get() ||
+                        model.showConsole() || model.showLab.get() || model.isPreparingToExit.get();
+    context.interfaceHidden = model.hideInterface.get();
+    context.settings = preferences.settings();
+    context.hour = hour;
+    context.language = std::move(language);
+    return context;
+}
+
+void SeaWordsLayer::appear()
+{
+    if (onScreen_) {
+        return;
+    }
+    onScreen_ = true;
+    phase_ = services_.model->snapshot.get().phase;
+    // A pause that began while the layer was away has no known length.
+    pausedAt_.reset();
+    lastTick_ = services_.now();
+    ++generation_;
+    beat(generation_);
+    syncCard();
+}
+
+void SeaWordsLayer::disappear()
+{
+    if (!onScreen_) {
+        return;
+    }
+    onScreen_ = false;
+    ++generation_;
+    syncCard();
+}
+
+void SeaWordsLayer::beat(std::uint64_t generation)
+{
+    std::weak_ptr<bool> alive = alive_;
+    services_.card.after(tickInterval, [this, alive, generation] {
+        if (!alive.lock() || generation != generation_) {
+            return;
+        }
+        tick(std::nullopt);
+        beat(generation);
+    });
+}
+
+void SeaWordsLayer::tick(std::optional<tessavin::SeaWordMoment> moment)
+{
+    const kit::Date now = services_.now();
+    const double elapsed = now.seconds - lastTick_.seconds;
+    lastTick_ = now;
+    const auto built =
+        context(*services_.model, *services_.preferences, services_.hour(now), services_.language());
+    if (services_.tickStage) {
+        services_.tickStage(built, elapsed, moment, now);
+    } else {
+        services_.stage->tick(built, elapsed, moment, now);
+    }
+}
+
+void SeaWordsLayer::phaseChanged(SessionPhase from, SessionPhase to)
+{
+    const kit::Date now = services_.now();
+    if (to == SessionPhase::paused) {
+        pausedAt_ = now;
+    }
+    std::optional<double> pausedFor;
+    if (from == SessionPhase::paused && pausedAt_) {
+        pausedFor = now.seconds - pausedAt_->seconds;
+    }
+    const auto moment = tessavin::SeaWordTransition::moment(
+        from, to, services_.model->snapshot.get().isStandaloneRest(), pausedFor);
+    if (to != SessionPhase::paused) {
+        pausedAt_.reset();
+    }
+    tick(moment);
+}
+
+void SeaWordsLayer::syncCard()
+{
+    const auto& showing = services_.stage->showing().get();
+    const bool wanted = onScreen_ && showing && !services_.model->isRestWorldVisible.get();
+    if (!wanted) {
+        if (card_) {
+            cardChanges_ = {};
+            card_.reset();
+            changed.emit();
+        }
+        return;
+    }
+    if (card_ && card_->showing().id == showing->id) {
+        return;
+    }
+    // Every showing, and every return of one after a rest world, plays its own sequence from the start.
+    SeaWordsCardSequence::Services card = services_.card;
+    SeaWordsStage* stage = services_.stage;
+    card.onDismiss = [stage] { stage->dismiss(); };
+    card.onFinished = [stage](const kit::UUID& id) { stage->finished(id); };
+    const auto model = services_.model;
+    card.reducedMotion = [model] { return model->reducedMotion.get(); };
+    card_ = std::make_unique<SeaWordsCardSequence>(*showing, std::move(card));
+    cardChanges_ = card_->changed.subscribe([this] { changed.emit(); });
+    card_->start();
+    changed.emit();
+}
+
+kit::View SeaWordsLayer::view(kit::Size size, bool panelOpen, bool compact)
+{
+    using namespace kit;
+    const Placement place = placement(size, panelOpen, compact);
+    std::vector<View> content;
+    std::string identity;
+    if (card_) {
+        identity = card_->showing().id.uuidString();
+        SeaWordsCardSequence* card = card_.get();
+        content.push_back(View(SeaWordsCard{card, place.maxWidth, compact, [card] { card->dismiss(); }})
+                              .id(identity)
+                              .transition(Transition::opacityFade()));
+    }
+    constexpr double unbounded = std::numeric_limits<double>::infinity();
+    return VStack(HAlign::center, 0, std::move(content))
+        .animation(Animation::easeOut(0.5), identity)
+        .padding(EdgeInsets{place.topPadding, 0, 0, 0})
+        .frame(FrameBounds{.minWidth = place.column,
+                           .maxWidth = place.column,
+                           .maxHeight = unbounded,
+                           .alignment = Alignment::top()})
+        .offset(place.inset, 0)
+        .onAppear([this, alive = std::weak_ptr<bool>(alive_)] {
+            if (alive.lock()) {
+                appear();
+            }
+        })
+        .onDisappear([this, alive = std::weak_ptr<bool>(alive_)] {
+            if (alive.lock()) {
+                disappear();
+            }
+        })
+        .accessibilityIdentifier("seaWordsLayer")
+        // Its own identity: a rest overlay or the reading scrim coming in below it must not make the
+        // window take the layer for a new one, which would restart its beat and its card.
+        .id("seaWordsLayer");
+}
+
+} // namespace velmora
