@@ -178,8 +178,8 @@ kit::View MuseLabSheet::page(const ViewState& state) const
     }
 }
 
-// Practice, its records, the signal chain and the summary's delete confirmation belong to the practice
-// part of the lab, which is not in this program yet: their places stay empty rather than showing stand-ins.
+// Practice, its records and the summary's delete confirmation belong to the practice part of the lab,
+// which is not in this program yet: their places stay empty rather than showing stand-ins.
 kit::View MuseLabSheet::trainingContent() const
 {
     return kit::EmptyView();
@@ -192,7 +192,7 @@ kit::View MuseLabSheet::historyContent() const
 
 kit::View MuseLabSheet::signalChainContent() const
 {
-    return kit::EmptyView();
+    return signalChain ? signalChain() : kit::View(kit::EmptyView());
 }
 
 kit::View MuseLabSheet::attachDeleteConfirmation(kit::View sheet, const ViewState&) const

@@ -33,6 +33,8 @@ class MuseLabSheet {
     /// The left column's connection card while the headband is in use; without one the column shows
     /// nothing in its place.
     std::function<kit::View()> connectionCard;
+    /// The signal-chain page; without one the page shows nothing.
+    std::function<kit::View()> signalChain;
 
     kit::View body() const;
     operator kit::View() const { return body(); }

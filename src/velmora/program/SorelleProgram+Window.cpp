@@ -1,6 +1,7 @@
 #include "velmora/program/SorelleProgram.hpp"
 
 #include "kit/desktop/Application.hpp"
+#include "kit/desktop/FilePanels.hpp"
 #include "kit/desktop/KeyMonitor.hpp"
 #include "kit/foundation/MainQueue.hpp"
 #include "velmora/app/AppModel.hpp"
@@ -15,6 +16,7 @@
 #include "velmora/lab/LabPanel.hpp"
 #include "velmora/lab/MuseConnectionCard.hpp"
 #include "velmora/lab/MuseLabSheet.hpp"
+#include "velmora/lab/MuseSignalDiagnosticsView.hpp"
 #include "velmora/menubar/MenuBarControllerPreviewLight.hpp"
 #include "velmora/menubar/PendingMenuActionNotice.hpp"
 #include "velmora/menubar/StatusBarController.hpp"
@@ -110,6 +112,17 @@ void SorelleProgram::fillSlots()
                                                                  ? services_.calendar->timeZone()
                                                                  : kit::TimeZone::current()] {
             return kit::View(MuseConnectionCard{headband, zone});
+        };
+        sheet.signalChain = [this] {
+            MuseSignalDiagnosticsView page;
+            page.muse = headband_;
+            page.replayServices.panels = std::shared_ptr<kit::FilePanels>(
+                std::shared_ptr<void>(), &services_.application->filePanels());
+            if (scene_) {
+                page.replayServices.window = scene_->window().number();
+            }
+            page.uptimeClock = services_.uptimeClock;
+            return kit::View(page);
         };
         return sheet;
     };

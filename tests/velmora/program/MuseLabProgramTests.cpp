@@ -89,6 +89,8 @@ TEST(MuseLabProgram, AUserOpensTheSensorLabFromTheLabEnablesTheHeadbandAndCloses
 
     h.clickSegment("闭眼与光");
     EXPECT_TRUE(h.findText("闭眼与星球光线"));
+    h.clickSegment("信号链路");
+    EXPECT_TRUE(h.findText("本机原始记录")) << "the signal chain page with its raw recording";
 
     h.escape();
     EXPECT_FALSE(h.model().showConsole()) << "Esc is the sheet's cancel action and clears the flag";
