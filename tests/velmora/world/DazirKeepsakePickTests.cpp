@@ -150,7 +150,16 @@ TEST(DazirKeepsakePick, ShowingAKeepsakeFliesThereAndAClickShowsItsSentenceAtIts
         }
     }
     ASSERT_TRUE(draw) << "the shown keepsake is drawn";
-    ASSERT_TRUE(rig.clickAt(centreOf(state.instances()[*draw]))) << "it shows in the picture";
+    // A click on the keepsake's body: its centre, or a little above or below where the model's own shape
+    // leaves the ground showing through at the centre.
+    const kit::Float4x4& model = state.instances()[*draw].model;
+    const kit::Float3 up{model.columns[1][0], model.columns[1][1], model.columns[1][2]};
+    for (const float along : {0.0f, 0.15f, -0.15f, 0.3f}) {
+        if (rig.picked.empty()) {
+            ASSERT_TRUE(rig.clickAt(centreOf(state.instances()[*draw]) + along * up))
+                << "it shows in the picture";
+        }
+    }
     ASSERT_EQ(rig.picked.size(), 1u);
     EXPECT_EQ(rig.picked[0].id, scene.items[1].id);
     ASSERT_TRUE(rig.view->echoCaption());
