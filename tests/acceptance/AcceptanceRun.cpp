@@ -135,17 +135,27 @@ Outcome play(const std::string& list, const std::string& scenes, const std::stri
          // libxkbcommon's bounded copies of unterminated keymap names are no fault.
          "ASAN_OPTIONS=" + std::string(asan ? asan : "") + ":strict_string_checks=0"});
     // The ocean draws while the program is the active application; with no window manager on the server
-    // the test gives its main window the keyboard once it shows, as a desktop would at launch.
+    // the test gives its main window the keyboard once it shows, as a desktop would at launch, and keeps it
+    // there until the scenes begin.
+    int ended = -1;
     {
         sorelle_test::XSide x(isolation.display);
         std::optional<xcb_window_t> window;
         if (x.ok() &&
             sorelle_test::eventually([&] { return (window = x.mainWindow(child.pid())).has_value(); },
                                      sorelle_test::slowFrames)) {
-            x.focus(*window);
+            const auto settled = [&] {
+                for (const auto& line : acceptance_test::readLines(logFile)) {
+                    if (line.starts_with("ShellAcceptance: before scenes")) {
+                        return true;
+                    }
+                }
+                return (ended = child.waitForEnd(std::chrono::milliseconds(0))) != -1;
+            };
+            x.keepFocus(*window, settled, std::chrono::seconds(240));
         }
     }
-    outcome.status = child.waitForEnd(std::chrono::seconds(280));
+    outcome.status = ended != -1 ? ended : child.waitForEnd(std::chrono::seconds(280));
     if (outcome.status == -1) {
         outcome.timedOut = true;
         ::kill(child.pid(), SIGTERM);

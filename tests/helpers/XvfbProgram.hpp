@@ -132,6 +132,37 @@ class XSide {
         xcb_set_input_focus(c_, XCB_INPUT_FOCUS_POINTER_ROOT, window, XCB_CURRENT_TIME);
         xcb_flush(c_);
     }
+    /// Gives `window` the keyboard, and gives it back whenever it falls to nowhere, until `done` holds or
+    /// `limit` passes; returns whether `done` held. A window manager keeps the keyboard on the window the
+    /// user picked; under load the keyboard was seen to fall back to the root before the program settled.
+    template <class Predicate>
+    bool keepFocus(xcb_window_t window, Predicate done, std::chrono::milliseconds limit)
+    {
+        focus(window);
+        return eventually(
+            [&] {
+                if (done()) {
+                    return true;
+                }
+                if (!focused()) {
+                    focus(window);
+                }
+                return false;
+            },
+            limit);
+    }
+    /// The window that has the keyboard; none when the focus is nowhere or follows the pointer.
+    std::optional<xcb_window_t> focused()
+    {
+        auto* reply = xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr);
+        std::optional<xcb_window_t> window;
+        if (reply != nullptr && reply->focus != XCB_NONE && reply->focus != XCB_INPUT_FOCUS_POINTER_ROOT &&
+            reply->focus != root_) {
+            window = reply->focus;
+        }
+        std::free(reply);
+        return window;
+    }
     /// Whether the server fakes input devices (XTEST). Core events sent to a window are marked as sent
     /// and reach no XInput 2 client, so real pointer input to Qt needs it.
     bool hasFakeInput()

@@ -176,10 +176,11 @@ TEST_F(InstalledProgram, StartsFromAnotherFolderWithItsPrefixsResourcesAndEndsCl
         std::optional<xcb_window_t> window;
         ASSERT_TRUE(eventually([&] { return (window = x.mainWindow(child.pid())).has_value(); }, slowFrames))
             << log();
-        x.focus(*window); // no window manager here: the test gives the window the keyboard, as one would
-
         // The sea behind the interface once the view drew a few frames, and the bar's titles along the top.
-        ASSERT_TRUE(eventually([&] { return framesDrawn(log()) >= 3; }, slowFrames)) << log();
+        // No window manager here: the test gives the window the keyboard, as one would.
+        ASSERT_TRUE(x.keepFocus(
+            *window, [&] { return framesDrawn(log()) >= 3; }, slowFrames))
+            << log();
         std::uint32_t width = 0;
         std::uint32_t height = 0;
         std::vector<std::uint8_t> rgb;
