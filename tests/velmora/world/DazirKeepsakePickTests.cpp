@@ -7,6 +7,8 @@
 #include "kit/foundation/MainQueue.hpp"
 #include "kit/gpu/CommandQueue.hpp"
 #include "velmora/world/DazirEchoCaption.hpp"
+#include "velmora/world/DazirEchoGPU.hpp"
+#include "velmora/world/DazirEchoPick.hpp"
 #include "velmora/world/DazirKeepsakeGPU.hpp"
 #include "velmora/world/DazirWorldStateFeed.hpp"
 #include "velmora/world/DazirWorldView.hpp"
@@ -60,9 +62,14 @@ struct CoveRig : testing_support::OceanViewRig {
     std::shared_ptr<DazirWorldStateFeed> feed = DazirWorldStateFeed::make();
     std::vector<KeepsakeSceneItem> picked;
 
-    explicit CoveRig(const KeepsakeScene& scene)
+    // `set` replaces the generator's world set (a cove of the test's own); `echo` is the bay's scene.
+    explicit CoveRig(const KeepsakeScene& scene, std::shared_ptr<const DazirSharedResources> set = nullptr,
+                     std::optional<tessavin::WorldEchoScene> echo = std::nullopt)
     {
         source.rig = &frames;
+        if (set) {
+            frames.resources = std::move(set);
+        }
         DazirWorldView description;
         view = description.makeView(services(), source, coordinator);
         view->moveToWindow(&window);
@@ -71,7 +78,7 @@ struct CoveRig : testing_support::OceanViewRig {
         feed->attach(renderer);
         tessavin::WorldEchoScene today;
         today.todayKey = "2026-12-15";
-        renderer->setEchoScene(today);
+        renderer->setEchoScene(echo.value_or(today));
         feed->sendKeepsakes(scene);
         // The models load on their own queue; the frame after their results reach the main queue takes them.
         renderer->advanceFrameState(0, frames.surface);
@@ -169,6 +176,83 @@ TEST(DazirKeepsakePick, ShowingAKeepsakeFliesThereAndAClickShowsItsSentenceAtIts
     const DazirKeepsakeLayout::Slot& slot = *state.entries()[1].slot;
     ASSERT_TRUE(rig.renderer->echoCaptionAnchor);
     EXPECT_LT(kit::length(*rig.renderer->echoCaptionAnchor - slot.normal * (slot.base + 0.032f)), 1e-6f);
+}
+
+// The generator's world set with a cove of one slot standing right beside the bay's float at `place`.
+std::shared_ptr<const DazirSharedResources> coveBeside(kit::Float3 place)
+{
+    const auto generated = testing_support::worldSet(1, true);
+    const DazirKeepsakeLayout& theirs = generated->keepsakes->layout();
+    const auto unit = [](kit::Float3 v) { return std::vector<float>{v.x, v.y, v.z}; };
+    DazirKeepsakeLayout::Table table;
+    table.cove = unit(theirs.cove());
+    table.offshore = unit(theirs.offshore());
+    table.bend = unit(theirs.bend());
+    table.landing = unit(theirs.landing());
+    // A thousandth of the planet's radius along the rope's side: the keepsake stands in the water against
+    // the float, narrow enough that a click on either finds both.
+    const kit::Float3 side = kit::normalize(kit::cross(place, theirs.cove()));
+    const kit::Float3 n = kit::normalize(place + 0.001f * side);
+    table.slots = {{n.x, n.y, n.z, 1.001f, 0.003f, 0}};
+    auto set = std::make_shared<DazirSharedResources>(*generated);
+    set->keepsakes = DazirKeepsakeGPU::make(*headlessDevice(), *testing_support::worldLibrary(), 1,
+                                            set->catalog, headlessGroup(), *DazirKeepsakeLayout::make(table));
+    return set;
+}
+
+// A click that finds a float and a keepsake reports both, the float's round first and the keepsake after
+// it, and the caption stands over the keepsake.
+TEST(DazirKeepsakePick, AClickOnAFloatBesideAKeepsakeReportsBothAndCaptionsTheKeepsake)
+{
+    const DazirEchoLayout& bay = testing_support::worldSet(1, true)->echo->layout;
+    tessavin::WorldEchoScene echo;
+    echo.todayKey = "2026-12-15";
+    tessavin::WorldEchoTrace trace;
+    trace.dayKey = "2026-12-14";
+    trace.minutes = 25;
+    trace.slot = {0, 2, 0.5};
+    echo.traces.push_back(trace);
+    const auto placement = bay.placement(trace.slot);
+    ASSERT_TRUE(placement);
+
+    KeepsakeScene scene = cove();
+    scene.items.resize(1);
+    CoveRig rig(scene, coveBeside(placement->anchor), echo);
+    ASSERT_TRUE(rig.frames.resources->keepsakes);
+    std::vector<std::string> heard;
+    rig.renderer->onEchoPicked = [&, forward = rig.renderer->onEchoPicked](const DazirEchoPick& pick) {
+        heard.push_back(pick.isBottle() ? "bottle" : "trace");
+        if (forward) {
+            forward(pick);
+        }
+    };
+    rig.renderer->onKeepsakePicked = [&, forward =
+                                             rig.renderer->onKeepsakePicked](const KeepsakeSceneItem& item) {
+        heard.push_back("keepsake");
+        if (forward) {
+            forward(item);
+        }
+    };
+    rig.renderer->camera.visit(placement->anchor, bay.east(), 1.0f);
+    rig.fly();
+
+    const DazirKeepsakeFrameState& state = rig.renderer->keepsakeFrameState();
+    ASSERT_EQ(state.drawCount(), 1u) << "the keepsake stands in view";
+    const kit::Float3 centre = centreOf(state.instances()[0]);
+    // The keepsake's middle, else between it and the float, else the float.
+    for (const kit::Float3 at : {centre, 0.5f * (centre + placement->anchor), placement->anchor}) {
+        if (heard.empty()) {
+            ASSERT_TRUE(rig.clickAt(at)) << "it shows in the picture";
+        }
+    }
+    EXPECT_EQ(heard, (std::vector<std::string>{"trace", "keepsake"}));
+    ASSERT_TRUE(rig.view->echoCaption());
+    EXPECT_EQ(rig.view->echoCaption()->text,
+              DazirEchoCaption::keepsakeCaptionText(scene.items[0], rig.renderer->echoScene().todayKey));
+    const DazirKeepsakeLayout::Slot& slot = *state.entries()[0].slot;
+    ASSERT_TRUE(rig.renderer->echoCaptionAnchor);
+    EXPECT_LT(kit::length(*rig.renderer->echoCaptionAnchor - slot.normal * (slot.base + 0.032f)), 1e-6f)
+        << "the keepsake's anchor replaced the float's";
 }
 
 } // namespace

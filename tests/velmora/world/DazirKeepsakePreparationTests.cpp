@@ -5,6 +5,7 @@
 #include "EchoFixtures.hpp"
 
 #include "kit/foundation/MainQueue.hpp"
+#include "velmora/world/DazirGeometry.hpp"
 #include "velmora/world/DazirKeepsakeFrameState.hpp"
 #include "velmora/world/DazirKeepsakeGPU.hpp"
 #include "velmora/world/DazirKeepsakeModel.hpp"
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -55,11 +57,11 @@ KeepsakeMesh triangle(const std::filesystem::path&)
     return mesh;
 }
 
-std::shared_ptr<DazirKeepsakeGPU> resources()
+std::shared_ptr<DazirKeepsakeGPU> resources(const DazirKeepsakeLayout& layout = cove())
 {
     kit::Device& device = *headlessDevice();
     return DazirKeepsakeGPU::make(device, *testing_support::standInLibrary(device), 1,
-                                  testing_support::echoCatalog(device), headlessGroup(), cove(), triangle);
+                                  testing_support::echoCatalog(device), headlessGroup(), layout, triangle);
 }
 
 // Uniforms of a camera at `eye` looking at `target` in planet space (the planet unturned).
@@ -406,6 +408,170 @@ TEST(DazirKeepsakePreparation, LightsNeedSizeColourAndRoom)
     }
     EXPECT_FALSE(state.addLight({0, 1, 0, 0.01f}, axis, {1, 1, 1, 0})) << "the eighty-first is dropped";
     EXPECT_EQ(state.lights().size(), 80u);
+}
+
+// A cove of its own: the landing at `landing`, one slot per given direction with reach 0.02 at `base`.
+DazirKeepsakeLayout coveAt(Float3 landing, const std::vector<Float3>& slots, float base = 1.01f)
+{
+    DazirKeepsakeLayout::Table table;
+    table.cove = {landing.x, landing.y, landing.z};
+    table.offshore = table.cove;
+    table.bend = table.cove;
+    table.landing = table.cove;
+    for (const Float3 n : slots) {
+        table.slots.push_back({n.x, n.y, n.z, base, 0.02f, 0});
+    }
+    const auto layout = DazirKeepsakeLayout::make(table);
+    EXPECT_TRUE(layout);
+    return *layout;
+}
+
+// The direction `angle` radians from the unit vector `from`, turned towards `towards`.
+Float3 turned(Float3 from, Float3 towards, float angle)
+{
+    const Float3 side = kit::normalize(towards - from * kit::dot(towards, from));
+    return from * std::cos(angle) + side * std::sin(angle);
+}
+
+// A camera at or under the sea sees as far as from 1.0001: the horizon angle stays acos(0.9999) + 0.12 (about
+// 0.1341 rad) there, never shrinking to 0.12 when the camera's distance drops below 1; a little higher up it
+// widens.
+TEST(DazirKeepsakePreparation, ACameraAtOrInsideTheSeaSurfaceKeepsTheNearHorizon)
+{
+    const Float3 camera{0, 1, 0};
+    const Float3 east{1, 0, 0};
+    const Float3 within = turned(camera, east, 0.128f); // inside 0.1341, outside 0.12
+    const Float3 beyond = turned(camera, east, 0.142f); // outside 0.1341, inside 0.16
+    const DazirKeepsakeLayout layout = coveAt(camera, {within, beyond});
+    const auto gpu = resources(layout);
+    DazirKeepsakeFrameState state;
+    state.update(KeepsakeScene{{item(kit::UUID::random(), 0, Phase::placed("/k/near.glb")),
+                                item(kit::UUID::random(), 1, Phase::placed("/k/far.glb"))}},
+                 &layout);
+    settle(state, *gpu);
+    const Float3 between = turned(camera, east, 0.135f) * 1.02f;
+    struct Row {
+        float radius;
+        bool beyondDrawn;
+    };
+    for (const Row row : {Row{0.999f, false}, Row{1.0f, false}, Row{1.00005f, false}, Row{1.0001f, false},
+                          Row{1.0008f, true}}) {
+        state.prepare(looking(camera * row.radius, between), 360, *gpu);
+        ASSERT_EQ(state.drawCount(), row.beyondDrawn ? 2u : 1u) << "camera at " << row.radius;
+        const Float3 first = kit::normalize(translationOf(state.instances()[0].model));
+        EXPECT_NEAR(kit::length(first - within), 0, 1e-5f) << "camera at " << row.radius;
+    }
+}
+
+// The ground under a flight path, at the thirteen points of the path the lift is worked out from.
+std::vector<float> groundUnder(Float3 landing, Float3 slot)
+{
+    std::vector<float> heights;
+    for (int i = 2; i <= 14; ++i) {
+        const float t = static_cast<float>(i) / 16;
+        heights.push_back(DazirGeometry::terrainHeight(kit::normalize((1 - t) * landing + t * slot)));
+    }
+    return heights;
+}
+
+constexpr float pi = 3.14159265f;
+
+// A slot's base: just above its ground, or just above the sea.
+float baseAt(Float3 slot)
+{
+    return 1 + std::max(DazirGeometry::terrainHeight(slot), 0.0f) + 0.002f;
+}
+
+// The flight's lift when the ground under it stays below the sea.
+float flatLift(float base)
+{
+    float lift = 0.035f;
+    for (int i = 2; i <= 14; ++i) {
+        const float t = static_cast<float>(i) / 16;
+        lift = std::max(lift, (1.04f - (base * t + 1.012f * (1 - t))) / std::sin(pi * t));
+    }
+    return std::min(lift, 0.25f);
+}
+
+// The flight's height over the planet's centre at t along it, for a lift.
+float arcAt(float t, float base, float lift)
+{
+    return 1.012f * (1 - t) + base * t + lift * std::sin(pi * t);
+}
+
+// The first short path (landing, slot) of a coarse grid over the planet whose ground stays under the sea
+// all along (`overLand` false), or rises where the arc of a flat sea would come within 0.04 of it
+// (`overLand` true).
+std::optional<std::pair<Float3, Float3>> flightPath(bool overLand)
+{
+    for (int lat = -60; lat <= 60; lat += 5) {
+        for (int lon = 0; lon < 360; lon += 5) {
+            const float a = static_cast<float>(lat) * 0.0174533f;
+            const float b = static_cast<float>(lon) * 0.0174533f;
+            const Float3 landing{std::cos(a) * std::cos(b), std::sin(a), std::cos(a) * std::sin(b)};
+            const Float3 slot = turned(landing, {-std::sin(b), 0, std::cos(b)}, 0.06f);
+            const auto heights = groundUnder(landing, slot);
+            const float base = baseAt(slot);
+            bool flat = true;
+            bool lower = false; // the flat sea's arc would come too near the ground
+            bool low = true;    // and an arc under the 0.25 cap can clear it
+            for (std::size_t i = 0; i < heights.size(); ++i) {
+                const float t = static_cast<float>(i + 2) / 16;
+                flat = flat && heights[i] < 0;
+                lower = lower || arcAt(t, base, flatLift(base)) < 1.04f + heights[i] - 0.002f;
+                low = low && arcAt(t, base, 0.24f) > 1.04f + heights[i];
+            }
+            if (overLand ? lower && low : flat) {
+                return std::pair{landing, slot};
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+// A keepsake flying from the landing to its slot arcs above the ground by its lift: over a flat sea the lift
+// is max(0.035, the largest (1.04 − (base t + 1.012 (1 − t))) / sin(π t)); over land that would come too
+// near the ground the arc rises to clear it by 0.04 at every sampled point.
+TEST(DazirKeepsakePreparation, AFlightArcsClearOfTheGroundUnderIt)
+{
+    for (const bool overLand : {false, true}) {
+        SCOPED_TRACE(overLand ? "over land" : "over a flat sea");
+        const auto path = flightPath(overLand);
+        ASSERT_TRUE(path) << "the planet has such a place";
+        const auto [landing, toward] = *path;
+        const float base = baseAt(toward);
+        const DazirKeepsakeLayout layout = coveAt(landing, {toward}, base);
+        const auto gpu = resources(layout);
+        DazirKeepsakeFrameState state;
+        state.update(KeepsakeScene{{item(kit::UUID::random(), 0, Phase::arriving("/k/flying.glb"))}},
+                     &layout);
+        settle(state, *gpu);
+        const DazirUniforms u = looking(landing * 1.3f, landing);
+        state.prepare(u, 0, *gpu);
+        ASSERT_TRUE(state.inView());
+        for (int frame = 0; frame < 200 && (state.arrival().stage.kind != StageKind::flying ||
+                                            state.arrival().stage.progress < 0.3f);
+             ++frame) {
+            state.advance(0.25, false, *gpu);
+            state.prepare(u, 0, *gpu);
+        }
+        ASSERT_EQ(state.arrival().stage.kind, StageKind::flying);
+        ASSERT_EQ(state.drawCount(), 1u);
+        const float q = state.arrival().stage.progress;
+        const float e = q * q * (3 - 2 * q);
+        const float rho = kit::length(translationOf(state.instances()[0].model));
+        const float lift = (rho - 1.012f * (1 - e) - base * e) / std::sin(pi * e);
+        if (!overLand) {
+            EXPECT_NEAR(lift, flatLift(base), 1e-3f);
+            continue;
+        }
+        EXPECT_GT(lift, flatLift(base));
+        const auto heights = groundUnder(landing, layout.slots()[0].normal);
+        for (std::size_t i = 0; i < heights.size(); ++i) {
+            const float t = static_cast<float>(i + 2) / 16;
+            EXPECT_GE(arcAt(t, base, lift), 1.04f + std::max(heights[i], 0.0f) - 1e-4f) << "at t = " << t;
+        }
+    }
 }
 
 } // namespace

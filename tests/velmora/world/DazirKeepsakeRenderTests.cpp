@@ -6,10 +6,12 @@
 #include "GlbWriter.hpp"
 #include "WorldProgramsSupport.hpp"
 
+#include "kit/foundation/Log.hpp"
 #include "kit/foundation/MainQueue.hpp"
 #include "kit/gpu/CommandQueue.hpp"
 #include "kit/gpu/Texture.hpp"
 #include "tessavin/world/WorldClimate.hpp"
+#include "velmora/world/DazirCameraOperations.hpp"
 #include "velmora/world/DazirKeepsakeGPU.hpp"
 
 #include <gtest/gtest.h>
@@ -320,6 +322,93 @@ TEST(DazirKeepsakeRender, AnArrivalShowsTheBottleItsLightsAndTheLanding)
     EXPECT_GT(changeAt(empty, landed, *keepsakeAt), 1e-3f) << "the keepsake stands in its slot";
     for (const Frame* frame : std::initializer_list<const Frame*>{&drifting, &opening, &flying, &landed}) {
         EXPECT_TRUE(allFinite(*frame));
+    }
+}
+
+// From the overview the cove's keepsakes are a few pixels each: every drawn one carries a full far glint, and
+// its glint brightens the picture at its projected centre over the same frame without keepsakes.
+TEST(DazirKeepsakeRender, FromTheOverviewFarGlintsMarkEveryKeepsake)
+{
+    const KeepsakeScene scene = cove();
+    Session with(scene);
+    ASSERT_TRUE(with.gpu);
+    with.visit(scene.items[0].id);
+    DazirCameraOperations::retreatToOverview(*with.renderer);
+    for (int step = 0; step < 4000 && with.renderer->camera.isMoving(); ++step) {
+        with.renderer->camera.advance(1.0f / 30, false);
+    }
+    ASSERT_LT(with.renderer->camera.zoom, 0.01f) << "at the overview";
+    const Frame shown = with.frame("overview.png");
+    Session without(KeepsakeScene{});
+    without.renderer->camera = with.renderer->camera;
+    const Frame empty = without.frame();
+    EXPECT_TRUE(allFinite(shown));
+
+    const DazirKeepsakeFrameState& state = with.renderer->keepsakeFrameState();
+    ASSERT_EQ(state.drawCount(), scene.items.size());
+    std::size_t glints = 0;
+    for (const DazirKeepsakeLight& light : state.lights()) {
+        glints += light.axis.w == static_cast<float>(DazirKeepsakeLight::glow) ? 1 : 0;
+    }
+    EXPECT_EQ(glints, scene.items.size()) << "one far glint per keepsake";
+    for (std::size_t i = 0; i < state.drawCount(); ++i) {
+        EXPECT_GT(state.instances()[i].look.z, 0.9f) << "keepsake " << i << " spans a few pixels";
+        const auto at = pixelOf(shown, centreOf(state.instances()[i]));
+        ASSERT_TRUE(at) << "keepsake " << i;
+        EXPECT_GT(lightAround(shown, *at, 3), lightAround(empty, *at, 3) * 1.02f)
+            << "keepsake " << i << " at " << at->first << ", " << at->second;
+    }
+}
+
+// A model file the reader refuses: the world still draws, the refusal is logged once with the file's name,
+// that keepsake is never drawn nor arrives, and the arrival after it lands.
+TEST(DazirKeepsakeRender, ARefusedModelIsLoggedOnceAndTheNextKeepsakeArrives)
+{
+    const auto folder = std::filesystem::path(SORELLE_TEST_OUTPUT) / "keepsakes";
+    std::filesystem::create_directories(folder);
+    testing_support::GlbWriter nothing; // a well-formed file without a mesh
+    nothing.addNode({{"name", "empty"}});
+    struct Row {
+        const char* kind;
+        std::vector<std::uint8_t> bytes;
+    };
+    for (const Row& row : {Row{"not-glb", {'s', 'o', 'l', 'i', 'd', ' ', 'c', 'u', 'p', '\n'}},
+                           Row{"no-geometry", nothing.bytes()}}) {
+        SCOPED_TRACE(row.kind);
+        // A name of its own each run: the shared model cache remembers a file for the whole test program.
+        const std::string name = std::string(row.kind) + "-" + kit::UUID::random().uuidString() + ".glb";
+        std::ofstream(folder / name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(row.bytes.data()),
+                   static_cast<std::streamsize>(row.bytes.size()));
+        const kit::Log::Capture log;
+        KeepsakeScene scene;
+        scene.items.push_back(item(0, Phase::arriving(folder / name)));
+        scene.items.push_back(item(1, Phase::arriving(library("cup.glb"))));
+        Session with(scene);
+        ASSERT_TRUE(with.gpu);
+        const DazirKeepsakeFrameState& state = with.renderer->keepsakeFrameState();
+        EXPECT_TRUE(state.entries()[0].failed);
+        EXPECT_TRUE(state.failed().contains(scene.items[0].id));
+        ASSERT_TRUE(state.entries()[1].model);
+        EXPECT_EQ(state.arrival().current, scene.items[1].id) << "the refused keepsake is passed over";
+
+        std::vector<kit::UUID> presented;
+        with.renderer->onKeepsakePresented = [&](const kit::UUID& id) { presented.push_back(id); };
+        with.visit(scene.items[1].id);
+        const Frame drifting = with.frame();
+        EXPECT_TRUE(allFinite(drifting));
+        ASSERT_TRUE(state.inView());
+        with.run(KeepsakeArrival::totalSeconds + 0.5f);
+        EXPECT_EQ(presented, std::vector<kit::UUID>{scene.items[1].id});
+        const Frame landed = with.frame();
+        EXPECT_TRUE(allFinite(landed));
+        ASSERT_EQ(state.drawCount(), 1u) << "only the keepsake with a model";
+        const auto& standing = state.instances()[0].model.columns[3];
+        EXPECT_LT(kit::length(kit::normalize(kit::Float3{standing[0], standing[1], standing[2]}) -
+                              state.entries()[1].slot->normal),
+                  1e-5f)
+            << "in the second keepsake's slot";
+        EXPECT_EQ(log.matching("Keepsake model " + name + " not shown: ").size(), 1u);
     }
 }
 
