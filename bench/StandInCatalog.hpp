@@ -1,7 +1,7 @@
 #pragma once
 
-// The headless device and a catalog of four one-triangle assets that the echo and growth benchmarks draw
-// beside: those parts borrow the catalog's pipelines and never read its meshes.
+// The headless device and a catalog of four one-triangle assets that the echo, growth and keepsake
+// benchmarks draw beside: those parts borrow the catalog's pipelines and never read its meshes.
 #include "../tests/velmora/world/StandInWorldPrograms.hpp"
 #include "kit/gpu/Device.hpp"
 #include "kit/gpu/GpuContext.hpp"
@@ -19,7 +19,7 @@ inline const std::shared_ptr<kit::Device>& headlessDevice()
     return made;
 }
 
-inline std::shared_ptr<velmora::DazirCatalogGPU> standInCatalog()
+inline std::shared_ptr<velmora::DazirCatalogGPU> standInCatalog(kit::Device& device)
 {
     using namespace velmora;
     CatalogManifest manifest;
@@ -39,9 +39,13 @@ inline std::shared_ptr<velmora::DazirCatalogGPU> standInCatalog()
     CatalogPack pack;
     pack.vertices.resize(12);
     pack.indices.assign(12, 0);
-    const auto& device = headlessDevice();
-    return std::make_shared<DazirCatalogGPU>(*device, *testing_support::standInLibrary(*device), 4, manifest,
+    return std::make_shared<DazirCatalogGPU>(device, *testing_support::standInLibrary(device), 4, manifest,
                                              pack);
+}
+
+inline std::shared_ptr<velmora::DazirCatalogGPU> standInCatalog()
+{
+    return standInCatalog(*headlessDevice());
 }
 
 } // namespace bench_support

@@ -215,6 +215,7 @@ TEST(DazirEchoRender, FloatsAndRopeShowWhereTheyProjectAtEveryDistance)
         EXPECT_GE(atRope.changed * 2, atRope.shown) << atRope.changed << " of " << atRope.shown;
     }
     EXPECT_GT(classes[0], 0u) << "beads";
+    EXPECT_GT(classes[1], 0u) << "balls";
     std::cout << "floats by class over the three views: beads " << classes[0] << ", balls " << classes[1]
               << " (netted " << netted << "), full " << classes[2] << "\n";
 }
