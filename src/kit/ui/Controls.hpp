@@ -35,12 +35,15 @@ View Slider(Binding<double> value, SliderOptions options = {});
 View Stepper(View label, Binding<double> value, double minimum, double maximum, double step = 1);
 
 enum class PickerStyle { segmented, menu, inlineList };
+// Whether the title is drawn beside the control. A hidden title takes no room but still names the
+// picker to queries and assistive tools, where a row's own text already says what it is for.
+enum class PickerLabel { visible, hidden };
 // One choice of several, by index; `Picker` below maps a caller's values.
 View PickerByIndex(std::string title, Binding<int> selection, std::vector<std::string> options,
-                   PickerStyle style);
+                   PickerStyle style, PickerLabel label = PickerLabel::visible);
 template <class T>
 View Picker(std::string title, Binding<T> selection, std::vector<std::pair<T, std::string>> options,
-            PickerStyle style = PickerStyle::segmented)
+            PickerStyle style = PickerStyle::segmented, PickerLabel label = PickerLabel::visible)
 {
     std::vector<std::string> titles;
     for (const auto& o : options)
@@ -56,7 +59,7 @@ View Picker(std::string title, Binding<T> selection, std::vector<std::pair<T, st
                            if (i >= 0 && std::size_t(i) < options.size())
                                selection.set(options[std::size_t(i)].first);
                        }};
-    return PickerByIndex(std::move(title), std::move(index), std::move(titles), style);
+    return PickerByIndex(std::move(title), std::move(index), std::move(titles), style, label);
 }
 
 // A bar filled to `fraction` (0 to 1); without one, a turning arc.

@@ -89,7 +89,7 @@ View menuItemList(std::vector<MenuItem> items, State<bool> open)
 }
 
 View PickerByIndex(std::string title, Binding<int> selection, std::vector<std::string> options,
-                   PickerStyle style)
+                   PickerStyle style, PickerLabel label)
 {
     const int chosen = selection.get ? selection.get() : -1;
     View control = style == PickerStyle::segmented ? segmented(selection, options, chosen)
@@ -97,7 +97,7 @@ View PickerByIndex(std::string title, Binding<int> selection, std::vector<std::s
                                                    : inlineList(selection, options, chosen);
     const std::string value =
         chosen >= 0 && std::size_t(chosen) < options.size() ? options[std::size_t(chosen)] : std::string{};
-    View row = title.empty() ? control : HStack({Text(title), control}, 10);
+    View row = title.empty() || label == PickerLabel::hidden ? control : HStack({Text(title), control}, 10);
     return row.accessibilityRole(Role::picker).accessibilityLabel(title).accessibilityValue(value);
 }
 

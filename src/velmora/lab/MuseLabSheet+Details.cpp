@@ -7,6 +7,7 @@
 #include "kit/ui/Shape.hpp"
 #include "kit/ui/Stack.hpp"
 #include "kit/ui/Text.hpp"
+#include "kit/ui/TextField.hpp"
 #include "tessavin/headband/MuseSignalPipeline.hpp"
 #include "velmora/headband/HeadbandLiveModel.hpp"
 #include "velmora/l10n/L10n.hpp"
@@ -156,7 +157,10 @@ kit::View MuseLabSheet::eegDetails(const ViewState& state) const
          note(L10n::text(
                   "Mind：log[α/(θ+β)]；Focus：log[β/(α+θ)]。与同情境、同电极组合的个人基线比较，每秒更新。"),
               10, DazirTheme::sand(), 4),
-         note(L10n::resolveStatus(muse.lastQuality(), 0), 9, DazirTheme::muted())});
+         kit::SelectableText(L10n::resolveStatus(muse.lastQuality(), 0))
+             .font(kit::Font::system(9))
+             .foregroundColor(DazirTheme::muted())
+             .accessibilityIdentifier("museLastQuality")});
 }
 
 // The card takes the trend as the analysis set it and applies no threshold of its own.

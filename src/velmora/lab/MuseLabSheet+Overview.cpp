@@ -118,7 +118,7 @@ kit::View MuseLabSheet::usableEEGBox() const
 }
 
 // Each choice sets the context, journals it and tells every observer; the choices are rebuilt with the
-// interface language.
+// interface language. The row's own words say what the picker is for, so its title only names it.
 kit::View MuseLabSheet::contextRow() const
 {
     HeadbandLiveModel* muse = muse_.get();
@@ -131,7 +131,7 @@ kit::View MuseLabSheet::contextRow() const
     }
     const kit::View picker =
         kit::Picker<tessavin::PhysiologyContext>(L10n::text("校准情境"), selection, std::move(choices),
-                                                 kit::PickerStyle::menu)
+                                                 kit::PickerStyle::menu, kit::PickerLabel::hidden)
             .frame(190, std::nullopt)
             .id(L10n::resolvedLanguage());
     return kit::HStack(

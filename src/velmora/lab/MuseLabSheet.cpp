@@ -10,6 +10,7 @@
 #include "kit/ui/Stack.hpp"
 #include "kit/ui/SymbolImage.hpp"
 #include "kit/ui/Text.hpp"
+#include "kit/ui/TextField.hpp"
 #include "velmora/app/AppModel.hpp"
 #include "velmora/headband/HeadbandLiveModel.hpp"
 #include "velmora/l10n/L10n.hpp"
@@ -131,14 +132,14 @@ kit::View MuseLabSheet::leftColumn() const
          note(L10n::text("训练摘要可以导出、删除。专注相关趋势为本项目实验估计，不是 Muse 官方分数。"), 11,
               DazirTheme::muted(), 5)}));
     items.push_back(kit::Spacer());
-    items.push_back(
-        kit::Text(L10n::format("{0}\n{1} · preset {2}\n固件 {3}", muse.sdkVersion(),
-                               L10n::resolveStatus(muse.deviceModel(), 0), muse.preset(), muse.firmware()))
-            .font(kit::Font::system(9, kit::FontWeight::regular, kit::FontDesign::monospaced))
-            .lineSpacing(5)
-            .foregroundColor(DazirTheme::muted())
-            .fixedSize(false, true)
-            .accessibilityIdentifier("museDeviceLine"));
+    items.push_back(kit::SelectableText(L10n::format("{0}\n{1} · preset {2}\n固件 {3}", muse.sdkVersion(),
+                                                     L10n::resolveStatus(muse.deviceModel(), 0),
+                                                     muse.preset(), muse.firmware()))
+                        .font(kit::Font::system(9, kit::FontWeight::regular, kit::FontDesign::monospaced))
+                        .lineSpacing(5)
+                        .foregroundColor(DazirTheme::muted())
+                        .fixedSize(false, true)
+                        .accessibilityIdentifier("museDeviceLine"));
     return kit::VStack(kit::HAlign::leading, 20, std::move(items));
 }
 

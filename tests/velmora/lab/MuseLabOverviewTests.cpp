@@ -51,6 +51,44 @@ TEST(MuseLabOverview, TheArrivalWordAndTheCalibrationButtonFollowTheFreshnessOfE
     EXPECT_TRUE(s.control(Role::picker, "校准情境")->enabled) << "the context stays choosable";
 }
 
+// The context row's own words say what the picker is for: its title is not drawn and takes no room, yet
+// it still names the picker, in either interface language.
+TEST(MuseLabOverview, TheContextPickersTitleIsHiddenButStillNamesIt)
+{
+    struct Case {
+        const char* language;
+        const char* title;
+        const char* row;
+    };
+    for (const Case c : {Case{"zh", "校准情境", "本次个人基线"},
+                         Case{"en", "Calibration context", "Personal baseline for this session"}}) {
+        SCOPED_TRACE(c.language);
+        const auto language = lab_test::language(c.language);
+        MuseLabStage s;
+        s.open();
+        const auto picker = s.inSight([&s, &c] { return s.control(Role::picker, c.title); });
+        ASSERT_TRUE(picker) << "named by its title";
+        EXPECT_NEAR(picker->frame.width, 190, 0.5);
+        int drawnTitles = 0;
+        for (const auto& view : s.host().inspect()) {
+            drawnTitles += view.role == Role::text && view.label == c.title;
+        }
+        EXPECT_EQ(drawnTitles, 0);
+        const auto row = s.control(Role::text, c.row);
+        ASSERT_TRUE(row);
+        EXPECT_NEAR(picker->frame.center().y, row->frame.center().y, 1) << "still in the context row";
+        // The pop-up's button fills the picker from its leading edge, where a title would have stood.
+        std::optional<kit::ViewInfo> opener;
+        for (const auto& button : s.host().findAll(kit::ViewQuery::byRole(Role::button))) {
+            if (picker->frame.contains(button.frame.center())) {
+                opener = button;
+            }
+        }
+        ASSERT_TRUE(opener);
+        EXPECT_NEAR(opener->frame.x, picker->frame.x, 0.5);
+    }
+}
+
 TEST(MuseLabOverview, TheUsableEEGBoxCountsTheChannelsThatFormUsableEEG)
 {
     const auto zh = lab_test::language("zh");

@@ -70,6 +70,55 @@ TEST(MuseLabSheet, TheLeftColumnShowsTheDeviceLineAndTheRecordingState)
     EXPECT_TRUE(s.shows("本机处理 / 原始记录关闭"));
 }
 
+// The device line and the headband's last quality message are the bridge's own words, read back when
+// something goes wrong: a click and Shift+Right select from the start, Ctrl+A all of it, Ctrl+C copies,
+// and typing, deleting, cutting or pasting change nothing.
+TEST(MuseLabSheet, TheDeviceLineAndTheQualityMessageCanBeSelectedAndCopiedButNotChanged)
+{
+    const auto zh = lab_test::language("zh");
+    struct Case {
+        const char* identifier;
+        bool inDetails;
+        const char* whole;
+        const char* firstThree;
+    };
+    for (const Case c : {Case{"museDeviceLine", false, "8.0\nMuse S · preset 51\n固件 1.0", "8.0"},
+                         Case{"museLastQuality", true, "SDK 接触：1.0 / 2.0 / 1.0 / 4.0", "SDK"}}) {
+        SCOPED_TRACE(c.identifier);
+        MuseLabStage s;
+        s.contact = {1, 2, 1, 4};
+        s.open();
+        if (c.inDetails) {
+            s.clickButton("波形、频段与处理细节");
+        }
+        s.connect();
+        s.stream(1);
+        const auto view = s.inSight([&s, &c] { return s.find(c.identifier); });
+        ASSERT_TRUE(view);
+        EXPECT_EQ(view->role, Role::text) << "listed as text, not as a field";
+        EXPECT_EQ(view->text, c.whole);
+        auto& input = *s.stage->input;
+        s.host().pasteboard().setText("before");
+
+        input.click({view->frame.x + 0.5, view->frame.y + 2});
+        for (int i = 0; i < 3; ++i) {
+            input.key(124, {}, kit::Modifiers{.shift = true});
+        }
+        input.key(8, "c", kit::Modifiers{.command = true});
+        EXPECT_EQ(s.host().pasteboard().text(), c.firstThree);
+
+        input.key(0, "a", kit::Modifiers{.command = true});
+        input.key(8, "c", kit::Modifiers{.command = true});
+        EXPECT_EQ(s.host().pasteboard().text(), c.whole);
+
+        input.type("x");
+        input.key(51);
+        input.key(7, "x", kit::Modifiers{.command = true});
+        input.key(9, "v", kit::Modifiers{.command = true});
+        EXPECT_EQ(s.text(c.identifier), c.whole);
+    }
+}
+
 TEST(MuseLabSheet, EnablingTheHeadbandSwapsTheOfferAtOnceAndStartsTheBridge)
 {
     const auto zh = lab_test::language("zh");
