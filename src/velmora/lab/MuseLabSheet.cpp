@@ -169,7 +169,7 @@ kit::View MuseLabSheet::page(const ViewState& state) const
     case Page::motion:
         return bodyContent();
     case Page::training:
-        return trainingContent();
+        return trainingContent(state);
     case Page::records:
         return historyContent();
     case Page::eyes:
@@ -179,13 +179,8 @@ kit::View MuseLabSheet::page(const ViewState& state) const
     }
 }
 
-// Practice, its records and the summary's delete confirmation belong to the practice part of the lab,
-// which is not in this program yet: their places stay empty rather than showing stand-ins.
-kit::View MuseLabSheet::trainingContent() const
-{
-    return kit::EmptyView();
-}
-
+// The records of practice and the summary's delete confirmation are not in this program yet: their places
+// stay empty rather than showing stand-ins.
 kit::View MuseLabSheet::historyContent() const
 {
     return kit::EmptyView();

@@ -4,6 +4,7 @@
 #include "kit/ui/Binding.hpp"
 #include "kit/ui/Color.hpp"
 #include "kit/ui/View.hpp"
+#include "tessavin/headband/BiofeedbackMode.hpp"
 #include "tessavin/headband/EEGBandPowers.hpp"
 #include "tessavin/headband/PhysiologyContact.hpp"
 #include "tessavin/headband/PhysiologyEstimate.hpp"
@@ -11,6 +12,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -63,6 +65,24 @@ class MuseLabSheet {
     static std::string oxygenReading(const tessavin::PhysiologySpO2& spo2);
     static std::string contrastLine(double contrast);
 
+    // Practice.
+    /// Minutes and seconds of a duration, whole seconds rounded up and never below zero: 0.2 → "00:01";
+    /// the minutes are not capped (6000 → "100:00").
+    static std::string timeText(double seconds);
+    /// Seconds received, of usable quality and interpretable, with what most often kept the rest out.
+    static kit::View coverageSummary(double received, double usable, double interpreted,
+                                     const std::map<std::string, double>& reasons);
+    /// One column of that summary; `title` arrives localised.
+    static kit::View coverageValue(const std::string& title, double seconds);
+    /// The user-facing label of a reason key; a key no table knows is shown as it is.
+    static std::string coverageReason(const std::string& key);
+    /// The three largest reasons of at least half a second, largest first, equal seconds by key.
+    static std::string reasonLine(const std::map<std::string, double>& reasons);
+    static std::string trainingGuidance(tessavin::BiofeedbackMode mode);
+    static std::string bodyPracticeLine(const tessavin::PhysiologyMotion& motion);
+    static std::string heartPracticeLine(const tessavin::PhysiologyPulse& pulse);
+    static std::string baselineButtonTitle(const tessavin::PhysiologyCalibration& calibration);
+
   private:
     /// The sheet's view state, bound to the kit's local state of one presentation.
     struct ViewState {
@@ -105,8 +125,15 @@ class MuseLabSheet {
     kit::View eyeReferenceButtons() const;
     kit::View eyeIntervalList() const;
 
+    // Practice.
+    // The idle and running blocks and a running mode's middle block, each a run of the page's column.
+    std::vector<kit::View> trainingIdle() const;
+    std::vector<kit::View> trainingRunning(const ViewState& state) const;
+    std::vector<kit::View> practiceMiddle(tessavin::BiofeedbackMode mode) const;
+    kit::View baselineButton() const;
+
     // Pages and the confirmation another part of the lab fills; they show nothing yet.
-    kit::View trainingContent() const;
+    kit::View trainingContent(const ViewState& state) const;
     kit::View historyContent() const;
     kit::View signalChainContent() const;
     kit::View attachDeleteConfirmation(kit::View sheet, const ViewState& state) const;

@@ -110,4 +110,30 @@ TEST(MuseLabProgram, AUserOpensTheSensorLabFromTheLabEnablesTheHeadbandAndCloses
     EXPECT_FALSE(h.find("museLabSheet"));
 }
 
+// Practice without a headband as a user reaches it: the lab's offer opens the sheet on training, a
+// click starts a practice the program's own tick counts down, and ending it by hand opens the records.
+TEST(MuseLabProgram, AUserPractisesWithoutAHeadbandAndEndsOnTheRecordsPage)
+{
+    LabProgram h;
+    h.resize({1360, 1500});
+    h.openLab();
+    h.clickText("无设备呼吸 / 计时训练");
+    ASSERT_EQ(h.selectedPage(), "训练");
+    h.clickText("开始这次练习");
+    const auto remaining = h.find("trainingRemaining");
+    ASSERT_TRUE(remaining) << "a practice runs";
+    EXPECT_EQ(remaining->text, "05:00");
+    h.advance(10);
+    EXPECT_EQ(h.find("trainingRemaining")->text, "04:50") << "counted down by the program's tick";
+    // Below the estimate cards: scrolled into sight, as a user's wheel would.
+    const auto finish = h.findText("结束并留下记录");
+    ASSERT_TRUE(finish);
+    h.host().scrollIntoView(finish->key);
+    h.click(*h.findText("结束并留下记录"));
+    EXPECT_EQ(h.selectedPage(), "记录");
+    EXPECT_FALSE(h.find("trainingRemaining"));
+    h.clickSegment("训练");
+    EXPECT_TRUE(h.findText("开始这次练习")) << "idle again";
+}
+
 } // namespace
