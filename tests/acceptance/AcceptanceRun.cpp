@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -239,6 +240,73 @@ TEST(Acceptance, sheets)
         full("hidden"),         full("setings"),
     };
     expectPassed("sheets", rows, play("sheets", names(rows), "zh-Hans"));
+}
+
+// A name that begins with "gift" shows the card at launch on a fresh suite; it stays over the compact window.
+TEST(Acceptance, gift)
+{
+    const std::vector<ExpectedScene> rows{full("wait-8"), full("gift"), compact("compact")};
+    expectPassed("gift", rows, play("gift", names(rows), "zh-Hans"));
+}
+
+// A finished round's keepsake from the built-in library once the user agrees, a look at it, the gallery of
+// library models with and without the chrome, and the withdrawn consent.
+TEST(Acceptance, keepsakes)
+{
+    const std::vector<ExpectedScene> rows{
+        full("wait-8"),
+        full("idle"),
+        full("working", "working"),
+        full("rest-window", "resting"),
+        full("returning", "returning"),
+        full("keepsake-accept", "returning"),
+        full("keepsake-look", "returning"),
+        full("keepsake-gallery", "returning"),
+        full("keepsake-gallery-panel", "returning"),
+        full("keepsake-decline", "returning"),
+    };
+    const Outcome run = play("keepsakes", names(rows), "zh-Hans");
+    expectPassed("keepsakes", rows, run);
+    // The accepted round's keepsake reached the world before the look.
+    const auto look = std::find_if(run.log.begin(), run.log.end(), [](const std::string& line) {
+        return line.starts_with("ShellAcceptance: keepsake-look ");
+    });
+    ASSERT_NE(look, run.log.end());
+    EXPECT_TRUE(look->starts_with("ShellAcceptance: keepsake-look ordinal=")) << *look;
+}
+
+// The sheet after a real round, then the sample on each of its sections, small, and the milestone toast.
+TEST(Acceptance, collection)
+{
+    const std::vector<ExpectedScene> rows{
+        full("wait-8"),
+        full("idle"),
+        full("collection-flow", "returning"),
+        full("collection", "returning"),
+        full("collection-sample", "returning"),
+        full("collection-keepsakes", "returning"),
+        full("collection-journey", "returning"),
+        compact("compact-collection", "returning"),
+        full("collection-announcement-sample", "returning"),
+    };
+    expectPassed("collection", rows, play("collection", names(rows), "zh-Hans"));
+}
+
+// A sea word typing and whole over the sea, then typing and whole on the cover of a full-screen rest.
+TEST(Acceptance, words)
+{
+    const std::vector<ExpectedScene> rows{
+        full("wait-8"),
+        full("idle"),
+        full("words"),
+        full("words-full"),
+        full("working", "working"),
+        {"rest-fullscreen", "resting", screenWidth, screenHeight},
+        {"words-rest", "resting", screenWidth, screenHeight},
+        {"words-rest-full", "resting", screenWidth, screenHeight},
+        full("rest-fullscreen-end", "returning"),
+    };
+    expectPassed("words", rows, play("words", names(rows), "zh-Hans"));
 }
 
 } // namespace

@@ -4,7 +4,9 @@
 
 #include "kit/desktop/Application.hpp"
 #include "kit/foundation/InProcessNotifications.hpp"
+#include "kit/foundation/Calendar.hpp"
 #include "kit/foundation/LocalFileSystem.hpp"
+#include "kit/foundation/Resources.hpp"
 #include "velmora/app/AppModel.hpp"
 #include "velmora/program/FirstWorldPictureWatch.hpp"
 #include "velmora/shell/AcceptanceHarness.hpp"
@@ -12,10 +14,20 @@
 #include "velmora/shell/MainWindowScene.hpp"
 #include "velmora/shell/QuitController.hpp"
 #include "velmora/shell/ShellAcceptance.hpp"
+#include "velmora/world/DazirWorldStateFeed.hpp"
 
 #include <cstdio>
 
 namespace velmora {
+
+// The gate the gift card, the collection's sample and the pinned sea word read: over the environment the
+// program was started with, so every part of one program agrees whether it is an acceptance run.
+std::function<bool()> SorelleProgram::acceptanceGate() const
+{
+    return [environment = services_.acceptanceEnvironment.value_or(kit::Environment::process())] {
+        return ShellAcceptance::isActive(environment);
+    };
+}
 
 void SorelleProgram::makeAcceptance()
 {
@@ -63,6 +75,14 @@ void SorelleProgram::makeAcceptance()
         };
         h.worldShown = [shown] { return shown->load(); };
     }
+    h.keepsakes = [this] { return keepsakes_.get(); };
+    h.worldFeed = [this] { return worldFeed_.get(); };
+    h.collection = [this] { return collection_.get(); };
+    h.seaWords = [this] { return seaWordsStage_.get(); };
+    h.resources = services_.resources ? services_.resources : &kit::Resources::main();
+    h.calendar = [calendar = services_.calendar] {
+        return calendar.value_or(kit::Calendar(kit::TimeZone::current()));
+    };
     h.requestQuit = [this] { quit_->requestQuit(); };
     h.startQuitFallback = [fallback = services_.acceptanceQuitFallback, completed = quitCompleted_] {
         std::function<bool()> quitCompleted = [completed] { return completed->load(); };

@@ -12,7 +12,6 @@
 #include "velmora/giftcard/AppGiftCardPresenter.hpp"
 #include "velmora/keepsakes/AppKeepsakeController.hpp"
 #include "velmora/l10n/L10n.hpp"
-#include "velmora/shell/ShellAcceptance.hpp"
 #include "velmora/world/DazirWorldStateFeed.hpp"
 
 namespace velmora {
@@ -53,9 +52,7 @@ void SorelleProgram::makeKeepsakes()
     AppGiftCardPresenter::Services card;
     card.store = services_.defaults;
     card.environment = services_.acceptanceEnvironment.value_or(kit::Environment::process());
-    card.acceptanceActive = [environment = card.environment] {
-        return ShellAcceptance::isActive(environment);
-    };
+    card.acceptanceActive = acceptanceGate();
     giftCard_ = std::make_shared<AppGiftCardPresenter>(std::move(card));
 }
 
@@ -66,7 +63,7 @@ void SorelleProgram::makeCollection()
     collection_ = std::make_unique<CollectionController>(CollectionController::Services{
         dataFolder(*model_), kit::LocalFileSystem::shared(), resourcesOf(services_),
         services_.calendar.value_or(kit::Calendar(kit::TimeZone::current())),
-        [] { return L10n::resolvedLanguage(); }, [] { return ShellAcceptance::isActive(); }});
+        [] { return L10n::resolvedLanguage(); }, acceptanceGate()});
     makeCollectionHost();
     refreshCollection();
     collectionTimer_ = services_.application->schedule(1.0, true, [this] { collectionHost_->tick(); });

@@ -16,7 +16,6 @@
 #include "velmora/seawords/SeaWordsStage.hpp"
 #include "velmora/shell/DashboardView.hpp"
 #include "velmora/shell/MainWindowScene.hpp"
-#include "velmora/shell/ShellAcceptance.hpp"
 
 namespace velmora {
 
@@ -47,9 +46,9 @@ void SorelleProgram::makeSeaWords()
     const kit::Resources& resources = services_.resources ? *services_.resources : kit::Resources::main();
     seaWordsStage_ = std::make_unique<SeaWordsStage>(
         SeaWordsStage::loadCorpus(resources),
-        SeaWordsStage::Services{
-            services_.defaults, services_.randomWord ? services_.randomWord : SeaWordsStage::systemRandomSeed,
-            [] { return ShellAcceptance::isActive(); }, [] { return L10n::resolvedLanguage(); }});
+        SeaWordsStage::Services{services_.defaults,
+                                services_.randomWord ? services_.randomWord : SeaWordsStage::systemRandomSeed,
+                                acceptanceGate(), [] { return L10n::resolvedLanguage(); }});
     if (!protection_->controller) {
         return;
     }

@@ -93,6 +93,7 @@ class SorelleProgram {
     void fillKeepsakeSlots();
     void followKeepsakes();
     void makeAcceptance();
+    std::function<bool()> acceptanceGate() const;
     void fillSlots();
     void fillEEGModeSlots();
     ShellToolsServices toolsServices();

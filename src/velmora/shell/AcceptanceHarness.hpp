@@ -9,13 +9,19 @@
 
 namespace kit {
 class Application;
+class Calendar;
 class FileSystem;
 class Image;
+class Resources;
 } // namespace kit
 
 namespace velmora {
 
+class AppKeepsakeController;
 class AppModel;
+class CollectionController;
+class DazirWorldStateFeed;
+class SeaWordsStage;
 
 /// What the acceptance harness reaches of the running program: the live model, the application whose
 /// windows it photographs, the main loop's timers, the clocks, the files it writes and the way out. The
@@ -44,6 +50,18 @@ struct AcceptanceHarness {
     std::function<bool()> worldShown;
     /// Starts the last resort after the quit is asked for: ends the process if the quit has not by then.
     std::function<void()> startQuitFallback;
+
+    // The program's shared controllers the keepsake, collection and sea-word scenes act on, looked up when
+    // a scene runs (the program makes some of them after the harness); a scene whose controller is
+    // missing changes nothing.
+    std::function<AppKeepsakeController*()> keepsakes;
+    std::function<DazirWorldStateFeed*()> worldFeed;
+    std::function<CollectionController*()> collection;
+    std::function<SeaWordsStage*()> seaWords;
+    /// Where the built-in keepsake library is looked up.
+    const kit::Resources* resources = nullptr;
+    /// The calendar the record's days are counted in.
+    std::function<kit::Calendar()> calendar;
 
     /// The run has started in this process; never reset.
     bool started = false;

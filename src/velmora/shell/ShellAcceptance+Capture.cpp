@@ -125,6 +125,12 @@ void capture(const std::string& scene, const std::filesystem::path& file, Accept
     kit::Window* main = mainWindow(application);
     const bool tools = isToolScene(scene);
     kit::Window* target = scene == "rest-fullscreen" ? protectionWindow(application) : main;
+    // A sea word pinned for a rest shows on the rest cover while one covers the screen.
+    if (scene.starts_with("words-rest")) {
+        if (kit::Window* cover = protectionWindow(application)) {
+            target = cover;
+        }
+    }
     if (target == nullptr) {
         if (tools) {
             writeReport(scene, nullptr, nullptr, false, file, harness);

@@ -2,9 +2,13 @@
 // panel, through the same commands a user's clicks use, and how long it waits before its picture.
 #include "velmora/shell/ShellAcceptance.hpp"
 
+#include "kit/foundation/Calendar.hpp"
 #include "kit/foundation/InProcessNotifications.hpp"
 #include "velmora/app/AppModel.hpp"
+#include "velmora/collection/CollectionController.hpp"
+#include "velmora/keepsakes/AppKeepsakeController.hpp"
 #include "velmora/l10n/L10n.hpp"
+#include "velmora/seawords/SeaWordsStage.hpp"
 #include "velmora/shell/AcceptanceHarness.hpp"
 
 #include <map>
@@ -12,6 +16,9 @@
 namespace velmora::ShellAcceptance {
 
 void seedSuggestionHistory(AcceptanceHarness& harness);
+void showKeepsakeGallery(AcceptanceHarness& harness,
+                         std::function<void(double, std::function<void()>)> later);
+void lookAtLastKeepsake(AcceptanceHarness& harness);
 
 namespace {
 
@@ -171,6 +178,109 @@ const std::map<std::string, Scene, std::less<>>& sessionScenes()
     return table;
 }
 
+// The consent scenes answer as the offer's buttons do: the choice stored, then every finished round of the
+// last observed record considered again.
+double keepsakeConsent(AcceptanceHarness& h, bool on)
+{
+    if (AppKeepsakeController* keepsakes = h.keepsakes ? h.keepsakes() : nullptr) {
+        keepsakes->setEnabled(on);
+    }
+    return on ? 14.0 : 8.0;
+}
+
+double keepsakeGallery(AcceptanceHarness& h, bool panel)
+{
+    h.model->showSettings = false;
+    h.model->showFootprints = false;
+    h.model->hideInterface = panel;
+    resizeTo(fullWindow, h);
+    showKeepsakeGallery(h, [&h](double seconds, std::function<void()> job) { later(h, seconds, job); });
+    return 12.0;
+}
+
+// Runs `change` on the collection when the program has one.
+double onCollection(AcceptanceHarness& h, double wait,
+                    const std::function<void(CollectionController&)>& change)
+{
+    if (CollectionController* collection = h.collection ? h.collection() : nullptr) {
+        change(*collection);
+    }
+    return wait;
+}
+
+// A public-domain line of the shipped corpus that may show over the sea and in a rest.
+constexpr const char* defaultSeaWord = "wang-wei-clouds-rise";
+
+double pinSeaWord(AcceptanceHarness& h, tessavin::SeaWordMoment moment)
+{
+    h.model->showSettings = false;
+    if (SeaWordsStage* stage = h.seaWords ? h.seaWords() : nullptr) {
+        stage->presentForAcceptance(h.environment.value("VELMORA_SEA_WORDS_ID").value_or(defaultSeaWord),
+                                    moment);
+    }
+    return 0.3;
+}
+
+const std::map<std::string, Scene, std::less<>>& featureScenes()
+{
+    static const std::map<std::string, Scene, std::less<>> table{
+        {"keepsake-accept", [](AcceptanceHarness& h) { return keepsakeConsent(h, true); }},
+        {"keepsake-decline", [](AcceptanceHarness& h) { return keepsakeConsent(h, false); }},
+        {"keepsake-gallery", [](AcceptanceHarness& h) { return keepsakeGallery(h, false); }},
+        {"keepsake-gallery-panel", [](AcceptanceHarness& h) { return keepsakeGallery(h, true); }},
+        {"keepsake-look", [](AcceptanceHarness& h) { return lookAtLastKeepsake(h), 4.0; }},
+        {"collection-flow",
+         [](AcceptanceHarness& h) {
+             resizeTo(fullWindow, h);
+             h.model->showSettings = false;
+             h.model->hideInterface = false;
+             storeProtection(*h.model, false, false);
+             h.model->start(L10n::text("写完方案的第一部分"), "", "", 25, std::nullopt);
+             h.model->rest();
+             endRestEarly(h);
+             return 7.0;
+         }},
+        {"collection",
+         [](AcceptanceHarness& h) {
+             return onCollection(h, 3.0, [](CollectionController& c) {
+                 c.dismissAnnouncement();
+                 c.isOpen = true;
+             });
+         }},
+        {"collection-sample",
+         [](AcceptanceHarness& h) {
+             return onCollection(h, 2.5, [&h](CollectionController& c) {
+                 const kit::Calendar calendar =
+                     h.calendar ? h.calendar() : kit::Calendar(kit::TimeZone::current());
+                 c.showSyntheticSample(h.model->snapshot.get().dayKey, calendar, h.wallNow());
+             });
+         }},
+        {"collection-keepsakes",
+         [](AcceptanceHarness& h) {
+             return onCollection(h, 2.0, [](CollectionController& c) { c.scrollTarget = "keepsakes"; });
+         }},
+        {"collection-journey",
+         [](AcceptanceHarness& h) {
+             return onCollection(h, 2.0, [](CollectionController& c) { c.scrollTarget = "journey"; });
+         }},
+        {"collection-announcement-sample",
+         [](AcceptanceHarness& h) {
+             return onCollection(h, 4.0, [&h](CollectionController& c) {
+                 c.isOpen = false;
+                 resizeTo(fullWindow, h);
+                 c.showSampleAnnouncement(
+                     {tessavin::JourneyMilestone::firstKeepsake, tessavin::JourneyMilestone::hundredMinutes},
+                     30, h.uptime());
+             });
+         }},
+        {"words", [](AcceptanceHarness& h) { return pinSeaWord(h, tessavin::SeaWordMoment::ambient); }},
+        {"words-rest", [](AcceptanceHarness& h) { return pinSeaWord(h, tessavin::SeaWordMoment::rest); }},
+        {"words-full", [](AcceptanceHarness&) { return 4.5; }},
+        {"words-rest-full", [](AcceptanceHarness&) { return 4.5; }},
+    };
+    return table;
+}
+
 bool endsWith(std::string_view text, std::string_view tail)
 {
     return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
@@ -224,7 +334,7 @@ double apply(const std::string& scene, AcceptanceHarness& harness)
     setRevealsHoverChrome(endsWith(scene, "-hover"));
     harness.model->now = harness.wallNow();
     const std::string name = withoutHover(scene);
-    for (const auto* table : {&windowScenes(), &sessionScenes()}) {
+    for (const auto* table : {&windowScenes(), &sessionScenes(), &featureScenes()}) {
         if (const auto found = table->find(name); found != table->end()) {
             return found->second(harness);
         }
@@ -235,8 +345,7 @@ double apply(const std::string& scene, AcceptanceHarness& harness)
     if (name.starts_with("wait-")) {
         return waitSeconds(std::string_view(name).substr(5)).value_or(1.0);
     }
-    // Rows whose views are not in this program yet (keepsakes, the collection's sheet, sea words, EEG mode)
-    // match nothing, like any other name.
+    // Rows whose views are not in this program yet (EEG mode) match nothing, like any other name.
     return 0.5;
 }
 

@@ -4,7 +4,12 @@
 #include "velmora/program/ProgramHarness.hpp"
 #include "kit/foundation/InProcessNotifications.hpp"
 #include "support/doubles/FaultyFileSystem.hpp"
+#include "velmora/collection/CollectionController.hpp"
+#include "velmora/keepsakes/AppKeepsakeController.hpp"
+#include "velmora/keepsakes/KeepsakeBundleLibrary.hpp"
+#include "velmora/seawords/SeaWordsStage.hpp"
 #include "velmora/shell/AcceptanceHarness.hpp"
+#include "velmora/world/DazirWorldStateFeed.hpp"
 #include "velmora/shell/AcceptanceQuitFallback.hpp"
 #include "velmora/shell/ShellAcceptance.hpp"
 #include "velmora/tools/ShellToolsPanel.hpp"
@@ -231,6 +236,89 @@ TEST(AcceptanceRun, TheToolsPanelFollowsTheHarnessRequests)
     centre.post(ShellAcceptance::openToolsNotification);
     EXPECT_FALSE(program.find("toolsInfoPage")) << "opening again clears the information";
     ShellAcceptance::setToolsPage("list");
+}
+
+// The feature scenes act on the program's own gift card, keepsakes, world feed, collection and sea words:
+// each row plays its scenes, then holds the last state on screen while the test looks.
+TEST(AcceptanceRun, FeatureScenesReachTheProgramsGiftCardKeepsakesCollectionAndSeaWords)
+{
+    using tessavin::JourneyMilestone;
+    const auto music = velmora::KeepsakeBundleLibrary::url(kit::Resources::main(), "music", "glb");
+    ASSERT_TRUE(music) << "the built-in library has the gallery's fourth model";
+    struct Row {
+        std::string scenes;
+        std::function<void(AcceptanceRun&)> expect;
+    };
+    const std::vector<Row> rows{
+        {"gift",
+         [](AcceptanceRun& run) {
+             EXPECT_TRUE(run.program->find("giftCard")) << "a card this user has seen shows for the scene";
+         }},
+        {"keepsake-look",
+         [](AcceptanceRun& run) {
+             EXPECT_TRUE(run.printed("ShellAcceptance: keepsake-look found no keepsake in the feed"));
+         }},
+        {"keepsake-gallery-panel,keepsake-look",
+         [&music](AcceptanceRun& run) {
+             auto& program = *run.program->program;
+             // Of the gallery's eight names only "music" is in this library: it keeps its ordinal.
+             const std::vector<tessavin::KeepsakeSceneItem> want{
+                 {*kit::UUID::parse("00000000-0000-4000-9000-000000000004"), 3,
+                  tessavin::KeepsakeSceneItem::Phase::placed(*music), program.model().snapshot.get().dayKey,
+                  "synthetic keepsake 4"}};
+             EXPECT_EQ(program.worldFeed().keepsakes().items, want);
+             EXPECT_EQ(run.count("ShellAcceptance: keepsake-look ordinal=3 phase=placed(" + music->string() +
+                                 ") shown="),
+                       1u)
+                 << testing::PrintToString(run.lines);
+             EXPECT_TRUE(program.model().hideInterface) << "the panel variant hides the chrome";
+             EXPECT_TRUE(program.keepsakes().records.get().empty()) << "the store never sees the gallery";
+         }},
+        {"keepsake-accept",
+         [](AcceptanceRun& run) {
+             auto& keepsakes = run.program->program->keepsakes();
+             EXPECT_TRUE(keepsakes.enabled.get() && keepsakes.decided.get());
+             EXPECT_EQ(run.program->defaults->boolValue("keepsakesEnabled"), true);
+         }},
+        {"keepsake-accept,keepsake-decline",
+         [](AcceptanceRun& run) {
+             auto& keepsakes = run.program->program->keepsakes();
+             EXPECT_TRUE(!keepsakes.enabled.get() && keepsakes.decided.get());
+             EXPECT_EQ(run.program->defaults->boolValue("keepsakesEnabled"), false);
+         }},
+        {"collection,collection-sample",
+         [](AcceptanceRun& run) {
+             EXPECT_TRUE(run.program->program->collection().isOpen.get());
+             EXPECT_TRUE(run.program->find("collectionSheet"));
+             EXPECT_TRUE(run.program->find("collectionSampleNote"));
+         }},
+        {"collection,collection-announcement-sample",
+         [](AcceptanceRun& run) {
+             auto& collection = run.program->program->collection();
+             EXPECT_FALSE(collection.isOpen.get());
+             EXPECT_EQ(collection.announcement.get(),
+                       (std::vector{JourneyMilestone::firstKeepsake, JourneyMilestone::hundredMinutes}));
+             EXPECT_FALSE(run.program->find("collectionSheet"));
+         }},
+        {"words",
+         [](AcceptanceRun& run) {
+             const auto& showing = run.program->program->seaWordsStage().showing().get();
+             ASSERT_TRUE(showing);
+             EXPECT_EQ(showing->pick.word.id, "wang-wei-clouds-rise");
+             EXPECT_EQ(showing->pick.moment, tessavin::SeaWordMoment::ambient);
+             EXPECT_TRUE(run.program->find("seaWordsLine"));
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.scenes);
+        // A long wait after the scenes keeps their state on screen while the row looks at it.
+        AcceptanceRun run(row.scenes + ",wait-60");
+        const std::string last = row.scenes.substr(row.scenes.rfind(',') + 1);
+        ASSERT_TRUE(run.until([&] { return run.count("ShellAcceptance: after " + last + " ") == 1; }))
+            << testing::PrintToString(run.lines);
+        run.program->update();
+        row.expect(run);
+    }
 }
 
 TEST(AcceptanceQuitFallback, EndsWithZeroOnlyAfterTheOrdinaryQuit)
