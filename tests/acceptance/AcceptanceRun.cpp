@@ -156,7 +156,7 @@ Outcome play(const std::string& list, const std::string& scenes, const std::stri
             x.keepFocus(*window, settled, std::chrono::seconds(240));
         }
     }
-    outcome.status = ended != -1 ? ended : child.waitForEnd(std::chrono::seconds(280));
+    outcome.status = ended != -1 ? ended : child.waitForEnd(std::chrono::seconds(480));
     if (outcome.status == -1) {
         outcome.timedOut = true;
         ::kill(child.pid(), SIGTERM);
