@@ -114,6 +114,13 @@ struct SceneRenderer::DrawList {
     std::vector<Draw> draws;
     Float3 ambient;
     std::vector<std::pair<Float3, Float3>> omni; // world position, linear colour × intensity
+    // The walk's nodes still to visit, each with its parent's world transform; kept between pictures so a
+    // picture allocates no list of its own.
+    struct Visit {
+        const SceneNode* node;
+        Float4x4 parent;
+    };
+    std::vector<Visit> toVisit;
 };
 
 SceneRenderer::SceneRenderer(std::shared_ptr<Device> device, const std::string& shaderSource)
@@ -214,13 +221,11 @@ void SceneRenderer::ensureTargets(int width, int height, std::uint32_t samples)
 void SceneRenderer::collect(const SceneNode& node, DrawList& list)
 {
     // Walk the tree with the parent's transform in hand, so each node's world transform costs one product.
-    struct Frame {
-        const SceneNode* node;
-        Float4x4 parent;
-    };
-    std::vector<Frame> stack{{&node, Float4x4::identity()}};
+    auto& stack = list.toVisit;
+    stack.clear();
+    stack.push_back({&node, Float4x4::identity()});
     while (!stack.empty()) {
-        const Frame frame = stack.back();
+        const DrawList::Visit frame = stack.back();
         stack.pop_back();
         const Float4x4 world = SceneMatrix::multiply(frame.parent, frame.node->localTransform());
         if (frame.node->geometry) {
