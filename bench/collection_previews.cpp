@@ -116,6 +116,7 @@ void stillOrFail(benchmark::State& state, const CollectionPreviewMesh& mesh)
 
 void CatalogLoad(benchmark::State& state)
 {
+    state.counters["vertices"] = double(loadTurtle().vertices.size());
     for (auto _ : state) {
         benchmark::DoNotOptimize(loadTurtle());
     }

@@ -79,6 +79,7 @@ struct SceneRenderer::Targets {
     int width = 0;
     int height = 0;
     std::uint32_t samples = 0;
+    std::uint32_t requestedSamples = 0;
     std::shared_ptr<Texture> color;
     std::shared_ptr<Texture> depth;
     std::shared_ptr<Texture> resolved;
@@ -158,11 +159,18 @@ SceneRenderer::~SceneRenderer() = default;
 
 void SceneRenderer::ensureTargets(int width, int height, std::uint32_t samples)
 {
+    // The same request as last time keeps its targets without asking the driver again.
+    if (targets_ && targets_->width == width && targets_->height == height &&
+        targets_->requestedSamples == samples) {
+        return;
+    }
+    const std::uint32_t requested = samples;
     if (!device_->supportsTextureSampleCount(colorFormat, samples) ||
         !device_->supportsTextureSampleCount(depthFormat, samples)) {
         samples = 1;
     }
     if (targets_ && targets_->width == width && targets_->height == height && targets_->samples == samples) {
+        targets_->requestedSamples = requested;
         return;
     }
     const bool newSampleCount = !targets_ || targets_->samples != samples;
@@ -170,6 +178,7 @@ void SceneRenderer::ensureTargets(int width, int height, std::uint32_t samples)
     made->width = width;
     made->height = height;
     made->samples = samples;
+    made->requestedSamples = requested;
     const auto target = [&](PixelFormat format, std::uint32_t count, std::uint32_t usage,
                             TextureDescriptor::StorageMode storage) {
         TextureDescriptor d;
