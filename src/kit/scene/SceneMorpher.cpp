@@ -15,8 +15,13 @@ SceneMorpher::SceneMorpher(std::vector<std::vector<std::uint8_t>> targets)
 
 void SceneMorpher::setWeights(const std::vector<float>& weights)
 {
+    setWeights(weights.data(), weights.size());
+}
+
+void SceneMorpher::setWeights(const float* weights, std::size_t count)
+{
     std::fill(weights_.begin(), weights_.end(), 0.0f);
-    std::copy_n(weights.begin(), std::min(weights.size(), weights_.size()), weights_.begin());
+    std::copy_n(weights, std::min(count, weights_.size()), weights_.begin());
 }
 
 } // namespace kit

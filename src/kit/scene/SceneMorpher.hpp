@@ -19,6 +19,8 @@ class SceneMorpher {
     const std::vector<std::vector<std::uint8_t>>& targets() const { return targets_; }
     // One weight per target; extra values are dropped, missing ones are 0.
     void setWeights(const std::vector<float>& weights);
+    // The same from `count` values in place (an animation's step sets them every frame without a list).
+    void setWeights(const float* weights, std::size_t count);
     const std::vector<float>& weights() const { return weights_; }
 
   private:

@@ -82,13 +82,14 @@ void SceneNode::advanceActions(double time)
         }
         // The step may remove actions of this node, so it runs on a copy of the work.
         const auto step = running.action.step;
-        const std::string key = it->first;
+        // The key goes into a string kept between frames: a copy of its own would allocate every frame.
+        stepKey_.assign(it->first);
         if (step) {
             step(*this, elapsed);
         }
-        it = actions_.upper_bound(key);
+        it = actions_.upper_bound(stepKey_);
         if (ended) {
-            actions_.erase(key);
+            actions_.erase(stepKey_);
         }
     }
     for (const auto& child : children_) {

@@ -77,6 +77,7 @@ class SceneNode : public std::enable_shared_from_this<SceneNode> {
     SceneNode* parent_ = nullptr;
     std::vector<std::shared_ptr<SceneNode>> children_;
     std::map<std::string, Running> actions_;
+    std::string stepKey_;
 };
 
 } // namespace kit

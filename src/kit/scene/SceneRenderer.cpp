@@ -79,6 +79,7 @@ struct SceneRenderer::Targets {
     int width = 0;
     int height = 0;
     std::uint32_t samples = 0;
+    std::uint32_t requestedSamples = 0;
     std::shared_ptr<Texture> color;
     std::shared_ptr<Texture> depth;
     std::shared_ptr<Texture> resolved;
@@ -114,6 +115,13 @@ struct SceneRenderer::DrawList {
     std::vector<Draw> draws;
     Float3 ambient;
     std::vector<std::pair<Float3, Float3>> omni; // world position, linear colour × intensity
+    // The walk's nodes still to visit, each with its parent's world transform; kept between pictures so a
+    // picture allocates no list of its own.
+    struct Visit {
+        const SceneNode* node;
+        Float4x4 parent;
+    };
+    std::vector<Visit> toVisit;
 };
 
 SceneRenderer::SceneRenderer(std::shared_ptr<Device> device, const std::string& shaderSource)
@@ -151,11 +159,18 @@ SceneRenderer::~SceneRenderer() = default;
 
 void SceneRenderer::ensureTargets(int width, int height, std::uint32_t samples)
 {
+    // The same request as last time keeps its targets without asking the driver again.
+    if (targets_ && targets_->width == width && targets_->height == height &&
+        targets_->requestedSamples == samples) {
+        return;
+    }
+    const std::uint32_t requested = samples;
     if (!device_->supportsTextureSampleCount(colorFormat, samples) ||
         !device_->supportsTextureSampleCount(depthFormat, samples)) {
         samples = 1;
     }
     if (targets_ && targets_->width == width && targets_->height == height && targets_->samples == samples) {
+        targets_->requestedSamples = requested;
         return;
     }
     const bool newSampleCount = !targets_ || targets_->samples != samples;
@@ -163,6 +178,7 @@ void SceneRenderer::ensureTargets(int width, int height, std::uint32_t samples)
     made->width = width;
     made->height = height;
     made->samples = samples;
+    made->requestedSamples = requested;
     const auto target = [&](PixelFormat format, std::uint32_t count, std::uint32_t usage,
                             TextureDescriptor::StorageMode storage) {
         TextureDescriptor d;
@@ -214,13 +230,11 @@ void SceneRenderer::ensureTargets(int width, int height, std::uint32_t samples)
 void SceneRenderer::collect(const SceneNode& node, DrawList& list)
 {
     // Walk the tree with the parent's transform in hand, so each node's world transform costs one product.
-    struct Frame {
-        const SceneNode* node;
-        Float4x4 parent;
-    };
-    std::vector<Frame> stack{{&node, Float4x4::identity()}};
+    auto& stack = list.toVisit;
+    stack.clear();
+    stack.push_back({&node, Float4x4::identity()});
     while (!stack.empty()) {
-        const Frame frame = stack.back();
+        const DrawList::Visit frame = stack.back();
         stack.pop_back();
         const Float4x4 world = SceneMatrix::multiply(frame.parent, frame.node->localTransform());
         if (frame.node->geometry) {

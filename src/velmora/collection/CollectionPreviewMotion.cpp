@@ -88,17 +88,28 @@ std::vector<std::vector<std::uint8_t>> frames(const CollectionPreviewMesh& mesh,
     return baked;
 }
 
-std::vector<float> weights(double elapsed)
+namespace {
+
+// The weights as a value: the playing loop sets them thirty times a second without allocating.
+std::array<float, frameCount> weightsAt(double elapsed)
 {
     const double phase = (1 - std::cos(2 * std::numbers::pi * elapsed / loopSeconds)) / 2;
     const double position = 16 * phase;
     const double lower = std::clamp(std::floor(position), 0.0, 15.0);
     const double f = position - lower;
-    std::vector<float> out(frameCount, 0.0f);
+    std::array<float, frameCount> out{};
     const auto index = static_cast<std::size_t>(lower);
     out[index] = static_cast<float>(1 - f);
     out[index + 1] = static_cast<float>(f);
     return out;
+}
+
+} // namespace
+
+std::vector<float> weights(double elapsed)
+{
+    const auto at = weightsAt(elapsed);
+    return {at.begin(), at.end()};
 }
 
 void install(const std::vector<std::vector<std::uint8_t>>& frames, kit::SceneNode& node)
@@ -113,7 +124,8 @@ void install(const std::vector<std::vector<std::uint8_t>>& frames, kit::SceneNod
     node.morpher = morpher;
     node.runAction(std::string(actionKey), {loopSeconds, true, [](kit::SceneNode& target, double elapsed) {
                                                 if (target.morpher) {
-                                                    target.morpher->setWeights(weights(elapsed));
+                                                    const auto at = weightsAt(elapsed);
+                                                    target.morpher->setWeights(at.data(), at.size());
                                                 }
                                             }});
 }

@@ -104,11 +104,16 @@ CollectionPreviewRenderer::picture(const CollectionModelFrames::Inputs& inputs)
     if (sceneAsset_ != inputs.asset) {
         sceneAsset_ = inputs.asset;
         interactiveScene_ = CollectionPreviewStudio::scene(inputs.asset->mesh());
+        // Looked up once per scene: a picture of a playing model comes thirty times a second.
+        interactiveTurntable_ =
+            interactiveScene_->root()->childNamed(std::string(CollectionPreviewStudio::turntableName));
+        interactiveCamera_ =
+            interactiveScene_->root()->childNamed(std::string(CollectionPreviewStudio::cameraName));
         sceneMotion_ = false;
     }
     kit::Scene& scene = *interactiveScene_;
-    const auto turntable = scene.root()->childNamed(std::string(CollectionPreviewStudio::turntableName));
-    const auto camera = scene.root()->childNamed(std::string(CollectionPreviewStudio::cameraName));
+    const auto& turntable = interactiveTurntable_;
+    const auto& camera = interactiveCamera_;
     if (!sceneMotion_ && inputs.motion && turntable && !turntable->children().empty()) {
         CollectionPreviewMotion::install(*inputs.motion, *turntable->children().front());
         sceneMotion_ = true;

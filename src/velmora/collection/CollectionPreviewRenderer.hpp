@@ -11,6 +11,7 @@ class ComputePipelineState;
 class Device;
 class Image;
 class Scene;
+class SceneNode;
 class SceneRenderer;
 } // namespace kit
 
@@ -43,6 +44,8 @@ class CollectionPreviewRenderer {
     std::shared_ptr<kit::ComputePipelineState> pipeline_;
     std::shared_ptr<const CollectionPreviewAsset> sceneAsset_;
     std::shared_ptr<kit::Scene> interactiveScene_;
+    std::shared_ptr<kit::SceneNode> interactiveTurntable_;
+    std::shared_ptr<kit::SceneNode> interactiveCamera_;
     bool sceneMotion_ = false;
     bool deviceTried_ = false;
     bool pipelineTried_ = false;
