@@ -170,7 +170,7 @@ kit::View MuseLabSheet::page(const ViewState& state) const
     case Page::training:
         return trainingContent();
     case Page::records:
-        return historyContent();
+        return historyContent(state);
     case Page::eyes:
         return eyeContent();
     default:
@@ -178,14 +178,9 @@ kit::View MuseLabSheet::page(const ViewState& state) const
     }
 }
 
-// Practice, its records and the summary's delete confirmation belong to the practice part of the lab,
-// which is not in this program yet: their places stay empty rather than showing stand-ins.
+// Practice belongs to a part of the lab that is not in this program yet: its place stays empty rather
+// than showing a stand-in.
 kit::View MuseLabSheet::trainingContent() const
-{
-    return kit::EmptyView();
-}
-
-kit::View MuseLabSheet::historyContent() const
 {
     return kit::EmptyView();
 }
@@ -193,11 +188,6 @@ kit::View MuseLabSheet::historyContent() const
 kit::View MuseLabSheet::signalChainContent() const
 {
     return signalChain ? signalChain() : kit::View(kit::EmptyView());
-}
-
-kit::View MuseLabSheet::attachDeleteConfirmation(kit::View sheet, const ViewState&) const
-{
-    return sheet;
 }
 
 } // namespace velmora

@@ -4,6 +4,7 @@
 #include "kit/ui/Binding.hpp"
 #include "kit/ui/Color.hpp"
 #include "kit/ui/View.hpp"
+#include "tessavin/headband/BiofeedbackSummary.hpp"
 #include "tessavin/headband/EEGBandPowers.hpp"
 #include "tessavin/headband/PhysiologyContact.hpp"
 #include "tessavin/headband/PhysiologyEstimate.hpp"
@@ -11,6 +12,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -63,6 +65,16 @@ class MuseLabSheet {
     static std::string oxygenReading(const tessavin::PhysiologySpO2& spo2);
     static std::string contrastLine(double contrast);
 
+    // What the records page and the training page share: a duration as minutes and seconds (the minutes
+    // uncapped), the label of a reason key, the line of the three largest reasons, and the three coverage
+    // columns with that line under them.
+    static std::string timeText(double seconds);
+    static std::string coverageReason(const std::string& key);
+    static std::string reasonLine(const std::map<std::string, double>& reasons);
+    static kit::View coverageSummary(double received, double usable, double interpreted,
+                                     const std::map<std::string, double>& reasons);
+    static kit::View coverageValue(const std::string& title, double seconds);
+
   private:
     /// The sheet's view state, bound to the kit's local state of one presentation.
     struct ViewState {
@@ -105,11 +117,15 @@ class MuseLabSheet {
     kit::View eyeReferenceButtons() const;
     kit::View eyeIntervalList() const;
 
-    // Pages and the confirmation another part of the lab fills; they show nothing yet.
-    kit::View trainingContent() const;
-    kit::View historyContent() const;
-    kit::View signalChainContent() const;
+    // Records of finished practices, and the confirmation their delete buttons ask for.
+    kit::View historyContent(const ViewState& state) const;
+    kit::View summaryCard(const tessavin::BiofeedbackSummary& summary, std::size_t index,
+                          const ViewState& state) const;
     kit::View attachDeleteConfirmation(kit::View sheet, const ViewState& state) const;
+
+    // Pages another part of the lab fills; they show nothing yet.
+    kit::View trainingContent() const;
+    kit::View signalChainContent() const;
 
     /// A wrapping line of the sheet's text: the system font at `size`, in `colour`.
     static kit::View note(const std::string& text, double size, const kit::Color& colour, double spacing = 0);
