@@ -177,6 +177,12 @@ void addBarsAndBoxes(Table& t)
         t["bookmark"] = {{stroke(std::move(p))}};
     }
     t["shield.lefthalf.filled"] = {{stroke(shield()), fill(shieldLeftHalf())}};
+    // A bin with its lid and handle, two ribs down the can.
+    t["trash"] = {{stroke(line({{0.1, 0.22}, {0.9, 0.22}})),
+                   stroke(line({{0.36, 0.22}, {0.38, 0.08}, {0.62, 0.08}, {0.64, 0.22}})),
+                   stroke(polygon({{0.2, 0.22}, {0.8, 0.22}, {0.74, 0.92}, {0.26, 0.92}})),
+                   stroke(line({{0.4, 0.36}, {0.41, 0.8}}), true),
+                   stroke(line({{0.6, 0.36}, {0.59, 0.8}}), true)}};
     {
         SymbolGlyph g;
         g.layers.push_back(fill(polygon({{0.5, 0.66}, {0.92, 0.8}, {0.5, 0.94}, {0.08, 0.8}}), true));

@@ -99,9 +99,12 @@ void ViewHost::registerModal(const Element& anchor, Binding<bool> binding, View 
                  if (binding.set)
                      binding.set(false);
              }));
-    buildElement(m->root, content, hashCombine(anchor.key, hashString(isAlert ? "alert" : "sheet")),
-                 std::move(env));
+    // Listed before its content is built: a presentation made inside it (an alert a sheet asks) registers
+    // while that content builds and must come after it, in front, where the keys and clicks go.
+    Modal& modal = *m;
     modals_.push_back(std::move(m));
+    buildElement(modal.root, content, hashCombine(anchor.key, hashString(isAlert ? "alert" : "sheet")),
+                 std::move(env));
 }
 
 void ViewHost::layoutModals()

@@ -171,7 +171,7 @@ kit::View MuseLabSheet::page(const ViewState& state) const
     case Page::training:
         return trainingContent(state);
     case Page::records:
-        return historyContent();
+        return historyContent(state);
     case Page::eyes:
         return eyeContent();
     default:
@@ -179,21 +179,9 @@ kit::View MuseLabSheet::page(const ViewState& state) const
     }
 }
 
-// The records of practice and the summary's delete confirmation are not in this program yet: their places
-// stay empty rather than showing stand-ins.
-kit::View MuseLabSheet::historyContent() const
-{
-    return kit::EmptyView();
-}
-
 kit::View MuseLabSheet::signalChainContent() const
 {
     return signalChain ? signalChain() : kit::View(kit::EmptyView());
-}
-
-kit::View MuseLabSheet::attachDeleteConfirmation(kit::View sheet, const ViewState&) const
-{
-    return sheet;
 }
 
 } // namespace velmora

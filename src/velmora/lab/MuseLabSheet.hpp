@@ -5,6 +5,7 @@
 #include "kit/ui/Color.hpp"
 #include "kit/ui/View.hpp"
 #include "tessavin/headband/BiofeedbackMode.hpp"
+#include "tessavin/headband/BiofeedbackSummary.hpp"
 #include "tessavin/headband/EEGBandPowers.hpp"
 #include "tessavin/headband/PhysiologyContact.hpp"
 #include "tessavin/headband/PhysiologyEstimate.hpp"
@@ -131,12 +132,16 @@ class MuseLabSheet {
     std::vector<kit::View> trainingRunning(const ViewState& state) const;
     std::vector<kit::View> practiceMiddle(tessavin::BiofeedbackMode mode) const;
     kit::View baselineButton() const;
-
-    // Pages and the confirmation another part of the lab fills; they show nothing yet.
     kit::View trainingContent(const ViewState& state) const;
-    kit::View historyContent() const;
-    kit::View signalChainContent() const;
+
+    // Records of finished practices, and the confirmation their delete buttons ask for.
+    kit::View historyContent(const ViewState& state) const;
+    kit::View summaryCard(const tessavin::BiofeedbackSummary& summary, std::size_t index,
+                          const ViewState& state) const;
     kit::View attachDeleteConfirmation(kit::View sheet, const ViewState& state) const;
+
+    // The page another part of the lab fills.
+    kit::View signalChainContent() const;
 
     /// A wrapping line of the sheet's text: the system font at `size`, in `colour`.
     static kit::View note(const std::string& text, double size, const kit::Color& colour, double spacing = 0);

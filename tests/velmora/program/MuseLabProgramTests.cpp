@@ -2,6 +2,7 @@
 // window, driven by clicks and keys; its enable offer starts the program's own bridge, and each opening
 // starts afresh.
 #include "velmora/headband/FakeMuseTransport.hpp"
+#include "velmora/headband/HeadbandLiveModel.hpp"
 #include "velmora/tools/ToolsHarness.hpp"
 
 #include <gtest/gtest.h>
@@ -134,6 +135,56 @@ TEST(MuseLabProgram, AUserPractisesWithoutAHeadbandAndEndsOnTheRecordsPage)
     EXPECT_FALSE(h.find("trainingRemaining"));
     h.clickSegment("训练");
     EXPECT_TRUE(h.findText("开始这次练习")) << "idle again";
+}
+
+// A finished practice reaches the records page of the program's own sheet; its trash asks first, Esc
+// answers the question without closing the sheet, and "删除" takes exactly that summary away.
+TEST(MuseLabProgram, AUserFindsAPracticeOnTheRecordsPageAndDeletesItAfterTheQuestion)
+{
+    LabProgram h;
+    h.resize({1360, 1500});
+    auto* muse = dynamic_cast<velmora::HeadbandLiveModel*>(h.model().subsystems().muse.get());
+    ASSERT_NE(muse, nullptr) << "the program's headband model";
+    // The practice stays in memory: this process's data folder is not the test's to write.
+    muse->setHistoryWritesPaused(true);
+    const std::size_t before = muse->summaries().size();
+    muse->setSelectedTrainingMode(tessavin::BiofeedbackMode::timer);
+    muse->startTraining();
+    h.clock->advance(42);
+    muse->finishTraining();
+    ASSERT_EQ(muse->summaries().size(), before + 1);
+    const kit::UUID practised = muse->summaries().front().id;
+
+    h.openLab();
+    h.clickText("无设备呼吸 / 计时训练");
+    ASSERT_TRUE(h.find("museLabSheet"));
+    h.clickSegment("记录");
+    EXPECT_TRUE(h.findText("本机训练记录"));
+    EXPECT_TRUE(h.findText("练习 00:42"));
+    const auto trash = h.find("deleteRecord.0");
+    ASSERT_TRUE(trash);
+
+    h.click(*trash);
+    ASSERT_TRUE(h.findText("删除这条训练摘要？"));
+    h.escape();
+    EXPECT_FALSE(h.findText("删除这条训练摘要？"));
+    EXPECT_TRUE(h.model().showConsole()) << "Esc went to the question, not the sheet";
+    EXPECT_EQ(muse->summaries().size(), before + 1);
+
+    h.click(*h.find("deleteRecord.0"));
+    std::optional<kit::ViewInfo> confirm;
+    for (const auto& view : h.host().findAll(kit::ViewQuery::byText("删除"))) {
+        if (view.role == kit::Role::button && view.identifier.rfind("deleteRecord.", 0) != 0) {
+            confirm = view;
+        }
+    }
+    ASSERT_TRUE(confirm) << "the question's delete button";
+    h.click(*confirm);
+    EXPECT_FALSE(h.findText("删除这条训练摘要？"));
+    EXPECT_EQ(muse->summaries().size(), before);
+    EXPECT_TRUE(std::none_of(muse->summaries().begin(), muse->summaries().end(),
+                             [&](const auto& summary) { return summary.id == practised; }));
+    EXPECT_FALSE(h.findText("练习 00:42"));
 }
 
 } // namespace
