@@ -1,6 +1,7 @@
 // The collection sheet and its host over three years of collection: a rebuild and layout of the whole sheet
-// at its regular size, the same with painting at scale 2, and a host tick when nothing has changed (the
-// collection is fed the same record and publishes nothing, so the window neither builds nor paints).
+// at its regular size (only the cards near the sight are built), the same with painting at scale 2, and a
+// host tick when nothing has changed (the collection is fed the same record and publishes nothing, so the
+// window neither builds nor paints).
 #include "ThreeYearModel.hpp"
 
 #include "kit/foundation/LocalFileSystem.hpp"
@@ -97,6 +98,12 @@ void BM_CollectionSheetBuildAndLayoutWithThreeYears(benchmark::State& state)
         sheet.host.update();
     }
     state.counters["keepsakes"] = double(sheet.controller->collection.get().keepsakes.size());
+    // The grids build only the cards near the sight: count the keepsake cards the window holds.
+    double built = 0;
+    for (const kit::ViewInfo& view : sheet.host.inspect()) {
+        built += view.text.rfind("「把第", 0) == 0 ? 1 : 0;
+    }
+    state.counters["keepsakeCardsBuilt"] = built;
 }
 
 void BM_CollectionSheetFrameWithThreeYears(benchmark::State& state)

@@ -211,6 +211,9 @@ class LazyStackNode final : public Node {
             // here moves it) or after it (all of it moves with the stack's length).
             const bool shownAfter = vertical() ? shown.y >= r.maxY() : shown.x >= r.maxX();
             s.anchor = shownAfter ? count : 0;
+            // The cells kept are those next to what shows: the last ones when it lies after the stack.
+            if (shownAfter)
+                needFirst = needEnd = count;
         }
         s.anchorStart = s.metrics.start(s.anchor);
         if (s.pinned && *s.pinned >= needFirst && *s.pinned < needEnd)

@@ -4,11 +4,14 @@
 #include "kit/ui/Canvas.hpp"
 #include "kit/ui/Node.hpp"
 #include "kit/ui/Presentation.hpp"
+#include "kit/ui/SheetOrder.hpp"
 #include "kit/ui/Stack.hpp"
 #include "kit/ui/Text.hpp"
 #include "kit/ui/ViewHost.hpp"
 
 #include <algorithm>
+#include <mutex>
+#include <unordered_map>
 
 namespace kit {
 namespace {
@@ -87,24 +90,59 @@ std::function<void()> dismissAction(const EnvironmentValues& env)
     return env.get(dismissKey);
 }
 
+namespace detail {
+
+namespace {
+std::mutex ordersMutex;
+std::unordered_map<const ViewHost*, SheetOrder>& orders()
+{
+    static std::unordered_map<const ViewHost*, SheetOrder> all;
+    return all;
+}
+} // namespace
+
+SheetOrder& sheetOrder(const ViewHost& host)
+{
+    const std::lock_guard lock(ordersMutex);
+    return orders()[&host];
+}
+
+void forgetSheetOrder(const ViewHost& host)
+{
+    const std::lock_guard lock(ordersMutex);
+    orders().erase(&host);
+}
+
+} // namespace detail
+
 void ViewHost::registerModal(const Element& anchor, Binding<bool> binding, View content, bool isAlert)
 {
-    auto m = std::make_unique<Modal>();
-    m->anchorKey = anchor.key;
-    m->binding = binding;
-    m->isAlert = isAlert;
+    detail::SheetOrder& order = detail::sheetOrder(*this);
+    const bool fromWindow = order.depth == 0;
+    if (fromWindow && !isAlert) {
+        if (order.waits(anchor.key)) {
+            order.waited = true;
+            return;
+        }
+        if (!order.front || order.front->anchorKey != anchor.key)
+            order.front = detail::SheetOrder::Front{anchor.key, binding};
+        order.fromWindow.insert(anchor.key);
+    }
+    // In the list before its content is built, so a sheet that content asks for comes after it: in front.
+    Modal& m = *modals_.emplace_back(std::make_unique<Modal>());
+    m.anchorKey = anchor.key;
+    m.binding = binding;
+    m.isAlert = isAlert;
     auto env = std::make_shared<EnvironmentValues>(*anchor.env);
     env->foreground.reset();
     env->set(dismissKey, std::function<void()>([binding] {
                  if (binding.set)
                      binding.set(false);
              }));
-    // Listed before its content is built: a presentation made inside it (an alert a sheet asks) registers
-    // while that content builds and must come after it, in front, where the keys and clicks go.
-    Modal& modal = *m;
-    modals_.push_back(std::move(m));
-    buildElement(modal.root, content, hashCombine(anchor.key, hashString(isAlert ? "alert" : "sheet")),
+    ++order.depth;
+    buildElement(m.root, content, hashCombine(anchor.key, hashString(isAlert ? "alert" : "sheet")),
                  std::move(env));
+    --order.depth;
 }
 
 void ViewHost::layoutModals()

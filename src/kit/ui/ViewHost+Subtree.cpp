@@ -3,6 +3,9 @@
 // beside it keep their elements, layout caches and placement.
 #include "kit/ui/ViewHost.hpp"
 
+#include "kit/ui/SheetOrder.hpp"
+
+#include <algorithm>
 #include <unordered_set>
 
 namespace kit {
@@ -108,8 +111,14 @@ bool ViewHost::rebuildSubtree(std::uint64_t key)
         still->animation.reset();
         env = std::move(still);
     }
+    // A sheet asked from inside a sheet stands over it, whichever build asks for it.
+    const bool inModal =
+        std::any_of(modals_.begin(), modals_.end(), [&](const auto& m) { return &m->root == path.front(); });
+    detail::SheetOrder& order = detail::sheetOrder(*this);
     Element fresh;
+    order.depth += inModal ? 1 : 0;
     buildElement(fresh, View(old.node), old.key, std::move(env));
+    order.depth -= inModal ? 1 : 0;
     // A changed priority changes how every stack around it shares its room.
     if (fresh.layoutPriority != old.layoutPriority)
         return false;

@@ -1,11 +1,13 @@
 #include "kit/ui/ViewHost.hpp"
 
 #include "kit/ui/FocusRing.hpp"
+#include "kit/ui/SheetOrder.hpp"
 
 #include "kit/ui/Canvas.hpp"
 #include "kit/ui/DamageRecorder.hpp"
 #include "kit/ui/Stack.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <limits>
 
@@ -54,6 +56,7 @@ ViewHost::~ViewHost()
 {
     *alive_ = false;
     forgetFocusRing(*this);
+    detail::forgetSheetOrder(*this);
 }
 
 void ViewHost::setRoot(std::function<View()> root)
@@ -119,7 +122,23 @@ void ViewHost::rebuild()
     modals_.clear();
     focusWatches_.clear();
     auto fresh = std::make_unique<Element>();
+    detail::SheetOrder& order = detail::sheetOrder(*this);
+    order.depth = 0;
+    order.waited = false;
+    order.fromWindow.clear();
     buildElement(*fresh, rootFn_ ? rootFn_() : EmptyView(), hashString("root"), baseEnv_);
+    // In front now: the window's first sheet that shows. When none shows while one waited, the sheet in
+    // front went with the view that asked for it, its flag still set: the waiting ones come in next build.
+    const auto front = std::find_if(modals_.begin(), modals_.end(), [&order](const auto& m) {
+        return !m->isAlert && order.fromWindow.count(m->anchorKey) != 0;
+    });
+    if (front != modals_.end()) {
+        order.front = detail::SheetOrder::Front{(*front)->anchorKey, (*front)->binding};
+    } else {
+        order.front.reset();
+        if (order.waited)
+            invalidate();
+    }
     if (root_)
         collectDepartures(*root_, *fresh);
     root_ = std::move(fresh);

@@ -2,6 +2,7 @@
 #include "kit/foundation/Text.hpp"
 #include "kit/ui/Button.hpp"
 #include "kit/ui/Controls.hpp"
+#include "kit/ui/LazyGrid.hpp"
 #include "kit/ui/Paint.hpp"
 #include "kit/ui/Shape.hpp"
 #include "kit/ui/Stack.hpp"
@@ -17,6 +18,10 @@
 #include "velmora/ui/DazirSectionTitle.hpp"
 #include "velmora/ui/DazirTheme.hpp"
 #include "velmora/ui/Eyebrow.hpp"
+
+#include <algorithm>
+#include <iterator>
+#include <memory>
 
 namespace velmora {
 
@@ -65,19 +70,21 @@ kit::View CollectionSheet::sectionBar(Context& c) const
     return HStack(VAlign::center, 8, std::move(buttons));
 }
 
-kit::View CollectionSheet::grid(Context& c, std::vector<kit::View> cards) const
+kit::View CollectionSheet::grid(Context& c, std::size_t count,
+                                std::function<kit::View(Context&, std::size_t)> card) const
 {
-    using namespace kit;
     const CollectionGridColumns columns = CollectionGridColumns::forWidth(c.layout.contentWidth());
-    std::vector<View> rows;
-    for (std::size_t start = 0; start < cards.size(); start += static_cast<std::size_t>(columns.count)) {
-        std::vector<View> row;
-        for (std::size_t i = start; i < std::min(cards.size(), start + columns.count); ++i) {
-            row.push_back(cards[i].frame(columns.width, std::nullopt, Alignment::topLeading()));
-        }
-        rows.push_back(HStack(VAlign::top, CollectionGridColumns::spacing, std::move(row)));
-    }
-    return VStack(HAlign::leading, 12, std::move(rows));
+    // Cards are made while the grid is built and again as rows come into sight, after this build has
+    // returned: they keep their own copy of what they read (the view state, the day, the sample flag).
+    auto context = std::make_shared<Context>(c);
+    return kit::LazyVGrid(count,
+                          [context, card = std::move(card)](std::size_t i) { return card(*context, i); },
+                          {.columns = static_cast<std::size_t>(columns.count),
+                           .columnWidth = columns.width,
+                           .columnSpacing = CollectionGridColumns::spacing,
+                           .rowSpacing = 12,
+                           .rowAlignment = kit::VAlign::top,
+                           .estimatedRowHeight = estimatedCardHeight});
 }
 
 kit::View CollectionSheet::lifeCard(Context& c, const tessavin::CollectionEntry& entry) const
@@ -119,11 +126,16 @@ kit::View CollectionSheet::livesSection(Context& c) const
         return VStack(HAlign::leading, 14, std::move(parts)).id("lives");
     }
     const bool showAll = c.showAllLives.get();
-    std::vector<View> cards;
-    for (std::size_t i = 0; i < shownLives(lives.size(), showAll); ++i) {
-        cards.push_back(lifeCard(c, lives[i]).id(lives[i].id));
-    }
-    parts.push_back(grid(c, std::move(cards)).accessibilityIdentifier("collectionLives"));
+    const CollectionSheet self = *this;
+    const auto lifeCards = [self](std::vector<tessavin::CollectionEntry> entries) {
+        auto shown = std::make_shared<const std::vector<tessavin::CollectionEntry>>(std::move(entries));
+        return std::pair{shown->size(), [self, shown](Context& cc, std::size_t i) {
+                             return self.lifeCard(cc, (*shown)[i]).id((*shown)[i].id);
+                         }};
+    };
+    const auto [settled, settledCard] = lifeCards(
+        {lives.begin(), lives.begin() + static_cast<std::ptrdiff_t>(shownLives(lives.size(), showAll))});
+    parts.push_back(grid(c, settled, settledCard).accessibilityIdentifier("collectionLives"));
     if (lives.size() > livesBeforeToggle) {
         const auto state = c.showAllLives;
         parts.push_back(
@@ -135,12 +147,9 @@ kit::View CollectionSheet::livesSection(Context& c) const
                 .accessibilityIdentifier("collectionAllLives"));
     }
     if (!visitors.empty()) {
-        std::vector<View> visiting;
-        for (const auto& visitor : visitors) {
-            visiting.push_back(lifeCard(c, visitor).id(visitor.id));
-        }
+        const auto [visiting, visitorCard] = lifeCards(visitors);
         parts.push_back(eyebrow(Text(L10n::text("来访过的"))).padding(EdgeInsets{4, 0, 0, 0}));
-        parts.push_back(grid(c, std::move(visiting)).accessibilityIdentifier("collectionVisitors"));
+        parts.push_back(grid(c, visiting, visitorCard).accessibilityIdentifier("collectionVisitors"));
     }
     return VStack(HAlign::leading, 14, std::move(parts)).id("lives");
 }
@@ -156,13 +165,16 @@ kit::View CollectionSheet::keepsakesSection(Context& c) const
             invitation(L10n::text("做完一轮之后，漂流瓶会带回一件小小的信物，放在家岛上。"), "gift"));
         return VStack(HAlign::leading, 14, std::move(parts)).id("keepsakes");
     }
-    std::vector<View> cards;
-    for (const auto& entry : keepsakes) {
-        if (entry.keepsake) {
-            cards.push_back(keepsakeCard(c, entry, *entry.keepsake).id(entry.id));
-        }
-    }
-    parts.push_back(grid(c, std::move(cards)).accessibilityIdentifier("collectionKeepsakes"));
+    // An entry without its keepsake takes no place in the grid.
+    std::vector<tessavin::CollectionEntry> carried;
+    std::copy_if(keepsakes.begin(), keepsakes.end(), std::back_inserter(carried),
+                 [](const tessavin::CollectionEntry& entry) { return entry.keepsake.has_value(); });
+    auto shown = std::make_shared<const std::vector<tessavin::CollectionEntry>>(std::move(carried));
+    const CollectionSheet self = *this;
+    parts.push_back(grid(c, shown->size(), [self, shown](Context& cc, std::size_t i) {
+                        const auto& entry = (*shown)[i];
+                        return self.keepsakeCard(cc, entry, *entry.keepsake).id(entry.id);
+                    }).accessibilityIdentifier("collectionKeepsakes"));
     return VStack(HAlign::leading, 14, std::move(parts)).id("keepsakes");
 }
 

@@ -151,15 +151,22 @@ kit::View CollectionSheet::footer(bool escapeCloses) const
                    Spacer(), back.accessibilityIdentifier("collectionDone")});
 }
 
-// The preview shows over the collection, inside the sheet, so the collection below keeps its scroll.
-kit::View CollectionSheet::previewLayer(Context& c) const
+// The preview is a second sheet over the collection's, so the collection below keeps its scroll and takes no
+// input until the preview closes, by its own close button or Esc.
+kit::View CollectionSheet::previewSheet(Context& c, kit::View collectionView) const
 {
     using namespace kit;
-    const auto selected = c.selectedPreview.get();
-    if (!selected) {
-        return EmptyView();
-    }
     const auto state = c.selectedPreview;
+    const Binding<bool> shown{[state] { return state.get().has_value(); },
+                              [state](bool value) {
+                                  if (!value) {
+                                      state.set(std::nullopt);
+                                  }
+                              }};
+    const auto selected = state.get();
+    if (!selected) {
+        return collectionView.sheet(shown, EmptyView());
+    }
     const CollectionPreviewDetail detail{selected->source,
                                          selected->title,
                                          selected->detail,
@@ -169,18 +176,11 @@ kit::View CollectionSheet::previewLayer(Context& c) const
                                          model && model->reducedMotion.get(),
                                          cache ? cache : CollectionPreviewCache::shared(),
                                          previewServices};
-    // The dimmed collection behind the preview puts the preview away, by a click or by Esc.
-    const View behind =
-        Button(Shape::rectangle().fill(Color::black(0.45)), [state] { state.set(std::nullopt); })
-            .buttonStyle(PlainButtonStyle())
-            .keyboardShortcut(KeyboardShortcut::cancelAction())
-            .accessibilityLabel(L10n::text("关闭"));
-    return ZStack(
-               {behind,
-                fitsShellWindow(View(detail), 32, {560, 520})
-                    .background(Shape::roundedRectangle(14, CornerStyle::continuous).fill(DazirTheme::ink()))
-                    .accessibilityIdentifier("collectionPreviewDetail")})
-        .id("preview." + selected->id);
+    return collectionView.sheet(
+        shown, fitsShellWindow(View(detail), 32, {560, 520})
+                   .background(Shape::roundedRectangle(14, CornerStyle::continuous).fill(DazirTheme::ink()))
+                   .accessibilityIdentifier("collectionPreviewDetail")
+                   .id("preview." + selected->id));
 }
 
 kit::View CollectionSheet::frame(Context& c) const
@@ -206,13 +206,14 @@ kit::View CollectionSheet::frame(Context& c) const
             .frame(std::nullopt, 360)
             .frame(FrameBounds{.maxWidth = 1e9})
             .allowsHitTesting(false);
-    return VStack(HAlign::leading, layout.spacing, std::move(rows))
-        .padding(layout.margin)
-        .frame(layout.width, layout.height, Alignment::topLeading())
-        .background(ZStack({Shape::rectangle().fill(DazirTheme::ink()), glow}, Alignment::top()))
-        .overlay(previewLayer(c))
-        .preferredColorScheme(ColorScheme::dark)
-        .accessibilityIdentifier("collectionSheet");
+    const View sheet =
+        VStack(HAlign::leading, layout.spacing, std::move(rows))
+            .padding(layout.margin)
+            .frame(layout.width, layout.height, Alignment::topLeading())
+            .background(ZStack({Shape::rectangle().fill(DazirTheme::ink()), glow}, Alignment::top()))
+            .preferredColorScheme(ColorScheme::dark)
+            .accessibilityIdentifier("collectionSheet");
+    return previewSheet(c, sheet);
 }
 
 kit::View CollectionSheet::body() const

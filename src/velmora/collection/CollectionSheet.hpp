@@ -79,6 +79,8 @@ struct CollectionSheet {
 
     static constexpr double goSeeDelay = 0.35;
     static constexpr std::size_t livesBeforeToggle = 6;
+    /// What a row of cards is taken to be high before one is measured.
+    static constexpr double estimatedCardHeight = 290;
 
     struct PreviewSelection {
         std::string id;
@@ -131,8 +133,10 @@ struct CollectionSheet {
     kit::View modelCardContent(Context& c, const std::optional<CollectionPreviewSource>& source, bool pending,
                                const std::string& title, const std::string& line,
                                const std::optional<tessavin::CollectionDay>& day) const;
-    kit::View grid(Context& c, std::vector<kit::View> cards) const;
-    kit::View previewLayer(Context& c) const;
+    /// The cards `card` makes for indices below `count`, built only as they come near the scroll view's
+    /// sight.
+    kit::View grid(Context& c, std::size_t count, std::function<kit::View(Context&, std::size_t)> card) const;
+    kit::View previewSheet(Context& c, kit::View collectionView) const;
     std::function<void()> goSee(const kit::UUID& keepsake) const;
 };
 

@@ -18,8 +18,11 @@ using tessavin::SessionPhase;
 
 SeaWordsLayer::SeaWordsLayer(Services services)
     : services_(std::move(services)), lastTick_(services_.now()),
-      phase_(services_.model->snapshot.get().phase)
+      phase_(services_.model->snapshot.get().phase),
+      slot_(*services_.stage, services_.card,
+            [model = services_.model] { return model->reducedMotion.get(); })
 {
+    cardChanges_ = slot_.changed.subscribe([this] { changed.emit(); });
     AppModel& model = *services_.model;
     subscriptions_.push_back(model.snapshot.subscribe([this](const tessavin::SessionSnapshot& snapshot) {
         const SessionPhase previous = phase_;
@@ -147,30 +150,8 @@ void SeaWordsLayer::phaseChanged(SessionPhase from, SessionPhase to)
 
 void SeaWordsLayer::syncCard()
 {
-    const auto& showing = services_.stage->showing().get();
-    const bool wanted = onScreen_ && showing && !services_.model->isRestWorldVisible.get();
-    if (!wanted) {
-        if (card_) {
-            cardChanges_ = {};
-            card_.reset();
-            changed.emit();
-        }
-        return;
-    }
-    if (card_ && card_->showing().id == showing->id) {
-        return;
-    }
     // Every showing, and every return of one after a rest world, plays its own sequence from the start.
-    SeaWordsCardSequence::Services card = services_.card;
-    SeaWordsStage* stage = services_.stage;
-    card.onDismiss = [stage] { stage->dismiss(); };
-    card.onFinished = [stage](const kit::UUID& id) { stage->finished(id); };
-    const auto model = services_.model;
-    card.reducedMotion = [model] { return model->reducedMotion.get(); };
-    card_ = std::make_unique<SeaWordsCardSequence>(*showing, std::move(card));
-    cardChanges_ = card_->changed.subscribe([this] { changed.emit(); });
-    card_->start();
-    changed.emit();
+    slot_.sync(onScreen_ && !services_.model->isRestWorldVisible.get());
 }
 
 kit::View SeaWordsLayer::view(kit::Size size, bool panelOpen, bool compact)
@@ -179,9 +160,8 @@ kit::View SeaWordsLayer::view(kit::Size size, bool panelOpen, bool compact)
     const Placement place = placement(size, panelOpen, compact);
     std::vector<View> content;
     std::string identity;
-    if (card_) {
-        identity = card_->showing().id.uuidString();
-        SeaWordsCardSequence* card = card_.get();
+    if (SeaWordsCardSequence* card = slot_.card()) {
+        identity = card->showing().id.uuidString();
         content.push_back(View(SeaWordsCard{card, place.maxWidth, compact, [card] { card->dismiss(); }})
                               .id(identity)
                               .transition(Transition::opacityFade()));

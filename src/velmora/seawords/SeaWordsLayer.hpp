@@ -7,6 +7,7 @@
 #include "tessavin/records/SessionPhase.hpp"
 #include "tessavin/seawords/SeaWordContext.hpp"
 #include "velmora/seawords/SeaWordsCardSequence.hpp"
+#include "velmora/seawords/SeaWordsCardSlot.hpp"
 
 #include <functional>
 #include <memory>
@@ -70,7 +71,7 @@ class SeaWordsLayer {
     bool onScreen() const { return onScreen_; }
 
     /// The card playing now, if any.
-    const SeaWordsCardSequence* card() const { return card_.get(); }
+    const SeaWordsCardSequence* card() const { return slot_.card(); }
 
     /// The layer for a window of `size`, with the card when one shows.
     kit::View view(kit::Size size, bool panelOpen, bool compact);
@@ -91,7 +92,7 @@ class SeaWordsLayer {
     std::optional<kit::Date> pausedAt_;
     tessavin::SessionPhase phase_;
     bool enabled_ = true;
-    std::unique_ptr<SeaWordsCardSequence> card_;
+    SeaWordsCardSlot slot_;
     kit::Subscription cardChanges_;
     std::vector<kit::Subscription> subscriptions_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -17,8 +17,11 @@ SeaWordsRestLine::Placement SeaWordsRestLine::placement(kit::Size size)
     return {std::max(0.16 * size.height, 110.0), std::min(size.width - 64, 600.0)};
 }
 
-SeaWordsRestLine::SeaWordsRestLine(Services services) : services_(std::move(services))
+SeaWordsRestLine::SeaWordsRestLine(Services services)
+    : services_(std::move(services)),
+      slot_(*services_.stage, services_.card, [this] { return reducedMotion_; })
 {
+    cardChanges_ = slot_.changed.subscribe([this] { changed.emit(); });
     showing_ = services_.stage->subscribeShowing([this](const auto&) { syncCard(); });
 }
 
@@ -33,34 +36,14 @@ void SeaWordsRestLine::setRestShown(bool shown)
 
 void SeaWordsRestLine::syncCard()
 {
-    const auto& showing = services_.stage->showing().get();
-    if (!restShown_ || !showing) {
-        if (card_) {
-            cardChanges_ = {};
-            card_.reset();
-            changed.emit();
-        }
-        return;
-    }
-    if (card_ && card_->showing().id == showing->id) {
-        return;
-    }
-    SeaWordsCardSequence::Services card = services_.card;
-    SeaWordsStage* stage = services_.stage;
-    card.onDismiss = [stage] { stage->dismiss(); };
-    card.onFinished = [stage](const kit::UUID& id) { stage->finished(id); };
-    card.reducedMotion = [this] { return reducedMotion_; };
-    card_ = std::make_unique<SeaWordsCardSequence>(*showing, std::move(card));
-    cardChanges_ = card_->changed.subscribe([this] { changed.emit(); });
-    card_->start();
-    changed.emit();
+    slot_.sync(restShown_);
 }
 
 kit::View SeaWordsRestLine::view(bool reducedMotion)
 {
     using namespace kit;
     reducedMotion_ = reducedMotion;
-    SeaWordsCardSequence* card = card_.get();
+    SeaWordsCardSequence* card = slot_.card();
     return GeometryReader([card](Size size) -> View {
                const Placement place = placement(size);
                std::vector<View> content;

@@ -4,6 +4,7 @@
 #include "kit/ui/Geometry.hpp"
 #include "kit/ui/View.hpp"
 #include "velmora/seawords/SeaWordsCardSequence.hpp"
+#include "velmora/seawords/SeaWordsCardSlot.hpp"
 
 #include <functional>
 #include <memory>
@@ -37,7 +38,7 @@ class SeaWordsRestLine {
     /// Whether a rest panel shows a rest now (not a distraction block, not closed). A card plays only then.
     void setRestShown(bool shown);
     bool restShown() const { return restShown_; }
-    const SeaWordsCardSequence* card() const { return card_.get(); }
+    const SeaWordsCardSequence* card() const { return slot_.card(); }
 
     /// The line over a rest; `reducedMotion` is the rest's own flag or the desktop's.
     kit::View view(bool reducedMotion);
@@ -51,7 +52,7 @@ class SeaWordsRestLine {
     Services services_;
     bool restShown_ = false;
     bool reducedMotion_ = false;
-    std::unique_ptr<SeaWordsCardSequence> card_;
+    SeaWordsCardSlot slot_;
     kit::Subscription cardChanges_;
     kit::Subscription showing_;
 };

@@ -148,15 +148,18 @@ struct SheetStage {
         settle();
     }
     kit::Rect scrollFrame() { return id("collectionScroll")->frame; }
-    /// Turns the wheel over the scroll view until the view `identifier` lies wholly in its sight.
+    /// Turns the wheel over the scroll view until the view `identifier` lies wholly in its sight. The grids
+    /// build only the cards near the sight, so a card not built yet is looked for further down.
     kit::ViewInfo reveal(const std::string& identifier)
     {
         for (int i = 0; i < 60; ++i) {
             const auto view = id(identifier);
-            if (!view) {
-                throw std::runtime_error("no view " + identifier);
-            }
             const kit::Rect sight = scrollFrame();
+            if (!view) {
+                stage->input->wheel(sight.center(), 0, 200);
+                settle();
+                continue;
+            }
             if (view->frame.y >= sight.y && view->frame.maxY() <= sight.maxY()) {
                 return *view;
             }
@@ -367,8 +370,39 @@ TEST(CollectionSheetTest, SixLivesShowWholeSevenFoldBehindTheToggleAndVisitorsAr
     EXPECT_FALSE(s.id("collectionPreview-life.7"));
     ASSERT_TRUE(s.text("看全部 7 种"));
 
-    EXPECT_TRUE(s.id("collectionPreview-visitor.60")) << "all twenty visitors stay";
+    // The grids build only the cards near the sight, so the twenty visitors are counted by the title and
+    // the bar; the grid itself holds every cell it is given (the kit's lazy grid tests).
+    EXPECT_TRUE(s.text("27")) << "the bar counts all twenty visitors with the lives";
+    EXPECT_TRUE(s.id("collectionPreview-visitor.41"));
     EXPECT_TRUE(s.text("偶尔来访"));
+}
+
+// Three years of visitors (never cut) cost only the cards in sight, and the bar still reaches every section
+// below them.
+TEST(CollectionSheetTest, ALongCollectionBuildsOnlyTheCardsInSight)
+{
+    SheetStage s;
+    CollectionModel model = livesOnly(7, 0);
+    for (int i = 1; i <= 3000; ++i) {
+        model.visitors.push_back(life(100 + i, CollectionEntry::Kind::visitor));
+    }
+    for (const auto m : tessavin::allJourneyMilestones()) {
+        model.journey.push_back(milestone(m, CollectionDay("2025-01-05")));
+    }
+    s.show(model);
+    EXPECT_TRUE(s.text("7 种定居 · 3000 位来客"));
+    EXPECT_TRUE(s.id("collectionPreview-life.1"));
+    std::size_t cards = 0;
+    for (const kit::ViewInfo& view : s.stage->host().inspect()) {
+        cards += view.identifier.rfind("collectionPreview-", 0) == 0 ? 1 : 0;
+    }
+    EXPECT_LT(cards, 40u) << "only the rows near the sight are built";
+    EXPECT_FALSE(s.id("collectionPreview-visitor.3100"));
+
+    s.click(*s.id("collectionSection-journey"));
+    EXPECT_LT(s.belowScrollTop("旅程里的一些时刻。到了就留下，一直都在。"), 60);
+    s.click(*s.id("collectionSection-keepsakes"));
+    EXPECT_LT(s.belowScrollTop("做完一轮之后，漂流瓶会带回一件小小的信物，放在家岛上。"), 80);
 }
 
 TEST(CollectionSheetTest, KeepsakeCardsTitlesPendingAndGoSee)

@@ -1,0 +1,111 @@
+// The collection among the main window's other sheets, in the program as assembled for the user: the window
+// shows one sheet of its own at a time, and the collection's 3D preview stands over the collection.
+#include "ProgramHarness.hpp"
+
+#include "velmora/tools/ToolsHarness.hpp"
+
+#include "tessavin/collection/CollectionModel.hpp"
+#include "velmora/collection/CollectionController.hpp"
+#include "velmora/menubar/StatusBarController.hpp"
+
+#include <gtest/gtest.h>
+
+using namespace velmora;
+
+namespace {
+
+// Chooses a row of the tray's menu, as a user does.
+void chooseFromTray(tools_test::ToolsHarness& h, const std::string& title)
+{
+    h.backend->statusItemPeer()->click();
+    h.update();
+    ASSERT_TRUE(h.program->tray().menuIsOpen());
+    const auto* row = h.program->tray().menu()->find(title);
+    ASSERT_TRUE(row) << title;
+    row->perform();
+    h.app->statusItem().closeMenu();
+    h.update();
+}
+
+// Two settled lives to press, shown as a fixed sample so the record's refresh leaves them alone.
+void showTwoLives(CollectionController& collection)
+{
+    tessavin::CollectionModel model;
+    for (const int n : {3, 17}) {
+        tessavin::CollectionEntry entry;
+        entry.kind = tessavin::CollectionEntry::Kind::life;
+        entry.id = "life." + std::to_string(n);
+        entry.assetNumber = n;
+        model.lives.push_back(entry);
+    }
+    collection.showsSample = true;
+    collection.collection.set(std::move(model));
+}
+
+} // namespace
+
+// Settings asked from the tray while the collection shows wait for it to close, then come; the collection
+// that the footprints link asks for while the settings show waits for them the same way. Nothing asked for is
+// lost, and the keys go to the sheet in front.
+TEST(CollectionSheetsProgram, ASheetAskedWhileTheCollectionShowsWaitsForItAndTheOtherWayRound)
+{
+    tools_test::ToolsHarness h;
+    h.resize({1360, 860});
+    const auto shows = [&h](const char* id) { return h.find(id).has_value(); };
+
+    chooseFromTray(h, "心海藏品");
+    ASSERT_TRUE(shows("collectionSheet"));
+    chooseFromTray(h, "设置…");
+    EXPECT_TRUE(h.model().showSettings.get()) << "asked for";
+    EXPECT_TRUE(shows("collectionSheet"));
+    EXPECT_FALSE(shows("settingsSheet")) << "not over the collection, nor under it";
+    h.escape();
+    EXPECT_FALSE(h.program->collection().isOpen.get()) << "Esc went to the collection in front";
+    EXPECT_TRUE(shows("settingsSheet")) << "the settings come once the collection has gone";
+
+    h.click(*h.find("settingsDone"));
+    ASSERT_FALSE(shows("settingsSheet"));
+
+    // The footprints sheet's link opens the collection a moment after that sheet has gone; settings asked
+    // in that moment are in front when the collection's turn comes, and the collection waits for them.
+    h.model().showFootprints = true;
+    h.click(*h.find("openCollection"));
+    chooseFromTray(h, "设置…");
+    ASSERT_TRUE(shows("settingsSheet"));
+    h.advance(0.4);
+    EXPECT_TRUE(h.program->collection().isOpen.get()) << "asked for";
+    EXPECT_FALSE(shows("collectionSheet")) << "the settings stay in front";
+    EXPECT_TRUE(shows("settingsSheet"));
+    h.click(*h.find("settingsDone"));
+    EXPECT_FALSE(h.model().showSettings.get());
+    EXPECT_TRUE(shows("collectionSheet")) << "then the collection comes";
+}
+
+// Pressing a life opens its preview over the collection; Esc closes the preview alone, the next Esc the
+// collection.
+TEST(CollectionSheetsProgram, ThePreviewStandsOverTheCollectionAndEscClosesOneAtATime)
+{
+    tools_test::ToolsHarness h;
+    h.resize({1360, 860});
+    showTwoLives(h.program->collection());
+    chooseFromTray(h, "心海藏品");
+    const auto card = h.find("collectionPreview-life.17");
+    ASSERT_TRUE(card);
+    h.click(*card);
+    const auto preview = h.find("collectionPreviewDetail");
+    ASSERT_TRUE(preview) << "the preview opened";
+    // The collection below takes no clicks while the preview shows.
+    const auto done = h.find("collectionDone");
+    ASSERT_TRUE(done);
+    if (!preview->frame.contains(done->frame.center())) {
+        h.click(*done);
+        EXPECT_TRUE(h.program->collection().isOpen.get()) << "a click below the preview does nothing";
+    }
+    h.escape();
+    EXPECT_FALSE(h.find("collectionPreviewDetail")) << "Esc closed the preview";
+    EXPECT_TRUE(h.find("collectionSheet")) << "and left the collection";
+    EXPECT_TRUE(h.program->collection().isOpen.get());
+    h.escape();
+    EXPECT_FALSE(h.program->collection().isOpen.get());
+    EXPECT_FALSE(h.find("collectionSheet"));
+}
