@@ -3,8 +3,13 @@
 // loop's lateness (a 5 ms timer), a shortcut's key to the painted change (the interface hidden and shown
 // again), resident memory after 30 s of ocean, and SIGTERM to the process's end with the save. Then, in
 // a second run without the probe, the main thread's wake-ups and the process's CPU while the window is
-// minimised, once the start's own work has settled. Skipped where Xvfb or XTEST is missing.
+// minimised, once the start's own work has settled. And in a third run, with the desktop's accessibility
+// bus, how long each question of an assistive tool (pyatspi) takes to be answered while the ocean
+// animates. Skipped where Xvfb or XTEST (or, for the third, the accessibility bus or pyatspi) is missing.
+// The kit's headers come before the bus helper's Qt header, whose keyword macros would rewrite them.
 #include "helpers/XvfbProgram.hpp"
+
+#include "helpers/AssistiveSession.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -223,6 +228,63 @@ void BM_ProgramAnswersWhileTheOceanAnimates(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ProgramAnswersWhileTheOceanAnimates)->Iterations(1)->Unit(benchmark::kSecond);
+
+// The questions a screen reader asks (a window's children, a button's name and actions, the walk of the
+// whole tree), each asked of the program itself, in rounds while the ocean animates; the median and the
+// longest answer of each kind, and the frames the world drew meanwhile.
+void BM_AssistiveToolsAnswerWhileTheOceanAnimates(benchmark::State& state)
+{
+    Server on;
+    if (!on.skipped.empty()) {
+        state.SkipWithError(on.skipped.c_str());
+        return;
+    }
+    sorelle_test::AssistiveSession assistive(on.server.display());
+    if (!assistive.missing().empty()) {
+        state.SkipWithError(assistive.missing().c_str());
+        return;
+    }
+    XSide& x = *on.x;
+    for (auto _ : state) {
+        testing_support::TemporaryFolder scratch;
+        ProgramOnX program(on.server.display(), "zh_CN", kit::Rect{20, 20, 1360, 860},
+                           assistive.programEnvironment(
+                               {"VELMORA_FRAME_TELEMETRY_PATH=" + (scratch / "telemetry.json").string()}));
+        if (!shownWindow(x, program)) {
+            state.SkipWithError("the window never showed");
+            return;
+        }
+        const auto framesDrawn = [&] {
+            const auto drawn = values(program.log(), "heartbeat", "framesDrawn=");
+            return drawn.empty() ? 0.0 : drawn.back();
+        };
+        eventually([&] { return framesDrawn() >= 1; }, slow);
+        const double framesBefore = framesDrawn();
+        const double askedAt = uptimeNow();
+        const sorelle_test::Ran ran = assistive.script(program.child->pid(), {"answers=此刻 · 无需匆忙"});
+        const double asking = uptimeNow() - askedAt;
+        // The heartbeat comes once a second: the frames counted are those of whole seconds of asking.
+        state.counters["frames_per_s_while_asked"] = (framesDrawn() - framesBefore) / std::max(asking, 1.0);
+        if (!ran.succeeded()) {
+            keepLog(program, "assistive.log");
+            state.SkipWithError(("the script failed: " + ran.output).c_str());
+            return;
+        }
+        for (const char* kind : {"children", "name", "actions", "tree-call", "walk"}) {
+            const std::string marker = std::string("answers ") + kind + " ";
+            const auto medians = values(ran.output, marker, "median="),
+                       longest = values(ran.output, marker, "longest=");
+            state.counters[std::string(kind) + "_median_ms"] = medians.empty() ? -1 : medians.front();
+            state.counters[std::string(kind) + "_longest_ms"] = longest.empty() ? -1 : longest.front();
+        }
+        program.child->terminate(SIGTERM);
+        keepLog(program, "assistive.log");
+        std::ofstream(std::filesystem::path(SORELLE_TEST_OUTPUT) / "program-responsiveness" /
+                      "assistive-answers.txt")
+            << ran.output;
+    }
+}
+BENCHMARK(BM_AssistiveToolsAnswerWhileTheOceanAnimates)->Iterations(1)->Unit(benchmark::kSecond);
 
 void BM_MinimisedProgramTwentySeconds(benchmark::State& state)
 {

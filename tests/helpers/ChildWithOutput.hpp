@@ -1,8 +1,10 @@
 #pragma once
 
 // A helper process for tests whose standard output is read line by line; stopped (SIGTERM, then
-// reaped) when it goes away.
+// reaped) when it goes away. And a program run to its end, with what it printed.
 #include <csignal>
+#include <filesystem>
+#include <optional>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -95,5 +97,32 @@ class ChildWithOutput {
     pid_t pid_ = -1;
     int out_ = -1;
 };
+
+/// The first of `paths` that exists: where a program is installed, of the places it may be.
+inline std::optional<std::string> firstExisting(const std::vector<std::string>& paths)
+{
+    for (const auto& path : paths)
+        if (std::filesystem::exists(path))
+            return path;
+    return std::nullopt;
+}
+
+/// A child run to its end, with everything it printed.
+struct Ran {
+    int status = -1;
+    std::string output;
+    bool succeeded() const { return WIFEXITED(status) && WEXITSTATUS(status) == 0; }
+};
+
+inline Ran run(const std::string& program, const std::vector<std::string>& arguments,
+               const std::vector<std::string>& environment)
+{
+    ChildWithOutput child(program, arguments, environment);
+    Ran ran;
+    for (std::string line = child.readLine(); !line.empty(); line = child.readLine())
+        ran.output += line + "\n";
+    ran.status = child.waitForExit();
+    return ran;
+}
 
 } // namespace sorelle_test

@@ -14,6 +14,11 @@ the first step that fails:
   switches=FOLDER   toggles every switch of the open sheet (else of the program) through its action,
                     each time waiting for a file under FOLDER (the preferences)
                     to change and for the switch to show its new state
+  answers=NAME      times what the program answers, each call asked of it (nothing from the
+                    reader's cache), over rounds of: the children of the window that shows the
+                    control NAME, that control's name and its actions, and the walk of the whole
+                    tree; prints "answers KIND calls=N median=MS longest=MS" for each kind of call
+                    and "answers walk ..." for the whole walks
 """
 
 import hashlib
@@ -22,7 +27,7 @@ import sys
 import time
 
 import pyatspi
-from gi.repository import GLib
+from gi.repository import Atspi, GLib
 
 # The program answers between frames of its world, which on a software
 # rasteriser take seconds.
@@ -193,6 +198,49 @@ def toggle_switches(app, folder):
     say("toggled %d" % toggled)
 
 
+ANSWER_ROUNDS = 20
+
+
+def time_answers(app, name):
+    """Each call's time in ms by its kind, and each whole walk's under "walk"."""
+    control = find(app, name)
+    app.clear_cache()
+    app.set_cache_mask(Atspi.Cache.NONE)
+    window = control
+    while window.parent is not None and window.parent != app:
+        window = window.parent
+    taken = {}
+
+    def timed(kind, call):
+        start = time.perf_counter()
+        answer = call()
+        taken.setdefault(kind, []).append((time.perf_counter() - start) * 1000)
+        return answer
+
+    def walked(node, depth=0):
+        count = timed("tree-call", node.get_child_count)
+        timed("tree-call", node.get_name)
+        timed("tree-call", node.get_role)
+        for index in range(count if depth < 60 else 0):
+            child = timed("tree-call", lambda: node.get_child_at_index(index))
+            if child is not None:
+                walked(child, depth + 1)
+
+    for _ in range(ANSWER_ROUNDS):
+        for index in range(timed("children", window.get_child_count)):
+            timed("children", lambda: window.get_child_at_index(index))
+        timed("name", control.get_name)
+        actions = timed("actions", control.get_action_iface)
+        for index in range(timed("actions", actions.get_n_actions)):
+            timed("actions", lambda: actions.get_action_name(index))
+        start = time.perf_counter()
+        walked(window)
+        taken.setdefault("walk", []).append((time.perf_counter() - start) * 1000)
+    for kind, times in taken.items():
+        times.sort()
+        say("answers %s calls=%d median=%.2f longest=%.2f" % (kind, len(times), times[len(times) // 2], times[-1]))
+
+
 def main(argv):
     app = application(int(argv[1]))
     for step in argv[2:]:
@@ -207,6 +255,8 @@ def main(argv):
             find(app, what)
         elif verb == "switches":
             toggle_switches(app, what)
+        elif verb == "answers":
+            time_answers(app, what)
         else:
             raise Failed("unknown step " + step)
         say("done " + step)

@@ -29,31 +29,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using sorelle_test::ChildWithOutput;
-
-std::optional<std::string> firstExisting(const std::vector<std::string>& paths)
-{
-    for (const auto& path : paths)
-        if (fs::exists(path))
-            return path;
-    return std::nullopt;
-}
-
-struct Ran {
-    int status = -1;
-    std::string output;
-    bool succeeded() const { return WIFEXITED(status) && WEXITSTATUS(status) == 0; }
-};
-
-Ran run(const std::string& program, const std::vector<std::string>& arguments,
-        const std::vector<std::string>& environment)
-{
-    ChildWithOutput child(program, arguments, environment);
-    Ran ran;
-    for (std::string line = child.readLine(); !line.empty(); line = child.readLine())
-        ran.output += line + "\n";
-    ran.status = child.waitForExit();
-    return ran;
-}
+using sorelle_test::firstExisting;
+using sorelle_test::Ran;
+using sorelle_test::run;
 
 // The next line the probe prints about the field `name`, without the name; empty when it ended first.
 std::string nextTextOf(ChildWithOutput& probe, const std::string& name)

@@ -2,6 +2,7 @@
 // (AT-SPI on Linux): roles, names, values, the containers views sit in, the
 // actions that reach the kit's controls, and a tree that follows rebuilds.
 #include "kit/desktop/qt/QtWindowWidget.hpp"
+#include "kit/ui/Animation.hpp"
 #include "kit/ui/Button.hpp"
 #include "kit/ui/Controls.hpp"
 #include "kit/ui/Presentation.hpp"
@@ -9,11 +10,15 @@
 #include "kit/ui/Stack.hpp"
 #include "kit/ui/Text.hpp"
 #include "kit_desktop/QtStage.hpp"
+// After the kit's headers: Qt's `emit` keyword, which this one brings, would clash with Signal::emit.
+#include "kit/desktop/qt/QtAccessibleTree.hpp"
 
 #include <QAccessible>
 #include <QAccessibleInterface>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QPointer>
+#include <QThread>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -81,6 +86,19 @@ QAccessibleInterface* windowOf(QtStage& stage)
 {
     QWidget* widget = qt::widgetShowing(*stage.window);
     return widget ? QAccessible::queryAccessibleInterface(widget) : nullptr;
+}
+
+// Paints the window again and again, as the frames of a world beneath its views do, until `done`;
+// whether it came within a minute.
+template <class Predicate> bool repaintUntil(QWidget& widget, Predicate done)
+{
+    const QDeadlineTimer deadline(60'000);
+    while (!done() && !deadline.hasExpired()) {
+        widget.repaint();
+        QCoreApplication::processEvents();
+        QThread::msleep(5); // the moment moves on between frames
+    }
+    return done();
 }
 
 void perform(QAccessibleInterface* view, const QString& action)
@@ -412,4 +430,61 @@ TEST(QtAccessibility, NumbersAreReadAndSetThroughTheValueInterface)
     QCoreApplication::processEvents(); // the window's next paint
     EXPECT_EQ(volume, 1);
     EXPECT_DOUBLE_EQ(slider->valueInterface()->currentValue().toDouble(), 1) << "a click's change reads back";
+}
+
+// The window paints again for every frame of the world beneath its views. Views that stay as they were
+// are not read again for each of those frames (a tool's questions would wait behind the reading); a
+// press that changes them is read at once.
+TEST(QtAccessibility, FramesBeneathViewsThatStayDoNotReadThemAgain)
+{
+    bool saved = false;
+    QtStage stage(
+        [&] {
+            return VStack({Text(saved ? "已保存" : "未保存"), Button("保存", [&] { saved = true; })});
+        },
+        {320, 240});
+    QWidget* widget = qt::widgetShowing(*stage.window);
+    QAccessibleInterface* window = windowOf(stage);
+    ASSERT_NE(window, nullptr);
+    // The first frame, and the views read as they stand after it.
+    ASSERT_TRUE(repaintUntil(*widget, [&] { return !stage.host().needsFrame(); }));
+    ASSERT_EQ(childNames(window), (QStringList{"未保存", "保存"}));
+    QCoreApplication::processEvents();
+    const qt::QtAccessibleTree* tree = qt::QtAccessibleTree::of(widget);
+    ASSERT_NE(tree, nullptr);
+    const long listings = tree->listings();
+    int frames = 0;
+    repaintUntil(*widget, [&] {
+        EXPECT_EQ(childNames(window), (QStringList{"未保存", "保存"}));
+        return ++frames == 5;
+    });
+    EXPECT_EQ(tree->listings(), listings) << "five frames and five questions read the views again";
+
+    perform(childNamed(window, "保存"), QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(childNames(window), (QStringList{"已保存", "保存"}));
+}
+
+// Between builds and layouts an animation moves a view: read as it begins to move, it is read again
+// where it ends once the animation has settled.
+TEST(QtAccessibility, AViewAnAnimationMovesIsReadWhereItEnds)
+{
+    bool moved = false;
+    QtStage stage(
+        [&] {
+            return VStack({Text("浮标").offset(moved ? 120 : 0, 0).animation(Animation::linear(0.3), moved)});
+        },
+        {320, 240});
+    QWidget* widget = qt::widgetShowing(*stage.window);
+    QAccessibleInterface* window = windowOf(stage);
+    ASSERT_NE(window, nullptr);
+    QAccessibleInterface* buoy = childNamed(window, "浮标");
+    ASSERT_NE(buoy, nullptr);
+    const int start = buoy->rect().x();
+
+    moved = true;
+    stage.host().invalidate();
+    stage.settle();
+    buoy->rect(); // read as the move begins
+    ASSERT_TRUE(repaintUntil(*widget, [&] { return !stage.host().needsFrame(); }));
+    EXPECT_EQ(buoy->rect().x(), start + 120);
 }

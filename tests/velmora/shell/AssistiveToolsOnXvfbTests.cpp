@@ -7,8 +7,8 @@
 // The kit's headers come before the bus helper's Qt header, whose keyword macros would rewrite them.
 #include "helpers/XvfbProgram.hpp"
 
+#include "helpers/AssistiveSession.hpp"
 #include "helpers/ChildWithOutput.hpp"
-#include "helpers/PrivateBusDaemon.hpp"
 #include "helpers/PrivateXServer.hpp"
 #include "kit_foundation/TemporaryFolder.hpp"
 
@@ -16,59 +16,24 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
-#include "TestPaths.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 using sorelle_test::ChildWithOutput;
 using sorelle_test::eventually;
+using sorelle_test::firstExisting;
 using sorelle_test::ProgramOnX;
+using sorelle_test::Ran;
+using sorelle_test::run;
 using sorelle_test::slowFrames;
 using sorelle_test::XSide;
-
-constexpr const char* python = "/usr/bin/python3";
-
-std::optional<std::string> firstExisting(const std::vector<std::string>& paths)
-{
-    for (const auto& path : paths)
-        if (fs::exists(path))
-            return path;
-    return std::nullopt;
-}
-
-bool pyatspiPresent()
-{
-    ChildWithOutput probe(python, {"-c", "import pyatspi"});
-    const int status = probe.waitForExit();
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-// A child run to its end, with everything it printed.
-struct Ran {
-    int status = -1;
-    std::string output;
-    bool succeeded() const { return WIFEXITED(status) && WEXITSTATUS(status) == 0; }
-};
-
-Ran run(const std::string& program, const std::vector<std::string>& arguments,
-        const std::vector<std::string>& environment)
-{
-    ChildWithOutput child(program, arguments, environment);
-    Ran ran;
-    for (std::string line = child.readLine(); !line.empty(); line = child.readLine())
-        ran.output += line + "\n";
-    ran.status = child.waitForExit();
-    return ran;
-}
 
 // The record file the program keeps in its data folder.
 std::optional<fs::path> recordIn(const fs::path& data)
@@ -85,9 +50,7 @@ std::optional<fs::path> recordIn(const fs::path& data)
 // AT-SPI bridge on, and the script reads it as a screen reader would.
 struct AssistiveToolsOnXvfb : testing::Test {
     sorelle_test::PrivateXServer server;
-    sorelle_test::PrivateBusDaemon bus;
-    testing_support::TemporaryFolder runtime;
-    std::optional<ChildWithOutput> launcher;
+    std::optional<sorelle_test::AssistiveSession> assistive;
     std::optional<XSide> x;
     std::vector<std::string> session;
 
@@ -95,27 +58,17 @@ struct AssistiveToolsOnXvfb : testing::Test {
     {
         if (server.display().empty())
             GTEST_SKIP() << "Xvfb is not installed";
-        if (bus.address().isEmpty())
-            GTEST_SKIP() << "dbus-daemon is not installed";
-        const auto busLauncher =
-            firstExisting({"/usr/libexec/at-spi-bus-launcher", "/usr/lib/at-spi2-core/at-spi-bus-launcher"});
-        if (!busLauncher)
-            GTEST_SKIP() << "the AT-SPI bus launcher (at-spi2-core) is not installed";
-        if (!pyatspiPresent())
-            GTEST_SKIP() << "pyatspi (python3-pyatspi) is not installed";
+        assistive.emplace(server.display());
+        if (!assistive->missing().empty())
+            GTEST_SKIP() << assistive->missing();
         x.emplace(server.display());
         ASSERT_TRUE(x->ok());
-        session = {"DISPLAY=" + server.display(), "DBUS_SESSION_BUS_ADDRESS=" + bus.address().toStdString(),
-                   "XDG_RUNTIME_DIR=" + runtime.path().string()};
-        launcher.emplace(*busLauncher, std::vector<std::string>{"--launch-immediately", "--a11y=1"}, session);
+        session = assistive->session();
     }
 
     std::vector<std::string> programEnvironment(std::vector<std::string> more = {}) const
     {
-        std::vector<std::string> variables = session;
-        variables.push_back("QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1");
-        variables.insert(variables.end(), more.begin(), more.end());
-        return variables;
+        return assistive->programEnvironment(more);
     }
     // The program's main window, shown and given the keyboard as a window manager would.
     void showAndFocus(ProgramOnX& program)
@@ -128,11 +81,7 @@ struct AssistiveToolsOnXvfb : testing::Test {
     }
     Ran script(const ProgramOnX& program, const std::vector<std::string>& steps)
     {
-        std::vector<std::string> arguments{std::string(SORELLE_SOURCE_DIR) +
-                                               "/tests/helpers/sorelle_atspi.py",
-                                           std::to_string(program.child->pid())};
-        arguments.insert(arguments.end(), steps.begin(), steps.end());
-        return run(python, arguments, session);
+        return assistive->script(program.child->pid(), steps);
     }
 };
 

@@ -120,10 +120,14 @@ QWidget* QtAccessibleTree::widget() const
     return widget_.data();
 }
 
+// Between builds and layouts the views change only while the window wants frames (an animation moving
+// or fading them): only then does a paint count. The window paints again for every frame of a world
+// that moves beneath its views, and reading every view again for each would keep a tool's questions
+// waiting behind those frames.
 QtAccessibleTree::Stamp QtAccessibleTree::currentStamp() const
 {
     const HostStatistics& s = host_->statistics();
-    return {s.builds, s.layouts, s.paints};
+    return {s.builds, s.layouts, host_->needsFrame() ? s.paints : -1};
 }
 
 void QtAccessibleTree::refresh()
@@ -134,6 +138,7 @@ void QtAccessibleTree::refresh()
     if (currentStamp() == stamp_)
         return;
     rebuildListing(exported(host_->inspect()));
+    ++listings_;
     stamp_ = currentStamp();
     const bool changed =
         std::any_of(ids_.begin(), ids_.end(), [&](const auto& e) { return !index_.count(e.first); });

@@ -71,12 +71,15 @@ class QtAccessibleTree final : public QObject {
     // after a question finds the tree changed; never while a tool's question
     // is being answered, as that question may be about a view that has gone.
     void releaseGone();
+    // How many times the tree has read the window's views.
+    long listings() const { return listings_; }
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    // The host's counts of builds, layouts and paints when the listing was taken.
+    // The host's counts of builds and layouts when the listing was taken, and of paints when the host
+    // wanted frames then (-1 when it did not).
     using Stamp = std::array<long, 3>;
     Stamp currentStamp() const;
     void refresh();
@@ -96,6 +99,7 @@ class QtAccessibleTree final : public QObject {
     std::unordered_map<std::uint64_t, std::size_t> index_;
     std::unordered_map<std::uint64_t, std::vector<std::uint64_t>> children_;
     std::map<std::uint64_t, QAccessible::Id> ids_;
+    long listings_ = 0;
     bool releaseQueued_ = false;
     Stamp releasedAt_{-1, -1, -1};
     bool announcedOnce_ = false;
