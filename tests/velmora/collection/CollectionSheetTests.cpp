@@ -377,6 +377,25 @@ TEST(CollectionSheetTest, SixLivesShowWholeSevenFoldBehindTheToggleAndVisitorsAr
     EXPECT_TRUE(s.text("偶尔来访"));
 }
 
+// The user turns the wheel to the toggle under the first six lives and clicks it: the seventh comes and the
+// visitors stay; a second click, after the wheel went down to the last visitor and back, folds it away again.
+TEST(CollectionSheetTest, TheLivesToggleReachedByTheWheelUnfoldsAndFoldsTheSeventhLife)
+{
+    SheetStage s;
+    s.show(livesOnly(7, 20));
+    s.click(s.reveal("collectionAllLives"));
+    EXPECT_TRUE(s.text("只看最近的")) << "the click reached the toggle";
+    EXPECT_FALSE(s.text("看全部 7 种"));
+    EXPECT_NO_THROW(s.reveal("collectionPreview-life.7")) << "all seven show";
+    EXPECT_NO_THROW(s.reveal("collectionPreview-visitor.60")) << "every visitor stays";
+
+    s.click(s.reveal("collectionAllLives"));
+    EXPECT_TRUE(s.text("看全部 7 种")) << "the second click reached the toggle";
+    EXPECT_FALSE(s.id("collectionPreview-life.7")) << "back to the first six";
+    EXPECT_NO_THROW(s.reveal("collectionPreview-life.6"));
+    EXPECT_NO_THROW(s.reveal("collectionPreview-visitor.60")) << "the visitors stay whatever the toggle says";
+}
+
 // Three years of visitors (never cut) cost only the cards in sight, and the bar still reaches every section
 // below them.
 TEST(CollectionSheetTest, ALongCollectionBuildsOnlyTheCardsInSight)
