@@ -1,9 +1,11 @@
 // Whole frames of the generated world with the echo bay drawn, through `drawFrame` on the headless GL device
-// at 480 × 300. The pictures land in the build folder's test-output/echo/; the tests compare the HDR scene
-// with and without the bay at the points where floats, rope and bottle project.
+// at 480 × 300 unless a view asks for another drawable. The pictures land in the build folder's
+// test-output/echo/; the tests compare the HDR scene with and without the bay at the points where floats,
+// rope and bottle project.
 #include "FrameRig.hpp"
 #include "WorldProgramsSupport.hpp"
 
+#include "kit/gpu/Buffer.hpp"
 #include "kit/gpu/CommandQueue.hpp"
 #include "kit/gpu/Texture.hpp"
 #include "tessavin/world/WorldClimate.hpp"
@@ -13,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <iostream>
 #include "TestPaths.hpp"
@@ -22,14 +25,18 @@ namespace {
 using namespace velmora;
 using testing_support::FrameRig;
 
-constexpr std::uint32_t width = 480;
-constexpr std::uint32_t height = 300;
+// The ways a float is drawn, from the farthest to the nearest.
+enum FloatClass : std::size_t { bead, coarseBall, nettedBall, fullFloat };
+constexpr std::array<const char*, 4> classNames{"beads", "coarse balls", "netted balls", "full floats"};
 
 struct Frame {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
     std::vector<float> color; // HDR, rows top to bottom
     std::vector<std::uint8_t> display;
     DazirUniforms uniforms;
     std::optional<DazirEchoFrameState::Lists> lists;
+    std::array<std::vector<kit::Float3>, 4> byClass; // the listed floats' normals, by `FloatClass`
 };
 
 tessavin::WorldEchoScene bay(int days, int perDay, const std::string& today = "2026-12-15")
@@ -48,6 +55,16 @@ tessavin::WorldEchoScene bay(int days, int perDay, const std::string& today = "2
     return scene;
 }
 
+// A camera put in place instead of visiting: over the sea `back` radians short of `point`, facing `heading`,
+// zoomed in towards `zoom` as far as the ground below allows, and looking down as steeply as a look can turn
+// it (the pitch floor). Below the tilt zoom it looks at the planet's centre whatever the pitch.
+struct Standing {
+    kit::Float3 point;
+    kit::Float3 heading;
+    float zoom = 1;
+    float back = 0;
+};
+
 struct EchoView {
     float zoom = 0.9f;
     bool glow = false;
@@ -55,11 +72,58 @@ struct EchoView {
     bool content = true;                   // the generator's catalog, bay and stacks
     std::optional<kit::Float3> visiting{}; // else the bay's home
     std::string folder = "echo";
+    std::optional<Standing> standing{}; // else a visit
+    std::uint32_t width = 480;
+    std::uint32_t height = 300;
 };
+
+void stand(DazirCamera& camera, const Standing& at)
+{
+    const kit::Float3 p = kit::normalize(at.point);
+    const kit::Float3 ahead = kit::normalize(at.heading - p * kit::dot(at.heading, p));
+    const kit::Float3 n = kit::normalize(p * std::cos(at.back) - ahead * std::sin(at.back));
+    camera.hasInteracted = true;
+    camera.surfaceNormal = n;
+    camera.surfaceHeading = kit::normalize(ahead - n * kit::dot(ahead, n));
+    camera.surfacePitch = camera.targetSurfacePitch =
+        DazirCamera::minimumPitch - DazirCamera::pitchBase(at.zoom);
+    camera.zoom = camera.targetZoom = 0;
+    camera.setZoom(at.zoom); // zooming in keeps the camera's cap over raised ground
+}
+
+// This frame's listed floats by class, read back from the list buffer the frame state wrote: beads from the
+// start of the first region, netted balls from the start of the second and coarse balls from its end, full
+// floats from the start of the third.
+std::array<std::vector<kit::Float3>, 4> floatsByClass(const DazirEchoFrameState& echo)
+{
+    std::array<std::vector<kit::Float3>, 4> byClass;
+    const auto& lists = echo.lists();
+    if (!lists) {
+        return byClass;
+    }
+    const auto* entries = static_cast<const std::uint32_t*>(lists->buffer->contents());
+    const std::size_t middle = lists->offsets[1] / 4;
+    const std::size_t full = lists->offsets[2] / 4;
+    const std::uint32_t coarse = lists->counts[1] - lists->netted;
+    const auto add = [&](FloatClass c, std::size_t first, std::uint32_t count) {
+        for (std::size_t k = first; k < first + count; ++k) {
+            byClass[c].push_back(echo.normals().at(entries[k]));
+        }
+    };
+    add(bead, 0, lists->counts[0]);
+    add(coarseBall, full - coarse, coarse);
+    add(nettedBall, middle, lists->netted);
+    add(fullFloat, full, lists->counts[2]);
+    return byClass;
+}
 
 Frame render(const tessavin::WorldEchoScene& scene, const EchoView& view, const std::string& png = {})
 {
     FrameRig rig(4, true, view.content);
+    const std::uint32_t width = view.width;
+    const std::uint32_t height = view.height;
+    rig.surface.size = {static_cast<double>(width), static_cast<double>(height)};
+    rig.surface.drawable = testing_support::displayTexture(width, height);
     const auto& withContent = testing_support::worldSet(4, true);
     EXPECT_TRUE(withContent->echo) << "the generator's layout and catalog make the echo part";
     auto renderer = rig.make();
@@ -74,13 +138,19 @@ Frame render(const tessavin::WorldEchoScene& scene, const EchoView& view, const 
         withBottle.bottle = tessavin::WorldEchoBottle{};
     }
     renderer->setEchoScene(withBottle);
-    const kit::Float3 place = view.visiting.value_or(layout.home());
-    renderer->camera.visit(place, kit::normalize(kit::cross(place, layout.north())), view.zoom);
+    if (view.standing) {
+        stand(renderer->camera, *view.standing);
+    } else {
+        const kit::Float3 place = view.visiting.value_or(layout.home());
+        renderer->camera.visit(place, kit::normalize(kit::cross(place, layout.north())), view.zoom);
+    }
     for (int step = 0; step < 4000 && renderer->camera.isMoving(); ++step) {
         renderer->camera.advance(1.0f / 30, false);
     }
     EXPECT_EQ(renderer->drawFrame(rig.surface), DazirRenderer::FrameStatus::submitted);
     Frame frame;
+    frame.width = width;
+    frame.height = height;
     frame.color = testing_support::finishAndReadHalfTexels(
         *renderer->queue()->makeCommandBuffer(), *renderer->sceneTargets().sceneColor, width, height);
     frame.display.resize(std::size_t{width} * height * 4);
@@ -89,6 +159,7 @@ Frame render(const tessavin::WorldEchoScene& scene, const EchoView& view, const 
     frame.uniforms = renderer->makeUniforms(width, height);
     if (const auto* echo = renderer->echoFrameState()) {
         frame.lists = echo->lists();
+        frame.byClass = floatsByClass(*echo);
     }
     if (!png.empty()) {
         std::vector<std::uint8_t> rgb(std::size_t{width} * height * 3);
@@ -110,7 +181,8 @@ std::optional<std::pair<int, int>> pixelOf(const Frame& frame, kit::Float3 point
     if (!screen || screen->x < 0 || screen->x >= 1 || screen->y <= 0 || screen->y > 1) {
         return std::nullopt;
     }
-    return std::pair{static_cast<int>(screen->x * width), static_cast<int>((1 - screen->y) * height)};
+    return std::pair{static_cast<int>(screen->x * frame.width),
+                     static_cast<int>((1 - screen->y) * frame.height)};
 }
 
 struct Comparison {
@@ -131,9 +203,10 @@ Comparison compare(const Frame& without, const Frame& with, const std::vector<ki
         float largest = 0;
         for (int dy = -2; dy <= 2; ++dy) {
             for (int dx = -2; dx <= 2; ++dx) {
-                const int x = std::clamp(at->first + dx, 0, static_cast<int>(width) - 1);
-                const int y = std::clamp(at->second + dy, 0, static_cast<int>(height) - 1);
-                const std::size_t i = (static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x)) * 4;
+                const int x = std::clamp(at->first + dx, 0, static_cast<int>(with.width) - 1);
+                const int y = std::clamp(at->second + dy, 0, static_cast<int>(with.height) - 1);
+                const std::size_t i =
+                    (static_cast<std::size_t>(y) * with.width + static_cast<std::size_t>(x)) * 4;
                 float change = 0;
                 for (std::size_t c = 0; c < 3; ++c) {
                     change += with.color[i + c] - without.color[i + c];
@@ -218,6 +291,53 @@ TEST(DazirEchoRender, FloatsAndRopeShowWhereTheyProjectAtEveryDistance)
     EXPECT_GT(classes[1], 0u) << "balls";
     std::cout << "floats by class over the three views: beads " << classes[0] << ", balls " << classes[1]
               << " (netted " << netted << "), full " << classes[2] << "\n";
+}
+
+// A float spans pixelsPerRadian × 0.0066 / d pixels at a distance d from the camera. From the exploring zoom
+// the view is 63° high, so pixelsPerRadian is 0.816 × the drawable's height, and the camera comes no nearer
+// the sea than 0.08 (zoom 1): a full float (72 pixels) needs a drawable over about 1070 pixels high even
+// straight under the camera. Nor can one view show a bead and a full float together: from a height h the
+// horizon lies √((1 + h)² − 1) away, 5.1 × h at the lowest height and less higher up, while a bead is over
+// 72 / 14 = 5.14 times as far as a full float. So the camera stands twice over the bay in one tall, narrow
+// drawable: high above it, where every float is a bead, and at zoom 1 just short of a float looking as
+// steeply down as it can, where the nearest floats are full and those a little farther netted balls.
+TEST(DazirEchoRender, FloatsOfEveryClassShowWhereTheyProject)
+{
+    ASSERT_TRUE(testing_support::worldSet(4, true)->echo);
+    const auto scene = bay(40, 5);
+    const DazirEchoLayout& layout = bayLayout();
+    const auto below = layout.placement(scene.traces[20 * 5 + 2].slot); // a float of an outer row
+    ASSERT_TRUE(below);
+    struct Row {
+        const char* name;
+        Standing standing;
+        std::vector<FloatClass> shows;
+    };
+    const std::array rows{
+        Row{"high", {layout.home(), layout.north(), 0.5f, 0}, {bead}},
+        Row{"low", {below->anchor, layout.home() - below->anchor, 1, 0.015f}, {nettedBall, fullFloat}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EchoView view;
+        view.standing = row.standing;
+        view.width = 320;
+        view.height = 1200;
+        const Frame without = render({}, view);
+        const Frame with = render(scene, view, std::string("classes-") + row.name + ".png");
+        EXPECT_TRUE(allFinite(with));
+        std::cout << row.name << ":";
+        for (std::size_t c = 0; c < classNames.size(); ++c) {
+            std::cout << " " << classNames[c] << " " << with.byClass[c].size();
+        }
+        std::cout << "\n";
+        for (const FloatClass c : row.shows) {
+            SCOPED_TRACE(classNames[c]);
+            const Comparison at = compare(without, with, with.byClass[c]);
+            EXPECT_GT(at.shown, 0u);
+            EXPECT_GE(at.changed * 10, at.shown * 8) << at.changed << " of " << at.shown;
+        }
+    }
 }
 
 TEST(DazirEchoRender, TheReviewGlowBrightensTodaysFloats)
