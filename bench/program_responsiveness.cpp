@@ -1,7 +1,8 @@
 // The real program on a private X server while the ocean animates at a 1360 × 860 window, read from the
 // outside through its responsiveness log: the first world picture after the window shows, the main
-// loop's lateness (a 5 ms timer), a shortcut's key to the painted change (the interface hidden and shown
-// again), resident memory after 30 s of ocean, and SIGTERM to the process's end with the save. Then, in
+// loop's lateness (a 5 ms timer; from the start on, while it animates, and after the window is resized),
+// a shortcut's key to the painted change (the interface hidden and shown again), resident memory after
+// 30 s of ocean, and SIGTERM to the process's end with the save. Then, in
 // a second run without the probe, the main thread's wake-ups and the process's CPU while the window is
 // minimised, once the start's own work has settled. And in a third run, with the desktop's accessibility
 // bus, how long each question of an assistive tool (pyatspi) takes to be answered while the ocean
@@ -123,6 +124,23 @@ double median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
+// Asks the server to give a top-level window a new size, on a connection of its own.
+void resize(const std::string& display, xcb_window_t window, std::uint32_t width, std::uint32_t height)
+{
+    xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
+    const std::uint32_t size[] = {width, height};
+    xcb_configure_window(c, window, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
+    xcb_flush(c);
+    xcb_disconnect(c);
+}
+
+// The longest of the reports' "longest late" figures, -1 with none.
+double longestLate(const std::string& log)
+{
+    const std::vector<double> longest = values(log, "main loop over", "longest late ");
+    return longest.empty() ? -1 : *std::max_element(longest.begin(), longest.end());
+}
+
 // The program's own log, kept in the build folder for a person to read what the figures came from.
 void keepLog(const ProgramOnX& program, const std::string& name)
 {
@@ -220,6 +238,20 @@ void BM_ProgramAnswersWhileTheOceanAnimates(benchmark::State& state)
             longest.empty() ? -1 : *std::max_element(longest.begin(), longest.end());
         state.counters["main_loop_p99_ms"] = p99.empty() ? -1 : *std::max_element(p99.begin(), p99.end());
         state.counters["resident_mb"] = procField(program.child->pid(), "status", "VmRSS:") / 1024.0;
+        // Every report since the program started: the start's own work counts too.
+        state.counters["main_loop_longest_from_start_ms"] = longestLate(program.log());
+
+        // A smaller window: the world's targets are made again at the new size. Two reports after it.
+        const std::size_t resized = program.log().size();
+        resize(on.server.display(), *window, 1100, 700);
+        std::vector<double> afterResize;
+        eventually(
+            [&] {
+                afterResize = values(program.log().substr(resized), "main loop over", "longest late ");
+                return afterResize.size() >= 2;
+            },
+            std::chrono::seconds(40));
+        state.counters["main_loop_longest_after_resize_ms"] = longestLate(program.log().substr(resized));
 
         const double asked = uptimeNow();
         program.child->terminate(SIGTERM);

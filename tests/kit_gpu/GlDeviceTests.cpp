@@ -2,10 +2,14 @@
 
 #include "kit/gpu/BindingTable.hpp"
 #include "kit/gpu/BlitCommandEncoder.hpp"
+#include "kit/gpu/CommandBuffer.hpp"
+#include "kit/gpu/CommandQueue.hpp"
 #include "kit/gpu/ComputeCommandEncoder.hpp"
 #include "kit/gpu/GpuError.hpp"
 #include "kit/gpu/RenderCommandEncoder.hpp"
+#include "kit/gpu/RenderPassDescriptor.hpp"
 #include "kit/gpu/ShaderCompileError.hpp"
+#include "kit/gpu/gl/GlTexture.hpp"
 
 #include <gtest/gtest.h>
 
@@ -67,35 +71,104 @@ TEST(GlDevice, VolumeUploadReadsBackByteForByte)
 TEST(GlDevice, EveryTextureKindIsMadeAndInvalidOnesAreRefused)
 {
     auto device = headlessDevice();
-    auto make = [&](Type type, kit::PixelFormat format, std::uint32_t w, std::uint32_t h, std::uint32_t mips,
-                    std::uint32_t samples = 1, std::uint32_t slices = 1) {
-        TextureDescriptor d;
-        d.type = type;
-        d.pixelFormat = format;
-        d.width = w;
-        d.height = h;
-        d.mipmapLevelCount = mips;
-        d.sampleCount = samples;
-        d.arrayLength = slices;
-        d.depth = type == Type::type3D ? 4 : 1;
-        return device->makeTexture(d);
-    };
-    using F = kit::PixelFormat;
-    EXPECT_NE(make(Type::type2D, F::bgra8Unorm, 64, 32, 7), nullptr);
-    EXPECT_NE(make(Type::typeCube, F::rgba16Float, 64, 64, 7), nullptr);
-    EXPECT_NE(make(Type::type2DArray, F::rgba16Float, 64, 64, 7, 1, 2), nullptr);
-    EXPECT_NE(make(Type::type2DMultisample, F::rgba16Float, 64, 64, 1, 4), nullptr);
-    EXPECT_NE(make(Type::type2DMultisample, F::depth32Float, 64, 64, 1, 4), nullptr);
-    EXPECT_NE(make(Type::type2D, F::depth32Float, 64, 64, 1), nullptr);
-    EXPECT_NE(make(Type::type3D, F::rg8Unorm, 64, 64, 1), nullptr);
+    using Storage = TextureDescriptor::StorageMode;
+    // Textures for the GPU alone are checked without GL, so on a thread with no context: the same answers.
+    for (const Storage storage : {Storage::shared, Storage::privateStorage}) {
+        auto make = [&](Type type, kit::PixelFormat format, std::uint32_t w, std::uint32_t h,
+                        std::uint32_t mips, std::uint32_t samples = 1, std::uint32_t slices = 1) {
+            TextureDescriptor d;
+            d.type = type;
+            d.pixelFormat = format;
+            d.width = w;
+            d.height = h;
+            d.mipmapLevelCount = mips;
+            d.sampleCount = samples;
+            d.arrayLength = slices;
+            d.depth = type == Type::type3D ? 4 : 1;
+            d.storageMode = storage;
+            if (storage == Storage::shared) {
+                return device->makeTexture(d);
+            }
+            std::shared_ptr<kit::Texture> made;
+            std::thread([&] { made = device->makeTexture(d); }).join();
+            return made;
+        };
+        using F = kit::PixelFormat;
+        const char* label = storage == Storage::shared ? "shared" : "private, made without a context";
+        EXPECT_NE(make(Type::type2D, F::bgra8Unorm, 64, 32, 7), nullptr) << label;
+        EXPECT_NE(make(Type::typeCube, F::rgba16Float, 64, 64, 7), nullptr) << label;
+        EXPECT_NE(make(Type::type2DArray, F::rgba16Float, 64, 64, 7, 1, 2), nullptr) << label;
+        EXPECT_NE(make(Type::type2DMultisample, F::rgba16Float, 64, 64, 1, 4), nullptr) << label;
+        EXPECT_NE(make(Type::type2DMultisample, F::depth32Float, 64, 64, 1, 4), nullptr) << label;
+        EXPECT_NE(make(Type::type2D, F::depth32Float, 64, 64, 1), nullptr) << label;
+        EXPECT_NE(make(Type::type3D, F::rg8Unorm, 64, 64, 1), nullptr) << label;
 
-    EXPECT_EQ(make(Type::type2D, F::rgba8Unorm, 0, 32, 1), nullptr);
-    EXPECT_EQ(make(Type::typeCube, F::rgba16Float, 64, 32, 1), nullptr);
-    EXPECT_EQ(make(Type::type2D, F::rgba8Unorm, 64, 64, 8), nullptr); // 64 has 7 levels
-    EXPECT_EQ(make(Type::type2D, F::rgba8Unorm, 64, 64, 1, 4), nullptr);
-    EXPECT_EQ(make(Type::type2DMultisample, F::rgba8Unorm, 64, 64, 1, 64), nullptr);
-    EXPECT_EQ(make(Type::type2D, F::invalid, 64, 64, 1), nullptr);
-    EXPECT_EQ(make(Type::type2D, F::rgba8Unorm, 1u << 20, 4, 1), nullptr);
+        EXPECT_EQ(make(Type::type2D, F::rgba8Unorm, 0, 32, 1), nullptr) << label;
+        EXPECT_EQ(make(Type::typeCube, F::rgba16Float, 64, 32, 1), nullptr) << label;
+        EXPECT_EQ(make(Type::type2D, F::rgba8Unorm, 64, 64, 8), nullptr) << label; // 64 has 7 levels
+        EXPECT_EQ(make(Type::type2D, F::rgba8Unorm, 64, 64, 1, 4), nullptr) << label;
+        EXPECT_EQ(make(Type::type2DMultisample, F::rgba8Unorm, 64, 64, 1, 64), nullptr) << label;
+        EXPECT_EQ(make(Type::type2DMultisample, F::depth32Float, 64, 64, 1, 64), nullptr) << label;
+        EXPECT_EQ(make(Type::type2D, F::invalid, 64, 64, 1), nullptr) << label;
+        EXPECT_EQ(make(Type::type2D, F::rgba8Unorm, 1u << 20, 4, 1), nullptr) << label;
+        EXPECT_EQ(make(Type::type2DArray, F::rgba8Unorm, 4, 4, 1, 1, 1u << 20), nullptr) << label;
+    }
+}
+
+TEST(GlDevice, ATextureForTheGpuAloneGetsItsMemoryFromItsFirstUse)
+{
+    auto device = headlessDevice();
+    auto queue = device->makeCommandQueue();
+    TextureDescriptor d;
+    d.width = d.height = 4;
+    d.usage = TextureDescriptor::renderTarget | TextureDescriptor::shaderRead;
+    d.storageMode = TextureDescriptor::StorageMode::privateStorage;
+    const std::vector<std::uint8_t> green = [] {
+        std::vector<std::uint8_t> texels(4 * 4 * 4, 0);
+        for (std::size_t i = 1; i < texels.size(); i += 4) {
+            texels[i] = texels[i + 2] = 255;
+        }
+        return texels;
+    }();
+    enum class FirstUse { drawnInto, uploaded, readBack };
+    for (const FirstUse use : {FirstUse::drawnInto, FirstUse::uploaded, FirstUse::readBack}) {
+        auto texture = device->makeTexture(d);
+        ASSERT_NE(texture, nullptr);
+        const auto& gl = dynamic_cast<const kit::GlTexture&>(*texture);
+        EXPECT_FALSE(gl.hasStorage()) << static_cast<int>(use);
+        std::vector<std::uint8_t> back(green.size());
+        switch (use) {
+        case FirstUse::drawnInto: {
+            kit::RenderPassDescriptor pass;
+            pass.colorAttachments[0].texture = texture;
+            pass.colorAttachments[0].loadAction = kit::RenderPassDescriptor::LoadAction::clear;
+            pass.colorAttachments[0].clearColor = {0, 1, 0, 1};
+            auto buffer = queue->makeCommandBuffer();
+            buffer->makeRenderCommandEncoder(pass).endEncoding();
+            buffer->commit();
+            buffer->waitUntilCompleted();
+            ASSERT_EQ(buffer->status(), kit::CommandBuffer::Status::completed) << buffer->error();
+            texture->getBytes(back.data(), 16, 0, {0, 0, 0, 4, 4, 1}, 0, 0);
+            EXPECT_EQ(back[1], 255);
+            EXPECT_EQ(back[3], 255);
+            break;
+        }
+        case FirstUse::uploaded:
+            // Uploads keep their rules: on the context's thread, into storage made there and then.
+            texture->replaceRegion({0, 0, 0, 4, 4, 1}, 0, 0, green.data(), 16, 0);
+            texture->getBytes(back.data(), 16, 0, {0, 0, 0, 4, 4, 1}, 0, 0);
+            EXPECT_EQ(back, green);
+            break;
+        case FirstUse::readBack:
+            texture->getBytes(back.data(), 16, 0, {0, 0, 0, 4, 4, 1}, 0, 0);
+            break;
+        }
+        EXPECT_TRUE(gl.hasStorage()) << static_cast<int>(use);
+    }
+    // A texture the CPU can reach has its memory from the start.
+    d.storageMode = TextureDescriptor::StorageMode::shared;
+    auto shared = device->makeTexture(d);
+    EXPECT_TRUE(dynamic_cast<const kit::GlTexture&>(*shared).hasStorage());
 }
 
 constexpr const char* faceKernel = R"(

@@ -19,7 +19,10 @@ namespace kit {
 
 // Makes every GPU object. GL objects belong to one context, so every `make…` call must run on the context's
 // thread (`isContextThread()`); from any other thread it throws `GpuError`. Loaders parse on workers and hand
-// the bytes to the context's thread to upload.
+// the bytes to the context's thread to upload. The one exception is a texture for the GPU alone (private or
+// memoryless storage): only its description is checked when it is made, on any thread, and its memory is
+// had on the context that first runs a command with it, so a render thread pays for its targets, not the
+// thread that records the frames.
 class GpuContext;
 
 class Device {
@@ -34,7 +37,9 @@ class Device {
 
     // None when the memory cannot be had.
     virtual std::shared_ptr<Buffer> makeBuffer(std::size_t length, const void* initialBytes = nullptr) = 0;
-    // None when the description is invalid or the texture cannot be had.
+    // None when the description is invalid or the texture cannot be had. A texture for the GPU alone whose
+    // memory cannot be had fails the first command buffer that uses it instead, and is tried again by the
+    // next one.
     virtual std::shared_ptr<Texture> makeTexture(const TextureDescriptor& descriptor) = 0;
     virtual std::shared_ptr<SamplerState> makeSamplerState(const SamplerDescriptor& descriptor) = 0;
     virtual std::shared_ptr<DepthStencilState>

@@ -25,7 +25,7 @@ std::shared_ptr<GlBuffer> GlBuffer::make(std::shared_ptr<GlDeletionQueue> deleti
 GlBuffer::~GlBuffer()
 {
     GLuint name = name_;
-    deletions_->release([name] {
+    deletions_->post([name] {
         glUnmapNamedBuffer(name);
         glDeleteBuffers(1, &name);
     });

@@ -9,21 +9,22 @@
 
 namespace kit {
 
-// GL names may only be deleted on the context's thread. An object released elsewhere (a completion handler,
-// a worker dropping the last reference) queues its deletion here; the context's thread drains the queue at
-// its next submit or poll.
+// GL work that belongs to the context's thread, deleting names above all. An object released elsewhere (a
+// completion handler, a worker dropping the last reference) queues its deletion here; the context's thread
+// drains the queue at its next submit or poll. Jobs run in the order they were posted.
 class GlDeletionQueue {
   public:
     explicit GlDeletionQueue(std::thread::id owner) : owner_(owner) {}
 
-    void release(std::function<void()> deletion)
+    void post(std::function<void()> job)
     {
         if (std::this_thread::get_id() == owner_) {
-            deletion();
+            drain(); // what other threads posted before goes first
+            job();
             return;
         }
         std::lock_guard lock(mutex_);
-        pending_.push_back(std::move(deletion));
+        pending_.push_back(std::move(job));
     }
 
     void drain()
@@ -33,8 +34,8 @@ class GlDeletionQueue {
             std::lock_guard lock(mutex_);
             pending.swap(pending_);
         }
-        for (auto& deletion : pending) {
-            deletion();
+        for (auto& job : pending) {
+            job();
         }
     }
 

@@ -27,6 +27,7 @@ GlDevice::GlDevice(std::shared_ptr<GpuContext> context) : context_(std::move(con
     deletions_ = std::make_shared<GlDeletionQueue>(context_->owner());
     const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     name_ = renderer ? renderer : "OpenGL";
+    textureLimits_ = GlTexture::Limits::read();
     glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
     glEnable(GL_TEXTURE_CUBE_MAP_SEAMLESS);
 }
@@ -63,8 +64,14 @@ std::shared_ptr<Buffer> GlDevice::makeBuffer(std::size_t length, const void* ini
 
 std::shared_ptr<Texture> GlDevice::makeTexture(const TextureDescriptor& descriptor)
 {
-    checkThread();
-    return GlTexture::make(deletions_, descriptor);
+    // A texture for the GPU alone makes no GL call here (its storage waits for the context that first draws
+    // with it), so any thread may make one.
+    if (!GlTexture::isGpuOnly(descriptor)) {
+        checkThread();
+    } else if (isContextThread()) {
+        deletions_->drain();
+    }
+    return GlTexture::make(deletions_, textureLimits_, descriptor);
 }
 
 std::shared_ptr<SamplerState> GlDevice::makeSamplerState(const SamplerDescriptor& descriptor)

@@ -3,6 +3,7 @@
 #include "kit/gpu/Device.hpp"
 #include "kit/gpu/GpuContext.hpp"
 #include "kit/gpu/gl/GlDeletionQueue.hpp"
+#include "kit/gpu/gl/GlTexture.hpp"
 
 namespace kit {
 
@@ -32,6 +33,7 @@ class GlDevice final : public Device {
 
     std::shared_ptr<GpuContext> context_;
     std::shared_ptr<GlDeletionQueue> deletions_;
+    GlTexture::Limits textureLimits_;
     std::string name_;
 };
 

@@ -235,7 +235,7 @@ GlExecutor::~GlExecutor()
     for (auto& [key, target] : framebuffers_) {
         framebuffers.push_back(target.framebuffer);
     }
-    deletions_->release([=] {
+    deletions_->post([=] {
         glUnmapNamedBuffer(ring);
         glDeleteBuffers(1, &ring);
         glDeleteVertexArrays(1, &vertexArray);
@@ -496,11 +496,12 @@ void GlExecutor::bindCommon(const CommandBuffer& buffer, const GpuCommand& comma
                     return;
                 }
                 const GlTexture& gl = glTexture(*set.texture);
-                glBindTextureUnit(unit, gl.name());
+                const GLuint name = gl.name();
+                glBindTextureUnit(unit, name);
                 const auto format = GlFormats::of(gl.descriptor().pixelFormat);
                 if (set.stage == GpuCommand::Stage::kernel && format.imageCompatible &&
                     gl.descriptor().type != TextureDescriptor::Type::type2DMultisample) {
-                    glBindImageTexture(BindingTable::imageUnit(set.index), gl.name(), 0,
+                    glBindImageTexture(BindingTable::imageUnit(set.index), name, 0,
                                        layered(gl.descriptor().type) ? GL_TRUE : GL_FALSE, 0, GL_READ_WRITE,
                                        format.internalFormat);
                 }
@@ -534,6 +535,12 @@ GlExecutor::RenderTarget GlExecutor::framebufferFor(const std::array<const Textu
         }
         framebuffers_.clear();
     }
+    // A target drawn into for the first time gets its storage here, on this context; a refusal throws
+    // before the framebuffer exists.
+    std::array<GLuint, 5> names{};
+    for (std::size_t i = 0; i < 5; ++i) {
+        names[i] = textures[i] ? glTexture(*textures[i]).name() : 0;
+    }
     RenderTarget target;
     glCreateFramebuffers(1, &target.framebuffer);
     GLenum drawBuffers[4] = {GL_NONE, GL_NONE, GL_NONE, GL_NONE};
@@ -545,10 +552,10 @@ GlExecutor::RenderTarget GlExecutor::framebufferFor(const std::array<const Textu
         const GlTexture& gl = glTexture(*textures[i]);
         const GLenum attachment = i < 4 ? GL_COLOR_ATTACHMENT0 + static_cast<GLenum>(i) : GL_DEPTH_ATTACHMENT;
         if (layered(gl.descriptor().type)) {
-            glNamedFramebufferTextureLayer(target.framebuffer, attachment, gl.name(),
+            glNamedFramebufferTextureLayer(target.framebuffer, attachment, names[i],
                                            static_cast<GLint>(levels[i]), static_cast<GLint>(slices[i]));
         } else {
-            glNamedFramebufferTexture(target.framebuffer, attachment, gl.name(),
+            glNamedFramebufferTexture(target.framebuffer, attachment, names[i],
                                       static_cast<GLint>(levels[i]));
         }
         if (i < 4) {

@@ -57,7 +57,7 @@ GlSamplerState::GlSamplerState(std::shared_ptr<GlDeletionQueue> deletions,
 GlSamplerState::~GlSamplerState()
 {
     GLuint name = name_;
-    deletions_->release([name] { glDeleteSamplers(1, &name); });
+    deletions_->post([name] { glDeleteSamplers(1, &name); });
 }
 
 GlRenderPipelineState::GlRenderPipelineState(RenderPipelineDescriptor descriptor,

@@ -20,7 +20,7 @@ class GlProgram {
     ~GlProgram()
     {
         GLuint name = name_;
-        deletions_->release([name] { glDeleteProgram(name); });
+        deletions_->post([name] { glDeleteProgram(name); });
     }
     GlProgram(const GlProgram&) = delete;
     GlProgram& operator=(const GlProgram&) = delete;

@@ -12,16 +12,28 @@ namespace {
 
 std::atomic<std::uint64_t> nextSerial{1};
 
-bool valid(const TextureDescriptor& d)
+std::uint32_t integer(GLenum limit)
+{
+    GLint value = 0;
+    glGetIntegerv(limit, &value);
+    return static_cast<std::uint32_t>(std::max(value, 0));
+}
+
+bool valid(const TextureDescriptor& d, const GlTexture::Limits& limits)
 {
     using Type = TextureDescriptor::Type;
     if (d.pixelFormat == PixelFormat::invalid || d.width == 0 || d.height == 0 || d.depth == 0 ||
         d.arrayLength == 0 || d.mipmapLevelCount == 0 || d.sampleCount == 0) {
         return false;
     }
-    GLint maxSize = 0;
-    glGetIntegerv(d.type == Type::type3D ? GL_MAX_3D_TEXTURE_SIZE : GL_MAX_TEXTURE_SIZE, &maxSize);
-    if (d.width > static_cast<std::uint32_t>(maxSize) || d.height > static_cast<std::uint32_t>(maxSize)) {
+    const std::uint32_t largest = d.type == Type::type3D     ? limits.volumeSize
+                                  : d.type == Type::typeCube ? limits.cubeSize
+                                                             : limits.size;
+    if (d.width > largest || d.height > largest) {
+        return false;
+    }
+    if ((d.type == Type::type3D && d.depth > limits.volumeSize) ||
+        (d.type == Type::type2DArray && d.arrayLength > limits.layers)) {
         return false;
     }
     std::uint32_t depth = d.type == Type::type3D ? d.depth : 1;
@@ -32,21 +44,16 @@ bool valid(const TextureDescriptor& d)
         return false;
     }
     if (d.type == Type::type2DMultisample) {
-        GLint maxSamples = 0;
-        glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
-        return d.mipmapLevelCount == 1 && d.sampleCount <= static_cast<std::uint32_t>(maxSamples);
+        const std::uint32_t formatSamples =
+            isDepthFormat(d.pixelFormat) ? limits.depthSamples : limits.colorSamples;
+        return d.mipmapLevelCount == 1 && d.sampleCount <= limits.samples && d.sampleCount <= formatSamples;
     }
     return d.sampleCount == 1;
 }
 
-} // namespace
-
-std::shared_ptr<GlTexture> GlTexture::make(std::shared_ptr<GlDeletionQueue> deletions,
-                                           const TextureDescriptor& descriptor)
+// A new name with the storage `descriptor` asks for, on the current context; 0 when GL refuses it.
+GLuint createStorage(const TextureDescriptor& descriptor)
 {
-    if (!valid(descriptor)) {
-        return nullptr;
-    }
     using Type = TextureDescriptor::Type;
     while (glGetError() != GL_NO_ERROR) {
     }
@@ -83,33 +90,105 @@ std::shared_ptr<GlTexture> GlTexture::make(std::shared_ptr<GlDeletionQueue> dele
         glTextureParameteri(name, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         glTextureParameteri(name, GL_TEXTURE_WRAP_R, GL_CLAMP_TO_EDGE);
     }
-    if (glGetError() != GL_NO_ERROR) {
+    if (glGetError() != GL_NO_ERROR || name == 0) {
         glDeleteTextures(1, &name);
+        return 0;
+    }
+    if (!descriptor.label.empty()) {
+        glObjectLabel(GL_TEXTURE, name, static_cast<GLsizei>(descriptor.label.size()),
+                      descriptor.label.data());
+    }
+    // Another context of the group may be the next to use it: the new storage goes to the GPU now rather
+    // than with this context's next batch.
+    glFlush();
+    return name;
+}
+
+} // namespace
+
+GlTexture::Limits GlTexture::Limits::read()
+{
+    Limits limits;
+    limits.size = integer(GL_MAX_TEXTURE_SIZE);
+    limits.volumeSize = integer(GL_MAX_3D_TEXTURE_SIZE);
+    limits.cubeSize = integer(GL_MAX_CUBE_MAP_TEXTURE_SIZE);
+    limits.layers = integer(GL_MAX_ARRAY_TEXTURE_LAYERS);
+    limits.samples = integer(GL_MAX_SAMPLES);
+    limits.colorSamples = integer(GL_MAX_COLOR_TEXTURE_SAMPLES);
+    limits.depthSamples = integer(GL_MAX_DEPTH_TEXTURE_SAMPLES);
+    return limits;
+}
+
+bool GlTexture::isGpuOnly(const TextureDescriptor& descriptor)
+{
+    return descriptor.storageMode != TextureDescriptor::StorageMode::shared;
+}
+
+std::shared_ptr<GlTexture> GlTexture::make(std::shared_ptr<GlDeletionQueue> deletions, const Limits& limits,
+                                           const TextureDescriptor& descriptor)
+{
+    if (!valid(descriptor, limits)) {
         return nullptr;
     }
-    auto texture = std::make_shared<GlTexture>(std::move(deletions), name, descriptor);
-    if (!descriptor.label.empty()) {
-        texture->setLabel(descriptor.label);
+    auto texture = std::make_shared<GlTexture>(std::move(deletions), descriptor);
+    if (!isGpuOnly(descriptor) && texture->makeStorage() == 0) {
+        return nullptr;
     }
     return texture;
 }
 
-GlTexture::GlTexture(std::shared_ptr<GlDeletionQueue> deletions, GLuint name, TextureDescriptor descriptor)
-    : deletions_(std::move(deletions)), name_(name), descriptor_(std::move(descriptor)), serial_(nextSerial++)
+GlTexture::GlTexture(std::shared_ptr<GlDeletionQueue> deletions, TextureDescriptor descriptor)
+    : deletions_(std::move(deletions)), descriptor_(std::move(descriptor)), serial_(nextSerial++)
 {
 }
 
 GlTexture::~GlTexture()
 {
-    GLuint name = name_;
-    deletions_->release([name] { glDeleteTextures(1, &name); });
+    // A texture no context ever used has nothing to delete. A made one goes on the device's context, which
+    // shares it with the context that made it.
+    if (GLuint name = name_.load(std::memory_order_acquire); name != 0) {
+        deletions_->post([name] { glDeleteTextures(1, &name); });
+    }
+}
+
+GLuint GlTexture::makeStorage() const
+{
+    std::lock_guard lock(storage_);
+    GLuint name = name_.load(std::memory_order_relaxed);
+    if (name == 0) {
+        name = createStorage(descriptor_);
+        name_.store(name, std::memory_order_release);
+    }
+    return name;
+}
+
+GLuint GlTexture::name() const
+{
+    if (GLuint name = name_.load(std::memory_order_acquire); name != 0) {
+        return name;
+    }
+    if (GLuint name = makeStorage(); name != 0) {
+        return name;
+    }
+    std::lock_guard lock(storage_);
+    throw GpuError("OpenGL refused the storage of the texture \"" + descriptor_.label + "\"");
 }
 
 void GlTexture::setLabel(std::string label)
 {
-    descriptor_.label = std::move(label);
-    glObjectLabel(GL_TEXTURE, name_, static_cast<GLsizei>(descriptor_.label.size()),
-                  descriptor_.label.data());
+    GLuint name = 0;
+    {
+        std::lock_guard lock(storage_);
+        descriptor_.label = label;
+        name = name_.load(std::memory_order_relaxed);
+    }
+    // A texture without storage yet gets the label when its storage is made; a made one gets it on the
+    // device's context, in order with its deletion.
+    if (name != 0) {
+        deletions_->post([name, text = std::move(label)] {
+            glObjectLabel(GL_TEXTURE, name, static_cast<GLsizei>(text.size()), text.data());
+        });
+    }
 }
 
 void GlTexture::checkAccess(const Region& region, std::uint32_t level, std::uint32_t slice,
@@ -150,24 +229,25 @@ void GlTexture::replaceRegion(const Region& region, std::uint32_t level, std::ui
                               const void* bytes, std::size_t bytesPerRow, std::size_t bytesPerImage)
 {
     checkAccess(region, level, slice, bytesPerRow);
+    const GLuint texture = name();
     const GlFormats::Format format = GlFormats::of(descriptor_.pixelFormat);
     setRowLayout(GL_UNPACK_ROW_LENGTH, GL_UNPACK_IMAGE_HEIGHT, GL_UNPACK_ALIGNMENT, bytesPerRow,
                  bytesPerImage, bytesPerPixel(descriptor_.pixelFormat));
     const auto lv = static_cast<GLint>(level);
     switch (descriptor_.type) {
     case TextureDescriptor::Type::type2D:
-        glTextureSubImage2D(name_, lv, static_cast<GLint>(region.x), static_cast<GLint>(region.y),
+        glTextureSubImage2D(texture, lv, static_cast<GLint>(region.x), static_cast<GLint>(region.y),
                             static_cast<GLsizei>(region.width), static_cast<GLsizei>(region.height),
                             format.format, format.type, bytes);
         break;
     case TextureDescriptor::Type::type3D:
-        glTextureSubImage3D(name_, lv, static_cast<GLint>(region.x), static_cast<GLint>(region.y),
+        glTextureSubImage3D(texture, lv, static_cast<GLint>(region.x), static_cast<GLint>(region.y),
                             static_cast<GLint>(region.z), static_cast<GLsizei>(region.width),
                             static_cast<GLsizei>(region.height), static_cast<GLsizei>(region.depth),
                             format.format, format.type, bytes);
         break;
     default:
-        glTextureSubImage3D(name_, lv, static_cast<GLint>(region.x), static_cast<GLint>(region.y),
+        glTextureSubImage3D(texture, lv, static_cast<GLint>(region.x), static_cast<GLint>(region.y),
                             static_cast<GLint>(slice), static_cast<GLsizei>(region.width),
                             static_cast<GLsizei>(region.height), 1, format.format, format.type, bytes);
         break;
@@ -178,6 +258,7 @@ void GlTexture::getBytes(void* bytes, std::size_t bytesPerRow, std::size_t bytes
                          const Region& region, std::uint32_t level, std::uint32_t slice) const
 {
     checkAccess(region, level, slice, bytesPerRow);
+    const GLuint texture = name();
     const GlFormats::Format format = GlFormats::of(descriptor_.pixelFormat);
     const std::size_t pixel = bytesPerPixel(descriptor_.pixelFormat);
     setRowLayout(GL_PACK_ROW_LENGTH, GL_PACK_IMAGE_HEIGHT, GL_PACK_ALIGNMENT, bytesPerRow, bytesPerImage,
@@ -189,7 +270,7 @@ void GlTexture::getBytes(void* bytes, std::size_t bytesPerRow, std::size_t bytes
     const bool layered = descriptor_.type == TextureDescriptor::Type::typeCube ||
                          descriptor_.type == TextureDescriptor::Type::type2DArray;
     glGetTextureSubImage(
-        name_, static_cast<GLint>(level), static_cast<GLint>(region.x), static_cast<GLint>(region.y),
+        texture, static_cast<GLint>(level), static_cast<GLint>(region.x), static_cast<GLint>(region.y),
         static_cast<GLint>(volume ? region.z : (layered ? slice : 0)), static_cast<GLsizei>(region.width),
         static_cast<GLsizei>(region.height), static_cast<GLsizei>(depth), format.format, format.type,
         static_cast<GLsizei>(size), bytes);
