@@ -17,8 +17,8 @@
 #include <QAccessibleInterface>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QPointer>
-#include <QThread>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -95,8 +95,9 @@ template <class Predicate> bool repaintUntil(QWidget& widget, Predicate done)
     const QDeadlineTimer deadline(60'000);
     while (!done() && !deadline.hasExpired()) {
         widget.repaint();
-        QCoreApplication::processEvents();
-        QThread::msleep(5); // the moment moves on between frames
+        // Waits for the window's next event (its frame timer while an animation runs), as a world's
+        // frames come one after another, rather than for a fixed time.
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
     }
     return done();
 }
