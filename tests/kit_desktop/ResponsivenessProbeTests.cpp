@@ -33,6 +33,8 @@ TEST(ResponsivenessProbe, TheMainLoopsLatenessIsReportedAsLongestAndPercentileTh
     const std::string line = probe.tick(at);
     EXPECT_NE(line.find("longest late "), std::string::npos) << line;
     EXPECT_NE(line.find("ticks=201"), std::string::npos) << line;
+    EXPECT_NE(line.find(" at=110.001 "), std::string::npos)
+        << "the reporting tick came late by seconds: " << line;
     EXPECT_EQ(probe.ticks(), 0u);
     EXPECT_EQ(probe.longestMs(), 0.0);
     EXPECT_EQ(probe.percentileMs(0.99), 0.0);

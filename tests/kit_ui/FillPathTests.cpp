@@ -5,10 +5,15 @@
 #include "kit/ui/Graphics.hpp"
 #include "support/ImageDifference.hpp"
 
+#include <QThreadPool>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
 
 using namespace kit;
 using testing_support::largestDifference;
@@ -52,7 +57,54 @@ std::shared_ptr<Image> drawOverGround(Size canvasSize, const Case& c, Draw&& dra
     });
 }
 
+// Threads of Qt's shared pool alive in this process: Qt's raster engine hands span filling to them.
+int pooledThreads()
+{
+    int count = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::string name;
+        std::getline(std::ifstream(task.path() / "comm"), name);
+        count += name == "Thread (pooled)";
+    }
+    return count;
+}
+
 } // namespace
+
+// Waking Qt's worker threads and waiting for them costs more than blending a mid-sized drawing, and a
+// small animation drawn several times a second (the tray's planet) would wake every core each time.
+TEST(FillRoutes, MidSizedDrawingStaysOnTheCallingThread)
+{
+    // Waiting for the pool also ends its threads, so any that appear were started by the drawing.
+    QThreadPool::globalInstance()->waitForDone();
+    ASSERT_EQ(pooledThreads(), 0);
+    const auto picture = std::make_shared<Image>(90, 90, 1);
+    std::fill(picture->data(), picture->data() + 90 * 90, 0xcc3366aau);
+    const Rect between{10.3, 12.7, 150.4, 160.6}; // not on whole pixels at either scale
+    const struct {
+        const char* name;
+        std::function<void(Canvas&)> draw;
+    } cases[] = {
+        {"an image scaled smoothly", [&](Canvas& canvas) { canvas.drawImage(*picture, between); }},
+        {"an antialiased ellipse",
+         [&](Canvas& canvas) {
+             canvas.fill(Path::ellipse(between), Color::rgb(0.2, 0.6, 0.9, 0.7), between);
+         }},
+        {"a layer shadowed between pixels",
+         [&](Canvas& canvas) {
+             canvas.beginLayer({0, 0, 200, 200});
+             canvas.fill(Path::ellipse(between), Color::rgb(0.9, 0.6, 0.2), between);
+             LayerEffect effect;
+             effect.shadow = Shadow{Color::rgb(0, 0, 0, 0.5), 2, 0.3, 0.7};
+             canvas.endLayer(effect);
+         }},
+    };
+    for (const auto& c : cases) {
+        const auto drawn = Graphics::drawImage({200, 200}, 2, c.draw); // 400 x 400 device pixels
+        ASSERT_TRUE(drawn);
+        EXPECT_EQ(pooledThreads(), 0) << c.name;
+    }
+}
 
 TEST(FillRoutes, QuickRoutesPaintWhatAPlainFillPaints)
 {

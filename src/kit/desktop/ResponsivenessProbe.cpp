@@ -43,7 +43,10 @@ std::string ResponsivenessProbe::tick(double now)
         const auto bucket = std::min<std::size_t>(buckets - 1, std::size_t(lateMs * 4.0));
         ++histogram_[bucket];
         ++ticks_;
-        longestMs_ = std::max(longestMs_, lateMs);
+        if (lateMs >= longestMs_) {
+            longestMs_ = lateMs;
+            longestAt_ = now;
+        }
     } else {
         since_ = now;
     }
@@ -53,7 +56,7 @@ std::string ResponsivenessProbe::tick(double now)
     }
     std::string line = format("Responsiveness: main loop over %.1f s: longest late %.2f ms, p99 %.2f ms",
                               now - since_, longestMs_, percentileMs(0.99));
-    line += " ticks=" + std::to_string(ticks_);
+    line += format(" at=%.3f", longestAt_) + " ticks=" + std::to_string(ticks_);
     histogram_.fill(0);
     ticks_ = 0;
     longestMs_ = 0;

@@ -46,6 +46,8 @@ class ResponsivenessProbe {
     std::array<std::uint32_t, buckets> histogram_{};
     std::uint64_t ticks_ = 0;
     double longestMs_ = 0;
+    // When the longest late tick fired, so a stall can be matched with what the log says happened then.
+    double longestAt_ = 0;
     double lastTick_ = -1;
     double since_ = -1;
     bool inputPending_ = false;

@@ -236,7 +236,7 @@ void QtCanvas::endLayer(const LayerEffect& fx)
         const QPointF at(l.deviceRect.x() + off.x(), l.deviceRect.y() + off.y());
         outer.setRenderHint(QPainter::SmoothPixmapTransform, between);
         inRowBands(outer, paintedDeviceRect(outer, QRectF(at, shadow.size())),
-                   between ? Spans::perRow : Spans::none, [&] { outer.drawImage(at, shadow); });
+                   between ? Spans::fewPerRow : Spans::none, [&] { outer.drawImage(at, shadow); });
         outer.setRenderHint(QPainter::SmoothPixmapTransform, false);
     }
     switch (fx.mode) {

@@ -369,7 +369,9 @@ void QtCanvas::drawImage(const Image& image, const Rect& dest, ImageSampling sam
     const bool smooth = painter.testRenderHint(QPainter::SmoothPixmapTransform);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, sampling == ImageSampling::smooth && smooth);
     const QRectF target(dest.x, dest.y, dest.width, dest.height);
-    inRowBands(painter, paintedDeviceRect(painter, target), Spans::perRow,
+    // Scaled or placed at a fraction of a pixel, an image's rows blend as up to three spans (two
+    // partly covered edge pixels and the run between them).
+    inRowBands(painter, paintedDeviceRect(painter, target), Spans::fewPerRow,
                [&] { painter.drawImage(target, view); });
     painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
 }

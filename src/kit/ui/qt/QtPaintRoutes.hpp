@@ -26,7 +26,8 @@ inline void beginPixelCopy(QPainter& outer, double opacity)
 // For drawing the size of a repainted tile, waking the threads and waiting
 // for them costs more than the blending, so such drawing is done in bands of
 // rows that stay under that on this thread: a row of an antialiased outline
-// makes a few spans, a row of a plain rectangle or image one. Each band is
+// or of an image that does not sit on whole pixels makes a few spans, a row
+// of a plain rectangle one. Each band is
 // clipped to whole device rows, so every pixel is covered and blended once,
 // as in one call. Large areas keep Qt's threads.
 enum class Spans { none = 0, perRow = 64, fewPerRow = 24 }; // rows a band may take

@@ -1,4 +1,5 @@
 #include "kit/ui/qt/QtShadowCache.hpp"
+#include "kit/ui/qt/QtPaintRoutes.hpp"
 
 #include <QPainter>
 
@@ -114,7 +115,7 @@ const QImage& QtShadowCache::shadow(const QImage& layer, int radius, QColor colo
     {
         QPainter tint(&e.shadow);
         tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        tint.fillRect(e.shadow.rect(), color);
+        inRowBands(tint, e.shadow.rect(), Spans::perRow, [&] { tint.fillRect(e.shadow.rect(), color); });
     }
     return e.shadow;
 }
