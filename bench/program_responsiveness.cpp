@@ -223,7 +223,9 @@ void BM_ProgramAnswersWhileTheOceanAnimates(benchmark::State& state)
             keyToPaint.empty() ? -1 : *std::max_element(keyToPaint.begin(), keyToPaint.end()) * 1000;
         state.counters["key_to_paint_count"] = double(keyToPaint.size());
 
-        // Three of the probe's ten-second reports of the main loop, after the first picture.
+        // Three of the probe's ten-second reports of the main loop while the ocean animates. The first
+        // report after this point also covers time before it, perhaps the start's own work (counted in
+        // the figure from the start below), so it is left out.
         const std::size_t mark = program.log().size();
         std::vector<double> longest, p99;
         eventually(
@@ -231,9 +233,13 @@ void BM_ProgramAnswersWhileTheOceanAnimates(benchmark::State& state)
                 const std::string log = program.log().substr(mark);
                 longest = values(log, "main loop over", "longest late ");
                 p99 = values(log, "main loop over", "p99 ");
-                return longest.size() >= 3;
+                return longest.size() >= 4;
             },
-            std::chrono::seconds(60));
+            std::chrono::seconds(70));
+        if (!longest.empty()) {
+            longest.erase(longest.begin());
+            p99.erase(p99.begin());
+        }
         state.counters["main_loop_longest_ms"] =
             longest.empty() ? -1 : *std::max_element(longest.begin(), longest.end());
         state.counters["main_loop_p99_ms"] = p99.empty() ? -1 : *std::max_element(p99.begin(), p99.end());

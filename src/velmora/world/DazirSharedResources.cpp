@@ -22,6 +22,9 @@
 #include "velmora/world/IslandVolcanoGeometry.hpp"
 #include "velmora/world/VolcanoPipelines.hpp"
 
+#include <future>
+#include <utility>
+
 namespace velmora {
 
 namespace {
@@ -253,6 +256,11 @@ void addCosmos(DazirSharedResources& set, kit::Device& device, const kit::Shader
 std::shared_ptr<const DazirSharedResources> DazirSharedResources::build(kit::Device& device,
                                                                         const Environment& environment)
 {
+    // The world's geometry needs no device: it is built beside the textures and programs, which on a
+    // software rasteriser take as long again, so the first picture waits for the longer of them only.
+    auto geometry = std::async(std::launch::async, [&environment] {
+        return std::pair<DazirGeometry::World, DazirMesh>(environment.world(), environment.reef());
+    });
     auto set = std::make_shared<DazirSharedResources>();
     set->cloudNoise = DazirCloudField::makeNoise(device);
     if (!set->cloudNoise) {
@@ -268,10 +276,10 @@ std::shared_ptr<const DazirSharedResources> DazirSharedResources::build(kit::Dev
     addVolcanoPipelines(*set, device, library);
     makeDepthStates(*set, device);
 
-    const DazirGeometry::World world = environment.world();
+    const auto [world, reef] = geometry.get();
     set->clearance = cameraClearance(world.vertices, world.indices);
     addLandmarks(*set, device, environment);
-    uploadWorld(*set, device, world, environment.reef());
+    uploadWorld(*set, device, world, reef);
     addVolcano(*set, device, world);
     set->echoLayout = loadEchoLayout(environment);
     addEcho(*set, device, library);
