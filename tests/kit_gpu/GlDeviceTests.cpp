@@ -171,6 +171,70 @@ TEST(GlDevice, ATextureForTheGpuAloneGetsItsMemoryFromItsFirstUse)
     EXPECT_TRUE(dynamic_cast<const kit::GlTexture&>(*shared).hasStorage());
 }
 
+// Resident memory of this process in bytes.
+double residentBytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    double pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * 4096;
+}
+
+// A render target's framebuffer holds its attachments' storage even after their names are deleted: a
+// window resized back and forth would keep every size's targets.
+TEST(GlDevice, ATargetsMemoryGoesWithItsLastReference)
+{
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "AddressSanitizer keeps freed memory in quarantine";
+#endif
+#endif
+    auto device = headlessDevice();
+    auto queue = device->makeCommandQueue();
+    const auto clearInto = [&](const std::shared_ptr<kit::Texture>& texture) {
+        kit::RenderPassDescriptor pass;
+        pass.colorAttachments[0].texture = texture;
+        pass.colorAttachments[0].loadAction = kit::RenderPassDescriptor::LoadAction::clear;
+        pass.colorAttachments[0].clearColor = {0.2, 0.4, 0.6, 1};
+        auto buffer = queue->makeCommandBuffer();
+        buffer->makeRenderCommandEncoder(pass).endEncoding();
+        buffer->commit();
+        buffer->waitUntilCompleted();
+        ASSERT_EQ(buffer->status(), kit::CommandBuffer::Status::completed) << buffer->error();
+    };
+    TextureDescriptor d;
+    d.width = d.height = 8;
+    d.usage = TextureDescriptor::renderTarget | TextureDescriptor::shaderRead;
+    d.storageMode = TextureDescriptor::StorageMode::privateStorage;
+    const auto small = device->makeTexture(d);
+    clearInto(small);
+    constexpr double megabyte = 1024.0 * 1024.0;
+    for (int round = 0; round < 3; ++round) {
+        const double before = residentBytes();
+        d.width = d.height = 4096; // 64 MB of texels
+        auto large = device->makeTexture(d);
+        ASSERT_NE(large, nullptr);
+        clearInto(large);
+        const double drawn = residentBytes();
+        if (drawn - before < 48 * megabyte) {
+            GTEST_SKIP() << "the driver keeps a target's texels elsewhere: " << (drawn - before) / megabyte
+                         << " MB";
+        }
+        large.reset();
+        // The next frames after a resize: the last finished command buffer holds the target until the
+        // next one is run, the pass after that lets its framebuffer go, and the driver frees the texels
+        // once its own threads are done with them. Without the framebuffer let go, no number of frames
+        // frees them.
+        bool freed = false;
+        for (int frame = 0; frame < 200 && !freed; ++frame) {
+            clearInto(small);
+            freed = residentBytes() < drawn - 48 * megabyte;
+        }
+        EXPECT_TRUE(freed) << "round " << round << ": " << residentBytes() / megabyte << " MB resident, "
+                           << drawn / megabyte << " MB with the large target";
+    }
+}
+
 constexpr const char* faceKernel = R"(
 #ifdef KERNEL_fillFaces
 layout(local_size_x = 8, local_size_y = 8) in;

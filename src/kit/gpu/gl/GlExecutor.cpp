@@ -515,13 +515,30 @@ void GlExecutor::bindCommon(const CommandBuffer& buffer, const GpuCommand& comma
         command.call);
 }
 
-GlExecutor::RenderTarget GlExecutor::framebufferFor(const std::array<const Texture*, 5>& textures,
-                                                    const std::array<std::uint32_t, 5>& levels,
-                                                    const std::array<std::uint32_t, 5>& slices)
+void GlExecutor::dropTargetsOfDeletedTextures()
+{
+    for (auto it = framebuffers_.begin(); it != framebuffers_.end();) {
+        bool gone = false;
+        for (std::size_t i = 0; i < 5; ++i) {
+            gone = gone || (it->first[3 * i] != 0 && it->second.attached[i].expired());
+        }
+        if (gone) {
+            glDeleteFramebuffers(1, &it->second.framebuffer);
+            it = framebuffers_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+GlExecutor::RenderTarget
+GlExecutor::framebufferFor(const std::array<const std::shared_ptr<Texture>*, 5>& textures,
+                           const std::array<std::uint32_t, 5>& levels,
+                           const std::array<std::uint32_t, 5>& slices)
 {
     std::array<std::uint64_t, 15> key{};
     for (std::size_t i = 0; i < 5; ++i) {
-        key[3 * i] = textures[i] ? glTexture(*textures[i]).serial() : 0;
+        key[3 * i] = textures[i] ? glTexture(**textures[i]).serial() : 0;
         key[3 * i + 1] = levels[i];
         key[3 * i + 2] = slices[i];
     }
@@ -539,7 +556,7 @@ GlExecutor::RenderTarget GlExecutor::framebufferFor(const std::array<const Textu
     // before the framebuffer exists.
     std::array<GLuint, 5> names{};
     for (std::size_t i = 0; i < 5; ++i) {
-        names[i] = textures[i] ? glTexture(*textures[i]).name() : 0;
+        names[i] = textures[i] ? glTexture(**textures[i]).name() : 0;
     }
     RenderTarget target;
     glCreateFramebuffers(1, &target.framebuffer);
@@ -549,7 +566,8 @@ GlExecutor::RenderTarget GlExecutor::framebufferFor(const std::array<const Textu
         if (!textures[i]) {
             continue;
         }
-        const GlTexture& gl = glTexture(*textures[i]);
+        const GlTexture& gl = glTexture(**textures[i]);
+        target.attached[i] = *textures[i];
         const GLenum attachment = i < 4 ? GL_COLOR_ATTACHMENT0 + static_cast<GLenum>(i) : GL_DEPTH_ATTACHMENT;
         if (layered(gl.descriptor().type)) {
             glNamedFramebufferTextureLayer(target.framebuffer, attachment, names[i],
@@ -572,26 +590,27 @@ GlExecutor::RenderTarget GlExecutor::framebufferFor(const std::array<const Textu
         glDeleteFramebuffers(1, &target.framebuffer);
         throw GpuError("The render pass's attachments do not make a complete framebuffer");
     }
-    framebuffers_.emplace(key, target);
-    return target;
+    return framebuffers_.emplace(key, std::move(target)).first->second;
 }
 
 void GlExecutor::renderPass(const CommandBuffer& buffer, const CommandBuffer::Pass& pass,
                             std::size_t& ringUsed, std::size_t region)
 {
     const RenderPassDescriptor& descriptor = pass.renderPass;
-    std::array<const Texture*, 5> textures{};
+    std::array<const std::shared_ptr<Texture>*, 5> textures{};
     std::array<std::uint32_t, 5> levels{};
     std::array<std::uint32_t, 5> slices{};
+    const auto present = [](const std::shared_ptr<Texture>& t) { return t ? &t : nullptr; };
     for (std::size_t i = 0; i < 4; ++i) {
-        textures[i] = descriptor.colorAttachments[i].texture.get();
+        textures[i] = present(descriptor.colorAttachments[i].texture);
         levels[i] = descriptor.colorAttachments[i].level;
         slices[i] = descriptor.colorAttachments[i].slice;
     }
-    textures[4] = descriptor.depthAttachment.texture.get();
-    if (std::all_of(textures.begin(), textures.end(), [](const Texture* t) { return t == nullptr; })) {
+    textures[4] = present(descriptor.depthAttachment.texture);
+    if (std::all_of(textures.begin(), textures.end(), [](const auto* t) { return t == nullptr; })) {
         throw GpuError("A render pass needs at least one attachment");
     }
+    dropTargetsOfDeletedTextures();
     const RenderTarget target = framebufferFor(textures, levels, slices);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target.framebuffer);
     glDisable(GL_SCISSOR_TEST);
@@ -739,7 +758,7 @@ void GlExecutor::renderPass(const CommandBuffer& buffer, const CommandBuffer::Pa
         }
         if (resolves(color.storeAction) && color.resolveTexture) {
             const RenderTarget resolved =
-                framebufferFor({color.resolveTexture.get(), nullptr, nullptr, nullptr, nullptr}, {}, {});
+                framebufferFor({&color.resolveTexture, nullptr, nullptr, nullptr, nullptr}, {}, {});
             glNamedFramebufferReadBuffer(target.framebuffer, GL_COLOR_ATTACHMENT0 + static_cast<GLenum>(i));
             glBlitNamedFramebuffer(target.framebuffer, resolved.framebuffer, 0, 0,
                                    static_cast<GLint>(target.width), static_cast<GLint>(target.height), 0, 0,
@@ -767,7 +786,7 @@ void GlExecutor::renderPass(const CommandBuffer& buffer, const CommandBuffer::Pa
 void GlExecutor::resolveDepth(const RenderTarget& source, const RenderPassDescriptor::DepthAttachment& depth)
 {
     const RenderTarget resolved =
-        framebufferFor({nullptr, nullptr, nullptr, nullptr, depth.resolveTexture.get()}, {}, {});
+        framebufferFor({nullptr, nullptr, nullptr, nullptr, &depth.resolveTexture}, {}, {});
     const auto& sourceTexture = glTexture(*depth.texture);
     const bool multisample = sourceTexture.descriptor().type == TextureDescriptor::Type::type2DMultisample;
     if (depth.resolveFilter == RenderPassDescriptor::DepthResolveFilter::sample0 || !multisample) {

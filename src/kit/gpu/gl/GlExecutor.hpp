@@ -64,6 +64,9 @@ class GlExecutor final : public CommandExecutor {
     struct RenderTarget {
         GLuint framebuffer = 0;
         std::uint32_t width = 0, height = 0;
+        // A framebuffer keeps its attachments' storage alive after their names are deleted, so it is let
+        // go as soon as any of them is gone.
+        std::array<std::weak_ptr<Texture>, 5> attached;
     };
 
     void checkThread() const;
@@ -77,9 +80,10 @@ class GlExecutor final : public CommandExecutor {
     void blitPass(const CommandBuffer& buffer, const CommandBuffer::Pass& pass);
     void bindCommon(const CommandBuffer& buffer, const GpuCommand& command, std::size_t& ringUsed,
                     std::size_t region);
-    RenderTarget framebufferFor(const std::array<const Texture*, 5>& textures,
+    RenderTarget framebufferFor(const std::array<const std::shared_ptr<Texture>*, 5>& textures,
                                 const std::array<std::uint32_t, 5>& levels,
                                 const std::array<std::uint32_t, 5>& slices);
+    void dropTargetsOfDeletedTextures();
     void resolveDepth(const RenderTarget& source, const RenderPassDescriptor::DepthAttachment& depth);
     GLuint queryPair();
 
