@@ -59,6 +59,7 @@ void MenuBarLightController::bind(AppModel& model)
     subscriptions_.push_back(model.menuBarReminderMinutes.subscribe([this](const double&) { refresh(); }));
     subscriptions_.push_back(model.reducedMotion.subscribe([this](const bool&) { refresh(); }));
     subscriptions_.push_back(model.isPreparingToExit.subscribe([this](const bool&) { refresh(); }));
+    subscriptions_.push_back(model.isWindowVisible.subscribe([this](const bool&) { refresh(); }));
     subscriptions_.push_back(
         model.stopCueToken.subscribe([this](const std::int64_t& token) { stopCueChanged(token); }));
     refresh();
@@ -131,7 +132,8 @@ void MenuBarLightController::refresh()
     expirePulses(now, context);
     const bool reducedMotion = model_->reducedMotion.get() || env_.systemReducesMotion();
     const bool active = clock_.isActive() || previewStart_ || cueStart_;
-    const bool halted = !context.awake || env_.displaysAsleep();
+    const bool unseen = !env_.trayShown() && !model_->isWindowVisible.get();
+    const bool halted = !context.awake || env_.displaysAsleep() || unseen;
     const bool exiting = model_->isPreparingToExit.get();
     motion_.update(now, !halted && !exiting && !reducedMotion);
     publish(active, pulseIntensity(now, active, reducedMotion));

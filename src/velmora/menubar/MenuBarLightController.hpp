@@ -28,6 +28,9 @@ class MenuBarLightController {
         std::function<bool()> systemReducesMotion = [] { return false; };
         std::function<bool()> displaysAsleep = [] { return false; };
         std::function<bool()> lowPowerMode = [] { return false; };
+        // Whether a tray shows the status item. Where none does, only the main window's settings show the
+        // light: while that window is not seen the light is drawn for nobody and stands still.
+        std::function<bool()> trayShown = [] { return true; };
     };
     // The aligned one-shot frame at 1/12 s (see `timerInterval`).
     static constexpr double alignedInterval = -1;

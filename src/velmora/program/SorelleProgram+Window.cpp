@@ -210,6 +210,7 @@ void SorelleProgram::makeMainWindow()
     tray.light.cancel = cancel;
     tray.light.systemReducesMotion = systemReducesMotion;
     tray.light.lowPowerMode = [] { return RenderPowerMonitor::shared().lowPowerMode; };
+    tray.light.trayShown = [shown = services_.trayAvailable] { return shown; };
     tray.statusItem = &application.statusItem();
     tray.schedule = schedule;
     tray.cancel = cancel;

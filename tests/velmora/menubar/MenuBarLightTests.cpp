@@ -21,6 +21,7 @@ struct LightStage : app_test::ModelFixture {
     bool reduceMotion = false;
     bool displaysAsleep = false;
     bool lowPower = false;
+    bool trayShown = true;
     MenuBarLightController light{environmentFor()};
     std::vector<double> burstStarts;
     std::vector<double> burstIntensities; // as each burst begins
@@ -46,6 +47,7 @@ struct LightStage : app_test::ModelFixture {
         env.systemReducesMotion = [this] { return reduceMotion; };
         env.displaysAsleep = [this] { return displaysAsleep; };
         env.lowPowerMode = [this] { return lowPower; };
+        env.trayShown = [this] { return trayShown; };
         return env;
     }
     void setPhase(SessionPhase phase)
@@ -170,6 +172,34 @@ TEST(MenuBarLight, SleepStopsEverythingAndWakeRestartsTheWaitWithoutAJump)
     EXPECT_NEAR(s.light.rotation.get(), frozen, 1e-9);
     s.backend.advance(1);
     EXPECT_NEAR(s.light.rotation.get(), frozen + 1.0 / 24, 0.01);
+}
+
+// Hidden or minimised, the main window shows no settings; without a tray nothing else shows the light.
+TEST(MenuBarLight, WithoutATrayTheLightStandsStillWhileTheWindowIsNotSeen)
+{
+    for (const bool tray : {false, true}) {
+        SCOPED_TRACE(tray ? "a tray shows it" : "no tray");
+        LightStage s;
+        s.trayShown = tray;
+        s.light.bind(*s.model);
+        s.backend.advance(10);
+        ASSERT_NEAR(s.light.timerInterval(), 1.0 / 15, 1e-9);
+        const double turned = s.light.rotation.get();
+        s.model->isWindowVisible = false;
+        s.backend.advance(30);
+        if (tray) {
+            EXPECT_NEAR(s.light.timerInterval(), 1.0 / 15, 1e-9);
+            EXPECT_NEAR(s.light.rotation.get(), std::fmod(40.0 / 24, 1.0), 0.01);
+            continue;
+        }
+        EXPECT_EQ(s.light.timerInterval(), 0) << "no timer for a light nobody sees";
+        EXPECT_NEAR(s.light.rotation.get(), turned, 1e-9);
+        s.model->isWindowVisible = true;
+        EXPECT_NEAR(s.light.timerInterval(), 1.0 / 15, 1e-9);
+        EXPECT_NEAR(s.light.rotation.get(), turned, 1e-9) << "the planet resumes where it stopped";
+        s.backend.advance(1);
+        EXPECT_NEAR(s.light.rotation.get(), turned + 1.0 / 24, 0.01);
+    }
 }
 
 TEST(MenuBarLight, ReducedMotionHoldsTheRingAtASteadyLevelAndStopsThePlanet)
