@@ -628,7 +628,10 @@ class QtDesktopBackend final : public DesktopBackend {
     {
         const TimerId id = next_++;
         auto timer = std::make_unique<QTimer>();
-        timer->setTimerType(Qt::PreciseTimer);
+        // A repeating beat of half a second or more may come within 5 % of its interval: Qt then lines such
+        // beats up on the same instants, so a program with nothing to show wakes once for all of them. A
+        // one-shot timer is a deadline and stays exact.
+        timer->setTimerType(repeats && interval >= 0.5 ? Qt::CoarseTimer : Qt::PreciseTimer);
         timer->setInterval(int(std::lround(std::max(0.0, interval) * 1000)));
         timer->setSingleShot(!repeats);
         QObject::connect(timer.get(), &QTimer::timeout, [this, id, repeats, fire = std::move(fire)] {
