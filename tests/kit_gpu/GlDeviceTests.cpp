@@ -32,6 +32,21 @@ std::string preludeAnd(const std::string& body)
     return kit::BindingTable::glslDefinitions() + body;
 }
 
+// Clears `texture` to `colour` in a render pass of its own and waits for it.
+void clearInto(kit::CommandQueue& queue, const std::shared_ptr<kit::Texture>& texture,
+               kit::RenderPassDescriptor::ClearColor colour)
+{
+    kit::RenderPassDescriptor pass;
+    pass.colorAttachments[0].texture = texture;
+    pass.colorAttachments[0].loadAction = kit::RenderPassDescriptor::LoadAction::clear;
+    pass.colorAttachments[0].clearColor = colour;
+    auto buffer = queue.makeCommandBuffer();
+    buffer->makeRenderCommandEncoder(pass).endEncoding();
+    buffer->commit();
+    buffer->waitUntilCompleted();
+    ASSERT_EQ(buffer->status(), kit::CommandBuffer::Status::completed) << buffer->error();
+}
+
 TEST(GlDevice, VolumeUploadReadsBackByteForByte)
 {
     auto device = headlessDevice();
@@ -139,15 +154,7 @@ TEST(GlDevice, ATextureForTheGpuAloneGetsItsMemoryFromItsFirstUse)
         std::vector<std::uint8_t> back(green.size());
         switch (use) {
         case FirstUse::drawnInto: {
-            kit::RenderPassDescriptor pass;
-            pass.colorAttachments[0].texture = texture;
-            pass.colorAttachments[0].loadAction = kit::RenderPassDescriptor::LoadAction::clear;
-            pass.colorAttachments[0].clearColor = {0, 1, 0, 1};
-            auto buffer = queue->makeCommandBuffer();
-            buffer->makeRenderCommandEncoder(pass).endEncoding();
-            buffer->commit();
-            buffer->waitUntilCompleted();
-            ASSERT_EQ(buffer->status(), kit::CommandBuffer::Status::completed) << buffer->error();
+            clearInto(*queue, texture, {0, 1, 0, 1});
             texture->getBytes(back.data(), 16, 0, {0, 0, 0, 4, 4, 1}, 0, 0);
             EXPECT_EQ(back[1], 255);
             EXPECT_EQ(back[3], 255);
@@ -191,30 +198,22 @@ TEST(GlDevice, ATargetsMemoryGoesWithItsLastReference)
 #endif
     auto device = headlessDevice();
     auto queue = device->makeCommandQueue();
-    const auto clearInto = [&](const std::shared_ptr<kit::Texture>& texture) {
-        kit::RenderPassDescriptor pass;
-        pass.colorAttachments[0].texture = texture;
-        pass.colorAttachments[0].loadAction = kit::RenderPassDescriptor::LoadAction::clear;
-        pass.colorAttachments[0].clearColor = {0.2, 0.4, 0.6, 1};
-        auto buffer = queue->makeCommandBuffer();
-        buffer->makeRenderCommandEncoder(pass).endEncoding();
-        buffer->commit();
-        buffer->waitUntilCompleted();
-        ASSERT_EQ(buffer->status(), kit::CommandBuffer::Status::completed) << buffer->error();
+    const auto clear = [&](const std::shared_ptr<kit::Texture>& texture) {
+        clearInto(*queue, texture, {0.2, 0.4, 0.6, 1});
     };
     TextureDescriptor d;
     d.width = d.height = 8;
     d.usage = TextureDescriptor::renderTarget | TextureDescriptor::shaderRead;
     d.storageMode = TextureDescriptor::StorageMode::privateStorage;
     const auto small = device->makeTexture(d);
-    clearInto(small);
+    clear(small);
     constexpr double megabyte = 1024.0 * 1024.0;
     for (int round = 0; round < 3; ++round) {
         const double before = residentBytes();
         d.width = d.height = 4096; // 64 MB of texels
         auto large = device->makeTexture(d);
         ASSERT_NE(large, nullptr);
-        clearInto(large);
+        clear(large);
         const double drawn = residentBytes();
         if (drawn - before < 48 * megabyte) {
             GTEST_SKIP() << "the driver keeps a target's texels elsewhere: " << (drawn - before) / megabyte
@@ -227,7 +226,7 @@ TEST(GlDevice, ATargetsMemoryGoesWithItsLastReference)
         // frees them.
         bool freed = false;
         for (int frame = 0; frame < 200 && !freed; ++frame) {
-            clearInto(small);
+            clear(small);
             freed = residentBytes() < drawn - 48 * megabyte;
         }
         EXPECT_TRUE(freed) << "round " << round << ": " << residentBytes() / megabyte << " MB resident, "

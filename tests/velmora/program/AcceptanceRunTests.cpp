@@ -17,7 +17,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
+#include <thread>
 
 namespace {
 
@@ -71,10 +73,19 @@ struct AcceptanceRun {
         return std::size_t(
             std::count_if(lines.begin(), lines.end(), [&](const auto& l) { return l.starts_with(start); }));
     }
-    /// Moves time on until `done`, a second at a time, at most `limit` seconds.
+    /// Moves the program's time on until `done`, a tenth of a second at a time: at least `limit` seconds of
+    /// it, and on while what `done` waits for comes from another thread (the final save's write, slow on a
+    /// loaded disk), for up to a minute of real time.
     bool until(const std::function<bool()>& done, double limit = 120)
     {
-        for (double t = 0; t < limit && !done(); t += 0.1) {
+        const auto patience = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        for (double t = 0; !done(); t += 0.1) {
+            if (t >= limit) {
+                if (std::chrono::steady_clock::now() > patience) {
+                    break;
+                }
+                std::this_thread::yield();
+            }
             program->advance(0.1);
         }
         return done();
