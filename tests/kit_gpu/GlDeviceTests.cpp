@@ -9,6 +9,7 @@
 #include "kit/gpu/RenderCommandEncoder.hpp"
 #include "kit/gpu/RenderPassDescriptor.hpp"
 #include "kit/gpu/ShaderCompileError.hpp"
+#include "kit/gpu/gl/GlExecutor.hpp"
 #include "kit/gpu/gl/GlTexture.hpp"
 
 #include <gtest/gtest.h>
@@ -178,26 +179,14 @@ TEST(GlDevice, ATextureForTheGpuAloneGetsItsMemoryFromItsFirstUse)
     EXPECT_TRUE(dynamic_cast<const kit::GlTexture&>(*shared).hasStorage());
 }
 
-// Resident memory of this process in bytes.
-double residentBytes()
+// A framebuffer keeps its attachments' storage alive after their names are deleted: a window resized back
+// and forth would keep every size's targets if the executor kept their framebuffers.
+TEST(GlDevice, ATargetsFramebufferGoesWithItsLastReference)
 {
-    std::ifstream statm("/proc/self/statm");
-    double pages = 0, resident = 0;
-    statm >> pages >> resident;
-    return resident * 4096;
-}
-
-// A render target's framebuffer holds its attachments' storage even after their names are deleted: a
-// window resized back and forth would keep every size's targets.
-TEST(GlDevice, ATargetsMemoryGoesWithItsLastReference)
-{
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    GTEST_SKIP() << "AddressSanitizer keeps freed memory in quarantine";
-#endif
-#endif
     auto device = headlessDevice();
     auto queue = device->makeCommandQueue();
+    auto* executor = dynamic_cast<kit::GlExecutor*>(&queue->executor());
+    ASSERT_NE(executor, nullptr);
     const auto clear = [&](const std::shared_ptr<kit::Texture>& texture) {
         clearInto(*queue, texture, {0.2, 0.4, 0.6, 1});
     };
@@ -207,30 +196,19 @@ TEST(GlDevice, ATargetsMemoryGoesWithItsLastReference)
     d.storageMode = TextureDescriptor::StorageMode::privateStorage;
     const auto small = device->makeTexture(d);
     clear(small);
-    constexpr double megabyte = 1024.0 * 1024.0;
+    ASSERT_EQ(executor->keptFramebuffers(), 1u);
     for (int round = 0; round < 3; ++round) {
-        const double before = residentBytes();
-        d.width = d.height = 4096; // 64 MB of texels
+        d.width = d.height = 512 + 64 * round;
         auto large = device->makeTexture(d);
         ASSERT_NE(large, nullptr);
         clear(large);
-        const double drawn = residentBytes();
-        if (drawn - before < 48 * megabyte) {
-            GTEST_SKIP() << "the driver keeps a target's texels elsewhere: " << (drawn - before) / megabyte
-                         << " MB";
-        }
+        EXPECT_EQ(executor->keptFramebuffers(), 2u) << "round " << round;
         large.reset();
         // The next frames after a resize: the last finished command buffer holds the target until the
-        // next one is run, the pass after that lets its framebuffer go, and the driver frees the texels
-        // once its own threads are done with them. Without the framebuffer let go, no number of frames
-        // frees them.
-        bool freed = false;
-        for (int frame = 0; frame < 200 && !freed; ++frame) {
-            clear(small);
-            freed = residentBytes() < drawn - 48 * megabyte;
-        }
-        EXPECT_TRUE(freed) << "round " << round << ": " << residentBytes() / megabyte << " MB resident, "
-                           << drawn / megabyte << " MB with the large target";
+        // next one is run, and the pass after that lets its framebuffer go.
+        clear(small);
+        clear(small);
+        EXPECT_EQ(executor->keptFramebuffers(), 1u) << "round " << round;
     }
 }
 

@@ -48,6 +48,9 @@ class GlExecutor final : public CommandExecutor {
     // run and the outcome names the cancellation.
     Outcome run(CommandBuffer& buffer, const std::atomic<bool>* cancel = nullptr);
 
+    // Framebuffers kept for the render targets passes drew into (each keeps its attachments' storage).
+    std::size_t keptFramebuffers() const { return framebuffers_.size(); }
+
   private:
     void applyDepthBias(const GpuCommand::SetDepthBias& bias);
     void copyTextureToBuffer(const GpuCommand::CopyTextureToBuffer& copy);
