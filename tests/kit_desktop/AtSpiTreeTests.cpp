@@ -277,12 +277,17 @@ class AtSpiTree : public ::testing::Test {
         ASSERT_NO_FATAL_FAILURE(connectToAccessibilityBus());
         // Tell the registry a tool listens for children that come and numbers that change, as a
         // screen reader does; applications announce only what someone listens for.
+        // The registry is started on the first call; on a loaded machine its first start can fail to
+        // reach the X server and end before it answers ("recipient disconnected"), and the bus then starts
+        // it again on the next call. So each registration is asked until the registry answers.
         for (const char* event : {"object:children-changed", "object:property-change:accessible-value"}) {
-            const QDBusMessage reply =
-                reader_->call({registryService, "/org/a11y/atspi/registry"}, "org.a11y.atspi.Registry",
-                              "RegisterEvent", {QString(event), QStringList(), QString()});
-            ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage)
-                << event << ": " << reply.errorMessage().toStdString();
+            QDBusMessage reply;
+            const bool registered = within(30000, [&] {
+                reply = reader_->call({registryService, "/org/a11y/atspi/registry"}, "org.a11y.atspi.Registry",
+                                      "RegisterEvent", {QString(event), QStringList(), QString()});
+                return reply.type() == QDBusMessage::ReplyMessage;
+            });
+            ASSERT_TRUE(registered) << event << ": " << reply.errorMessage().toStdString();
         }
 
         session_ = session;
