@@ -283,8 +283,9 @@ class AtSpiTree : public ::testing::Test {
         for (const char* event : {"object:children-changed", "object:property-change:accessible-value"}) {
             QDBusMessage reply;
             const bool registered = within(30000, [&] {
-                reply = reader_->call({registryService, "/org/a11y/atspi/registry"}, "org.a11y.atspi.Registry",
-                                      "RegisterEvent", {QString(event), QStringList(), QString()});
+                reply =
+                    reader_->call({registryService, "/org/a11y/atspi/registry"}, "org.a11y.atspi.Registry",
+                                  "RegisterEvent", {QString(event), QStringList(), QString()});
                 return reply.type() == QDBusMessage::ReplyMessage;
             });
             ASSERT_TRUE(registered) << event << ": " << reply.errorMessage().toStdString();

@@ -87,6 +87,20 @@ TEST(Transitions, AnInsertedViewFadesAndSlidesInAndARemovedOneOut)
     EXPECT_FALSE(t.host.hasDepartures());
 }
 
+// On a busy machine frames come seldom: the last one can be drawn just before an animation ends and the
+// next asked for only after. The window must still want the frame that draws the view at rest.
+TEST(Transitions, AnAnimationsEndPassedBetweenFramesIsStillDrawn)
+{
+    Toggler t(false);
+    t.clickToggle();
+    t.now += 0.9;
+    EXPECT_NEAR(t.whiteAtHome(), 0.9, 0.05);
+    t.now += 0.5; // the end passes with no frame drawn
+    EXPECT_TRUE(t.host.needsFrame()) << "the square would stay drawn nine tenths in";
+    EXPECT_NEAR(t.whiteAtHome(), 1, 0.02);
+    EXPECT_FALSE(t.host.needsFrame());
+}
+
 TEST(Transitions, ReducedMotionShowsAndHidesAtOnce)
 {
     Toggler t(true);

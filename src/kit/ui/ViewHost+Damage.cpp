@@ -12,6 +12,7 @@ std::vector<Rect> ViewHost::damage()
     if (!damage_)
         damage_ = std::make_unique<DamageRecorder>();
     pinnedTime_ = clock_();
+    drawnAt_ = *pinnedTime_;
     damage_->begin();
     recording_ = damage_.get();
     wantsNextFrame_ = false;

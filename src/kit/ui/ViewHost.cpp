@@ -93,7 +93,7 @@ void ViewHost::invalidate()
 bool ViewHost::needsFrame() const
 {
     return needsBuild_ || !dirtyElements_.empty() || needsLayout_ || needsPaint_ || wantsNextFrame_ ||
-           clock_() < animatingUntil_;
+           drawnAt_ < animatingUntil_;
 }
 
 void ViewHost::buildElement(Element& e, const View& view, std::uint64_t key,
@@ -261,6 +261,7 @@ void ViewHost::draw(Canvas& canvas)
     ++stats_.paints;
     const double t = drawTime();
     pinnedTime_.reset();
+    drawnAt_ = t;
     DrawContext dc(*this, canvas, t);
     // A partial repaint skips views that may ask for frames; the recording heard them.
     if (!dc.region)

@@ -375,6 +375,9 @@ class ViewHost {
     bool needsLayout_ = true;
     bool needsPaint_ = true;
     double animatingUntil_ = -1;
+    // The moment the last drawn frame showed: an animation whose end passed after it still wants the
+    // frame that draws its views at rest.
+    double drawnAt_ = -1;
     bool wantsNextFrame_ = false;
     long generation_ = 0;
     HostStatistics stats_;
