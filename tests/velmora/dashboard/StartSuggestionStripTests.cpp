@@ -214,7 +214,7 @@ TEST(StartSuggestionStrip, ThePreferenceSwitchesTheWholeStrip)
     }
 }
 
-TEST(TryDurations, ChipsSetTheMinutesAndTheRegularChoiceLetsTryLengthsGo)
+TEST(TryDurationChips, ChipsSetTheMinutesAndTheRegularChoiceLetsTryLengthsGo)
 {
     const auto zh = dashboard_test::language("zh");
     auto minutes = std::make_shared<double>(40);
