@@ -2,9 +2,12 @@
 
 // A helper process for tests whose standard output is read line by line; stopped (SIGTERM, then
 // reaped) when it goes away. And a program run to its end, with what it printed.
+#include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <optional>
+#include <poll.h>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -64,11 +67,38 @@ class ChildWithOutput {
     /// The next line of output, empty at the end.
     std::string readLine()
     {
-        std::string line;
+        std::string line = std::move(pending_);
+        pending_.clear();
         char byte = 0;
         while (pid_ > 0 && ::read(out_, &byte, 1) == 1 && byte != '\n') {
             line.push_back(byte);
         }
+        return line;
+    }
+    /// The next line of output, empty at the end; nothing when no whole line came within `limit` (what
+    /// came of it is kept for the next read).
+    std::optional<std::string> readLineWithin(std::chrono::milliseconds limit)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        char byte = 0;
+        while (pid_ > 0) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            pollfd ready{out_, POLLIN, 0};
+            const int polled = left.count() > 0 ? ::poll(&ready, 1, int(left.count())) : 0;
+            if (polled < 0 && errno == EINTR) {
+                continue;
+            }
+            if (polled == 0) {
+                return std::nullopt;
+            }
+            if (polled < 0 || ::read(out_, &byte, 1) != 1 || byte == '\n') {
+                break;
+            }
+            pending_.push_back(byte);
+        }
+        std::string line = std::move(pending_);
+        pending_.clear();
         return line;
     }
     void stop()
@@ -96,6 +126,7 @@ class ChildWithOutput {
   private:
     pid_t pid_ = -1;
     int out_ = -1;
+    std::string pending_;
 };
 
 /// The first of `paths` that exists: where a program is installed, of the places it may be.

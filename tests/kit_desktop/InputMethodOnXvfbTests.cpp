@@ -93,7 +93,7 @@ TEST(InputMethodOnXvfb, PinyinCommitsChineseIntoEachFieldTheKeysMoveTo)
     probeSession.insert(probeSession.end(),
                         {"QT_QPA_PLATFORM=xcb", "QT_IM_MODULE=fcitx", "XMODIFIERS=@im=fcitx",
                          sorelle_test::PrivateXServer::clientSanitizerOptions()});
-    ChildWithOutput probe(SORELLE_TEXT_INPUT_PROBE, {"90"}, probeSession);
+    ChildWithOutput probe(SORELLE_TEXT_INPUT_PROBE, {"300"}, probeSession);
     ASSERT_EQ(probe.readLine(), "ready");
     const auto keys = [&](std::vector<std::string> arguments) {
         const Ran ran = run(*xdotool, std::move(arguments), session);
@@ -118,9 +118,21 @@ TEST(InputMethodOnXvfb, PinyinCommitsChineseIntoEachFieldTheKeysMoveTo)
         {"--session", "type='signal',interface='org.fcitx.Fcitx.InputContext1',member='CurrentIM'"}, session);
     ASSERT_NE(monitor.readLine(), "") << "dbus-monitor did not start";
     keys({"key", "--delay", "300", "Tab", "ctrl+space"});
+    // Ctrl+Space switches between the keyboard and pinyin; the method tells each change, and the keyboard
+    // once as the field takes the focus. On a loaded machine a press can come before the field's input
+    // context exists and switch nothing: after 30 s of silence with pinyin not told, it is pressed again,
+    // until pinyin is told or three minutes pass.
     bool pinyin = false;
-    for (std::string line = monitor.readLine(); !line.empty() && !pinyin; line = monitor.readLine())
-        pinyin = line.find("\"pinyin\"") != std::string::npos;
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+    while (!pinyin && std::chrono::steady_clock::now() < giveUp) {
+        const auto line = monitor.readLineWithin(std::chrono::seconds(30));
+        if (line && line->empty())
+            break; // the monitor ended
+        if (line)
+            pinyin = line->find("\"pinyin\"") != std::string::npos;
+        else
+            keys({"key", "ctrl+space"});
+    }
     monitor.stop();
     ASSERT_TRUE(pinyin) << "the method never switched to pinyin";
     keys({"type", "--delay", "150", "nihao"});
