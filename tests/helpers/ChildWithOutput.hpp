@@ -65,41 +65,12 @@ class ChildWithOutput {
         }
     }
     /// The next line of output, empty at the end.
-    std::string readLine()
-    {
-        std::string line = std::move(pending_);
-        pending_.clear();
-        char byte = 0;
-        while (pid_ > 0 && ::read(out_, &byte, 1) == 1 && byte != '\n') {
-            line.push_back(byte);
-        }
-        return line;
-    }
+    std::string readLine() { return *readLineBefore(std::nullopt); }
     /// The next line of output, empty at the end; nothing when no whole line came within `limit` (what
     /// came of it is kept for the next read).
     std::optional<std::string> readLineWithin(std::chrono::milliseconds limit)
     {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        char byte = 0;
-        while (pid_ > 0) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                deadline - std::chrono::steady_clock::now());
-            pollfd ready{out_, POLLIN, 0};
-            const int polled = left.count() > 0 ? ::poll(&ready, 1, int(left.count())) : 0;
-            if (polled < 0 && errno == EINTR) {
-                continue;
-            }
-            if (polled == 0) {
-                return std::nullopt;
-            }
-            if (polled < 0 || ::read(out_, &byte, 1) != 1 || byte == '\n') {
-                break;
-            }
-            pending_.push_back(byte);
-        }
-        std::string line = std::move(pending_);
-        pending_.clear();
-        return line;
+        return readLineBefore(std::chrono::steady_clock::now() + limit);
     }
     void stop()
     {
@@ -124,6 +95,37 @@ class ChildWithOutput {
     }
 
   private:
+    std::optional<std::string> readLineBefore(std::optional<std::chrono::steady_clock::time_point> deadline)
+    {
+        char byte = 0;
+        while (pid_ > 0) {
+            int timeout = -1;
+            if (deadline) {
+                const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                    *deadline - std::chrono::steady_clock::now());
+                if (left.count() <= 0) {
+                    return std::nullopt;
+                }
+                timeout = int(left.count());
+            }
+            pollfd ready{out_, POLLIN, 0};
+            const int polled = ::poll(&ready, 1, timeout);
+            if (polled < 0 && errno == EINTR) {
+                continue;
+            }
+            if (polled == 0) {
+                return std::nullopt;
+            }
+            if (polled < 0 || ::read(out_, &byte, 1) != 1 || byte == '\n') {
+                break;
+            }
+            pending_.push_back(byte);
+        }
+        std::string line = std::move(pending_);
+        pending_.clear();
+        return line;
+    }
+
     pid_t pid_ = -1;
     int out_ = -1;
     std::string pending_;

@@ -2,6 +2,7 @@
 // power-profiles-daemon and Mutter services answering on their own thread.
 #include "kit/desktop/qt/DBusPowerStatus.hpp"
 #include "helpers/PrivateBusDaemon.hpp"
+#include "helpers/QtEventWait.hpp"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -60,14 +61,7 @@ void ensureApplication()
     }
 }
 
-template <class Predicate> bool processUntil(Predicate done)
-{
-    for (int i = 0; i < 500 && !done(); ++i) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
-    return done();
-}
+using sorelle_test::processUntil;
 
 void sendPropertyChange(QDBusConnection& bus, const char* path, const char* interface,
                         const QVariantMap& values)
@@ -135,7 +129,7 @@ TEST(DBusPowerStatus, ReadsTheServicesAtStartAndFollowsTheirChanges)
             // An unrelated property of the same service announces nothing.
             sendPropertyChange(services, "/org/freedesktop/UPower", "org.freedesktop.UPower",
                                {{"LidIsClosed", true}});
-            processUntil([] { return false; });
+            sorelle_test::processFor(1000);
             EXPECT_EQ(announced, 3);
         }
         serviceThread.quit();

@@ -4,6 +4,7 @@
 #include "kit/desktop/qt/DBusSystemEvents.hpp"
 #include "kit/desktop/qt/QtSystemEvents.hpp"
 #include "helpers/PrivateBusDaemon.hpp"
+#include "helpers/QtEventWait.hpp"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -55,14 +56,7 @@ class FakeLogin1 : public QObject {
 
 using BusDaemon = sorelle_test::PrivateBusDaemon;
 
-template <class Predicate> bool processUntil(Predicate done)
-{
-    for (int i = 0; i < 500 && !done(); ++i) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
-    return done();
-}
+using sorelle_test::processUntil;
 
 bool closedByPeer(int readEnd)
 {

@@ -48,15 +48,33 @@ struct XcbWorkspaceTest : testing::Test {
         return std::make_unique<ChildWithOutput>(program, arguments,
                                                  std::vector<std::string>{"DISPLAY=" + server.display()});
     }
+    // A client whose window the window manager has taken in: the client is ready once its window is
+    // mapped, but the window manager lists it only when it gets to the map request, later on a busy
+    // machine.
     int client(std::vector<std::string> arguments)
     {
         clients.push_back(start(SORELLE_FAKE_CLIENT_WINDOW, std::move(arguments)));
         EXPECT_TRUE(clients.back()->readLine().starts_with("ready"));
+        EXPECT_TRUE(waitFor([&] { return listedWindows() >= clients.size(); }));
         return clients.back()->pid();
     }
+    std::size_t listedWindows() const
+    {
+        xcb_connection_t* c = xcb_connect(server.display().c_str(), nullptr);
+        const auto root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+        auto* list = xcb_get_property_reply(
+            c,
+            xcb_get_property(c, 0, root, sorelle_test::atom(c, "_NET_CLIENT_LIST"), XCB_ATOM_WINDOW, 0, 64),
+            nullptr);
+        const std::size_t count = list != nullptr ? std::size_t(xcb_get_property_value_length(list)) / 4 : 0;
+        std::free(list);
+        xcb_disconnect(c);
+        return count;
+    }
+    // Waits for the event, for up to two minutes: no bound that a loaded machine can outrun.
     template <class Predicate> bool waitFor(Predicate done)
     {
-        for (int i = 0; i < 300 && !done(); ++i) {
+        for (int i = 0; i < 12000 && !done(); ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         return done();
@@ -81,10 +99,14 @@ TEST_F(XcbWorkspaceTest, NamesApplicationsByDesktopFileIDProcessAndEntryName)
     ASSERT_TRUE(mapsApp);
     EXPECT_EQ(mapsApp->identifier, "org.gnome.Maps.desktop");
     EXPECT_EQ(mapsApp->name, "地图");
-    EXPECT_EQ(find(firefox)->identifier, "firefox-esr.desktop") << "by the entry's StartupWMClass";
-    EXPECT_EQ(find(firefox)->name, "Firefox ESR");
-    EXPECT_EQ(find(plain)->identifier, "XTerm") << "no entry: the class itself";
-    EXPECT_EQ(find(plain)->name, "");
+    const auto firefoxApp = find(firefox);
+    ASSERT_TRUE(firefoxApp);
+    EXPECT_EQ(firefoxApp->identifier, "firefox-esr.desktop") << "by the entry's StartupWMClass";
+    EXPECT_EQ(firefoxApp->name, "Firefox ESR");
+    const auto plainApp = find(plain);
+    ASSERT_TRUE(plainApp);
+    EXPECT_EQ(plainApp->identifier, "XTerm") << "no entry: the class itself";
+    EXPECT_EQ(plainApp->name, "");
     EXPECT_EQ(workspace->ownProcessID(), static_cast<int>(::getpid()));
     EXPECT_TRUE(workspace->isRunning(maps));
 }

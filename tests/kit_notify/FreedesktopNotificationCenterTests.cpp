@@ -6,6 +6,7 @@
 #include "kit/notify/qt/FreedesktopNotificationCenter.hpp"
 
 #include "helpers/PrivateBusDaemon.hpp"
+#include "helpers/QtEventWait.hpp"
 #include "kit_notify/FakeNotificationService.hpp"
 
 #include <QCoreApplication>
@@ -27,20 +28,8 @@ namespace {
 using sorelle_test::FakeNotificationService;
 using sorelle_test::sendNotificationSignal;
 
-template <class Predicate> bool processUntil(Predicate done, int milliseconds = 5000)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    while (!done() && std::chrono::steady_clock::now() < end) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
-    return done();
-}
-
-void processFor(int milliseconds)
-{
-    processUntil([] { return false; }, milliseconds);
-}
+using sorelle_test::processFor;
+using sorelle_test::processUntil;
 
 class FreedesktopNotificationCenterTest : public testing::Test {
   protected:
