@@ -4,7 +4,7 @@
 // process answers when it gets to it, much later on a loaded machine, so the bound only stops a test
 // that would otherwise hang.
 #include <QCoreApplication>
-#include <QThread>
+#include <QTimer>
 
 #include <chrono>
 
@@ -13,10 +13,13 @@ namespace sorelle_test {
 template <class Predicate>
 bool processUntil(Predicate done, std::chrono::milliseconds limit = std::chrono::minutes(2))
 {
+    // The loop sleeps until an event comes; the tick wakes it for conditions no event announces (a
+    // descriptor closed by a peer) and for the bound.
+    QTimer tick;
+    tick.start(10);
     const auto end = std::chrono::steady_clock::now() + limit;
     while (!done() && std::chrono::steady_clock::now() < end) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
     return done();
 }
