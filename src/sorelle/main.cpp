@@ -1,6 +1,3 @@
-// Qt's "emit"/"signals" macros would rewrite our own members of those names.
-#define QT_NO_KEYWORDS
-
 #include "kit/desktop/Application.hpp"
 #include "kit/desktop/qt/QtDesktop.hpp"
 #include "kit/desktop/qt/QtWindowCommands.hpp"

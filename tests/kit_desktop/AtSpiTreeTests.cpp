@@ -38,7 +38,7 @@ class Announcements : public QObject {
   public:
     QStringList childrenAdded;
     QStringList valuesChanged;
-  public slots:
+  public Q_SLOTS:
     void onChildrenChanged(const QDBusMessage& message)
     {
         const QVariantList a = message.arguments();

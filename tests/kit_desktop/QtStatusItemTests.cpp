@@ -48,14 +48,14 @@ class FakeWatcher : public QObject {
     bool hostRegistered() const { return true; }
     int protocolVersion() const { return 0; }
     QStringList items() const { return registered; }
-  public slots:
+  public Q_SLOTS:
     void RegisterStatusNotifierItem(const QString& service, const QDBusMessage& message)
     {
         // A service given as a path means the caller's own name at that path.
         registered << (service.startsWith('/') ? message.service() + service : service);
     }
     void RegisterStatusNotifierHost(const QString&) {}
-  signals:
+  Q_SIGNALS:
     void StatusNotifierItemRegistered(const QString& service);
     void StatusNotifierHostRegistered();
 };
@@ -67,13 +67,13 @@ class FakePortal : public QObject {
   public:
     uint scheme = 1;
     QStringList asked;
-  public slots:
+  public Q_SLOTS:
     QDBusVariant ReadOne(const QString& space, const QString& key)
     {
         asked << space + " " + key;
         return QDBusVariant(QVariant::fromValue(scheme));
     }
-  signals:
+  Q_SIGNALS:
     void SettingChanged(const QString& space, const QString& key, const QDBusVariant& value);
 };
 
