@@ -48,6 +48,7 @@ inline double credited(const WorkSessionRecord& round)
     return round.workSeconds + round.restSeconds;
 }
 
+/// A task of the day with a fresh id.
 inline tessavin::DailyTask task(const char* title, bool done, bool important = false)
 {
     tessavin::DailyTask t;
