@@ -2,6 +2,7 @@
 
 #include "CatalogIdentity.hpp"
 #include "CatalogMeshBuilder.hpp"
+#include "ContentMath.hpp"
 #include "LifeForms.hpp"
 #include "WorldProp.hpp"
 
@@ -23,8 +24,6 @@ using kit::Float3;
 using kit::Float4;
 using velmora::CatalogAsset;
 using velmora::CatalogVertex;
-
-constexpr float pi = std::numbers::pi_v<float>;
 
 bool isBoat(int n)
 {

@@ -1,5 +1,7 @@
 #include "CatalogMeshBuilder.hpp"
 
+#include "ContentMath.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -11,8 +13,6 @@ namespace {
 using kit::Float2;
 using kit::Float3;
 using kit::Float4;
-
-constexpr float pi = std::numbers::pi_v<float>;
 
 Float3 bezier(Float3 a, Float3 b, Float3 c, float t)
 {

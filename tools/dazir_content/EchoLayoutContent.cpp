@@ -1,5 +1,6 @@
 #include "EchoLayoutContent.hpp"
 
+#include "ContentMath.hpp"
 #include "WorldMeshContent.hpp"
 
 #include "velmora/world/DazirGeometry.hpp"
@@ -21,11 +22,6 @@ constexpr float rowGap = 0.0125f;      // rows stay ≥ 0.0109 apart, meander in
 constexpr float firstRadius = 0.03f;
 constexpr float meanderAmplitude = 0.0008f;
 constexpr float meanderWavelength = 0.09f;
-
-std::vector<float> asList(Float3 v)
-{
-    return {v.x, v.y, v.z};
-}
 
 // The day rows: each row a ring around home, filled day by day with a gap before the ring closes.
 std::vector<std::vector<float>> dayRows(int days)

@@ -2,6 +2,7 @@
 
 #include "CatalogContent.hpp"
 #include "CatalogMeshBuilder.hpp"
+#include "ContentMath.hpp"
 #include "WorldProp.hpp"
 #include "velmora/world/DazirGeometry.hpp"
 
@@ -18,8 +19,7 @@ using kit::Float3;
 using Builder = CatalogMeshBuilder;
 using Look = Builder::Look;
 
-constexpr float pi = 3.14159265f;
-constexpr float landHeight = 0.004f;
+constexpr float growthLandHeight = 0.004f;
 constexpr float minimumUprightness = 0.8f; // the ground normal against the local vertical
 constexpr float patchRadius = 0.0055f;     // a patch's plants stand this close to its centre
 constexpr float patchSpacing = 0.0125f;    // between two patch centres
@@ -262,7 +262,7 @@ velmora::DazirGrowthLayout::Table::Zone slotsAt(float patchSpacing, int slotCoun
                 centre + (frame.tangent * std::cos(a) + frame.bitangent * std::sin(a)) * distance);
             const Ground g = groundAt(d);
             // Plants stand on land, not on slopes too steep to hold them, clear of props and of each other.
-            if (g.height < landHeight || kit::dot(g.normal, d) < minimumUprightness ||
+            if (g.height < growthLandHeight || kit::dot(g.normal, d) < minimumUprightness ||
                 !clearOf(d, feet, growthPropClearance) || !clearOf(d, placed, plantSpacing)) {
                 continue;
             }
@@ -317,7 +317,7 @@ velmora::DazirGrowthLayout::Table makeGrowthSlots(int slotCount)
         const float r = std::sqrt(std::max(0.0f, 1 - z * z));
         const float theta = static_cast<float>(i) * 2.3999632f;
         const Float3 d{r * std::cos(theta), z, r * std::sin(theta)};
-        if (worldGroundHeight(d) >= landHeight + 0.002f && clearOf(d, feet, growthPropClearance)) {
+        if (worldGroundHeight(d) >= growthLandHeight + 0.002f && clearOf(d, feet, growthPropClearance)) {
             land.push_back(d);
         }
     }

@@ -1,5 +1,6 @@
 #include "KeepsakeLayoutContent.hpp"
 
+#include "ContentMath.hpp"
 #include "WorldMeshContent.hpp"
 
 #include "velmora/world/DazirGeometry.hpp"
@@ -21,12 +22,7 @@ constexpr float twoPi = 6.2831853f;
 constexpr int bearings = 72;
 constexpr float propClearance = 0.012f;   // beyond a slot's reach, from a prop's foot
 constexpr float anchorClearance = 0.015f; // beyond a slot's reach, from a catalog asset on land
-constexpr float landHeight = 0.004f;      // a slot stands on ground at least this high
-
-std::vector<float> asList(Float3 v)
-{
-    return {v.x, v.y, v.z};
-}
+constexpr float slotLandHeight = 0.004f;  // a slot stands on ground at least this high
 
 // The point at angular distance `angle` from `centre` towards `bearing` in the centre's surface frame.
 Float3 around(Float3 centre, float angle, float bearing)
@@ -96,7 +92,7 @@ std::vector<Float3> slotPoints(Float3 centre, std::span<const Float3> landAnchor
         const float angle = 0.25f * std::sqrt((static_cast<float>(i) + 0.5f) / candidates);
         const Float3 d = around(centre, angle, 2.3999632f * static_cast<float>(i));
         const float h = groundWithContinents(d);
-        if (!(h > landHeight)) {
+        if (!(h > slotLandHeight)) {
             continue;
         }
         const Float3 p = d * (1 + h);

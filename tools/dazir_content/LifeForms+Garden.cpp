@@ -12,8 +12,6 @@ namespace {
 
 using kit::Float3;
 
-constexpr Float3 iron{0.16f, 0.17f, 0.18f};
-
 void bench(CatalogMeshBuilder& mesh)
 {
     const Look plank = paint({0.55f, 0.36f, 0.2f}, 4, 0.7f);

@@ -14,8 +14,6 @@ namespace {
 using kit::Float2;
 using kit::Float3;
 
-constexpr Float3 iron{0.16f, 0.17f, 0.18f};
-
 Look metal(Float3 colour, float roughness = 0.35f)
 {
     return paint(colour).finish(roughness, 0.9f);

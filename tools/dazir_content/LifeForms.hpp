@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CatalogMeshBuilder.hpp"
+#include "ContentMath.hpp"
 
 #include <numbers>
 
@@ -9,9 +10,10 @@ namespace dazir_content::species {
 using Look = CatalogMeshBuilder::Look;
 using Axes = CatalogMeshBuilder::Axes;
 
-inline constexpr float pi = std::numbers::pi_v<float>;
 // The plain timber of floating and island-made things alike.
 inline constexpr kit::Float3 wood{0.42f, 0.30f, 0.19f};
+// Dark wrought iron, for frames and fittings.
+inline constexpr kit::Float3 iron{0.16f, 0.17f, 0.18f};
 
 // A plain part of `colour` with a pigment code and a roughness.
 inline Look paint(kit::Float3 colour, float pigment = 1, float roughness = 0.6f)

@@ -1,5 +1,7 @@
 #include "SeaStackContent.hpp"
 
+#include "ContentMath.hpp"
+
 #include <algorithm>
 #include <cmath>
 
@@ -10,7 +12,6 @@ namespace {
 using kit::Float3;
 using velmora::CatalogVertex;
 
-constexpr float pi = 3.14159265f;
 constexpr float bottom = -0.12f;
 constexpr float top = 0.98f;
 constexpr std::uint32_t seed = 0x5EA57ACC;

@@ -1,5 +1,6 @@
 #include "WorldProp.hpp"
 
+#include "ContentMath.hpp"
 #include "MeshWinding.hpp"
 
 #include "velmora/world/DazirContinents.hpp"
@@ -20,7 +21,6 @@ using velmora::DazirGeometry::Builder;
 using velmora::DazirGeometry::ProceduralStream;
 using velmora::DazirGeometry::SurfaceFrame;
 
-constexpr float pi = std::numbers::pi_v<float>;
 constexpr std::uint64_t propSeed = 0x5EA1F00D;
 constexpr float isletHeightPeak = 0.07f;
 // Props keep this far (radians) from the vent, well outside the cone in which the volcano's crater is sought.

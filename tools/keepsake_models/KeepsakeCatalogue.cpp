@@ -30,8 +30,6 @@ constexpr Colour cream{0.98f, 0.90f, 0.80f, 1};
 constexpr Colour berry{0.76f, 0.28f, 0.42f, 1};
 constexpr Colour sky{0.62f, 0.80f, 0.92f, 1};
 
-constexpr float pi = 3.14159265358979f;
-
 struct Entry {
     std::string id;
     std::string zh;

@@ -7,7 +7,6 @@ namespace keepsake_models {
 namespace {
 
 constexpr float grid = 4096.0f;
-constexpr float pi = 3.14159265358979f;
 
 float snap(float value)
 {

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <numbers>
 #include <utility>
 #include <vector>
 
@@ -9,6 +10,8 @@ namespace keepsake_models {
 
 using Vec3 = std::array<float, 3>;
 using Colour = std::array<float, 4>;
+
+inline constexpr float pi = std::numbers::pi_v<float>;
 
 // One coloured part of a model: flat-shaded triangles.
 struct MeshPart {

@@ -10,33 +10,33 @@ constexpr std::array<std::string_view, journeyMilestoneCount> names{
     "firstDayClosed", "firstMovement",  "firstMeditation", "firstMoment",       "firstKeepsake",
     "firstNewLife",   "sevenNewLives",  "firstVisitor",    "threeDays",         "tenDays",
     "hundredMinutes", "backAfterAWhile"};
-constexpr enumerations::Table<JourneyMilestone, journeyMilestoneCount> table{
+constexpr enumerations::Table<JourneyMilestone, journeyMilestoneCount> journeyMilestoneNames{
     enumCases<JourneyMilestone, journeyMilestoneCount>(), names};
 } // namespace
 
 std::array<JourneyMilestone, journeyMilestoneCount> allJourneyMilestones()
 {
-    return table.cases;
+    return journeyMilestoneNames.cases;
 }
 
 std::string_view toString(JourneyMilestone milestone)
 {
-    return table.text(milestone);
+    return journeyMilestoneNames.text(milestone);
 }
 
 std::optional<JourneyMilestone> parseJourneyMilestone(std::string_view text)
 {
-    return table.parse(text);
+    return journeyMilestoneNames.parse(text);
 }
 
 } // namespace tessavin
 
 kit::Json kit::JsonCoding<tessavin::JourneyMilestone>::encode(tessavin::JourneyMilestone value)
 {
-    return tessavin::table.encode(value);
+    return tessavin::journeyMilestoneNames.encode(value);
 }
 tessavin::JourneyMilestone kit::JsonCoding<tessavin::JourneyMilestone>::decode(const Json& value,
                                                                                const std::string& path)
 {
-    return tessavin::table.decode(value, path);
+    return tessavin::journeyMilestoneNames.decode(value, path);
 }

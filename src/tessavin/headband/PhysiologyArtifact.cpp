@@ -5,12 +5,12 @@
 namespace tessavin {
 namespace {
 
-struct Entry {
+struct ArtifactEntry {
     PhysiologyArtifact value;
     std::string_view name;
 };
 
-constexpr std::array<Entry, 3> entries{{
+constexpr std::array<ArtifactEntry, 3> artifactEntries{{
     {PhysiologyArtifact::blink, "blink"},
     {PhysiologyArtifact::jawClench, "jawClench"},
     {PhysiologyArtifact::motion, "motion"},
@@ -20,12 +20,12 @@ constexpr std::array<Entry, 3> entries{{
 
 std::string_view toString(PhysiologyArtifact value)
 {
-    return entries[static_cast<std::size_t>(value)].name;
+    return artifactEntries[static_cast<std::size_t>(value)].name;
 }
 
 std::optional<PhysiologyArtifact> parsePhysiologyArtifact(std::string_view text)
 {
-    for (const auto& entry : entries) {
+    for (const auto& entry : artifactEntries) {
         if (entry.name == text)
             return entry.value;
     }

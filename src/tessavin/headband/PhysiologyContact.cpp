@@ -5,13 +5,13 @@
 namespace tessavin {
 namespace {
 
-struct Entry {
+struct ContactEntry {
     PhysiologyContact value;
     std::string_view name;
     std::string_view label;
 };
 
-constexpr std::array<Entry, 4> entries{{
+constexpr std::array<ContactEntry, 4> contactEntries{{
     {PhysiologyContact::good, "good", "接触良好"},
     {PhysiologyContact::fair, "fair", "接触一般"},
     {PhysiologyContact::poor, "poor", "接触差"},
@@ -22,12 +22,12 @@ constexpr std::array<Entry, 4> entries{{
 
 std::string_view toString(PhysiologyContact value)
 {
-    return entries[static_cast<std::size_t>(value)].name;
+    return contactEntries[static_cast<std::size_t>(value)].name;
 }
 
 std::optional<PhysiologyContact> parsePhysiologyContact(std::string_view text)
 {
-    for (const auto& entry : entries) {
+    for (const auto& entry : contactEntries) {
         if (entry.name == text)
             return entry.value;
     }
@@ -36,7 +36,7 @@ std::optional<PhysiologyContact> parsePhysiologyContact(std::string_view text)
 
 std::string_view label(PhysiologyContact value)
 {
-    return entries[static_cast<std::size_t>(value)].label;
+    return contactEntries[static_cast<std::size_t>(value)].label;
 }
 
 } // namespace tessavin

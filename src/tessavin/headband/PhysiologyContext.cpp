@@ -5,13 +5,13 @@
 namespace tessavin {
 namespace {
 
-struct Entry {
+struct ContextEntry {
     PhysiologyContext value;
     std::string_view name;
     std::string_view label;
 };
 
-constexpr std::array<Entry, 2> entries{{
+constexpr std::array<ContextEntry, 2> contextEntries{{
     {PhysiologyContext::eyesOpenWork, "eyesOpenWork", "睁眼工作"},
     {PhysiologyContext::eyesClosedRecovery, "eyesClosedRecovery", "闭眼恢复"},
 }};
@@ -20,12 +20,12 @@ constexpr std::array<Entry, 2> entries{{
 
 std::string_view toString(PhysiologyContext value)
 {
-    return entries[static_cast<std::size_t>(value)].name;
+    return contextEntries[static_cast<std::size_t>(value)].name;
 }
 
 std::optional<PhysiologyContext> parsePhysiologyContext(std::string_view text)
 {
-    for (const auto& entry : entries) {
+    for (const auto& entry : contextEntries) {
         if (entry.name == text)
             return entry.value;
     }
@@ -34,7 +34,7 @@ std::optional<PhysiologyContext> parsePhysiologyContext(std::string_view text)
 
 std::string_view label(PhysiologyContext value)
 {
-    return entries[static_cast<std::size_t>(value)].label;
+    return contextEntries[static_cast<std::size_t>(value)].label;
 }
 
 } // namespace tessavin

@@ -6,13 +6,13 @@
 namespace tessavin {
 namespace {
 
-struct Entry {
+struct QualityEntry {
     PhysiologyQuality value;
     std::string_view name;
     std::string_view label;
 };
 
-constexpr std::array<Entry, 13> entries{{
+constexpr std::array<QualityEntry, 13> qualityEntries{{
     {PhysiologyQuality::waiting, "waiting", "积累连续窗口"},
     {PhysiologyQuality::good, "good", "通过当前质量检查"},
     {PhysiologyQuality::missing, "missing", "缺失样本"},
@@ -32,12 +32,12 @@ constexpr std::array<Entry, 13> entries{{
 
 std::string_view toString(PhysiologyQuality quality)
 {
-    return entries[static_cast<std::size_t>(quality)].name;
+    return qualityEntries[static_cast<std::size_t>(quality)].name;
 }
 
 std::optional<PhysiologyQuality> parsePhysiologyQuality(std::string_view text)
 {
-    for (const auto& entry : entries) {
+    for (const auto& entry : qualityEntries) {
         if (entry.name == text)
             return entry.value;
     }
@@ -46,7 +46,7 @@ std::optional<PhysiologyQuality> parsePhysiologyQuality(std::string_view text)
 
 std::string_view label(PhysiologyQuality quality)
 {
-    return entries[static_cast<std::size_t>(quality)].label;
+    return qualityEntries[static_cast<std::size_t>(quality)].label;
 }
 
 } // namespace tessavin

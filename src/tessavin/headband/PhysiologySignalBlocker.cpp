@@ -5,13 +5,13 @@
 namespace tessavin {
 namespace {
 
-struct Entry {
+struct SignalBlockerEntry {
     PhysiologySignalBlocker value;
     std::string_view name;
     std::string_view label;
 };
 
-constexpr std::array<Entry, 8> entries{{
+constexpr std::array<SignalBlockerEntry, 8> signalBlockerEntries{{
     {PhysiologySignalBlocker::none, "none", "可分析"},
     {PhysiologySignalBlocker::warmingUp, "warmingUp", "等待连续子窗"},
     {PhysiologySignalBlocker::contact, "contact", "接触不足"},
@@ -26,12 +26,12 @@ constexpr std::array<Entry, 8> entries{{
 
 std::string_view toString(PhysiologySignalBlocker blocker)
 {
-    return entries[static_cast<std::size_t>(blocker)].name;
+    return signalBlockerEntries[static_cast<std::size_t>(blocker)].name;
 }
 
 std::optional<PhysiologySignalBlocker> parsePhysiologySignalBlocker(std::string_view text)
 {
-    for (const auto& entry : entries) {
+    for (const auto& entry : signalBlockerEntries) {
         if (entry.name == text)
             return entry.value;
     }
@@ -40,7 +40,7 @@ std::optional<PhysiologySignalBlocker> parsePhysiologySignalBlocker(std::string_
 
 std::string_view label(PhysiologySignalBlocker blocker)
 {
-    return entries[static_cast<std::size_t>(blocker)].label;
+    return signalBlockerEntries[static_cast<std::size_t>(blocker)].label;
 }
 
 PhysiologySignalBlocker blockerFor(PhysiologyQuality quality)

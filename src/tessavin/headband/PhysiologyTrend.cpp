@@ -5,13 +5,13 @@
 namespace tessavin {
 namespace {
 
-struct Entry {
+struct TrendEntry {
     PhysiologyTrend value;
     std::string_view name;
     std::string_view label;
 };
 
-constexpr std::array<Entry, 4> entries{{
+constexpr std::array<TrendEntry, 4> trendEntries{{
     {PhysiologyTrend::unknown, "unknown", "Unknown · 暂不解释"},
     {PhysiologyTrend::lower, "lower", "低于本次基线"},
     {PhysiologyTrend::similar, "similar", "接近本次基线"},
@@ -22,12 +22,12 @@ constexpr std::array<Entry, 4> entries{{
 
 std::string_view toString(PhysiologyTrend value)
 {
-    return entries[static_cast<std::size_t>(value)].name;
+    return trendEntries[static_cast<std::size_t>(value)].name;
 }
 
 std::optional<PhysiologyTrend> parsePhysiologyTrend(std::string_view text)
 {
-    for (const auto& entry : entries) {
+    for (const auto& entry : trendEntries) {
         if (entry.name == text)
             return entry.value;
     }
@@ -36,7 +36,7 @@ std::optional<PhysiologyTrend> parsePhysiologyTrend(std::string_view text)
 
 std::string_view label(PhysiologyTrend value)
 {
-    return entries[static_cast<std::size_t>(value)].label;
+    return trendEntries[static_cast<std::size_t>(value)].label;
 }
 
 } // namespace tessavin

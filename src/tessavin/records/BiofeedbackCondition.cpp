@@ -4,9 +4,9 @@
 
 namespace tessavin {
 namespace {
-constexpr enumerations::Table<BiofeedbackCondition, 6> table{
+constexpr enumerations::Table<BiofeedbackCondition, 6> biofeedbackConditionNames{
     allBiofeedbackConditions, {"unassigned", "off", "on", "body", "automatic", "preview"}};
-constexpr enumerations::Table<BiofeedbackCondition, 6> labels{
+constexpr enumerations::Table<BiofeedbackCondition, 6> biofeedbackConditionLabels{
     allBiofeedbackConditions,
     {"未分组", "A · 自然（生理反馈关闭）", "B · EEG 实验反馈", "身体反馈 · 单独记录",
      "EEG 与身体自动反馈 · 单独记录", "合成试映 · 不纳入 A/B"}};
@@ -14,15 +14,15 @@ constexpr enumerations::Table<BiofeedbackCondition, 6> labels{
 
 std::string_view toString(BiofeedbackCondition condition)
 {
-    return table.text(condition);
+    return biofeedbackConditionNames.text(condition);
 }
 std::optional<BiofeedbackCondition> parseBiofeedbackCondition(std::string_view text)
 {
-    return table.parse(text);
+    return biofeedbackConditionNames.parse(text);
 }
 std::string_view label(BiofeedbackCondition condition)
 {
-    return labels.text(condition);
+    return biofeedbackConditionLabels.text(condition);
 }
 
 BiofeedbackCondition configuredCondition(WorldInputPolicy policy, bool deviceFeedbackEnabled, bool museInUse,
@@ -49,10 +49,10 @@ BiofeedbackCondition configuredCondition(WorldInputPolicy policy, bool deviceFee
 
 kit::Json kit::JsonCoding<tessavin::BiofeedbackCondition>::encode(tessavin::BiofeedbackCondition value)
 {
-    return tessavin::table.encode(value);
+    return tessavin::biofeedbackConditionNames.encode(value);
 }
 tessavin::BiofeedbackCondition
 kit::JsonCoding<tessavin::BiofeedbackCondition>::decode(const Json& value, const std::string& path)
 {
-    return tessavin::table.decode(value, path);
+    return tessavin::biofeedbackConditionNames.decode(value, path);
 }

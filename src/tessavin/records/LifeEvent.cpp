@@ -7,22 +7,23 @@
 
 namespace tessavin {
 namespace {
-constexpr enumerations::Table<LifeEvent::Kind, 3> table{allLifeEventKinds,
-                                                        {"exercise", "meditation", "milestone"}};
-constexpr enumerations::Table<LifeEvent::Kind, 3> labels{allLifeEventKinds, {"运动", "冥想", "重要时刻"}};
+constexpr enumerations::Table<LifeEvent::Kind, 3> lifeEventKindNames{allLifeEventKinds,
+                                                                     {"exercise", "meditation", "milestone"}};
+constexpr enumerations::Table<LifeEvent::Kind, 3> lifeEventKindLabels{allLifeEventKinds,
+                                                                      {"运动", "冥想", "重要时刻"}};
 } // namespace
 
 std::string_view toString(LifeEvent::Kind kind)
 {
-    return table.text(kind);
+    return lifeEventKindNames.text(kind);
 }
 std::optional<LifeEvent::Kind> parseLifeEventKind(std::string_view text)
 {
-    return table.parse(text);
+    return lifeEventKindNames.parse(text);
 }
 std::string_view label(LifeEvent::Kind kind)
 {
-    return labels.text(kind);
+    return lifeEventKindLabels.text(kind);
 }
 
 } // namespace tessavin

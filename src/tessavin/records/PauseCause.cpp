@@ -4,7 +4,7 @@
 
 namespace tessavin {
 namespace {
-constexpr enumerations::Table<PauseCause, 5> table{
+constexpr enumerations::Table<PauseCause, 5> pauseCauseNames{
     allPauseCauses, {"manual", "sleep", "screenLock", "restart", "clockChanged"}};
 constexpr enumerations::Table<PauseCause, 5> texts{
     allPauseCauses,
@@ -13,11 +13,11 @@ constexpr enumerations::Table<PauseCause, 5> texts{
 
 std::string_view toString(PauseCause cause)
 {
-    return table.text(cause);
+    return pauseCauseNames.text(cause);
 }
 std::optional<PauseCause> parsePauseCause(std::string_view text)
 {
-    return table.parse(text);
+    return pauseCauseNames.parse(text);
 }
 std::string_view pauseText(PauseCause cause)
 {
@@ -28,9 +28,9 @@ std::string_view pauseText(PauseCause cause)
 
 kit::Json kit::JsonCoding<tessavin::PauseCause>::encode(tessavin::PauseCause value)
 {
-    return tessavin::table.encode(value);
+    return tessavin::pauseCauseNames.encode(value);
 }
 tessavin::PauseCause kit::JsonCoding<tessavin::PauseCause>::decode(const Json& value, const std::string& path)
 {
-    return tessavin::table.decode(value, path);
+    return tessavin::pauseCauseNames.decode(value, path);
 }

@@ -7,17 +7,17 @@
 
 namespace tessavin {
 namespace {
-constexpr enumerations::Table<RoundInterruption::Kind, 3> table{allRoundInterruptionKinds,
-                                                                {"restart", "sleep", "screenLock"}};
+constexpr enumerations::Table<RoundInterruption::Kind, 3> roundInterruptionKindNames{
+    allRoundInterruptionKinds, {"restart", "sleep", "screenLock"}};
 } // namespace
 
 std::string_view toString(RoundInterruption::Kind kind)
 {
-    return table.text(kind);
+    return roundInterruptionKindNames.text(kind);
 }
 std::optional<RoundInterruption::Kind> parseRoundInterruptionKind(std::string_view text)
 {
-    return table.parse(text);
+    return roundInterruptionKindNames.parse(text);
 }
 
 } // namespace tessavin

@@ -4,27 +4,27 @@
 
 namespace tessavin {
 namespace {
-constexpr enumerations::Table<SessionPhase, 8> table{
+constexpr enumerations::Table<SessionPhase, 8> sessionPhaseNames{
     allSessionPhases, {"idle", "working", "wrapUp", "resting", "returning", "paused", "resetting", "ended"}};
 } // namespace
 
 std::string_view toString(SessionPhase phase)
 {
-    return table.text(phase);
+    return sessionPhaseNames.text(phase);
 }
 std::optional<SessionPhase> parseSessionPhase(std::string_view text)
 {
-    return table.parse(text);
+    return sessionPhaseNames.parse(text);
 }
 
 } // namespace tessavin
 
 kit::Json kit::JsonCoding<tessavin::SessionPhase>::encode(tessavin::SessionPhase value)
 {
-    return tessavin::table.encode(value);
+    return tessavin::sessionPhaseNames.encode(value);
 }
 tessavin::SessionPhase kit::JsonCoding<tessavin::SessionPhase>::decode(const Json& value,
                                                                        const std::string& path)
 {
-    return tessavin::table.decode(value, path);
+    return tessavin::sessionPhaseNames.decode(value, path);
 }

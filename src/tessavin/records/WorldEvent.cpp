@@ -7,18 +7,18 @@
 
 namespace tessavin {
 namespace {
-constexpr enumerations::Table<WorldEvent::Kind, 6> table{
+constexpr enumerations::Table<WorldEvent::Kind, 6> worldEventKindNames{
     allWorldEventKinds,
     {"taskCompleted", "restCompleted", "minimumAchieved", "exercise", "meditation", "milestone"}};
 } // namespace
 
 std::string_view toString(WorldEvent::Kind kind)
 {
-    return table.text(kind);
+    return worldEventKindNames.text(kind);
 }
 std::optional<WorldEvent::Kind> parseWorldEventKind(std::string_view text)
 {
-    return table.parse(text);
+    return worldEventKindNames.parse(text);
 }
 
 } // namespace tessavin

@@ -4,17 +4,17 @@
 
 namespace tessavin {
 namespace {
-constexpr enumerations::Table<StartMoment, 5> table{allStartMoments,
-                                                    {"morning", "midday", "afternoon", "evening", "night"}};
+constexpr enumerations::Table<StartMoment, 5> startMomentNames{
+    allStartMoments, {"morning", "midday", "afternoon", "evening", "night"}};
 } // namespace
 
 std::string_view toString(StartMoment moment)
 {
-    return table.text(moment);
+    return startMomentNames.text(moment);
 }
 std::optional<StartMoment> parseStartMoment(std::string_view text)
 {
-    return table.parse(text);
+    return startMomentNames.parse(text);
 }
 
 StartMoment startMomentOf(int hour)

@@ -4,18 +4,18 @@
 
 namespace tessavin {
 namespace {
-constexpr enumerations::Table<StartSuggestionCategory, 9> table{
+constexpr enumerations::Table<StartSuggestionCategory, 9> startSuggestionCategoryNames{
     allStartSuggestionCategories,
     {"write", "reply", "tidy", "chores", "body", "plan", "read", "connect", "learn"}};
 } // namespace
 
 std::string_view toString(StartSuggestionCategory category)
 {
-    return table.text(category);
+    return startSuggestionCategoryNames.text(category);
 }
 std::optional<StartSuggestionCategory> parseStartSuggestionCategory(std::string_view text)
 {
-    return table.parse(text);
+    return startSuggestionCategoryNames.parse(text);
 }
 
 } // namespace tessavin

@@ -4,16 +4,17 @@
 
 namespace tessavin {
 namespace {
-constexpr enumerations::Table<EyeDimScope, 3> table{allEyeDimScopes, {"off", "rest", "restAndWork"}};
+constexpr enumerations::Table<EyeDimScope, 3> eyeDimScopeNames{allEyeDimScopes,
+                                                               {"off", "rest", "restAndWork"}};
 } // namespace
 
 std::string_view toString(EyeDimScope value)
 {
-    return table.text(value);
+    return eyeDimScopeNames.text(value);
 }
 std::optional<EyeDimScope> parseEyeDimScope(std::string_view text)
 {
-    return table.parse(text);
+    return eyeDimScopeNames.parse(text);
 }
 
 } // namespace tessavin

@@ -4,17 +4,17 @@
 
 namespace tessavin {
 namespace {
-constexpr enumerations::Table<RenderPowerBudget::Tier, 6> table{
+constexpr enumerations::Table<RenderPowerBudget::Tier, 6> renderPowerTierNames{
     allRenderPowerTiers, {"interactive", "ambient", "working", "rest", "away", "hidden"}};
 } // namespace
 
 std::string_view toString(RenderPowerBudget::Tier tier)
 {
-    return table.text(tier);
+    return renderPowerTierNames.text(tier);
 }
 std::optional<RenderPowerBudget::Tier> parseRenderPowerTier(std::string_view text)
 {
-    return table.parse(text);
+    return renderPowerTierNames.parse(text);
 }
 
 } // namespace tessavin

@@ -1,5 +1,6 @@
 #include "tessavin/world/WorldDirector.hpp"
 
+#include "tessavin/world/WorldDirector+Shared.hpp"
 #include "tessavin/world/WorldDraw.hpp"
 
 #include <algorithm>
@@ -12,15 +13,7 @@ namespace tessavin {
 
 namespace {
 
-constexpr double T = WorldDirector::timeCeiling;
-/// The SplitMix64 increment: spreads a serial counter over all 64 bits before it meets the seed.
-constexpr std::uint64_t golden = 0x9e3779b97f4a7c15ULL;
 constexpr double cooldown = 1800;
-
-double capped(double value)
-{
-    return std::isnan(value) ? T : std::min(value, T);
-}
 
 const std::vector<std::int64_t>& assetList(WorldEncounterKind kind)
 {
@@ -66,13 +59,6 @@ WorldEncounterKind favouredKind(WorldLifeTheme theme)
         return WorldEncounterKind::lanternTide;
     }
     return WorldEncounterKind::lanternTide;
-}
-
-std::string hex(std::uint64_t value)
-{
-    char text[17];
-    std::snprintf(text, sizeof text, "%llx", static_cast<unsigned long long>(value));
-    return text;
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "tessavin/world/WorldDirector.hpp"
 
+#include "tessavin/world/WorldDirector+Shared.hpp"
 #include "tessavin/world/WorldDraw.hpp"
 #include "tessavin/world/WorldEcosystemState.hpp"
 #include "tessavin/world/WorldSuccession.hpp"
@@ -8,16 +9,6 @@
 #include <cmath>
 
 namespace tessavin {
-
-namespace {
-
-/// The earlier of `value` and the time ceiling; a NaN value counts as beyond the ceiling.
-double capped(double value)
-{
-    return std::isnan(value) ? WorldDirector::timeCeiling : std::min(value, WorldDirector::timeCeiling);
-}
-
-} // namespace
 
 const std::set<std::int64_t>& WorldDirector::assetNumbers()
 {

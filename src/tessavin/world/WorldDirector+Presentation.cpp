@@ -1,5 +1,6 @@
 #include "tessavin/world/WorldDirector.hpp"
 
+#include "tessavin/world/WorldDirector+Shared.hpp"
 #include "tessavin/world/WorldDraw.hpp"
 
 #include <algorithm>
@@ -7,25 +8,6 @@
 #include <cstdio>
 
 namespace tessavin {
-
-namespace {
-
-constexpr double T = WorldDirector::timeCeiling;
-constexpr std::uint64_t golden = 0x9e3779b97f4a7c15ULL;
-
-double capped(double value)
-{
-    return std::isnan(value) ? T : std::min(value, T);
-}
-
-std::string hex(std::uint64_t value)
-{
-    char text[17];
-    std::snprintf(text, sizeof text, "%llx", static_cast<unsigned long long>(value));
-    return text;
-}
-
-} // namespace
 
 void WorldDirector::evaluateVolcano(double t, WorldEcosystemContext context)
 {

@@ -1,5 +1,6 @@
 #include "tessavin/world/WorldDirector.hpp"
 
+#include "tessavin/world/WorldDirector+Shared.hpp"
 #include "tessavin/world/WorldDraw.hpp"
 
 #include <algorithm>
@@ -8,14 +9,6 @@
 namespace tessavin {
 
 namespace {
-
-constexpr double T = WorldDirector::timeCeiling;
-constexpr std::uint64_t golden = 0x9e3779b97f4a7c15ULL;
-
-double capped(double value)
-{
-    return std::isnan(value) ? T : std::min(value, T);
-}
 
 WorldSettlementCause causeOf(WorldLifeTheme theme)
 {

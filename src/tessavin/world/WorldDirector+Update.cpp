@@ -1,6 +1,7 @@
 #include "tessavin/world/WorldDirector.hpp"
 
 #include "kit/foundation/Text.hpp"
+#include "tessavin/world/WorldDirector+Shared.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -8,14 +9,6 @@
 namespace tessavin {
 
 namespace {
-
-constexpr double T = WorldDirector::timeCeiling;
-
-/// The earlier of `value` and the time ceiling; a NaN value counts as beyond the ceiling.
-double capped(double value)
-{
-    return std::isnan(value) ? T : std::min(value, T);
-}
 
 /// The index of the five-second grid point at or just below `time` (a microsecond of slack so that a
 /// clock summed from small steps still lands on the point it means).

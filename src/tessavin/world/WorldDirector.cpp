@@ -1,6 +1,7 @@
 #include "tessavin/world/WorldDirector.hpp"
 
 #include "kit/foundation/Text.hpp"
+#include "tessavin/world/WorldDirector+Shared.hpp"
 #include "tessavin/world/WorldDirectorException.hpp"
 
 #include <algorithm>
@@ -12,7 +13,6 @@ namespace tessavin {
 
 namespace {
 
-constexpr double T = WorldDirector::timeCeiling;
 constexpr double tolerance = WorldDirector::timeTolerance;
 
 /// Finite and within [low, high]; NaN fails every comparison and so every check.

@@ -4,16 +4,17 @@
 
 namespace tessavin {
 namespace {
-constexpr enumerations::Table<WorldFeedbackSource, 3> table{allWorldFeedbackSources, {"eeg", "body", "eyes"}};
+constexpr enumerations::Table<WorldFeedbackSource, 3> worldFeedbackSourceNames{allWorldFeedbackSources,
+                                                                               {"eeg", "body", "eyes"}};
 } // namespace
 
 std::string_view toString(WorldFeedbackSource value)
 {
-    return table.text(value);
+    return worldFeedbackSourceNames.text(value);
 }
 std::optional<WorldFeedbackSource> parseWorldFeedbackSource(std::string_view text)
 {
-    return table.parse(text);
+    return worldFeedbackSourceNames.parse(text);
 }
 
 } // namespace tessavin

@@ -4,17 +4,17 @@
 
 namespace tessavin {
 namespace {
-constexpr enumerations::Table<WorldInputOrigin, 3> table{allWorldInputOrigins,
-                                                         {"live", "synthetic", "replay"}};
+constexpr enumerations::Table<WorldInputOrigin, 3> worldInputOriginNames{allWorldInputOrigins,
+                                                                         {"live", "synthetic", "replay"}};
 } // namespace
 
 std::string_view toString(WorldInputOrigin value)
 {
-    return table.text(value);
+    return worldInputOriginNames.text(value);
 }
 std::optional<WorldInputOrigin> parseWorldInputOrigin(std::string_view text)
 {
-    return table.parse(text);
+    return worldInputOriginNames.parse(text);
 }
 
 } // namespace tessavin

@@ -4,17 +4,17 @@
 
 namespace tessavin {
 namespace {
-constexpr enumerations::Table<WorldInputPolicy, 4> table{allWorldInputPolicies,
-                                                         {"natural", "eeg", "body", "automatic"}};
+constexpr enumerations::Table<WorldInputPolicy, 4> worldInputPolicyNames{
+    allWorldInputPolicies, {"natural", "eeg", "body", "automatic"}};
 } // namespace
 
 std::string_view toString(WorldInputPolicy policy)
 {
-    return table.text(policy);
+    return worldInputPolicyNames.text(policy);
 }
 std::optional<WorldInputPolicy> parseWorldInputPolicy(std::string_view text)
 {
-    return table.parse(text);
+    return worldInputPolicyNames.parse(text);
 }
 
 } // namespace tessavin

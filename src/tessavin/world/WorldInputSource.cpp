@@ -4,17 +4,17 @@
 
 namespace tessavin {
 namespace {
-constexpr enumerations::Table<WorldInputSource, 5> table{
+constexpr enumerations::Table<WorldInputSource, 5> worldInputSourceNames{
     allWorldInputSources, {"natural", "eegExperimental", "body", "previewEEG", "previewBody"}};
 } // namespace
 
 std::string_view toString(WorldInputSource value)
 {
-    return table.text(value);
+    return worldInputSourceNames.text(value);
 }
 std::optional<WorldInputSource> parseWorldInputSource(std::string_view text)
 {
-    return table.parse(text);
+    return worldInputSourceNames.parse(text);
 }
 
 } // namespace tessavin

@@ -1,6 +1,9 @@
 #pragma once
-// Days that the pause and reset scenarios start from: a Berlin morning with a round at work or at rest.
+// What the engine scenarios share: a Berlin morning, the days they start from (a round at work, at rest
+// or returning), and the small records they fill in. One copy, so scenarios compiled together agree.
 #include "EngineHarness.hpp"
+
+#include "tessavin/records/DailyTask.hpp"
 
 #include <limits>
 
@@ -29,6 +32,31 @@ inline Day dayInRest(double seconds)
     EXPECT_TRUE(day.runUntil([&] { return day.phase() == SessionPhase::resting; }));
     day.run(seconds);
     return day;
+}
+
+/// A 10-minute round run through its rest to its return.
+inline Day dayReturning()
+{
+    Day day = dayInRest(0);
+    EXPECT_TRUE(day.runUntil([&] { return day.phase() == SessionPhase::returning; }));
+    return day;
+}
+
+/// The seconds a round is credited with: its work and its rest.
+inline double credited(const WorkSessionRecord& round)
+{
+    return round.workSeconds + round.restSeconds;
+}
+
+/// A task of the day with a fresh id.
+inline tessavin::DailyTask task(const char* title, bool done, bool important = false)
+{
+    tessavin::DailyTask t;
+    t.id = kit::UUID::random();
+    t.title = title;
+    t.isComplete = done;
+    t.isImportant = important;
+    return t;
 }
 
 } // namespace engine_test::scenes

@@ -1,22 +1,13 @@
-#include "EngineHarness.hpp"
+#include "EngineScenes.hpp"
 
 #include <cmath>
 #include <limits>
 
 using namespace engine_test;
+using namespace engine_test::scenes;
 using tessavin::BiofeedbackCondition;
 using tessavin::PauseCause;
 using tessavin::WorldEvent;
-
-namespace {
-
-constexpr const char* berlin = "Europe/Berlin";
-const kit::Calendar berlinCalendar = calendarIn(berlin);
-const kit::Date morning = local(berlinCalendar, 2024, 5, 14, 9);
-constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
-constexpr double infinite = std::numeric_limits<double>::infinity();
-
-} // namespace
 
 // Starting ------------------------------------------------------------------------------------------
 
@@ -78,7 +69,7 @@ TEST(SessionEngineStart, TaskLinkPrefersTheGivenTaskOverTheImportantOne)
                           {given, false, given},
                           {std::nullopt, false, std::nullopt}};
     for (const Case& c : cases) {
-        SessionSnapshot snapshot(morning, berlinCalendar);
+        SessionSnapshot snapshot(morning, cal);
         snapshot.importantTaskID = important;
         Day day(berlin, morning, snapshot);
         day.engine.start("Write", "", "", day.now, day.uptime, BiofeedbackCondition::off, std::nullopt,
@@ -119,7 +110,7 @@ TEST(SessionEngineStart, FromReturningClosesThePreviousRoundAsReturned)
 
 TEST(SessionEngineStart, FromIdleClosesARoundLeftOpenAsEnded)
 {
-    SessionSnapshot snapshot(morning, berlinCalendar);
+    SessionSnapshot snapshot(morning, cal);
     WorkSessionRecord open;
     open.id = kit::UUID::random();
     open.dayKey = snapshot.dayKey;
@@ -170,7 +161,7 @@ TEST(SessionEngineIntention, CancelForgetsTheOpening)
 TEST(SessionEngineIntention, CarriedStepOfAnEarlierDayIsUsedUpByTheFirstStart)
 {
     for (const bool fromYesterday : {true, false}) {
-        SessionSnapshot snapshot(morning, berlinCalendar);
+        SessionSnapshot snapshot(morning, cal);
         snapshot.carriedFirstStep =
             tessavin::CarriedFirstStep{"outline", fromYesterday ? "2024-05-13" : "2024-05-14"};
         Day day(berlin, morning, snapshot);
@@ -361,7 +352,7 @@ TEST(SessionEngineCycle, ClocksThatAreNotNumbersChangeNothing)
 // A whole working day at one tick per second, with the record read back at every step.
 TEST(SessionEngineCycle, AWholeDayOfRoundsKeepsItsAccountsStraight)
 {
-    Day day(berlin, local(berlinCalendar, 2024, 5, 14, 8), SessionSettings(25, 5, 4));
+    Day day(berlin, local(cal, 2024, 5, 14, 8), SessionSettings(25, 5, 4));
     day.engine.beginIntention(day.now, day.uptime);
     day.advance(40);
     day.start("Chapter three");
@@ -422,7 +413,7 @@ TEST(SessionEngineStoredRecord, AStoredWorkLengthOutOfRangeIsClampedAtTheNextRou
 
 TEST(SessionEngineStoredRecord, WorkWithoutARecordOfItsOwnStillRunsItsCycle)
 {
-    SessionSnapshot s(morning, berlinCalendar);
+    SessionSnapshot s(morning, cal);
     s.phase = SessionPhase::working;
     s.sessionID = kit::UUID::random(); // no round carries it
     s.phaseDuration = 300;
@@ -437,7 +428,7 @@ TEST(SessionEngineStoredRecord, WorkWithoutARecordOfItsOwnStillRunsItsCycle)
 
 TEST(SessionEngineStoredRecord, AClockSetBackBelowARoundsStartNeverDatesItsCloseEarlier)
 {
-    SessionSnapshot s(morning, berlinCalendar);
+    SessionSnapshot s(morning, cal);
     WorkSessionRecord open;
     open.id = kit::UUID::random();
     open.dayKey = s.dayKey;

@@ -1,24 +1,12 @@
-#include "EngineHarness.hpp"
+#include "EngineScenes.hpp"
 
 using namespace engine_test;
+using namespace engine_test::scenes;
 using tessavin::DailyTask;
 using tessavin::PauseCause;
 using tessavin::WorldEvent;
 
 namespace {
-
-constexpr const char* berlin = "Europe/Berlin";
-const kit::Calendar cal = calendarIn(berlin);
-
-DailyTask task(const char* title, bool done, bool important = false)
-{
-    DailyTask t;
-    t.id = kit::UUID::random();
-    t.title = title;
-    t.isComplete = done;
-    t.isImportant = important;
-    return t;
-}
 
 /// Moves both clocks to the wall time `to` and ticks there.
 void tickAt(Day& day, kit::Date to)

@@ -20,11 +20,6 @@ std::vector<RoundInterruption::Kind> kinds(const WorkSessionRecord& round)
     return result;
 }
 
-double credited(const WorkSessionRecord& round)
-{
-    return round.workSeconds + round.restSeconds;
-}
-
 } // namespace
 
 // By hand ----------------------------------------------------------------------------------------------

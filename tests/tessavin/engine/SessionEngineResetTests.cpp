@@ -13,23 +13,11 @@ using tessavin::PauseCause;
 
 namespace {
 
-Day dayReturning()
-{
-    Day day = dayInRest(0);
-    EXPECT_TRUE(day.runUntil([&] { return day.phase() == SessionPhase::returning; }));
-    return day;
-}
-
 /// A review of `dayKey` that leaves `step` for tomorrow.
-EveningReview review(const std::string& dayKey, const std::string& step, kit::Date at)
+EveningReview unscoredReview(const std::string& dayKey, const std::string& step, kit::Date at)
 {
     return EveningReview::make(dayKey, 7, true, false, true, false, "", at, std::nullopt, std::nullopt,
                                std::nullopt, step);
-}
-
-double credited(const WorkSessionRecord& round)
-{
-    return round.workSeconds + round.restSeconds;
 }
 
 } // namespace
@@ -150,7 +138,7 @@ TEST(SessionEngineReset, ChangingTaskClosesTheRoundAndShowsTheCarriedStep)
 {
     for (const bool fromRest : {false, true}) {
         Day day = fromRest ? dayInRest(60) : dayWorking(600);
-        day.engine.saveEveningReview(review("2024-05-14", "Call Anna", day.now));
+        day.engine.saveEveningReview(unscoredReview("2024-05-14", "Call Anna", day.now));
         EXPECT_EQ(day.snap().nextStep, ""); // not while a round runs
         day.beginReset();
         day.run(60);
@@ -182,7 +170,7 @@ TEST(SessionEngineReset, EndActsInEveryPhaseAndTwiceIsHarmless)
     EXPECT_TRUE(twice == once);
 
     Day returning = dayReturning();
-    returning.engine.saveEveningReview(review("2024-05-14", "Call Anna", returning.now));
+    returning.engine.saveEveningReview(unscoredReview("2024-05-14", "Call Anna", returning.now));
     EXPECT_EQ(returning.snap().nextStep, "");
     returning.run(30);
     returning.end();

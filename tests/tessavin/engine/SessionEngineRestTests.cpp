@@ -1,36 +1,14 @@
-#include "EngineHarness.hpp"
+#include "EngineScenes.hpp"
 
 #include <cmath>
 #include <limits>
 
 using namespace engine_test;
+using namespace engine_test::scenes;
 using tessavin::CarriedFirstStep;
 using tessavin::WorldEvent;
 
 namespace {
-
-constexpr const char* berlin = "Europe/Berlin";
-const kit::Calendar cal = calendarIn(berlin);
-const kit::Date morning = local(cal, 2024, 5, 14, 9);
-constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
-constexpr double infinite = std::numeric_limits<double>::infinity();
-
-/// A day with one 10-minute round run into its rest (`restSeconds` into it) or to its return.
-Day dayInRest(double restSeconds = 0)
-{
-    Day day(berlin, morning);
-    day.start("Write", 10);
-    EXPECT_TRUE(day.runUntil([&] { return day.phase() == SessionPhase::resting; }));
-    day.run(restSeconds);
-    return day;
-}
-
-Day dayReturning()
-{
-    Day day = dayInRest();
-    EXPECT_TRUE(day.runUntil([&] { return day.phase() == SessionPhase::returning; }));
-    return day;
-}
 
 } // namespace
 

@@ -1,4 +1,4 @@
-#include "EngineHarness.hpp"
+#include "EngineScenes.hpp"
 
 #include "tessavin/world/WorldDirectorLimits.hpp"
 
@@ -7,6 +7,7 @@
 #include <limits>
 
 using namespace engine_test;
+using namespace engine_test::scenes;
 using tessavin::AlignmentResponse;
 using tessavin::BiofeedbackCondition;
 using tessavin::CarriedFirstStep;
@@ -17,25 +18,9 @@ using tessavin::WorldEvent;
 
 namespace {
 
-constexpr const char* berlin = "Europe/Berlin";
-const kit::Calendar cal = calendarIn(berlin);
-const kit::Date morning = local(cal, 2024, 5, 14, 9);
-constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
-constexpr double infinite = std::numeric_limits<double>::infinity();
-
-EveningReview review(const std::string& dayKey, const std::string& step, kit::Date at)
+EveningReview scoredReview(const std::string& dayKey, const std::string& step, kit::Date at)
 {
     return EveningReview::make(dayKey, 7, true, false, true, false, "a calm day", at, 6, 7, 5, step);
-}
-
-DailyTask task(const char* title, bool done, bool important = false)
-{
-    DailyTask t;
-    t.id = kit::UUID::random();
-    t.title = title;
-    t.isComplete = done;
-    t.isImportant = important;
-    return t;
 }
 
 bool isUpperCaseID(const std::string& id, const std::string& prefix)
@@ -262,7 +247,8 @@ TEST(SessionEngineNextStep, TheCarriedStepIsLetGoOnlyWhenTheUserEditsIt)
 TEST(SessionEngineReview, TodaysReviewCarriesItsStepAndAnEmptyStepClearsOnlyWhatItCarried)
 {
     Day day(berlin, morning);
-    day.engine.saveEveningReview(review("2024-05-14", "  Call Anna\n", morning.addingTimeInterval(600)));
+    day.engine.saveEveningReview(
+        scoredReview("2024-05-14", "  Call Anna\n", morning.addingTimeInterval(600)));
     day.expectReloadable();
     ASSERT_EQ(day.snap().eveningReviews.size(), 1u);
     EXPECT_EQ(day.snap().carriedFirstStep, (CarriedFirstStep{"Call Anna", "2024-05-14"}));
@@ -270,7 +256,7 @@ TEST(SessionEngineReview, TodaysReviewCarriesItsStepAndAnEmptyStepClearsOnlyWhat
     EXPECT_EQ(day.snap().lastUpdated, morning.addingTimeInterval(600));
 
     // Saved again without a step: replaced, and what it carried goes; the words shown stay.
-    EveningReview again = review("2024-05-14", " ", morning.addingTimeInterval(60));
+    EveningReview again = scoredReview("2024-05-14", " ", morning.addingTimeInterval(60));
     again.rating = 4;
     day.engine.saveEveningReview(again);
     day.expectReloadable();
@@ -297,8 +283,8 @@ TEST(SessionEngineReview, AnEarlierOrLaterDaysReviewNeverOverwritesTheCarriedSte
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Day day(berlin, morning);
-        day.engine.saveEveningReview(review("2024-05-14", "Call Anna", morning));
-        day.engine.saveEveningReview(review(c.dayKey, c.step, morning));
+        day.engine.saveEveningReview(scoredReview("2024-05-14", "Call Anna", morning));
+        day.engine.saveEveningReview(scoredReview(c.dayKey, c.step, morning));
         day.expectReloadable();
         EXPECT_EQ(day.snap().eveningReviews.size(), 2u);
         EXPECT_EQ(day.snap().carriedFirstStep, (CarriedFirstStep{"Call Anna", "2024-05-14"}));
@@ -306,7 +292,7 @@ TEST(SessionEngineReview, AnEarlierOrLaterDaysReviewNeverOverwritesTheCarriedSte
     }
     // A later day's review with no carried step at all still leaves it alone.
     Day day(berlin, morning);
-    day.engine.saveEveningReview(review("2024-05-16", "Future step", morning));
+    day.engine.saveEveningReview(scoredReview("2024-05-16", "Future step", morning));
     EXPECT_FALSE(day.snap().carriedFirstStep);
     EXPECT_EQ(day.snap().nextStep, "");
 }
@@ -316,7 +302,7 @@ TEST(SessionEngineReview, AReviewWhileWorkingCarriesTheStepWithoutTouchingTheNex
     Day day(berlin, morning);
     day.start("Write");
     day.engine.setNextStep("Reread the intro");
-    day.engine.saveEveningReview(review("2024-05-14", "Call Anna", morning));
+    day.engine.saveEveningReview(scoredReview("2024-05-14", "Call Anna", morning));
     EXPECT_EQ(day.snap().carriedFirstStep, (CarriedFirstStep{"Call Anna", "2024-05-14"}));
     EXPECT_EQ(day.snap().nextStep, "Reread the intro");
 }
@@ -324,7 +310,7 @@ TEST(SessionEngineReview, AReviewWhileWorkingCarriesTheStepWithoutTouchingTheNex
 TEST(SessionEngineReview, AReviewDatedWithNoNumberIsKeptAndDatedByTheRecord)
 {
     Day day(berlin, morning);
-    day.engine.saveEveningReview(review("2024-05-14", "Call Anna", kit::Date{notANumber}));
+    day.engine.saveEveningReview(scoredReview("2024-05-14", "Call Anna", kit::Date{notANumber}));
     day.expectReloadable();
     ASSERT_EQ(day.snap().eveningReviews.size(), 1u);
     EXPECT_EQ(day.snap().eveningReviews[0].updatedAt, morning);

@@ -7,13 +7,14 @@
 #include <cmath>
 
 using namespace tessavin;
+using records_test::berlin;
 using records_test::calendarIn;
 using records_test::local;
+using records_test::task;
 using records_test::uuid;
 
 namespace {
 
-const kit::Calendar berlin = calendarIn("Europe/Berlin"); // weeks begin on Sunday
 const kit::Calendar berlinMonday = calendarIn("Europe/Berlin", 2);
 
 WorkSessionRecord round(std::uint64_t id, const char* day, bool completed, double workSeconds = 600)
@@ -42,11 +43,6 @@ WorldEvent rest(const char* id, kit::Date date, std::optional<std::uint64_t> ses
 LifeEvent life(std::uint64_t id, LifeEvent::Kind kind, const char* day)
 {
     return LifeEvent{uuid(id), kind, "", kit::Date{736329600}, day};
-}
-
-DailyTask task(std::uint64_t id, bool important, bool complete)
-{
-    return DailyTask{uuid(id), "task", complete, std::nullopt, important, std::nullopt};
 }
 
 SessionSnapshot snapshotOn(const char* day, int dayStartHour = 4)

@@ -4,8 +4,10 @@
 #include "kit/foundation/Json.hpp"
 #include "kit/foundation/TimeZone.hpp"
 #include "kit/foundation/Uuid.hpp"
+#include "tessavin/records/DailyTask.hpp"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace records_test {
@@ -29,9 +31,19 @@ inline kit::Date local(const kit::Calendar& calendar, int year, int month, int d
     return calendar.date(c);
 }
 
+/// The zone most record tests live in; weeks begin on Sunday.
+inline const kit::Calendar berlin = calendarIn("Europe/Berlin");
+
 inline kit::UUID uuid(std::uint64_t n)
 {
     return kit::UUID::fromRandomWords(n, n * 7919 + 1);
+}
+
+/// A task titled "task" whose id is `uuid(id)`.
+inline tessavin::DailyTask task(std::uint64_t id, bool important, bool complete,
+                                std::optional<kit::Date> createdAt = std::nullopt)
+{
+    return tessavin::DailyTask{uuid(id), "task", complete, std::nullopt, important, createdAt};
 }
 
 /// Writes a value and reads it back through the JSON text, as a file would.

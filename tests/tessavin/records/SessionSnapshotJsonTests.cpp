@@ -8,14 +8,12 @@
 #include <set>
 
 using namespace tessavin;
-using records_test::calendarIn;
+using records_test::berlin;
 using records_test::local;
 using records_test::roundTrip;
 using records_test::uuid;
 
 namespace {
-
-const kit::Calendar berlin = calendarIn("Europe/Berlin");
 
 kit::Json freshJson()
 {
@@ -23,7 +21,7 @@ kit::Json freshJson()
         SessionSnapshot(local(berlin, 2024, 5, 2, 9, 15, 7), berlin, SessionSettings(40, 8, 4)));
 }
 
-std::string decodeError(const kit::Json& json)
+std::string snapshotDecodeError(const kit::Json& json)
 {
     try {
         (void)kit::fromJson<SessionSnapshot>(json);
@@ -71,10 +69,10 @@ TEST(SessionSnapshotJson, HistoryListsMayBeMissingButTheDayMayNot)
                             "worldEvents", "archivedDays", "dayKey", "phaseDuration", "lastUpdated"}) {
         kit::Json missing = freshJson();
         missing.erase(key);
-        EXPECT_EQ(decodeError(missing), std::string(key) + ": missing");
+        EXPECT_EQ(snapshotDecodeError(missing), std::string(key) + ": missing");
         kit::Json null = freshJson();
         null[key] = nullptr;
-        EXPECT_EQ(decodeError(null), std::string(key) + ": missing");
+        EXPECT_EQ(snapshotDecodeError(null), std::string(key) + ": missing");
     }
 }
 
@@ -111,7 +109,7 @@ TEST(SessionSnapshotJson, StrictReadingNamesTheFailingKey)
         const kit::Json patch = kit::Json::parse(row.patch);
         for (const auto& [key, value] : patch.items())
             json[key] = value;
-        const std::string error = decodeError(json);
+        const std::string error = snapshotDecodeError(json);
         EXPECT_EQ(error.substr(0, error.find(':')), row.failingKey) << row.patch << " → " << error;
     }
 }
@@ -137,7 +135,8 @@ TEST(SessionSnapshotJson, StandaloneRestOriginIsIdleOrEnded)
     json["standaloneRestOrigin"] = "ended";
     EXPECT_TRUE(kit::fromJson<SessionSnapshot>(json).isStandaloneRest());
     json["standaloneRestOrigin"] = "resting";
-    EXPECT_EQ(decodeError(json), "standaloneRestOrigin: A standalone rest must return to idle or ended.");
+    EXPECT_EQ(snapshotDecodeError(json),
+              "standaloneRestOrigin: A standalone rest must return to idle or ended.");
 }
 
 TEST(SessionSnapshotJson, SettingsAreClampedNeverRejected)

@@ -5,19 +5,12 @@
 #include <gtest/gtest.h>
 
 using namespace tessavin;
-using records_test::calendarIn;
+using records_test::berlin;
 using records_test::local;
+using records_test::task;
 using records_test::uuid;
 
 namespace {
-
-const kit::Calendar berlin = calendarIn("Europe/Berlin");
-
-DailyTask task(std::uint64_t id, bool important, bool complete,
-               std::optional<kit::Date> createdAt = std::nullopt)
-{
-    return DailyTask{uuid(id), "task", complete, std::nullopt, important, createdAt};
-}
 
 TEST(SessionSnapshotQuestions, FreshDocumentTakesTheLogicalDayOfItsCreation)
 {

@@ -23,7 +23,7 @@ WorkSessionRecord plainRound(std::uint64_t id = 1)
     return round;
 }
 
-std::string decodeError(const kit::Json& json)
+std::string roundDecodeError(const kit::Json& json)
 {
     try {
         (void)kit::fromJson<WorkSessionRecord>(json);
@@ -82,7 +82,7 @@ TEST(WorkSessionRecordJson, StrictReading)
         const kit::Json patch = kit::Json::parse(row.patch);
         for (const auto& [key, value] : patch.items())
             json[key] = value;
-        EXPECT_EQ(decodeError(json), row.failingKey) << row.patch;
+        EXPECT_EQ(roundDecodeError(json), row.failingKey) << row.patch;
     }
 }
 

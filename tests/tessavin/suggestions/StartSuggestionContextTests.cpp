@@ -7,8 +7,6 @@ namespace {
 using namespace suggestions_test;
 namespace S = tessavin::StartSuggestions;
 
-constexpr double day = 86400;
-
 StartSuggestionContext contextAt(const SessionSnapshot& d, kit::Date now,
                                  const std::optional<std::string>& carried = std::nullopt)
 {

@@ -10,7 +10,6 @@ using Kind = StartSuggestion::Reason::Kind;
 using Reason = StartSuggestion::Reason;
 using Source = StartSuggestion::Source;
 
-constexpr double day = 86400;
 constexpr double hour = 3600;
 
 std::vector<StartSuggestion> rankAt(const SessionSnapshot& d, double minutes, kit::Date now, int limit = 4,

@@ -14,6 +14,9 @@ namespace suggestions_test {
 
 using namespace tessavin;
 
+/// Seconds in a day.
+inline constexpr double day = 86400;
+
 inline const kit::Calendar& shanghai()
 {
     static const kit::Calendar calendar(kit::TimeZone::named("Asia/Shanghai").value());

@@ -1,3 +1,5 @@
+#include "WorldTestNumbers.hpp"
+
 #include "tessavin/world/AuroraPresentation.hpp"
 #include "tessavin/world/BreathingGuide.hpp"
 #include "tessavin/world/CosmicHalo.hpp"
@@ -10,7 +12,7 @@ namespace {
 
 using namespace tessavin;
 
-constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+using world_test::nan;
 const AuroraResponse workShape = AuroraResponse::declared(1500, 1500, false);
 const AuroraResponse restShape = AuroraResponse::relative(0.5, 0);
 constexpr double restStyle = 0.6;

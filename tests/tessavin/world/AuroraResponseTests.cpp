@@ -1,3 +1,5 @@
+#include "WorldTestNumbers.hpp"
+
 #include "tessavin/world/AuroraFeedbackState.hpp"
 #include "tessavin/world/AuroraInputBlend.hpp"
 #include "tessavin/world/AuroraResponse.hpp"
@@ -18,7 +20,7 @@ using Round = WorkingAuroraInput::Round;
 using Mode = WorkingAuroraInput::Mode;
 using Input = AuroraInputBlend::Input;
 
-constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+using world_test::nan;
 
 void expectShape(const AuroraResponse& r, double i, double reach, double folds, double chroma, double flow)
 {

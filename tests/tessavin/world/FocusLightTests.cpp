@@ -1,3 +1,5 @@
+#include "WorldTestNumbers.hpp"
+
 #include "kit/foundation/Defaults.hpp"
 #include "tessavin/world/FocusLight.hpp"
 #include "tessavin/world/FocusLightBasis.hpp"
@@ -17,8 +19,8 @@ namespace {
 using namespace tessavin;
 using Round = WorkingAuroraInput::Round;
 
-constexpr double nan = std::numeric_limits<double>::quiet_NaN();
-constexpr double inf = std::numeric_limits<double>::infinity();
+using world_test::inf;
+using world_test::nan;
 
 TEST(FocusLight, RippleTable)
 {

@@ -1,3 +1,5 @@
+#include "WorldTestNumbers.hpp"
+
 #include "tessavin/world/RenderIdleWatch.hpp"
 #include "tessavin/world/RenderPowerPolicy.hpp"
 #include "tessavin/world/RenderTargetRetention.hpp"
@@ -12,7 +14,7 @@ using namespace tessavin;
 using Tier = RenderPowerBudget::Tier;
 using Thermal = RenderPowerInputs::Thermal;
 
-constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+using world_test::nan;
 
 RenderPowerInputs visibleView()
 {

@@ -1,3 +1,5 @@
+#include "WorldTestNumbers.hpp"
+
 #include "tessavin/world/AutonomousOrbit.hpp"
 #include "tessavin/world/WorldClimate.hpp"
 #include "tessavin/world/WorldLightning.hpp"
@@ -11,8 +13,8 @@ namespace tessavin {
 namespace {
 
 using Preset = WorldWeatherPreset;
-const double nan = std::numeric_limits<double>::quiet_NaN();
-const double inf = std::numeric_limits<double>::infinity();
+using world_test::inf;
+using world_test::nan;
 
 float length(const WorldClimateState::Vector& v)
 {

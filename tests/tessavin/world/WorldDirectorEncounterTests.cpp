@@ -7,12 +7,12 @@
 namespace tessavin {
 namespace {
 
-using testing::appLimits;
-using testing::noCues;
-using testing::present;
-using testing::refusal;
+using director_test::appLimits;
+using director_test::noCues;
+using director_test::present;
+using director_test::refusal;
 using Context = WorldEcosystemContext;
-constexpr double T = WorldDirector::timeCeiling;
+using director_test::T;
 
 /// The first encounter of fresh worlds, worked out independently of this code from the draw rules.
 struct FirstEncounter {
@@ -103,7 +103,7 @@ TEST(WorldDirectorEncounters, namesFollowSeedSerialAndKind)
     WorldEcosystemState state(0x1f, appLimits());
     state.encounterSerial = 3;
     state.discoveries = {WorldDiscoveryFact{2, "x", 0, 0, 1}, WorldDiscoveryFact{4, "y", 0, 0, 1}};
-    WorldDirector director = testing::adopt(state);
+    WorldDirector director = director_test::adopt(state);
     present(director, 30, 5, Context::working); // no orbital visitor while working
     const auto& instances = director.state().instances;
     ASSERT_EQ(instances.size(), 2u);
@@ -160,7 +160,7 @@ TEST(WorldDirectorEncounters, aLanternTideNeedsTwoFreePlaces)
         accent.strength = 1;
         state.instances.push_back(accent);
     }
-    WorldDirector director = testing::adopt(state);
+    WorldDirector director = director_test::adopt(state);
     present(director, 5);
     ASSERT_EQ(director.state().instances.size(), 36u);
     EXPECT_EQ(director.state().instances.back().scenario, WorldEncounterKind::orbitalVisitor);
@@ -173,7 +173,7 @@ TEST(WorldDirectorIntroductions, aMissedLanternIsReleasedWhenItsLastLanternEnds)
     WorldEcosystemState state(0x1f, appLimits());
     state.discoveries = {WorldDiscoveryFact{2, "old-0", 0, 0, 1}};
     state.cooldownUntil[WorldEncounterKind::orbitalVisitor] = 100000;
-    WorldDirector director = testing::adopt(state);
+    WorldDirector director = director_test::adopt(state);
     present(director, 30);
     const auto instances = director.state().instances;
     ASSERT_EQ(instances.size(), 2u);
@@ -217,7 +217,7 @@ TEST(WorldDirectorIntroductions, markPresentedCompletesOnlyThePendingCreature)
 {
     WorldEcosystemState state(3, appLimits()); // begins with lanterns 2 and 2
     state.introductionBudget->dayKey = "2026-09-20";
-    WorldDirector director = testing::adopt(state);
+    WorldDirector director = director_test::adopt(state);
     present(director, 30);
     const std::string first = director.state().instances.at(0).id;
     const std::string sibling = director.state().instances.at(1).id;
@@ -244,7 +244,7 @@ TEST(WorldDirectorIntroductions, markPresentedCompletesOnlyThePendingCreature)
         present(director, 5);
     WorldEcosystemState ended = director.state();
     ended.instances.push_back(shown);
-    WorldDirector late = testing::adopt(ended);
+    WorldDirector late = director_test::adopt(ended);
     EXPECT_FALSE(late.markPresented(first, true, true)) << "an ended instance is not shown";
 }
 
@@ -264,7 +264,7 @@ TEST(WorldDirectorEncounters, aWorldAtTheTimeCeilingStillWritesALoadableDocument
     state.lastLogicTick = static_cast<std::int64_t>((T - 10) / 5);
     state.nextEncounterAt = T - 10;
     state.nextVolcanoAt = T;
-    WorldDirector director = testing::adopt(state);
+    WorldDirector director = director_test::adopt(state);
     present(director, 30, 5, Context::working);
     ASSERT_EQ(director.state().instances.size(), 2u);
     EXPECT_EQ(director.state().presentationTime, T);
@@ -289,7 +289,7 @@ TEST(WorldDirectorEncounters, replaysToTheLastBit)
     };
     const WorldDirector a = run();
     const WorldDirector b = run();
-    EXPECT_EQ(testing::text(a.state()), testing::text(b.state()));
+    EXPECT_EQ(director_test::text(a.state()), director_test::text(b.state()));
     EXPECT_GT(a.state().encounterSerial, 3u);
     EXPECT_FALSE(a.state().discoveries.empty());
 }

@@ -8,9 +8,9 @@
 namespace tessavin {
 namespace {
 
-using testing::refusal;
+using director_test::refusal;
 using Context = WorldEcosystemContext;
-constexpr double T = WorldDirector::timeCeiling;
+using director_test::T;
 
 /// Drives a director with arbitrary calls, the way a long and messy life would.
 class RandomLife {
@@ -21,7 +21,7 @@ class RandomLife {
     {
         const WorldDirectorLimits limits =
             chance(0.5)
-                ? testing::appLimits()
+                ? director_test::appLimits()
                 : WorldDirectorLimits(pick(0, 36), pick(0, 3), real(0, 4000), real(100, 4000), real(0, 8000));
         WorldEcosystemState state(random_(), limits);
         if (chance(0.2)) {
@@ -130,11 +130,11 @@ TEST(WorldDirectorProperty, anyLifeLeavesADocumentThatLoadsAndRoundTrips)
             life.step(director);
             const auto problem = refusal(director.state());
             ASSERT_EQ(problem, std::nullopt)
-                << "after step " << step << ": " << testing::text(director.state());
+                << "after step " << step << ": " << director_test::text(director.state());
             if (step % 100 == 99) {
-                const WorldEcosystemState reread = testing::reread(director.state());
+                const WorldEcosystemState reread = director_test::reread(director.state());
                 ASSERT_EQ(reread, director.state()) << "after step " << step;
-                ASSERT_EQ(testing::text(reread), testing::text(director.state()));
+                ASSERT_EQ(director_test::text(reread), director_test::text(director.state()));
                 ASSERT_EQ(WorldDirector(reread).state(), director.state())
                     << "loading repairs nothing in a sound world";
             }

@@ -9,10 +9,10 @@
 namespace tessavin {
 namespace {
 
-using testing::appLimits;
-using testing::noCues;
-using testing::present;
-using testing::stayAwake;
+using director_test::appLimits;
+using director_test::noCues;
+using director_test::present;
+using director_test::stayAwake;
 using Context = WorldEcosystemContext;
 
 std::vector<std::int64_t> assetsOf(const std::vector<WorldSuccession::Species>& rows)
@@ -81,7 +81,7 @@ TEST(WorldDirectorSuccession, foundingAndFirstDecisionsReplayTheDraws)
         WorldEcosystemState state(row.seed, appLimits());
         if (!row.theme)
             state.nextSettlementAt = 1600; // the natural clock falls due at the same point
-        WorldDirector director = testing::adopt(state);
+        WorldDirector director = director_test::adopt(state);
         awakeUntil(director, 1000);
         if (row.theme)
             cueAt(director, "cue", *row.theme);
@@ -110,7 +110,7 @@ TEST(WorldDirectorSuccession, firstNaturalDecisionComesWhenAwakeTimeReachesTheCl
     EXPECT_EQ(director.state().settlementSerial, 1u);
     EXPECT_GE(director.state().nextSettlementAt, decided.decidedAt + 72000);
     EXPECT_LE(director.state().nextSettlementAt, decided.decidedAt + 108000);
-    EXPECT_EQ(testing::refusal(director.state()), std::nullopt);
+    EXPECT_EQ(director_test::refusal(director.state()), std::nullopt);
 }
 
 TEST(WorldDirectorSuccession, aCueBringsAThemedSettlementTenMinutesLater)
@@ -166,7 +166,7 @@ TEST(WorldDirectorSuccession, fullDayHoldsDueRequestsUntilTheDayChanges)
     state.ageSeconds = state.succession.awakeTime = 5000;
     state.settlementBudget = WorldSettlementBudget{"2026-09-20", 2, 0};
     state.succession.requests = {WorldSettlementRequest{WorldLifeTheme::movement, "2026-09-19", 100}};
-    WorldDirector director = testing::adopt(state);
+    WorldDirector director = director_test::adopt(state);
     awakeUntil(director, 9000);
     EXPECT_TRUE(director.state().succession.pending.empty());
     awakeUntil(director, 9005, "2026-09-21");
@@ -180,7 +180,7 @@ TEST(WorldDirectorSuccession, aWaitingRequestHoldsBackTheNaturalClock)
     state.ageSeconds = state.succession.awakeTime = 5000;
     state.nextSettlementAt = 4000; // overdue
     state.succession.requests = {WorldSettlementRequest{WorldLifeTheme::meditation, "2026-09-20", 6000}};
-    WorldDirector director = testing::adopt(state);
+    WorldDirector director = director_test::adopt(state);
     awakeUntil(director, 5995);
     EXPECT_TRUE(director.state().succession.pending.empty());
     awakeUntil(director, 6000);
@@ -194,7 +194,7 @@ TEST(WorldDirectorSuccession, equalDueTimesGoInListOrderAndAnUnmatchedThemeTakes
     state.ageSeconds = state.succession.awakeTime = 5000;
     state.succession.requests = {WorldSettlementRequest{WorldLifeTheme::dayClosed, "2026-09-20", 4000},
                                  WorldSettlementRequest{WorldLifeTheme::recovery, "2026-09-20", 4000}};
-    WorldDirector director = testing::adopt(state);
+    WorldDirector director = director_test::adopt(state);
     awakeUntil(director, 5005);
     ASSERT_EQ(director.state().succession.pending.size(), 1u);
     EXPECT_EQ(director.state().succession.pending[0].cause, WorldSettlementCause::dayClosed);
@@ -211,7 +211,7 @@ TEST(WorldDirectorSuccession, anExhaustedSuccessionSpendsTheTurnAndReschedules)
         if (!state.settlement(row.assetNumber))
             state.settlements.push_back({row.assetNumber, 0, 0, WorldSettlementCause::natural});
     }
-    WorldDirector director = testing::adopt(state);
+    WorldDirector director = director_test::adopt(state);
     awakeUntil(director, 5005);
     EXPECT_TRUE(director.state().succession.pending.empty());
     EXPECT_EQ(director.state().settlementSerial, 0u);
@@ -226,7 +226,7 @@ TEST(WorldDirectorPresentation, decidedSpeciesArriveOneAtATimeWhileOnScreen)
     state.lastLogicTick = 200;
     state.succession.pending = {WorldPendingSettlement{3, 900, 900, WorldSettlementCause::natural},
                                 WorldPendingSettlement{6, 950, 950, WorldSettlementCause::recovery}};
-    WorldDirector director = testing::adopt(state);
+    WorldDirector director = director_test::adopt(state);
     director.advance(1, false, true, false, Context::ambient, noCues, std::nullopt, false);
     EXPECT_EQ(director.state().succession.pending.size(), 2u) << "nothing arrives unseen";
 
@@ -250,7 +250,7 @@ TEST(WorldDirectorPresentation, reducedMotionBringsEveryDecisionFullyArrived)
         state.lastLogicTick = static_cast<std::int64_t>(p / 5);
         state.succession.pending = {WorldPendingSettlement{3, 10, 10, WorldSettlementCause::natural},
                                     WorldPendingSettlement{6, 20, 20, WorldSettlementCause::natural}};
-        WorldDirector director = testing::adopt(state);
+        WorldDirector director = director_test::adopt(state);
         director.advance(0, true, true, true, Context::ambient, noCues, std::nullopt, false);
         EXPECT_TRUE(director.state().succession.pending.empty());
         ASSERT_EQ(director.state().settlements.size(), 7u);
@@ -263,7 +263,7 @@ TEST(WorldDirectorVolcano, eruptionsWaitForWorkToEndAndLastTwoMinutes)
 {
     WorldEcosystemState state(0xabc, appLimits());
     state.nextVolcanoAt = 100;
-    WorldDirector director = testing::adopt(state);
+    WorldDirector director = director_test::adopt(state);
     present(director, 200, 5, Context::working);
     EXPECT_FALSE(director.state().volcano);
     present(director, 5);
@@ -281,7 +281,7 @@ TEST(WorldDirectorVolcano, eruptionsWaitForWorkToEndAndLastTwoMinutes)
 
     WorldEcosystemState later = director.state();
     later.nextVolcanoAt = 400;
-    WorldDirector again = testing::adopt(later);
+    WorldDirector again = director_test::adopt(later);
     present(again, 80);
     ASSERT_TRUE(again.state().volcano);
     EXPECT_EQ(again.state().volcano->id, "volcano-abc-1");

@@ -8,7 +8,10 @@
 #include <string>
 #include <vector>
 
-namespace tessavin::testing {
+namespace tessavin::director_test {
+
+/// The director's time ceiling: no time a document holds may lie beyond it.
+inline constexpr double T = WorldDirector::timeCeiling;
 
 inline const WorldDirectorLimits& appLimits()
 {
@@ -64,4 +67,4 @@ inline void stayAwake(WorldDirector& director, double seconds,
     }
 }
 
-} // namespace tessavin::testing
+} // namespace tessavin::director_test

@@ -8,8 +8,8 @@
 namespace tessavin {
 namespace {
 
-using testing::appLimits;
-using testing::noCues;
+using director_test::appLimits;
+using director_test::noCues;
 using Context = WorldEcosystemContext;
 
 WorldLifeCue cue(std::string id, WorldLifeTheme theme, std::string day = "2026-09-20")
@@ -60,7 +60,7 @@ TEST(WorldDirectorAdvance, onlyTheNewestSixGridPointsRun)
     WorldEcosystemState state(5, appLimits());
     state.ageSeconds = state.presentationTime = 1000;
     state.lastLogicTick = 100; // presentation time 500: 100 grid points behind
-    WorldDirector director = testing::adopt(state);
+    WorldDirector director = director_test::adopt(state);
     director.advance(0.5, true, true, false, Context::ambient, noCues, std::nullopt, false);
     EXPECT_EQ(director.state().lastLogicTick, 200);
     // The backlog ran no encounter at 505 … 970 s; the one due at 30 s came at the first tick that ran.
@@ -93,7 +93,7 @@ TEST(WorldDirectorAdvance, oneSuccessionStepAtTheNewestFiveSecondPoint)
     state.ageSeconds = 4.9;
     state.succession.awakeTime = 4.9;
     state.nextSettlementAt = 5; // due at the first point crossed
-    WorldDirector director = testing::adopt(state);
+    WorldDirector director = director_test::adopt(state);
     director.advance(10.3, false, true, false, Context::ambient, noCues, std::nullopt, false);
     ASSERT_EQ(director.state().succession.pending.size(), 1u);
     EXPECT_EQ(director.state().succession.pending[0].decidedAt, 15);
@@ -144,7 +144,7 @@ TEST(WorldDirectorCues, requestsRespectTheDailyAllowance)
 {
     WorldEcosystemState state(5, appLimits());
     state.settlementBudget = WorldSettlementBudget{"2026-09-20", 1, std::nullopt};
-    WorldDirector director = testing::adopt(state);
+    WorldDirector director = director_test::adopt(state);
     director.advance(0, false, true, false, Context::ambient,
                      {cue("a", WorldLifeTheme::recovery), cue("b", WorldLifeTheme::movement)}, "2026-09-20",
                      false);
@@ -180,7 +180,7 @@ TEST(WorldDirectorBudgets, aLaterDayResetsTheCountsAndAnEarlierOneDoesNot)
     WorldEcosystemState state(5, appLimits());
     state.settlementBudget = WorldSettlementBudget{"2026-09-20", 2, 0};
     state.introductionBudget = WorldIntroductionBudget{"2026-09-20", 2, 0, std::nullopt, std::nullopt};
-    WorldDirector director = testing::adopt(state);
+    WorldDirector director = director_test::adopt(state);
     for (const char* key : {"2026-09-19", "not-a-day", "2026-09-20"}) {
         director.advance(1, false, true, false, Context::ambient, noCues, std::string(key), false);
         EXPECT_EQ(director.state().settlementBudget.settledToday, 2) << key;
@@ -198,7 +198,7 @@ TEST(WorldDirectorFades, reducedMotionShowsEverySettlementFullyArrived)
     state.ageSeconds = state.presentationTime = 500;
     state.lastLogicTick = 100;
     state.settlements.push_back(WorldSettlement{3, 480, 400, WorldSettlementCause::natural});
-    WorldDirector director = testing::adopt(state);
+    WorldDirector director = director_test::adopt(state);
     director.advance(0, true, true, true, Context::ambient, noCues, std::nullopt, false);
     for (const WorldSettlement& settlement : director.state().settlements)
         EXPECT_LE(settlement.settledAt, 410);

@@ -1,4 +1,5 @@
 #include "WorldDirectorTestSupport.hpp"
+#include "WorldTestNumbers.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,11 +9,11 @@
 namespace tessavin {
 namespace {
 
-using testing::appLimits;
-using testing::refusal;
+using director_test::appLimits;
+using director_test::refusal;
 
-constexpr double T = WorldDirector::timeCeiling;
-const double nan = std::numeric_limits<double>::quiet_NaN();
+using director_test::T;
+using world_test::nan;
 
 WorldEcosystemInstance instance(std::string id, std::string encounter, std::int64_t asset, double startsAt,
                                 WorldEncounterKind kind = WorldEncounterKind::lanternTide)
@@ -248,7 +249,8 @@ TEST(WorldDirectorConstruction, worldBeforeTheSuccessionIsMigratedAndFounded)
     EXPECT_EQ(refusal(after), std::nullopt) << "the repaired world loads again";
 
     const WorldDirector again(state);
-    EXPECT_EQ(testing::text(again.state()), testing::text(after)) << "founding replays to the last bit";
+    EXPECT_EQ(director_test::text(again.state()), director_test::text(after))
+        << "founding replays to the last bit";
 }
 
 TEST(WorldDirectorConstruction, awakeClockOfAnUnfoundedWorldIsCheckedToo)

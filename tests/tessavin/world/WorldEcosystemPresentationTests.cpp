@@ -1,3 +1,5 @@
+#include "WorldDirectorTestSupport.hpp"
+
 #include "tessavin/world/WorldEcosystemState.hpp"
 
 #include <gtest/gtest.h>
@@ -7,11 +9,11 @@
 namespace tessavin {
 namespace {
 
-const WorldDirectorLimits appLimits(36, 3, 30, 240, 480);
+using director_test::appLimits;
 
 WorldEcosystemState settledSea()
 {
-    WorldEcosystemState state(7, appLimits);
+    WorldEcosystemState state(7, appLimits());
     state.settlements = {WorldSettlement{3, 10, 20, WorldSettlementCause::natural},
                          WorldSettlement{5, 40, 60, WorldSettlementCause::natural}};
     state.volcano = WorldVolcanoEvent{"volcano-1", 100};

@@ -1,3 +1,5 @@
+#include "WorldDirectorTestSupport.hpp"
+
 #include "tessavin/world/WorldDirector.hpp"
 #include "tessavin/world/WorldDirectorException.hpp"
 #include "tessavin/world/WorldDraw.hpp"
@@ -16,7 +18,7 @@ namespace {
 
 using kit::Json;
 
-const WorldDirectorLimits appLimits(36, 3, 30, 240, 480);
+using director_test::appLimits;
 
 Json fixture(const std::string& name)
 {
@@ -50,7 +52,7 @@ std::string failingKey(const Json& json)
 /// Only the keys that every version of the document has.
 Json oldestForm()
 {
-    Json json = kit::toJson(WorldEcosystemState(42, appLimits));
+    Json json = kit::toJson(WorldEcosystemState(42, appLimits()));
     for (const char* key : {"introductionBudget", "settlements", "nextSettlementAt", "settlementSerial",
                             "settlementBudget", "nextVolcanoAt", "volcanoSerial", "volcano", "succession"}) {
         json.erase(key);
@@ -96,7 +98,7 @@ WorldEcosystemState busyWorld()
 
 TEST(WorldEcosystemStateFresh, isFoundedFromTheSeed)
 {
-    const WorldEcosystemState state(0x0123456789abcdefULL, appLimits);
+    const WorldEcosystemState state(0x0123456789abcdefULL, appLimits());
     EXPECT_EQ(state.schemaVersion, 1);
     EXPECT_EQ(state.ruleVersion, 1);
     EXPECT_EQ(state.nextEncounterAt, 30);
@@ -122,21 +124,21 @@ TEST(WorldEcosystemStateFresh, isFoundedFromTheSeed)
 TEST(WorldEcosystemStateFresh, dependsOnSeedAndLimitsOnly)
 {
     for (std::uint64_t seed : {1ULL, 2ULL, 0xfffffffffffffffeULL, 0xffffffffffffffffULL}) {
-        const WorldEcosystemState a(seed, appLimits);
-        EXPECT_EQ(a, WorldEcosystemState(seed, appLimits));
+        const WorldEcosystemState a(seed, appLimits());
+        EXPECT_EQ(a, WorldEcosystemState(seed, appLimits()));
         EXPECT_GE(a.nextSettlementAt, 72000);
         EXPECT_LE(a.nextSettlementAt, 108000);
         EXPECT_GE(a.nextVolcanoAt, 14400);
         EXPECT_LE(a.nextVolcanoAt, 36000);
-        EXPECT_NE(a, WorldEcosystemState(seed ^ 1, appLimits));
+        EXPECT_NE(a, WorldEcosystemState(seed ^ 1, appLimits()));
     }
-    EXPECT_NE(WorldEcosystemState(5, appLimits),
+    EXPECT_NE(WorldEcosystemState(5, appLimits()),
               WorldEcosystemState(5, WorldDirectorLimits(36, 3, 31, 240, 480)));
 }
 
 TEST(WorldEcosystemStateFresh, foundingAnOlderWorldCapsItsClocks)
 {
-    WorldEcosystemState state(9, appLimits);
+    WorldEcosystemState state(9, appLimits());
     state.ageSeconds = 5000;
     state.presentationTime = WorldDirector::timeCeiling;
     state.succession.awakeTime = std::numeric_limits<double>::quiet_NaN();
@@ -176,7 +178,7 @@ TEST(WorldEcosystemStateDefault, isEmptyUnfoundedAndRefusedByTheDirector)
 
 TEST(WorldEcosystemStateJson, freshDocumentForm)
 {
-    const Json json = kit::toJson(WorldEcosystemState(77, appLimits));
+    const Json json = kit::toJson(WorldEcosystemState(77, appLimits()));
     EXPECT_EQ(json.size(), 23u);
     EXPECT_FALSE(json.contains("volcano"));
     EXPECT_EQ(json["introductionBudget"], Json({{"presentedToday", 0}}));
@@ -192,7 +194,7 @@ TEST(WorldEcosystemStateJson, freshDocumentForm)
 
 TEST(WorldEcosystemStateJson, everyDocumentReadsBackEqual)
 {
-    for (const WorldEcosystemState& state : {WorldEcosystemState(1, appLimits), busyWorld()}) {
+    for (const WorldEcosystemState& state : {WorldEcosystemState(1, appLimits()), busyWorld()}) {
         EXPECT_EQ(reread(state), state);
         EXPECT_EQ(reread(reread(state)), state);
     }

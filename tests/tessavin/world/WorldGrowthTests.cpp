@@ -1,3 +1,5 @@
+#include "WorldTestNumbers.hpp"
+
 #include "tessavin/world/WorldGrowth.hpp"
 #include "tessavin/world/WorldGrowthPresentation.hpp"
 
@@ -10,8 +12,8 @@ namespace {
 
 using namespace tessavin;
 
-constexpr double nan = std::numeric_limits<double>::quiet_NaN();
-constexpr double inf = std::numeric_limits<double>::infinity();
+using world_test::inf;
+using world_test::nan;
 
 kit::UUID roundID(std::uint64_t n)
 {

@@ -1,3 +1,5 @@
+#include "WorldTestNumbers.hpp"
+
 #include "tessavin/world/WorldInputRouter.hpp"
 
 #include <algorithm>
@@ -15,8 +17,8 @@ using namespace tessavin;
 using Reason = WorldInputReason;
 using Policy = WorldInputPolicy;
 
-constexpr double nan = std::numeric_limits<double>::quiet_NaN();
-constexpr double inf = std::numeric_limits<double>::infinity();
+using world_test::inf;
+using world_test::nan;
 
 WorldInputIdentity live(std::string stream = "muse-A")
 {

@@ -1,3 +1,5 @@
+#include "WorldTestNumbers.hpp"
+
 #include "tessavin/world/WorldDirectorError.hpp"
 #include "tessavin/world/WorldDirectorLimits.hpp"
 #include "tessavin/world/WorldDiscoveryFact.hpp"
@@ -26,8 +28,8 @@ namespace {
 
 using kit::Json;
 
-constexpr double nan = std::numeric_limits<double>::quiet_NaN();
-constexpr double inf = std::numeric_limits<double>::infinity();
+using world_test::inf;
+using world_test::nan;
 
 /// The key path named by the error a reader throws, or "(read)" when it reads.
 template <class T> std::string failingKey(const Json& json)
