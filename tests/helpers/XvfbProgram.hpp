@@ -2,6 +2,7 @@
 
 // The program under test on a private X server, and the test's own connection to that server looking
 // at the program's windows as a window manager would and moving the server's pointer over them.
+#include "helpers/FileContents.hpp"
 #include "helpers/PrivateXServer.hpp"
 #include "helpers/SorelleChild.hpp"
 #include "helpers/XcbAtom.hpp"
@@ -29,12 +30,6 @@
 namespace sorelle_test {
 
 inline constexpr const char* xvfbSuiteName = "org.sorelle.velmora.xvfb-test";
-
-inline std::string contents(const std::filesystem::path& path)
-{
-    std::ifstream file(path);
-    return std::string(std::istreambuf_iterator<char>(file), {});
-}
 
 /// How long a program on the server may take to answer: it answers only between ocean frames, and on a
 /// software rasteriser under the sanitizer one frame takes many seconds.

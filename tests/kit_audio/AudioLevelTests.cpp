@@ -16,7 +16,7 @@ namespace {
 using kit::AudioLatencyPolicy;
 using kit::GlidingLevel;
 
-constexpr double rate = 44100;
+constexpr double sampleRateHz = 44100;
 
 TEST(GlidingLevel, SetIsAtOnceAndAGlideMovesFrameByFrameAndLandsExactly)
 {
@@ -29,7 +29,7 @@ TEST(GlidingLevel, SetIsAtOnceAndAGlideMovesFrameByFrameAndLandsExactly)
 
     // 8 % of the distance each 0.05 s: about 19 % of it is left after a second.
     const double remaining = std::pow(0.92, 20);
-    level.glide(1.0f, remaining, 0.0005f, rate);
+    level.glide(1.0f, remaining, 0.0005f, sampleRateHz);
     EXPECT_EQ(level.value(), 0.25f) << "the render side moves it, not the call";
     std::vector<float> second(44100);
     level.render(44100, second.data());
@@ -45,7 +45,7 @@ TEST(GlidingLevel, SetIsAtOnceAndAGlideMovesFrameByFrameAndLandsExactly)
 
     // Advancing without sound moves the level as rendering would, and it lands on the target.
     GlidingLevel silent(0.25f);
-    silent.glide(1.0f, remaining, 0.0005f, rate);
+    silent.glide(1.0f, remaining, 0.0005f, sampleRateHz);
     silent.advance(44100);
     EXPECT_NEAR(silent.value(), second.back(), 1e-6);
     level.render(44100 * 4, std::vector<float>(44100 * 4).data());
@@ -55,7 +55,7 @@ TEST(GlidingLevel, SetIsAtOnceAndAGlideMovesFrameByFrameAndLandsExactly)
     EXPECT_TRUE(level.isSettled());
 
     // A level set during a glide wins at once.
-    level.glide(0.0f, remaining, 0.0005f, rate);
+    level.glide(0.0f, remaining, 0.0005f, sampleRateHz);
     level.set(0.5f);
     level.render(100, gains.data());
     EXPECT_EQ(gains[99], 0.5f);
@@ -67,7 +67,7 @@ TEST(GlidingLevel, AMixerFadesWhileItRendersWithNobodyStepping)
     kit::MainQueue queue;
     auto owned = std::make_unique<kit::OfflineAudioOutput>();
     kit::OfflineAudioOutput* output = owned.get();
-    kit::AudioEngine engine(rate, std::move(owned), queue);
+    kit::AudioEngine engine(sampleRateHz, std::move(owned), queue);
     auto source = std::make_shared<kit::SourceNode>([](std::uint32_t frames, kit::AudioBufferList& list) {
         std::fill_n(list.buffers[0].data, frames, 1.0f);
         std::fill_n(list.buffers[1].data, frames, 1.0f);

@@ -1,5 +1,6 @@
 // Sliders, toggles and scroll views worked from the keyboard, by real Qt key
 // events and headless, and the focus ring that shows where the keys go.
+#include "helpers/VariableBinding.hpp"
 #include "kit/desktop/HeadlessBackend.hpp"
 #include "kit/ui/Button.hpp"
 #include "kit/ui/Controls.hpp"
@@ -18,10 +19,7 @@ namespace {
 constexpr std::uint16_t keyTab = 48, keySpace = 49, keyLeft = 123, keyRight = 124, keyDown = 125, keyUp = 126,
                         keyHome = 115, keyEnd = 119, keyPageUp = 116, keyPageDown = 121;
 
-template <class T> Binding<T> bind(T& v)
-{
-    return {[&v] { return v; }, [&v](T n) { v = n; }};
-}
+using sorelle_test::bind;
 
 bool isRingBlue(Color c)
 {

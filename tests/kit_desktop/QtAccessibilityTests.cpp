@@ -1,6 +1,7 @@
 // The view tree as assistive tools see it through Qt's accessibility bridge
 // (AT-SPI on Linux): roles, names, values, the containers views sit in, the
 // actions that reach the kit's controls, and a tree that follows rebuilds.
+#include "helpers/VariableBinding.hpp"
 #include "kit/desktop/qt/QtWindowWidget.hpp"
 #include "kit/ui/Animation.hpp"
 #include "kit/ui/Button.hpp"
@@ -38,10 +39,7 @@ QAccessibleInterface* childNamed(QAccessibleInterface* window, const QString& na
     return nullptr;
 }
 
-template <class T> Binding<T> bind(T& v)
-{
-    return {[&v] { return v; }, [&v](T n) { v = n; }};
-}
+using sorelle_test::bind;
 
 QStringList childNames(QAccessibleInterface* node)
 {

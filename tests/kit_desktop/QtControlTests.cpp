@@ -1,5 +1,6 @@
 // The standard controls driven by real Qt pointer events, and the same
 // controls read back by queries with their roles and values.
+#include "helpers/VariableBinding.hpp"
 #include "kit/ui/Controls.hpp"
 #include "kit/ui/Shape.hpp"
 #include "kit/ui/Stack.hpp"
@@ -13,10 +14,7 @@ using kit_stage::QtStage;
 
 namespace {
 
-template <class T> Binding<T> bind(T& v)
-{
-    return {[&v] { return v; }, [&v](T n) { v = n; }};
-}
+using sorelle_test::bind;
 
 TEST(QtControls, TogglesFlipOnAClickInEitherStyle)
 {

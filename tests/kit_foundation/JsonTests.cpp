@@ -1,6 +1,7 @@
 #include "kit/foundation/Json.hpp"
 #include "kit/foundation/JsonReader.hpp"
 #include "kit/foundation/JsonWriter.hpp"
+#include "helpers/NonFinite.hpp"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -11,8 +12,8 @@ namespace {
 
 using namespace kit;
 
-constexpr double nan = std::numeric_limits<double>::quiet_NaN();
-constexpr double inf = std::numeric_limits<double>::infinity();
+using sorelle_test::inf;
+using sorelle_test::nan;
 
 template <class F> std::string decodingErrorPath(F&& read)
 {

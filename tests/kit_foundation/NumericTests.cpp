@@ -1,16 +1,16 @@
+#include "helpers/NonFinite.hpp"
 #include "kit/foundation/Numeric.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <limits>
 #include <optional>
 #include <type_traits>
 
 namespace {
 
-constexpr double nan = std::numeric_limits<double>::quiet_NaN();
-constexpr double inf = std::numeric_limits<double>::infinity();
+using sorelle_test::inf;
+using sorelle_test::nan;
 
 // Float callers stay in single precision and double callers in double: a helper that widened or narrowed
 // would change the world's replay.

@@ -4,6 +4,7 @@
 // and which listed views show at all (a row scrolled away does not).
 #include "FakeTextEngine.hpp"
 
+#include "helpers/VariableBinding.hpp"
 #include "kit/ui/Button.hpp"
 #include "kit/ui/Controls.hpp"
 #include "kit/ui/ScrollView.hpp"
@@ -19,10 +20,7 @@ using namespace kit;
 
 namespace {
 
-template <class T> Binding<T> bind(T& v)
-{
-    return {[&v] { return v; }, [&v](T n) { v = n; }};
-}
+using sorelle_test::bind;
 
 // A short scroll view of rows under a footer button that lies over its foot, as a sheet's does: the
 // full-width switch "glow" at its top, the switch "sound", a stepper and a segmented picker far below

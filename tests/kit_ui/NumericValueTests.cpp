@@ -3,6 +3,7 @@
 // adjustment does: in range, on its steps, told to the owner as an edit.
 #include "FakeTextEngine.hpp"
 
+#include "helpers/VariableBinding.hpp"
 #include "kit/ui/Button.hpp"
 #include "kit/ui/Controls.hpp"
 #include "kit/ui/Stack.hpp"
@@ -18,10 +19,7 @@ using namespace kit;
 
 namespace {
 
-template <class T> Binding<T> bind(T& v)
-{
-    return {[&v] { return v; }, [&v](T n) { v = n; }};
-}
+using sorelle_test::bind;
 
 ViewInfo listed(ViewHost& host, const std::string& id)
 {

@@ -20,12 +20,12 @@ namespace {
 // Two sheets of the window ("first", "second"), and one ("inner") that the
 // first asks for from inside itself. Each has a button that Esc presses and
 // that notes which sheet took the key.
-struct Window {
+struct SheetWindow {
     bool first = false, second = false, inner = false;
     std::vector<std::string> escapes;
     ViewHost host{[this] { return body(); }, std::make_shared<FakeTextEngine>()};
 
-    Window()
+    SheetWindow()
     {
         host.setSize({600, 500});
         host.update();
@@ -92,7 +92,7 @@ TEST(SheetStacking, ASheetAskedWhileAnotherShowsWaitsForItWhicheverComesFirstInT
     for (const Case c :
          {Case{"the later one below in the window", false}, Case{"the later one above", true}}) {
         SCOPED_TRACE(c.name);
-        Window w;
+        SheetWindow w;
         bool& earlier = c.secondFirst ? w.second : w.first;
         bool& later = c.secondFirst ? w.first : w.second;
         const std::string earlierName = c.secondFirst ? "second" : "first";
@@ -111,7 +111,7 @@ TEST(SheetStacking, ASheetAskedWhileAnotherShowsWaitsForItWhicheverComesFirstInT
 
 TEST(SheetStacking, TwoSheetsAskedAtOnceShowOneAfterTheOther)
 {
-    Window w;
+    SheetWindow w;
     w.first = w.second = true;
     w.host.invalidate();
     EXPECT_EQ(w.showing(), Names{"first"});
@@ -121,7 +121,7 @@ TEST(SheetStacking, TwoSheetsAskedAtOnceShowOneAfterTheOther)
 
 TEST(SheetStacking, ASheetAskedFromInsideASheetStandsOverItAndTakesTheKeysUntilItCloses)
 {
-    Window w;
+    SheetWindow w;
     w.set(w.first, true);
     w.set(w.inner, true);
     EXPECT_EQ(w.showing(), (Names{"first", "inner"})) << "the inner one shows with the sheet it came from";

@@ -43,10 +43,10 @@ View Row(Evaluations& evaluations)
                   {HStack({Cell("a", evaluations), Cell("b", evaluations)}, 8), Cell("c", evaluations)});
 }
 
-struct Window {
+struct RebuildWindow {
     Evaluations evaluations;
     ViewHost host{[this] { return Row(evaluations); }, std::make_shared<FakeTextEngine>()};
-    Window()
+    RebuildWindow()
     {
         host.setSize({400, 200});
         host.update();
@@ -60,29 +60,29 @@ TEST(SubtreeRebuild, APointerChangeRebuildsOnlyTheViewsItChanges)
 {
     struct Case {
         const char* what;
-        std::function<void(Window&)> act;
+        std::function<void(RebuildWindow&)> act;
         Evaluations more; // bodies evaluated again
         std::string id, text;
     };
     const std::vector<Case> cases = {
         // The hovered cell's own state: its body alone runs again.
         {"hover",
-         [](Window& w) { w.host.pointerMoved(w.view("b").frame.center()); },
+         [](RebuildWindow& w) { w.host.pointerMoved(w.view("b").frame.center()); },
          {{"b", 1}},
          "b",
          "b lit "},
         // A pressed button's look comes from its style: no body runs again.
-        {"press", [](Window& w) { w.host.pointerPressed(w.view("c").frame.center()); }, {}, "c", "c "},
+        {"press", [](RebuildWindow& w) { w.host.pointerPressed(w.view("c").frame.center()); }, {}, "c", "c "},
         // An action may change anything the root reads: everything is built again.
         {"click",
-         [](Window& w) { w.host.press(w.view("c")); },
+         [](RebuildWindow& w) { w.host.press(w.view("c")); },
          {{"root", 1}, {"a", 1}, {"b", 1}, {"c", 1}},
          "c",
          "c +"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Window w;
+        RebuildWindow w;
         const Evaluations before = w.evaluations;
         c.act(w);
         w.host.update();
@@ -94,7 +94,7 @@ TEST(SubtreeRebuild, APointerChangeRebuildsOnlyTheViewsItChanges)
 
 TEST(SubtreeRebuild, ASizeChangeMovesWhatFollowsAsAFreshLayoutWould)
 {
-    Window w;
+    RebuildWindow w;
     const Rect bBefore = w.view("b").frame;
     w.host.pointerMoved(w.view("a").frame.center());
     w.host.update();

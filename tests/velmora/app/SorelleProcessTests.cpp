@@ -1,5 +1,6 @@
 // The program as the user runs it: a termination signal saves before the process ends, and a second copy
 // on the same record runs read-only beside the first.
+#include "helpers/FileContents.hpp"
 #include "helpers/SorelleChild.hpp"
 #include "kit_foundation/TemporaryFolder.hpp"
 #include "tessavin/store/VelmoraInstance.hpp"
@@ -30,11 +31,7 @@ bool waitForFile(const fs::path& path)
     return fs::exists(path);
 }
 
-std::string contents(const fs::path& path)
-{
-    std::ifstream file(path);
-    return std::string(std::istreambuf_iterator<char>(file), {});
-}
+using sorelle_test::contents;
 
 // Waits until the file holds `text` (a line the program logs); false if it never comes.
 bool waitForText(const fs::path& path, const std::string& text)

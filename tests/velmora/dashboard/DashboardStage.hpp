@@ -8,6 +8,7 @@
 #include "velmora/dashboard/DashboardInputs.hpp"
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include "TestPaths.hpp"
 
@@ -114,5 +115,12 @@ struct PanelStage {
         model->start(title, minimum, firstAction, minutes, std::nullopt);
     }
 };
+
+// Runs an engine operation with the stage's clocks and lets the model republish and save.
+inline void act(PanelStage& s, const std::function<void(tessavin::SessionEngine&, kit::Date, double)>& op)
+{
+    op(s.model->mutableEngine(), s.fixture.clock->now(), s.fixture.clock->uptime());
+    s.model->changed();
+}
 
 } // namespace dashboard_test

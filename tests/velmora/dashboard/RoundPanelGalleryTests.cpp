@@ -21,16 +21,11 @@
 
 namespace {
 
+using dashboard_test::act;
 using dashboard_test::PanelStage;
 using velmora::dazirPanel;
 
 class RoundPanelGallery : public ::testing::TestWithParam<std::string> {};
-
-void act(PanelStage& s, const std::function<void(tessavin::SessionEngine&, kit::Date, double)>& op)
-{
-    op(s.model->mutableEngine(), s.fixture.clock->now(), s.fixture.clock->uptime());
-    s.model->changed();
-}
 
 // The card column the window draws: the round card, then the list below it.
 kit::View card(std::vector<kit::View> column, double spacing)

@@ -12,17 +12,11 @@
 
 namespace {
 
+using dashboard_test::act;
 using dashboard_test::PanelStage;
 using kit::ViewQuery;
 using tessavin::AlignmentResponse;
 using tessavin::SessionPhase;
-
-// Runs an engine operation with the stage's clocks and lets the model republish and save.
-void act(PanelStage& s, const std::function<void(tessavin::SessionEngine&, kit::Date, double)>& op)
-{
-    op(s.model->mutableEngine(), s.fixture.clock->now(), s.fixture.clock->uptime());
-    s.model->changed();
-}
 
 void pass(PanelStage& s, double seconds)
 {

@@ -1,5 +1,6 @@
 #include "kit/ui/Graphics.hpp"
 #include "velmora/KitHarness.hpp"
+#include "velmora/eegmode/EEGModeLiveStatus.hpp"
 #include "velmora/eegmode/EEGHeadMap.hpp"
 #include "velmora/eegmode/EEGModePalette.hpp"
 #include "velmora/eegmode/EEGStepTrack.hpp"
@@ -19,10 +20,7 @@ using tessavin::PhysiologyContact;
 using Kind = EEGModeState::Kind;
 using Mark = EEGStepTrack::Mark;
 
-EEGModeStatus shown(EEGModeState state, EEGModeStatus::Contact contact = EEGModeStatus::unknownContact())
-{
-    return EEGModeStatus(state, true, false, EEGModeSource::live, contact);
-}
+using eeg_test::shown;
 
 TEST(EEGStepTrack, EachStateMarksItsStep)
 {

@@ -12,7 +12,7 @@ using tessavin::EEGModeState;
 using tessavin::WorldInputPolicy;
 using velmora::EEGModeAction;
 using velmora::EEGModeCenter;
-using Kind = EEGModeAction::Kind;
+using ActionKind = EEGModeAction::Kind;
 
 TEST(EEGModeCenter, AnUpdateInWhichNothingChangedAnnouncesNothing)
 {
@@ -54,7 +54,7 @@ TEST(EEGModeCenter, TheBatteryIsRoundedAndShownOnlyWhileConnected)
     f.second();
     ASSERT_EQ(f.center->battery.get(), 80);
     // Scanning again after a disconnect: the level reported before is not shown.
-    f.perform(Kind::stop);
+    f.perform(ActionKind::stop);
     EXPECT_NE(f.headband->state(), "connected");
     EXPECT_EQ(f.center->battery.get(), std::nullopt);
 }
@@ -90,7 +90,7 @@ TEST(EEGModeCenter, APreviewBringsBackThePolicyInForceBeforeItExactlyOnce)
         const char* name;
         std::function<void(CenterFixture&)> end;
     } rows[] = {
-        {"ended from the panel", [](CenterFixture& f) { f.perform(Kind::endSynthetic); }},
+        {"ended from the panel", [](CenterFixture& f) { f.perform(ActionKind::endSynthetic); }},
         {"ended by the lab",
          [](CenterFixture& f) { velmora::EEGModeCommands::endSyntheticEEG(*f.model, std::nullopt); }},
         {"ended by turning EEG mode off", [](CenterFixture& f) { f.stopEEGMode(); }},
@@ -100,11 +100,11 @@ TEST(EEGModeCenter, APreviewBringsBackThePolicyInForceBeforeItExactlyOnce)
         CenterFixture f;
         f.model->worldInputPolicy = WorldInputPolicy::body;
         f.second();
-        f.perform(Kind::startSynthetic);
+        f.perform(ActionKind::startSynthetic);
         EXPECT_EQ(f.model->worldInputPolicy.get(), WorldInputPolicy::eeg);
         EXPECT_EQ(f.storedOnDisk(EEGModeCenter::policyKey), "body");
         // A second start keeps what the first one saved.
-        f.perform(Kind::startSynthetic);
+        f.perform(ActionKind::startSynthetic);
         EXPECT_EQ(f.storedOnDisk(EEGModeCenter::policyKey), "body");
         EXPECT_EQ(f.center->status.get().state.kind, EEGModeState::Kind::synthetic);
 
@@ -124,7 +124,7 @@ TEST(EEGModeCenter, ALaunchAfterQuittingMidPreviewRestoresThePolicy)
     CenterFixture f;
     f.model->worldInputPolicy = WorldInputPolicy::natural;
     f.second();
-    f.perform(Kind::startSynthetic);
+    f.perform(ActionKind::startSynthetic);
     ASSERT_EQ(f.storedOnDisk(EEGModeCenter::policyKey), "natural");
     ASSERT_EQ(f.model->worldInputPolicy.get(), WorldInputPolicy::eeg);
     static_cast<void>(app_test::drainSaves(*f.model));
@@ -145,7 +145,7 @@ TEST(EEGModeCenter, AnUnreadableSavedPolicyStaysAndChangesNothingUntilThePanelEn
     f.second();
     EXPECT_EQ(f.model->worldInputPolicy.get(), WorldInputPolicy::automatic);
     EXPECT_EQ(f.storedOnDisk(EEGModeCenter::policyKey), "sideways");
-    f.perform(Kind::endSynthetic);
+    f.perform(ActionKind::endSynthetic);
     EXPECT_EQ(f.model->worldInputPolicy.get(), WorldInputPolicy::automatic);
     EXPECT_EQ(f.storedOnDisk(EEGModeCenter::policyKey), std::nullopt);
 }
@@ -159,9 +159,9 @@ TEST(EEGModeCenter, WithoutASuiteThePolicyIsKeptForTheRunOnly)
     for (int preview = 0; preview < 2; ++preview) {
         f.model->worldInputPolicy = WorldInputPolicy::body;
         f.second();
-        f.perform(Kind::startSynthetic);
+        f.perform(ActionKind::startSynthetic);
         EXPECT_EQ(f.model->worldInputPolicy.get(), WorldInputPolicy::eeg);
-        f.perform(Kind::endSynthetic);
+        f.perform(ActionKind::endSynthetic);
         EXPECT_EQ(f.model->worldInputPolicy.get(), WorldInputPolicy::body);
     }
     EXPECT_EQ(f.storedOnDisk(EEGModeCenter::policyKey), std::nullopt);
@@ -173,7 +173,7 @@ TEST(EEGModeCenter, OpeningTheLabShowsItAndClosesThePanelOnce)
     CenterFixture f;
     f.second();
     const auto before = f.center->closeRequest.get();
-    f.perform(Kind::openLab);
+    f.perform(ActionKind::openLab);
     EXPECT_TRUE(f.model->showLab.get());
     EXPECT_EQ(f.center->closeRequest.get(), before + 1);
 }
@@ -181,12 +181,12 @@ TEST(EEGModeCenter, OpeningTheLabShowsItAndClosesThePanelOnce)
 TEST(EEGModeCenter, NothingHappensWithoutAModelOrWhilePreparingToExit)
 {
     CenterFixture f;
-    f.perform(Kind::openLab); // no update yet: no model to act on
+    f.perform(ActionKind::openLab); // no update yet: no model to act on
     EXPECT_FALSE(f.model->showLab.get());
     f.second();
     f.model->isPreparingToExit = true;
     f.announcements = 0;
-    for (const Kind kind : {Kind::openLab, Kind::start, Kind::startSynthetic}) {
+    for (const ActionKind kind : {ActionKind::openLab, ActionKind::start, ActionKind::startSynthetic}) {
         f.perform(kind);
     }
     f.perform(EEGModeAction::syntheticTrend(0.9));
@@ -264,12 +264,12 @@ TEST(EEGModeCenter, RetryWithTheModeOffAndNoBridgeDoesNothing)
     CenterFixture f(false);
     f.second();
     ASSERT_FALSE(f.headband->hasHelper());
-    f.perform(Kind::retry);
+    f.perform(ActionKind::retry);
     EXPECT_EQ(f.transport->launches, 0);
     EXPECT_FALSE(f.model->useMuse.get());
     EXPECT_EQ(f.center->status.get().state.kind, EEGModeState::Kind::off);
     // Turning the mode on without a bridge still switches headband and policy on and shows the lack.
-    f.perform(Kind::start);
+    f.perform(ActionKind::start);
     EXPECT_TRUE(f.model->useMuse.get());
     EXPECT_EQ(f.model->worldInputPolicy.get(), WorldInputPolicy::eeg);
     EXPECT_EQ(f.transport->launches, 0);

@@ -19,7 +19,7 @@ using tessavin::EEGUnavailableReason;
 using tessavin::PhysiologyTrend;
 using Kind = EEGModeState::Kind;
 
-EEGModeStatus shown(EEGModeState state, bool modeOn = true, bool responding = false)
+EEGModeStatus unsourcedStatus(EEGModeState state, bool modeOn = true, bool responding = false)
 {
     return EEGModeStatus(state, modeOn, responding, EEGModeSource::none, EEGModeStatus::unknownContact());
 }
@@ -45,19 +45,20 @@ std::vector<Row> rows()
     const kit::Color cyan = EEGModePalette::cyan();
     const kit::Color amber = EEGModePalette::amber();
     const kit::Color rose = EEGModePalette::rose();
-    const auto signal = [](EEGSignalIssue issue) { return shown(EEGModeState::signal(issue)); };
+    const auto signal = [](EEGSignalIssue issue) { return unsourcedStatus(EEGModeState::signal(issue)); };
     const auto live = EEGModeState::live(PhysiologyTrend::similar, PhysiologyTrend::higher);
     return {
-        {"off", shown(EEGModeState::plain(Kind::off), false), "关闭", "可选：让世界随 Muse 实验趋势轻轻变化",
-         muted},
-        {"noBridge", shown(EEGModeState::plain(Kind::noBridge)), "缺采集桥", "需要本机外置 Muse 采集桥",
-         muted},
-        {"ready", shown(EEGModeState::plain(Kind::ready)), "待扫描", "开机并退出手机上的 Muse App", sea},
-        {"scanning", shown(EEGModeState::plain(Kind::scanning)), "扫描中", "保持头带开机，靠近这台电脑",
-         cyan},
-        {"connecting", shown(EEGModeState::plain(Kind::connecting)), "连接中", "正在连接；首次请允许蓝牙",
-         cyan},
-        {"choosing", shown(EEGModeState::choosingDevice(2)), "选择头带", "选择你的头带", cyan},
+        {"off", unsourcedStatus(EEGModeState::plain(Kind::off), false), "关闭",
+         "可选：让世界随 Muse 实验趋势轻轻变化", muted},
+        {"noBridge", unsourcedStatus(EEGModeState::plain(Kind::noBridge)), "缺采集桥",
+         "需要本机外置 Muse 采集桥", muted},
+        {"ready", unsourcedStatus(EEGModeState::plain(Kind::ready)), "待扫描", "开机并退出手机上的 Muse App",
+         sea},
+        {"scanning", unsourcedStatus(EEGModeState::plain(Kind::scanning)), "扫描中",
+         "保持头带开机，靠近这台电脑", cyan},
+        {"connecting", unsourcedStatus(EEGModeState::plain(Kind::connecting)), "连接中",
+         "正在连接；首次请允许蓝牙", cyan},
+        {"choosing", unsourcedStatus(EEGModeState::choosingDevice(2)), "选择头带", "选择你的头带", cyan},
         {"waitingData", signal(EEGSignalIssue::waitingData), "等待数据", "已连接，等待脑电数据", cyan},
         {"headbandOff", signal(EEGSignalIssue::headbandOff), "未佩戴", "戴好头带，额头与耳后贴紧皮肤", amber},
         {"contact", signal(EEGSignalIssue::contact), "接触不足", "额头与耳后贴紧，保持不动", amber},
@@ -65,26 +66,27 @@ std::vector<Row> rows()
         {"noisy", signal(EEGSignalIssue::noisy), "信号干扰", "信号受干扰，轻轻调整头带", amber},
         {"gap", signal(EEGSignalIssue::gap), "数据中断", "数据中断，靠近电脑并保持不动", amber},
         {"settling", signal(EEGSignalIssue::settling), "稳定中", "正在积累连续信号，保持不动", cyan},
-        {"calibrating 17.9", shown(EEGModeState::calibrating(17.9)), "基线 17/32",
+        {"calibrating 17.9", unsourcedStatus(EEGModeState::calibrating(17.9)), "基线 17/32",
          "建立基线 17/32 秒 · 保持不动", sea},
-        {"calibrating 32", shown(EEGModeState::calibrating(32)), "基线 32/32", "建立基线 32/32 秒 · 保持不动",
-         sea},
-        {"needsBaseline", shown(EEGModeState::plain(Kind::needsBaseline)), "待建基线",
+        {"calibrating 32", unsourcedStatus(EEGModeState::calibrating(32)), "基线 32/32",
+         "建立基线 32/32 秒 · 保持不动", sea},
+        {"needsBaseline", unsourcedStatus(EEGModeState::plain(Kind::needsBaseline)), "待建基线",
          "睁眼坐稳，建立 32 秒基线", sea},
         // With the mode off the world stays natural even when it would respond.
-        {"live, mode off", shown(live, false, true), "世界自然", "头带已连接，世界保持自然", cyan},
-        {"live, responding", shown(live, true, true), "世界响应中", "世界正随实验趋势轻轻变化", cyan},
-        {"live, waiting", shown(live, true, false), "即将响应", "等待 10 秒连续有效信号", cyan},
-        {"bridge failed", shown(EEGModeState::unavailable(EEGUnavailableReason::bridgeFailed)), "不可用",
-         "采集桥未能启动，可重试", rose},
-        {"needs update", shown(EEGModeState::unavailable(EEGUnavailableReason::needsUpdate)), "不可用",
-         "请先在 Muse App 中更新固件", rose},
-        {"synthetic", shown(EEGModeState::synthetic(0.4), true, true), "合成试映",
+        {"live, mode off", unsourcedStatus(live, false, true), "世界自然", "头带已连接，世界保持自然", cyan},
+        {"live, responding", unsourcedStatus(live, true, true), "世界响应中", "世界正随实验趋势轻轻变化",
+         cyan},
+        {"live, waiting", unsourcedStatus(live, true, false), "即将响应", "等待 10 秒连续有效信号", cyan},
+        {"bridge failed", unsourcedStatus(EEGModeState::unavailable(EEGUnavailableReason::bridgeFailed)),
+         "不可用", "采集桥未能启动，可重试", rose},
+        {"needs update", unsourcedStatus(EEGModeState::unavailable(EEGUnavailableReason::needsUpdate)),
+         "不可用", "请先在 Muse App 中更新固件", rose},
+        {"synthetic", unsourcedStatus(EEGModeState::synthetic(0.4), true, true), "合成试映",
          "合成数据，不是你的脑电，不计入记录", EEGModePalette::violet()},
-        {"recovering", shown(EEGModeState::plain(Kind::recovering)), "重连中", "连接中断，正在自动恢复",
-         rose},
-        {"disconnected", shown(EEGModeState::plain(Kind::disconnected)), "已断开", "头带关机再开机，然后重试",
-         rose},
+        {"recovering", unsourcedStatus(EEGModeState::plain(Kind::recovering)), "重连中",
+         "连接中断，正在自动恢复", rose},
+        {"disconnected", unsourcedStatus(EEGModeState::plain(Kind::disconnected)), "已断开",
+         "头带关机再开机，然后重试", rose},
     };
 }
 
@@ -130,7 +132,7 @@ TEST(EEGModeCopy, EnglishComesFromTheTableWithTheNumberFilledIn)
     }
     // A text missing from the table shows the Chinese itself.
     kit_harness::Language bare("en_US.UTF-8", {});
-    EXPECT_EQ(EEGModeCopy::word(shown(EEGModeState::plain(Kind::ready))), "待扫描");
+    EXPECT_EQ(EEGModeCopy::word(unsourcedStatus(EEGModeState::plain(Kind::ready))), "待扫描");
 }
 
 TEST(EEGModeSamples, EveryNameCondensesToItsState)

@@ -1,5 +1,6 @@
 #include "kit/ui/Graphics.hpp"
 #include "velmora/KitHarness.hpp"
+#include "velmora/eegmode/EEGModeLiveStatus.hpp"
 #include "velmora/eegmode/EEGModeGlyph.hpp"
 #include "velmora/eegmode/EEGModeGlyphCanvas.hpp"
 #include "velmora/eegmode/EEGModePalette.hpp"
@@ -19,18 +20,15 @@ using tessavin::EEGModeStatus;
 using tessavin::PhysiologyContact;
 using Kind = EEGModeState::Kind;
 
-constexpr double scale = 4;
+constexpr double glyphScale = 4;
 
-EEGModeStatus shown(EEGModeState state, EEGModeStatus::Contact contact = EEGModeStatus::unknownContact())
-{
-    return EEGModeStatus(state, true, false, EEGModeSource::live, contact);
-}
+using eeg_test::shown;
 
 /// One frame of a glyph of `size` points drawn alone on a clear ground.
 std::shared_ptr<kit::Image> frame(const EEGModeStatus& status, double size, double time,
                                   bool emphasized = false)
 {
-    return kit::Graphics::drawImage({size, size}, scale, [&](kit::Canvas& canvas) {
+    return kit::Graphics::drawImage({size, size}, glyphScale, [&](kit::Canvas& canvas) {
         EEGModeGlyphCanvas(status, size, time, emphasized).draw(canvas, {0, 0, size, size});
     });
 }

@@ -22,7 +22,7 @@ using tessavin::PhysiologyTrend;
 using Kind = EEGModeState::Kind;
 using ActionKind = EEGModeAction::Kind;
 
-constexpr double scale = 4;
+constexpr double panelScale = 4;
 
 struct Panel {
     kit_harness::Language chinese{"zh_CN.UTF-8"};
@@ -56,7 +56,7 @@ struct Panel {
     /// A prominent button is filled with the sea colour; a quiet one is a faint veil over the panel.
     bool prominent(const kit::ViewInfo& button)
     {
-        const auto image = stage->render(scale);
+        const auto image = stage->render(panelScale);
         const kit::Color inside = image->pixelAt(button.frame.x + 6, button.frame.center().y);
         return near(inside, DazirTheme::sea(), 0.06);
     }
@@ -152,7 +152,7 @@ TEST(EEGModePanelContent, AStateWithNothingToDoKeepsTheActionAreaAtItsHeightAndT
     off.click(*button);
     EXPECT_TRUE(off.performed.empty());
     // And nothing of it is drawn: the spot shows the panel's own colour.
-    const auto image = off.stage->render(scale);
+    const auto image = off.stage->render(panelScale);
     EXPECT_TRUE(
         near(image->pixelAt(button->frame.x + 6, button->frame.center().y), DazirTheme::panel(), 0.02));
 }
@@ -239,7 +239,7 @@ TEST(EEGModePanelContent, SyntheticDataWearADashedVioletBadgeAndLiveOnesASolidSe
         const kit::Color stroke{panelColour.red + (row.colour.red - panelColour.red) * 0.7,
                                 panelColour.green + (row.colour.green - panelColour.green) * 0.7,
                                 panelColour.blue + (row.colour.blue - panelColour.blue) * 0.7, 1};
-        const auto image = panel.stage->render(scale);
+        const auto image = panel.stage->render(panelScale);
         const int breaks = edgeBreaks(*image, badge->frame, stroke);
         if (row.dashed) {
             EXPECT_GE(breaks, 4) << "3 on, 2 off along the edge";

@@ -10,12 +10,13 @@
 #include "velmora/headband/HeadbandLiveModel.hpp"
 #include "velmora/headband/MuseTransport.hpp"
 #include "TestPaths.hpp"
+#include "velmora/headband/FakeMuseBridgeProgram.hpp"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-const std::string bridge = SORELLE_FAKE_MUSE_BRIDGE;
+using headband_test::bridge;
 
 class HeadbandLiveBridgeTest : public ::testing::Test {
   protected:

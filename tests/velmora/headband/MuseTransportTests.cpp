@@ -13,6 +13,7 @@
 #include "kit_foundation/TemporaryFolder.hpp"
 #include "velmora/headband/MuseBridgeExecutable.hpp"
 #include "TestPaths.hpp"
+#include "velmora/headband/FakeMuseBridgeProgram.hpp"
 
 namespace {
 
@@ -20,7 +21,7 @@ using velmora::MuseTransport;
 using velmora::MuseTransportError;
 using Clock = std::chrono::steady_clock;
 
-const std::string bridge = SORELLE_FAKE_MUSE_BRIDGE;
+using headband_test::bridge;
 
 // The script the fake bridge inherits through the environment at launch.
 void useScript(const std::string& script)

@@ -27,13 +27,6 @@ KeepsakeRecord ready(int n, std::optional<std::string> modelFile, bool presented
     return r;
 }
 
-KeepsakeRecord submitted(int n)
-{
-    KeepsakeRecord r = record(n);
-    r.relaySubmittedAt = at(n);
-    return r;
-}
-
 // Each record becomes at most one item of the world's scene; only a plain file name inside the keepsake
 // folder is ever handed to the world.
 TEST(KeepsakeControllerScene, RecordsBecomeItemsOnlyWhenTheWorldCanShowThem)

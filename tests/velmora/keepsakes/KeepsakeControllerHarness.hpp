@@ -89,6 +89,14 @@ inline tessavin::WorkSessionRecord round(int n, std::optional<kit::Date> complet
     return record;
 }
 
+/// Record n as it stands once its request went to the relay: sent at second n, not yet answered.
+inline tessavin::KeepsakeRecord submitted(int n)
+{
+    tessavin::KeepsakeRecord r = keepsake_testing::record(n);
+    r.relaySubmittedAt = at(n);
+    return r;
+}
+
 inline std::string describe(const tessavin::KeepsakeMode& mode)
 {
     switch (mode.kind) {

@@ -31,14 +31,7 @@ tessavin::SessionSnapshot returning(int n, kit::Date completedAt)
     return snapshot;
 }
 
-KeepsakeRecord submitted(int n)
-{
-    KeepsakeRecord r = record(n);
-    r.relaySubmittedAt = at(n);
-    return r;
-}
-
-KeepsakeRecord ready(int n, tessavin::KeepsakeSource source = tessavin::KeepsakeSource::tripoLibrary)
+KeepsakeRecord readyRecord(int n, tessavin::KeepsakeSource source = tessavin::KeepsakeSource::tripoLibrary)
 {
     KeepsakeRecord r = record(n, KeepsakeState::ready);
     r.modelFile = "m.glb";
@@ -109,7 +102,7 @@ TEST(KeepsakeReturningLines, OneLineForTheRoundThatCameBack)
          {offerText, "开启", "先不用"},
          false},
         {"drifting in", false, submitted(1), returning(1, at(1005)), {drifting, "去看看"}, true},
-        {"arrived", false, ready(1), returning(1, at(1005)), {arrived, "去看看"}, true},
+        {"arrived", false, readyRecord(1), returning(1, at(1005)), {arrived, "去看看"}, true},
         {"held, not yet submitted", false, record(1), returning(1, at(1005)), {}, false},
         {"failed", false, failed, returning(1, at(1005)), {}, false},
         {"no active round", true, submitted(1), noActive, {}, false},
@@ -182,8 +175,8 @@ TEST(KeepsakeFootprintSection, TheNewestThirtyAndACountOfAll)
     kit_harness::Language language("zh_CN.UTF-8", velmora::L10n::catalog());
     std::vector<KeepsakeRecord> records;
     for (int n = 1; n <= 30; ++n) {
-        records.push_back(ready(n, n % 2 == 0 ? tessavin::KeepsakeSource::tripoLive
-                                              : tessavin::KeepsakeSource::tripoLibrary));
+        records.push_back(readyRecord(n, n % 2 == 0 ? tessavin::KeepsakeSource::tripoLive
+                                                    : tessavin::KeepsakeSource::tripoLibrary));
         records.back().sentence = "round " + std::to_string(n);
     }
     records.push_back(submitted(40));

@@ -4,6 +4,7 @@
 // practice ends and where each leaves the page, the sound toggle, and the coverage lines a practice and
 // its record share. Driven by real clicks through the Qt backend.
 #include "MuseLabStage.hpp"
+#include "helpers/NonFinite.hpp"
 
 #include <limits>
 
@@ -14,7 +15,7 @@ using velmora::MuseLabSheet;
 
 namespace {
 
-constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+using sorelle_test::nan;
 
 /// Moves the stage's uptime on in half-second ticks, as the program's timer does, then redraws once.
 void practiseFor(MuseLabStage& s, double seconds)

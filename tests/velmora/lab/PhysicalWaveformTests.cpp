@@ -1,5 +1,6 @@
 // The raw-sample curve: where each sample lands for automatic and fixed scales, the cases that leave the
 // centre line alone (too few samples, a mean or half range that is not finite), and a tone as drawn.
+#include "helpers/NonFinite.hpp"
 #include "kit/ui/Graphics.hpp"
 #include "velmora/KitHarness.hpp"
 #include "velmora/lab/PhysicalWaveform.hpp"
@@ -8,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <limits>
 #include <numbers>
 
 namespace {
@@ -16,8 +16,8 @@ namespace {
 using velmora::DazirTheme;
 using velmora::PhysicalWaveform;
 
-constexpr double inf = std::numeric_limits<double>::infinity();
-constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+using sorelle_test::inf;
+using sorelle_test::nan;
 
 TEST(PhysicalWaveform, SamplesLandAroundTheirMeanWithTheLargestSwingAtTheLimits)
 {

@@ -13,7 +13,7 @@
 namespace {
 
 namespace Drawing = velmora::MenuPlanetCardDrawing;
-namespace Frame = velmora::MenuPlanetCardFrame;
+namespace CardFrame = velmora::MenuPlanetCardFrame;
 using velmora::MenuPlanetCardState;
 using velmora::MenuPlanetObject;
 using velmora::MenuPlanetSceneSnapshot;
@@ -146,9 +146,9 @@ TEST(MenuPlanetCardDrawingTest, BackgroundRainNeverOnTheDisc)
     MenuPlanetCardState state;
     state.rain = 1;
     for (double seconds : {0.0, 1.3, 7.7, 42.0}) {
-        Frame::Frame frame = Frame::makeFrame(state, 0, seconds, true);
+        CardFrame::Frame frame = CardFrame::makeFrame(state, 0, seconds, true);
         std::vector<std::uint8_t> rgbx(Drawing::bufferSize, 0);
-        Frame::precipitation(rgbx, frame, state.seed, false, 0);
+        CardFrame::precipitation(rgbx, frame, state.seed, false, 0);
         int drawn = 0;
         for (int y = 0; y < Drawing::height; ++y) {
             for (int x = 0; x < Drawing::width; ++x) {
@@ -169,9 +169,9 @@ TEST(MenuPlanetCardDrawingTest, StillWindTrailsRainLeft)
     state.scene = dayScene();
     state.scene->rain = 1;
     state.scene->wind = 0;
-    const auto frame = Frame::makeFrame(state, 0, 0, false);
+    const auto frame = CardFrame::makeFrame(state, 0, 0, false);
     std::vector<std::uint8_t> rgbx(Drawing::bufferSize, 0);
-    Frame::precipitation(rgbx, frame, state.seed, true, 0);
+    CardFrame::precipitation(rgbx, frame, state.seed, true, 0);
     int left = 0, right = 0;
     for (int y = 8; y < 87; ++y) {
         for (int x = 10; x < 150; ++x) {
@@ -193,10 +193,10 @@ TEST(MenuPlanetCardDrawingTest, FaintCloudsSkipTheCloudPass)
     state.cloud = 0.001;
     std::vector<std::uint8_t> rgbx(Drawing::bufferSize, 100);
     const auto before = rgbx;
-    Frame::cloudsAndHaze(rgbx, Frame::makeFrame(state, 0, 0, false));
+    CardFrame::cloudsAndHaze(rgbx, CardFrame::makeFrame(state, 0, 0, false));
     EXPECT_EQ(rgbx, before);
     state.cloud = 0.8;
-    Frame::cloudsAndHaze(rgbx, Frame::makeFrame(state, 0, 0, false));
+    CardFrame::cloudsAndHaze(rgbx, CardFrame::makeFrame(state, 0, 0, false));
     EXPECT_NE(rgbx, before);
 }
 

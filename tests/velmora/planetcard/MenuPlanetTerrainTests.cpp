@@ -15,8 +15,8 @@ using velmora::DazirMesh;
 using velmora::DazirVertex;
 using namespace velmora::MenuPlanetTerrain;
 
-constexpr int W = 64;
-constexpr int H = 32;
+constexpr int mapWidth = 64;
+constexpr int mapHeight = 32;
 
 DazirVertex vertex(Float3 p, float material = 1)
 {
@@ -43,7 +43,7 @@ Source sourceOf(DazirMesh mesh)
     return source;
 }
 
-float at(const HeightMap& map, int x, int y)
+float heightAt(const HeightMap& map, int x, int y)
 {
     return map.heights[std::size_t(y) * std::size_t(map.width) + std::size_t(x)];
 }
@@ -79,52 +79,54 @@ TEST(MenuPlanetTerrainTest, SizeLimits)
 TEST(MenuPlanetTerrainTest, GroundCapRaisesOnlyTheCellsUnderIt)
 {
     const auto cap = triangles({{-0.2f, -0.2f, 1.1f}, {0.2f, -0.2f, 1.1f}, {0, 0.25f, 1.1f}});
-    const HeightMap map = make(W, H, sourceOf(cap));
-    EXPECT_NEAR(at(map, W / 2, H / 2), 0.1f, 0.01f);
-    EXPECT_NEAR(at(map, W / 2 - 1, H / 2 - 1), 0.1f, 0.01f);
-    EXPECT_EQ(at(map, 0, H / 2), noLand);
-    EXPECT_EQ(at(map, W / 2, 0), noLand);
-    EXPECT_EQ(at(map, W / 4, H / 2), noLand);
+    const HeightMap map = make(mapWidth, mapHeight, sourceOf(cap));
+    EXPECT_NEAR(heightAt(map, mapWidth / 2, mapHeight / 2), 0.1f, 0.01f);
+    EXPECT_NEAR(heightAt(map, mapWidth / 2 - 1, mapHeight / 2 - 1), 0.1f, 0.01f);
+    EXPECT_EQ(heightAt(map, 0, mapHeight / 2), noLand);
+    EXPECT_EQ(heightAt(map, mapWidth / 2, 0), noLand);
+    EXPECT_EQ(heightAt(map, mapWidth / 4, mapHeight / 2), noLand);
 
     // The same cap of another material is not ground.
     EXPECT_TRUE(allNoLand(
-        make(W, H, sourceOf(triangles({{-0.2f, -0.2f, 1.1f}, {0.2f, -0.2f, 1.1f}, {0, 0.25f, 1.1f}}, 3)))));
+        make(mapWidth, mapHeight,
+             sourceOf(triangles({{-0.2f, -0.2f, 1.1f}, {0.2f, -0.2f, 1.1f}, {0, 0.25f, 1.1f}}, 3)))));
 }
 
 TEST(MenuPlanetTerrainTest, TriangleAcrossTheMapEdgeFillsBothEdges)
 {
     const auto back = triangles({{-0.2f, -0.2f, -1.1f}, {0.2f, -0.2f, -1.1f}, {0, 0.25f, -1.1f}});
-    const HeightMap map = make(W, H, sourceOf(back));
-    EXPECT_GT(at(map, 0, H / 2), 0);
-    EXPECT_GT(at(map, W - 1, H / 2), 0);
-    EXPECT_EQ(at(map, W / 2, H / 2), noLand);
+    const HeightMap map = make(mapWidth, mapHeight, sourceOf(back));
+    EXPECT_GT(heightAt(map, 0, mapHeight / 2), 0);
+    EXPECT_GT(heightAt(map, mapWidth - 1, mapHeight / 2), 0);
+    EXPECT_EQ(heightAt(map, mapWidth / 2, mapHeight / 2), noLand);
 }
 
 TEST(MenuPlanetTerrainTest, PolarCapFillsEveryColumn)
 {
     const auto polar = triangles({{0.3f, 1.1f, 0}, {-0.15f, 1.1f, 0.26f}, {-0.15f, 1.1f, -0.26f}});
-    const HeightMap map = make(W, H, sourceOf(polar));
-    for (int x = 0; x < W; ++x) {
-        EXPECT_GT(at(map, x, 0), 0) << x;
+    const HeightMap map = make(mapWidth, mapHeight, sourceOf(polar));
+    for (int x = 0; x < mapWidth; ++x) {
+        EXPECT_GT(heightAt(map, x, 0), 0) << x;
     }
-    EXPECT_EQ(at(map, 0, H / 2), noLand);
+    EXPECT_EQ(heightAt(map, 0, mapHeight / 2), noLand);
 }
 
 TEST(MenuPlanetTerrainTest, DegenerateAndMalformedGround)
 {
     const auto line = triangles({{0, 0, 1.1f}, {0.1f, 0, 1.1f}, {0.2f, 0, 1.1f}});
-    EXPECT_TRUE(allNoLand(make(W, H, sourceOf(line))));
+    EXPECT_TRUE(allNoLand(make(mapWidth, mapHeight, sourceOf(line))));
     const auto atCentre = triangles({{0, 0, 0}, {0.1f, 0, 1.1f}, {0, 0.1f, 1.1f}});
-    EXPECT_EQ(failure([&] { make(W, H, sourceOf(atCentre)); }), Error::Kind::invalidGeometry);
+    EXPECT_EQ(failure([&] { make(mapWidth, mapHeight, sourceOf(atCentre)); }), Error::Kind::invalidGeometry);
     const auto opposite = triangles({{0, 0, 1.1f}, {0, 0, -1.1f}, {0, 1.1f, 0}});
-    EXPECT_EQ(failure([&] { make(W, H, sourceOf(opposite)); }), Error::Kind::invalidGeometry);
+    EXPECT_EQ(failure([&] { make(mapWidth, mapHeight, sourceOf(opposite)); }), Error::Kind::invalidGeometry);
 }
 
 TEST(MenuPlanetTerrainTest, StopTokenCancelsBeforeAndDuringTheBuild)
 {
     std::stop_source before;
     before.request_stop();
-    EXPECT_EQ(failure([&] { make(W, H, sourceOf({}), before.get_token()); }), Error::Kind::cancelled);
+    EXPECT_EQ(failure([&] { make(mapWidth, mapHeight, sourceOf({}), before.get_token()); }),
+              Error::Kind::cancelled);
 
     // Stopping while the mesh loads: the build ends at the next check and returns nothing.
     std::stop_source during;
@@ -133,7 +135,8 @@ TEST(MenuPlanetTerrainTest, StopTokenCancelsBeforeAndDuringTheBuild)
         during.request_stop();
         return triangles({{-0.2f, -0.2f, 1.1f}, {0.2f, -0.2f, 1.1f}, {0, 0.25f, 1.1f}});
     };
-    EXPECT_EQ(failure([&] { make(W, H, source, during.get_token()); }), Error::Kind::cancelled);
+    EXPECT_EQ(failure([&] { make(mapWidth, mapHeight, source, during.get_token()); }),
+              Error::Kind::cancelled);
 }
 
 TEST(MenuPlanetTerrainTest, ContinentsRaiseOnlyWithAPositiveField)
@@ -150,15 +153,15 @@ TEST(MenuPlanetTerrainTest, ContinentsRaiseOnlyWithAPositiveField)
     source.continentsEnabled = true;
     source.continents = continents;
     source.continentHeight = [](const auto&, kit::Float2) { return -0.01f; };
-    EXPECT_TRUE(allNoLand(make(W, H, source)));
+    EXPECT_TRUE(allNoLand(make(mapWidth, mapHeight, source)));
 
     source.continentHeight = [](const auto&, kit::Float2) { return 0.05f; };
-    const HeightMap raised = make(W, H, source);
-    EXPECT_FLOAT_EQ(at(raised, W / 2, H / 2), 0.05f);
-    EXPECT_EQ(at(raised, 0, H / 2), noLand);
+    const HeightMap raised = make(mapWidth, mapHeight, source);
+    EXPECT_FLOAT_EQ(heightAt(raised, mapWidth / 2, mapHeight / 2), 0.05f);
+    EXPECT_EQ(heightAt(raised, 0, mapHeight / 2), noLand);
 
     source.continentsEnabled = false;
-    EXPECT_TRUE(allNoLand(make(W, H, source)));
+    EXPECT_TRUE(allNoLand(make(mapWidth, mapHeight, source)));
 }
 
 } // namespace

@@ -21,7 +21,7 @@ namespace {
 using namespace protection_test;
 using tessavin::SessionPhase;
 
-constexpr int editorPid = 202;
+constexpr int scenarioEditorPid = 202;
 
 struct ProtectedModel : app_test::ModelFixture {
     std::shared_ptr<kit::ScriptedWorkspace> workspace = std::make_shared<kit::ScriptedWorkspace>(1000);
@@ -38,7 +38,7 @@ struct ProtectedModel : app_test::ModelFixture {
 
     ProtectedModel()
     {
-        workspace->launch({"org.gnome.TextEditor.desktop", editorPid, "Text Editor"});
+        workspace->launch({"org.gnome.TextEditor.desktop", scenarioEditorPid, "Text Editor"});
         workspace->launch({"sorelle.desktop", 1000, "Sorelle"});
         center->status = kit::NotificationAuthorization::authorized;
         defaults->setBool("returnNotifications", true);
@@ -64,7 +64,7 @@ struct ProtectedModel : app_test::ModelFixture {
     /// A round of work with the editor in front, then its rest on the panels.
     void restAfterARound()
     {
-        workspace->bringToFront(editorPid);
+        workspace->bringToFront(scenarioEditorPid);
         model->start("写作", "一段", "打开文档", 25, std::nullopt);
         model->rest();
         runLoop.settle();
@@ -150,7 +150,7 @@ TEST(ModelProtectionScenario, PostponingFromAPanelTradesTheRestNotificationForWo
     // The panels went away: the user goes back to the editor, not to this window.
     EXPECT_FALSE(f.recordingPanels->isOpen());
     EXPECT_FALSE(f.model->isRestWorldVisible.get());
-    EXPECT_EQ(f.workspace->activations(), std::vector<int>{editorPid});
+    EXPECT_EQ(f.workspace->activations(), std::vector<int>{scenarioEditorPid});
     EXPECT_EQ(f.broughtToFront, 0);
     EXPECT_FALSE(f.model->restPostponedFromPanels().isSet) << "read and cleared when the panels closed";
 }

@@ -18,7 +18,7 @@ using tessavin::SessionPhase;
 
 namespace {
 
-tessavin::SeaWordCorpus corpus()
+tessavin::SeaWordCorpus onePerMomentCorpus()
 {
     std::vector<tessavin::SeaWord> words;
     for (SeaWordMoment moment : tessavin::allSeaWordMoments) {
@@ -42,8 +42,9 @@ struct LayerRig {
     double wallShift = 0;
     kit::Date start = fixture.clock->now();
     SeaWordsPreferences preferences{nullptr};
-    SeaWordsStage stage{corpus(), SeaWordsStage::Services{nullptr, [] { return std::uint64_t{5}; },
-                                                          [] { return true; }, [] { return "zh-Hans"; }}};
+    SeaWordsStage stage{onePerMomentCorpus(),
+                        SeaWordsStage::Services{nullptr, [] { return std::uint64_t{5}; }, [] { return true; },
+                                                [] { return "zh-Hans"; }}};
     std::vector<Tick> ticks;
     bool forwardTicks = false;
     std::unique_ptr<SeaWordsLayer> layer;

@@ -21,7 +21,7 @@ using tessavin::SeaWordMoment;
 
 namespace {
 
-tessavin::SeaWordCorpus corpus()
+tessavin::SeaWordCorpus calmRestCorpus()
 {
     return tessavin::SeaWordCorpus({{"calm",
                                      "海面安静，光慢慢落下。",
@@ -34,8 +34,9 @@ tessavin::SeaWordCorpus corpus()
 
 struct RestRig {
     testing_support::ManualTimers timers;
-    SeaWordsStage stage{corpus(), SeaWordsStage::Services{nullptr, [] { return std::uint64_t{5}; },
-                                                          [] { return true; }, [] { return "zh-Hans"; }}};
+    SeaWordsStage stage{calmRestCorpus(),
+                        SeaWordsStage::Services{nullptr, [] { return std::uint64_t{5}; }, [] { return true; },
+                                                [] { return "zh-Hans"; }}};
     std::unique_ptr<SeaWordsRestLine> line;
     ProtectionPresentation presentation{kit::Date{800000000}};
 

@@ -2,6 +2,7 @@
 // ocean view's pointer handlers on a keepsake in the cove shows its sentence at its anchor, and the world
 // feed's "show keepsake" flies the camera to it.
 #include "FrameRig.hpp"
+#include "KeepsakeInstanceCentre.hpp"
 #include "OceanViewSupport.hpp"
 
 #include "kit/foundation/MainQueue.hpp"
@@ -35,7 +36,7 @@ struct ReadySource : DazirRendererSource {
     void load(Completion) override {}
 };
 
-KeepsakeScene cove()
+KeepsakeScene threeKeepsakeCove()
 {
     KeepsakeScene scene;
     const char* names[] = {"cup.glb", "box.glb", "bowl.glb"};
@@ -130,15 +131,11 @@ struct CoveRig : testing_support::OceanViewRig {
     }
 };
 
-kit::Float3 centreOf(const DazirKeepsakeInstance& instance)
-{
-    const auto& m = instance.model.columns;
-    return kit::Float3{m[3][0], m[3][1], m[3][2]} + 0.5f * kit::Float3{m[1][0], m[1][1], m[1][2]};
-}
+using testing_support::centreOf;
 
 TEST(DazirKeepsakePick, ShowingAKeepsakeFliesThereAndAClickShowsItsSentenceAtItsAnchor)
 {
-    const KeepsakeScene scene = cove();
+    const KeepsakeScene scene = threeKeepsakeCove();
     CoveRig rig(scene);
     ASSERT_TRUE(rig.frames.resources->keepsakes);
     EXPECT_FALSE(rig.feed->showKeepsake(kit::UUID::random())) << "an unknown keepsake";
@@ -215,7 +212,7 @@ TEST(DazirKeepsakePick, AClickOnAFloatBesideAKeepsakeReportsBothAndCaptionsTheKe
     const auto placement = bay.placement(trace.slot);
     ASSERT_TRUE(placement);
 
-    KeepsakeScene scene = cove();
+    KeepsakeScene scene = threeKeepsakeCove();
     scene.items.resize(1);
     CoveRig rig(scene, coveBeside(placement->anchor), echo);
     ASSERT_TRUE(rig.frames.resources->keepsakes);

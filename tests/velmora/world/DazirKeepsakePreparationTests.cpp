@@ -32,7 +32,7 @@ constexpr float footprint = 0.5f;
 
 // A cove round the north pole: the landing on the pole, slot 0 a little off it with reach 0.02, slot 1
 // further with reach 0.01.
-DazirKeepsakeLayout cove()
+DazirKeepsakeLayout poleCove()
 {
     DazirKeepsakeLayout::Table table;
     table.cove = {0, 1, 0};
@@ -57,7 +57,7 @@ KeepsakeMesh triangle(const std::filesystem::path&)
     return mesh;
 }
 
-std::shared_ptr<DazirKeepsakeGPU> resources(const DazirKeepsakeLayout& layout = cove())
+std::shared_ptr<DazirKeepsakeGPU> resources(const DazirKeepsakeLayout& layout = poleCove())
 {
     kit::Device& device = *headlessDevice();
     return DazirKeepsakeGPU::make(device, *testing_support::standInLibrary(device), 1,
@@ -140,7 +140,7 @@ TEST(DazirKeepsakePreparation, NothingToShowPreparesAndEncodesNothing)
 TEST(DazirKeepsakePreparation, PlacedKeepsakesFitTheirSlotsUnderTheCap)
 {
     const auto gpu = resources();
-    const DazirKeepsakeLayout layout = cove();
+    const DazirKeepsakeLayout layout = poleCove();
     DazirKeepsakeFrameState state;
     const std::filesystem::path file = "/keepsakes/cup.glb";
     state.update(KeepsakeScene{{item(kit::UUID::random(), 0, Phase::placed(file)),
@@ -187,7 +187,7 @@ TEST(DazirKeepsakePreparation, PlacedKeepsakesFitTheirSlotsUnderTheCap)
 TEST(DazirKeepsakePreparation, SmallKeepsakesGlintAndLargeOnesDoNot)
 {
     const auto gpu = resources();
-    const DazirKeepsakeLayout layout = cove();
+    const DazirKeepsakeLayout layout = poleCove();
     DazirKeepsakeFrameState state;
     state.update(KeepsakeScene{{item(kit::UUID::random(), 0, Phase::placed("/k/a.glb"))}}, &layout);
     settle(state, *gpu);
@@ -216,7 +216,7 @@ TEST(DazirKeepsakePreparation, SmallKeepsakesGlintAndLargeOnesDoNot)
 TEST(DazirKeepsakePreparation, KeepsakesBeyondTheHorizonAreCulled)
 {
     const auto gpu = resources();
-    const DazirKeepsakeLayout layout = cove();
+    const DazirKeepsakeLayout layout = poleCove();
     DazirKeepsakeFrameState state;
     state.update(KeepsakeScene{{item(kit::UUID::random(), 0, Phase::placed("/k/a.glb"))}}, &layout);
     settle(state, *gpu);
@@ -235,7 +235,7 @@ TEST(DazirKeepsakePreparation, KeepsakesBeyondTheHorizonAreCulled)
 TEST(DazirKeepsakePreparation, AnArrivalDriftsOpensFliesAndLandsInView)
 {
     const auto gpu = resources();
-    const DazirKeepsakeLayout layout = cove();
+    const DazirKeepsakeLayout layout = poleCove();
     const kit::UUID id = kit::UUID::random();
     const KeepsakeScene scene{{item(id, 0, Phase::arriving("/k/arriving.glb"))}};
     DazirKeepsakeFrameState state;
@@ -318,7 +318,7 @@ TEST(DazirKeepsakePreparation, AnArrivalDriftsOpensFliesAndLandsInView)
 TEST(DazirKeepsakePreparation, AWaitingBottleWandersRoundTheOffshorePoint)
 {
     const auto gpu = resources();
-    const DazirKeepsakeLayout layout = cove();
+    const DazirKeepsakeLayout layout = poleCove();
     DazirKeepsakeFrameState state;
     state.update(KeepsakeScene{{item(kit::UUID::random(), 0, Phase::drifting())}}, &layout);
     state.advance(0, false, *gpu);
@@ -343,7 +343,7 @@ TEST(DazirKeepsakePreparation, AWaitingBottleWandersRoundTheOffshorePoint)
 TEST(DazirKeepsakePreparation, TheBottleAndTheLightsEncodeAsTheirPassesNeed)
 {
     const auto gpu = resources();
-    const DazirKeepsakeLayout layout = cove();
+    const DazirKeepsakeLayout layout = poleCove();
     DazirKeepsakeFrameState state;
     state.update(KeepsakeScene{{item(kit::UUID::random(), 0, Phase::arriving("/k/b.glb"))}}, &layout);
     settle(state, *gpu);

@@ -4,6 +4,7 @@
 // the points where they project.
 #include "FrameRig.hpp"
 #include "GlbWriter.hpp"
+#include "KeepsakeInstanceCentre.hpp"
 #include "WorldProgramsSupport.hpp"
 
 #include "kit/foundation/Log.hpp"
@@ -84,7 +85,7 @@ KeepsakeSceneItem item(std::int64_t ordinal, Phase phase)
 }
 
 // Eight library keepsakes in the first eight slots.
-KeepsakeScene cove()
+KeepsakeScene libraryCove()
 {
     KeepsakeScene scene;
     const char* names[] = {"cup.glb",   "box.glb",  "bowl.glb",  "book.glb",
@@ -215,15 +216,11 @@ bool allFinite(const Frame& frame)
     return std::all_of(frame.color.begin(), frame.color.end(), [](float v) { return std::isfinite(v); });
 }
 
-kit::Float3 centreOf(const DazirKeepsakeInstance& instance)
-{
-    const auto& m = instance.model.columns;
-    return kit::Float3{m[3][0], m[3][1], m[3][2]} + 0.5f * kit::Float3{m[1][0], m[1][1], m[1][2]};
-}
+using testing_support::centreOf;
 
 TEST(DazirKeepsakeRender, LibraryKeepsakesShowInTheCoveWhereTheyProject)
 {
-    const KeepsakeScene scene = cove();
+    const KeepsakeScene scene = libraryCove();
     Session with(scene);
     ASSERT_TRUE(with.gpu);
     for (const auto& entry : with.renderer->keepsakeFrameState().entries()) {
@@ -329,7 +326,7 @@ TEST(DazirKeepsakeRender, AnArrivalShowsTheBottleItsLightsAndTheLanding)
 // its glint brightens the picture at its projected centre over the same frame without keepsakes.
 TEST(DazirKeepsakeRender, FromTheOverviewFarGlintsMarkEveryKeepsake)
 {
-    const KeepsakeScene scene = cove();
+    const KeepsakeScene scene = libraryCove();
     Session with(scene);
     ASSERT_TRUE(with.gpu);
     with.visit(scene.items[0].id);

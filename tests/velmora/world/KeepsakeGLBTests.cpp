@@ -18,7 +18,7 @@ using namespace velmora;
 using kit::Json;
 using testing_support::GlbWriter;
 
-const std::vector<float> triangle = {0, 0, 0, 1, 0, 0, 0, 2, 0};
+const std::vector<float> trianglePositions = {0, 0, 0, 1, 0, 0, 0, 2, 0};
 
 std::string outcome(const std::vector<std::uint8_t>& bytes, const KeepsakeGLB::Limits& limits = {})
 {
@@ -34,7 +34,7 @@ std::string outcome(const std::vector<std::uint8_t>& bytes, const KeepsakeGLB::L
 GlbWriter oneTriangle()
 {
     GlbWriter glb;
-    const int mesh = glb.addMesh(triangle);
+    const int mesh = glb.addMesh(trianglePositions);
     glb.addNode({{"mesh", mesh}});
     return glb;
 }
@@ -321,7 +321,7 @@ TEST(KeepsakeGLBTest, NormalizedAndPlainComponents)
     // 200/255.
     for (const bool normalized : {false, true}) {
         GlbWriter glb;
-        const int mesh = glb.addMesh(triangle);
+        const int mesh = glb.addMesh(trianglePositions);
         const std::uint8_t uv[6] = {200, 0, 0, 255, 0, 0};
         const int view = glb.addView(uv, sizeof uv);
         const int accessor = glb.append("accessors", {{"bufferView", view},
@@ -408,7 +408,7 @@ TEST(KeepsakeGLBTest, NodeDepthLimitAllowsSixtyFourLevels)
 {
     for (const int levels : {64, 65}) {
         GlbWriter glb;
-        const int mesh = glb.addMesh(triangle);
+        const int mesh = glb.addMesh(trianglePositions);
         for (int i = 0; i < levels; ++i) {
             Json node = Json::object();
             if (i + 1 < levels) {
@@ -425,11 +425,11 @@ TEST(KeepsakeGLBTest, NodeDepthLimitAllowsSixtyFourLevels)
 TEST(KeepsakeGLBTest, MirroredNodesKeepTheirWindingAndFacing)
 {
     GlbWriter glb;
-    const int mesh = glb.addMesh(triangle, {0, 1, 2});
+    const int mesh = glb.addMesh(trianglePositions, {0, 1, 2});
     glb.addNode({{"mesh", mesh}, {"scale", {-1, 1, 1}}});
     const KeepsakeMesh plain = [&] {
         GlbWriter g;
-        g.addNode({{"mesh", g.addMesh(triangle, {0, 1, 2})}});
+        g.addNode({{"mesh", g.addMesh(trianglePositions, {0, 1, 2})}});
         return KeepsakeGLB::parse(g.bytes());
     }();
     const KeepsakeMesh mirrored = KeepsakeGLB::parse(glb.bytes());
@@ -443,9 +443,9 @@ TEST(KeepsakeGLBTest, MirroredNodesKeepTheirWindingAndFacing)
 TEST(KeepsakeGLBTest, ZeroScaleSkipsTheMeshAndItsChildren)
 {
     GlbWriter glb;
-    const int mesh = glb.addMesh(triangle);
+    const int mesh = glb.addMesh(trianglePositions);
     glb.addNode({{"mesh", mesh}, {"scale", {1, 0, 1}}, {"children", {1}}});
-    glb.addNode({{"mesh", glb.addMesh(triangle)}});
+    glb.addNode({{"mesh", glb.addMesh(trianglePositions)}});
     EXPECT_EQ(outcome(glb.bytes()), "GLB has no triangle geometry");
 }
 
@@ -493,7 +493,7 @@ std::vector<std::uint8_t> texturedModel(const std::vector<std::uint8_t>& image, 
                                         bool withTexcoords = true)
 {
     GlbWriter glb;
-    const int mesh = glb.addMesh(triangle);
+    const int mesh = glb.addMesh(trianglePositions);
     if (withTexcoords) {
         glb.json["meshes"][mesh]["primitives"][0]["attributes"]["TEXCOORD_0"] =
             glb.addFloats({0, 0, 1, 0, 0, 1}, "VEC2");
