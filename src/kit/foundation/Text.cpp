@@ -27,7 +27,7 @@ UBreakIterator* characterIterator()
     return iterator.get();
 }
 
-bool isWhiteSpace(UChar32 c)
+bool isIcuWhiteSpace(UChar32 c)
 {
     return c >= 0 && u_hasBinaryProperty(c, UCHAR_WHITE_SPACE);
 }
@@ -135,7 +135,7 @@ std::string trimmed(std::string_view utf8)
         int32_t next = start;
         UChar32 c;
         U8_NEXT(utf8.data(), next, length, c);
-        if (!isWhiteSpace(c)) {
+        if (!isIcuWhiteSpace(c)) {
             break;
         }
         start = next;
@@ -145,7 +145,7 @@ std::string trimmed(std::string_view utf8)
         int32_t previous = end;
         UChar32 c;
         U8_PREV(utf8.data(), start, previous, c);
-        if (!isWhiteSpace(c)) {
+        if (!isIcuWhiteSpace(c)) {
             break;
         }
         end = previous;

@@ -18,12 +18,12 @@ void collectFocusable(const Element& e, std::vector<std::uint64_t>& out)
         collectFocusable(c, out);
 }
 
-const Element* firstFocusable(const Element& e)
+const Element* firstEnabledFocusable(const Element& e)
 {
     if (e.node->isFocusable() && e.env->isEnabled)
         return &e;
     for (const auto& c : e.children)
-        if (const Element* f = firstFocusable(c))
+        if (const Element* f = firstEnabledFocusable(c))
             return f;
     return nullptr;
 }
@@ -106,7 +106,7 @@ void ViewHost::focusFirstIn(std::uint64_t ancestor)
     if (focusWithin(ancestor))
         return;
     if (const Element* a = findElement(ancestor))
-        if (const Element* f = firstFocusable(*a))
+        if (const Element* f = firstEnabledFocusable(*a))
             setFocus(f->key);
 }
 

@@ -30,12 +30,13 @@ kit::Path arc(kit::Point c, double r, double from, double to)
     return path;
 }
 
-kit::Rect box(kit::Point c, double r)
+kit::Rect circleBox(kit::Point c, double r)
 {
     return {c.x - r, c.y - r, 2 * r, 2 * r};
 }
 
-kit::StrokeStyle line(double width, kit::LineCap cap = kit::LineCap::butt, std::vector<double> dash = {})
+kit::StrokeStyle glyphStroke(double width, kit::LineCap cap = kit::LineCap::butt,
+                             std::vector<double> dash = {})
 {
     kit::StrokeStyle style;
     style.lineWidth = width;
@@ -87,7 +88,7 @@ void EEGModeGlyphCanvas::draw(kit::Canvas& canvas, const kit::Rect& frame) const
     if (r <= 0) {
         return;
     }
-    canvas.fill(circle(c, r), DazirTheme::ink().opacity(0.74), box(c, r));
+    canvas.fill(circle(c, r), DazirTheme::ink().opacity(0.74), circleBox(c, r));
     drawRing(canvas, c, r);
     drawWave(canvas, c, r);
 }
@@ -96,60 +97,61 @@ void EEGModeGlyphCanvas::drawRing(kit::Canvas& canvas, kit::Point c, double r) c
 {
     const double L = baseLineWidth();
     const kit::Color tint = EEGModePalette::tint(status_);
-    const kit::Rect bounds = box(c, r);
+    const kit::Rect bounds = circleBox(c, r);
     const auto ring = [&](const kit::Paint& paint, const kit::StrokeStyle& style) {
         canvas.stroke(circle(c, r), style, paint, bounds);
     };
     switch (status_.state.kind) {
     case Kind::off:
-        ring(DazirTheme::muted().opacity(emphasized_ ? 0.95 : 0.7), line(1));
+        ring(DazirTheme::muted().opacity(emphasized_ ? 0.95 : 0.7), glyphStroke(1));
         break;
     case Kind::noBridge:
-        ring(DazirTheme::muted().opacity(0.6), line(0.8 * L, kit::LineCap::butt, {2, 2.4}));
+        ring(DazirTheme::muted().opacity(0.6), glyphStroke(0.8 * L, kit::LineCap::butt, {2, 2.4}));
         drawSlash(canvas, c, r, DazirTheme::muted().opacity(0.85));
         break;
     case Kind::ready:
-        ring(DazirTheme::sea().opacity(0.6), line(0.8 * L));
+        ring(DazirTheme::sea().opacity(0.6), glyphStroke(0.8 * L));
         break;
     case Kind::scanning:
     case Kind::connecting:
     case Kind::choosingDevice:
     case Kind::recovering: {
-        ring(tint.opacity(0.18), line(L));
+        ring(tint.opacity(0.18), glyphStroke(L));
         const double speed = status_.state.kind == Kind::recovering ? 60 : 90;
         const double start = speed * time_;
-        canvas.stroke(arc(c, r, start, start + 250), line(L, kit::LineCap::round, {2.6, 3.2}), tint, bounds);
+        canvas.stroke(arc(c, r, start, start + 250), glyphStroke(L, kit::LineCap::round, {2.6, 3.2}), tint,
+                      bounds);
         break;
     }
     case Kind::needsBaseline: {
-        ring(DazirTheme::muted().opacity(0.32), line(L));
+        ring(DazirTheme::muted().opacity(0.32), glyphStroke(L));
         const double dot = std::max(0.06 * size_, 1.6);
         const kit::Point top{c.x, c.y - r};
-        canvas.fill(circle(top, dot), DazirTheme::sea(), box(top, dot));
+        canvas.fill(circle(top, dot), DazirTheme::sea(), circleBox(top, dot));
         break;
     }
     case Kind::disconnected:
-        ring(EEGModePalette::rose().opacity(0.8), line(0.9 * L));
+        ring(EEGModePalette::rose().opacity(0.8), glyphStroke(0.9 * L));
         break;
     case Kind::signal:
-        ring(tint.opacity(0.85), line(0.9 * L));
+        ring(tint.opacity(0.85), glyphStroke(0.9 * L));
         drawContactDots(canvas, c, r);
         break;
     case Kind::calibrating:
-        ring(DazirTheme::muted().opacity(0.28), line(L));
+        ring(DazirTheme::muted().opacity(0.28), glyphStroke(L));
         drawProgress(canvas, c, r);
         break;
     case Kind::live:
         drawAurora(canvas, c, r);
         break;
     case Kind::unavailable:
-        ring(EEGModePalette::rose().opacity(0.8), line(0.9 * L));
+        ring(EEGModePalette::rose().opacity(0.8), glyphStroke(0.9 * L));
         drawSlash(canvas, c, r, EEGModePalette::rose().opacity(0.85));
         break;
     case Kind::synthetic: {
         // The dashes travel around the ring at 20 degrees a second.
         const double start = 20 * time_;
-        canvas.stroke(arc(c, r, start, start + 360), line(0.9 * L, kit::LineCap::round, {3, 2.6}),
+        canvas.stroke(arc(c, r, start, start + 360), glyphStroke(0.9 * L, kit::LineCap::round, {3, 2.6}),
                       EEGModePalette::violet().opacity(0.9), bounds);
         break;
     }
@@ -161,9 +163,10 @@ void EEGModeGlyphCanvas::drawSlash(kit::Canvas& canvas, kit::Point c, double r, 
     kit::Path slash;
     slash.moveTo({c.x - 0.62 * r, c.y + 0.62 * r});
     slash.lineTo({c.x + 0.62 * r, c.y - 0.62 * r});
-    const kit::Rect bounds = box(c, r);
-    canvas.stroke(slash, line(std::max(0.09 * size_, 2.4), kit::LineCap::round), DazirTheme::ink(), bounds);
-    canvas.stroke(slash, line(std::max(0.04 * size_, 1.1), kit::LineCap::round), colour, bounds);
+    const kit::Rect bounds = circleBox(c, r);
+    canvas.stroke(slash, glyphStroke(std::max(0.09 * size_, 2.4), kit::LineCap::round), DazirTheme::ink(),
+                  bounds);
+    canvas.stroke(slash, glyphStroke(std::max(0.04 * size_, 1.1), kit::LineCap::round), colour, bounds);
 }
 
 void EEGModeGlyphCanvas::drawContactDots(kit::Canvas& canvas, kit::Point c, double r) const
@@ -172,8 +175,8 @@ void EEGModeGlyphCanvas::drawContactDots(kit::Canvas& canvas, kit::Point c, doub
     const double d = std::max(0.07 * size_, 1.8);
     for (std::size_t i = 0; i < 4; ++i) {
         const kit::Point p{c.x + r * std::cos(angles[i] * degrees), c.y + r * std::sin(angles[i] * degrees)};
-        canvas.fill(circle(p, d + 0.8), DazirTheme::ink(), box(p, d + 0.8));
-        canvas.fill(circle(p, d), contactColour(status_.contact, i), box(p, d));
+        canvas.fill(circle(p, d + 0.8), DazirTheme::ink(), circleBox(p, d + 0.8));
+        canvas.fill(circle(p, d), contactColour(status_.contact, i), circleBox(p, d));
     }
 }
 
@@ -184,10 +187,10 @@ void EEGModeGlyphCanvas::drawProgress(kit::Canvas& canvas, kit::Point c, double 
         return;
     }
     // Not clamped: a full baseline closes the circle.
-    canvas.stroke(arc(c, r, -90, 360 * p - 90), line(1.25 * baseLineWidth(), kit::LineCap::round),
+    canvas.stroke(arc(c, r, -90, 360 * p - 90), glyphStroke(1.25 * baseLineWidth(), kit::LineCap::round),
                   kit::Paint::linear({DazirTheme::sea(), EEGModePalette::cyan()}, kit::UnitPoint{0, 0.5},
                                      kit::UnitPoint{1, 0.5}),
-                  box(c, r));
+                  circleBox(c, r));
 }
 
 void EEGModeGlyphCanvas::drawAurora(kit::Canvas& canvas, kit::Point c, double r) const
@@ -201,14 +204,14 @@ void EEGModeGlyphCanvas::drawAurora(kit::Canvas& canvas, kit::Point c, double r)
         shading.stops.push_back({colours[i], double(i) / double(colours.size() - 1)});
     }
     shading.startAngle = 14 * time_;
-    const kit::Rect bounds = box(c, r);
+    const kit::Rect bounds = circleBox(c, r);
     canvas.save();
     canvas.multiplyAlpha(k * (0.16 + 0.16 * q));
-    canvas.stroke(circle(c, r), line(3 * L), shading, bounds);
+    canvas.stroke(circle(c, r), glyphStroke(3 * L), shading, bounds);
     canvas.restore();
     canvas.save();
     canvas.multiplyAlpha(0.3 * (1 - k) + k * (0.62 + 0.38 * q));
-    canvas.stroke(circle(c, r), line(1.1 * L), shading, bounds);
+    canvas.stroke(circle(c, r), glyphStroke(1.1 * L), shading, bounds);
     canvas.restore();
 }
 
@@ -227,7 +230,7 @@ void EEGModeGlyphCanvas::drawWave(kit::Canvas& canvas, kit::Point c, double r) c
                                     0.38 * std::sin(2 * std::numbers::pi * (b + 3.1 * u + 0.3)));
         i == 0 ? wave.moveTo({x0 + width * u, y}) : wave.lineTo({x0 + width * u, y});
     }
-    kit::StrokeStyle style = line(std::max(0.045 * size_, 1.1), kit::LineCap::round);
+    kit::StrokeStyle style = glyphStroke(std::max(0.045 * size_, 1.1), kit::LineCap::round);
     style.lineJoin = kit::LineJoin::round;
     kit::Paint paint;
     switch (status_.state.kind) {

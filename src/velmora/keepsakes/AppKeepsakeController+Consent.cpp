@@ -1,4 +1,5 @@
 #include "velmora/keepsakes/AppKeepsakeController.hpp"
+#include "velmora/keepsakes/AppKeepsakeController+Shared.hpp"
 
 #include "kit/foundation/LocalFileSystem.hpp"
 #include "kit/foundation/Log.hpp"
@@ -10,12 +11,6 @@
 
 namespace velmora {
 namespace {
-
-const kit::Log& log()
-{
-    static const kit::Log instance("org.sorelle.velmora", "keepsakes");
-    return instance;
-}
 
 constexpr std::size_t observedWindow = 24;
 

@@ -1,4 +1,5 @@
 #include "velmora/keepsakes/AppKeepsakeController.hpp"
+#include "velmora/keepsakes/AppKeepsakeController+Shared.hpp"
 
 #include "kit/foundation/Log.hpp"
 #include "kit/foundation/MainQueue.hpp"
@@ -12,12 +13,6 @@
 
 namespace velmora {
 namespace {
-
-const kit::Log& log()
-{
-    static const kit::Log instance("org.sorelle.velmora", "keepsakes");
-    return instance;
-}
 
 class RealKeeper final : public AppKeepsakeController::Keeper {
   public:

@@ -29,7 +29,7 @@ namespace {
 using tessavin::SensorFault;
 using tessavin::SensorMode;
 
-constexpr double unbounded = std::numeric_limits<double>::infinity();
+constexpr double panelMaxWidth = std::numeric_limits<double>::infinity();
 
 kit::View line(const std::string& text, double size, const kit::Color& colour)
 {
@@ -95,7 +95,7 @@ kit::View LabPanel::syntheticBlock() const
     std::vector<kit::View> items{
         line(L10n::text("合成演示 · 非真实脑电"), 11, DazirTheme::sand()),
         kit::View(SignalWaveform{preview.waveform})
-            .frame(kit::FrameBounds{.maxWidth = unbounded, .minHeight = 55, .maxHeight = 55}),
+            .frame(kit::FrameBounds{.maxWidth = panelMaxWidth, .minHeight = 55, .maxHeight = 55}),
         line(L10n::text(label(preview.quality)), 10, DazirTheme::muted()),
     };
     if (m.sensorMode.get() == SensorMode::synthetic) {

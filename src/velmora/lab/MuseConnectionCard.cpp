@@ -24,7 +24,7 @@
 namespace velmora {
 namespace {
 
-kit::Font mono(double size)
+kit::Font cardMono(double size)
 {
     return kit::Font::system(size, kit::FontWeight::regular, kit::FontDesign::monospaced);
 }
@@ -34,7 +34,7 @@ std::string resolved(const std::string& text)
     return L10n::resolveStatus(text, 0);
 }
 
-constexpr double wide = std::numeric_limits<double>::infinity();
+constexpr double cardMaxWidth = std::numeric_limits<double>::infinity();
 
 } // namespace
 
@@ -117,7 +117,7 @@ kit::View MuseConnectionCard::connectedBlock() const
                         .font(kit::Font::system(9))
                         .foregroundColor(DazirTheme::muted())
                         .lineLimit(2)})
-            .frame(kit::FrameBounds{.maxWidth = wide, .alignment = kit::Alignment::leading()});
+            .frame(kit::FrameBounds{.maxWidth = cardMaxWidth, .alignment = kit::Alignment::leading()});
     };
     // The captions and the dash read the same in every language.
     const std::string bpm =
@@ -212,7 +212,7 @@ void MuseConnectionCard::appendFooter(std::vector<kit::View>& items, kit::View l
             kit::HStack(kit::VAlign::center, std::nullopt,
                         {kit::Text(L10n::format("本次连接 {0}", connectionTime(muse->connectionDuration()))),
                          kit::Spacer(), kit::Text(L10n::format("断连 {0} 次", muse->disconnectCount()))})
-                .font(mono(9))
+                .font(cardMono(9))
                 .foregroundColor(DazirTheme::muted()));
     }
     if (const std::string retry = resolved(muse->retryDescription()); !retry.empty()) {
@@ -247,11 +247,11 @@ kit::View MuseConnectionCard::connectionLog(bool expanded) const
             kit::VStack(
                 kit::HAlign::leading, 3,
                 {kit::SelectableText(time.string(entry.timestamp))
-                     .font(mono(8))
+                     .font(cardMono(8))
                      .foregroundColor(DazirTheme::muted()),
                  kit::SelectableText(resolved(entry.message)).font(kit::Font::system(10)).lineSpacing(3),
-                 kit::SelectableText(entry.code).font(mono(8)).foregroundColor(DazirTheme::muted())})
-                .frame(kit::FrameBounds{.maxWidth = wide, .alignment = kit::Alignment::leading()})
+                 kit::SelectableText(entry.code).font(cardMono(8)).foregroundColor(DazirTheme::muted())})
+                .frame(kit::FrameBounds{.maxWidth = cardMaxWidth, .alignment = kit::Alignment::leading()})
                 .id("entry." + std::to_string(i)));
     }
     return kit::ScrollView(

@@ -1,6 +1,7 @@
 // Motion and optics: what the headband reports about the body rather than the brain, each number with
 // the sentence that says what it is not.
 #include "velmora/lab/MuseLabSheet.hpp"
+#include "velmora/lab/MuseLabSheet+Shared.hpp"
 
 #include "kit/ui/Shape.hpp"
 #include "kit/ui/Stack.hpp"
@@ -16,13 +17,7 @@
 namespace velmora {
 namespace {
 
-constexpr double unbounded = std::numeric_limits<double>::infinity();
 constexpr std::size_t opticsColumns = 4;
-
-kit::Font mono(double size, kit::FontWeight weight = kit::FontWeight::regular)
-{
-    return kit::Font::system(size, weight, kit::FontDesign::monospaced);
-}
 
 kit::View wide(kit::View view)
 {

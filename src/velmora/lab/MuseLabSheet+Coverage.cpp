@@ -1,6 +1,7 @@
 // What the practice pages share: the time text and the coverage summary (seconds received, usable and
 // interpretable, and the reasons for the rest) that a running sensor practice and its stored record show.
 #include "velmora/lab/MuseLabSheet.hpp"
+#include "velmora/lab/MuseLabSheet+Shared.hpp"
 
 #include "kit/ui/Stack.hpp"
 #include "kit/ui/Text.hpp"
@@ -20,7 +21,6 @@
 namespace velmora {
 namespace {
 
-constexpr double unbounded = std::numeric_limits<double>::infinity();
 constexpr double shownReasonSeconds = 0.5;
 constexpr std::size_t shownReasons = 3;
 

@@ -2,6 +2,7 @@
 // usable share, the formulas, the headband's last quality message), the rate line the motion page shares,
 // and the estimate card that states an estimate only against this connection's baseline.
 #include "velmora/lab/MuseLabSheet.hpp"
+#include "velmora/lab/MuseLabSheet+Shared.hpp"
 
 #include "kit/ui/Controls.hpp"
 #include "kit/ui/Shape.hpp"
@@ -21,22 +22,6 @@
 #include <limits>
 
 namespace velmora {
-namespace {
-
-constexpr double unbounded = std::numeric_limits<double>::infinity();
-
-kit::Font mono(double size)
-{
-    return kit::Font::system(size, kit::FontWeight::regular, kit::FontDesign::monospaced);
-}
-
-const tessavin::PhysiologySnapshot& snapshotOf(const HeadbandLiveModel& muse)
-{
-    return muse.pipeline().analyzer().snapshot();
-}
-
-} // namespace
-
 std::string MuseLabSheet::fixed(double value, int decimals)
 {
     if (!std::isfinite(value)) {

@@ -2,6 +2,7 @@
 // how many channels form usable EEG, the two estimates against this connection's baseline, the context
 // being calibrated, whether the world listens, and the folded details.
 #include "velmora/lab/MuseLabSheet.hpp"
+#include "velmora/lab/MuseLabSheet+Shared.hpp"
 
 #include "kit/ui/Button.hpp"
 #include "kit/ui/Controls.hpp"
@@ -25,18 +26,6 @@ namespace {
 
 using tessavin::PhysiologyContact;
 using tessavin::PhysiologyQuality;
-
-constexpr double unbounded = std::numeric_limits<double>::infinity();
-
-const tessavin::PhysiologySnapshot& snapshotOf(const HeadbandLiveModel& muse)
-{
-    return muse.pipeline().analyzer().snapshot();
-}
-
-kit::Font mono(double size)
-{
-    return kit::Font::system(size, kit::FontWeight::regular, kit::FontDesign::monospaced);
-}
 
 } // namespace
 

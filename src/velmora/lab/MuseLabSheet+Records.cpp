@@ -3,6 +3,7 @@
 // never a score; the export of the list and the confirmation that deletes one summary. The coverage
 // summary and the time text are shared with the training page (MuseLabSheet+Coverage.cpp).
 #include "velmora/lab/MuseLabSheet.hpp"
+#include "velmora/lab/MuseLabSheet+Shared.hpp"
 
 #include "kit/ui/Button.hpp"
 #include "kit/ui/Presentation.hpp"
@@ -29,11 +30,6 @@
 
 namespace velmora {
 namespace {
-
-kit::Font mono(double size)
-{
-    return kit::Font::system(size, kit::FontWeight::regular, kit::FontDesign::monospaced);
-}
 
 kit::View mutedText(const std::string& text, double size)
 {

@@ -2,6 +2,7 @@
 // offers one calm line from the live data and, for the sensor modes, how much of the time data was
 // received, usable and interpretable; it never scores. Its only state is the headband model's session.
 #include "velmora/lab/MuseLabSheet.hpp"
+#include "velmora/lab/MuseLabSheet+Shared.hpp"
 
 #include "kit/ui/Button.hpp"
 #include "kit/ui/Controls.hpp"
@@ -27,11 +28,6 @@ namespace {
 using tessavin::BiofeedbackMode;
 
 constexpr int recordsPage = 3;
-
-const tessavin::PhysiologySnapshot& snapshotOf(const HeadbandLiveModel& muse)
-{
-    return muse.pipeline().analyzer().snapshot();
-}
 
 } // namespace
 

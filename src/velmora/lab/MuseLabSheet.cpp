@@ -1,4 +1,5 @@
 #include "velmora/lab/MuseLabSheet.hpp"
+#include "velmora/lab/MuseLabSheet+Shared.hpp"
 
 #include "kit/ui/Button.hpp"
 #include "kit/ui/Component.hpp"
@@ -23,8 +24,6 @@
 
 namespace velmora {
 namespace {
-
-constexpr double unbounded = std::numeric_limits<double>::infinity();
 
 enum Page { overview = 0, motion = 1, training = 2, records = 3, eyes = 4 };
 

@@ -14,7 +14,7 @@
 namespace velmora {
 namespace {
 
-void fill(DashboardSlot& slot, DashboardSlot filler)
+void fillSheetSlot(DashboardSlot& slot, DashboardSlot filler)
 {
     if (!slot) {
         slot = std::move(filler);
@@ -49,43 +49,45 @@ void RoundSheetSlots::fillEmpty(DashboardSlots& slots, const DashboardContext& c
                                 std::function<kit::View()> keepsakeFootprints,
                                 std::function<kit::View()> seaWordsSection)
 {
-    fill(slots.dataSafetyBanner,
-         [](const DashboardSlotContext& c) -> kit::View { return DataSafetyBanner{owner(c.model)}; });
-    fill(slots.intentSheet, [context](const DashboardSlotContext& c) -> kit::View {
+    fillSheetSlot(slots.dataSafetyBanner, [](const DashboardSlotContext& c) -> kit::View {
+        return DataSafetyBanner{owner(c.model)};
+    });
+    fillSheetSlot(slots.intentSheet, [context](const DashboardSlotContext& c) -> kit::View {
         DashboardView* dashboard = &c.dashboard;
         const auto model = owner(c.model);
         return IntentSheet{
             model, clearing(model, &AppModel::showIntent), context.wallClock,
             [dashboard]() -> std::optional<double> { return dashboard->state().windowSize.height; }};
     });
-    fill(slots.recoverySheet, [](const DashboardSlotContext& c) -> kit::View {
+    fillSheetSlot(slots.recoverySheet, [](const DashboardSlotContext& c) -> kit::View {
         const auto model = owner(c.model);
         return RecoveryStartSheet{model, clearing(model, &AppModel::showRecovery)};
     });
-    fill(slots.wrapUpSheet, [context](const DashboardSlotContext& c) -> kit::View {
+    fillSheetSlot(slots.wrapUpSheet, [context](const DashboardSlotContext& c) -> kit::View {
         const auto model = owner(c.model);
         return WrapUpSheet{model, context.wallClock, clearing(model, &AppModel::showWrapUp)};
     });
-    fill(slots.reviewSheet, [](const DashboardSlotContext& c) -> kit::View {
+    fillSheetSlot(slots.reviewSheet, [](const DashboardSlotContext& c) -> kit::View {
         const auto model = owner(c.model);
         return ReviewSheet{model, clearing(model, &AppModel::showReview)};
     });
-    fill(slots.footprintsSheet, [keepsakeFootprints](const DashboardSlotContext& c) -> kit::View {
+    fillSheetSlot(slots.footprintsSheet, [keepsakeFootprints](const DashboardSlotContext& c) -> kit::View {
         const auto model = owner(c.model);
         return DailyFootprintsSheet{model, clearing(model, &AppModel::showFootprints), keepsakeFootprints};
     });
     // The settings sheet fits itself to the window, so the sheet list gives it no padding.
-    fill(slots.settingsSheet,
-         [menuBarLight, keepsakeSection, seaWordsSection](const DashboardSlotContext& c) -> kit::View {
-             const auto model = owner(c.model);
-             SettingsSheet::Parts parts;
-             parts.light = menuBarLight;
-             parts.restoreRow = [model] { return kit::View(DataRecoveryButton{model}); };
-             parts.auroraTuning = [model] { return kit::View(AuroraTuningControls{model.get()}); };
-             parts.keepsakeSection = keepsakeSection;
-             parts.seaWordsSection = seaWordsSection;
-             return SettingsSheet{model, clearing(model, &AppModel::showSettings), std::move(parts)};
-         });
+    fillSheetSlot(
+        slots.settingsSheet,
+        [menuBarLight, keepsakeSection, seaWordsSection](const DashboardSlotContext& c) -> kit::View {
+            const auto model = owner(c.model);
+            SettingsSheet::Parts parts;
+            parts.light = menuBarLight;
+            parts.restoreRow = [model] { return kit::View(DataRecoveryButton{model}); };
+            parts.auroraTuning = [model] { return kit::View(AuroraTuningControls{model.get()}); };
+            parts.keepsakeSection = keepsakeSection;
+            parts.seaWordsSection = seaWordsSection;
+            return SettingsSheet{model, clearing(model, &AppModel::showSettings), std::move(parts)};
+        });
 }
 
 } // namespace velmora

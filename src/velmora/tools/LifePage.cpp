@@ -13,7 +13,7 @@ namespace velmora {
 
 namespace {
 
-constexpr double unbounded = 1e9;
+constexpr double lifePageMaxWidth = 1e9;
 
 kit::View speciesRow(const LifePageRow& row, std::size_t position)
 {
@@ -77,10 +77,10 @@ kit::View LifePage::body() const
         list.push_back(speciesRow(rows[i], i));
     }
     column.push_back(kit::VStack(kit::HAlign::center, 0, std::move(list)));
-    return kit::ScrollView(
-               kit::VStack(kit::HAlign::leading, 12, std::move(column))
-                   .padding(kit::EdgeInsets{14, 16, 14, 16})
-                   .frame(kit::FrameBounds{.maxWidth = unbounded, .alignment = kit::Alignment::leading()}))
+    return kit::ScrollView(kit::VStack(kit::HAlign::leading, 12, std::move(column))
+                               .padding(kit::EdgeInsets{14, 16, 14, 16})
+                               .frame(kit::FrameBounds{.maxWidth = lifePageMaxWidth,
+                                                       .alignment = kit::Alignment::leading()}))
         .scrollIndicators(kit::ScrollIndicatorVisibility::hidden);
 }
 

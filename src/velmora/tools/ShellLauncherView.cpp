@@ -18,7 +18,7 @@ namespace velmora {
 
 namespace {
 
-constexpr double unbounded = 1e9;
+constexpr double launcherMaxWidth = 1e9;
 
 kit::View heading(const std::string& title)
 {
@@ -41,7 +41,7 @@ kit::View developerRow(const GlyphTileItem& entry)
                  .font(kit::Font::system(10, kit::FontWeight::semibold))
                  .foregroundColor(DazirTheme::muted())})
             .padding(kit::EdgeInsets{5, 6, 5, 6})
-            .frame(kit::FrameBounds{.maxWidth = unbounded, .alignment = kit::Alignment::leading()})
+            .frame(kit::FrameBounds{.maxWidth = launcherMaxWidth, .alignment = kit::Alignment::leading()})
             // The whole row, gaps included, takes the click.
             .contentShape(kit::Shape::rectangle());
     return kit::Button(label, entry.action)
@@ -107,7 +107,7 @@ kit::View ShellLauncherView::hintRow() const
                     .foregroundColor(DazirTheme::paper())
                     .fixedSize(false, true)})
         .padding(kit::EdgeInsets{8, 10, 8, 10})
-        .frame(kit::FrameBounds{.maxWidth = unbounded, .alignment = kit::Alignment::leading()})
+        .frame(kit::FrameBounds{.maxWidth = launcherMaxWidth, .alignment = kit::Alignment::leading()})
         .background(rounded.fill(hint->hue.deepColor().opacity(0.16)))
         .accessibilityIdentifier("toolsLauncherHint");
 }
@@ -155,7 +155,7 @@ kit::View ShellLauncherView::body() const
     kit::View column =
         kit::VStack(kit::HAlign::leading, 12, std::move(blocks))
             .padding(kit::EdgeInsets{16, 14, 16, 14})
-            .frame(kit::FrameBounds{.maxWidth = unbounded, .alignment = kit::Alignment::leading()});
+            .frame(kit::FrameBounds{.maxWidth = launcherMaxWidth, .alignment = kit::Alignment::leading()});
     return kit::ScrollView(column)
         .scrollIndicators(kit::ScrollIndicatorVisibility::hidden)
         .frame(width, height, kit::Alignment::top())

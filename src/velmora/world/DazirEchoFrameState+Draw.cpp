@@ -3,6 +3,7 @@
 #include "velmora/world/CatalogMotion.hpp"
 #include "velmora/world/DazirEchoFrameState.hpp"
 #include "velmora/world/DazirEchoGPU.hpp"
+#include "velmora/world/DazirEchoPi.hpp"
 #include "velmora/world/DazirMatrix.hpp"
 
 #include <algorithm>
@@ -16,7 +17,6 @@ using kit::Float3;
 using kit::Float4;
 using Encoder = kit::RenderCommandEncoder;
 
-constexpr float pi = 3.1415925f;
 constexpr float floatExtent = 0.0066f; // a float's size in radians, for its size on screen
 
 Float3 cameraInModel(const DazirUniforms& uniforms)
@@ -214,7 +214,7 @@ void DazirEchoFrameState::drawRope(Encoder& encoder, const DazirEchoGPU& gpu, co
     encoder.setVertexBytes(&frame, sizeof frame, 2);
     const Float3 c = cameraInModel(uniforms);
     const float distance = kit::length(c);
-    const float horizon = distance <= 1 ? pi : std::acos(std::min(1 / distance, 1.0f)) + 0.02f;
+    const float horizon = distance <= 1 ? echoPi : std::acos(std::min(1 / distance, 1.0f)) + 0.02f;
     const Float3 eye = distance > 0 ? c / distance : Float3{};
     std::optional<std::uint32_t> runStart;
     std::uint32_t runEnd = 0;

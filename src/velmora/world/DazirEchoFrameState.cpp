@@ -1,4 +1,5 @@
 #include "velmora/world/DazirEchoFrameState.hpp"
+#include "velmora/world/DazirEchoPi.hpp"
 
 #include "kit/gpu/Buffer.hpp"
 #include "kit/gpu/Device.hpp"
@@ -14,7 +15,6 @@ namespace {
 using kit::Float3;
 using kit::Float4;
 
-constexpr float pi = 3.1415925f;
 constexpr float ropeStep = 0.0035f;
 
 std::shared_ptr<kit::Buffer> labelled(kit::Device& device, const void* bytes, std::size_t length,
@@ -56,7 +56,8 @@ void densify(const std::vector<Float3>& run, std::vector<Float3>& into)
         const Float3 side = kit::length(across) > 0 ? kit::normalize(across) : Float3{};
         for (int i = 1; i <= k; ++i) {
             const float t = static_cast<float>(i) / static_cast<float>(k);
-            into.push_back(kit::normalize((1 - t) * a + t * b + side * (angle * 0.05f * std::sin(pi * t))));
+            into.push_back(
+                kit::normalize((1 - t) * a + t * b + side * (angle * 0.05f * std::sin(echoPi * t))));
         }
     }
 }
@@ -70,7 +71,7 @@ DazirEchoFrameState::DazirEchoFrameState(std::shared_ptr<kit::Device> device)
 
 float DazirEchoFrameState::rowPhase(std::int64_t row)
 {
-    return 2 * pi * DazirEchoLayout::meanderValue(row);
+    return 2 * echoPi * DazirEchoLayout::meanderValue(row);
 }
 
 void DazirEchoFrameState::update(const tessavin::WorldEchoScene& scene, const DazirEchoLayout& layout)
@@ -97,7 +98,7 @@ void DazirEchoFrameState::update(const tessavin::WorldEchoScene& scene, const Da
         }
         const double j = trace.slot.jitter;
         const float scale = static_cast<float>(0.97 + 0.06 * j) * 0.006f;
-        const float phase = 2 * static_cast<float>(j) * pi;
+        const float phase = 2 * static_cast<float>(j) * echoPi;
         const Float3 n = placement->anchor;
         const Float3 t = placement->along;
         const float look = isToday ? 1.0f : 0.0f;

@@ -2,6 +2,7 @@
 
 #include "kit/foundation/JsonReader.hpp"
 #include "velmora/world/DazirAssetLoader.hpp"
+#include "velmora/world/DazirEchoPi.hpp"
 #include "velmora/world/DazirFileBytes.hpp"
 #include "velmora/world/DazirLayoutNumbers.hpp"
 
@@ -14,8 +15,6 @@ namespace {
 
 using kit::Float3;
 using kit::Json;
-
-constexpr float pi = 3.1415925f; // one unit of the last place below the nearest single-precision π
 
 std::optional<Float3> vector(const std::vector<float>& values)
 {
@@ -125,8 +124,8 @@ float DazirEchoLayout::meanderValue(std::int64_t row)
 Float3 DazirEchoLayout::ropePoint(const Day& d, float slots) const
 {
     const float a = d.bearing + d.step * slots;
-    const float r = d.radius + meander_.x * std::sin(2 * pi * meanderValue(d.row) +
-                                                     2 * pi * std::sin(d.radius) * a / meander_.y);
+    const float r = d.radius + meander_.x * std::sin(2 * echoPi * meanderValue(d.row) +
+                                                     2 * echoPi * std::sin(d.radius) * a / meander_.y);
     return kit::normalize(point(r, a));
 }
 

@@ -1,4 +1,5 @@
 #include "velmora/world/DazirEchoMeshes.hpp"
+#include "velmora/world/DazirEchoPi.hpp"
 
 #include <cmath>
 #include <unordered_map>
@@ -7,7 +8,6 @@ namespace velmora::DazirEchoMeshes {
 
 namespace {
 
-constexpr float pi = 3.1415925f;
 constexpr float netRadius = 0.508f;
 constexpr float capSine = 0.314567f;
 constexpr float capHeight = 0.5222116f;
@@ -53,7 +53,7 @@ std::vector<kit::Float3> ring(int count, float radius, float height)
 {
     std::vector<kit::Float3> points;
     for (int j = 0; j < count; ++j) {
-        const float a = 2 * pi * static_cast<float>(j) / static_cast<float>(count);
+        const float a = 2 * echoPi * static_cast<float>(j) / static_cast<float>(count);
         points.push_back({radius * std::cos(a), radius * std::sin(a), height});
     }
     return points;
@@ -63,7 +63,7 @@ Range appendNet(Proxies& into)
 {
     const auto lower = static_cast<std::uint32_t>(into.indices.size());
     for (int m = 0; m < 8; ++m) {
-        const float azimuth = 2 * pi * static_cast<float>(m) / 8;
+        const float azimuth = 2 * echoPi * static_cast<float>(m) / 8;
         const float twist = m % 2 == 0 ? 0.55f : -0.55f;
         std::vector<kit::Float3> path{
             {netRadius * capSine * std::cos(azimuth), netRadius * capSine * std::sin(azimuth), capHeight}};
@@ -80,7 +80,7 @@ Range appendNet(Proxies& into)
     appendTube(into, ring(10, netRadius * capSine, capHeight), 0.018f, true);
     std::vector<kit::Float3> loop;
     for (int j = 0; j < 10; ++j) {
-        const float a = 2 * pi * static_cast<float>(j) / 10;
+        const float a = 2 * echoPi * static_cast<float>(j) / 10;
         loop.push_back({0.13f * std::sin(a), 0, 0.78f + 0.12f * std::cos(a)});
     }
     appendTube(into, loop, 0.016f, true);
@@ -161,7 +161,7 @@ void appendTube(Proxies& into, const std::vector<kit::Float3>& path, float radiu
         const kit::Float3 u = kit::normalize(kit::cross(t, reference));
         const kit::Float3 v = kit::cross(t, u);
         for (int k = 0; k < 3; ++k) {
-            const float a = 2 * pi * static_cast<float>(k) / 3;
+            const float a = 2 * echoPi * static_cast<float>(k) / 3;
             const kit::Float3 d = std::cos(a) * u + std::sin(a) * v;
             into.vertices.push_back(proxyVertex(path[i] + radius * d, d, hemp, netMaterial));
         }

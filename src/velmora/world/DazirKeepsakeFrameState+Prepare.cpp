@@ -3,6 +3,7 @@
 #include "velmora/world/DazirEchoFrameState.hpp"
 #include "velmora/world/DazirGeometry.hpp"
 #include "velmora/world/DazirKeepsakeFrameState.hpp"
+#include "velmora/world/DazirKeepsakeFrameState+Shared.hpp"
 #include "velmora/world/DazirKeepsakeGPU.hpp"
 #include "velmora/world/DazirKeepsakeModel.hpp"
 #include "velmora/world/DazirMatrix.hpp"
@@ -21,7 +22,6 @@ using kit::Float4;
 using Stage = KeepsakeArrival::Stage;
 using Kind = tessavin::KeepsakeSceneItem::Phase::Kind;
 
-constexpr float tallest = 0.032f;
 constexpr float pi = std::numbers::pi_v<float>;
 
 float clamp01(float x)

@@ -1,4 +1,5 @@
 #include "velmora/world/DazirKeepsakeFrameState.hpp"
+#include "velmora/world/DazirKeepsakeFrameState+Shared.hpp"
 
 #include "velmora/world/DazirGeometry.hpp"
 #include "velmora/world/DazirKeepsakeGPU.hpp"
@@ -13,9 +14,6 @@ namespace {
 
 using tessavin::KeepsakeSceneItem;
 using Kind = KeepsakeSceneItem::Phase::Kind;
-
-// A keepsake's height at full scale: its footprint fits the slot's reach, and it is never taller than this.
-constexpr float tallest = 0.032f;
 
 std::optional<std::filesystem::path> urlOf(const KeepsakeSceneItem& item)
 {

@@ -24,7 +24,7 @@ constexpr const char* logindService = "org.freedesktop.login1";
 constexpr const char* logindPath = "/org/freedesktop/login1";
 constexpr const char* managerInterface = "org.freedesktop.login1.Manager";
 constexpr const char* sessionInterface = "org.freedesktop.login1.Session";
-constexpr const char* propertiesInterface = "org.freedesktop.DBus.Properties";
+constexpr const char* sessionPropertiesInterface = "org.freedesktop.DBus.Properties";
 
 struct ScreenSaver {
     const char* service;
@@ -49,7 +49,7 @@ DBusSystemEvents::DBusSystemEvents(QDBusConnection systemBus, QDBusConnection se
         if (!path.isEmpty()) {
             system_.connect(logindService, path, sessionInterface, "Lock", this, SLOT(sessionLocked()));
             system_.connect(logindService, path, sessionInterface, "Unlock", this, SLOT(sessionUnlocked()));
-            system_.connect(logindService, path, propertiesInterface, "PropertiesChanged", this,
+            system_.connect(logindService, path, sessionPropertiesInterface, "PropertiesChanged", this,
                             SLOT(sessionPropertiesChanged(QString, QVariantMap, QStringList)));
         }
         takeSleepDelay();
