@@ -234,9 +234,8 @@ GrowthFlora makeGrowthFlora()
 
 namespace {
 
-// The slots found with patch centres `patchSpacing` apart; fewer than `slotCount` when the land runs out.
-velmora::DazirGrowthLayout::Table::Zone slotsAt(float patchSpacing, int slotCount,
-                                                const std::vector<int>& plants,
+// The slots found with patch centres `spacing` apart; fewer than `slotCount` when the land runs out.
+velmora::DazirGrowthLayout::Table::Zone slotsAt(float spacing, int slotCount, const std::vector<int>& plants,
                                                 const std::vector<Float3>& land,
                                                 const std::vector<Float3>& feet)
 {
@@ -248,7 +247,7 @@ velmora::DazirGrowthLayout::Table::Zone slotsAt(float patchSpacing, int slotCoun
         if (static_cast<int>(zone.slots.size()) == slotCount) {
             break;
         }
-        if (!clearOf(centre, centres, patchSpacing)) {
+        if (!clearOf(centre, centres, spacing)) {
             continue;
         }
         const auto frame = velmora::DazirGeometry::SurfaceFrame::at(centre);
@@ -325,7 +324,7 @@ velmora::DazirGrowthLayout::Table makeGrowthSlots(int slotCount)
                      [&](Float3 a, Float3 b) { return kit::length(a - home) < kit::length(b - home); });
 
     // The land is finite: patches stand closer together until the slots fit.
-    for (const float spacing : {0.0125f, 0.011f, 0.0095f, 0.008f, 0.007f, 0.006f, 0.005f}) {
+    for (const float spacing : {patchSpacing, 0.011f, 0.0095f, 0.008f, 0.007f, 0.006f, 0.005f}) {
         auto zone = slotsAt(spacing, slotCount, plants, land, feet);
         if (static_cast<int>(zone.slots.size()) == slotCount) {
             table.zones.push_back(std::move(zone));

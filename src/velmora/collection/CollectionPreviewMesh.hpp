@@ -53,7 +53,8 @@ struct CollectionPreviewMesh {
         static LoadError malformed() { return LoadError(Kind::malformed); }
         Kind kind() const { return kind_; }
         const char* what() const noexcept override;
-        bool operator==(const LoadError&) const = default;
+        // std::exception has no equality of its own: two errors are equal when they are of one kind.
+        bool operator==(const LoadError& other) const { return kind_ == other.kind_; }
 
       private:
         explicit LoadError(Kind kind) : kind_(kind) {}

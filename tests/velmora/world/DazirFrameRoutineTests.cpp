@@ -52,7 +52,7 @@ struct Routine : ::testing::Test {
     FrameRig rig{1};
     std::vector<std::string> written;
     DazirFrameTelemetry recorder{"/nonexistent/telemetry.json", false,
-                                 [this](const std::filesystem::path&, const std::string&) { return true; }};
+                                 [](const std::filesystem::path&, const std::string&) { return true; }};
     std::shared_ptr<DazirRenderer> renderer;
 
     void SetUp() override
