@@ -398,6 +398,13 @@ TEST(SorelleProgram, ThePerSecondPassRunsTheSensorAndEEGModeAndTheCollectionFoll
 // The program the user runs links no test double: they live in the tests' own library.
 TEST(SorelleProgram, TheProgramLinksNoTestDouble)
 {
+    // The sanitizer build's instrumentation refers to code no caller reaches, so the linker keeps it there;
+    // only an uninstrumented program shows what the user's program links.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "a sanitized program keeps code no caller reaches";
+#endif
+#endif
     const std::string command = std::string("nm -C '") + SORELLE_PROGRAM + "' 2>/dev/null";
     FILE* pipe = ::popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
