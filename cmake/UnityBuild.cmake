@@ -9,7 +9,7 @@
 # files and the compiler cache hits. Sources that need flags of their own, Qt's moc output, or are
 # marked SKIP_UNITY_BUILD_INCLUSION compile alone.
 option(SORELLE_UNITY_BUILD "Compile the sources of each large target in batches" ON)
-set(SORELLE_UNITY_BATCH_SIZE 8 CACHE STRING "Most sources one batched compile includes")
+set(SORELLE_UNITY_BATCH_SIZE 16 CACHE STRING "Most sources one batched compile includes")
 
 function(sorelle_unity_eligible target source result)
   set(${result} OFF PARENT_SCOPE)

@@ -72,7 +72,7 @@ QImage screenshot(QWidget& widget)
     return shot.convertToFormat(QImage::Format_RGBA8888);
 }
 
-bool near(QColor a, QColor b, int tolerance)
+bool colorsNear(QColor a, QColor b, int tolerance)
 {
     return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
            std::abs(a.blue() - b.blue()) <= tolerance;
@@ -115,13 +115,14 @@ TEST(QtWorldLayer, TheWorldShowsBehindAPanelWhoseButtonARealClickPresses)
     const auto pixel = [&](const QImage& image, Point p) {
         return image.pixelColor(int(p.x * ratio), int(p.y * ratio));
     };
-    EXPECT_TRUE(near(pixel(shot, {4, 4}), world, 2)) << "the world fills the window outside the panel";
+    EXPECT_TRUE(colorsNear(pixel(shot, {4, 4}), world, 2)) << "the world fills the window outside the panel";
     const Rect panel = stage.byId("panel").frame;
     const Point inside{panel.x + 6, panel.center().y};
-    EXPECT_FALSE(near(pixel(shot, inside), world, 40)) << "no GL surface covers the panel";
-    EXPECT_TRUE(near(pixel(shot, inside), pixel(interfaceOnly, inside), 2))
+    EXPECT_FALSE(colorsNear(pixel(shot, inside), world, 40)) << "no GL surface covers the panel";
+    EXPECT_TRUE(colorsNear(pixel(shot, inside), pixel(interfaceOnly, inside), 2))
         << "the interface keeps the software renderer's pixels";
-    EXPECT_TRUE(near(pixel(shot, stage.centre("press")), pixel(interfaceOnly, stage.centre("press")), 48))
+    EXPECT_TRUE(
+        colorsNear(pixel(shot, stage.centre("press")), pixel(interfaceOnly, stage.centre("press")), 48))
         << "the button is drawn over the world";
 }
 
@@ -159,9 +160,9 @@ TEST(QtWorldLayer, TheWorldFillsTheContentBelowAnInWindowMenuBar)
     const QColor world = QColor::fromRgbF(worldRGB[0], worldRGB[1], worldRGB[2]);
     const double ratio = double(shot.width()) / widget->width();
     const auto pixel = [&](int x, int y) { return shot.pixelColor(int(x * ratio), int(y * ratio)); };
-    EXPECT_FALSE(near(pixel(4, inset - 1), world, 20)) << "the bar keeps its strip";
-    EXPECT_TRUE(near(pixel(4, inset), world, 2)) << "the world starts right below the bar";
-    EXPECT_TRUE(near(pixel(316, inset + 199), world, 2)) << "and reaches the window's bottom corner";
+    EXPECT_FALSE(colorsNear(pixel(4, inset - 1), world, 20)) << "the bar keeps its strip";
+    EXPECT_TRUE(colorsNear(pixel(4, inset), world, 2)) << "the world starts right below the bar";
+    EXPECT_TRUE(colorsNear(pixel(316, inset + 199), world, 2)) << "and reaches the window's bottom corner";
 }
 
 } // namespace

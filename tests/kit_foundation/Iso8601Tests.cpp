@@ -7,7 +7,7 @@ namespace {
 
 using namespace kit;
 
-TimeZone zone(const char* name)
+TimeZone namedZone(const char* name)
 {
     auto z = TimeZone::named(name);
     EXPECT_TRUE(z.has_value()) << name;
@@ -99,15 +99,15 @@ TEST(Iso8601, FullDateFollowsTheZone)
 {
     const Date lateUtc{758622600 - 9 * 3600}; // 2025-01-14T23:30:00Z
     EXPECT_EQ(iso8601::formatFullDate(lateUtc, TimeZone::utc()), "2025-01-14");
-    EXPECT_EQ(iso8601::formatFullDate(lateUtc, zone("Europe/Berlin")), "2025-01-15");
-    EXPECT_EQ(iso8601::formatFullDate(lateUtc, zone("America/New_York")), "2025-01-14");
+    EXPECT_EQ(iso8601::formatFullDate(lateUtc, namedZone("Europe/Berlin")), "2025-01-15");
+    EXPECT_EQ(iso8601::formatFullDate(lateUtc, namedZone("America/New_York")), "2025-01-14");
 
-    auto berlin = iso8601::parseFullDate("2025-01-15", zone("Europe/Berlin"));
+    auto berlin = iso8601::parseFullDate("2025-01-15", namedZone("Europe/Berlin"));
     ASSERT_TRUE(berlin.has_value());
     EXPECT_EQ(iso8601::formatDateTime(*berlin), "2025-01-14T23:00:00Z");
 
     // Midnight did not exist there that day: the day starts at 01:00 local time.
-    auto saoPaulo = iso8601::parseFullDate("2018-11-04", zone("America/Sao_Paulo"));
+    auto saoPaulo = iso8601::parseFullDate("2018-11-04", namedZone("America/Sao_Paulo"));
     ASSERT_TRUE(saoPaulo.has_value());
     EXPECT_EQ(iso8601::formatDateTime(*saoPaulo), "2018-11-04T03:00:00Z");
 
@@ -130,7 +130,7 @@ TEST(Iso8601, BasicFormWithoutSeparators)
 
 TEST(Iso8601, DateWithCompactTimeIsLocal)
 {
-    const TimeZone berlin = zone("Europe/Berlin");
+    const TimeZone berlin = namedZone("Europe/Berlin");
     EXPECT_EQ(iso8601::formatDateWithCompactTime(Date{758622600.5}, berlin), "2025-01-15T093000");
     EXPECT_EQ(iso8601::formatDateWithCompactTime(Date{758622600}, TimeZone::utc()), "2025-01-15T083000");
     auto date = iso8601::parseDateWithCompactTime("2025-01-15T093000", berlin);

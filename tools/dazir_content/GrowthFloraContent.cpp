@@ -16,8 +16,7 @@ namespace dazir_content {
 namespace {
 
 using kit::Float3;
-using Builder = CatalogMeshBuilder;
-using Look = Builder::Look;
+using Look = CatalogMeshBuilder::Look;
 
 constexpr float growthLandHeight = 0.004f;
 constexpr float minimumUprightness = 0.8f; // the ground normal against the local vertical
@@ -36,10 +35,10 @@ Look paint(Float3 colour, float roughness = 0.7f)
 struct SpeciesPlan {
     const char* id;
     const char* kind;
-    std::function<void(Builder&)> build;
+    std::function<void(CatalogMeshBuilder&)> build;
 };
 
-void sapling(Builder& mesh, Float3 leaves, bool conifer)
+void sapling(CatalogMeshBuilder& mesh, Float3 leaves, bool conifer)
 {
     const Look bark = paint({0.36f, 0.25f, 0.16f}, 0.9f).moving(1, {0, 0, 0}, 1, 0.04f, 0.9f);
     const Look crown = paint(leaves, 0.8f).moving(1, {0, 0, 0}, 1, 0.05f, 0.9f, 0.6f);
@@ -58,24 +57,25 @@ void sapling(Builder& mesh, Float3 leaves, bool conifer)
 }
 
 // The stem ends where the flower's heart rises to one unit.
-void flower(Builder& mesh, Float3 petals, int petalCount)
+void flower(CatalogMeshBuilder& mesh, Float3 petals, int petalCount)
 {
     constexpr float stemHeight = 0.91f;
     const Look stem = paint({0.22f, 0.45f, 0.18f}).moving(1, {0, 0, 0}, 1, 0.06f, 1.3f);
     const Look bloom = paint(petals, 0.5f).moving(1, {0, 0, 0}, 1, 0.06f, 1.3f);
     const Look heart = paint({0.95f, 0.78f, 0.2f}, 0.5f).moving(1, {0, 0, 0}, 1, 0.06f, 1.3f);
     mesh.curve(stem, {0, 0, 0}, {0.05f, 0, stemHeight * 0.5f}, {0, 0, stemHeight}, 0.035f, 0.025f, 5, 3);
-    mesh.ellipsoid(stem, {0.12f, 0, 0.22f}, {0.14f, 0.05f, 0.03f}, Builder::Axes{}.turned({0, 1, 0}, -0.5f),
-                   6, 2);
+    mesh.ellipsoid(stem, {0.12f, 0, 0.22f}, {0.14f, 0.05f, 0.03f},
+                   CatalogMeshBuilder::Axes{}.turned({0, 1, 0}, -0.5f), 6, 2);
     for (int p = 0; p < petalCount; ++p) {
         const float a = 2 * pi * static_cast<float>(p) / static_cast<float>(petalCount);
         const Float3 at{0.13f * std::cos(a), 0.13f * std::sin(a), stemHeight + 0.02f};
-        mesh.ellipsoid(bloom, at, {0.12f, 0.06f, 0.025f}, Builder::Axes{}.turned({0, 0, 1}, a), 6, 2);
+        mesh.ellipsoid(bloom, at, {0.12f, 0.06f, 0.025f}, CatalogMeshBuilder::Axes{}.turned({0, 0, 1}, a), 6,
+                       2);
     }
     mesh.ellipsoid(heart, {0, 0, stemHeight + 0.04f}, {0.06f, 0.06f, 0.05f}, {}, 6, 3);
 }
 
-void butterfly(Builder& mesh, Float3 wings)
+void butterfly(CatalogMeshBuilder& mesh, Float3 wings)
 {
     mesh.ellipsoid(paint({0.12f, 0.1f, 0.09f}), {0, 0, 0.06f}, {0.05f, 0.3f, 0.05f}, {}, 6, 3);
     for (const float side : {-1.0f, 1.0f}) {
@@ -90,38 +90,38 @@ const std::vector<SpeciesPlan>& plans()
 {
     static const std::vector<SpeciesPlan> list = {
         {"round-sapling", "tree",
-         [](Builder& m) {
+         [](CatalogMeshBuilder& m) {
              sapling(m, {0.24f, 0.5f, 0.2f}, false);
          }},
         {"spire-sapling", "tree",
-         [](Builder& m) {
+         [](CatalogMeshBuilder& m) {
              sapling(m, {0.15f, 0.38f, 0.22f}, true);
          }},
         {"sun-daisy", "flower",
-         [](Builder& m) {
+         [](CatalogMeshBuilder& m) {
              flower(m, {0.96f, 0.95f, 0.9f}, 8);
          }},
         {"sea-bell", "flower",
-         [](Builder& m) {
+         [](CatalogMeshBuilder& m) {
              flower(m, {0.42f, 0.48f, 0.9f}, 5);
          }},
         {"ember-poppy", "flower",
-         [](Builder& m) {
+         [](CatalogMeshBuilder& m) {
              flower(m, {0.92f, 0.3f, 0.18f}, 6);
          }},
         {"tide-blue", "butterfly",
-         [](Builder& m) {
+         [](CatalogMeshBuilder& m) {
              butterfly(m, {0.25f, 0.5f, 0.95f});
          }},
         {"dune-amber", "butterfly",
-         [](Builder& m) {
+         [](CatalogMeshBuilder& m) {
              butterfly(m, {0.95f, 0.62f, 0.18f});
          }},
     };
     return list;
 }
 
-velmora::GrowthFloraManifest::LOD append(velmora::CatalogPack& pack, const Builder& mesh)
+velmora::GrowthFloraManifest::LOD append(velmora::CatalogPack& pack, const CatalogMeshBuilder& mesh)
 {
     velmora::GrowthFloraManifest::LOD lod;
     const auto base = static_cast<std::uint32_t>(pack.vertices.size());
@@ -220,8 +220,8 @@ GrowthFlora makeGrowthFlora()
     GrowthFlora flora;
     for (const SpeciesPlan& plan : plans()) {
         velmora::GrowthFloraManifest::Species species{plan.id, plan.kind, {}};
-        for (const auto detail : {Builder::Detail::fine, Builder::Detail::coarse}) {
-            Builder mesh(detail);
+        for (const auto detail : {CatalogMeshBuilder::Detail::fine, CatalogMeshBuilder::Detail::coarse}) {
+            CatalogMeshBuilder mesh(detail);
             plan.build(mesh);
             species.lods.push_back(append(flora.pack, mesh));
         }

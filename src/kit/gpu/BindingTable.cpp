@@ -1,8 +1,16 @@
 #include "kit/gpu/BindingTable.hpp"
 
 #include "kit/gpu/GlslNumber.hpp"
+#include "kit/gpu/GpuError.hpp"
 
 namespace kit::BindingTable {
+
+void checkIndex(std::uint32_t index)
+{
+    if (index >= indicesPerStage) {
+        throw GpuError("Binding index out of the table's range");
+    }
+}
 
 std::string glslDefinitions()
 {

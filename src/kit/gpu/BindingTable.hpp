@@ -51,6 +51,9 @@ constexpr std::uint32_t imageUnit(std::uint32_t index)
     return index;
 }
 
+// Throws GpuError for an index past the table's range, before any command records it.
+void checkIndex(std::uint32_t index);
+
 // The GLSL macros that spell the table, written with locale-independent digits.
 std::string glslDefinitions();
 

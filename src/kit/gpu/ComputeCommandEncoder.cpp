@@ -7,12 +7,6 @@
 namespace kit {
 
 namespace {
-void checkIndex(std::uint32_t index)
-{
-    if (index >= BindingTable::indicesPerStage) {
-        throw GpuError("Binding index out of the table's range");
-    }
-}
 bool empty(Size3 size)
 {
     return size.width == 0 || size.height == 0 || size.depth == 0;
@@ -28,13 +22,13 @@ void ComputeCommandEncoder::setComputePipelineState(std::shared_ptr<ComputePipel
 
 void ComputeCommandEncoder::setBuffer(std::shared_ptr<Buffer> buffer, std::size_t offset, std::uint32_t index)
 {
-    checkIndex(index);
+    BindingTable::checkIndex(index);
     buffer_->record(GpuCommand::SetBuffer{Stage::kernel, index, std::move(buffer), offset});
 }
 
 void ComputeCommandEncoder::setBytes(const void* bytes, std::size_t length, std::uint32_t index)
 {
-    checkIndex(index);
+    BindingTable::checkIndex(index);
     if (length == 0 || length > maxInlineBytes) {
         throw GpuError("Inline bytes must be 1 to 4096 bytes");
     }
@@ -44,13 +38,13 @@ void ComputeCommandEncoder::setBytes(const void* bytes, std::size_t length, std:
 
 void ComputeCommandEncoder::setTexture(std::shared_ptr<Texture> texture, std::uint32_t index)
 {
-    checkIndex(index);
+    BindingTable::checkIndex(index);
     buffer_->record(GpuCommand::SetTexture{Stage::kernel, index, std::move(texture)});
 }
 
 void ComputeCommandEncoder::setSamplerState(std::shared_ptr<SamplerState> sampler, std::uint32_t index)
 {
-    checkIndex(index);
+    BindingTable::checkIndex(index);
     buffer_->record(GpuCommand::SetSampler{Stage::kernel, index, std::move(sampler)});
 }
 

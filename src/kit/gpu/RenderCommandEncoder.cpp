@@ -6,15 +6,6 @@
 
 namespace kit {
 
-namespace {
-void checkIndex(std::uint32_t index)
-{
-    if (index >= BindingTable::indicesPerStage) {
-        throw GpuError("Binding index out of the table's range");
-    }
-}
-} // namespace
-
 using Stage = GpuCommand::Stage;
 
 void RenderCommandEncoder::setRenderPipelineState(std::shared_ptr<RenderPipelineState> pipeline)
@@ -30,20 +21,20 @@ void RenderCommandEncoder::setDepthStencilState(std::shared_ptr<DepthStencilStat
 void RenderCommandEncoder::setVertexBuffer(std::shared_ptr<Buffer> buffer, std::size_t offset,
                                            std::uint32_t index)
 {
-    checkIndex(index);
+    BindingTable::checkIndex(index);
     buffer_->record(GpuCommand::SetBuffer{Stage::vertex, index, std::move(buffer), offset});
 }
 
 void RenderCommandEncoder::setFragmentBuffer(std::shared_ptr<Buffer> buffer, std::size_t offset,
                                              std::uint32_t index)
 {
-    checkIndex(index);
+    BindingTable::checkIndex(index);
     buffer_->record(GpuCommand::SetBuffer{Stage::fragment, index, std::move(buffer), offset});
 }
 
 void RenderCommandEncoder::setBytes(Stage stage, const void* bytes, std::size_t length, std::uint32_t index)
 {
-    checkIndex(index);
+    BindingTable::checkIndex(index);
     if (length == 0 || length > maxInlineBytes) {
         throw GpuError("Inline bytes must be 1 to 4096 bytes");
     }
@@ -63,19 +54,19 @@ void RenderCommandEncoder::setFragmentBytes(const void* bytes, std::size_t lengt
 
 void RenderCommandEncoder::setVertexTexture(std::shared_ptr<Texture> texture, std::uint32_t index)
 {
-    checkIndex(index);
+    BindingTable::checkIndex(index);
     buffer_->record(GpuCommand::SetTexture{Stage::vertex, index, std::move(texture)});
 }
 
 void RenderCommandEncoder::setFragmentTexture(std::shared_ptr<Texture> texture, std::uint32_t index)
 {
-    checkIndex(index);
+    BindingTable::checkIndex(index);
     buffer_->record(GpuCommand::SetTexture{Stage::fragment, index, std::move(texture)});
 }
 
 void RenderCommandEncoder::setFragmentSamplerState(std::shared_ptr<SamplerState> sampler, std::uint32_t index)
 {
-    checkIndex(index);
+    BindingTable::checkIndex(index);
     buffer_->record(GpuCommand::SetSampler{Stage::fragment, index, std::move(sampler)});
 }
 

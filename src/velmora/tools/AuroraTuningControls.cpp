@@ -17,7 +17,7 @@
 namespace velmora {
 namespace {
 
-constexpr double unbounded = std::numeric_limits<double>::infinity();
+constexpr double anyWidth = std::numeric_limits<double>::infinity();
 
 kit::Binding<double> bind(ModelValue<double>& value)
 {
@@ -107,7 +107,7 @@ kit::View AuroraTuningControls::slider(const std::string& title, kit::Binding<do
 kit::View AuroraTuningControls::presetButton(const char* title, double signal, double minutes) const
 {
     AppModel* m = model;
-    return kit::Button(kit::Text(L10n::text(title)).frame(kit::FrameBounds{.maxWidth = unbounded}),
+    return kit::Button(kit::Text(L10n::text(title)).frame(kit::FrameBounds{.maxWidth = anyWidth}),
                        [m, signal, minutes] {
                            m->auroraPreview = true;
                            m->auroraManualSignal = signal;

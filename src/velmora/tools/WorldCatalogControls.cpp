@@ -22,7 +22,7 @@ namespace velmora {
 
 namespace {
 
-constexpr double unbounded = 1e9;
+constexpr double fillOffered = 1e9;
 using T = WorldCatalogControls;
 
 kit::Binding<bool> flag(AppModel* m, bool WorldCatalogSettings::*field)
@@ -246,10 +246,10 @@ kit::View WorldCatalogControls::page(const std::string& query, kit::Binding<std:
                    .font(kit::Font::system(12))
                    .foregroundColor(DazirTheme::paper())
                    .padding(18)
-                   .frame(kit::FrameBounds{.maxWidth = unbounded, .alignment = kit::Alignment::leading()})
+                   .frame(kit::FrameBounds{.maxWidth = fillOffered, .alignment = kit::Alignment::leading()})
                    .background(kit::Shape::rectangle(), DazirTheme::ink()))
         .scrollIndicators(kit::ScrollIndicatorVisibility::visible)
-        .frame(kit::FrameBounds{.maxWidth = unbounded, .maxHeight = unbounded})
+        .frame(kit::FrameBounds{.maxWidth = fillOffered, .maxHeight = fillOffered})
         .background(kit::Shape::rectangle(), DazirTheme::ink());
 }
 

@@ -1,4 +1,5 @@
 #include "velmora/world/DazirGeometry.hpp"
+#include "velmora/world/DazirGeometry+Shared.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -12,8 +13,6 @@ using kit::Float3;
 using kit::Float4;
 
 namespace {
-
-constexpr float pi = std::numbers::pi_v<float>;
 constexpr Float3 palette[4] = {
     {0.18f, 0.44f, 0.36f}, {0.54f, 0.28f, 0.2f}, {0.36f, 0.26f, 0.48f}, {0.54f, 0.44f, 0.2f}};
 

@@ -1,4 +1,5 @@
 #include "velmora/world/DazirGeometry.hpp"
+#include "velmora/world/DazirGeometry+Shared.hpp"
 
 #include "kit/foundation/Log.hpp"
 #include "velmora/world/DazirAssetLoader.hpp"
@@ -14,8 +15,6 @@ using kit::Float3;
 using kit::Float4;
 
 namespace {
-
-constexpr float pi = std::numbers::pi_v<float>;
 
 const kit::Log& logger()
 {

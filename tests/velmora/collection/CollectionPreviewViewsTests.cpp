@@ -25,8 +25,8 @@ using velmora::CollectionPreviewMesh;
 using velmora::CollectionPreviewSource;
 using velmora::L10n;
 
-const CollectionPreviewSource seven = CollectionPreviewSource::catalog(7);
-const CollectionPreviewSource eight = CollectionPreviewSource::catalog(8);
+const CollectionPreviewSource catalogSeven = CollectionPreviewSource::catalog(7);
+const CollectionPreviewSource catalogEight = CollectionPreviewSource::catalog(8);
 
 bool sameImage(const kit::Image& a, const kit::Image& b)
 {
@@ -73,9 +73,9 @@ std::shared_ptr<kit::Image> notePicture(CacheRig& rig, bool pending)
 TEST(CollectionModelThumbnailTest, ShowsTheCachedStillAtOnceWithoutLoading)
 {
     CacheRig rig;
-    rig.cache->request(seven);
+    rig.cache->request(catalogSeven);
     rig.main.runNext();
-    ThumbnailStage thumbnail(rig, seven);
+    ThumbnailStage thumbnail(rig, catalogSeven);
     EXPECT_TRUE(thumbnail.showsStill());
     rig.settle();
     EXPECT_EQ(rig.models.loadCount(), 1);
@@ -85,18 +85,19 @@ TEST(CollectionModelThumbnailTest, ShowsTheCachedStillAtOnceWithoutLoading)
 TEST(CollectionModelThumbnailTest, LoadsThenShowsAndIgnoresOtherSources)
 {
     CacheRig rig;
-    rig.cache->request(eight); // queued first: another source's completion arrives while this one loads
-    ThumbnailStage thumbnail(rig, seven);
+    rig.cache->request(
+        catalogEight); // queued first: another source's completion arrives while this one loads
+    ThumbnailStage thumbnail(rig, catalogSeven);
     const auto spinner = thumbnail.picture();
     EXPECT_FALSE(thumbnail.showsStill());
     EXPECT_FALSE(sameImage(*spinner, *notePicture(rig, false)));
-    EXPECT_EQ(rig.cache->loading.count(seven), 1u);
+    EXPECT_EQ(rig.cache->loading.count(catalogSeven), 1u);
 
     rig.main.runNext();
-    ASSERT_EQ(rig.completions.back().source, eight);
+    ASSERT_EQ(rig.completions.back().source, catalogEight);
     EXPECT_TRUE(sameImage(*thumbnail.picture(), *spinner));
 
-    rig.main.runNext(); // seven
+    rig.main.runNext(); // catalogSeven
     EXPECT_TRUE(thumbnail.showsStill());
 
     // Off screen it lets go; back on screen it looks the asset up again.
@@ -115,7 +116,7 @@ TEST(CollectionModelThumbnailTest, NotesStandInForMissingOrFailedModels)
         std::lock_guard lock(rig.models.mutex);
         rig.models.broken.insert(7);
     }
-    ThumbnailStage failing(rig, seven, true);
+    ThumbnailStage failing(rig, catalogSeven, true);
     failing.picture();
     rig.main.runNext();
     // A failure shows the note after the revision change, never a spinner that waits forever.
@@ -217,7 +218,7 @@ TEST(CollectionPreviewDetailTest, LoadsShowsAndRetries)
         std::lock_guard lock(rig.models.mutex);
         rig.models.broken.insert(7);
     }
-    DetailSheet sheet(rig, seven);
+    DetailSheet sheet(rig, catalogSeven);
     ASSERT_TRUE(sheet.find("collectionModelDetail"));
     EXPECT_TRUE(sheet.text("3 月 1 日"));
     rig.main.runNext();
@@ -289,10 +290,10 @@ class PoseRecorder : public preview_test::QuickRenderer {
 TEST(CollectionPreviewDetailTest, TheModelTurnsByPointerAndKeysAndDrawsOnlyWhenItChanges)
 {
     CacheRig rig;
-    rig.cache->request(seven);
+    rig.cache->request(catalogSeven);
     rig.main.runNext();
     auto recorder = std::make_shared<PoseRecorder>();
-    DetailSheet sheet(rig, seven, recorder);
+    DetailSheet sheet(rig, catalogSeven, recorder);
     const auto model = sheet.find("collectionInteractiveModel");
     ASSERT_TRUE(model);
     // Pictures come after the first layout and after every change, then stop.

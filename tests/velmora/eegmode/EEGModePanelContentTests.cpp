@@ -62,7 +62,7 @@ struct Panel {
     }
 };
 
-EEGModeStatus status(EEGModeState state, bool modeOn, EEGModeSource source = EEGModeSource::none)
+EEGModeStatus modeStatus(EEGModeState state, bool modeOn, EEGModeSource source = EEGModeSource::none)
 {
     return EEGModeStatus(state, modeOn, false, source, EEGModeStatus::unknownContact());
 }
@@ -81,7 +81,7 @@ TEST(EEGModePanelContent, EachStateOffersItsOneNextStepAndTheLinksThatFit)
         /// The state's own detail, by identifier (none: an empty strip).
         const char* detail;
     };
-    const auto plain = [](Kind kind, bool on) { return status(EEGModeState::plain(kind), on); };
+    const auto plain = [](Kind kind, bool on) { return modeStatus(EEGModeState::plain(kind), on); };
     const auto live = EEGModeState::live(PhysiologyTrend::similar, PhysiologyTrend::higher);
     const Row rows[] = {
         {"off", plain(Kind::off, false), "开启 EEG 模式", true, false, false, true, nullptr},
@@ -92,24 +92,24 @@ TEST(EEGModePanelContent, EachStateOffersItsOneNextStepAndTheLinksThatFit)
         {"scanning, off", plain(Kind::scanning, false), nullptr, false, true, false, false, nullptr},
         {"connecting, on", plain(Kind::connecting, true), "关闭 EEG 模式", false, false, false, false,
          nullptr},
-        {"choosing, on", status(EEGModeState::choosingDevice(2), true), "关闭 EEG 模式", false, true, false,
+        {"choosing, on", modeStatus(EEGModeState::choosingDevice(2), true), "关闭 EEG 模式", false, true,
+         false, false, "eegConnectDevice"},
+        {"choosing, off", modeStatus(EEGModeState::choosingDevice(2), false), nullptr, false, true, false,
          false, "eegConnectDevice"},
-        {"choosing, off", status(EEGModeState::choosingDevice(2), false), nullptr, false, true, false, false,
-         "eegConnectDevice"},
-        {"signal, on", status(EEGModeState::signal(EEGSignalIssue::contact), true), "关闭 EEG 模式", false,
-         false, false, false, nullptr},
-        {"calibrating, off", status(EEGModeState::calibrating(16), false), nullptr, false, false, false,
+        {"signal, on", modeStatus(EEGModeState::signal(EEGSignalIssue::contact), true), "关闭 EEG 模式",
+         false, false, false, false, nullptr},
+        {"calibrating, off", modeStatus(EEGModeState::calibrating(16), false), nullptr, false, false, false,
          false, "eegBaselineProgress"},
         {"needsBaseline, on", plain(Kind::needsBaseline, true), "建立基线", true, false, true, false,
          nullptr},
-        {"live, on", status(live, true, EEGModeSource::live), "关闭 EEG 模式", false, false, false, false,
+        {"live, on", modeStatus(live, true, EEGModeSource::live), "关闭 EEG 模式", false, false, false, false,
          nullptr},
-        {"live, off", status(live, false, EEGModeSource::live), "开启 EEG 模式", true, false, false, false,
-         nullptr},
-        {"unavailable, on", status(EEGModeState::unavailable(EEGUnavailableReason::bridgeFailed), true),
+        {"live, off", modeStatus(live, false, EEGModeSource::live), "开启 EEG 模式", true, false, false,
+         false, nullptr},
+        {"unavailable, on", modeStatus(EEGModeState::unavailable(EEGUnavailableReason::bridgeFailed), true),
          "重试连接", true, false, true, true, nullptr},
-        {"synthetic", status(EEGModeState::synthetic(0.4), true, EEGModeSource::synthetic), "结束试映", true,
-         false, false, false, "eegSyntheticTrend"},
+        {"synthetic", modeStatus(EEGModeState::synthetic(0.4), true, EEGModeSource::synthetic), "结束试映",
+         true, false, false, false, "eegSyntheticTrend"},
         {"recovering, off", plain(Kind::recovering, false), nullptr, false, false, false, false, nullptr},
         {"disconnected, off", plain(Kind::disconnected, false), "重试连接", true, false, true, true, nullptr},
     };
@@ -139,8 +139,8 @@ TEST(EEGModePanelContent, EachStateOffersItsOneNextStepAndTheLinksThatFit)
 TEST(EEGModePanelContent, AStateWithNothingToDoKeepsTheActionAreaAtItsHeightAndTakesNoClick)
 {
     // The quiet stop button and the placeholder take the same room: the links stay where they were.
-    Panel on(status(EEGModeState::plain(Kind::scanning), true));
-    Panel off(status(EEGModeState::plain(Kind::scanning), false));
+    Panel on(modeStatus(EEGModeState::plain(Kind::scanning), true));
+    Panel off(modeStatus(EEGModeState::plain(Kind::scanning), false));
     const auto button = on.find("eegPrimaryAction");
     ASSERT_TRUE(button);
     const auto linkOn = on.find("eegOpenLab");
@@ -161,18 +161,18 @@ TEST(EEGModePanelContent, WhileOnlyExplainingNothingIsOfferedButTheStateStaysRea
 {
     const Kind kinds[] = {Kind::off, Kind::ready, Kind::scanning, Kind::disconnected};
     for (const Kind kind : kinds) {
-        Panel panel(status(EEGModeState::plain(kind), true), true);
+        Panel panel(modeStatus(EEGModeState::plain(kind), true), true);
         for (const char* id :
              {"eegPrimaryAction", "eegStopScan", "eegStopLink", "eegStartSynthetic", "eegOpenLab"}) {
             EXPECT_FALSE(panel.find(id)) << id;
         }
     }
-    Panel choosing(status(EEGModeState::choosingDevice(2), true), true);
+    Panel choosing(modeStatus(EEGModeState::choosingDevice(2), true), true);
     EXPECT_FALSE(choosing.find("eegConnectDevice")) << "no headband list while explaining";
-    Panel synthetic(status(EEGModeState::synthetic(0.4), true, EEGModeSource::synthetic), true);
+    Panel synthetic(modeStatus(EEGModeState::synthetic(0.4), true, EEGModeSource::synthetic), true);
     EXPECT_FALSE(synthetic.find("eegSyntheticTrend"));
     EXPECT_TRUE(synthetic.find("eegSourceBadge")) << "the badge still says the data are synthetic";
-    Panel calibrating(status(EEGModeState::calibrating(16), true, EEGModeSource::live), true);
+    Panel calibrating(modeStatus(EEGModeState::calibrating(16), true, EEGModeSource::live), true);
     const auto progress = calibrating.find("eegBaselineProgress");
     ASSERT_TRUE(progress) << "progress is shown either way";
     ASSERT_TRUE(progress->numeric);
@@ -190,17 +190,17 @@ TEST(EEGModePanelContent, TheBatteryShowsItsLevelOnlyForALiveHeadband)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.percent);
         EXPECT_STREQ(EEGModePopoverContent::batterySymbol(row.percent), row.symbol);
-        Panel panel(status(EEGModeState::plain(Kind::needsBaseline), true, EEGModeSource::live));
+        Panel panel(modeStatus(EEGModeState::plain(Kind::needsBaseline), true, EEGModeSource::live));
         panel.content.battery = row.percent;
         const auto battery = panel.find("eegBattery");
         ASSERT_TRUE(battery);
         EXPECT_EQ(battery->label, "电量 " + std::to_string(row.percent) + "%");
     }
     for (const EEGModeSource source : {EEGModeSource::synthetic, EEGModeSource::none}) {
-        Panel panel(status(EEGModeState::synthetic(0.5), true, source));
+        Panel panel(modeStatus(EEGModeState::synthetic(0.5), true, source));
         EXPECT_FALSE(panel.find("eegBattery")) << "a battery is a real headband's";
     }
-    Panel none(status(EEGModeState::plain(Kind::off), false));
+    Panel none(modeStatus(EEGModeState::plain(Kind::off), false));
     EXPECT_FALSE(none.find("eegSourceBadge")) << "no source, no badge";
 }
 
@@ -230,7 +230,7 @@ TEST(EEGModePanelContent, SyntheticDataWearADashedVioletBadgeAndLiveOnesASolidSe
                 {EEGModeSource::live, "LIVE 真实", DazirTheme::sea(), false}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.text);
-        Panel panel(status(EEGModeState::synthetic(0.5), true, row.source));
+        Panel panel(modeStatus(EEGModeState::synthetic(0.5), true, row.source));
         const auto badge = panel.find("eegSourceBadge");
         ASSERT_TRUE(badge);
         EXPECT_EQ(badge->text, row.text);
@@ -251,7 +251,7 @@ TEST(EEGModePanelContent, SyntheticDataWearADashedVioletBadgeAndLiveOnesASolidSe
 
 TEST(EEGModePanelContent, AClickOnAHeadbandRowConnectsThatHeadband)
 {
-    Panel panel(status(EEGModeState::choosingDevice(2), true));
+    Panel panel(modeStatus(EEGModeState::choosingDevice(2), true));
     const auto rows = panel.stage->host->findAll(kit::ViewQuery::byIdentifier("eegConnectDevice"));
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_NE(rows[1].text.find("Muse-22B0"), std::string::npos) << "the name as the bridge gave it";

@@ -14,7 +14,7 @@
 namespace {
 
 using velmora::ReturnNotificationService;
-using Kind = velmora::ReturnNotifications::Kind;
+using NoticeKind = velmora::ReturnNotifications::Kind;
 using Answer = velmora::ReturnNotifications::PermissionAnswer;
 
 struct ReturnNotificationsTest : testing::Test {
@@ -33,8 +33,11 @@ struct ReturnNotificationsTest : testing::Test {
         ASSERT_TRUE(restored);
         ASSERT_TRUE(service->isEnabled.get());
     }
-    std::string identifierOf(Kind kind) const { return service->requests().entries.at(kind).identifier; }
-    kit::Date deadlineOf(Kind kind) const { return service->requests().entries.at(kind).deadline; }
+    std::string identifierOf(NoticeKind kind) const
+    {
+        return service->requests().entries.at(kind).identifier;
+    }
+    kit::Date deadlineOf(NoticeKind kind) const { return service->requests().entries.at(kind).deadline; }
 };
 
 TEST_F(ReturnNotificationsTest, LaunchReadsThePermissionWithoutAskingAndRegistersTheCategory)
@@ -96,30 +99,30 @@ TEST_F(ReturnNotificationsTest, PermissionAnswersReportGrantedDeniedFailedAndOve
 
 TEST_F(ReturnNotificationsTest, ScheduleSetsTheMomentAndReplacesTheKindsEarlierRequest)
 {
-    service->schedule(Kind::workEnded, 60);
+    service->schedule(NoticeKind::workEnded, 60);
     EXPECT_TRUE(center->added.empty()) << "nothing is scheduled while off";
 
     turnOn();
-    service->schedule(Kind::workEnded, 0);
-    EXPECT_EQ(deadlineOf(Kind::workEnded), clock.now().addingTimeInterval(1));
+    service->schedule(NoticeKind::workEnded, 0);
+    EXPECT_EQ(deadlineOf(NoticeKind::workEnded), clock.now().addingTimeInterval(1));
     EXPECT_EQ(center->added.back().delay, 1);
-    service->schedule(Kind::restEnded, -30);
+    service->schedule(NoticeKind::restEnded, -30);
     EXPECT_EQ(center->added.back().delay, 1);
-    const std::string rest = identifierOf(Kind::restEnded);
+    const std::string rest = identifierOf(NoticeKind::restEnded);
     EXPECT_TRUE(rest.starts_with("velmora.session.restEnded."));
     EXPECT_EQ(rest.size(), std::string("velmora.session.restEnded.").size() + 36);
     EXPECT_EQ(center->added.back().title, "休息结束，可以慢慢回来");
     EXPECT_EQ(center->added.back().categoryIdentifier, "VELMORA_SESSION_RETURN");
 
-    service->schedule(Kind::restEnded, NAN);
-    service->schedule(Kind::restEnded, INFINITY);
-    EXPECT_EQ(identifierOf(Kind::restEnded), rest) << "a delay that is not a number leaves the request";
+    service->schedule(NoticeKind::restEnded, NAN);
+    service->schedule(NoticeKind::restEnded, INFINITY);
+    EXPECT_EQ(identifierOf(NoticeKind::restEnded), rest) << "a delay that is not a number leaves the request";
 
     // Two schedules of one kind: only the second stays, and the first's late add completion takes its
     // request back out of the centre.
-    service->schedule(Kind::stillPaused, 300);
+    service->schedule(NoticeKind::stillPaused, 300);
     const std::string first = center->added.back().identifier;
-    service->schedule(Kind::stillPaused, 200);
+    service->schedule(NoticeKind::stillPaused, 200);
     const std::string second = center->added.back().identifier;
     center->runAnswers();
     EXPECT_EQ(center->pending().size(), 3u);
@@ -132,9 +135,9 @@ TEST_F(ReturnNotificationsTest, AnAddTheCentreRejectsDropsTheEntryAndSaysWhy)
 {
     turnOn();
     center->addError = "too many";
-    service->schedule(Kind::workEnded, 60);
+    service->schedule(NoticeKind::workEnded, 60);
     center->runAnswers();
-    EXPECT_FALSE(service->requests().entries.contains(Kind::workEnded));
+    EXPECT_FALSE(service->requests().entries.contains(NoticeKind::workEnded));
     EXPECT_EQ(service->status.get(), "提醒未能安排：too many");
     EXPECT_TRUE(service->isEnabled.get());
 }
@@ -142,8 +145,8 @@ TEST_F(ReturnNotificationsTest, AnAddTheCentreRejectsDropsTheEntryAndSaysWhy)
 TEST_F(ReturnNotificationsTest, CancellingKeepsDueEntriesWhenAskedAndClearsStrangers)
 {
     turnOn();
-    service->schedule(Kind::restEnded, 1);
-    service->schedule(Kind::stillPaused, 600);
+    service->schedule(NoticeKind::restEnded, 1);
+    service->schedule(NoticeKind::stillPaused, 600);
     center->runAnswers();
     center->add({"velmora.session.workEnded.LEFT-FROM-AN-EARLIER-RUN", "t", "b", "c", 900}, [](auto) {});
     center->add({"another.app.request", "t", "b", "c", 900}, [](auto) {});
@@ -152,10 +155,10 @@ TEST_F(ReturnNotificationsTest, CancellingKeepsDueEntriesWhenAskedAndClearsStran
 
     service->cancelPending(true);
     center->runAnswers();
-    EXPECT_TRUE(service->requests().entries.contains(Kind::restEnded)) << "due a second ago: kept";
-    EXPECT_FALSE(service->requests().entries.contains(Kind::stillPaused));
+    EXPECT_TRUE(service->requests().entries.contains(NoticeKind::restEnded)) << "due a second ago: kept";
+    EXPECT_FALSE(service->requests().entries.contains(NoticeKind::stillPaused));
     EXPECT_EQ(center->pending(),
-              (std::vector<std::string>{identifierOf(Kind::restEnded), "another.app.request"}));
+              (std::vector<std::string>{identifierOf(NoticeKind::restEnded), "another.app.request"}));
 
     service->cancelPending(false);
     center->runAnswers();
@@ -166,20 +169,20 @@ TEST_F(ReturnNotificationsTest, CancellingKeepsDueEntriesWhenAskedAndClearsStran
 TEST_F(ReturnNotificationsTest, WithdrawRemovesShownNotificationsOfTheKindOnly)
 {
     turnOn();
-    service->schedule(Kind::stillPaused, 5);
-    service->schedule(Kind::restEnded, 5);
+    service->schedule(NoticeKind::stillPaused, 5);
+    service->schedule(NoticeKind::restEnded, 5);
     center->runAnswers();
     clock.advance(6);
     center->showDue();
     ASSERT_EQ(center->delivered.size(), 2u);
 
-    service->withdraw(Kind::stillPaused);
+    service->withdraw(NoticeKind::stillPaused);
     center->runAnswers();
     ASSERT_EQ(center->delivered.size(), 1u);
     EXPECT_TRUE(center->delivered[0].identifier.starts_with("velmora.session.restEnded."));
 
     // With no entry left, a withdrawal still clears what is shown of the kind.
-    service->withdraw(Kind::restEnded);
+    service->withdraw(NoticeKind::restEnded);
     center->runAnswers();
     EXPECT_TRUE(center->delivered.empty());
 }
@@ -187,8 +190,8 @@ TEST_F(ReturnNotificationsTest, WithdrawRemovesShownNotificationsOfTheKindOnly)
 TEST_F(ReturnNotificationsTest, TurningOffAtLaunchRemovesEverythingWithoutAPrompt)
 {
     turnOn();
-    service->schedule(Kind::workEnded, 5);
-    service->schedule(Kind::stillPaused, 600);
+    service->schedule(NoticeKind::workEnded, 5);
+    service->schedule(NoticeKind::stillPaused, 600);
     center->runAnswers();
     clock.advance(6);
     center->showDue();
@@ -207,22 +210,22 @@ TEST_F(ReturnNotificationsTest, ALanguageChangeRebuildsFutureRequestsAtTheirMome
     EXPECT_TRUE(center->added.empty()) << "off: nothing";
 
     turnOn();
-    service->schedule(Kind::workEnded, 100);
-    service->schedule(Kind::stillPaused, 300);
-    service->schedule(Kind::restEnded, 1);
+    service->schedule(NoticeKind::workEnded, 100);
+    service->schedule(NoticeKind::stillPaused, 300);
+    service->schedule(NoticeKind::restEnded, 1);
     center->runAnswers();
-    const auto work = deadlineOf(Kind::workEnded);
-    const auto paused = deadlineOf(Kind::stillPaused);
-    const auto dueRest = identifierOf(Kind::restEnded);
+    const auto work = deadlineOf(NoticeKind::workEnded);
+    const auto paused = deadlineOf(NoticeKind::stillPaused);
+    const auto dueRest = identifierOf(NoticeKind::restEnded);
     clock.advance(40);
 
     const std::size_t before = center->added.size();
     velmora::AppLocalization::appLanguageChanged().emit();
     center->runAnswers();
     EXPECT_EQ(center->added.size(), before + 2) << "both future requests, not the due one";
-    EXPECT_EQ(deadlineOf(Kind::workEnded), work);
-    EXPECT_EQ(deadlineOf(Kind::stillPaused), paused);
-    EXPECT_EQ(identifierOf(Kind::restEnded), dueRest);
+    EXPECT_EQ(deadlineOf(NoticeKind::workEnded), work);
+    EXPECT_EQ(deadlineOf(NoticeKind::stillPaused), paused);
+    EXPECT_EQ(identifierOf(NoticeKind::restEnded), dueRest);
     EXPECT_EQ(center->pending().size(), 3u) << "the replaced requests are gone";
 }
 
@@ -231,7 +234,7 @@ TEST_F(ReturnNotificationsTest, ATapOpensTheAppOnceAndADismissalDoesNothing)
     int opened = 0;
     service->onOpenApp = [&] { ++opened; };
     turnOn();
-    service->schedule(Kind::restEnded, 1);
+    service->schedule(NoticeKind::restEnded, 1);
     clock.advance(2);
     center->showDue();
     const std::string shown = center->delivered.at(0).identifier;

@@ -45,20 +45,20 @@ struct RoundWindow : DashboardHarness {
     SessionPhase phase() { return model->snapshot.get().phase; }
 };
 
-std::filesystem::path pictureFolder()
+std::filesystem::path roundPictureFolder()
 {
     const auto folder = std::filesystem::path(SORELLE_TEST_OUTPUT) / "main-window";
     std::filesystem::create_directories(folder);
     return folder;
 }
 
-void shoot(DashboardHarness& h, const std::string& name)
+void shootRound(DashboardHarness& h, const std::string& name)
 {
     h.update();
     auto image = h.window().render(1);
     ASSERT_TRUE(image);
     EXPECT_EQ(image->width(), 1360);
-    const auto path = pictureFolder() / (name + ".png");
+    const auto path = roundPictureFolder() / (name + ".png");
     ASSERT_TRUE(kit::Graphics::writePNG(*image, path.string())) << path;
 }
 
@@ -94,7 +94,7 @@ TEST(MainWindowRound, TypedTaskStartsFromTheIdlePanelAndPauses)
     w.clickId("shellWorkLine");
     EXPECT_TRUE(w.findText("暂停这一轮")) << "the working panel replaces the idle panel";
     EXPECT_FALSE(w.host().find(kit::ViewQuery::byRole(kit::Role::textField))) << "no task list while working";
-    shoot(w, "round-working-1360x860");
+    shootRound(w, "round-working-1360x860");
 
     w.clickText("暂停这一轮");
     ASSERT_EQ(w.phase(), SessionPhase::paused);
@@ -102,7 +102,7 @@ TEST(MainWindowRound, TypedTaskStartsFromTheIdlePanelAndPauses)
     EXPECT_TRUE(w.findText("继续这一轮"));
     EXPECT_TRUE(w.host().find(kit::ViewQuery::byRole(kit::Role::textField)))
         << "the list is back while paused";
-    shoot(w, "round-paused-1360x860");
+    shootRound(w, "round-paused-1360x860");
 
     w.clickText("继续这一轮");
     EXPECT_EQ(w.phase(), SessionPhase::working);
@@ -128,9 +128,9 @@ TEST(MainWindowRound, PicturesInBothLanguages)
         w.resize({1360, 860});
         w.clickId("shellStatusLine");
         const std::string tag = std::string(locale).substr(0, 2);
-        shoot(w, "round-idle-" + tag + "-1360x860");
+        shootRound(w, "round-idle-" + tag + "-1360x860");
         w.model->start("写周报", "", "", 25, std::nullopt);
         w.clickId("shellWorkLine");
-        shoot(w, "round-working-" + tag + "-1360x860");
+        shootRound(w, "round-working-" + tag + "-1360x860");
     }
 }

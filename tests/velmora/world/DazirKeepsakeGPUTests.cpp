@@ -24,9 +24,9 @@
 namespace {
 
 using namespace velmora;
-using Kind = DazirKeepsakeGPU::Load::Kind;
+using LoadKind = DazirKeepsakeGPU::Load::Kind;
 
-DazirKeepsakeLayout layout()
+DazirKeepsakeLayout keepsakeLayout()
 {
     DazirKeepsakeLayout::Table table;
     table.cove = {0, 1, 0};
@@ -62,7 +62,7 @@ CatalogManifest catalog(bool withBottle)
 }
 
 // A folder of this test's own model files.
-std::filesystem::path folder()
+std::filesystem::path modelFolder()
 {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     const auto path = std::filesystem::path(SORELLE_TEST_OUTPUT) / "keepsake-models" / info->name();
@@ -113,7 +113,8 @@ void settle(DazirKeepsakeGPU& gpu)
 
 TEST(DazirKeepsakeGPUTest, TheBottleIsCatalogAssetTwoOutAtSeaAndTheWhiteTextureIsOpaque)
 {
-    const auto gpu = DazirKeepsakeGPU::make(*headlessDevice(), headlessGroup(), catalog(true), layout());
+    const auto gpu =
+        DazirKeepsakeGPU::make(*headlessDevice(), headlessGroup(), catalog(true), keepsakeLayout());
     const CatalogAsset& bottle = gpu->bottle();
     EXPECT_EQ(bottle.id, "keepsake-bottle");
     EXPECT_EQ(bottle.number, 2);
@@ -135,7 +136,7 @@ TEST(DazirKeepsakeGPUTest, TheBottleIsCatalogAssetTwoOutAtSeaAndTheWhiteTextureI
 TEST(DazirKeepsakeGPUTest, WithoutABottleOrAWhiteTextureThereIsNoKeepsakePart)
 {
     try {
-        DazirKeepsakeGPU::make(*headlessDevice(), headlessGroup(), catalog(false), layout());
+        DazirKeepsakeGPU::make(*headlessDevice(), headlessGroup(), catalog(false), keepsakeLayout());
         ADD_FAILURE() << "made without catalog asset 2";
     } catch (const DazirAssetLoader::AssetError& error) {
         EXPECT_EQ(error.kind(), DazirAssetLoader::AssetError::Kind::unavailable);
@@ -143,7 +144,7 @@ TEST(DazirKeepsakeGPUTest, WithoutABottleOrAWhiteTextureThereIsNoKeepsakePart)
     FlakyDevice refusing;
     refusing.failTextureAt = 1;
     try {
-        DazirKeepsakeGPU::make(refusing, headlessGroup(), catalog(true), layout());
+        DazirKeepsakeGPU::make(refusing, headlessGroup(), catalog(true), keepsakeLayout());
         ADD_FAILURE() << "made without a white texture";
     } catch (const DazirRendererError& error) {
         EXPECT_EQ(error.kind(), DazirRendererError::Kind::resources);
@@ -152,17 +153,17 @@ TEST(DazirKeepsakeGPUTest, WithoutABottleOrAWhiteTextureThereIsNoKeepsakePart)
 
 TEST(DazirKeepsakeGPUTest, TwoRequestsMakeOneLoadOffTheMainThreadThatEndsReady)
 {
-    const auto file = write(folder() / "shell.glb", triangleGlb());
+    const auto file = write(modelFolder() / "shell.glb", triangleGlb());
     CountingReader counting;
-    const auto gpu = DazirKeepsakeGPU::make(*headlessDevice(), headlessGroup(), catalog(true), layout(),
-                                            counting.reader());
-    EXPECT_EQ(gpu->model(file).kind, Kind::loading);
-    EXPECT_EQ(gpu->model(file).kind, Kind::loading);
+    const auto gpu = DazirKeepsakeGPU::make(*headlessDevice(), headlessGroup(), catalog(true),
+                                            keepsakeLayout(), counting.reader());
+    EXPECT_EQ(gpu->model(file).kind, LoadKind::loading);
+    EXPECT_EQ(gpu->model(file).kind, LoadKind::loading);
     gpu->waitForLoads();
-    EXPECT_EQ(gpu->model(file).kind, Kind::loading) << "the result lands only through the main queue";
+    EXPECT_EQ(gpu->model(file).kind, LoadKind::loading) << "the result lands only through the main queue";
     kit::MainQueue::shared().drain();
     const auto load = gpu->model(file);
-    ASSERT_EQ(load.kind, Kind::ready);
+    ASSERT_EQ(load.kind, LoadKind::ready);
     ASSERT_TRUE(load.model);
     EXPECT_EQ(load.model->indexCount(), 3);
     EXPECT_EQ(*counting.reads, 1);
@@ -172,7 +173,7 @@ TEST(DazirKeepsakeGPUTest, TwoRequestsMakeOneLoadOffTheMainThreadThatEndsReady)
 
 TEST(DazirKeepsakeGPUTest, ARefusedFileLogsOnceAndStaysFailed)
 {
-    const auto dir = folder();
+    const auto dir = modelFolder();
     struct Row {
         const char* file;
         std::vector<std::uint8_t> bytes;
@@ -185,11 +186,11 @@ TEST(DazirKeepsakeGPUTest, ARefusedFileLogsOnceAndStaysFailed)
         const kit::Log::Capture capture;
         CountingReader counting;
         const auto url = write(dir / row.file, row.bytes);
-        const auto gpu = DazirKeepsakeGPU::make(*headlessDevice(), headlessGroup(), catalog(true), layout(),
-                                                counting.reader());
+        const auto gpu = DazirKeepsakeGPU::make(*headlessDevice(), headlessGroup(), catalog(true),
+                                                keepsakeLayout(), counting.reader());
         gpu->model(url);
         settle(*gpu);
-        EXPECT_EQ(gpu->model(url).kind, Kind::failed) << row.file;
+        EXPECT_EQ(gpu->model(url).kind, LoadKind::failed) << row.file;
         settle(*gpu);
         EXPECT_EQ(*counting.reads, 1) << row.file << ": a failed file is not read again";
         const auto lines = capture.matching(std::string("Keepsake model ") + row.file + " not shown: ");
@@ -199,22 +200,23 @@ TEST(DazirKeepsakeGPUTest, ARefusedFileLogsOnceAndStaysFailed)
 
 TEST(DazirKeepsakeGPUTest, TheCacheEvictsAFinishedEntryNeverALoadingOne)
 {
-    const auto dir = folder();
+    const auto dir = modelFolder();
     const auto first = write(dir / "first.glb", triangleGlb());
-    const auto gpu = DazirKeepsakeGPU::make(*headlessDevice(), headlessGroup(), catalog(true), layout(),
-                                            [](const std::filesystem::path&) -> KeepsakeMesh {
-                                                throw std::runtime_error("not read in this test");
-                                            });
+    const auto gpu =
+        DazirKeepsakeGPU::make(*headlessDevice(), headlessGroup(), catalog(true), keepsakeLayout(),
+                               [](const std::filesystem::path&) -> KeepsakeMesh {
+                                   throw std::runtime_error("not read in this test");
+                               });
     gpu->model(first);
     settle(*gpu);
-    ASSERT_EQ(gpu->model(first).kind, Kind::failed);
+    ASSERT_EQ(gpu->model(first).kind, LoadKind::failed);
     for (int i = 1; i < 96; ++i) {
         gpu->model(dir / ("pending-" + std::to_string(i) + ".glb"));
     }
     ASSERT_EQ(gpu->cachedCount(), 96u);
     gpu->model(dir / "new.glb");
     EXPECT_EQ(gpu->cachedCount(), 96u) << "the finished entry made room";
-    EXPECT_EQ(gpu->model(first).kind, Kind::loading) << "evicted, so asked again";
+    EXPECT_EQ(gpu->model(first).kind, LoadKind::loading) << "evicted, so asked again";
     EXPECT_EQ(gpu->cachedCount(), 97u) << "every entry is loading: none is evicted";
     settle(*gpu);
 }
@@ -222,8 +224,8 @@ TEST(DazirKeepsakeGPUTest, TheCacheEvictsAFinishedEntryNeverALoadingOne)
 // A load still running when the resources go neither keeps them alive nor writes into them.
 TEST(DazirKeepsakeGPUTest, AResultArrivingAfterTheResourcesWentIsDropped)
 {
-    const auto file = write(folder() / "late.glb", triangleGlb());
-    auto gpu = DazirKeepsakeGPU::make(*headlessDevice(), headlessGroup(), catalog(true), layout());
+    const auto file = write(modelFolder() / "late.glb", triangleGlb());
+    auto gpu = DazirKeepsakeGPU::make(*headlessDevice(), headlessGroup(), catalog(true), keepsakeLayout());
     const std::weak_ptr<DazirKeepsakeGPU> watch = gpu;
     gpu->model(file);
     gpu.reset();

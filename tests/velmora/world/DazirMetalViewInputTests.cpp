@@ -8,7 +8,7 @@ namespace {
 using velmora::DazirMetalView;
 using Event = DazirMetalView::PointerEvent;
 using Key = DazirMetalView::KeyEvent;
-using Phase = DazirMetalView::Phase;
+using ViewPhase = DazirMetalView::Phase;
 
 struct InputRig : testing_support::OceanViewRig {
     std::unique_ptr<DazirMetalView> view = makeView();
@@ -78,16 +78,16 @@ TEST(DazirMetalViewInput, ShiftDragLooksAndPlainDragTurnsThePlanet)
 TEST(DazirMetalViewInput, MomentumIsIgnoredAndAPinchBlocksScrolling)
 {
     InputRig rig;
-    rig.view->scrollWheel({0, 3, false, Phase::none, true});
+    rig.view->scrollWheel({0, 3, false, ViewPhase::none, true});
     EXPECT_TRUE(rig.zooms.empty()) << "momentum";
-    rig.view->magnify({0.1, Phase::began});
+    rig.view->magnify({0.1, ViewPhase::began});
     EXPECT_TRUE(rig.view->isMagnifying());
     const std::size_t afterPinch = rig.zooms.size();
-    rig.view->scrollWheel({0, 3, false, Phase::none, false});
+    rig.view->scrollWheel({0, 3, false, ViewPhase::none, false});
     EXPECT_EQ(rig.zooms.size(), afterPinch) << "scrolling waits for the pinch";
-    rig.view->magnify({0, Phase::ended});
+    rig.view->magnify({0, ViewPhase::ended});
     EXPECT_FALSE(rig.view->isMagnifying());
-    rig.view->scrollWheel({0, 3, false, Phase::none, false});
+    rig.view->scrollWheel({0, 3, false, ViewPhase::none, false});
     EXPECT_EQ(rig.zooms.size(), afterPinch + 2);
 }
 
