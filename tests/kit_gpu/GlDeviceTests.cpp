@@ -12,6 +12,8 @@
 #include "kit/gpu/gl/GlExecutor.hpp"
 #include "kit/gpu/gl/GlTexture.hpp"
 
+#include "kit_foundation/TemporaryFolder.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -376,8 +378,9 @@ TEST(GlDevice, LibraryArchiveLoadsBackAndADamagedOneIsRefused)
 {
     auto device = headlessDevice();
     auto library = device->makeLibrary(preludeAnd(faceKernel));
-    const auto folder = std::filesystem::temp_directory_path() / "kit-gpu-archive-test";
-    std::filesystem::create_directories(folder);
+    // A folder of its own: two runs side by side must not write each other's files.
+    const testing_support::TemporaryFolder scratch;
+    const auto& folder = scratch.path();
     const auto archive = folder / "library.bin";
     device->writeLibraryArchive(*library, archive);
     auto loaded = device->makeLibrary(archive);

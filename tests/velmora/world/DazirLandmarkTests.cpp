@@ -13,6 +13,8 @@
 #include "velmora/world/DazirLandmarkPlacement.hpp"
 #include "velmora/world/DazirMatrix.hpp"
 
+#include "kit_foundation/TemporaryFolder.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -229,8 +231,9 @@ TEST_F(LandmarkDraw, PassesCullFrontThenNoneAndHiddenStacksOnlyCastShadows)
 
 TEST(DazirLandmarkLoadTest, OversizedFilesAreRefusedOnTheirSizeBeforeBeingRead)
 {
-    const auto folder = std::filesystem::temp_directory_path() / "velmora-sea-stack-load";
-    std::filesystem::create_directories(folder);
+    // A folder of its own: two runs side by side must not write each other's files.
+    const testing_support::TemporaryFolder scratch;
+    const auto& folder = scratch.path();
     const Files files;
     const auto put = [&](const char* name, const std::vector<std::uint8_t>& bytes, std::uintmax_t size) {
         std::ofstream out(folder / name, std::ios::binary | std::ios::trunc);

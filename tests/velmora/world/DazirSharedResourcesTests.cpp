@@ -17,6 +17,8 @@
 #include "velmora/world/DazirWaterMesh.hpp"
 #include "velmora/world/VolcanoPipelines.hpp"
 
+#include "kit_foundation/TemporaryFolder.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -164,8 +166,9 @@ TEST(SharedResourcesBuild, AFallbackWorldBuildsWithFlatRocksNoWaterTilesAndTheEc
 // leaves the part out without a word, and in every case the rest of the world builds.
 TEST(SharedResourcesBuild, TheKeepsakePartNeedsItsLayoutTheBottleAndAGroup)
 {
-    const auto folder = std::filesystem::temp_directory_path() / "velmora-shared-keepsakes";
-    std::filesystem::create_directories(folder);
+    // A folder of its own: two runs side by side must not write each other's files.
+    const testing_support::TemporaryFolder scratch;
+    const auto& folder = scratch.path();
     const auto good = folder / "good.json", broken = folder / "broken.json";
     {
         velmora::DazirKeepsakeLayout::Table table;
@@ -250,8 +253,9 @@ TEST(SharedResourcesBuild,
 {
     BuildFixture fixture;
     fixture.waterIndexCount = DazirSharedResources::tiledWaterIndexCount;
-    const auto folder = std::filesystem::temp_directory_path() / "velmora-shared-resources";
-    std::filesystem::create_directories(folder);
+    // A folder of its own: two runs side by side must not write each other's files.
+    const testing_support::TemporaryFolder scratch;
+    const auto& folder = scratch.path();
     fixture.echoFile = folder / "echo-layout-v1.json";
     {
         std::ofstream file(*fixture.echoFile);
