@@ -278,3 +278,70 @@ TEST(Defaults, DictionariesAndTheKeyListSurviveAReopen)
 }
 
 } // namespace
+
+namespace {
+
+std::string repeated(std::string_view piece, std::size_t times)
+{
+    std::string text;
+    text.reserve(piece.size() * times);
+    for (std::size_t i = 0; i < times; ++i) {
+        text += piece;
+    }
+    return text;
+}
+
+// A file another program wrote to hurt its reader: nested so deep that a recursive walk or an indented
+// rewrite runs away with the stack and the memory, or so large that parsing it takes seconds and hundreds
+// of megabytes. It is kept aside byte for byte, the log says why, the suite starts empty and the next
+// write is small.
+TEST(Defaults, AHostileFileIsKeptAsideWithItsReasonAndTheSuiteStartsEmpty)
+{
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"objects nested 100000 deep", repeated("{\"a\":", 100000) + "1" + std::string(100000, '}'),
+         "nesting deeper than"},
+        {"one byte over the size limit",
+         "{\"a\":\"" + std::string(kit::Defaults::maximumFileBytes - 7, 'x') + "\"}", "larger than"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TemporaryFolder folder;
+        const fs::path file = folder / *kit::Defaults::fileNameForSuite(suite);
+        TemporaryFolder::write(file, c.bytes);
+        kit::Log::Capture log;
+        {
+            kit::Defaults defaults(suite, folder.path());
+            EXPECT_FALSE(defaults.contains("a"));
+            EXPECT_TRUE(defaults.isPersistent());
+            defaults.setString("appLanguage", "en");
+        }
+        fs::path aside = file;
+        aside += ".corrupt-1";
+        EXPECT_EQ(TemporaryFolder::read(aside), c.bytes);
+        EXPECT_EQ(log.matching(c.reason).size(), 1u);
+        EXPECT_EQ(log.matching("kept it as").size(), 1u);
+        EXPECT_LT(fs::file_size(file), 100u);
+        EXPECT_EQ(kit::Defaults(suite, folder.path()).stringValue("appLanguage"), "en");
+    }
+}
+
+// A value nested as deep as the reader allows is kept, and rewriting the suite does not inflate it: an
+// indented rewrite of 500 nested lists is half a megabyte of spaces.
+TEST(Defaults, ARewriteKeepsTheFileAboutTheSizeOfItsValues)
+{
+    TemporaryFolder folder;
+    const fs::path file = folder / *kit::Defaults::fileNameForSuite(suite);
+    const std::string deep = std::string(500, '[') + std::string(500, ']');
+    TemporaryFolder::write(file, "{\"deep\":" + deep + "}");
+    kit::Defaults defaults(suite, folder.path());
+    ASSERT_TRUE(defaults.contains("deep"));
+    defaults.setBool("flag", true);
+    EXPECT_EQ(TemporaryFolder::read(file), "{\"deep\":" + deep + ",\"flag\":true}\n");
+}
+
+} // namespace

@@ -170,6 +170,25 @@ TEST(JsonParsing, RejectsMalformedBytes)
     EXPECT_EQ(parseJson(std::string(500, '[') + std::string(500, ']')).size(), 1u);
 }
 
+// A document larger than the reader's limit is refused before it is parsed, with a reason that names the
+// limit: parsing takes many times a document's size in memory.
+TEST(JsonParsing, RefusesADocumentLargerThanItsLimit)
+{
+    const std::string small = "[\"" + std::string(100, 'x') + "\"]";
+    EXPECT_EQ(parseJson(small, small.size()).size(), 1u);
+    try {
+        parseJson(small, small.size() - 1);
+        ADD_FAILURE() << "a document over its limit was parsed";
+    } catch (const JsonDecodingError& error) {
+        EXPECT_NE(std::string(error.what()).find("larger than the 103-byte limit"), std::string::npos)
+            << error.what();
+    }
+    const std::string large = "\"" + std::string(maximumJsonBytes - 1, 'x') + "\"";
+    EXPECT_THROW(parseJson(large), JsonDecodingError);
+    const std::string atTheLimit = large.substr(0, large.size() - 2) + "\"";
+    EXPECT_TRUE(parseJson(atTheLimit).is_string());
+}
+
 TEST(JsonParsing, SurvivesArbitraryBytes)
 {
     std::mt19937 random(7);

@@ -2,6 +2,7 @@
 
 #include "kit/foundation/Base64.hpp"
 #include "kit/foundation/FileError.hpp"
+#include "kit/foundation/Json.hpp"
 #include "kit/foundation/LocalFileSystem.hpp"
 #include "kit/foundation/Log.hpp"
 
@@ -142,6 +143,13 @@ void Defaults::load() const
     if (!attributes) {
         return; // a suite nobody has written yet
     }
+    // A file too large to be preferences is set aside unread: parsing it would take seconds and many
+    // times its size in memory.
+    if (attributes->size > maximumFileBytes) {
+        setAside("is " + std::to_string(attributes->size) + " bytes, larger than the " +
+                 std::to_string(maximumFileBytes) + "-byte limit");
+        return;
+    }
     std::string bytes;
     try {
         bytes = fileSystem_->read(path_);
@@ -151,33 +159,44 @@ void Defaults::load() const
         state.persistent = false;
         return;
     }
-    json parsed = json::parse(bytes, nullptr, false);
-    if (!parsed.is_discarded() && parsed.is_object()) {
-        state.values = std::move(parsed);
-        state.signature = attributes;
-        return;
+    // The shared reader refuses nesting that would overflow any recursive walk (the rewrite's included)
+    // and a file that grew past the limit since it was examined.
+    try {
+        Json parsed = parseJson(bytes, maximumFileBytes);
+        if (parsed.is_object()) {
+            state.values = std::move(parsed);
+            state.signature = attributes;
+            return;
+        }
+        setAside("was not a JSON object");
+    } catch (const JsonDecodingError& error) {
+        setAside(std::string("was not a JSON object (") + error.what() + ")");
     }
+}
+
+void Defaults::setAside(const std::string& reason) const
+{
+    State& state = *state_;
     // Keep the user's bytes: move them aside under a name no suite file can have, then start empty.
     for (int n = 1; n <= 1000; ++n) {
         fs::path aside = path_;
         aside += ".corrupt-" + std::to_string(n);
         try {
             fileSystem_->moveNew(path_, aside);
-            log().error("preferences suite " + suiteName_ + " was not a JSON object; kept it as " +
-                        aside.string() + " and started empty");
+            log().error("preferences suite " + suiteName_ + " " + reason + "; kept it as " + aside.string() +
+                        " and started empty");
             return;
         } catch (const FileError& error) {
             if (error.code() != EEXIST) {
-                log().error("preferences suite " + suiteName_ +
-                            " was not a JSON object and cannot be moved aside; changes stay in memory: " +
-                            error.what());
+                log().error("preferences suite " + suiteName_ + " " + reason +
+                            " and cannot be moved aside; changes stay in memory: " + error.what());
                 state.persistent = false;
                 return;
             }
         }
     }
-    log().error("preferences suite " + suiteName_ +
-                " was not a JSON object; too many kept copies, changes stay in memory");
+    log().error("preferences suite " + suiteName_ + " " + reason +
+                "; too many kept copies, changes stay in memory");
     state.persistent = false;
 }
 
@@ -336,7 +355,8 @@ void Defaults::change(std::string_view key, const json* value)
         if (state.persistent) {
             try {
                 fileSystem_->createDirectories(folder_);
-                fileSystem_->writeAtomically(path_, state.values.dump(2) + "\n");
+                // Compact: an indented rewrite grows with the square of the nesting.
+                fileSystem_->writeAtomically(path_, state.values.dump() + "\n");
                 state.signature = fileSystem_->attributes(path_);
                 state.fileBehind = false;
             } catch (const FileError& error) {

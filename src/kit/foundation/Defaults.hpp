@@ -4,6 +4,7 @@
 #include "kit/foundation/FileSystem.hpp"
 #include "kit/foundation/Signal.hpp"
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -27,15 +28,20 @@ namespace kit {
 // absent through every typed getter. A value of the wrong type reads as absent for that type, so a caller
 // can tell "absent" from "present with another type" with contains().
 //
-// Every change rewrites the whole file atomically (FileSystem::writeAtomically). The file is checked on each
-// read and re-read when another process (or another Defaults on the same suite) changed it.
-// A file that is not a JSON object is moved aside to "<file>.corrupt-<n>" (never deleted), logged, and the
+// Every change rewrites the whole file atomically and compactly (FileSystem::writeAtomically). The file is
+// checked on each read and re-read when another process (or another Defaults on the same suite) changed it.
+// A file that is not a JSON object (nested deeper than 512 levels, larger than maximumFileBytes, not JSON
+// at all) is moved aside to "<file>.corrupt-<n>" (never deleted), logged, and the
 // suite reads as empty. When the file cannot be read or moved aside, the suite reads as empty and changes
 // are kept in memory only, so bytes we could not read are never overwritten.
 //
 // Safe from any thread; `changed` is emitted on the thread that made the change, after it is stored.
 class Defaults {
   public:
+    // The largest suite file that is read: preferences are a few kilobytes, and a parsed document takes
+    // many times its size in memory. A larger file is moved aside unread, like one that is not an object.
+    static constexpr std::uintmax_t maximumFileBytes = std::uintmax_t{4} << 20;
+
     // Throws std::invalid_argument when the suite name has no file name (empty or too long).
     Defaults(std::string suiteName, std::filesystem::path folder,
              std::shared_ptr<FileSystem> fileSystem = nullptr);
@@ -85,6 +91,9 @@ class Defaults {
     struct State;
     void reloadIfChanged() const;
     void load() const;
+    // Moves the unusable file aside (logging the reason) and leaves the suite empty, or in memory only
+    // when the file cannot be moved.
+    void setAside(const std::string& reason) const;
     // Stores the value (nullptr removes the key), writes the file and emits `changed` when it differs.
     void change(std::string_view key, const nlohmann::json* value);
 

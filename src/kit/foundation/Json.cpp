@@ -98,8 +98,13 @@ std::string encodeJson(const Json& value, JsonStyle style)
     }
 }
 
-Json parseJson(std::string_view bytes)
+Json parseJson(std::string_view bytes, std::size_t maximumBytes)
 {
+    if (bytes.size() > maximumBytes) {
+        throw JsonDecodingError("", "document of " + std::to_string(bytes.size()) +
+                                        " bytes is larger than the " + std::to_string(maximumBytes) +
+                                        "-byte limit");
+    }
     // The parser would stop quietly at a NUL byte; JSON never holds one raw, so it is an error.
     if (bytes.find('\0') != std::string_view::npos) {
         throw JsonDecodingError("", "NUL byte in JSON text");

@@ -57,8 +57,14 @@ class JsonDecodingError : public std::runtime_error {
 
 /// Encodes `value`; throws JsonEncodingError when any number in it is not finite.
 std::string encodeJson(const Json& value, JsonStyle style = JsonStyle::compact);
-/// Parses bytes; throws JsonDecodingError on anything that is not one well-formed UTF-8 JSON value.
-Json parseJson(std::string_view bytes);
+/// The largest document `parseJson` takes by default: 16 MiB. Every file the program reads as JSON is far
+/// smaller; a parsed document takes many times its size in memory, so a larger one is refused before
+/// any of it is parsed.
+inline constexpr std::size_t maximumJsonBytes = std::size_t{16} << 20;
+
+/// Parses bytes; throws JsonDecodingError on anything that is not one well-formed UTF-8 JSON value,
+/// on nesting deeper than 512 levels and on more than `maximumBytes` bytes.
+Json parseJson(std::string_view bytes, std::size_t maximumBytes = maximumJsonBytes);
 
 /// "a" + "b" → "a.b"; "" + "b" → "b".
 std::string jsonKeyPath(std::string_view path, std::string_view key);

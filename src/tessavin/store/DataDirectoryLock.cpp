@@ -4,13 +4,54 @@
 #include "kit/foundation/LocalFileSystem.hpp"
 
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
+#include <mutex>
+#include <set>
 #include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace tessavin {
+
+namespace {
+
+// The lock files this process holds. The program keeps its record store, and so its lock, until the
+// process ends; a clean end (returning from main, exit()) empties their files here, so that only a
+// process that ended abruptly leaves its id behind. Never destroyed: the exit handler runs after static
+// objects may be gone.
+struct HeldLockFiles {
+    std::mutex mutex;
+    std::set<int> descriptors;
+    pid_t owner = ::getpid(); // a forked child that exits must not empty its parent's files
+};
+
+void emptyHeldLockFiles();
+
+HeldLockFiles& heldLockFiles()
+{
+    static HeldLockFiles* const files = [] {
+        auto* made = new HeldLockFiles;
+        std::atexit(emptyHeldLockFiles);
+        return made;
+    }();
+    return *files;
+}
+
+void emptyHeldLockFiles()
+{
+    HeldLockFiles& files = heldLockFiles();
+    std::lock_guard lock(files.mutex);
+    if (files.owner != ::getpid()) {
+        return;
+    }
+    for (const int descriptor : files.descriptors) {
+        [[maybe_unused]] const int truncated = ::ftruncate(descriptor, 0);
+    }
+}
+
+} // namespace
 
 DataDirectoryLock::DataDirectoryLock(const std::filesystem::path& directory,
                                      std::shared_ptr<kit::FileSystem> fileSystem, LockCall lockCall)
@@ -62,6 +103,11 @@ bool DataDirectoryLock::acquire()
         throw kit::FileError("lock", url_, error);
     }
     descriptor_ = descriptor;
+    {
+        HeldLockFiles& files = heldLockFiles();
+        std::lock_guard lock(files.mutex);
+        files.descriptors.insert(descriptor_);
+    }
     // The holder's id is only a hint for a person looking at the folder; the lock is the flock.
     const std::string pid = std::to_string(::getpid()) + "\n";
     if (::ftruncate(descriptor_, 0) == 0) {
@@ -74,6 +120,11 @@ void DataDirectoryLock::release()
 {
     if (!isHeld()) {
         return;
+    }
+    {
+        HeldLockFiles& files = heldLockFiles();
+        std::lock_guard lock(files.mutex);
+        files.descriptors.erase(descriptor_);
     }
     [[maybe_unused]] const int truncated = ::ftruncate(descriptor_, 0);
     lockCall_(descriptor_, LOCK_UN);

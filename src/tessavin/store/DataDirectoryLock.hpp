@@ -13,7 +13,8 @@ namespace tessavin {
 /// ".velmora.lock". The lock belongs to the open file description, so a second lock object, in this
 /// process or another, fails to take it while the first holds it, and the system drops it when the
 /// holding process ends for any reason. While held, the file holds the holder's process id and a line
-/// feed; it is emptied on release and never deleted. Not synchronised: one owner uses it.
+/// feed; it is emptied on release, and at a clean end of the process for a lock still held then, and
+/// never deleted. Not synchronised: one owner uses it.
 class DataDirectoryLock {
   public:
     static constexpr std::string_view fileName = ".velmora.lock";

@@ -276,7 +276,7 @@ LifeArchiveReference SessionStore::writeDay(const LifeDayArchive& day)
 
     std::optional<std::string> existing;
     try {
-        existing = fileSystem_->read(path);
+        existing = readSteadily(path);
     } catch (const kit::FileError& error) {
         // Only an absent file is written without a look: bytes that are there but cannot be read are
         // never replaced unseen.

@@ -158,7 +158,7 @@ const LifeDayArchive& SessionStore::verifiedArchive(const LifeArchiveReference& 
         return cached->second.day;
     }
 
-    const std::string bytes = fileSystem_->read(*path);
+    const std::string bytes = readSteadily(*path);
     if (hash(bytes) != reference.sha256) {
         throw SessionStoreError::unreadableFile(*path, "日归档校验失败");
     }
@@ -211,7 +211,7 @@ SessionStore::isolateUnavailableDays(const std::vector<UnavailableArchive>& unav
     std::vector<LifeArchiveReference> candidates;
     for (int index = 1; index <= 3; ++index) {
         try {
-            const kit::Json json = recordJson::parse(fileSystem_->read(backupURL(index)));
+            const kit::Json json = recordJson::parse(readSteadily(backupURL(index)));
             const auto references =
                 kit::JsonReader(json).optionalOr<std::vector<LifeArchiveReference>>("archiveReferences", {});
             for (const LifeArchiveReference& reference : references) {

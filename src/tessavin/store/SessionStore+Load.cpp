@@ -266,7 +266,7 @@ SessionStore::DecodedRecord SessionStore::decodeRecord(std::string_view bytes, b
         } catch (const std::exception&) {
             UnavailableArchive entry{reference, std::nullopt};
             try {
-                entry.damagedBytes = fileSystem_->read(historyURL() / reference.fileName);
+                entry.damagedBytes = readSteadily(historyURL() / reference.fileName);
             } catch (const std::exception&) {
             }
             result.unavailable.push_back(std::move(entry));
@@ -460,7 +460,7 @@ std::optional<SessionSnapshot> SessionStore::load()
     for (const Candidate& candidate : candidates) {
         std::string bytes;
         try {
-            bytes = fileSystem_->read(candidate.url);
+            bytes = readSteadily(candidate.url);
         } catch (const std::exception&) {
             continue;
         }

@@ -1,6 +1,7 @@
 #include "kit/foundation/FileError.hpp"
 #include "kit/foundation/Iso8601.hpp"
 #include "kit/foundation/JsonReader.hpp"
+#include "kit/foundation/SteadyRead.hpp"
 #include "tessavin/store/PersistenceLog.hpp"
 #include "tessavin/store/SessionStore.hpp"
 #include "tessavin/store/SessionStoreError.hpp"
@@ -37,7 +38,7 @@ std::string describeForLog(const std::exception& error)
 std::optional<std::string> SessionStore::readIfPresent(const std::filesystem::path& path) const
 {
     try {
-        return fileSystem_->read(path);
+        return readSteadily(path);
     } catch (const kit::FileError& error) {
         if (error.code() == ENOENT) {
             return std::nullopt;
@@ -48,17 +49,7 @@ std::optional<std::string> SessionStore::readIfPresent(const std::filesystem::pa
 
 std::string SessionStore::readSteadily(const std::filesystem::path& path) const
 {
-    constexpr int attempts = 4;
-    for (int attempt = 1;; ++attempt) {
-        try {
-            return fileSystem_->read(path);
-        } catch (const kit::FileError& error) {
-            const bool passing = error.code() == EIO || error.code() == EINTR || error.code() == EAGAIN;
-            if (!passing || attempt == attempts) {
-                throw;
-            }
-        }
-    }
+    return kit::readSteadily(*fileSystem_, path);
 }
 
 void SessionStore::writeConfirmingLanded(const std::filesystem::path& path, std::string_view bytes)
@@ -118,7 +109,7 @@ void SessionStore::requirePrimaryBytes(const std::string& expected) const
 {
     try {
         const std::optional<kit::FileAttributes> attributes = fileSystem_->attributes(url_);
-        if (attributes && attributes->isRegularFile && fileSystem_->read(url_) == expected) {
+        if (attributes && attributes->isRegularFile && readSteadily(url_) == expected) {
             return;
         }
     } catch (const std::exception&) {
@@ -225,7 +216,7 @@ void SessionStore::save(const SessionSnapshot& incoming,
     for (int index = 1; index <= 3; ++index) {
         std::string bytes;
         try {
-            bytes = fileSystem_->read(backupURL(index));
+            bytes = readSteadily(backupURL(index));
         } catch (const std::exception&) {
             continue;
         }
@@ -409,7 +400,7 @@ void SessionStore::rotateDayTier(std::optional<kit::Date> tierDate)
             }
             std::string bytes;
             try {
-                bytes = fileSystem_->read(candidate.url);
+                bytes = readSteadily(candidate.url);
             } catch (const std::exception&) {
                 continue;
             }
@@ -424,7 +415,7 @@ void SessionStore::rotateDayTier(std::optional<kit::Date> tierDate)
     if (!tierDate || tierAgeNow < 0 || tierAgeNow >= 2 * tierAge) {
         std::string bytes;
         try {
-            bytes = fileSystem_->read(backupURL(2));
+            bytes = readSteadily(backupURL(2));
         } catch (const std::exception&) {
             return;
         }
@@ -506,7 +497,7 @@ SessionSnapshot SessionStore::restore(const std::filesystem::path& snapshot)
     if (isReadOnly_) {
         throw SessionStoreError::readOnly(url_);
     }
-    const std::string bytes = fileSystem_->read(snapshot);
+    const std::string bytes = readSteadily(snapshot);
     decodeRecord(bytes, false);
 
     // A missing primary has nothing to keep; one that is there but cannot be read is not replaced

@@ -6,6 +6,7 @@
 #include "kit/foundation/JsonReader.hpp"
 #include "kit/foundation/LocalFileSystem.hpp"
 #include "kit/foundation/Sha256.hpp"
+#include "kit/foundation/SteadyRead.hpp"
 #include "tessavin/records/RecordJson.hpp"
 #include "tessavin/store/PersistenceLog.hpp"
 #include "tessavin/store/Stamped.hpp"
@@ -226,7 +227,7 @@ std::vector<SessionStore::DailySnapshot> SessionStore::dailySnapshots(const std:
         entry.dayKey = name.substr(0, name.size() - 5);
         entry.url = folder / name;
         try {
-            entry.lastUpdated = stampDate(fileSystem.read(entry.url));
+            entry.lastUpdated = stampDate(kit::readSteadily(fileSystem, entry.url));
         } catch (const std::exception&) {
             entry.lastUpdated.reset();
         }
@@ -242,7 +243,7 @@ std::optional<kit::Date> SessionStore::contentDate(const std::filesystem::path& 
 {
     std::string bytes;
     try {
-        bytes = fileSystem_->read(file);
+        bytes = readSteadily(file);
     } catch (const std::exception&) {
         return std::nullopt;
     }

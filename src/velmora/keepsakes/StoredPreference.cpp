@@ -1,12 +1,16 @@
 #include "velmora/keepsakes/StoredPreference.hpp"
 
+#include "kit/foundation/Json.hpp"
+
 namespace velmora {
 
 bool StoredPreference::holds(const kit::Defaults& defaults, const kit::FileSystem& fileSystem,
                              std::string_view key, const nlohmann::json& value)
 {
     try {
-        const nlohmann::json file = nlohmann::json::parse(fileSystem.read(defaults.filePath()));
+        // The suite's own limits: another program may have put anything in the file.
+        const nlohmann::json file =
+            kit::parseJson(fileSystem.read(defaults.filePath()), kit::Defaults::maximumFileBytes);
         if (!file.is_object()) {
             return false;
         }

@@ -7,6 +7,7 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <functional>
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/file.h>
@@ -27,7 +28,8 @@ using tessavin::SessionStore;
 // Another process that takes the lock of a folder and keeps it until it is told to end.
 class LockHolder {
   public:
-    explicit LockHolder(const std::filesystem::path& directory)
+    /// `ending` "returns": the child ends by returning from main, its lock object still alive.
+    explicit LockHolder(const std::filesystem::path& directory, std::string ending = {})
     {
         int toChild[2];
         int fromChild[2];
@@ -40,7 +42,7 @@ class LockHolder {
         posix_spawn_file_actions_adddup2(&actions, fromChild[1], STDOUT_FILENO);
         std::string program = SORELLE_STORE_LOCK_HOLDER;
         std::string folder = directory.string();
-        char* argv[] = {program.data(), folder.data(), nullptr};
+        char* argv[] = {program.data(), folder.data(), ending.empty() ? nullptr : ending.data(), nullptr};
         const int spawned = ::posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, environ);
         posix_spawn_file_actions_destroy(&actions);
         ::close(toChild[0]);
@@ -118,6 +120,59 @@ TEST(DataDirectoryLock, ASecondProcessFindsTheLockHeldUntilTheFirstEnds)
 
     EXPECT_TRUE(store.claimWriterLock());
     EXPECT_FALSE(store.isReadOnly());
+}
+
+// The file names the holder only while the lock is held: a release, the lock's destruction and the clean
+// end of a process whose lock object is still alive (the program keeps its record store to the very
+// end) all empty it. Only an abrupt end leaves the id behind; the system drops the lock itself then.
+TEST(DataDirectoryLock, TheFileIsEmptiedWhenTheLockIsGivenUp)
+{
+    struct Case {
+        const char* name;
+        std::function<void(const std::filesystem::path& folder)> holdAndGiveUp;
+        bool emptied;
+    };
+    const Case cases[] = {
+        {"release",
+         [](const std::filesystem::path& folder) {
+             DataDirectoryLock lock(folder);
+             ASSERT_TRUE(lock.acquire());
+             ASSERT_EQ(TemporaryFolder::read(lock.url()), std::to_string(::getpid()) + "\n");
+             lock.release();
+         },
+         true},
+        {"destruction",
+         [](const std::filesystem::path& folder) {
+             auto lock = std::make_unique<DataDirectoryLock>(folder);
+             ASSERT_TRUE(lock->acquire());
+             ASSERT_FALSE(TemporaryFolder::read(lock->url()).empty());
+         },
+         true},
+        {"a process that returns from main",
+         [](const std::filesystem::path& folder) {
+             LockHolder holder(folder, "returns");
+             ASSERT_EQ(holder.answer(), "acquired");
+             ASSERT_FALSE(TemporaryFolder::read(folder / ".velmora.lock").empty());
+         },
+         true},
+        {"a process that ends abruptly",
+         [](const std::filesystem::path& folder) {
+             LockHolder holder(folder);
+             ASSERT_EQ(holder.answer(), "acquired");
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TemporaryFolder folder;
+        c.holdAndGiveUp(folder.path());
+        const std::filesystem::path lockFile = folder / ".velmora.lock";
+        EXPECT_TRUE(std::filesystem::exists(lockFile));
+        EXPECT_EQ(TemporaryFolder::read(lockFile).empty(), c.emptied) << TemporaryFolder::read(lockFile);
+        EXPECT_FALSE(DataDirectoryLock::isHeldElsewhere(folder.path()));
+        DataDirectoryLock next(folder.path());
+        EXPECT_TRUE(next.acquire());
+    }
 }
 
 TEST(DataDirectoryLock, TheLockBelongsToTheOpenFileNotTheProcess)

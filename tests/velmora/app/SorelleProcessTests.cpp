@@ -69,6 +69,40 @@ TEST(SorelleProcess, EachTerminationSignalSavesAndEndsNormally)
     }
 }
 
+// A preferences file another program made hostile: 100,000 nested objects in 200 KB. The first preference
+// write used to indent it into gigabytes, and the program never opened its record nor answered SIGTERM.
+// It is kept aside as it was, the record opens, and the clean end empties the writer lock's file.
+TEST(SorelleProcess, AHostilePreferencesFileIsKeptAsideAndTheRecordOpens)
+{
+    testing_support::TemporaryFolder home;
+    const std::string suite = "org.sorelle.velmora.check.hostile";
+    const fs::path preferences = home / "config" / "Velmora" / (suite + ".json");
+    fs::create_directories(preferences.parent_path());
+    std::string hostile;
+    for (int i = 0; i < 100000; ++i) {
+        hostile += "{\"a\":";
+    }
+    hostile += "1" + std::string(100000, '}');
+    std::ofstream(preferences, std::ios::binary) << hostile;
+    const fs::path record = recordIn(home);
+    const fs::path log = home / "log.txt";
+
+    sorelle_test::SorelleChild child(SORELLE_PROGRAM, home.path(), log, {"VELMORA_DEFAULTS_SUITE=" + suite});
+    ASSERT_TRUE(waitForText(log, "kept it as")) << contents(log);
+    while (!fs::exists(record) && child.waitForEnd(std::chrono::milliseconds(10)) == -1) {
+    }
+    ASSERT_TRUE(fs::exists(record)) << contents(log);
+    fs::path aside = preferences;
+    aside += ".corrupt-1";
+    EXPECT_EQ(contents(aside), hostile);
+    EXPECT_LT(fs::file_size(preferences), 4096u);
+
+    const int status = child.terminate(SIGTERM);
+    ASSERT_NE(status, -1);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << contents(log);
+    EXPECT_EQ(contents(record.parent_path() / ".velmora.lock"), "");
+}
+
 TEST(SorelleProcess, ASecondCopyRunsReadOnlyBesideTheFirst)
 {
     testing_support::TemporaryFolder home;
