@@ -11,6 +11,9 @@ the first step that fails:
   press=NAME        works the showing control named NAME through its action
   focus=NAME        gives the keys to the text field named NAME (its SetFocus action)
   wait=NAME         waits until something named NAME is in the tree
+  read=NAME         reads the text field named NAME through its Text interface, as a screen reader
+                    reads what was typed: prints "read NAME text=TEXT caret=N selections=N
+                    description=DESCRIPTION"
   switches=FOLDER   toggles every switch of the open sheet (else of the program) through its action,
                     each time waiting for a file under FOLDER (the preferences)
                     to change and for the switch to show its new state
@@ -145,6 +148,18 @@ def find(app, name, roles=None, showing=False, seconds=ANSWER_SECONDS):
         wait_for_change(0.3)
 
 
+def read_field(app, name):
+    field = find(app, name, ["entry", "text", "editable text"])
+    try:
+        text = field.queryText()
+    except NotImplementedError:
+        raise Failed("the field %s offers no Text interface" % name)
+    say(
+        "read %s text=%s caret=%d selections=%d description=%s"
+        % (name, text.getText(0, -1), text.caretOffset, text.getNSelections(), field.description)
+    )
+
+
 def folder_digest(folder):
     digest = hashlib.sha256()
     for root, _, files in sorted(os.walk(folder)):
@@ -253,6 +268,8 @@ def main(argv):
             act(find(app, what, ["entry", "text", "editable text"]), ["setfocus"])
         elif verb == "wait":
             find(app, what)
+        elif verb == "read":
+            read_field(app, what)
         elif verb == "switches":
             toggle_switches(app, what)
         elif verb == "answers":

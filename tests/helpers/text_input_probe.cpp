@@ -3,7 +3,8 @@
 // above the other, neither focused at first (Tab gives the keys to the first,
 // then to the second). Prints "ready" once the window shows, then a line
 // "任务=TEXT" or "意图=TEXT" each time a field's text changes. Ends after the
-// number of seconds given as its argument (default 20).
+// number of seconds given as its argument (default 20). Each field is named by
+// its label and prompts with a placeholder of its own, as the program's are.
 #include "kit/desktop/Application.hpp"
 #include "kit/desktop/qt/QtDesktop.hpp"
 #include "kit/ui/Stack.hpp"
@@ -30,7 +31,9 @@ int main(int argc, char** argv)
                                            std::printf("%s=%s\n", name.c_str(), v.c_str());
                                            std::fflush(stdout);
                                        }};
-        return kit::TextField(name, text).frame(240, std::nullopt);
+        return kit::TextField("例如：" + name + "的第一步", text)
+            .frame(240, std::nullopt)
+            .accessibilityLabel(name);
     };
     kit::Window& window = app.makeWindow(d, [&] { return kit::VStack({field("任务"), field("意图")}, 16); });
     window.show();

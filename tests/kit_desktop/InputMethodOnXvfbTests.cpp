@@ -6,9 +6,12 @@
 // "nihao" with Space commits 你好. The method reads whether the focused input
 // takes text when Qt tells it the input changed: a field the window focuses
 // by itself, inside its one widget, must tell it, or every key passes through
-// as typed. Skipped where a program it needs is missing.
+// as typed. A screen reader then reads each field over AT-SPI (pyatspi) as the
+// person hears it: named by its label, the text the method committed with the
+// caret after it, the placeholder as its description. Skipped where a program
+// it needs is missing.
+#include "helpers/AssistiveSession.hpp"
 #include "helpers/ChildWithOutput.hpp"
-#include "helpers/PrivateBusDaemon.hpp"
 #include "helpers/PrivateXServer.hpp"
 #include "kit_foundation/TemporaryFolder.hpp"
 
@@ -49,9 +52,10 @@ TEST(InputMethodOnXvfb, PinyinCommitsChineseIntoEachFieldTheKeysMoveTo)
     sorelle_test::PrivateXServer server;
     if (server.display().empty())
         GTEST_SKIP() << "Xvfb is not installed";
-    sorelle_test::PrivateBusDaemon bus;
-    if (bus.address().isEmpty())
-        GTEST_SKIP() << "dbus-daemon is not installed";
+    // The session bus carries the accessibility bus too, so a screen reader finds the probe.
+    sorelle_test::AssistiveSession assistive(server.display());
+    if (!assistive.missing().empty())
+        GTEST_SKIP() << assistive.missing();
     const auto fcitx = firstExisting({"/usr/bin/fcitx5"});
     const auto xdotool = firstExisting({"/usr/bin/xdotool"});
     const auto frontEnd = firstExisting(
@@ -60,8 +64,7 @@ TEST(InputMethodOnXvfb, PinyinCommitsChineseIntoEachFieldTheKeysMoveTo)
     if (!fcitx || !xdotool || !frontEnd || !fs::exists("/usr/share/fcitx5/inputmethod/pinyin.conf"))
         GTEST_SKIP() << "needs fcitx5, fcitx5-chinese-addons, fcitx5-frontend-qt6 and xdotool";
 
-    const std::vector<std::string> session{"DISPLAY=" + server.display(),
-                                           "DBUS_SESSION_BUS_ADDRESS=" + bus.address().toStdString()};
+    const std::vector<std::string> session = assistive.session();
     // The method with the keyboard and pinyin, Ctrl+Space between them, in a folder of its own.
     testing_support::TemporaryFolder home;
     fs::create_directories(home / "config/fcitx5");
@@ -89,10 +92,9 @@ TEST(InputMethodOnXvfb, PinyinCommitsChineseIntoEachFieldTheKeysMoveTo)
     }
     ASSERT_TRUE(serving) << "fcitx5 never took its bus name";
 
-    std::vector<std::string> probeSession = session;
-    probeSession.insert(probeSession.end(),
-                        {"QT_QPA_PLATFORM=xcb", "QT_IM_MODULE=fcitx", "XMODIFIERS=@im=fcitx",
-                         sorelle_test::PrivateXServer::clientSanitizerOptions()});
+    const std::vector<std::string> probeSession =
+        assistive.programEnvironment({"QT_QPA_PLATFORM=xcb", "QT_IM_MODULE=fcitx", "XMODIFIERS=@im=fcitx",
+                                      sorelle_test::PrivateXServer::clientSanitizerOptions()});
     ChildWithOutput probe(SORELLE_TEXT_INPUT_PROBE, {"300"}, probeSession);
     ASSERT_EQ(probe.readLine(), "ready");
     const auto keys = [&](std::vector<std::string> arguments) {
@@ -138,9 +140,23 @@ TEST(InputMethodOnXvfb, PinyinCommitsChineseIntoEachFieldTheKeysMoveTo)
     keys({"type", "--delay", "150", "nihao"});
     keys({"key", "--delay", "300", "space"});
     EXPECT_EQ(nextTextOf(probe, "任务"), "你好") << "the first field took what the method committed";
+    // What a screen reader reads of the field that has the keys: the committed text, the caret after it.
+    const Ran task = assistive.script(probe.pid(), {"read=任务"});
+    EXPECT_TRUE(task.succeeded()) << task.output;
+    EXPECT_NE(task.output.find("read 任务 text=你好 caret=2 selections=0 description=例如：任务的第一步"),
+              std::string::npos)
+        << task.output;
 
     keys({"key", "--delay", "300", "Tab"});
     keys({"type", "--delay", "150", "nihao"});
     keys({"key", "--delay", "300", "space"});
     EXPECT_EQ(nextTextOf(probe, "意图"), "你好") << "so did the field the keys moved to";
+    const Ran both = assistive.script(probe.pid(), {"read=任务", "read=意图"});
+    EXPECT_TRUE(both.succeeded()) << both.output;
+    EXPECT_NE(both.output.find("read 任务 text=你好 caret=2 selections=0"), std::string::npos)
+        << "a field without the keys reads its caret at its end\n"
+        << both.output;
+    EXPECT_NE(both.output.find("read 意图 text=你好 caret=2 selections=0 description=例如：意图的第一步"),
+              std::string::npos)
+        << both.output;
 }

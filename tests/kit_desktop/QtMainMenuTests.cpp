@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QImage>
+#include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -213,6 +214,54 @@ TEST_F(QtMainMenuInWindow, AClickBelowTheBarPressesTheHeaderAndAClickOnTheBarOpe
     ASSERT_NE(fileMenu->menu(), nullptr);
     EXPECT_TRUE(fileMenu->menu()->isVisible());
     EXPECT_EQ(s->headerPresses, 3) << "the click on the bar never reached the content";
+}
+
+// An '&' in a title is the user's ampersand, never Qt's mark of a chosen letter: the bar, its menu and a
+// title changed later show it and name it to assistive tools as written, the key's letter not underlined.
+TEST_F(QtMainMenuInWindow, AnAmpersandInATitleShowsAndReadsAsWritten)
+{
+    std::shared_ptr<MainMenu::Menu> phases = MainMenu::makeMenu("Focus & Rest");
+    MainMenu::Item phasesItem;
+    phasesItem.title = "Focus & Rest";
+    phasesItem.submenu = phases;
+    s->menu.addItem(s->menu.root(), phasesItem);
+    MainMenu::Item start;
+    start.title = "Start & end";
+    start.action = "start:";
+    start.shortcut = "Ctrl+R";
+    MainMenu::Item& added = s->menu.addItem(*phases, start);
+    s->settle();
+
+    // What the bar and the menu draw, and what assistive tools read from them.
+    const auto expectReads = [](QAction* action, const QString& expected, const char* where) {
+        ASSERT_NE(action, nullptr) << where;
+        EXPECT_EQ(action->iconText().section(QLatin1Char('\t'), 0, 0).toStdString(), expected.toStdString())
+            << where << ": the text drawn";
+        const QString shown = action->text().section(QLatin1Char('\t'), 0, 0);
+        EXPECT_TRUE(QKeySequence::mnemonic(shown).isEmpty())
+            << where << ": no letter is marked, but "
+            << QKeySequence::mnemonic(shown).toString().toStdString();
+    };
+    const auto accessibleName = [](QWidget* widget, int index) {
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);
+        QAccessibleInterface* child = face ? face->child(index) : nullptr;
+        // A menu item's name carries its key after a tab.
+        return child ? child->text(QAccessible::Name).section(QLatin1Char('\t'), 0, 0).toStdString()
+                     : std::string();
+    };
+    QAction* bar = s->menuBar()->actions().value(1);
+    expectReads(bar, "Focus & Rest", "the bar");
+    EXPECT_EQ(accessibleName(s->menuBar(), 1), "Focus & Rest");
+    ASSERT_NE(bar->menu(), nullptr);
+    QAction* item = bar->menu()->actions().value(0);
+    expectReads(item, "Start & end", "the menu");
+    EXPECT_EQ(accessibleName(bar->menu(), 0), "Start & end");
+
+    added.title = "Rest & return";
+    s->menu.titlesChanged();
+    s->settle();
+    expectReads(bar->menu()->actions().value(0), "Rest & return", "a changed title");
+    EXPECT_EQ(accessibleName(bar->menu(), 0), "Rest & return");
 }
 
 TEST_F(QtMainMenuInWindow, ThePointerMovingUpOntoTheBarLeavesTheContent)

@@ -58,7 +58,7 @@ class FreedesktopNotificationCenterTest : public testing::Test {
         center = std::make_unique<kit::FreedesktopNotificationCenter>(
             QDBusConnection::connectToBus(daemon.address(), "application"), kit::SystemUptimeClock::shared(),
             QStringLiteral("Sorelle"), QStringLiteral("org.sorelle.velmora.app"));
-        center->setCategory({"VELMORA_SESSION_RETURN", "VELMORA_OPEN_CURRENT_TASK", "回到Sorelle"});
+        center->setCategory({"VELMORA_SESSION_RETURN", "VELMORA_OPEN_CURRENT_TASK", "回到Sorelle", "打开"});
         subscription = center->responses.subscribe(
             [this](const kit::NotificationResponse& response) { responses.push_back(response); });
     }
@@ -121,8 +121,9 @@ TEST_F(FreedesktopNotificationCenterTest, ShowsTheRequestAtItsMomentWithTheCateg
     EXPECT_EQ(shown.replaces, 0u);
     EXPECT_EQ(shown.summary, "休息结束");
     EXPECT_EQ(shown.body, "慢慢回来");
-    EXPECT_EQ(shown.actions,
-              (QStringList{"default", "回到Sorelle", "VELMORA_OPEN_CURRENT_TASK", "回到Sorelle"}));
+    // A click on the notification and its action each under their own label: a server that lists both
+    // never shows one entry twice.
+    EXPECT_EQ(shown.actions, (QStringList{"default", "打开", "VELMORA_OPEN_CURRENT_TASK", "回到Sorelle"}));
     EXPECT_EQ(shown.timeout, -1);
     center->pendingIdentifiers([&](std::vector<std::string> ids) { pending = std::move(ids); });
     processFor(50);

@@ -10,6 +10,9 @@ struct NotificationCategory {
     std::string identifier;
     std::string actionIdentifier;
     std::string actionTitle;
+    /// What a click on the notification itself is called where the server lists it beside the action (a
+    /// context menu, a reader); it must differ from `actionTitle`, or the server shows one entry twice.
+    std::string openTitle;
 
     friend bool operator==(const NotificationCategory&, const NotificationCategory&) = default;
 };

@@ -17,12 +17,13 @@ View segmented(Binding<int> selection, const std::vector<std::string>& options, 
     for (std::size_t i = 0; i < options.size(); ++i) {
         const bool on = int(i) == chosen;
         cells.push_back(
-            Button(Text(options[i]).padding(10, 3).frame(FrameBounds{.maxWidth = 1e9}), [selection, i] {
-                selection.set(int(i));
-            }).buttonStyle([on](const ButtonConfiguration& c) {
-                return c.label.background(Shape::roundedRectangle(5, CornerStyle::continuous),
-                                          on ? Color::white(0.22) : Color::white(c.isPressed ? 0.1 : 0));
-            }));
+            // A title keeps its words whole on one line: its segment is at least as wide as it.
+            Button(Text(options[i]).fixedSize(true, false).padding(10, 3).frame(FrameBounds{.maxWidth = 1e9}),
+                   [selection, i] { selection.set(int(i)); })
+                .buttonStyle([on](const ButtonConfiguration& c) {
+                    return c.label.background(Shape::roundedRectangle(5, CornerStyle::continuous),
+                                              on ? Color::white(0.22) : Color::white(c.isPressed ? 0.1 : 0));
+                }));
     }
     return HStack(cells, 2).padding(2).background(Shape::roundedRectangle(7, CornerStyle::continuous),
                                                   Color::white(0.08));

@@ -60,6 +60,7 @@ class TextFieldNode final : public Node {
         }
         if (info.value.empty())
             info.value = bound();
+        info.placeholder = placeholder;
         if (info.label.empty())
             info.label = placeholder;
     }

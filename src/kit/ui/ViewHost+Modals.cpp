@@ -41,20 +41,23 @@ class PresentationNode final : public ModifierNode {
 View alertButton(const AlertButton& b, Binding<bool> isPresented, bool isDefault)
 {
     auto action = b.action;
-    View label = Text(b.title)
-                     .foregroundColor(b.role == AlertButton::Role::destructive ? Color::rgb(1, 0.42, 0.4)
-                                                                               : Color::white(0.92))
-                     .frame(FrameBounds{.maxWidth = 1e9})
-                     .padding(10, 5);
+    const bool destructive = b.role == AlertButton::Role::destructive;
+    View label = Text(b.title).frame(FrameBounds{.maxWidth = 1e9}).padding(10, 5);
     View button = Button(label, [action, isPresented] {
                       if (isPresented.set)
                           isPresented.set(false);
                       if (action)
                           action();
-                  }).buttonStyle([isDefault](const ButtonConfiguration& c) {
-        const Color ground = isDefault ? Color::rgb(0.3, 0.55, 0.95) : Color::white(0.12);
-        return c.label.background(Shape::roundedRectangle(6, CornerStyle::continuous),
-                                  c.isPressed ? ground.opacity(0.7) : ground);
+                  }).buttonStyle([isDefault, destructive](const ButtonConfiguration& c) {
+        // The default button is filled with the accent its window sets (`View::tint`); a light accent takes
+        // a dark title so the title still reads on it.
+        const Color ground = isDefault ? c.accent : Color::white(0.12);
+        const double lightness = 0.2126 * ground.red + 0.7152 * ground.green + 0.0722 * ground.blue;
+        const Color title = destructive                     ? Color::rgb(1, 0.42, 0.4)
+                            : isDefault && lightness > 0.65 ? Color::rgb(0.04, 0.08, 0.11)
+                                                            : Color::white(0.92);
+        return c.label.foregroundColor(title).background(Shape::roundedRectangle(6, CornerStyle::continuous),
+                                                         c.isPressed ? ground.opacity(0.7) : ground);
     });
     if (b.role == AlertButton::Role::cancel)
         return button.keyboardShortcut(KeyboardShortcut::cancelAction());

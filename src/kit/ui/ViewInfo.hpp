@@ -44,8 +44,9 @@ struct ViewInfo {
     std::string text;  // the texts inside, joined by a space
     std::string value;
     std::string hint;
-    std::string help; // tooltip
-    Rect frame;       // window points, with offsets and scales applied
+    std::string help;        // tooltip
+    std::string placeholder; // a text field's prompt, shown while it is empty
+    Rect frame;              // window points, with offsets and scales applied
     bool enabled = true;
     double opacity = 1; // presented, multiplied down the tree
     unsigned traits = 0;

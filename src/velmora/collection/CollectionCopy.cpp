@@ -112,9 +112,11 @@ std::string speciesLine(std::int64_t assetNumber)
     return L10n::text(found != lines.end() ? found->second : "这片海里的一位邻居。");
 }
 
-std::string speciesName(std::int64_t assetNumber)
+std::string speciesName(std::int64_t assetNumber, const std::optional<CatalogManifest>& catalog)
 {
-    // The world catalog's names are not read yet; the number stands in, as it does for a missing catalog.
+    if (const CatalogAsset* asset = catalog ? catalog->asset(assetNumber) : nullptr) {
+        return L10n::resolvedLanguage() == "en" ? asset->nameEn : asset->name;
+    }
     char text[32];
     std::snprintf(text, sizeof text, "%02lld", static_cast<long long>(assetNumber));
     return text;

@@ -3,6 +3,7 @@
 #include "tessavin/collection/CollectionKeepsake.hpp"
 #include "tessavin/collection/JourneyMilestone.hpp"
 #include "tessavin/world/WorldSettlementCause.hpp"
+#include "velmora/world/CatalogManifest.hpp"
 
 #include <cstdint>
 #include <optional>
@@ -12,8 +13,10 @@
 namespace velmora::CollectionCopy {
 
 std::string speciesLine(std::int64_t assetNumber);
-/// The catalog's name once the catalog is read; until then the number, zero-padded to two digits.
-std::string speciesName(std::int64_t assetNumber);
+/// The world catalog's name of the species in the interface language; the number, zero-padded to two
+/// digits, where there is no catalog or the catalog has no such species.
+std::string speciesName(std::int64_t assetNumber,
+                        const std::optional<CatalogManifest>& catalog = CatalogManifest::shared());
 std::string cause(std::optional<tessavin::WorldSettlementCause> cause);
 std::string title(tessavin::JourneyMilestone milestone);
 std::string line(tessavin::JourneyMilestone milestone);

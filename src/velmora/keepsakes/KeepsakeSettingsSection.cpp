@@ -39,7 +39,8 @@ View KeepsakeSettingsSection::body() const
     }
     return VStack(HAlign::leading, 10, std::move(column))
         .font(Font::system(13))
-        .foregroundColor(DazirTheme::paper());
+        .foregroundColor(DazirTheme::paper())
+        .tint(DazirTheme::sea());
 }
 
 } // namespace velmora

@@ -156,6 +156,7 @@ kit::View LabPanel::body() const
                         .lineSpacing(4));
     return kit::ScrollView(dazirPanel(kit::VStack(kit::HAlign::leading, 18, std::move(items))))
         .scrollIndicators(kit::ScrollIndicatorVisibility::hidden)
+        .tint(DazirTheme::sea())
         .accessibilityIdentifier("labPanel");
 }
 

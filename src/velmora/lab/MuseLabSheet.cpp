@@ -131,9 +131,11 @@ kit::View MuseLabSheet::leftColumn() const
          note(L10n::text("训练摘要可以导出、删除。专注相关趋势为本项目实验估计，不是 Muse 官方分数。"), 11,
               DazirTheme::muted(), 5)}));
     items.push_back(kit::Spacer());
-    items.push_back(kit::SelectableText(L10n::format("{0}\n{1} · preset {2}\n固件 {3}", muse.sdkVersion(),
+    // The model keeps what the headband reported, with Chinese placeholders ("未知") where it said nothing.
+    items.push_back(kit::SelectableText(L10n::format("{0}\n{1} · preset {2}\n固件 {3}",
+                                                     L10n::resolveStatus(muse.sdkVersion(), 0),
                                                      L10n::resolveStatus(muse.deviceModel(), 0),
-                                                     muse.preset(), muse.firmware()))
+                                                     muse.preset(), L10n::resolveStatus(muse.firmware(), 0)))
                         .font(kit::Font::system(9, kit::FontWeight::regular, kit::FontDesign::monospaced))
                         .lineSpacing(5)
                         .foregroundColor(DazirTheme::muted())

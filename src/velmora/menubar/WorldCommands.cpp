@@ -186,7 +186,7 @@ bool WorldCommands::phaseEntryEnabled(const PhaseEntry& entry) const
         return std::ranges::find(SessionEngine::resettablePhases, phase) !=
                SessionEngine::resettablePhases.end();
     case Command::lab:
-        return environment_.labAvailable;
+        return environment_.labAvailable && !(environment_.worldCovered && environment_.worldCovered());
     case Command::hideInterface:
     case Command::resetView:
     case Command::review:

@@ -339,6 +339,7 @@ void SorelleProgram::makeMainMenu()
         .showAbout = [this] { showAbout(); },
         .requestQuit = [this] { quit_->requestQuit(); },
         .workspace = services_.workspace.get(),
+        .worldCovered = [this] { return collection_ && collection_->isOpen.get(); },
     });
     StandardMenus::build(mainMenu_, [this](const std::string& action) { performMenuAction(action); });
     commands_->install();

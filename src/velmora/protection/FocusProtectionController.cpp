@@ -2,6 +2,7 @@
 
 #include "kit/desktop/DesktopEntries.hpp"
 #include "kit/desktop/Workspace.hpp"
+#include "velmora/l10n/L10n.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -230,7 +231,9 @@ void FocusProtectionController::checkFrontmost()
         return;
     }
     if (blocks(front->identifier)) {
-        intercept(*front, "你为这一轮暂时屏蔽了 " + displayName(*front, "这个应用") + "。");
+        // Kept in Chinese with the name in its slot: the panel renders it in the interface language of the
+        // moment it shows, through the table's template for this sentence.
+        intercept(*front, L10n::substitute("你为这一轮暂时屏蔽了 {0}。", {displayName(*front, "这个应用")}));
         return;
     }
     if (!rules_.normalizedDomains().empty() && BrowserDomainReader::isSupported(front->identifier)) {

@@ -148,7 +148,7 @@ void ReturnNotificationService::disable()
 
 void ReturnNotificationService::registerCategory()
 {
-    center_->setCategory({categoryID, actionID, L10n::text("回到Sorelle")});
+    center_->setCategory({categoryID, actionID, L10n::text("回到Sorelle"), L10n::text("打开")});
 }
 
 void ReturnNotificationService::schedule(Kind kind, double after)

@@ -37,10 +37,13 @@ kit::View SeaWordsSettingsView::body() const
         [prefs](SeaWordFrequency value) { prefs->setFrequency(value); }};
     const Binding<bool> whenHidden{[prefs] { return prefs->showWhenInterfaceHidden().get(); },
                                    [prefs](bool value) { prefs->setShowWhenInterfaceHidden(value); }};
-    // The picker takes the language choice as its identity, so its segments are made anew in a new language.
+    // The row's own text names the picker, so the picker's label is hidden and its 180 points go to the
+    // segments. It takes the language choice as its identity, so its segments are made anew in a new
+    // language.
     const View picker = Picker<SeaWordFrequency>(L10n::text("多久一次"), frequency,
                                                  {{SeaWordFrequency::rare, L10n::text("少")},
-                                                  {SeaWordFrequency::moderate, L10n::text("适中")}})
+                                                  {SeaWordFrequency::moderate, L10n::text("适中")}},
+                                                 PickerStyle::segmented, PickerLabel::hidden)
                             .frame(180, std::nullopt)
                             .id(std::string(toString(L10n::language())))
                             .accessibilityIdentifier("seaWordsFrequency");
@@ -60,7 +63,8 @@ kit::View SeaWordsSettingsView::body() const
             .accessibilityIdentifier("seaWordsExplanation")};
     return VStack(HAlign::leading, 13, std::move(column))
         .font(Font::system(13))
-        .foregroundColor(DazirTheme::paper());
+        .foregroundColor(DazirTheme::paper())
+        .tint(DazirTheme::sea());
 }
 
 } // namespace velmora

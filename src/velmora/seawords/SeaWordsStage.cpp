@@ -116,7 +116,7 @@ void SeaWordsStage::presentForAcceptance(std::string_view id, SeaWordMoment mome
     const auto& words = corpus_.words;
     auto found = std::find_if(words.begin(), words.end(), [id](const auto& word) { return word.id == id; });
     const auto& word = found != words.end() ? *found : words.front();
-    const std::string language = services_.language ? services_.language() : std::string("zh-Hans");
+    const std::string language = services_.language ? services_.language() : L10n::resolvedLanguage();
     showing_.set(
         SeaWordsShowing{kit::UUID::random(), tessavin::SeaWordPick::of(word, moment, language), true});
 }

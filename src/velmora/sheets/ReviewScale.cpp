@@ -47,7 +47,10 @@ kit::View ReviewScale::body() const
                                    [binding](double p) { binding.set(recordedValue(p)); }};
     return VStack(HAlign::center, 8,
                   {HStack(VAlign::center, std::nullopt, head),
-                   Slider(position, wholeSteps).accessibilityLabel(title).opacity(current ? 1.0 : 0.55),
+                   Slider(position, wholeSteps)
+                       .accessibilityLabel(title)
+                       .tint(current ? DazirTheme::sea() : DazirTheme::muted())
+                       .opacity(current ? 1.0 : 0.55),
                    HStack({Text(low), Spacer(), Text(high)})
                        .font(Font::system(11))
                        .foregroundColor(DazirTheme::muted())})

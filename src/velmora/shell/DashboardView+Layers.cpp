@@ -30,7 +30,9 @@ kit::View DashboardView::body()
                        appeared();
                    }
                });
-    root = attachQuitAlert(attachStorageAlert(root));
+    // Every control of the window, its sheets and its alerts (which take their anchor's environment) draws
+    // in the theme's accent rather than the kit's own blue.
+    root = attachQuitAlert(attachStorageAlert(root)).tint(DazirTheme::sea());
     return root.environment(ShellWindowSizeKey::key(), state_.windowSize);
 }
 

@@ -39,8 +39,8 @@ TEST(CollectionCopy, ChineseTexts)
     std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "collection-copy-chinese";
     L10n::Override chinese(std::make_shared<kit::Defaults>("org.sorelle.velmora.tests", folder), {},
                            kit::Environment(kit::Environment::Variables{{"LANG", "zh_CN.UTF-8"}}));
-    EXPECT_EQ(CollectionCopy::speciesName(7), "07");
-    EXPECT_EQ(CollectionCopy::speciesName(123), "123");
+    EXPECT_EQ(CollectionCopy::speciesName(7, std::nullopt), "07") << "no catalog: the number stands in";
+    EXPECT_EQ(CollectionCopy::speciesName(123), "123") << "a number the catalog lacks stands for itself";
     EXPECT_EQ(CollectionCopy::speciesLine(12), "一盏灯，在水上等人回家。");
     EXPECT_EQ(CollectionCopy::speciesLine(51), "这片海里的一位邻居。");
     EXPECT_EQ(CollectionCopy::cause(std::nullopt), "偶尔来访");

@@ -13,9 +13,12 @@
 #include "velmora/collection/CollectionSheet.hpp"
 #include "velmora/l10n/L10n.hpp"
 #include "velmora/ui/DazirTheme.hpp"
+#include "velmora/world/CatalogManifest.hpp"
 
 #include <deque>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <gtest/gtest.h>
 #include "TestPaths.hpp"
 
@@ -540,4 +543,35 @@ TEST(CollectionSheetTest, TheSheetInEnglish)
     s.show(fullModel());
     s.picture("sheet-compact-sample-en");
     EXPECT_FALSE(s.text("心海藏品"));
+}
+
+// A life and a visitor of the world catalog are titled by the catalog's names, in the interface language,
+// not by their numbers.
+TEST(CollectionSheetTest, LifeAndVisitorCardsAreTitledByTheCatalogsNames)
+{
+    std::ifstream in(std::filesystem::path(SORELLE_DAZIR_CONTENT) / "world-catalog.json", std::ios::binary);
+    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+    const auto catalog = CatalogManifest::parse(bytes);
+    ASSERT_TRUE(catalog) << "the build's world catalog";
+    ASSERT_TRUE(catalog->asset(24) && catalog->asset(41));
+    struct Case {
+        const char* language;
+        std::string life;
+        std::string visitor;
+    };
+    for (const Case& c : {Case{"zh_CN.UTF-8", catalog->asset(24)->name, catalog->asset(41)->name},
+                          Case{"en_US.UTF-8", catalog->asset(24)->nameEn, catalog->asset(41)->nameEn}}) {
+        SCOPED_TRACE(c.language);
+        SheetStage s({1360, 860}, c.language);
+        CollectionModel m;
+        m.lives.push_back(life(24));
+        m.visitors.push_back(life(41, CollectionEntry::Kind::visitor));
+        s.show(std::move(m));
+        EXPECT_TRUE(s.text(c.life)) << "the life card reads: " << s.label("collectionPreview-life.24");
+        EXPECT_TRUE(s.text(c.visitor))
+            << "the visitor card reads: " << s.label("collectionPreview-visitor.41");
+        EXPECT_FALSE(s.text("24"));
+        EXPECT_FALSE(s.text("41"));
+        s.picture(std::string("species-named-") + (c.language[0] == 'z' ? "zh" : "en"));
+    }
 }

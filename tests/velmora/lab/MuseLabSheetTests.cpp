@@ -70,6 +70,29 @@ TEST(MuseLabSheet, TheLeftColumnShowsTheDeviceLineAndTheRecordingState)
     EXPECT_TRUE(s.shows("本机处理 / 原始记录关闭"));
 }
 
+// Where the headband reported no firmware or interface version the model keeps its "unknown", which the
+// device line shows in the interface language like the rest of the line.
+TEST(MuseLabSheet, TheDeviceLinesUnknownsSpeakTheInterfaceLanguage)
+{
+    struct Case {
+        const char* language;
+        const char* line;
+    };
+    for (const Case c : {Case{"zh", "未知\nMuse S · preset 51\n固件 未知"},
+                         Case{"en", "Unknown\nMuse S · preset 51\nFirmware Unknown"}}) {
+        SCOPED_TRACE(c.language);
+        const auto language = lab_test::language(c.language);
+        MuseLabStage s;
+        s.open();
+        s.connect();
+        tessavin::RuriRirideEvent silent("deviceInfo");
+        silent.model = "Muse S";
+        silent.preset = "51";
+        s.deliver({silent});
+        EXPECT_EQ(s.text("museDeviceLine"), c.line);
+    }
+}
+
 // The device line and the headband's last quality message are the bridge's own words, read back when
 // something goes wrong: a click and Shift+Right select from the start, Ctrl+A all of it, Ctrl+C copies,
 // and typing, deleting, cutting or pasting change nothing.

@@ -109,3 +109,26 @@ TEST(CollectionSheetsProgram, ThePreviewStandsOverTheCollectionAndEscClosesOneAt
     EXPECT_FALSE(h.program->collection().isOpen.get());
     EXPECT_FALSE(h.find("collectionSheet"));
 }
+
+// The lab shows over the world, beneath the collection: while the collection shows, Ctrl+L leaves the lab
+// shut rather than opening it out of sight; once the collection has gone the key opens it.
+TEST(CollectionSheetsProgram, CtrlLWaitsWhileTheCollectionCoversTheWorld)
+{
+    tools_test::ToolsHarness h;
+    h.resize({1360, 860});
+    const auto ctrlL = [&h] {
+        h.window().peerKeyChanged(true);
+        h.window().keyDown(kit::KeyEvent(kit::Key::character, "l", kit::Modifiers{.command = true}));
+        h.update();
+    };
+    chooseFromTray(h, "心海藏品");
+    ASSERT_TRUE(h.find("collectionSheet"));
+    ctrlL();
+    EXPECT_FALSE(h.model().showLab.get()) << "the lab did not open behind the collection";
+    EXPECT_TRUE(h.find("collectionSheet"));
+    h.escape();
+    ASSERT_FALSE(h.program->collection().isOpen.get());
+    ctrlL();
+    EXPECT_TRUE(h.model().showLab.get()) << "with the world in sight the key opens the lab";
+    EXPECT_TRUE(h.find("labPanel"));
+}

@@ -3,6 +3,8 @@
 // scope, late browser look-ups and quitting.
 #include "velmora/protection/ProtectionDoubles.hpp"
 
+#include "velmora/KitHarness.hpp"
+#include "velmora/l10n/L10n.hpp"
 #include "velmora/protection/WorkspaceBrowserDomainReader.hpp"
 
 #include <cmath>
@@ -71,6 +73,36 @@ TEST_F(ControllerTest, NothingToBlockObservesNothing)
     enter(FocusProtectionPhase::working, "work:A");
     EXPECT_EQ(status(), "分心屏蔽未开启");
     EXPECT_FALSE(runLoop.running());
+}
+
+// The reason is kept as the controller wrote it and rendered by the panel in the interface language of the
+// moment (through the status resolver, as the distraction card shows it), the application's name in its
+// place and the stand-in for a nameless one translated too.
+TEST_F(ControllerTest, TheBlockedReasonReadsInTheInterfaceLanguage)
+{
+    constexpr int namelessPid = 205;
+    workspace->launch({"org.example.Nameless.desktop", namelessPid, ""});
+    protection->configure(blocking({"org.gnome.TextEditor.desktop", "org.example.Nameless.desktop"}));
+    enter(FocusProtectionPhase::working, "work:A");
+    struct Case {
+        int pid;
+        const char* chinese;
+        const char* english;
+    };
+    for (const Case& c :
+         {Case{editorPid, "你为这一轮暂时屏蔽了 Text Editor。", "You blocked Text Editor for this round."},
+          Case{namelessPid, "你为这一轮暂时屏蔽了 这个应用。", "You blocked this app for this round."}}) {
+        front(c.pid);
+        const std::string reason = protection->presentation().blockedReason;
+        {
+            kit_harness::Language chinese("zh_CN.UTF-8", velmora::L10n::catalog());
+            EXPECT_EQ(velmora::L10n::resolveStatus(reason, 0), c.chinese);
+        }
+        kit_harness::Language english("en_US.UTF-8", velmora::L10n::catalog());
+        EXPECT_EQ(velmora::L10n::resolveStatus(reason, 0), c.english);
+        front(1000);
+        front(editorPid == c.pid ? chromePid : editorPid);
+    }
 }
 
 TEST_F(ControllerTest, ABlockedApplicationIsHiddenBehindAPanelOnThePointersScreen)

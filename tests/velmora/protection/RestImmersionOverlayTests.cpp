@@ -1,7 +1,9 @@
 // The rest overlay driven the way a person uses it: real pointer presses, typing and keys through a
 // headless host, with a wall clock the test moves; plus pictures of its faces.
+#include "kit/foundation/Resources.hpp"
 #include "kit/ui/Graphics.hpp"
 #include "velmora/KitHarness.hpp"
+#include "velmora/l10n/L10n.hpp"
 #include "velmora/protection/RestImmersionOverlay.hpp"
 
 #include <filesystem>
@@ -85,6 +87,25 @@ TEST_F(OverlayTest, EscapeEndsTheRestExceptWhileTheFirstStepIsTyped)
     EXPECT_EQ(exits, 1);
     click(*s, "restPostpone");
     EXPECT_EQ(postpones, 1);
+}
+
+// The editor's button is what saves, so before anything is saved it reads as a request, not as done.
+TEST_F(OverlayTest, TheFirstStepEditorsButtonAsksToSaveInEnglish)
+{
+    // The program's own table: the fixture's language stands in for it while it lives.
+    kit_harness::Language english(
+        "en_US.UTF-8", velmora::L10n::parseCatalog(*kit::Resources::main().readText("Localizable.json")));
+    auto s = stage();
+    click(*s, "restAddNextStep");
+    ASSERT_TRUE(s->host->find(kit::ViewQuery::byIdentifier("restNextStepField")));
+    EXPECT_TRUE(saved.empty());
+    EXPECT_FALSE(has(*s, "Saved")) << "nothing is saved yet";
+    ASSERT_TRUE(has(*s, "Save"));
+    const auto save = s->get(kit::ViewQuery::byText("Save")).frame.center();
+    s->host->pointerPressed(save);
+    s->host->pointerReleased(save);
+    s->host->update();
+    EXPECT_EQ(saved, std::vector<std::string>{"回信给编辑"});
 }
 
 TEST_F(OverlayTest, ButtonsFollowWhatTheHostGives)

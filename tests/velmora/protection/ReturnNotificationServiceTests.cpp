@@ -2,9 +2,11 @@
 // answers and their generations, scheduling and replacing, withdrawing, cancelling, a language change,
 // taps and dismissals.
 #include "kit/foundation/Clock.hpp"
+#include "kit/foundation/Resources.hpp"
 #include "support/doubles/InMemoryNotificationCenter.hpp"
 #include "velmora/KitHarness.hpp"
 #include "velmora/l10n/AppLocalization.hpp"
+#include "velmora/l10n/L10n.hpp"
 #include "velmora/protection/ReturnNotificationService.hpp"
 
 #include <algorithm>
@@ -53,8 +55,28 @@ TEST_F(ReturnNotificationsTest, LaunchReadsThePermissionWithoutAskingAndRegister
     EXPECT_EQ(center->requestCount, 0) << "launch never prompts";
     EXPECT_EQ(service->status.get(), "工作与休息结束时提醒");
     ASSERT_TRUE(center->category);
-    EXPECT_EQ(*center->category, (kit::NotificationCategory{"VELMORA_SESSION_RETURN",
-                                                            "VELMORA_OPEN_CURRENT_TASK", "回到Sorelle"}));
+    EXPECT_EQ(*center->category,
+              (kit::NotificationCategory{"VELMORA_SESSION_RETURN", "VELMORA_OPEN_CURRENT_TASK", "回到Sorelle",
+                                         "打开"}));
+}
+
+// A click on the notification and its one action are two entries where a server lists them: each has its
+// own label, in the interface language of the moment the category was registered.
+TEST_F(ReturnNotificationsTest, TheTapAndTheActionAreLabelledApartInEitherLanguage)
+{
+    turnOn();
+    ASSERT_TRUE(center->category);
+    EXPECT_NE(center->category->openTitle, center->category->actionTitle);
+    EXPECT_FALSE(center->category->openTitle.empty());
+
+    // The program's own table: the fixture's language stands in for it while it lives.
+    kit_harness::Language english(
+        "en_US.UTF-8", velmora::L10n::parseCatalog(*kit::Resources::main().readText("Localizable.json")));
+    velmora::AppLocalization::appLanguageChanged().emit();
+    center->runAnswers();
+    ASSERT_TRUE(center->category);
+    EXPECT_EQ(center->category->actionTitle, "Back to Sorelle");
+    EXPECT_EQ(center->category->openTitle, "Open");
 }
 
 TEST_F(ReturnNotificationsTest, PermissionAnswersReportGrantedDeniedFailedAndOvertaken)

@@ -34,9 +34,10 @@ tessavin::SeaWordCorpus calmRestCorpus()
 
 struct RestRig {
     testing_support::ManualTimers timers;
+    // The display language as the program gives it: the interface language of the moment.
     SeaWordsStage stage{calmRestCorpus(),
                         SeaWordsStage::Services{nullptr, [] { return std::uint64_t{5}; }, [] { return true; },
-                                                [] { return "zh-Hans"; }}};
+                                                [] { return L10n::resolvedLanguage(); }}};
     std::unique_ptr<SeaWordsRestLine> line;
     ProtectionPresentation presentation{kit::Date{800000000}};
 
@@ -113,6 +114,12 @@ TEST(SeaWordsRestLine, TheCardSitsBelowTheTopOfTheRestAndNeverOverADistraction)
         rig.timers.advance(5);
         settle();
         picture(*stage.host, std::string("rest-whole-") + (lang[0] == 'z' ? "zh" : "en"));
+        const auto whole = stage.host->find(kit::ViewQuery::byIdentifier("seaWordsLine"));
+        ASSERT_TRUE(whole);
+        EXPECT_NE(whole->label.find(lang[0] == 'z' ? "海面安静，光慢慢落下。"
+                                                   : "The sea is calm; the light comes down slowly."),
+                  std::string::npos)
+            << lang << ": the rest cover's line reads \"" << whole->label << "\"";
 
         rig.presentation.kind = ProtectionPresentation::Kind::distraction;
         stage.host->invalidate();
@@ -188,6 +195,39 @@ TEST(SeaWordsSettingsView, AnotherInterfaceLanguageRemakesThePicker)
     EXPECT_FALSE(rig.stage.host->find(kit::ViewQuery::byText("适中")));
     EXPECT_EQ(rig.explanation(), L10n::text(SeaWordsSettingsView::explanation(SeaWordFrequency::moderate)));
     picture(*rig.stage.host, "settings-en");
+}
+
+// The row names the picker once, and each segment holds its word whole on one line: the picker's own label
+// is hidden and its 180 points are the segments'. Read from the laid-out row in both languages.
+TEST(SeaWordsSettingsView, TheFrequencyRowNamesItselfOnceAndBreaksNoSegmentWord)
+{
+    for (const char* lang : {"zh_CN.UTF-8", "en_US.UTF-8"}) {
+        SCOPED_TRACE(lang);
+        SettingsRig rig;
+        rig.language.defaults->setString("appLanguage", lang[0] == 'z' ? "zh-Hans" : "en");
+        rig.stage.host->invalidate();
+        rig.stage.host->update();
+        const std::string name = L10n::text("多久一次");
+        kit::ViewQuery shown = kit::ViewQuery::byText(name);
+        shown.role = kit::Role::text;
+        const auto labels = rig.stage.host->findAll(shown);
+        ASSERT_EQ(labels.size(), 1u) << "\"" << name << "\" shows " << labels.size() << " times";
+        const auto picker = rig.byId("seaWordsFrequency");
+        EXPECT_NEAR(picker.frame.width, 180, 0.5);
+        EXPECT_LT(labels[0].frame.maxX(), picker.frame.x) << "the row's text stands before the picker";
+        for (const char* segment : {"少", "适中"}) {
+            kit::ViewQuery title = kit::ViewQuery::byText(L10n::text(segment));
+            title.role = kit::Role::text;
+            const auto word = rig.stage.host->find(title);
+            ASSERT_TRUE(word) << segment;
+            EXPECT_LE(word->frame.height, labels[0].frame.height + 0.5)
+                << word->text << " wraps onto " << word->frame.height << " points, one line is "
+                << labels[0].frame.height;
+            EXPECT_GE(word->frame.x, picker.frame.x) << word->text << " lies inside the picker";
+            EXPECT_LE(word->frame.maxX(), picker.frame.maxX() + 0.5)
+                << word->text << " lies inside the picker";
+        }
+    }
 }
 
 } // namespace

@@ -171,6 +171,9 @@ QString QtAccessibleView::text(QAccessible::Text t) const
     case QAccessible::Name:
         return QString::fromStdString(v->label);
     case QAccessible::Description:
+        // A field named by its own label describes itself by the prompt it shows while empty.
+        if (v->hint.empty() && !v->placeholder.empty() && v->placeholder != v->label)
+            return QString::fromStdString(v->placeholder);
         return QString::fromStdString(v->hint.empty() ? v->help : v->hint);
     case QAccessible::Value:
         return QString::fromStdString(v->value);
@@ -220,6 +223,8 @@ void* QtAccessibleView::interface_cast(QAccessible::InterfaceType type)
         return static_cast<QAccessibleActionInterface*>(this);
     if (type == QAccessible::ValueInterface && numeric())
         return static_cast<QAccessibleValueInterface*>(this);
+    if (type == QAccessible::TextInterface && info() && info()->role == Role::textField)
+        return static_cast<QAccessibleTextInterface*>(this);
     return nullptr;
 }
 

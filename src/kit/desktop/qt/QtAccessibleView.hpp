@@ -31,7 +31,8 @@ void withdrawAccessibility(QWidget& widget);
 // always answers with what the window shows now.
 class QtAccessibleView final : public QAccessibleInterface,
                                public QAccessibleActionInterface,
-                               public QAccessibleValueInterface {
+                               public QAccessibleValueInterface,
+                               public QAccessibleTextInterface {
   public:
     QtAccessibleView(QtAccessibleTree* tree, std::uint64_t key);
 
@@ -60,6 +61,22 @@ class QtAccessibleView final : public QAccessibleInterface,
     QVariant minimumValue() const override { return number(&ViewInfo::Numeric::minimum); }
     QVariant minimumStepSize() const override { return number(&ViewInfo::Numeric::step); }
 
+    // A text field's content as tools read it (QtAccessibleView+Text.cpp): its text, the caret and the
+    // selection, in characters; tools only read them.
+    void selection(int selectionIndex, int* startOffset, int* endOffset) const override;
+    int selectionCount() const override;
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    int cursorPosition() const override;
+    void setCursorPosition(int) override {}
+    QString text(int startOffset, int endOffset) const override;
+    int characterCount() const override;
+    QRect characterRect(int) const override { return {}; }
+    int offsetAtPoint(const QPoint&) const override { return -1; }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int offset, int* startOffset, int* endOffset) const override;
+
     std::uint64_t key() const { return key_; }
     const QtAccessibleTree* tree() const { return tree_; }
     // The view has gone: until it is released it answers with what it last
@@ -72,6 +89,13 @@ class QtAccessibleView final : public QAccessibleInterface,
     // A field of the view's number; nothing when it has none.
     QVariant number(double ViewInfo::Numeric::*field) const;
     void perform(const QString& actionName, const ViewInfo& v);
+    // The caret and the selection's other end of a text field, in characters of its text; both at its
+    // end while another view has the keys.
+    struct TextSpan {
+        int caret = 0;
+        int anchor = 0;
+    };
+    TextSpan textSpan() const;
     QtAccessibleTree* tree_;
     std::uint64_t key_;
     bool retired_ = false;

@@ -1,5 +1,6 @@
 #include "kit/desktop/qt/QtMainMenu.hpp"
 
+#include "kit/desktop/qt/QtMenuText.hpp"
 #include "kit/desktop/qt/QtWindowWidget.hpp"
 
 #include <QAction>
@@ -21,9 +22,9 @@ namespace {
 // The key stays with the window's views (a text field keeps Ctrl+C): the shortcut is only shown.
 QString titleWithShortcut(const MainMenu::Item& item)
 {
-    QString title = QString::fromStdString(item.title);
+    QString title = qt::menuText(item.title);
     if (!item.shortcut.empty()) {
-        title += QStringLiteral("\t") + QString::fromStdString(item.shortcut);
+        title += QStringLiteral("\t") + qt::menuText(item.shortcut);
     }
     return title;
 }
@@ -106,7 +107,7 @@ class QtMainMenu final : public QObject, public QtMainMenuHandle {
         menus_.clear();
         for (const auto& item : menu_.root().items) {
             if (item->submenu) {
-                QMenu* submenu = bar_->addMenu(QString::fromStdString(item->title));
+                QMenu* submenu = bar_->addMenu(qt::menuText(item->title));
                 fill(submenu, *item->submenu);
                 actions_[item.get()] = submenu->menuAction();
             }
@@ -123,7 +124,7 @@ class QtMainMenu final : public QObject, public QtMainMenuHandle {
         QObject::connect(qmenu, &QMenu::aboutToHide, this, [this, tracked] { menu_.endTracking(*tracked); });
         for (const auto& item : menu.items) {
             if (item->submenu) {
-                QMenu* submenu = qmenu->addMenu(QString::fromStdString(item->title));
+                QMenu* submenu = qmenu->addMenu(qt::menuText(item->title));
                 fill(submenu, *item->submenu);
                 actions_[item.get()] = submenu->menuAction();
                 continue;
@@ -152,7 +153,7 @@ class QtMainMenu final : public QObject, public QtMainMenuHandle {
             pending.pop_back();
             for (const auto& item : menu->items) {
                 if (auto found = actions_.find(item.get()); found != actions_.end()) {
-                    found->second->setText(item->submenu ? QString::fromStdString(item->title)
+                    found->second->setText(item->submenu ? qt::menuText(item->title)
                                                          : titleWithShortcut(*item));
                     found->second->setEnabled(item->enabled);
                 }

@@ -1,4 +1,5 @@
 #include "kit/desktop/qt/QtStatusItemPeer.hpp"
+#include "kit/desktop/qt/QtMenuText.hpp"
 
 #include <QAction>
 #include <QCursor>
@@ -162,10 +163,10 @@ class QtStatusItemPeer final : public StatusItemPeer {
             }
             if (row.kind == MenuModel::Kind::header) {
                 // dbusmenu has no section titles: a header is a disabled row.
-                into.addAction(QString::fromStdString(row.title))->setEnabled(false);
+                into.addAction(qt::menuText(row.title))->setEnabled(false);
                 continue;
             }
-            QAction* action = into.addAction(QString::fromStdString(row.title));
+            QAction* action = into.addAction(qt::menuText(row.title));
             // A view row shows as its title, disabled: the native menu draws no views.
             action->setEnabled(row.enabled && !row.view);
             if (row.image)
@@ -177,7 +178,7 @@ class QtStatusItemPeer final : public StatusItemPeer {
             if (!row.key.empty())
                 action->setShortcut(QKeySequence(keyText(row.key)));
             if (row.submenu) {
-                auto* sub = new QMenu(QString::fromStdString(row.title));
+                auto* sub = new QMenu(qt::menuText(row.title));
                 submenus_.push_back(sub);
                 fill(*sub, *row.submenu);
                 action->setMenu(sub);

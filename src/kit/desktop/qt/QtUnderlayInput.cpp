@@ -1,6 +1,7 @@
 #include "kit/desktop/qt/QtUnderlayInput.hpp"
 
 #include "kit/desktop/KeyCodes.hpp"
+#include "kit/desktop/KeyMonitor.hpp"
 #include "kit/desktop/Window.hpp"
 #include "kit/desktop/qt/QtModifiers.hpp"
 #include "kit/desktop/qt/QtWindowWidget.hpp"
@@ -213,7 +214,18 @@ class Filter final : public QObject {
         if (window_.host().acceptsTextInput()) {
             return false; // a focused text field takes every key
         }
-        const KeyEvent k = keyOf(e);
+        if (window_.host().hasModal()) {
+            return false; // a sheet or an alert stands over the window: its keys are the sheet's
+        }
+        KeyEvent k = keyOf(e);
+        if (e.key() == Qt::Key_Escape) {
+            k.key = Key::escape;
+        }
+        // The application's key monitors (a card's Esc over the world) come before the world beneath, as
+        // they come before the window's own views.
+        if (down && KeyMonitor::shared().dispatch(window_, k)) {
+            return true;
+        }
         return down ? underlay_.keyDown(k) : underlay_.keyUp(k);
     }
 

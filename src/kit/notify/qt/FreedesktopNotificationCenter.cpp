@@ -168,7 +168,7 @@ QStringList FreedesktopNotificationCenter::actionsFor(const NotificationRequest&
     if (category_ && category_->identifier == request.categoryIdentifier) {
         actions << QString::fromStdString(category_->actionIdentifier)
                 << QString::fromStdString(category_->actionTitle);
-        actions[1] = QString::fromStdString(category_->actionTitle);
+        actions[1] = QString::fromStdString(category_->openTitle);
     }
     return actions;
 }
