@@ -9,7 +9,9 @@ class Texture;
 
 // Copies a finished frame to a window's framebuffer. Everything in this layer draws with row 0 at the top
 // (upper-left origin), while a window's framebuffer keeps row 0 at the bottom of the screen, so the copy
-// turns the frame over; when the sizes differ it stretches the frame with linear filtering. Made and used on
+// turns the frame over; when the sizes differ it scales the frame with linear filtering, and when the shapes
+// differ (a frame drawn before the window's resize) it fills the target with the frame's centre rather than
+// stretch it. Made and used on
 // the context's thread; it keeps one read framebuffer for its whole life, so presenting allocates nothing.
 class FramePresenter {
   public:
@@ -23,8 +25,8 @@ class FramePresenter {
     void present(const Texture& frame, std::uint32_t framebuffer, std::uint32_t width, std::uint32_t height);
     // The same copy into a colour texture that stands for a window (screenshots, checks).
     void present(const Texture& frame, const Texture& windowImage);
-    // Copies `frame`, stretched to `width` × `height`, into memory as 8-bit RGBA with row 0 at the top, rows
-    // `bytesPerRow` apart: the world a window composites beneath its software-drawn interface. Keeps its
+    // Copies `frame`, scaled to fill `width` × `height`, into memory as 8-bit RGBA with row 0 at the top,
+    // rows `bytesPerRow` apart: the world a window composites beneath its software-drawn interface. Keeps its
     // target between frames of one size, so a steady window allocates nothing here.
     void readBack(const Texture& frame, std::uint32_t width, std::uint32_t height, void* rgba,
                   std::size_t bytesPerRow);

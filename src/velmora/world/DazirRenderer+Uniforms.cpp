@@ -31,6 +31,16 @@ kit::Float3 vector(const tessavin::WorldClimateState::Vector& v)
     return {v.x, v.y, v.z};
 }
 
+// The shaders take the sun lane as a unit vector: a longer one widens the sun's disc over the sky and raises
+// its halo's power term past what a half-float target holds (reflections and bloom then turn white). A
+// climate direction of another length is brought to unit length; one with no direction keeps the zenith.
+kit::Float3 unitSunDirection(const tessavin::WorldClimateState::Vector& v)
+{
+    const kit::Float3 d{v.x, v.y, v.z};
+    const float length = kit::length(d);
+    return std::isfinite(length) && length > 1e-6f ? d / length : kit::Float3{0, 1, 0};
+}
+
 kit::Float3 vector(const tessavin::FocusLightBasis::Vector& v)
 {
     return {v[0], v[1], v[2]};
@@ -247,7 +257,7 @@ DazirUniforms DazirRenderer::makeUniforms(double width, double height)
     u.viewProjection = DazirMatrix::multiply(projection(choice.fieldOfView, width, height), view);
     u.model = choice.model;
     u.inverseViewProjection = DazirMatrix::inverse(u.viewProjection);
-    const kit::Float3 sunDirection = vector(climate.sunDirection);
+    const kit::Float3 sunDirection = unitSunDirection(climate.sunDirection);
     const kit::Float3 sunUp = std::abs(sunDirection.y) > 0.98f ? kit::Float3{1, 0, 0} : kit::Float3{0, 1, 0};
     u.lightViewProjection =
         DazirMatrix::multiply(sunOrtho(), lookAt(sunDirection * 4.8f, kit::Float3{0, 0, 0}, sunUp));

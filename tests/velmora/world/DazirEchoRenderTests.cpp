@@ -2,6 +2,7 @@
 // at 480 × 300 unless a view asks for another drawable. The pictures land in the build folder's
 // test-output/echo/; the tests compare the HDR scene with and without the bay at the points where floats,
 // rope and bottle project.
+#include "CloseUpChecks.hpp"
 #include "FrameRig.hpp"
 #include "WorldProgramsSupport.hpp"
 
@@ -220,6 +221,41 @@ Comparison compare(const Frame& without, const Frame& with, const std::vector<ki
     return result;
 }
 
+// Of the floats that project into the picture: how many, and at how many a person sees the float's colour
+// (not a white burst, not the sea): sea glass, or for a full float also the warm light of its inner glass.
+struct Glass {
+    std::size_t shown = 0;
+    std::size_t glass = 0;
+    testing_support::closeup::Rgb last; // the colour at the last centre
+};
+
+Glass glassAt(const Frame& frame, const std::vector<kit::Float3>& floats, FloatClass floatClass)
+{
+    Glass result;
+    for (const kit::Float3 p : floats) {
+        if (const auto at = pixelOf(frame, p)) {
+            ++result.shown;
+            const auto shown = testing_support::closeup::medianAt(frame.display, frame.width, frame.height,
+                                                                  at->first, at->second);
+            const bool seen = testing_support::closeup::seaGlass(shown) ||
+                              (floatClass == fullFloat && testing_support::closeup::warmGlassLight(shown));
+            result.glass += seen ? 1 : 0;
+            result.last = shown;
+        }
+    }
+    return result;
+}
+
+// No more than 2 % of a close-up burns to pure white, unless the sun's disc is in view.
+void expectNoWideWhite(const Frame& frame)
+{
+    const double white = testing_support::closeup::pureWhiteShare(frame.display, frame.width, frame.height);
+    std::cout << "pure white " << 100 * white << " % of the frame\n";
+    if (!testing_support::closeup::sunInView(frame.uniforms)) {
+        EXPECT_LE(white, 0.02) << 100 * white << " % of the frame is pure white";
+    }
+}
+
 bool allFinite(const Frame& frame)
 {
     return std::all_of(frame.color.begin(), frame.color.end(), [](float v) { return std::isfinite(v); });
@@ -282,6 +318,14 @@ TEST(DazirEchoRender, FloatsAndRopeShowWhereTheyProjectAtEveryDistance)
         netted += with.lists->netted;
         const Comparison atFloats = compare(without, with, floats);
         EXPECT_GT(atFloats.shown, 0u);
+        expectNoWideWhite(with);
+        for (std::size_t c = 0; c < classNames.size(); ++c) {
+            const Glass glass = glassAt(with, with.byClass[c], static_cast<FloatClass>(c));
+            std::cout << "  " << classNames[c] << ": its colour at " << glass.glass << " of " << glass.shown
+                      << " centres\n";
+            EXPECT_GE(glass.glass * 10, glass.shown * 8)
+                << classNames[c] << ": " << glass.glass << " of " << glass.shown;
+        }
         EXPECT_GE(atFloats.changed * 10, atFloats.shown * 8) << atFloats.changed << " of " << atFloats.shown;
         const Comparison atRope = compare(without, with, rope);
         EXPECT_GT(atRope.shown, 0u);
@@ -331,11 +375,18 @@ TEST(DazirEchoRender, FloatsOfEveryClassShowWhereTheyProject)
             std::cout << " " << classNames[c] << " " << with.byClass[c].size();
         }
         std::cout << "\n";
+        expectNoWideWhite(with);
         for (const FloatClass c : row.shows) {
             SCOPED_TRACE(classNames[c]);
             const Comparison at = compare(without, with, with.byClass[c]);
             EXPECT_GT(at.shown, 0u);
             EXPECT_GE(at.changed * 10, at.shown * 8) << at.changed << " of " << at.shown;
+            // Where a float projects, a person sees its sea glass, not a white burst.
+            const Glass glass = glassAt(with, with.byClass[c], static_cast<FloatClass>(c));
+            std::cout << "  " << classNames[c] << ": its colour at " << glass.glass << " of " << glass.shown
+                      << " centres (the last " << glass.last.r << ", " << glass.last.g << ", " << glass.last.b
+                      << ")\n";
+            EXPECT_GE(glass.glass * 10, glass.shown * 8) << glass.glass << " of " << glass.shown;
         }
     }
 }
@@ -359,6 +410,7 @@ TEST(DazirEchoRender, TheBottleFloatsBesideTheBay)
     const Frame without = render(scene, {0.9f});
     const Frame with = render(scene, {0.9f, false, true}, "bottle.png");
     EXPECT_TRUE(allFinite(with));
+    expectNoWideWhite(with);
     const auto& placed = testing_support::worldSet(4, true)->echo->bottle;
     const kit::Float3 anchor =
         kit::normalize(kit::Float3{placed.anchor[0], placed.anchor[1], placed.anchor[2]});
@@ -385,6 +437,7 @@ TEST(DazirEchoRender, TheSeaStacksStandWhereTheyProject)
     view.content = true;
     const Frame with = render({}, view, "stacks.png");
     EXPECT_TRUE(allFinite(with));
+    expectNoWideWhite(with);
     const Comparison atStacks = compare(without, with, centres);
     EXPECT_GT(atStacks.shown, 0u);
     EXPECT_EQ(atStacks.changed, atStacks.shown);

@@ -1,6 +1,7 @@
 // Whole frames of the generated world with focus growth on its islands, through `drawFrame` on the headless
 // GL device at 480 × 300. The pictures land in the build folder's test-output/growth/; the tests compare the
 // HDR scene with and without the growth scene at the points where plants and butterflies project.
+#include "CloseUpChecks.hpp"
 #include "FrameRig.hpp"
 #include "WorldProgramsSupport.hpp"
 
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iostream>
 #include "TestPaths.hpp"
 
 namespace {
@@ -24,7 +26,8 @@ constexpr std::uint32_t width = 480;
 constexpr std::uint32_t height = 300;
 
 struct Frame {
-    std::vector<float> color; // HDR, rows top to bottom
+    std::vector<float> color;          // HDR, rows top to bottom
+    std::vector<std::uint8_t> display; // the composite's image, BGRA, rows top to bottom
     DazirUniforms uniforms;
     std::vector<DazirGrowthInstance> instances;
     DazirGrowthFrameState::Drawn drawn;
@@ -69,10 +72,11 @@ Frame render(const std::optional<tessavin::WorldGrowthScene>& scene, kit::Float3
     frame.uniforms = renderer->makeUniforms(width, height);
     frame.instances = renderer->growthFrameState().instances();
     frame.drawn = renderer->growthFrameState().lastDrawn();
+    frame.display.resize(std::size_t{width} * height * 4);
+    rig.surface.drawable->getBytes(frame.display.data(), std::size_t{width} * 4, 0,
+                                   {0, 0, 0, width, height, 1}, 0, 0);
+    const auto& display = frame.display;
     if (!png.empty()) {
-        std::vector<std::uint8_t> display(std::size_t{width} * height * 4);
-        rig.surface.drawable->getBytes(display.data(), std::size_t{width} * 4, 0, {0, 0, 0, width, height, 1},
-                                       0, 0);
         std::vector<std::uint8_t> rgb(std::size_t{width} * height * 3);
         for (std::size_t i = 0; i < std::size_t{width} * height; ++i) {
             rgb[i * 3] = display[i * 4 + 2];
@@ -147,6 +151,13 @@ TEST(DazirGrowthRender, GrownPatchesAndAGrowingOneWithButterfliesShowWhereTheyPr
         EXPECT_GT(shown, 10u);
         EXPECT_GE(changed * 10, shown * 7) << changed << " of " << shown;
         EXPECT_GT(with.drawn.drawn, 0);
+        // Grown flora is leaves and bark, not white speckle: no more than 2 % burns to pure white unless the
+        // sun's disc is in view.
+        const double white = testing_support::closeup::pureWhiteShare(with.display, width, height);
+        std::cout << row.name << ": pure white " << 100 * white << " % of the frame\n";
+        if (!testing_support::closeup::sunInView(with.uniforms)) {
+            EXPECT_LE(white, 0.02);
+        }
     }
     const Frame growing = render(rows[1].scene, place, 1.0f);
     const auto butterflies =

@@ -1,10 +1,16 @@
 // The ocean view as a window runs it under reduced motion, where its budget asks for frames only on change:
 // the host's description applied to a view with the timer driver, each frame through the frame routine into
 // the view's drawable pool, the renderer over the world's shared set. Every clock is the hand-driven timers'
-// uptime, so the main loop runs at the test's pace.
+// uptime, so the main loop runs at the test's pace. The window-shape tests read the finished drawable back at
+// the window's pixels as the main window composites it, at the drawn scale of a software rasteriser, and
+// require the planet's silhouette to be as wide as it is tall.
 #include "FrameRig.hpp"
 #include "OceanViewSupport.hpp"
 
+#include "../PngWriter.hpp"
+#include "kit/gpu/BlitCommandEncoder.hpp"
+#include "kit/gpu/CommandBuffer.hpp"
+#include "kit/gpu/CommandQueue.hpp"
 #include "velmora/world/DazirDrawablePool.hpp"
 #include "velmora/world/DazirFrameEntry.hpp"
 #include "velmora/world/DazirWorldView.hpp"
@@ -12,7 +18,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <deque>
+#include <iostream>
+#include <vector>
+#include "TestPaths.hpp"
 
 namespace {
 
@@ -28,6 +39,12 @@ struct ReadySource : DazirRendererSource {
     Maker maker;
     std::optional<Maker> cached() override { return maker; }
     void load(Completion completion) override { completion(maker, std::nullopt); }
+};
+
+struct Picture {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::vector<std::uint8_t> rgba; // rows top to bottom
 };
 
 struct StillViewRig {
@@ -47,6 +64,9 @@ struct StillViewRig {
     std::shared_ptr<DazirMetalView> view;
     std::vector<bool> frames; // per frame the driver ran: whether it went to the GPU
     double zoom = 0;
+    std::optional<DazirMetalView::Drawable> shown; // the last frame drawn
+    // A software rasteriser: frames slower than the interval, so the view draws at half the window's pixels.
+    bool slowRasteriser = false;
 
     StillViewRig()
     {
@@ -76,8 +96,12 @@ struct StillViewRig {
         s.drawables = &drawables;
         s.drawFrame = [this](DazirRenderer& renderer, const DazirMetalView::Drawable& drawable) {
             frames.push_back(DazirFrameEntry::draw(renderer, *view, drawable));
+            if (frames.back()) {
+                shown = drawable;
+            }
             drawables.finished(drawable.id);
         };
+        s.reportsFrameTimes = slowRasteriser; // its frame times come from the test
         s.monitor = &monitor;
         s.environment = kit::Environment(kit::Environment::Variables{});
         return s;
@@ -91,12 +115,38 @@ struct StillViewRig {
         return d;
     }
 
-    void show(const DazirWorldView& d)
+    void show(const DazirWorldView& d, double width = 240, double height = 150)
     {
         view = d.makeView(services(), source, coordinator);
-        view->setBounds(240, 150);
+        while (slowRasteriser && view->drawnScale() > DazirMetalView::minimumDrawnScale) {
+            view->frameFinished(1);
+        }
+        view->setBounds(width, height);
         view->moveToWindow(&window);
         d.update(*view, *coordinator);
+    }
+
+    // The main loop until one more frame has gone to the GPU.
+    void nextFrame()
+    {
+        const long before = drawn();
+        for (int turn = 0; turn < 2000 && drawn() == before; ++turn) {
+            run(1.0 / 96);
+        }
+        ASSERT_GT(drawn(), before) << "the view drew no frame";
+    }
+
+    // The last frame as the main window composites it: read back at the window's pixels.
+    Picture composite(std::uint32_t width, std::uint32_t height)
+    {
+        Picture picture{width, height, std::vector<std::uint8_t>(std::size_t{width} * height * 4)};
+        const auto buffer = view->renderer()->queue()->makeCommandBuffer();
+        kit::BlitCommandEncoder blit = buffer->makeBlitCommandEncoder("Test composite");
+        blit.readBack(shown->texture, width, height, picture.rgba.data(), std::size_t{width} * 4);
+        blit.endEncoding();
+        buffer->commit();
+        buffer->waitUntilCompleted();
+        return picture;
     }
 
     // The main loop for `seconds`: due timers fire, then the acquisitions they posted run.
@@ -149,6 +199,165 @@ TEST(DazirStillView, AChangeIsDrawnAndRestoresTheRate)
     rig.run(0.5);
     EXPECT_GT(rig.drawn(), drawnBefore) << "the eased progress changes the picture";
     EXPECT_EQ(rig.view->preferredFramesPerSecond, 24) << "a changed frame restores the budget's rate";
+}
+
+void write(const Picture& picture, const std::string& name)
+{
+    std::vector<std::uint8_t> rgb(std::size_t{picture.width} * picture.height * 3);
+    for (std::size_t i = 0; i < std::size_t{picture.width} * picture.height; ++i) {
+        std::copy_n(&picture.rgba[i * 4], 3, &rgb[i * 3]);
+    }
+    EXPECT_TRUE(png::write(std::filesystem::path(SORELLE_TEST_OUTPUT) / "ocean" / name, picture.width,
+                           picture.height, rgb));
+}
+
+// The planet's fitted width and height: the bright pixels reached from the picture's centre (sea, land and
+// the clouds on it, brighter than space) and, of their outline, the points inside the picture (a frame that
+// fills a window of another shape cuts the planet at the picture's edges). An axis-aligned ellipse
+// A x² + B y² + C x + D y = 1 fitted to those points by least squares has width / height = √(B / A).
+struct Fit {
+    double ratio = 0;    // width / height
+    double height = 0;   // pixels
+    std::size_t rim = 0; // outline points fitted
+};
+
+Fit fitPlanet(const Picture& picture)
+{
+    const int w = static_cast<int>(picture.width), h = static_cast<int>(picture.height);
+    const auto index = [w](int x, int y) {
+        return static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + x;
+    };
+    const auto lit = [&](int x, int y) {
+        const std::uint8_t* p = &picture.rgba[index(x, y) * 4];
+        return p[0] + p[1] + p[2] > 120;
+    };
+    std::vector<bool> planet(static_cast<std::size_t>(w) * h, false);
+    std::vector<std::pair<int, int>> stack{{w / 2, h / 2}};
+    while (!stack.empty()) {
+        const auto [x, y] = stack.back();
+        stack.pop_back();
+        if (x < 0 || y < 0 || x >= w || y >= h || planet[index(x, y)] || !lit(x, y)) {
+            continue;
+        }
+        planet[index(x, y)] = true;
+        stack.insert(stack.end(), {{x + 1, y}, {x - 1, y}, {x, y + 1}, {x, y - 1}});
+    }
+    // Space: what is not planet, reached from the picture's border (so dark reefs and shadows inside the
+    // planet are not its outline).
+    std::vector<bool> space(planet.size(), false);
+    for (int x = 0; x < w; ++x) {
+        stack.insert(stack.end(), {{x, 0}, {x, h - 1}});
+    }
+    for (int y = 0; y < h; ++y) {
+        stack.insert(stack.end(), {{0, y}, {w - 1, y}});
+    }
+    while (!stack.empty()) {
+        const auto [x, y] = stack.back();
+        stack.pop_back();
+        if (x < 0 || y < 0 || x >= w || y >= h || space[index(x, y)] || planet[index(x, y)]) {
+            continue;
+        }
+        space[index(x, y)] = true;
+        stack.insert(stack.end(), {{x + 1, y}, {x - 1, y}, {x, y + 1}, {x, y - 1}});
+    }
+    // Normal equations of the fit, in coordinates about the picture's centre scaled by its height.
+    std::array<std::array<double, 5>, 4> m{};
+    Fit fit;
+    for (int y = 1; y + 1 < h; ++y) {
+        for (int x = 1; x + 1 < w; ++x) {
+            if (!planet[index(x, y)] || !(space[index(x + 1, y)] || space[index(x - 1, y)] ||
+                                          space[index(x, y + 1)] || space[index(x, y - 1)])) {
+                continue;
+            }
+            const double u = (x - w / 2.0) / h, v = (y - h / 2.0) / h;
+            const std::array<double, 4> row{u * u, v * v, u, v};
+            for (std::size_t r = 0; r < 4; ++r) {
+                for (std::size_t c = 0; c < 4; ++c) {
+                    m[r][c] += row[r] * row[c];
+                }
+                m[r][4] += row[r];
+            }
+            ++fit.rim;
+        }
+    }
+    for (std::size_t p = 0; p < 4; ++p) { // Gauss-Jordan elimination with partial pivoting
+        std::size_t best = p;
+        for (std::size_t r = p + 1; r < 4; ++r) {
+            best = std::abs(m[r][p]) > std::abs(m[best][p]) ? r : best;
+        }
+        std::swap(m[p], m[best]);
+        if (std::abs(m[p][p]) < 1e-12) {
+            return fit;
+        }
+        for (std::size_t r = 0; r < 4; ++r) {
+            if (r != p) {
+                const double f = m[r][p] / m[p][p];
+                for (std::size_t c = p; c < 5; ++c) {
+                    m[r][c] -= f * m[p][c];
+                }
+            }
+        }
+    }
+    const double a = m[0][4] / m[0][0], b = m[1][4] / m[1][1], c = m[2][4] / m[2][2], d = m[3][4] / m[3][3];
+    if (a > 0 && b > 0) {
+        fit.ratio = std::sqrt(b / a);
+        fit.height = 2 * h * std::sqrt((1 + c * c / (4 * a) + d * d / (4 * b)) / b);
+    }
+    return fit;
+}
+
+void expectRound(const Picture& picture, const std::string& name)
+{
+    write(picture, name);
+    const Fit fit = fitPlanet(picture);
+    std::cout << name << ": planet fitted width / height " << fit.ratio << ", height " << fit.height
+              << " pixels, over " << fit.rim << " rim points\n";
+    EXPECT_GT(fit.height, picture.height / 4.0) << "the planet shows";
+    EXPECT_NEAR(fit.ratio, 1.0, 0.02) << name;
+}
+
+TEST(DazirStillView, ThePlanetIsRoundAtEveryWindowShape)
+{
+    struct Shape {
+        const char* name;
+        std::uint32_t width, height;
+    };
+    for (const Shape shape : {Shape{"default", 1360, 860}, Shape{"wide-short", 1360, 380},
+                              Shape{"tall", 700, 900}, Shape{"compact", 560, 380}}) {
+        SCOPED_TRACE(shape.name);
+        StillViewRig rig;
+        rig.slowRasteriser = true;
+        rig.show(rig.description(), shape.width, shape.height);
+        rig.nextFrame();
+        ASSERT_TRUE(rig.shown);
+        EXPECT_EQ(rig.shown->texture->width(), shape.width / 2) << "drawn at half the window's pixels";
+        expectRound(rig.composite(shape.width, shape.height), std::string("aspect-") + shape.name + ".png");
+    }
+}
+
+// A live resize: the window takes its new shape at once, while the frame on show was drawn for the old one
+// until the next frame comes; neither may stretch the planet. From a short shape to a taller one, so the
+// old frame's middle, which fills the new shape, holds the whole planet for the fit.
+TEST(DazirStillView, ThePlanetStaysRoundThroughALiveResize)
+{
+    struct Resize {
+        const char* name;
+        std::uint32_t fromWidth, fromHeight, toWidth, toHeight;
+    };
+    for (const Resize r : {Resize{"wide-short-to-default", 1360, 380, 1360, 860},
+                           Resize{"compact-to-tall", 560, 380, 700, 900}}) {
+        SCOPED_TRACE(r.name);
+        StillViewRig rig;
+        rig.slowRasteriser = true;
+        rig.show(rig.description(), r.fromWidth, r.fromHeight);
+        rig.nextFrame();
+        rig.view->setBounds(r.toWidth, r.toHeight);
+        expectRound(rig.composite(r.toWidth, r.toHeight),
+                    std::string("aspect-") + r.name + "-before-frame.png");
+        rig.nextFrame();
+        expectRound(rig.composite(r.toWidth, r.toHeight),
+                    std::string("aspect-") + r.name + "-next-frame.png");
+    }
 }
 
 } // namespace

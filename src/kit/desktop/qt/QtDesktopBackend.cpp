@@ -218,7 +218,11 @@ class KitWidget final : public QWidget {
             return;
         }
         p.fillRect(area.intersected(QRect(0, 0, width(), content.top())), qt::toQColor(window_.background()));
-        p.drawImage(QRectF(content), world);
+        // A frame presented before a resize keeps its proportions (and is scaled smoothly) until the next.
+        p.save();
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.drawImage(QRectF(content), world, qt::fillingSource(QSizeF(world.size()), QSizeF(content.size())));
+        p.restore();
     }
     void resizeEvent(QResizeEvent*) override { report(); }
     void moveEvent(QMoveEvent*) override { report(); }

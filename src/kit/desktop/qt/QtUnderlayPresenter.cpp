@@ -70,10 +70,12 @@ class QtUnderlay final : public UnderlayPresenter {
                 std::memcpy(frame_.scanLine(y), source + std::size_t(y) * bytesPerRow, row);
             }
         } else {
-            // Read back for the window's old size: stretched once, until the next frame comes at the new one.
+            // Read back for the window's old size: its middle fills the new one without stretching, until the
+            // next frame comes at the new size.
             const QImage read(static_cast<const uchar*>(rgba), int(width), int(height),
                               qsizetype(bytesPerRow), QImage::Format_RGBA8888);
-            frame_ = read.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            const QRect kept = qt::fillingSource(QSizeF(read.size()), QSizeF(pixels)).toAlignedRect();
+            frame_ = read.copy(kept).scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         }
         frame_.setDevicePixelRatio(widget_->devicePixelRatioF());
         compose();

@@ -8,6 +8,7 @@
 #include <QPointF>
 #include <QRect>
 #include <QRectF>
+#include <QSizeF>
 #include <QVariant>
 #include <QWidget>
 
@@ -83,6 +84,21 @@ void setWorldFrame(QWidget& widget, const QImage& frame)
 QImage worldFrame(const QWidget& widget)
 {
     return widget.property(worldFrameProperty).value<QImage>();
+}
+
+QRectF fillingSource(const QSizeF& image, const QSizeF& target)
+{
+    const QRectF whole(QPointF(0, 0), image);
+    if (target.isEmpty() || image.isEmpty()) {
+        return whole;
+    }
+    const double aspect = target.width() / target.height();
+    const double width = std::min(image.width(), image.height() * aspect);
+    const double height = std::min(image.height(), image.width() / aspect);
+    if (image.width() - width < 1 && image.height() - height < 1) {
+        return whole;
+    }
+    return {(image.width() - width) / 2, (image.height() - height) / 2, width, height};
 }
 
 int updateDamage(QWidget& widget, ViewHost& host)

@@ -5,6 +5,7 @@ class QPainter;
 class QPointF;
 class QRect;
 class QRectF;
+class QSizeF;
 class QWidget;
 
 namespace kit {
@@ -38,6 +39,10 @@ QRectF widgetRect(const QWidget& widget, const QRectF& contentRect);
 // interface). A null image when nothing was presented.
 void setWorldFrame(QWidget& widget, const QImage& frame);
 QImage worldFrame(const QWidget& widget);
+// The part of an image of `image` pixels that fills a target of another shape without stretching it: the
+// image's centre cut to the target's aspect (the whole image when the shapes agree to within a pixel). A
+// world frame drawn before the window's resize is shown through it until the next frame comes.
+QRectF fillingSource(const QSizeF& image, const QSizeF& target);
 
 // Asks `widget` to repaint only the areas of `host` that changed since its
 // last recording (nothing when nothing changed). Returns how many it asked for.

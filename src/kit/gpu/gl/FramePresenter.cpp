@@ -6,6 +6,9 @@
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
+#include <cmath>
+
 namespace kit {
 
 namespace {
@@ -26,6 +29,31 @@ void attach(GLuint framebuffer, const GlTexture& texture, GLenum target)
     if (glCheckNamedFramebufferStatus(framebuffer, target) != GL_FRAMEBUFFER_COMPLETE) {
         throw GpuError("A presented texture cannot be attached to a framebuffer");
     }
+}
+
+// The part of a `width` × `height` source that fills a target of `targetWidth` × `targetHeight` without
+// stretching: the whole source when the shapes agree to within a pixel, else its centre cut to the target's
+// aspect (the rest falls outside, as when a picture fills a frame of another shape).
+struct SourceRect {
+    GLint x0, y0, x1, y1;
+};
+
+SourceRect filling(std::uint32_t width, std::uint32_t height, std::uint32_t targetWidth,
+                   std::uint32_t targetHeight)
+{
+    if (targetWidth == 0 || targetHeight == 0) {
+        return {0, 0, GLint(width), GLint(height)};
+    }
+    const double w = width, h = height;
+    const double aspect = double(targetWidth) / double(targetHeight);
+    const double keptWidth = std::min(w, h * aspect);
+    const double keptHeight = std::min(h, w / aspect);
+    if (w - keptWidth < 1 && h - keptHeight < 1) {
+        return {0, 0, GLint(width), GLint(height)};
+    }
+    const auto x0 = GLint(std::lround((w - keptWidth) / 2));
+    const auto y0 = GLint(std::lround((h - keptHeight) / 2));
+    return {x0, y0, x0 + GLint(std::lround(keptWidth)), y0 + GLint(std::lround(keptHeight))};
 }
 
 } // namespace
@@ -104,8 +132,10 @@ void FramePresenter::blit(const Texture& frame, std::uint32_t framebuffer, std::
     // A blit passes the scissor test, which a render pass may have left on.
     glDisable(GL_SCISSOR_TEST);
     const GLenum filter = (d.width == width && d.height == height) ? GL_NEAREST : GL_LINEAR;
+    // A frame drawn for the window's previous shape (a resize outruns the next frame) keeps its proportions.
+    const SourceRect from = filling(d.width, d.height, width, height);
     // Turned over for a window: its rows run from the bottom, so row 0 of the frame lands on its top row.
-    glBlitNamedFramebuffer(readFramebuffer_, framebuffer, 0, 0, GLint(d.width), GLint(d.height), 0,
+    glBlitNamedFramebuffer(readFramebuffer_, framebuffer, from.x0, from.y0, from.x1, from.y1, 0,
                            turnOver ? GLint(height) : 0, GLint(width), turnOver ? 0 : GLint(height),
                            GL_COLOR_BUFFER_BIT, filter);
     glNamedFramebufferTexture(readFramebuffer_, GL_COLOR_ATTACHMENT0, 0, 0);
