@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -62,6 +63,12 @@ class XSide {
     /// The viewable top-level window of process `pid` titled "Sorelle", if any.
     std::optional<xcb_window_t> mainWindow(int pid, bool viewable = true)
     {
+        return titled(
+            pid, [](const std::string& title) { return title == "Sorelle"; }, viewable);
+    }
+    /// The top-level window of process `pid` whose title `matches`, viewable or not as asked, if any.
+    template <class Match> std::optional<xcb_window_t> titled(int pid, Match matches, bool viewable)
+    {
         auto* tree = xcb_query_tree_reply(c_, xcb_query_tree(c_, root_), nullptr);
         if (tree == nullptr) {
             return std::nullopt;
@@ -70,7 +77,7 @@ class XSide {
         const xcb_window_t* children = xcb_query_tree_children(tree);
         for (int i = 0; i < xcb_query_tree_children_length(tree) && !found; ++i) {
             if (cardinal(children[i], "_NET_WM_PID") == static_cast<std::uint32_t>(pid) &&
-                text(children[i], "_NET_WM_NAME") == "Sorelle" && isViewable(children[i]) == viewable) {
+                matches(text(children[i], "_NET_WM_NAME")) && isViewable(children[i]) == viewable) {
                 found = children[i];
             }
         }
@@ -281,8 +288,10 @@ struct ProgramOnX {
     testing_support::TemporaryFolder home;
     std::optional<sorelle_test::SorelleChild> child;
 
+    /// `prepare` may add preferences and files to the home before the program starts.
     ProgramOnX(const std::string& display, const std::string& language, std::optional<kit::Rect> keptFrame,
-               std::vector<std::string> more = {})
+               std::vector<std::string> more = {},
+               const std::function<void(kit::Defaults&, const std::filesystem::path& home)>& prepare = {})
     {
         kit::Defaults suite(xvfbSuiteName,
                             kit::Environment({{"HOME", home.path().string()},
@@ -290,6 +299,9 @@ struct ProgramOnX {
         suite.setBool(velmora::AppGiftCardPresenter::seenKey, true);
         if (keptFrame) {
             velmora::WindowFrameKeeper::keep(suite, *keptFrame);
+        }
+        if (prepare) {
+            prepare(suite, home.path());
         }
         std::vector<std::string> variables{"QT_QPA_PLATFORM=xcb",
                                            "DISPLAY=" + display,

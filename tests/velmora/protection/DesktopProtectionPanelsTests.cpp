@@ -32,7 +32,7 @@ TEST(DesktopProtectionPanels, PanelOneOpensOnThePointersScreenAndEscLiftsTheRest
     int exits = 0;
     protection->onEmergencyExit = [&] { ++exits; };
     panels->setContent(
-        [&](int number, velmora::ProtectionPresentation::Kind) {
+        [&](int number, velmora::ProtectionPresentation::Kind, bool) {
             velmora::ProtectionOverlayView view;
             view.presentation = &protection->presentation();
             view.showsDazir = number == 1;
@@ -131,7 +131,7 @@ struct RestPanelTest : testing::Test {
         protection->onEmergencyExit = [this] { ++exits; };
         protection->onSaveNextStep = [](const std::string&) {};
         panels->setContent(
-            [this](int number, velmora::ProtectionPresentation::Kind) {
+            [this](int number, velmora::ProtectionPresentation::Kind, bool) {
                 velmora::ProtectionOverlayView view;
                 view.presentation = &protection->presentation();
                 view.showsDazir = number == 1;
@@ -209,7 +209,7 @@ TEST_F(RestPanelTest, TheFirstEscEndsTheTypingAndTheSecondExits)
     // Panel content with a text field, as the rest face's next-step editor is.
     auto draft = std::make_shared<std::string>();
     panels->setContent(
-        [&draft](int, velmora::ProtectionPresentation::Kind) {
+        [&draft](int, velmora::ProtectionPresentation::Kind, bool) {
             return kit::VStack({kit::TextField("回来第一步", kit::Binding<std::string>::box(draft))
                                     .accessibilityIdentifier("nextStepField")});
         },
