@@ -110,6 +110,7 @@ struct MainWindowOcean::RestCover {
     std::unique_ptr<MainWindowWorld> world;
     // The rest planet's own zoom: the cover offers no way to change it.
     double zoom = 0;
+    std::shared_ptr<std::atomic<bool>> shown = std::make_shared<std::atomic<bool>>(false);
 
     ~RestCover() { stop(); }
     // No more frames: the world's drivers end and its render thread finishes the pass it is running.
@@ -133,8 +134,8 @@ std::shared_ptr<void> MainWindowOcean::restWorld(kit::Window& cover)
     if (stopped_ || !group_ || !device_ || !presenterFor_) {
         return nullptr;
     }
-    std::shared_ptr<kit::UnderlayPresenter> shown = presenterFor_(cover);
-    if (!shown) {
+    std::shared_ptr<kit::UnderlayPresenter> beneath = presenterFor_(cover);
+    if (!beneath) {
         return nullptr;
     }
     auto made = std::make_shared<RestCover>();
@@ -152,8 +153,7 @@ std::shared_ptr<void> MainWindowOcean::restWorld(kit::Window& cover)
         });
     }
     auto presenter = std::make_shared<FirstWorldPictureWatch>(
-        std::move(shown), std::make_shared<std::atomic<bool>>(false),
-        [] { log().info("rest cover: the world's first picture is shown"); });
+        std::move(beneath), raw->shown, [] { log().info("rest cover: the world's first picture is shown"); });
     const auto backingScale = backingScale_;
     const std::function<bool()> always = [] { return true; };
     raw->world = std::make_unique<MainWindowWorld>(MainWindowWorld::Services{
@@ -175,6 +175,12 @@ std::shared_ptr<void> MainWindowOcean::restWorld(kit::Window& cover)
     log().info("rest cover: the world is set beneath the cover");
     restCover_ = made;
     return made;
+}
+
+bool MainWindowOcean::restWorldPending() const
+{
+    const auto cover = restCover_.lock();
+    return cover && !cover->stopped && !cover->shown->load();
 }
 
 MainWindowOcean::~MainWindowOcean()

@@ -36,6 +36,8 @@ class MainWindowOcean {
     /// the main window's ocean, for as long as the handle lives (drop it before the window goes). None
     /// without a GPU or a way to show pictures beneath a window: the cover keeps its plain ground.
     std::shared_ptr<void> restWorld(kit::Window& cover);
+    /// A rest cover's world is set and has not shown its first picture yet.
+    bool restWorldPending() const;
     /// Before the application goes: no input, no frames, and the power monitor (whose timers are the
     /// application's) back to the inert default. Waits for the GPU's last work.
     void stop();
