@@ -20,7 +20,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -288,10 +287,8 @@ struct ProgramOnX {
     testing_support::TemporaryFolder home;
     std::optional<sorelle_test::SorelleChild> child;
 
-    /// `prepare` may add preferences and files to the home before the program starts.
     ProgramOnX(const std::string& display, const std::string& language, std::optional<kit::Rect> keptFrame,
-               std::vector<std::string> more = {},
-               const std::function<void(kit::Defaults&, const std::filesystem::path& home)>& prepare = {})
+               std::vector<std::string> more = {})
     {
         kit::Defaults suite(xvfbSuiteName,
                             kit::Environment({{"HOME", home.path().string()},
@@ -299,9 +296,6 @@ struct ProgramOnX {
         suite.setBool(velmora::AppGiftCardPresenter::seenKey, true);
         if (keptFrame) {
             velmora::WindowFrameKeeper::keep(suite, *keptFrame);
-        }
-        if (prepare) {
-            prepare(suite, home.path());
         }
         std::vector<std::string> variables{"QT_QPA_PLATFORM=xcb",
                                            "DISPLAY=" + display,
