@@ -62,6 +62,12 @@ class XSide {
     /// The viewable top-level window of process `pid` titled "Sorelle", if any.
     std::optional<xcb_window_t> mainWindow(int pid, bool viewable = true)
     {
+        return titled(
+            pid, [](const std::string& title) { return title == "Sorelle"; }, viewable);
+    }
+    /// The top-level window of process `pid` whose title `matches`, viewable or not as asked, if any.
+    template <class Match> std::optional<xcb_window_t> titled(int pid, Match matches, bool viewable)
+    {
         auto* tree = xcb_query_tree_reply(c_, xcb_query_tree(c_, root_), nullptr);
         if (tree == nullptr) {
             return std::nullopt;
@@ -70,7 +76,7 @@ class XSide {
         const xcb_window_t* children = xcb_query_tree_children(tree);
         for (int i = 0; i < xcb_query_tree_children_length(tree) && !found; ++i) {
             if (cardinal(children[i], "_NET_WM_PID") == static_cast<std::uint32_t>(pid) &&
-                text(children[i], "_NET_WM_NAME") == "Sorelle" && isViewable(children[i]) == viewable) {
+                matches(text(children[i], "_NET_WM_NAME")) && isViewable(children[i]) == viewable) {
                 found = children[i];
             }
         }

@@ -3,17 +3,18 @@
 #include "kit/desktop/UnderlayPresenter.hpp"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 namespace velmora {
 
 /// Passes everything to the presenter it wraps and notes when the first world picture arrives, so the
-/// acceptance run can wait for the world before its first scene.
+/// acceptance run can wait for the world before its first scene; `first`, when given, runs once then.
 class FirstWorldPictureWatch final : public kit::UnderlayPresenter {
   public:
     FirstWorldPictureWatch(std::shared_ptr<kit::UnderlayPresenter> inner,
-                           std::shared_ptr<std::atomic<bool>> shown)
-        : inner_(std::move(inner)), shown_(std::move(shown))
+                           std::shared_ptr<std::atomic<bool>> shown, std::function<void()> first = {})
+        : inner_(std::move(inner)), shown_(std::move(shown)), first_(std::move(first))
     {
     }
     PixelSize framePixels() const override { return inner_->framePixels(); }
@@ -21,7 +22,9 @@ class FirstWorldPictureWatch final : public kit::UnderlayPresenter {
                  std::size_t bytesPerRow) override
     {
         inner_->present(rgba, width, height, bytesPerRow);
-        shown_->store(true);
+        if (!shown_->exchange(true) && first_) {
+            first_();
+        }
     }
     void showOverlay(const kit::UnderlayOverlay& overlay) override { inner_->showOverlay(overlay); }
     void acknowledge(kit::Point at) override { inner_->acknowledge(at); }
@@ -32,6 +35,7 @@ class FirstWorldPictureWatch final : public kit::UnderlayPresenter {
   private:
     std::shared_ptr<kit::UnderlayPresenter> inner_;
     std::shared_ptr<std::atomic<bool>> shown_;
+    std::function<void()> first_;
 };
 
 } // namespace velmora

@@ -11,6 +11,7 @@
 #include "kit/gpu/GpuShareGroup.hpp"
 #include "velmora/app/AppModel.hpp"
 #include "velmora/planetcard/MenuPlanetCardFeed.hpp"
+#include "velmora/program/FirstWorldPictureWatch.hpp"
 #include "velmora/shell/MainWindowWorld.hpp"
 #include "velmora/world/DazirRenderer.hpp"
 #include "velmora/world/DazirSharedRegistry.hpp"
@@ -40,7 +41,9 @@ struct NoRenderers final : DazirRendererSource {
 } // namespace
 
 MainWindowOcean::MainWindowOcean(const SorelleServices& services, kit::Window& window, AppModel& model)
-    : timers_(*services.application), renderers_(std::make_unique<NoRenderers>())
+    : timers_(*services.application), renderers_(std::make_unique<NoRenderers>()),
+      application_(*services.application), model_(model), presenterFor_(services.underlayPresenter),
+      updatesFor_(services.updateRequests), backingScale_(services.backingScale)
 {
     kit::Application& application = *services.application;
     const std::function<bool()> active =
@@ -79,22 +82,105 @@ MainWindowOcean::MainWindowOcean(const SorelleServices& services, kit::Window& w
         });
     }
     const std::shared_ptr<kit::DesktopSettings> desktopSettings = services.desktopSettings;
+    systemReduceMotion_ = [desktopSettings] {
+        return desktopSettings && kit::reduceMotionFrom(*desktopSettings);
+    };
     const auto backingScale = services.backingScale;
     world_ = std::make_unique<MainWindowWorld>(MainWindowWorld::Services{
         application, window, model, device_, *renderers_, timers_,
         [](std::function<void()> job) { kit::MainQueue::shared().post(std::move(job)); },
         [&window, backingScale] { return backingScale ? backingScale(window) : 1.0; }, active,
-        [desktopSettings] { return desktopSettings && kit::reduceMotionFrom(*desktopSettings); },
-        services.underlayPresenter ? services.underlayPresenter(window) : nullptr,
+        systemReduceMotion_, services.underlayPresenter ? services.underlayPresenter(window) : nullptr,
         updates_.request ? updates_.request : std::function<void()>([] {}), nullptr,
         [this] {
             if (context_) {
                 context_->makeCurrent();
             }
-        }});
+        },
+        nullptr});
     if (services.underlayInput) {
         input_ = services.underlayInput(window, *world_);
     }
+}
+
+/// The world beneath a rest cover and what drives it. The paced updates are made first, so they outlive the
+/// world that asks for them.
+struct MainWindowOcean::RestCover {
+    SorelleServices::UpdateRequests updates;
+    std::unique_ptr<MainWindowWorld> world;
+    // The rest planet's own zoom: the cover offers no way to change it.
+    double zoom = 0;
+    std::shared_ptr<std::atomic<bool>> shown = std::make_shared<std::atomic<bool>>(false);
+
+    ~RestCover() { stop(); }
+    // No more frames: the world's drivers end and its render thread finishes the pass it is running.
+    void stop()
+    {
+        if (!world || stopped) {
+            return;
+        }
+        stopped = true;
+        world->view().invalidateDisplayLink();
+        world->view().removeObserversAndTimers();
+        if (const auto renderer = world->view().renderer()) {
+            renderer->stopRendering(renderThreadStopSeconds);
+        }
+    }
+    bool stopped = false;
+};
+
+std::shared_ptr<void> MainWindowOcean::restWorld(kit::Window& cover)
+{
+    if (stopped_ || !group_ || !device_ || !presenterFor_) {
+        return nullptr;
+    }
+    std::shared_ptr<kit::UnderlayPresenter> beneath = presenterFor_(cover);
+    if (!beneath) {
+        return nullptr;
+    }
+    auto made = std::make_shared<RestCover>();
+    RestCover* raw = made.get();
+    const std::shared_ptr<MainWorldView::MenuContext> menu = world_->menu();
+    if (updatesFor_) {
+        // The tray's card keeps following the live world while the cover's renderer is the one drawing.
+        raw->updates = updatesFor_(cover, [raw, menu] {
+            if (raw->world) {
+                if (const auto renderer = raw->world->view().renderer()) {
+                    MenuPlanetCardFeed::join(*renderer, menu);
+                }
+                raw->world->displayLinkUpdate();
+            }
+        });
+    }
+    auto presenter = std::make_shared<FirstWorldPictureWatch>(
+        std::move(beneath), raw->shown, [] { log().info("rest cover: the world's first picture is shown"); });
+    const auto backingScale = backingScale_;
+    const std::function<bool()> always = [] { return true; };
+    raw->world = std::make_unique<MainWindowWorld>(MainWindowWorld::Services{
+        application_, cover, model_, device_, *renderers_, timers_,
+        [](std::function<void()> job) { kit::MainQueue::shared().post(std::move(job)); },
+        [&cover, backingScale] { return backingScale ? backingScale(cover) : 1.0; },
+        // The cover lies over every application, whichever has the keyboard.
+        always, systemReduceMotion_, presenter,
+        raw->updates.request ? raw->updates.request : std::function<void()>([] {}), nullptr,
+        [this] {
+            if (context_) {
+                context_->makeCurrent();
+            }
+        },
+        [raw](AppModel& model, std::int64_t) {
+            return MainWorldView::restPlanet(
+                model, {[raw] { return raw->zoom; }, [raw](double value) { raw->zoom = value; }});
+        }});
+    log().info("rest cover: the world is set beneath the cover");
+    restCover_ = made;
+    return made;
+}
+
+bool MainWindowOcean::restWorldPending() const
+{
+    const auto cover = restCover_.lock();
+    return cover && !cover->stopped && !cover->shown->load();
 }
 
 MainWindowOcean::~MainWindowOcean()
@@ -108,6 +194,9 @@ void MainWindowOcean::stop()
         return;
     }
     stopped_ = true;
+    if (const auto cover = restCover_.lock()) {
+        cover->stop();
+    }
     // The render thread ends after the pass it is running; the frames behind it are left out. Quitting never
     // waits for a whole frame (seconds on a software rasteriser).
     if (const auto renderer = world_->view().renderer();

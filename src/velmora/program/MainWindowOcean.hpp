@@ -7,6 +7,7 @@
 #include <memory>
 
 namespace kit {
+class Application;
 class Device;
 class GpuContext;
 class GpuShareGroup;
@@ -31,6 +32,12 @@ class MainWindowOcean {
 
     MainWindowWorld& world() { return *world_; }
     bool hasGpu() const { return group_ != nullptr; }
+    /// The passive rest planet beneath `cover`'s interface, on the same GPU, shared set and world feed as
+    /// the main window's ocean, for as long as the handle lives (drop it before the window goes). None
+    /// without a GPU or a way to show pictures beneath a window: the cover keeps its plain ground.
+    std::shared_ptr<void> restWorld(kit::Window& cover);
+    /// A rest cover's world is set and has not shown its first picture yet.
+    bool restWorldPending() const;
     /// Before the application goes: no input, no frames, and the power monitor (whose timers are the
     /// application's) back to the inert default. Waits for the GPU's last work.
     void stop();
@@ -42,8 +49,18 @@ class MainWindowOcean {
     std::unique_ptr<DazirRendererSource> renderers_;
     std::shared_ptr<kit::Device> device_;
     std::unique_ptr<MainWindowWorld> world_;
+    struct RestCover;
+    // The world beneath a rest cover while one shows; the cover's panels own it.
+    std::weak_ptr<RestCover> restCover_;
     std::shared_ptr<void> input_;
     SorelleServices::UpdateRequests updates_;
+    // What a rest cover's world is made with, kept from the program's services.
+    kit::Application& application_;
+    AppModel& model_;
+    decltype(SorelleServices::underlayPresenter) presenterFor_;
+    decltype(SorelleServices::updateRequests) updatesFor_;
+    decltype(SorelleServices::backingScale) backingScale_;
+    std::function<bool()> systemReduceMotion_;
     bool stopped_ = false;
 };
 

@@ -75,6 +75,7 @@ void SorelleProgram::makeAcceptance()
         };
         h.worldShown = [shown] { return shown->load(); };
     }
+    h.coverWorldPending = [this] { return ocean_ && ocean_->restWorldPending(); };
     h.keepsakes = [this] { return keepsakes_.get(); };
     h.worldFeed = [this] { return worldFeed_.get(); };
     h.collection = [this] { return collection_.get(); };

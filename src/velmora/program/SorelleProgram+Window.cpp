@@ -24,6 +24,7 @@
 #include "velmora/menubar/WorldCommands.hpp"
 #include "velmora/planetcard/MenuPlanetCardFeed.hpp"
 #include "velmora/program/MainWindowOcean.hpp"
+#include "velmora/protection/FocusProtectionAssembly.hpp"
 #include "velmora/program/NotBuiltParts.hpp"
 #include "velmora/protection/RestImmersionOverlay.hpp"
 #include "velmora/protection/ReturnNotificationService.hpp"
@@ -259,6 +260,10 @@ void SorelleProgram::makeMainWindow()
         notifications_->onOpenApp = [model = model_.get()] { model->bringToFront(); };
     }
     ocean_ = std::make_unique<MainWindowOcean>(services_, scene_->window(), *model_);
+    // A full-screen rest shows the same world on its first screen, drawn by a renderer of its own on the
+    // ocean's GPU while the main window's pauses beneath the cover.
+    protection_->showRestWorld(
+        [ocean = ocean_.get()](kit::Window& cover) { return ocean->restWorld(cover); });
 }
 
 void SorelleProgram::revealWorld()

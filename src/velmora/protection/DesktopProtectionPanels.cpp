@@ -119,8 +119,11 @@ void DesktopProtectionPanels::open(const std::vector<kit::Rect>& screens, Protec
         descriptor.origin = kit::Point{screen.x, screen.y};
         descriptor.background = panelGround;
         auto content = content_;
-        kit::Window& window = application_.makeWindow(descriptor, [content, number, kind] {
-            return (content ? content(number, kind) : kit::EmptyView())
+        const std::weak_ptr<std::shared_ptr<void>> world = shownWorld_;
+        kit::Window& window = application_.makeWindow(descriptor, [content, number, kind, world] {
+            const auto shown = world.lock();
+            const bool beneath = number == 1 && shown && *shown;
+            return (content ? content(number, kind, beneath) : kit::EmptyView())
                 .accessibilityIdentifier(accessibilityIdentifier(kind, number));
         });
         window.setFrame(screen);
@@ -128,6 +131,10 @@ void DesktopProtectionPanels::open(const std::vector<kit::Rect>& screens, Protec
             window.host().invalidateOn(*changes_);
         }
         numbers_.push_back(window.number());
+        if (number == 1 && kind == ProtectionPresentation::Kind::rest && restWorld_) {
+            *shownWorld_ = restWorld_(window);
+            window.host().invalidate();
+        }
     }
 }
 
@@ -143,6 +150,8 @@ void DesktopProtectionPanels::bringForward()
 
 void DesktopProtectionPanels::close()
 {
+    // The world goes before the window it lies beneath.
+    shownWorld_->reset();
     for (int number : std::exchange(numbers_, {})) {
         application_.closeWindow(number);
     }

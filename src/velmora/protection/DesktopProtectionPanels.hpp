@@ -4,6 +4,7 @@
 #include "velmora/protection/ProtectionPanels.hpp"
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace kit {
@@ -20,13 +21,22 @@ namespace velmora {
 /// window covers it completely and the user has not hidden the application (every window iconified).
 class DesktopProtectionPanels final : public ProtectionPanels {
   public:
-    using Content = std::function<kit::View(int number, ProtectionPresentation::Kind kind)>;
+    /// `worldBeneath` tells the content whether the panel's world shows beneath it.
+    using Content =
+        std::function<kit::View(int number, ProtectionPresentation::Kind kind, bool worldBeneath)>;
+    /// Sets the world beneath a rest on the first panel's window; it stays while the handle lives.
+    using RestWorld = std::function<std::shared_ptr<void>(kit::Window& panel)>;
 
     DesktopProtectionPanels(kit::Application& application,
                             std::function<std::optional<kit::Point>()> pointer);
     ~DesktopProtectionPanels() override;
 
     void setContent(Content content, kit::Signal<>* changes);
+    /// From now on every rest's first panel shows the world `make` sets beneath it; a panel already open
+    /// keeps what it has.
+    void setRestWorld(RestWorld make) { restWorld_ = std::move(make); }
+    /// Whether the first panel shows a world beneath its content now.
+    bool showsWorld() const { return static_cast<bool>(*shownWorld_); }
 
     std::vector<kit::Rect> orderedScreens() const override;
     void open(const std::vector<kit::Rect>& screens, ProtectionPresentation::Kind kind) override;
@@ -45,6 +55,9 @@ class DesktopProtectionPanels final : public ProtectionPanels {
     Content content_;
     kit::Signal<>* changes_ = nullptr;
     std::vector<int> numbers_;
+    RestWorld restWorld_;
+    // The world beneath the first panel of a rest; shared with the panels' content, which outlives no panel.
+    std::shared_ptr<std::shared_ptr<void>> shownWorld_ = std::make_shared<std::shared_ptr<void>>();
     kit::Subscription windows_;
     kit::Subscription screens_;
     kit::Subscription escapeKeys_;

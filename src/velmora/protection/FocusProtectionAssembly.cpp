@@ -4,6 +4,7 @@
 #include "kit/desktop/Workspace.hpp"
 #include "kit/foundation/MainQueue.hpp"
 #include "kit/foundation/SerialQueue.hpp"
+#include "kit/ui/Shape.hpp"
 #include "tessavin/world/WorldSourceStatus.hpp"
 #include "velmora/eegmode/EEGModeCenter.hpp"
 #include "velmora/protection/DesktopProtectionPanels.hpp"
@@ -28,6 +29,7 @@ FocusProtectionAssembly FocusProtectionAssembly::make(kit::Application& applicat
             return std::function<void()>([&application, timer] { application.cancel(timer); });
         }};
     auto reader = std::make_shared<WorkspaceBrowserDomainReader>(*workspace);
+    assembly.panels = panels;
     assembly.controller =
         FocusProtectionController::make({workspace, reader, panels, std::move(runLoop)}, clock);
     std::weak_ptr<FocusProtectionController> weak = assembly.controller;
@@ -35,7 +37,7 @@ FocusProtectionAssembly FocusProtectionAssembly::make(kit::Application& applicat
     eeg->relays.push_back(
         assembly.controller->presentation().changed.subscribe([raw = eeg.get()] { raw->changed.emit(); }));
     panels->setContent(
-        [weak, &clock, eeg](int number, ProtectionPresentation::Kind kind) -> kit::View {
+        [weak, &clock, eeg](int number, ProtectionPresentation::Kind kind, bool worldBeneath) -> kit::View {
             auto controller = weak.lock();
             if (!controller) {
                 return kit::View();
@@ -43,6 +45,9 @@ FocusProtectionAssembly FocusProtectionAssembly::make(kit::Application& applicat
             ProtectionOverlayView view;
             view.presentation = &controller->presentation();
             view.showsDazir = number == 1 && kind == ProtectionPresentation::Kind::rest;
+            if (worldBeneath) {
+                view.restWorld = kit::Shape::rectangle().fill(kit::Color::clear());
+            }
             const auto act = [weak](void (FocusProtectionController::*action)()) {
                 return [weak, action] {
                     if (auto self = weak.lock()) {
@@ -84,6 +89,13 @@ void FocusProtectionAssembly::showSeaWords(std::function<kit::View(bool reducedM
     EEGParts* parts = eeg.get();
     parts->restLine = std::move(line);
     parts->relays.push_back(changes.subscribe([parts] { parts->changed.emit(); }));
+}
+
+void FocusProtectionAssembly::showRestWorld(std::function<std::shared_ptr<void>(kit::Window&)> make)
+{
+    if (panels) {
+        panels->setRestWorld(std::move(make));
+    }
 }
 
 bool FocusProtectionAssembly::restShown() const

@@ -11,6 +11,7 @@
 namespace kit {
 class Application;
 class SerialQueue;
+class Window;
 } // namespace kit
 
 namespace tessavin {
@@ -19,6 +20,7 @@ class WorldSourceStatus;
 
 namespace velmora {
 
+class DesktopProtectionPanels;
 class EEGModeCenter;
 
 /// Focus protection put together for the program: panels as windows of `application` showing the
@@ -38,6 +40,7 @@ struct FocusProtectionAssembly {
     };
 
     std::shared_ptr<FocusProtectionController> controller;
+    std::shared_ptr<DesktopProtectionPanels> panels;
     std::shared_ptr<kit::SerialQueue> browserQueue;
     std::shared_ptr<EEGParts> eeg = std::make_shared<EEGParts>();
 
@@ -45,6 +48,9 @@ struct FocusProtectionAssembly {
     void showEEGMode(std::shared_ptr<EEGModeCenter> center, tessavin::WorldSourceStatus& sourceStatus);
     /// Puts the sea words' line on every rest panel from now on; the panels redraw on `changes`.
     void showSeaWords(std::function<kit::View(bool reducedMotion)> line, kit::Signal<>& changes);
+    /// Sets the world beneath every rest's first panel from now on, through `make` on the panel's window;
+    /// the world stays while the handle it returns lives.
+    void showRestWorld(std::function<std::shared_ptr<void>(kit::Window&)> make);
     /// Whether a panel shows a rest now (open, and not a distraction block).
     bool restShown() const;
 

@@ -150,9 +150,12 @@ kit::View ProtectionOverlayView::body() const
             context.state<bool>("eegOpen", false),
             context.state<std::optional<std::string>>("worldSourceExplanation", std::nullopt)};
         const bool panelUp = rest && panels.up();
-        std::vector<View> layers{Shape::rectangle().fill(DazirTheme::ink())};
+        std::vector<View> layers;
         if (rest && view.showsDazir && view.restWorld) {
+            // The ink ground would hide a world drawn beneath the interface.
             layers.push_back(view.restWorld->allowsHitTesting(false));
+        } else {
+            layers.push_back(Shape::rectangle().fill(DazirTheme::ink()));
         }
         layers.push_back(rest ? restContent(presentation, view, context.environment().reduceMotion, panelUp)
                               : distractionCard(presentation, view));

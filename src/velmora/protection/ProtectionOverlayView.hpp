@@ -27,7 +27,8 @@ struct ProtectionOverlayView {
     std::function<void()> onExit;
     std::function<void()> onPostpone;
     std::function<void(const std::string&)> onSaveNextStep;
-    /// The world behind a rest on the first panel; none shows the ink ground alone.
+    /// The world behind a rest on the first panel, in place of the ink ground; none shows the ink ground
+    /// alone. The program draws the world beneath the window's whole interface, so it hands a clear view.
     std::optional<kit::View> restWorld;
     /// The wall clock the rest overlay reads.
     std::function<kit::Date()> now;

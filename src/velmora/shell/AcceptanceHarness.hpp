@@ -48,6 +48,8 @@ struct AcceptanceHarness {
     /// Whether the world beneath the main window has shown its first picture; none: the run does not wait
     /// for it.
     std::function<bool()> worldShown;
+    /// Whether a rest cover's world is set but has not shown its first picture yet; none: never.
+    std::function<bool()> coverWorldPending;
     /// Starts the last resort after the quit is asked for: ends the process if the quit has not by then.
     std::function<void()> startQuitFallback;
 

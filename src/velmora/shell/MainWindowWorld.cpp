@@ -61,11 +61,7 @@ MainWindowWorld::MainWindowWorld(Services services) : services_(std::move(servic
     // comes from there.
     viewServices.reportsFrameTimes = static_cast<bool>(services_.presenter);
 
-    MainWorldView host = MainWorldView::mainWindow(services_.model, overviewToken, true, true);
-    host.sound = sound_;
-    host.menu = menu_;
-    host.systemReduceMotion = services_.systemReduceMotion && services_.systemReduceMotion();
-    view_ = host.body().makeView(std::move(viewServices), services_.renderers, coordinator_);
+    view_ = host().body().makeView(std::move(viewServices), services_.renderers, coordinator_);
     const kit::Size size = services_.window.contentSize();
     view_->setBounds(size.width, size.height);
     connectPresenter();
@@ -134,14 +130,21 @@ MainWindowWorld::~MainWindowWorld()
 
 void MainWindowWorld::refresh()
 {
-    MainWorldView host = MainWorldView::mainWindow(services_.model, overviewToken, true, true);
-    host.sound = sound_;
-    host.menu = menu_;
-    host.systemReduceMotion = services_.systemReduceMotion && services_.systemReduceMotion();
-    host.body().update(*view_, *coordinator_);
+    host().body().update(*view_, *coordinator_);
     if (services_.presenter) {
         services_.presenter->describe(view_->accessibilityLabel()); // follows the instrument and the language
     }
+}
+
+MainWorldView MainWindowWorld::host() const
+{
+    MainWorldView host = services_.describe
+                             ? services_.describe(services_.model, overviewToken)
+                             : MainWorldView::mainWindow(services_.model, overviewToken, true, true);
+    host.sound = sound_;
+    host.menu = menu_;
+    host.systemReduceMotion = services_.systemReduceMotion && services_.systemReduceMotion();
+    return host;
 }
 
 void MainWindowWorld::drawFrame(DazirRenderer& renderer, const DazirMetalView::Drawable& drawable)

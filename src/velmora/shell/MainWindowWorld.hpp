@@ -51,6 +51,9 @@ class MainWindowWorld final : public kit::UnderlayInput, private DazirMetalView:
         RenderPowerMonitor* monitor = nullptr;
         // Makes the view's GPU context current before a frame (other views of the process may use theirs).
         std::function<void()> beforeFrame;
+        // What the view shows, read again on every refresh; none: the main window's bottom layer. The rest
+        // cover gives the passive rest planet here.
+        std::function<MainWorldView(AppModel& model, std::int64_t overviewToken)> describe;
     };
 
     explicit MainWindowWorld(Services services);
@@ -100,6 +103,7 @@ class MainWindowWorld final : public kit::UnderlayInput, private DazirMetalView:
     void frameShown(int id, bool completed);
     void connectPresenter();
     void showOverlay();
+    MainWorldView host() const;
 
     Services services_;
     std::shared_ptr<MainWorldView::Sound> sound_ = std::make_shared<MainWorldView::Sound>();

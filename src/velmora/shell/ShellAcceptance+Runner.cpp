@@ -56,6 +56,22 @@ void whenWorldShown(const std::shared_ptr<Run>& run, double waited, std::functio
     });
 }
 
+// Before a scene is photographed: a rest cover's world that is still drawing its first picture is waited
+// for, at the latest two minutes, so the cover is not photographed on the ground the world fades in from.
+void whenCoverWorldShown(const std::shared_ptr<Run>& run, double waited, std::function<void()> then)
+{
+    AcceptanceHarness& h = *run->harness;
+    if (!h.coverWorldPending || !h.coverWorldPending() || waited >= 120) {
+        then();
+        return;
+    }
+    h.after(0.25, [run, waited, then = std::move(then), alive = std::weak_ptr<bool>(h.alive)] {
+        if (alive.lock()) {
+            whenCoverWorldShown(run, waited + 0.25, then);
+        }
+    });
+}
+
 void playNext(const std::shared_ptr<Run>& run)
 {
     AcceptanceHarness& h = *run->harness;
@@ -73,12 +89,14 @@ void playNext(const std::shared_ptr<Run>& run)
         if (!alive.lock()) {
             return;
         }
-        AcceptanceHarness& harness = *run->harness;
-        capture(scene, run->directory / (run->prefix + scene + ".png"), harness);
-        const AppModel& model = *harness.model;
-        harness.print("ShellAcceptance: after " + scene + " hideInterface=" + word(model.hideInterface) +
-                      " phase=" + std::string(tessavin::toString(model.snapshot.get().phase)));
-        playNext(run);
+        whenCoverWorldShown(run, 0, [run, scene] {
+            AcceptanceHarness& harness = *run->harness;
+            capture(scene, run->directory / (run->prefix + scene + ".png"), harness);
+            const AppModel& model = *harness.model;
+            harness.print("ShellAcceptance: after " + scene + " hideInterface=" + word(model.hideInterface) +
+                          " phase=" + std::string(tessavin::toString(model.snapshot.get().phase)));
+            playNext(run);
+        });
     });
 }
 

@@ -6,6 +6,8 @@
 #include "velmora/menubar/MenuBarTestSupport.hpp"
 #include "velmora/menubar/StatusBarController.hpp"
 #include "velmora/planetcard/MenuPlanetCardActivity.hpp"
+#include "velmora/planetcard/MenuPlanetCardDrawing.hpp"
+#include "velmora/planetcard/MenuPlanetCardFeed.hpp"
 
 #include <atomic>
 #include <chrono>
@@ -21,6 +23,42 @@ using tessavin::SessionPhase;
 using namespace velmora;
 
 namespace {
+
+// The share of the globe's pixels that are sea in a card picture drawn `scale` times its size at `origin`:
+// sea is clearly bluer than it is red or green, land greener than blue; the paper, the frame and the sky
+// around the globe are neither. Each picture pixel is read once, at the middle of its block.
+double seaShare(const kit::Image& image, kit::Point origin, int scale)
+{
+    int sea = 0;
+    int land = 0;
+    for (int y = 0; y < MenuPlanetCardDrawing::height; ++y) {
+        for (int x = 0; x < MenuPlanetCardDrawing::width; ++x) {
+            const kit::Color c =
+                image.pixelAt(origin.x + scale * x + scale / 2.0, origin.y + scale * y + scale / 2.0);
+            if (c.blue > c.red + 0.1 && c.blue > c.green) {
+                ++sea;
+            } else if (c.green > c.blue + 0.05 && c.green > c.red) {
+                ++land;
+            }
+        }
+    }
+    return sea + land == 0 ? 0 : double(sea) / (sea + land);
+}
+
+// The card drawn on its own, as the planet card's picture is drawn, from the program's own height map at
+// its first frame (no turn, no climate, no scene).
+double standaloneSeaShare()
+{
+    const MenuPlanetTerrain::HeightMap map = MenuPlanetCardFeed::shippedTerrain()(std::stop_token{});
+    MenuPlanetCardState state;
+    state.heightField = map.heights;
+    state.mapWidth = map.width;
+    state.mapHeight = map.height;
+    state.seed = MenuPlanetCard::seed;
+    state.elevationScale = 0.12f;
+    const auto picture = MenuPlanetCardDrawing::render(state, 0, 0, true);
+    return picture ? seaShare(*picture, {0, 0}, 1) : 0;
+}
 
 struct Tray {
     app_test::ModelFixture fixture;
@@ -71,10 +109,11 @@ struct Tray {
         auto number = app->statusItem().popupWindowNumber();
         return number ? app->registry().byNumber(*number) : nullptr;
     }
-    // Runs main-queue jobs until `done` holds; the card's height map is built on a worker thread.
+    // Runs main-queue jobs until `done` holds; the card's height map is built on a worker thread (from the
+    // world mesh it takes a moment, longer on a loaded machine).
     bool drainUntil(const std::function<bool()>& done)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (!done() && std::chrono::steady_clock::now() < deadline) {
             drain();
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -265,10 +304,14 @@ TEST(StatusBarController, ThePopupOpensOnTheLivePlanetCard)
     const auto zh = menubar_test::language("zh");
     Tray tray;
     std::atomic<int> builds{0};
+    // The program's own terrain, counted: a stand-in map put the popup's picture on a planet of land alone.
     tray.controller->attachPlanetCard(
-        {tray.backend, &kit::MainQueue::shared(), {}, [&builds](std::stop_token) {
+        {tray.backend,
+         &kit::MainQueue::shared(),
+         {},
+         [&builds, terrain = MenuPlanetCardFeed::shippedTerrain()](std::stop_token stop) {
              ++builds;
-             return MenuPlanetTerrain::HeightMap{4, 2, std::vector<float>(8, 0.05f)};
+             return terrain(stop);
          }});
     drain();
     EXPECT_NE(tray.peer().nativeMenu().find("此刻的星球"), std::string::npos)
@@ -308,6 +351,12 @@ TEST(StatusBarController, ThePopupOpensOnTheLivePlanetCard)
     }
     EXPECT_GT(compared, 100);
     tray.picture("popup-planet-card-zh");
+    // The popup shows the planet the program's terrain makes, sea and all: its share of sea on the globe is
+    // the standalone card's. The card's first frame is not turned, so the two agree but for the few globe
+    // pixels a turn of a degree or two would move across a coast (well under 2 points).
+    const double standalone = standaloneSeaShare();
+    EXPECT_GT(standalone, 0.5) << "the planet is mostly sea";
+    EXPECT_NEAR(seaShare(*shown, {found->frame.x, found->frame.y}, 2), standalone, 0.02);
 
     const long long before = card->revision();
     tray.backend->advance(0.25);
@@ -329,6 +378,20 @@ TEST(StatusBarController, ThePopupOpensOnTheLivePlanetCard)
     EXPECT_EQ(builds.load(), 1);
     tray.app->statusItem().closeMenu();
     EXPECT_FALSE(MenuPlanetCardActivity::isVisible.load());
+
+    // In English the caption changes and the planet does not.
+    const auto en = menubar_test::language("en");
+    tray.peer().click();
+    ASSERT_TRUE(tray.popup());
+    tray.popup()->host().update();
+    ASSERT_TRUE(tray.popup()->host().find(kit::ViewQuery::byText("The planet right now")));
+    const auto english = tray.popup()->host().find(kit::ViewQuery::byIdentifier("menuPlanetCard"));
+    ASSERT_TRUE(english);
+    auto shownInEnglish = kit::Graphics::render(tray.popup()->host(), 2, kit::Color::rgb(0.13, 0.14, 0.16));
+    ASSERT_TRUE(shownInEnglish);
+    EXPECT_NEAR(seaShare(*shownInEnglish, {english->frame.x, english->frame.y}, 2), standalone, 0.02);
+    tray.picture("popup-planet-card-en");
+    tray.app->statusItem().closeMenu();
 }
 
 // Closing the popup while the map is still being built cancels the build; its late result is dropped and

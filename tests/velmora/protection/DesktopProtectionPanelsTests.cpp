@@ -32,7 +32,7 @@ TEST(DesktopProtectionPanels, PanelOneOpensOnThePointersScreenAndEscLiftsTheRest
     int exits = 0;
     protection->onEmergencyExit = [&] { ++exits; };
     panels->setContent(
-        [&](int number, velmora::ProtectionPresentation::Kind) {
+        [&](int number, velmora::ProtectionPresentation::Kind, bool) {
             velmora::ProtectionOverlayView view;
             view.presentation = &protection->presentation();
             view.showsDazir = number == 1;
@@ -105,6 +105,54 @@ TEST(FocusProtectionAssembly, TheProgramsPiecesShowARestWhoseExitButtonEndsIt)
     EXPECT_EQ(application.registry().byIdentifier("velmora.protection.1"), nullptr);
 }
 
+// The world beneath a rest: set on the first screen's panel only, through the program's hook, and
+// released before that panel's window goes; a hook that makes none leaves the panel its own ground.
+TEST(FocusProtectionAssembly, ARestsWorldLiesBeneathTheFirstPanelAndGoesBeforeItsWindow)
+{
+    kit_harness::Language chinese("zh_CN.UTF-8");
+    kit::Application application(std::make_unique<kit::HeadlessBackend>(
+        std::vector<kit::Rect>{{0, 0, 1280, 800}, {1280, 0, 1280, 800}}));
+    kit::ManualClock clock{kit::Date{700'000'000}, 1};
+    auto assembly = velmora::FocusProtectionAssembly::make(
+        application, std::make_shared<kit::ScriptedWorkspace>(), [] { return std::nullopt; }, clock);
+    std::vector<std::string> madeFor;
+    std::weak_ptr<void> made;
+    bool windowOutlivedWorld = false;
+    bool makesWorld = true;
+    assembly.showRestWorld([&](kit::Window& panel) -> std::shared_ptr<void> {
+        madeFor.push_back(panel.identifier());
+        if (!makesWorld) {
+            return nullptr;
+        }
+        std::shared_ptr<void> world(new int(panel.number()), [&application, &windowOutlivedWorld](int* held) {
+            windowOutlivedWorld = application.registry().byNumber(*held) != nullptr;
+            delete held;
+        });
+        made = world;
+        return world;
+    });
+    velmora::FocusProtectionRules rules;
+    rules.coverAllScreensDuringRest = true;
+    assembly.controller->configure(rules);
+    assembly.controller->update(FocusProtectionPhase::resting, "rest:R", {});
+    ASSERT_EQ(assembly.panels->windowNumbers().size(), 2u);
+    EXPECT_EQ(madeFor, std::vector<std::string>{"velmora.protection.1"});
+    EXPECT_TRUE(assembly.panels->showsWorld());
+    EXPECT_FALSE(made.expired());
+
+    assembly.controller->emergencyExit();
+    EXPECT_TRUE(assembly.panels->windowNumbers().empty());
+    EXPECT_TRUE(made.expired());
+    EXPECT_TRUE(windowOutlivedWorld) << "the world went before the window it lay beneath";
+    EXPECT_FALSE(assembly.panels->showsWorld());
+
+    makesWorld = false;
+    assembly.controller->update(FocusProtectionPhase::resting, "rest:S", {});
+    EXPECT_EQ(madeFor.size(), 2u);
+    EXPECT_FALSE(assembly.panels->showsWorld()) << "no world: the panel keeps its ground";
+    assembly.controller->stop();
+}
+
 } // namespace
 
 namespace {
@@ -131,7 +179,7 @@ struct RestPanelTest : testing::Test {
         protection->onEmergencyExit = [this] { ++exits; };
         protection->onSaveNextStep = [](const std::string&) {};
         panels->setContent(
-            [this](int number, velmora::ProtectionPresentation::Kind) {
+            [this](int number, velmora::ProtectionPresentation::Kind, bool) {
                 velmora::ProtectionOverlayView view;
                 view.presentation = &protection->presentation();
                 view.showsDazir = number == 1;
@@ -209,7 +257,7 @@ TEST_F(RestPanelTest, TheFirstEscEndsTheTypingAndTheSecondExits)
     // Panel content with a text field, as the rest face's next-step editor is.
     auto draft = std::make_shared<std::string>();
     panels->setContent(
-        [&draft](int, velmora::ProtectionPresentation::Kind) {
+        [&draft](int, velmora::ProtectionPresentation::Kind, bool) {
             return kit::VStack({kit::TextField("回来第一步", kit::Binding<std::string>::box(draft))
                                     .accessibilityIdentifier("nextStepField")});
         },

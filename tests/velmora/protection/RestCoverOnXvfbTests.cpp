@@ -1,0 +1,163 @@
+// The full-screen rest of the real program on a private X server: with the full-screen rest switched on, a
+// rest opens on the cover, and the cover's first screen shows the ocean planet behind the rest overlay,
+// not the cover's plain ground. Pictures in Chinese and English go to
+// the build folder's test-output/rest-cover. Skipped where Xvfb is missing; the frames come from whatever
+// OpenGL the server offers (llvmpipe in CI).
+#include "helpers/XvfbProgram.hpp"
+#include "velmora/PngWriter.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include "TestPaths.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using sorelle_test::contents;
+using sorelle_test::eventually;
+using sorelle_test::slowFrames;
+using sorelle_test::XSide;
+
+// What the middle of the screen shows: a grid over its central fifth (40–60 % across, 35–60 % down, where
+// the rest overlay leaves the world clear), counted as the cover's own ground, as lit planet (sea: more
+// blue than red; land: more green than red; both brighter than the ground) or as neither.
+struct Middle {
+    int seen = 0;
+    int ground = 0;
+    int planet = 0;
+    double planetShare() const { return seen == 0 ? 0 : double(planet) / seen; }
+    double groundShare() const { return seen == 0 ? 0 : double(ground) / seen; }
+    std::string describe() const
+    {
+        std::ostringstream text;
+        text << "planet " << planet << "/" << seen << ", plain ground " << ground << "/" << seen;
+        return text.str();
+    }
+};
+
+Middle middleOf(const std::vector<std::uint8_t>& rgb, std::uint32_t width, std::uint32_t height)
+{
+    Middle middle;
+    if (rgb.size() != std::size_t{width} * height * 3) {
+        return middle;
+    }
+    for (int fy = 35; fy <= 60; ++fy) {
+        for (int fx = 40; fx <= 60; ++fx) {
+            const std::size_t x = std::size_t(width) * std::size_t(fx) / 100;
+            const std::size_t y = std::size_t(height) * std::size_t(fy) / 100;
+            const std::uint8_t* p = rgb.data() + (y * width + x) * 3;
+            const int r = p[0], g = p[1], b = p[2];
+            ++middle.seen;
+            // The cover's ground (the ink, or the window's own ground before any picture): near black.
+            if (r + g + b < 60) {
+                ++middle.ground;
+            } else if (b > r + 8 || g > r + 8) {
+                ++middle.planet;
+            }
+        }
+    }
+    return middle;
+}
+
+// Light pixels along the screen's top strip, where the main window's menu bar writes its titles and the
+// cover shows only its ground or the sky: a freshly mapped cover still shows the main window's pixels
+// until it has painted itself.
+int menuBarTextPixels(const std::vector<std::uint8_t>& rgb, std::uint32_t width, std::uint32_t height)
+{
+    int light = 0;
+    for (std::uint32_t y = 4; y < 19 && y < height; ++y) {
+        for (std::uint32_t x = 5; x < 420 && x < width; ++x) {
+            const std::uint8_t* p = rgb.data() + (std::size_t{y} * width + x) * 3;
+            light += int(p[0]) + p[1] + p[2] > 3 * 170;
+        }
+    }
+    return light;
+}
+
+struct RestCoverOnXvfb : testing::TestWithParam<const char*> {
+    sorelle_test::PrivateXServer server;
+    std::optional<XSide> x;
+
+    void SetUp() override
+    {
+        if (server.display().empty()) {
+            GTEST_SKIP() << "Xvfb is not installed";
+        }
+        x.emplace(server.display());
+        ASSERT_TRUE(x->ok());
+    }
+};
+
+TEST_P(RestCoverOnXvfb, TheFullScreenRestShowsThePlanetOnItsFirstScreen)
+{
+    const std::string language = GetParam();
+    testing_support::TemporaryFolder home;
+    // The developer harness starts a round, switches the full-screen rest on and begins a rest, as the
+    // menu's "先休息一会儿" does, then holds it; everything else is the program as it ships.
+    const std::string suite = "org.sorelle.velmora.check.rest-cover";
+    kit::Defaults(suite,
+                  kit::Defaults::folderFor(kit::Environment(kit::Environment::Variables{
+                      {"HOME", home.path().string()}, {"XDG_CONFIG_HOME", (home / "config").string()}})))
+        .setString("appLanguage", language);
+    fs::create_directories(home / "scenes");
+    const fs::path log = home / "log.txt";
+    sorelle_test::SorelleChild program(
+        SORELLE_PROGRAM, home.path(), log,
+        {"HOME=" + home.path().string(), "QT_QPA_PLATFORM=xcb", "DISPLAY=" + server.display(),
+         "VELMORA_DEFAULTS_SUITE=" + suite, "VELMORA_DATA_PATH=" + (home / "record/session.json").string(),
+         "VELMORA_ACCEPTANCE_SCENES=working,rest-fullscreen",
+         "VELMORA_ACCEPTANCE_DIR=" + (home / "scenes").string(), "VELMORA_ACCEPTANCE_HOLD=1",
+         sorelle_test::PrivateXServer::clientSanitizerOptions()});
+    const auto said = [&log](const char* text) { return contents(log).find(text) != std::string::npos; };
+    // With no window manager on the server the test gives the main window the keyboard, as a desktop
+    // does at launch, until the scene begins.
+    std::optional<xcb_window_t> window;
+    ASSERT_TRUE(eventually([&] { return (window = x->mainWindow(program.pid())).has_value(); }, slowFrames))
+        << contents(log);
+    x->keepFocus(
+        *window, [&] { return said("ShellAcceptance: before scenes"); }, slowFrames);
+    // "Sorelle · 休息保护 · 屏幕 1", "Sorelle · Rest protection · Screen 1": the rest's first screen.
+    const auto coverTitle = [](const std::string& title) {
+        return title.starts_with("Sorelle · ") && title.ends_with(" 1");
+    };
+    std::optional<xcb_window_t> cover;
+    ASSERT_TRUE(eventually([&] { return (cover = x->titled(program.pid(), coverTitle, true)).has_value(); },
+                           slowFrames))
+        << "the rest opens on its cover\n"
+        << contents(log);
+
+    ASSERT_TRUE(eventually([&] { return said("ShellAcceptance: after rest-fullscreen"); }, slowFrames))
+        << contents(log);
+
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::vector<std::uint8_t> shot;
+    Middle middle;
+    int menuText = 0;
+    // The cover's first world picture comes once a frame is drawn: seconds on a software rasteriser.
+    // Until then the middle is the cover's plain ground.
+    const bool planetShows = eventually(
+        [&] {
+            shot = x->screenshot(width, height);
+            middle = middleOf(shot, width, height);
+            menuText = menuBarTextPixels(shot, width, height);
+            return menuText < 40 && middle.planetShare() > 0.35 && middle.groundShare() < 0.5;
+        },
+        slowFrames);
+    const fs::path folder = fs::path(SORELLE_TEST_OUTPUT) / "rest-cover";
+    fs::create_directories(folder);
+    std::ofstream(folder / ("rest-cover-" + language + ".png"), std::ios::binary)
+        << png::encode(width, height, shot, 3);
+    EXPECT_TRUE(planetShows) << "the cover's middle: " << middle.describe() << "; light pixels where the "
+                             << "main window's menu bar would be: " << menuText << "\n"
+                             << contents(log);
+    EXPECT_EQ(x->frame(*cover), (kit::Rect{0, 0, double(width), double(height)}))
+        << "the cover fills the screen";
+    program.terminate(SIGTERM);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, RestCoverOnXvfb, testing::Values("zh-Hans", "en"));
+
+} // namespace
