@@ -19,6 +19,7 @@ class ScrollNode final : public Node {
     Axis axis;
     Role role() const override { return Role::scrollView; }
     bool isScrollable() const override { return true; }
+    Axis scrollAxis() const override { return axis; }
     // Its whole area takes the wheel and the click that gives it the keys.
     bool hitsSelf(const Element& e, Point p) const override { return e.frame.contains(p); }
 

@@ -1,0 +1,139 @@
+// Layout facts: what a laid-out window does not show as written (texts cut or
+// broken inside a word, views no one can reach), for tests and the acceptance
+// runner to read.
+#include "kit/ui/ViewHost.hpp"
+
+#include <limits>
+
+namespace kit {
+namespace {
+
+// Views a person reads or works: a cut one is a fault. Groups, images and
+// decorations are not judged by themselves.
+bool isJudged(const Element& e)
+{
+    switch (e.node->role()) {
+    case Role::text:
+    case Role::button:
+    case Role::textField:
+    case Role::toggle:
+    case Role::slider:
+    case Role::stepper:
+    case Role::picker:
+    case Role::link:
+    case Role::menu:
+        return true;
+    default:
+        return e.node->isPressable(e);
+    }
+}
+
+void gatherTexts(const Element& e, std::string& out)
+{
+    if (e.node->hidesFromAccessibility())
+        return;
+    if (const std::string* t = e.node->textContent(e)) {
+        if (!out.empty())
+            out += ' ';
+        out += *t;
+    }
+    for (const auto& c : e.children)
+        gatherTexts(c, out);
+}
+
+// Whether `inner` lies within `outer`, give or take the half point a rounded frame may stick out.
+bool liesWithin(const Rect& inner, const Rect& outer)
+{
+    constexpr double slack = 1;
+    return inner.x >= outer.x - slack && inner.y >= outer.y - slack && inner.maxX() <= outer.maxX() + slack &&
+           inner.maxY() <= outer.maxY() + slack;
+}
+
+// What a scroll view can bring into its frame: anything along its axis, however far the clips around
+// it reach; across it, only what shows in its frame and in those clips.
+Rect reachableThrough(const Rect& frame, const Rect& reach, Axis axis)
+{
+    constexpr double far = std::numeric_limits<double>::max() / 4;
+    const Rect across = frame.intersected(reach);
+    if (axis == Axis::vertical)
+        return {across.x, -far, across.width, 2 * far};
+    return {-far, across.y, 2 * far, across.height};
+}
+
+} // namespace
+
+void ViewHost::collectFacts(const Element& e, const Transform& t, double opacity, const Rect& reach,
+                            const std::string& around, std::vector<LayoutFact>& out)
+{
+    if (e.node->hidesFromAccessibility())
+        return;
+    opacity *= e.node->presentedOpacity(e, *this);
+    if (opacity <= 0.001)
+        return;
+    ViewInfo said;
+    e.node->describe(e, said);
+    const std::string& identifier = said.identifier.empty() ? around : said.identifier;
+    const Rect frame = t.mapBounds(e.frame);
+    const bool visible = frame.width > 0.5 && frame.height > 0.5;
+    const auto fact = [&](LayoutFact::Kind kind, std::string text) {
+        LayoutFact f;
+        f.kind = kind;
+        f.key = e.key;
+        f.text = std::move(text);
+        f.identifier = identifier;
+        f.frame = frame;
+        f.shown = reach;
+        return f;
+    };
+    if (const TextLayout* shaped = e.node->placedText(e); shaped && visible) {
+        const std::string* text = e.node->textContent(e);
+        if (shaped->truncated) {
+            LayoutFact f = fact(LayoutFact::Kind::elided, text ? *text : std::string());
+            f.allowed = e.env->elisionAllowed;
+            out.push_back(std::move(f));
+        }
+        if (shaped->brokeInsideWord)
+            out.push_back(fact(LayoutFact::Kind::wordBroken, text ? *text : std::string()));
+    }
+    // A view out of reach is told once: what it holds is out of reach with it.
+    if (visible && isJudged(e) && !liesWithin(frame, reach)) {
+        std::string texts;
+        gatherTexts(e, texts);
+        out.push_back(fact(LayoutFact::Kind::outOfReach, texts));
+        std::vector<LayoutFact> inside;
+        constexpr double far = std::numeric_limits<double>::max() / 4;
+        for (std::size_t i = 0; i < e.children.size(); ++i)
+            if (e.node->showsChild(e, i))
+                collectFacts(e.children[i], e.node->drawTransform(e, *this).then(t), opacity,
+                             {-far, -far, 2 * far, 2 * far}, identifier, inside);
+        for (auto& f : inside)
+            if (f.kind != LayoutFact::Kind::outOfReach)
+                out.push_back(std::move(f));
+        return;
+    }
+    const Transform childT = e.node->drawTransform(e, *this).then(t);
+    Rect childReach = reach;
+    if (e.node->isScrollable())
+        childReach = reachableThrough(childT.mapBounds(e.frame), reach, e.node->scrollAxis());
+    else if (e.node->clipsContent())
+        childReach = reach.intersected(childT.mapBounds(e.frame));
+    for (std::size_t i = 0; i < e.children.size(); ++i)
+        if (e.node->showsChild(e, i))
+            collectFacts(e.children[i], childT, opacity, childReach, identifier, out);
+}
+
+std::vector<LayoutFact> ViewHost::layoutFacts()
+{
+    ensureUpToDate();
+    std::vector<LayoutFact> out;
+    const Rect window{0, 0, size_.width, size_.height};
+    if (root_)
+        collectFacts(*root_, {}, 1, window, {}, out);
+    for (const auto& m : modals_)
+        collectFacts(m->root, {}, 1, m->body.intersected(window), {}, out);
+    for (const auto& p : popovers_)
+        collectFacts(p->root, {}, 1, p->body, p->identifier, out);
+    return out;
+}
+
+} // namespace kit
