@@ -7,6 +7,7 @@
 #include "kit/ui/ScrollView.hpp"
 #include "kit/ui/Stack.hpp"
 #include "kit/ui/Text.hpp"
+#include "kit/ui/TextField.hpp"
 #include "kit/ui/ViewHost.hpp"
 #include "kit/ui/qt/QtTextEngine.hpp"
 
@@ -118,4 +119,27 @@ TEST(LayoutFacts, AViewOutsideItsWindowOrClipIsOutOfReachUnlessAScrollViewReache
         {400, 300});
     ASSERT_EQ(sheet.size(), 1u) << describeFaults(sheet);
     EXPECT_EQ(sheet.front().text, "Close");
+}
+
+// A scroll view that shows its bar draws it over the right edge of what it holds: a field or a button
+// reaching that edge is crowded by it, unless the scroll view hides its bars or has nowhere to scroll.
+TEST(LayoutFacts, AScrollBarOverAControlIsTold)
+{
+    const auto form = [](int rows) {
+        std::vector<View> column;
+        for (int i = 0; i < rows; ++i)
+            column.push_back(TextField("note", Binding<std::string>::constant("")).frame(std::nullopt, 40));
+        return VStack(column, 8);
+    };
+    const auto crowded = factsOf([&] { return ScrollView(form(8)).frame(200, 150); });
+    ASSERT_FALSE(crowded.empty()) << "eight fields of 40 points scroll in 150";
+    EXPECT_EQ(crowded.front().kind, LayoutFact::Kind::underScrollBar) << describeFaults(crowded);
+    EXPECT_GE(crowded.front().shown.x, crowded.front().frame.x);
+
+    const auto hidden = factsOf([&] {
+        return ScrollView(form(8)).scrollIndicators(ScrollIndicatorVisibility::hidden).frame(200, 150);
+    });
+    EXPECT_TRUE(hidden.empty()) << describeFaults(hidden);
+    const auto fits = factsOf([&] { return ScrollView(form(2)).frame(200, 150); });
+    EXPECT_TRUE(fits.empty()) << describeFaults(fits);
 }

@@ -13,6 +13,8 @@ const char* toString(LayoutFact::Kind kind)
         return "word broken";
     case LayoutFact::Kind::outOfReach:
         return "out of reach";
+    case LayoutFact::Kind::underScrollBar:
+        return "under a scroll bar";
     }
     return "?";
 }
@@ -26,11 +28,15 @@ std::string LayoutFact::describe() const
     if (!identifier.empty())
         line += " [" + identifier + "]";
     line += " \"" + text + "\"" + where;
-    if (kind == Kind::outOfReach) {
+    if (kind == Kind::outOfReach)
         std::snprintf(where, sizeof where, " outside (%.0f, %.0f, %.0f x %.0f)", shown.x, shown.y,
                       shown.width, shown.height);
-        line += where;
-    }
+    else if (kind == Kind::underScrollBar)
+        std::snprintf(where, sizeof where, " below the bar (%.0f, %.0f, %.0f x %.0f)", shown.x, shown.y,
+                      shown.width, shown.height);
+    else
+        where[0] = 0;
+    line += where;
     if (allowed)
         line += " (allowed)";
     return line;

@@ -1,4 +1,5 @@
 #include "kit/ui/ScrollView.hpp"
+#include "kit/ui/ScrollIndicator.hpp"
 
 #include "kit/ui/Canvas.hpp"
 #include "kit/ui/FocusRing.hpp"
@@ -272,6 +273,14 @@ class GeometryNode final : public Node {
 };
 
 } // namespace
+
+std::optional<Rect> shownScrollIndicator(const Element& e)
+{
+    const auto* scroll = dynamic_cast<const ScrollNode*>(e.node.get());
+    if (!scroll || !e.env->showsScrollIndicator(scroll->axis))
+        return std::nullopt;
+    return scroll->indicatorRect(e);
+}
 
 View ScrollView(View content, Axis axis)
 {

@@ -3,17 +3,17 @@
 // runner to read.
 #include "kit/ui/ViewHost.hpp"
 
+#include "kit/ui/ScrollIndicator.hpp"
+
 #include <limits>
 
 namespace kit {
 namespace {
 
-// Views a person reads or works: a cut one is a fault. Groups, images and
-// decorations are not judged by themselves.
-bool isJudged(const Element& e)
+// Views a person works: one under a scroll bar is crowded by it.
+bool isControl(const Element& e)
 {
     switch (e.node->role()) {
-    case Role::text:
     case Role::button:
     case Role::textField:
     case Role::toggle:
@@ -26,6 +26,13 @@ bool isJudged(const Element& e)
     default:
         return e.node->isPressable(e);
     }
+}
+
+// Views a person reads or works: a cut one is a fault. Groups, images and
+// decorations are not judged by themselves.
+bool isJudged(const Element& e)
+{
+    return e.node->role() == Role::text || isControl(e);
 }
 
 void gatherTexts(const Element& e, std::string& out)
@@ -60,14 +67,19 @@ Rect reachableThrough(const Rect& frame, const Rect& reach, Axis axis)
     return {-far, across.y, 2 * far, across.height};
 }
 
-} // namespace
+struct FactWalk {
+    ViewHost& host;
+    std::vector<LayoutFact>& out;
+    void collect(const Element& e, const Transform& t, double opacity, const Rect& reach,
+                 const std::vector<Rect>& bars, const std::string& around);
+};
 
-void ViewHost::collectFacts(const Element& e, const Transform& t, double opacity, const Rect& reach,
-                            const std::string& around, std::vector<LayoutFact>& out)
+void FactWalk::collect(const Element& e, const Transform& t, double opacity, const Rect& reach,
+                       const std::vector<Rect>& bars, const std::string& around)
 {
     if (e.node->hidesFromAccessibility())
         return;
-    opacity *= e.node->presentedOpacity(e, *this);
+    opacity *= e.node->presentedOpacity(e, host);
     if (opacity <= 0.001)
         return;
     ViewInfo said;
@@ -95,23 +107,39 @@ void ViewHost::collectFacts(const Element& e, const Transform& t, double opacity
         if (shaped->brokeInsideWord)
             out.push_back(fact(LayoutFact::Kind::wordBroken, text ? *text : std::string()));
     }
+    if (visible && isControl(e)) {
+        for (const Rect& bar : bars) {
+            if (frame.intersected(bar).width > 0.5) {
+                std::string texts;
+                gatherTexts(e, texts);
+                LayoutFact f = fact(LayoutFact::Kind::underScrollBar, texts);
+                f.shown = bar;
+                out.push_back(std::move(f));
+                break;
+            }
+        }
+    }
     // A view out of reach is told once: what it holds is out of reach with it.
     if (visible && isJudged(e) && !liesWithin(frame, reach)) {
         std::string texts;
         gatherTexts(e, texts);
         out.push_back(fact(LayoutFact::Kind::outOfReach, texts));
         std::vector<LayoutFact> inside;
+        FactWalk within{host, inside};
         constexpr double far = std::numeric_limits<double>::max() / 4;
         for (std::size_t i = 0; i < e.children.size(); ++i)
             if (e.node->showsChild(e, i))
-                collectFacts(e.children[i], e.node->drawTransform(e, *this).then(t), opacity,
-                             {-far, -far, 2 * far, 2 * far}, identifier, inside);
+                within.collect(e.children[i], e.node->drawTransform(e, host).then(t), opacity,
+                               {-far, -far, 2 * far, 2 * far}, {}, identifier);
         for (auto& f : inside)
             if (f.kind != LayoutFact::Kind::outOfReach)
                 out.push_back(std::move(f));
         return;
     }
-    const Transform childT = e.node->drawTransform(e, *this).then(t);
+    const Transform childT = e.node->drawTransform(e, host).then(t);
+    std::vector<Rect> childBars = bars;
+    if (const auto bar = shownScrollIndicator(e))
+        childBars.push_back(t.mapBounds(*bar));
     Rect childReach = reach;
     if (e.node->isScrollable())
         childReach = reachableThrough(childT.mapBounds(e.frame), reach, e.node->scrollAxis());
@@ -119,20 +147,23 @@ void ViewHost::collectFacts(const Element& e, const Transform& t, double opacity
         childReach = reach.intersected(childT.mapBounds(e.frame));
     for (std::size_t i = 0; i < e.children.size(); ++i)
         if (e.node->showsChild(e, i))
-            collectFacts(e.children[i], childT, opacity, childReach, identifier, out);
+            collect(e.children[i], childT, opacity, childReach, childBars, identifier);
 }
+
+} // namespace
 
 std::vector<LayoutFact> ViewHost::layoutFacts()
 {
     ensureUpToDate();
     std::vector<LayoutFact> out;
     const Rect window{0, 0, size_.width, size_.height};
+    FactWalk walk{*this, out};
     if (root_)
-        collectFacts(*root_, {}, 1, window, {}, out);
+        walk.collect(*root_, {}, 1, window, {}, {});
     for (const auto& m : modals_)
-        collectFacts(m->root, {}, 1, m->body.intersected(window), {}, out);
+        walk.collect(m->root, {}, 1, m->body.intersected(window), {}, {});
     for (const auto& p : popovers_)
-        collectFacts(p->root, {}, 1, p->body, p->identifier, out);
+        walk.collect(p->root, {}, 1, p->body, {}, p->identifier);
     return out;
 }
 

@@ -207,8 +207,9 @@ class ViewHost {
     // it (a row scrolled away). Such a view is listed, but not showing.
     bool isOffScreen(std::uint64_t key) const { return offScreen_.count(key) != 0; }
     // What the window as laid out now does not show as written: elided texts,
-    // lines broken inside a word, and texts and controls that lie outside the
-    // window or a clip around them with no scroll view to bring them in; over
+    // lines broken inside a word, texts and controls that lie outside the
+    // window or a clip around them with no scroll view to bring them in, and
+    // controls a scroll bar is drawn over; over
     // the window's own views, then each sheet, alert and popover in front.
     // Views faded out or hidden are left out.
     std::vector<LayoutFact> layoutFacts();
@@ -360,8 +361,6 @@ class ViewHost {
     // `shown` is the part of the window (window points) the clips and scroll views around `e` let show.
     void collectInfo(const Element& e, const Transform& t, double opacity, std::vector<ViewInfo>& out,
                      std::uint64_t parent, ViewInfo* pending, bool enabled, const Rect& shown);
-    void collectFacts(const Element& e, const Transform& t, double opacity, const Rect& reach,
-                      const std::string& around, std::vector<LayoutFact>& out);
     // The element that runs `action` for the listed view `e`, enabled or not; null when it has none.
     const Element* actionTarget(const Element& e, AccessibilityAction action) const;
 
