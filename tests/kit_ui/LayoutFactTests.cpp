@@ -121,8 +121,8 @@ TEST(LayoutFacts, AViewOutsideItsWindowOrClipIsOutOfReachUnlessAScrollViewReache
     EXPECT_EQ(sheet.front().text, "Close");
 }
 
-// A scroll view that shows its bar draws it over the right edge of what it holds: a field or a button
-// reaching that edge is crowded by it, unless the scroll view hides its bars or has nowhere to scroll.
+// A scroll view that shows its bar draws it over the right edge of what it holds: a field reaching
+// that edge is crowded by it, unless the scroll view hides its bars or has nowhere to scroll.
 TEST(LayoutFacts, AScrollBarOverAControlIsTold)
 {
     const auto form = [](int rows) {

@@ -10,7 +10,7 @@
 namespace kit {
 namespace {
 
-// Views a person works: one under a scroll bar is crowded by it.
+// Views a person works.
 bool isControl(const Element& e)
 {
     switch (e.node->role()) {
@@ -107,7 +107,9 @@ void FactWalk::collect(const Element& e, const Transform& t, double opacity, con
         if (shaped->brokeInsideWord)
             out.push_back(fact(LayoutFact::Kind::wordBroken, text ? *text : std::string()));
     }
-    if (visible && isControl(e)) {
+    // A bar over a field hides the end of what is typed there and the caret with it. (A button keeps
+    // its click under a bar, and the bars of sheets that scroll sideways lie over something always.)
+    if (visible && e.node->role() == Role::textField) {
         for (const Rect& bar : bars) {
             if (frame.intersected(bar).width > 0.5) {
                 std::string texts;
