@@ -79,6 +79,14 @@ void openStatusPanel(SweepHarness& h)
     }
 }
 
+// Clicks the view that shows `source` in the interface's language, when it shows.
+void clickText(SweepHarness& h, const char* source)
+{
+    if (const auto view = h.findText(L10n::text(source))) {
+        h.click(*view);
+    }
+}
+
 void pressEscape(SweepHarness& h)
 {
     h.escape();
@@ -97,6 +105,20 @@ std::vector<Surface> idleSurfaces()
         {"lab panel", raise(&AppModel::showLab), lower(&AppModel::showLab)},
         {"sensor lab sheet", [](SweepHarness& h) { h.model().setShowConsole(true); },
          [](SweepHarness& h) { h.model().setShowConsole(false); }},
+        {"sensor lab overview",
+         [](SweepHarness& h) {
+             h.model().setShowConsole(true);
+             settle(h);
+             clickText(h, "状态总览");
+         },
+         [](SweepHarness& h) { h.model().setShowConsole(false); }},
+        {"review sheet written in full",
+         [](SweepHarness& h) {
+             h.model().showReview = true;
+             settle(h);
+             clickText(h, "多写一点（可选）");
+         },
+         lower(&AppModel::showReview)},
         {"tools panel", [](SweepHarness& h) { h.openTools(); }, pressEscape},
         {"collection sheet", [](SweepHarness& h) { h.program->collection().isOpen.set(true); },
          [](SweepHarness& h) { h.program->collection().isOpen.set(false); }},
