@@ -206,7 +206,10 @@ void capture(const std::string& scene, const std::filesystem::path& file, Accept
             harness.files->writeAtomically(file, bytes);
             saved = true;
             harness.print("ShellAcceptance: " + file.string());
-            writeLayoutFacts(*target, application, file, harness);
+            // A resize burst catches the window between two layouts on purpose: its pictures go alone.
+            if (!scene.starts_with("resize-")) {
+                writeLayoutFacts(*target, application, file, harness);
+            }
         } catch (const std::exception& error) {
             harness.print("ShellAcceptance: capture write failed for " + scene + ": " + error.what());
         }
