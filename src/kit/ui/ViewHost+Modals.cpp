@@ -19,10 +19,7 @@ namespace {
 const EnvironmentKey<std::function<void()>> dismissKey{};
 
 constexpr double alertWidth = 280;
-// A sheet may take the window's width but for a narrow margin each side, as the window's own sheets
-// fit themselves (12 points a side); it stops short of the bottom edge by a little more.
-constexpr double sheetSideMargin = 12;
-constexpr double sheetBottomMargin = 20;
+constexpr double sheetMargin = 20;
 
 class PresentationNode final : public ModifierNode {
   public:
@@ -152,8 +149,8 @@ void ViewHost::layoutModals()
 {
     LayoutContext ctx(*this, *text_);
     for (auto& m : modals_) {
-        const Size room{std::max(0.0, size_.width - 2 * sheetSideMargin),
-                        std::max(0.0, size_.height - sheetBottomMargin)};
+        const Size room{std::max(0.0, size_.width - 2 * sheetMargin),
+                        std::max(0.0, size_.height - sheetMargin)};
         Size s = ctx.sizeThatFits(m->root, {});
         s = {std::min(s.width, room.width), std::min(s.height, room.height)};
         s = ctx.sizeThatFits(m->root, ProposedSize::of(s));

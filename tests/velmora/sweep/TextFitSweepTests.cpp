@@ -268,3 +268,17 @@ TEST(TextFitSweep, EverySurfaceShowsItsTextsWholeAndItsControlsInReach)
         std::printf("mended elsewhere: %s\n", line.c_str());
     }
 }
+
+// At the smallest window the collection sheet fits itself to the room the window's sheet fitting gives
+// it: nothing scrolls, no bar shows, and the footer's line is whole.
+TEST(TextFitSweep, TheCompactCollectionSheetFitsItsWindowWithoutScrolling)
+{
+    SweepHarness h("zh_CN.UTF-8");
+    h.resize({560, 380});
+    h.program->collection().isOpen.set(true);
+    settle(h);
+    const auto sheet = h.find("collectionSheet");
+    const auto fit = h.find("fitsShellWindow");
+    ASSERT_TRUE(sheet && fit);
+    EXPECT_LE(sheet->frame.height, fit->frame.height + 0.5) << "the fitting scrolls the sheet";
+}
