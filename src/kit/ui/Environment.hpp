@@ -38,6 +38,9 @@ struct EnvironmentValues {
     TextAlignment multilineTextAlignment = TextAlignment::leading;
     double tracking = 0;
     bool underline = false;
+    // Texts below may be cut with an ellipsis as a matter of course (a user's
+    // own words in a row of fixed width): a cut there is no layout fault.
+    bool elisionAllowed = false;
     bool isEnabled = true;
     bool reduceMotion = false;
     std::string locale = "zh-Hans";

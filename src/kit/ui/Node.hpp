@@ -19,6 +19,7 @@ namespace kit {
 
 class Canvas;
 class TextEngine;
+class TextLayout;
 class ViewHost;
 struct Element;
 
@@ -149,6 +150,8 @@ class Node {
     // belongs to (identifier, label, value, help, …).
     virtual void describe(const Element&, ViewInfo&) const {}
     virtual const std::string* textContent(const Element&) const { return nullptr; }
+    // The shaped text this node drew at its last placing, if it draws text.
+    virtual const TextLayout* placedText(const Element&) const { return nullptr; }
     virtual bool hidesFromAccessibility() const { return false; }
     // How the view arrives and leaves with an animated change, if it says.
     virtual const struct Transition* transition() const { return nullptr; }
@@ -193,6 +196,8 @@ class Node {
     virtual bool wheel(const Element&, double, double, bool, ViewHost&) const { return false; }
     virtual bool magnify(const Element&, double, ViewHost&) const { return false; }
     virtual bool isScrollable() const { return false; }
+    // The axis a scrollable view moves its content along.
+    virtual Axis scrollAxis() const { return Axis::vertical; }
     // Scrolls so `target` (window points, inside this scrollable view) shows:
     // with `anchor`, that point of the target lines up with the same point of
     // the view; without, by the least movement that shows it.

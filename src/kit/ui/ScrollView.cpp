@@ -1,4 +1,5 @@
 #include "kit/ui/ScrollView.hpp"
+#include "kit/ui/ScrollIndicator.hpp"
 
 #include "kit/ui/Canvas.hpp"
 #include "kit/ui/FocusRing.hpp"
@@ -19,6 +20,7 @@ class ScrollNode final : public Node {
     Axis axis;
     Role role() const override { return Role::scrollView; }
     bool isScrollable() const override { return true; }
+    Axis scrollAxis() const override { return axis; }
     // Its whole area takes the wheel and the click that gives it the keys.
     bool hitsSelf(const Element& e, Point p) const override { return e.frame.contains(p); }
 
@@ -271,6 +273,14 @@ class GeometryNode final : public Node {
 };
 
 } // namespace
+
+std::optional<Rect> shownScrollIndicator(const Element& e)
+{
+    const auto* scroll = dynamic_cast<const ScrollNode*>(e.node.get());
+    if (!scroll || !e.env->showsScrollIndicator(scroll->axis))
+        return std::nullopt;
+    return scroll->indicatorRect(e);
+}
 
 View ScrollView(View content, Axis axis)
 {

@@ -38,6 +38,10 @@ class TextNode final : public Node {
     Role role() const override { return Role::text; }
     bool isDrawingLeaf() const override { return true; }
     const std::string* textContent(const Element&) const override { return &text; }
+    const TextLayout* placedText(const Element& e) const override
+    {
+        return e.data ? static_cast<const TextData&>(*e.data).placed.get() : nullptr;
+    }
 
     void build(Element& e, BuildContext& ctx) const override
     {

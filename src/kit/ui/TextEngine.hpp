@@ -35,7 +35,11 @@ class TextLayout {
     double lastBaseline = 0;
     double lastLineWidth = 0; // where a caret after the text goes
     int lineCount = 0;
-    bool truncated = false;
+    bool truncated = false; // a run cut short with an ellipsis
+    // A line ends between two letters of one Latin word: the word was too
+    // long for the width and broke where it had no break. Breaks between
+    // ideographs are ordinary line breaks and do not count.
+    bool brokeInsideWord = false;
     double appliedScale = 1; // font scale used to fit (minimum scale factor)
     // A digest of what was shaped (text, style, bounds); equal digests draw
     // the same. Zero when the engine does not say.

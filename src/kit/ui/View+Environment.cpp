@@ -52,6 +52,10 @@ View View::minimumScaleFactor(double f) const
 {
     return transformEnvironment([f](EnvironmentValues& e) { e.minimumScaleFactor = f; });
 }
+View View::elisionAllowed(bool allowed) const
+{
+    return transformEnvironment([allowed](EnvironmentValues& e) { e.elisionAllowed = allowed; });
+}
 View View::multilineTextAlignment(TextAlignment a) const
 {
     return transformEnvironment([a](EnvironmentValues& e) { e.multilineTextAlignment = a; });

@@ -94,6 +94,9 @@ class View {
     View multilineTextAlignment(TextAlignment alignment) const;
     View tracking(double tracking) const;
     View underline(bool on = true) const;
+    // The texts below may be elided where they do not fit, by design (see
+    // `ViewHost::layoutFacts`).
+    View elisionAllowed(bool allowed = true) const;
     View monospacedDigit() const;
     View symbolRenderingMode(SymbolRenderingMode mode) const;
     View disabled(bool disabled) const;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kit/foundation/Signal.hpp"
+#include "kit/ui/LayoutFact.hpp"
 #include "kit/ui/Node.hpp"
 #include "kit/ui/Pasteboard.hpp"
 #include "kit/ui/TextEngine.hpp"
@@ -205,6 +206,13 @@ class ViewHost {
     // `inspect`: outside the window, or outside a scroll view or clip around
     // it (a row scrolled away). Such a view is listed, but not showing.
     bool isOffScreen(std::uint64_t key) const { return offScreen_.count(key) != 0; }
+    // What the window as laid out now does not show as written: elided texts,
+    // lines broken inside a word, texts and controls that lie outside the
+    // window or a clip around them with no scroll view to bring them in, and
+    // controls a scroll bar is drawn over; over
+    // the window's own views, then each sheet, alert and popover in front.
+    // Views faded out or hidden are left out.
+    std::vector<LayoutFact> layoutFacts();
     bool press(const ViewInfo& view);
     // An assistive tool's action on the listed view `key`: the view is
     // scrolled into sight, then its control's own action runs (never a click

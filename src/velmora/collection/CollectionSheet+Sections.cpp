@@ -54,7 +54,9 @@ kit::View CollectionSheet::sectionBar(Context& c) const
                                .foregroundColor(DazirTheme::paper().opacity(0.85))
                                .padding(EdgeInsets{6, 11, 6, 11})
                                .background(capsule.fill(Color::white(0.04)))
-                               .overlay(capsule.strokeBorder(Color::white(0.07), 1));
+                               .overlay(capsule.strokeBorder(Color::white(0.07), 1))
+                               // A section's name is never cut: the capsule takes the size of its words.
+                               .fixedSize();
         const auto position = c.position;
         const auto proxy = c.proxy;
         const std::string id = item.id;

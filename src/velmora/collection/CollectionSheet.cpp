@@ -36,7 +36,9 @@ CollectionSheetLayout CollectionSheetLayout::forWindow(kit::Size window)
     layout.spacing = 12;
     layout.margin = 20;
     layout.width = std::max(440.0, std::min(window.width - 24, 680.0));
-    layout.height = std::max(320.0, std::min(window.height - 24, 700.0));
+    // The sheet fitting around it gives a sheet the window's height less 28 points: a sheet 24 short of
+    // it would scroll those last 4 points, cutting the footer's line and showing a scroll bar.
+    layout.height = std::max(320.0, std::min(window.height - 28, 700.0));
     return layout;
 }
 

@@ -92,6 +92,7 @@ View BottomBar::statusLine() const
         pill.push_back(Text(L10n::text("留给下次：") + snapshot.nextStep)
                            .foregroundColor(DazirTheme::secondaryOnScrim())
                            .lineLimit(1)
+                           .elisionAllowed()
                            .frame(FrameBounds{.maxWidth = 320, .alignment = Alignment::leading()}));
     }
     const std::string expandHint = L10n::text("展开今天的面板");
@@ -128,8 +129,10 @@ View BottomBar::workLine() const
     const auto& snapshot = model->snapshot.get();
     const std::string remaining = model->remainingText();
     const bool protecting = model->protectionRules.get().enabled;
-    std::vector<View> top{Shape::circle().fill(DazirTheme::sea()).frame(6, 6),
-                          Text(snapshot.intention).foregroundColor(DazirTheme::paper()).lineLimit(1)};
+    std::vector<View> top{
+        Shape::circle().fill(DazirTheme::sea()).frame(6, 6),
+        // The user's own words on one line: a long intention ends in an ellipsis.
+        Text(snapshot.intention).foregroundColor(DazirTheme::paper()).lineLimit(1).elisionAllowed()};
     if (chrome.timerText) {
         top.push_back(Text(remaining).monospacedDigit().foregroundColor(DazirTheme::secondaryOnScrim()));
     }

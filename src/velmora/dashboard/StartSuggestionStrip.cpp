@@ -137,6 +137,8 @@ View StartSuggestionStrip::body() const
             };
             cards.push_back(
                 View(StartSuggestionCard{s, displayedText(s), isSelected(title, s), compact.get(), pick})
+                    // A card of fixed size may show a long task of the user's only in part.
+                    .elisionAllowed()
                     .id(s.id)
                     .accessibilityIdentifier("startSuggestion." + std::to_string(rank)));
         }

@@ -136,7 +136,9 @@ kit::View MuseLabSheet::calibrationRow() const
         kit::Button(L10n::text(calibration.isCollecting ? "重新开始校准" : "建立本次基线"),
                     [muse] { muse->calibrate(); })
             .buttonStyle(DazirButtonStyle{false})
-            .disabled(!realEEGArriving(*muse_));
+            .disabled(!realEEGArriving(*muse_))
+            // The title stays whole; the status beside it gives way.
+            .fixedSize(true, false);
     const std::string status = baselineStatus(calibration);
     std::vector<kit::View> progress{kit::Text(status)
                                         .font(mono(10))

@@ -171,7 +171,9 @@ kit::View ReviewSheet::body() const
         return VStack(HAlign::leading, 22,
                       {DazirSheetHeader{L10n::text(saved ? "今天，已经在这里了。" : "这一天下来，你还好吗？"),
                                         subtitle(saved, hasTomorrowStep(step)), close},
-                       saved ? savedView(step) : ScrollView(form(model, showMore)),
+                       saved ? savedView(step)
+                             : ScrollView(form(model, showMore))
+                                   .scrollIndicators(ScrollIndicatorVisibility::hidden),
                        HStack(VAlign::center, std::nullopt, buttons)})
             .padding(32)
             .frame(sheetWidth, sheetHeight(saved, showMore.get()), Alignment::topLeading())

@@ -14,8 +14,13 @@ kit::View DazirSheetHeader::body() const
     return VStack(
         HAlign::leading, 11,
         {HStack(VAlign::top, std::nullopt,
-                {Text(title).font(DazirTheme::displayFont(30)).foregroundColor(DazirTheme::paper()), Spacer(),
-                 QuietIconButton{"xmark", L10n::text("关闭"), false, close}}),
+                // A title longer than the row (English, a narrow window) wraps rather than ending in
+                // an ellipsis.
+                {Text(title)
+                     .font(DazirTheme::displayFont(30))
+                     .foregroundColor(DazirTheme::paper())
+                     .fixedSize(false, true),
+                 Spacer(), QuietIconButton{"xmark", L10n::text("关闭"), false, close}}),
          Text(subtitle).font(Font::system(13)).lineSpacing(5).foregroundColor(DazirTheme::muted())});
 }
 

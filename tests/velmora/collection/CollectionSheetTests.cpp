@@ -224,7 +224,7 @@ TEST(CollectionSheetLayoutTest, FitsEachWindowByStrictThresholdsAndBounds)
     };
     const Case cases[] = {
         {{1360, 860}, false, 680, 700, 32, 20}, {{1000, 740}, true, 680, 700, 20, 12},
-        {{744, 748}, false, 680, 700, 32, 20},  {{600, 500}, true, 576, 476, 20, 12},
+        {{744, 748}, false, 680, 700, 32, 20},  {{600, 500}, true, 576, 472, 20, 12},
         {{400, 300}, true, 440, 320, 20, 12},
     };
     for (const Case& c : cases) {
@@ -324,7 +324,7 @@ TEST(CollectionSheetTest, FitsTheWindowItIsShownIn)
     const Case cases[] = {{{1360, 860}, 680, 700, true},
                           {{1000, 740}, 680, 700, false},
                           {{744, 748}, 680, 700, true},
-                          {{600, 500}, 576, 476, false}};
+                          {{600, 500}, 576, 472, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.window.width));
         SheetStage s(c.window);

@@ -19,6 +19,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cerrno>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 namespace {
@@ -119,6 +121,11 @@ TEST(AcceptanceRun, PlaysItsScenesInOrderThenQuitsThroughTheOrdinaryQuit)
         EXPECT_TRUE(fs::exists(png)) << png;
         EXPECT_TRUE(run.printed("ShellAcceptance: " + png.string())) << png;
     }
+    // Beside each picture, what it does not show as written: the idle window at its first size shows
+    // every text whole and every control in reach.
+    std::ifstream facts(run.output / "t-idle.layout.txt");
+    const std::string factText((std::istreambuf_iterator<char>(facts)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(factText, "none\n");
     EXPECT_TRUE(velmora::ShellAcceptance::revealsHoverChrome() == false) << "the last scene had no -hover";
     // The quit runs on a later turn, with its final save; only then does the fallback learn it completed.
     ASSERT_TRUE(run.until([&] { return run.program->backend->quitRequested(); }, 30));

@@ -3,6 +3,7 @@
 // that leaves the form open, and closing without writing.
 #include "velmora/sheets/RoundSheetFixture.hpp"
 
+#include "kit/ui/Graphics.hpp"
 #include "kit/ui/Stack.hpp"
 
 #include "velmora/sheets/ReviewScale.hpp"
@@ -365,3 +366,28 @@ TEST(ReviewSheet, EnglishPictures)
 }
 
 } // namespace
+
+// Unfolded, the form is taller than its place and scrolls; it does so without a bar, which would lie
+// over the right edge of its fields.
+TEST(ReviewSheet, TheUnfoldedFormScrollsWithoutABarOverItsFields)
+{
+    const auto zh = sheets_test::language("zh");
+    ReviewStage s;
+    s.show();
+    s.clickText("多写一点（可选）");
+    const auto field = s.stage->host().find(ViewQuery::byRole(Role::textField));
+    ASSERT_TRUE(field);
+    const auto image = kit::Graphics::render(s.stage->host(), 1, DazirTheme::ink());
+    ASSERT_TRUE(image);
+    // The bar's column (3 points wide, 2 in from the form's right edge) against a column just left of it.
+    const double formRight = 560 - 32;
+    const auto brightness = [&](double x, double y) {
+        const kit::Color c = image->pixelAt(x, y);
+        return (c.red + c.green + c.blue) / 3;
+    };
+    int barRows = 0;
+    for (double y = 100; y < 640; y += 1) {
+        barRows += brightness(formRight - 3.5, y) > brightness(formRight - 9.5, y) + 0.08;
+    }
+    EXPECT_LT(barRows, 10) << "rows where a scroll bar shows at the form's right edge";
+}

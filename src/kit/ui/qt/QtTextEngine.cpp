@@ -284,6 +284,25 @@ Lines run(const QString& text, const QFont& font, const TextStyle& style, std::o
     return out;
 }
 
+// A letter or digit of an alphabetic script: a line may not break between two of them unless the
+// word had no other place to break.
+bool isWordLetter(QChar c)
+{
+    return c.isLetterOrNumber() && c.unicode() < 0x2E80 && !c.isSurrogate();
+}
+
+// Whether any of the first `kept` lines starts inside a word the line before it began.
+bool breaksInsideWord(const QTextLayout& layout, int kept)
+{
+    const QString text = layout.text();
+    for (int i = 1; i < std::min(kept, layout.lineCount()); ++i) {
+        const int start = layout.lineAt(i).textStart();
+        if (start > 0 && start < text.size() && isWordLetter(text[start - 1]) && isWordLetter(text[start]))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 std::shared_ptr<const TextLayout> QtTextEngine::layout(const std::string& utf8, const TextStyle& style,
@@ -380,6 +399,7 @@ std::shared_ptr<const TextLayout> QtTextEngine::shape(const std::string& utf8, c
         result->lastLineWidth = lastKept.naturalTextWidth() + lastKept.x();
     }
     result->lineCount = n;
+    result->brokeInsideWord = breaksInsideWord(*lines.layout, n);
     result->size = {utf8.empty() ? 0.0 : width, std::ceil(height - 0.01)};
     result->layout = std::move(lines.layout);
     result->utf8 = utf8;

@@ -1,0 +1,145 @@
+// The facts a laid-out window keeps of what it does not show as written: texts
+// elided or broken inside a word by the real text engine, and views that lie
+// outside the window or a clip with no scroll view to reach them.
+#include "kit/ui/Button.hpp"
+#include "kit/ui/Graphics.hpp"
+#include "kit/ui/Presentation.hpp"
+#include "kit/ui/ScrollView.hpp"
+#include "kit/ui/Stack.hpp"
+#include "kit/ui/Text.hpp"
+#include "kit/ui/TextField.hpp"
+#include "kit/ui/ViewHost.hpp"
+#include "kit/ui/qt/QtTextEngine.hpp"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace kit;
+
+namespace {
+
+std::vector<LayoutFact> factsOf(std::function<View()> root, Size size = {400, 300})
+{
+    qt::ensureGuiApplication();
+    ViewHost host(std::move(root), Graphics::textEngine());
+    host.setSize(size);
+    return host.layoutFacts();
+}
+
+std::string kinds(const std::vector<LayoutFact>& facts)
+{
+    std::string out;
+    for (const auto& f : facts)
+        out += std::string(out.empty() ? "" : ", ") + toString(f.kind) + (f.allowed ? " (allowed)" : "");
+    return out;
+}
+
+} // namespace
+
+// Each text laid out into a width: what the engine did to it, as the facts say.
+TEST(LayoutFacts, TheTextEngineTellsWhenItElidesOrBreaksAWord)
+{
+    struct Case {
+        const char* what;
+        std::function<View()> root;
+        const char* expected;
+    };
+    const Font font = Font::system(14);
+    const Case cases[] = {
+        {"an English sentence wraps between its words",
+         [font] {
+             return Text("Start today's one thing before the tide turns").font(font).frame(120, std::nullopt);
+         },
+         ""},
+        {"a Chinese sentence wraps between its characters",
+         [font] { return Text("建立本次基线，然后慢慢开始今天的一件事").font(font).frame(90, std::nullopt); },
+         ""},
+        {"a word longer than its width breaks inside",
+         [font] { return Text("Sometimes").font(font).frame(36, std::nullopt); }, "word broken"},
+        {"a Latin word inside Chinese text breaks inside",
+         [font] { return Text("声音Sometimes").font(font).frame(50, std::nullopt); }, "word broken"},
+        {"one line too narrow is elided",
+         [font] { return Text("建立本次基线").font(font).lineLimit(1).frame(50, std::nullopt); }, "elided"},
+        {"a fixed height cuts the lines below",
+         [font] { return Text("one two three four five six seven eight").font(font).frame(60, 20); },
+         "elided"},
+        {"a row of the user's own words may be elided",
+         [font] {
+             return Text("finish the first part of the proposal")
+                 .font(font)
+                 .lineLimit(1)
+                 .frame(80, std::nullopt)
+                 .elisionAllowed();
+         },
+         "elided (allowed)"},
+        {"a text that fits says nothing",
+         [font] { return Text("Sound of the waves").font(font).lineLimit(1).frame(200, std::nullopt); }, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(kinds(factsOf(c.root)), c.expected) << c.what;
+}
+
+// A control the window or a clip cuts is out of reach unless a scroll view can bring it in; a sheet
+// wider than the window keeps what sticks out of its card out of reach.
+TEST(LayoutFacts, AViewOutsideItsWindowOrClipIsOutOfReachUnlessAScrollViewReachesIt)
+{
+    const auto column = [] {
+        std::vector<View> rows;
+        for (int i = 0; i < 12; ++i)
+            rows.push_back(Text("row " + std::to_string(i)).frame(100, 30));
+        rows.push_back(Button("Close", [] {}).accessibilityIdentifier("close"));
+        return VStack(rows, 0);
+    };
+    const auto onlyFact = [](const std::vector<LayoutFact>& facts) {
+        return facts.size() == 1 ? facts.front() : LayoutFact{};
+    };
+
+    const auto clipped = factsOf([&] { return column().frame(200, 150, Alignment::top()).clipped(); });
+    EXPECT_EQ(clipped.size(), 8u) << describeFaults(clipped) << "rows 5 to 11 and the button are cut";
+    EXPECT_EQ(clipped.back().identifier, "close");
+    EXPECT_EQ(clipped.back().text, "Close");
+    EXPECT_EQ(clipped.back().kind, LayoutFact::Kind::outOfReach);
+
+    const auto scrolled = factsOf([&] { return ScrollView(column()).frame(200, 150); });
+    EXPECT_TRUE(scrolled.empty()) << describeFaults(scrolled);
+
+    const auto sideways = onlyFact(factsOf([&] {
+        return ScrollView(
+                   HStack({Text("a").frame(180, 20), Button("Far", [] {}).accessibilityIdentifier("far")}))
+            .frame(200, 150);
+    }));
+    EXPECT_EQ(sideways.identifier, "far") << "a vertical scroll view does not reach across";
+
+    const auto sheet = factsOf(
+        [] {
+            return Text("window").sheet({[] { return true; }, [](bool) {}},
+                                        HStack({Text("Footprints").frame(420, 40), Button("Close", [] {})}));
+        },
+        {400, 300});
+    ASSERT_EQ(sheet.size(), 1u) << describeFaults(sheet);
+    EXPECT_EQ(sheet.front().text, "Close");
+}
+
+// A scroll view that shows its bar draws it over the right edge of what it holds: a field reaching
+// that edge is crowded by it, unless the scroll view hides its bars or has nowhere to scroll.
+TEST(LayoutFacts, AScrollBarOverAControlIsTold)
+{
+    const auto form = [](int rows) {
+        std::vector<View> column;
+        for (int i = 0; i < rows; ++i)
+            column.push_back(TextField("note", Binding<std::string>::constant("")).frame(std::nullopt, 40));
+        return VStack(column, 8);
+    };
+    const auto crowded = factsOf([&] { return ScrollView(form(8)).frame(200, 150); });
+    ASSERT_FALSE(crowded.empty()) << "eight fields of 40 points scroll in 150";
+    EXPECT_EQ(crowded.front().kind, LayoutFact::Kind::underScrollBar) << describeFaults(crowded);
+    EXPECT_GE(crowded.front().shown.x, crowded.front().frame.x);
+
+    const auto hidden = factsOf([&] {
+        return ScrollView(form(8)).scrollIndicators(ScrollIndicatorVisibility::hidden).frame(200, 150);
+    });
+    EXPECT_TRUE(hidden.empty()) << describeFaults(hidden);
+    const auto fits = factsOf([&] { return ScrollView(form(2)).frame(200, 150); });
+    EXPECT_TRUE(fits.empty()) << describeFaults(fits);
+}

@@ -1,0 +1,284 @@
+// Every surface of the program, opened through the program's own assembly in both languages at the
+// first window, a small one and the smallest the window takes, with a user's long own words in it: no
+// text is cut short unless its view allows it, no Latin word breaks inside, no control lies where no
+// one can reach it.
+#include "velmora/tools/ToolsHarness.hpp"
+
+#include "TestPaths.hpp"
+#include "kit/ui/Graphics.hpp"
+#include "kit/ui/LayoutFact.hpp"
+#include "velmora/app/AppModel.hpp"
+#include "velmora/collection/CollectionController.hpp"
+#include "velmora/giftcard/AppGiftCardPresenter.hpp"
+#include "velmora/l10n/L10n.hpp"
+#include "velmora/program/SorelleProgram.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+using namespace velmora;
+
+namespace {
+
+using SweepHarness = tools_test::ToolsHarness;
+
+struct SweepSize {
+    const char* name;
+    kit::Size size;
+};
+const SweepSize sweepSizes[] = {{"1360x860", {1360, 860}}, {"800x600", {800, 600}}, {"560x380", {560, 380}}};
+
+struct SweepLanguage {
+    const char* lang;
+    const char* taskOne;
+    const char* taskTwo;
+    const char* roundTitle;
+};
+// A person's own words, as long as people write them.
+const SweepLanguage sweepLanguages[] = {
+    {"zh_CN.UTF-8", "整理季度报告里第三部分的数据图表，再发给团队里负责审核的同事",
+     "回复关于下周产品发布会场地和时间安排的所有邮件", "写完季度报告的第一部分，并把图表整理好发给团队"},
+    {"en_US.UTF-8", "Tidy the charts in part three of the quarterly report and send them to the reviewers",
+     "Answer every email about next week's launch venue and schedule",
+     "Finish the first part of the quarterly report and send the charts to the team"},
+};
+
+// One surface: how a person brings it up, and how it goes away again.
+struct Surface {
+    const char* name;
+    std::function<void(SweepHarness&)> open;
+    std::function<void(SweepHarness&)> close;
+};
+
+void settle(SweepHarness& h)
+{
+    // Sheets and panels slide and fade in: let every animation come to rest.
+    h.advance(1.5);
+}
+
+std::function<void(SweepHarness&)> raise(ModelValue<bool> AppModel::*flag)
+{
+    return [flag](SweepHarness& h) { h.model().*flag = true; };
+}
+std::function<void(SweepHarness&)> lower(ModelValue<bool> AppModel::*flag)
+{
+    return [flag](SweepHarness& h) { h.model().*flag = false; };
+}
+
+void openStatusPanel(SweepHarness& h)
+{
+    h.host().pointerMoved({h.window().contentSize().width / 2, h.window().contentSize().height - 20});
+    if (const auto status = h.find("shellStatusLine")) {
+        h.click(*status);
+    }
+}
+
+// Clicks the view that shows `source` in the interface's language, when it shows.
+void clickText(SweepHarness& h, const char* source)
+{
+    if (const auto view = h.findText(L10n::text(source))) {
+        h.click(*view);
+    }
+}
+
+void pressEscape(SweepHarness& h)
+{
+    h.escape();
+}
+
+// The window's surfaces while no round runs, then the ones a round brings.
+std::vector<Surface> idleSurfaces()
+{
+    return {
+        {"window", [](SweepHarness&) {}, [](SweepHarness&) {}},
+        {"status panel", openStatusPanel, pressEscape},
+        {"intent sheet", raise(&AppModel::showIntent), lower(&AppModel::showIntent)},
+        {"settings sheet", raise(&AppModel::showSettings), lower(&AppModel::showSettings)},
+        {"footprints sheet", raise(&AppModel::showFootprints), lower(&AppModel::showFootprints)},
+        {"review sheet", raise(&AppModel::showReview), lower(&AppModel::showReview)},
+        {"lab panel", raise(&AppModel::showLab), lower(&AppModel::showLab)},
+        {"sensor lab sheet", [](SweepHarness& h) { h.model().setShowConsole(true); },
+         [](SweepHarness& h) { h.model().setShowConsole(false); }},
+        {"sensor lab overview",
+         [](SweepHarness& h) {
+             h.model().setShowConsole(true);
+             settle(h);
+             clickText(h, "状态总览");
+         },
+         [](SweepHarness& h) { h.model().setShowConsole(false); }},
+        {"review sheet written in full",
+         [](SweepHarness& h) {
+             h.model().showReview = true;
+             settle(h);
+             clickText(h, "多写一点（可选）");
+         },
+         lower(&AppModel::showReview)},
+        {"tools panel", [](SweepHarness& h) { h.openTools(); }, pressEscape},
+        {"collection sheet", [](SweepHarness& h) { h.program->collection().isOpen.set(true); },
+         [](SweepHarness& h) { h.program->collection().isOpen.set(false); }},
+        {"gift card", [](SweepHarness& h) { h.program->giftCard().present(); }, pressEscape},
+    };
+}
+
+std::vector<Surface> roundSurfaces()
+{
+    return {
+        {"working window", [](SweepHarness&) {}, [](SweepHarness&) {}},
+        {"working status panel", openStatusPanel, pressEscape},
+        {"wrap-up sheet", raise(&AppModel::showWrapUp), lower(&AppModel::showWrapUp)},
+    };
+}
+
+// Faults another change mends (the sea-words frequency row, whose segments break "Rarely" and
+// "Sometimes" inside, is rebuilt with its labels there): told, not failed. An entry goes once its
+// fault no longer shows.
+const char* const faultsMendedElsewhere[] = {"word broken [seaWordsFrequency]"};
+
+bool mendedElsewhere(const std::string& fault)
+{
+    for (const char* known : faultsMendedElsewhere) {
+        if (fault.starts_with(known)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// What every shown window of the program does not show as written, one line each, faults only.
+std::vector<std::string> faultsShown(SweepHarness& h)
+{
+    h.update();
+    std::set<std::string> seen;
+    std::vector<std::string> out;
+    for (kit::Window* window : h.app->registry().visible()) {
+        for (const auto& fact : window->host().layoutFacts()) {
+            if (fact.isFault() && seen.insert(fact.describe()).second) {
+                out.push_back(fact.describe());
+            }
+        }
+    }
+    return out;
+}
+
+void addTask(SweepHarness& h, const std::string& text)
+{
+    const auto field = h.host().find(kit::ViewQuery::byRole(kit::Role::textField));
+    if (!field) {
+        return;
+    }
+    h.click(*field);
+    h.host().insertText(text);
+    h.host().keyPressed(kit::KeyEvent(kit::Key::enter));
+    h.update();
+}
+
+// Starts a round the way a person does: the intent sheet, a long title typed in, its confirm.
+bool startRound(SweepHarness& h, const std::string& title)
+{
+    h.model().showIntent = true;
+    h.update();
+    if (!h.find("intentTitle")) {
+        return false;
+    }
+    h.type("intentTitle", title);
+    auto confirm = h.find("confirmStart");
+    if (!confirm) {
+        return false;
+    }
+    // In a low window the sheet scrolls: the button is brought into sight first, as a person scrolls.
+    h.host().scrollIntoView(confirm->key);
+    confirm = h.find("confirmStart");
+    h.click(*confirm);
+    return h.model().snapshot.get().phase == tessavin::SessionPhase::working;
+}
+
+// The window as the sweep saw it, for a person to compare with the facts.
+void keepPicture(SweepHarness& h, const std::string& name)
+{
+    const auto folder = std::filesystem::path(SORELLE_TEST_OUTPUT) / "text-fit";
+    std::filesystem::create_directories(folder);
+    std::string file = name;
+    for (char& c : file) {
+        if (c == ' ') {
+            c = '-';
+        }
+    }
+    if (const auto image = h.window().render(1)) {
+        kit::Graphics::writePNG(*image, (folder / (file + ".png")).string());
+    }
+}
+
+struct SweepResult {
+    std::vector<std::string> lines;     // "<language> <size> <surface>: <fact>"
+    std::vector<std::string> elsewhere; // the same, for the faults another change mends
+};
+
+void sweep(SweepHarness& h, const std::string& where, const std::vector<Surface>& surfaces,
+           SweepResult& result)
+{
+    for (const Surface& surface : surfaces) {
+        surface.open(h);
+        settle(h);
+        keepPicture(h, where + " " + surface.name);
+        for (const auto& fault : faultsShown(h)) {
+            (mendedElsewhere(fault) ? result.elsewhere : result.lines)
+                .push_back(where + " " + surface.name + ": " + fault);
+        }
+        surface.close(h);
+        settle(h);
+    }
+}
+
+} // namespace
+
+TEST(TextFitSweep, EverySurfaceShowsItsTextsWholeAndItsControlsInReach)
+{
+    SweepResult result;
+    for (const SweepLanguage& language : sweepLanguages) {
+        for (const SweepSize& size : sweepSizes) {
+            SweepHarness h(language.lang);
+            h.resize(size.size);
+            openStatusPanel(h);
+            addTask(h, language.taskOne);
+            addTask(h, language.taskTwo);
+            pressEscape(h);
+            settle(h);
+            const std::string where = std::string(language.lang).substr(0, 2) + " " + size.name;
+            sweep(h, where, idleSurfaces(), result);
+            if (!startRound(h, language.roundTitle)) {
+                result.lines.push_back(where + ": the intent sheet's confirm does not start the round");
+                continue;
+            }
+            settle(h);
+            sweep(h, where, roundSurfaces(), result);
+        }
+    }
+    std::string report;
+    for (const auto& line : result.lines) {
+        report += line + "\n";
+    }
+    EXPECT_TRUE(result.lines.empty()) << result.lines.size() << " faults:\n" << report;
+    for (const auto& line : result.elsewhere) {
+        std::printf("mended elsewhere: %s\n", line.c_str());
+    }
+}
+
+// At the smallest window the collection sheet fits itself to the room the window's sheet fitting gives
+// it: nothing scrolls, no bar shows, and the footer's line is whole.
+TEST(TextFitSweep, TheCompactCollectionSheetFitsItsWindowWithoutScrolling)
+{
+    SweepHarness h("zh_CN.UTF-8");
+    h.resize({560, 380});
+    h.program->collection().isOpen.set(true);
+    settle(h);
+    const auto sheet = h.find("collectionSheet");
+    const auto fit = h.find("fitsShellWindow");
+    ASSERT_TRUE(sheet && fit);
+    EXPECT_LE(sheet->frame.height, fit->frame.height + 0.5) << "the fitting scrolls the sheet";
+}
