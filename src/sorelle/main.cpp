@@ -73,7 +73,6 @@ static velmora::SorelleServices desktopServices(kit::Application& application)
     s.audioEngines = velmora::defaultAudioEngineFactory();
     s.revealFile = kit::revealInFileManager;
     s.relayHttp = std::make_shared<kit::CurlHttpClient>();
-    s.trayAvailable = kit::QtWindowCommands::trayAvailable();
     s.raiseWindow = kit::QtWindowCommands::raise;
     s.windowAction = kit::QtWindowCommands::perform;
     s.isFullScreen = kit::QtWindowCommands::isFullScreen;

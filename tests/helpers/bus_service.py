@@ -1,7 +1,8 @@
 """A D-Bus service of a test's own: one object under one well-known name.
 
 serve() registers the object, prints "ready" once the name is owned and
-answers calls until the name is lost (then it returns 1, the exit status).
+answers calls (and reads of its properties, when given a reader) until the
+name is lost (then it returns 1, the exit status).
 """
 
 import sys
@@ -9,9 +10,9 @@ import sys
 from gi.repository import Gio, GLib
 
 
-def serve(bus, name, path, interface_xml, answer):
+def serve(bus, name, path, interface_xml, answer, read_property=None):
     info = Gio.DBusNodeInfo.new_for_xml(interface_xml)
-    bus.register_object(path, info.interfaces[0], answer, None, None)
+    bus.register_object(path, info.interfaces[0], answer, read_property, None)
     loop = GLib.MainLoop()
 
     def owned(*_):

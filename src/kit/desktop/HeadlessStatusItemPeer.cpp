@@ -41,4 +41,12 @@ void HeadlessStatusItemPeer::setScale(double scale)
     item_.peerAppearanceChanged();
 }
 
+void HeadlessStatusItemPeer::setHostPresent(bool present)
+{
+    if (present == hostPresent_)
+        return;
+    hostPresent_ = present;
+    item_.peerHostChanged();
+}
+
 } // namespace kit

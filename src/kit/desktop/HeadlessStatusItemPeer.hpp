@@ -19,11 +19,14 @@ class HeadlessStatusItemPeer final : public StatusItemPeer {
     double scale() const override { return scale_; }
     bool isDarkAppearance() const override { return dark_; }
     std::optional<Point> pointerLocation() const override { return pointer_; }
+    bool hostPresent() const override { return hostPresent_; }
 
     // A left click at `pointer`: the popup opens there.
     void click(Point pointer = {1500, 24});
     void setDarkAppearance(bool dark);
     void setScale(double scale);
+    // The desktop's tray host ends (false) or starts again (true).
+    void setHostPresent(bool present);
 
     bool isShown() const { return visible_; }
     // How many times the shown image changed.
@@ -38,6 +41,7 @@ class HeadlessStatusItemPeer final : public StatusItemPeer {
     bool visible_ = true;
     double scale_ = 2;
     bool dark_ = false;
+    bool hostPresent_ = true;
     std::optional<Point> pointer_;
     int imageUpdates_ = 0;
     int nativeBuilds_ = 0;

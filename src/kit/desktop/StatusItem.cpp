@@ -97,6 +97,11 @@ bool StatusItem::isDarkAppearance() const
     return peer_ && peer_->isDarkAppearance();
 }
 
+bool StatusItem::isShownByDesktop() const
+{
+    return peer_ && peer_->hostPresent();
+}
+
 void StatusItem::setMenu(std::shared_ptr<MenuModel> menu)
 {
     menu_ = std::move(menu);
@@ -218,6 +223,11 @@ void StatusItem::choose(const MenuModel::Item& item)
 void StatusItem::peerAppearanceChanged()
 {
     appearanceChanged.emit();
+}
+
+void StatusItem::peerHostChanged()
+{
+    hostChanged.emit();
 }
 
 void StatusItem::peerNativeMenuWillOpen()

@@ -43,6 +43,9 @@ class StatusItem {
     double scale() const;
     // Whether the desktop's colour scheme is dark.
     bool isDarkAppearance() const;
+    // Whether a tray host shows the item now, so a person can reach the program through it; false
+    // without a peer. Follows the host ending and coming back (`hostChanged`).
+    bool isShownByDesktop() const;
 
     // The menu both the popup and the native menu show. Setting it while the
     // popup is open shows the new one.
@@ -63,11 +66,13 @@ class StatusItem {
     Signal<> menuWillOpen;
     Signal<> menuDidClose;
     Signal<> appearanceChanged; // dark or scale changed
+    Signal<> hostChanged;       // a tray host came or went: read `isShownByDesktop`
 
     // For backends.
     void peerActivated(std::optional<Point> pointer);
     // Out of line: Qt's sources that include this header define `emit` as a keyword macro.
     void peerAppearanceChanged();
+    void peerHostChanged();
     void peerNativeMenuWillOpen();
     void peerNativeMenuDidClose();
     StatusItemPeer* peer() { return peer_.get(); }

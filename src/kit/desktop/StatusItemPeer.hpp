@@ -21,6 +21,9 @@ class StatusItemPeer {
     virtual bool isDarkAppearance() const = 0;
     // Where the pointer is, in screen points, when the desktop says.
     virtual std::optional<Point> pointerLocation() const = 0;
+    // Whether a tray host on the desktop shows the item now (a panel can end and start again while we
+    // run); a change is told through `StatusItem::peerHostChanged`.
+    virtual bool hostPresent() const = 0;
 };
 
 } // namespace kit

@@ -1,6 +1,7 @@
 #include "velmora/program/SorelleProgram.hpp"
 
 #include "kit/desktop/Application.hpp"
+#include "kit/foundation/Log.hpp"
 #include "kit/desktop/FilePanels.hpp"
 #include "kit/desktop/KeyMonitor.hpp"
 #include "kit/foundation/MainQueue.hpp"
@@ -56,7 +57,16 @@ void SorelleProgram::makeQuitController()
     kit::Application& application = *services_.application;
     AppModel& model = *model_;
     quit_ = std::make_unique<QuitController>(QuitController::Environment{
-        .saveBeforeExit = [&model](auto reply) { model.saveBeforeExit(std::move(reply)); },
+        .saveBeforeExit =
+            [&model, times = quitTimes_, clock = services_.uptimeClock](auto reply) {
+                times->asked = clock->uptime();
+                // The save may answer after the program is gone: the reply holds only shared state.
+                model.saveBeforeExit(
+                    [times, clock, reply = std::move(reply)](std::optional<std::string> error) {
+                        times->saved = clock->uptime();
+                        reply(std::move(error));
+                    });
+            },
         .cancelExit = [&model] { model.cancelExit(); },
         .flushTelemetry =
             [](std::function<void()> done) {
@@ -66,8 +76,10 @@ void SorelleProgram::makeQuitController()
                 done();
             },
         .reply =
-            [&application, events = services_.systemEvents, completed = quitCompleted_](bool terminate) {
+            [&application, events = services_.systemEvents, completed = quitCompleted_, times = quitTimes_,
+             clock = services_.uptimeClock](bool terminate) {
                 if (terminate) {
+                    times->replied = clock->uptime();
                     completed->store(true);
                     if (events) {
                         events->events(kit::SystemEvent::willTerminate);
@@ -211,7 +223,7 @@ void SorelleProgram::makeMainWindow()
     tray.light.cancel = cancel;
     tray.light.systemReducesMotion = systemReducesMotion;
     tray.light.lowPowerMode = [] { return RenderPowerMonitor::shared().lowPowerMode; };
-    tray.light.trayShown = [shown = services_.trayAvailable] { return shown; };
+    tray.light.trayShown = [this] { return trayShown(); };
     tray.statusItem = &application.statusItem();
     tray.schedule = schedule;
     tray.cancel = cancel;
@@ -247,13 +259,15 @@ void SorelleProgram::makeMainWindow()
     }));
     scene_->window().host().invalidateOn(tessavin::WorldSourceStatus::shared().sources);
     // Closing the window hides it and the program runs on, reached again through the tray's planet. A
-    // desktop with no tray would leave a hidden window nobody can reopen, so there closing is a saved quit.
-    if (!services_.trayAvailable) {
-        scene_->window().setCloseRequestHandler([this] {
-            quit_->requestQuit();
-            return false;
-        });
-    }
+    // desktop with no tray would leave a hidden window nobody can reopen, so there closing is a saved quit;
+    // asked at each close, since a panel can end or start again while the program runs.
+    scene_->window().setCloseRequestHandler([this] {
+        if (trayShown()) {
+            return true;
+        }
+        quit_->requestQuit();
+        return false;
+    });
     followKeepsakes();
     model_->setBringToFront([this] { revealWorld(); });
     if (notifications_) {
@@ -264,6 +278,11 @@ void SorelleProgram::makeMainWindow()
     // ocean's GPU while the main window's pauses beneath the cover.
     protection_->showRestWorld(
         [ocean = ocean_.get()](kit::Window& cover) { return ocean->restWorld(cover); });
+}
+
+bool SorelleProgram::trayShown() const
+{
+    return services_.trayShown.value_or(services_.application->statusItem().isShownByDesktop());
 }
 
 void SorelleProgram::revealWorld()
@@ -307,6 +326,14 @@ void SorelleProgram::makeTray()
     };
     const std::function<bool()> lowPowerMode = [] { return RenderPowerMonitor::shared().lowPowerMode; };
     tray_->bind(model_, true, [this] { revealWorld(); });
+    // Said when a panel ends or starts again: from then on a close quits, or hides again.
+    kit::StatusItem& item = services_.application->statusItem();
+    subscriptions_.push_back(item.hostChanged.subscribe([&item] {
+        static const kit::Log trayLog("org.sorelle.velmora", "tray");
+        trayLog.info(item.isShownByDesktop()
+                         ? "tray host back: the planet shows again, closing the window hides it"
+                         : "tray host gone: closing the window quits");
+    }));
     tray_->attachPlanetCard(
         {&services_.application->backend(), &kit::MainQueue::shared(),
          MenuPlanetCardFeed::inputs(model_, ocean_->world().menu(), systemReducesMotion, lowPowerMode),

@@ -3,6 +3,7 @@
 #include "kit/desktop/Application.hpp"
 #include "kit/desktop/FilePanels.hpp"
 #include "kit/desktop/SoundTheme.hpp"
+#include "kit/foundation/Log.hpp"
 #include "kit/foundation/MainQueue.hpp"
 #include "tessavin/store/VelmoraInstance.hpp"
 #include "velmora/app/AmbientAudioAdapter.hpp"
@@ -31,6 +32,9 @@
 #include "velmora/shell/AcceptanceHarness.hpp"
 #include "velmora/shell/QuitController.hpp"
 #include "velmora/world/DazirWorldStateFeed.hpp"
+
+#include <cmath>
+#include <string>
 
 namespace velmora {
 namespace {
@@ -191,14 +195,32 @@ void SorelleProgram::stop()
         return;
     }
     stopped_ = true;
+    const auto now = [clock = services_.uptimeClock] { return clock->uptime(); };
+    const double began = now();
     // The windows and the tray go first: a hung bridge holds the exit for up to 4 s on its stop schedule,
     // and nothing would answer them meanwhile.
     for (kit::Window* window : services_.application->registry().visible()) {
         window->hide();
     }
     services_.application->statusItem().setVisible(false);
+    const double hidden = now();
     headband_->releaseBridge(); // a hung bridge is stopped on its schedule, never left holding the headband
+    const double released = now();
     ocean_->stop();
+    logQuit(began, hidden, released, now());
+}
+
+// Where a quit's time went, in one line: the final save, the loop's end, then each part of the stop.
+void SorelleProgram::logQuit(double began, double hidden, double released, double stoppedAt) const
+{
+    const auto ms = [](double from, double to) {
+        return from < 0 || to < from ? std::string("-") : std::to_string(std::lround((to - from) * 1000));
+    };
+    const QuitTimes& q = *quitTimes_;
+    static const kit::Log quitLog("org.sorelle.velmora", "application");
+    quitLog.info("quit: save " + ms(q.asked, q.saved) + " ms, loop " + ms(q.replied, began) +
+                 " ms, windows " + ms(began, hidden) + " ms, bridge " + ms(hidden, released) + " ms, ocean " +
+                 ms(released, stoppedAt) + " ms");
 }
 
 } // namespace velmora

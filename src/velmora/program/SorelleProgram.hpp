@@ -106,7 +106,10 @@ class SorelleProgram {
     void makeSeaWordsLayer();
     void showAbout();
     void revealWorld();
+    /// Whether a tray shows the program's planet now, so a hidden window can be reached again.
+    bool trayShown() const;
     void performMenuAction(const std::string& action);
+    void logQuit(double began, double hidden, double released, double stoppedAt) const;
 
     SorelleServices services_;
     DashboardSlots slots_;
@@ -139,6 +142,14 @@ class SorelleProgram {
     std::unique_ptr<AcceptanceHarness> acceptance_;
     /// The ordinary quit reached its end (the final save done, the loop told to end).
     std::shared_ptr<std::atomic<bool>> quitCompleted_ = std::make_shared<std::atomic<bool>>(false);
+    /// When the last quit was asked for, its final save answered and the loop was told to end (uptime
+    /// seconds; negative before), for the quit's account in the log.
+    struct QuitTimes {
+        double asked = -1;
+        double saved = -1;
+        double replied = -1;
+    };
+    std::shared_ptr<QuitTimes> quitTimes_ = std::make_shared<QuitTimes>();
     std::vector<kit::Subscription> subscriptions_;
     long collectionTimer_ = 0;
     bool stopped_ = false;

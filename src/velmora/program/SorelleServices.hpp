@@ -79,9 +79,10 @@ struct SorelleServices {
     std::shared_ptr<kit::HttpClient> relayHttp;
     /// The keepsake keeper's time and waits; the system's when empty.
     std::shared_ptr<tessavin::KeepsakeClock> keepsakeClock;
-    /// Whether the desktop shows a tray: without one a closed window could never come back, so closing
-    /// it quits.
-    bool trayAvailable = true;
+    /// Whether the desktop shows a tray for the program's item; empty: as the status item says now,
+    /// following a tray host that ends and comes back. Without one a closed window could never come back,
+    /// so closing it quits.
+    std::optional<bool> trayShown;
 
     // Windows as the desktop shows them -----------------------------------------------------------------
     /// Raises a shown window and makes it the active one.

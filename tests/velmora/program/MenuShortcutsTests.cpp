@@ -61,7 +61,7 @@ struct QtProgram {
         s.notifications = std::make_shared<kit::InMemoryNotificationCenter>(*clock);
         s.workspace = workspace;
         // A desktop with a tray: closing hides the window.
-        s.trayAvailable = true;
+        s.trayShown = true;
         s.raiseWindow = kit::QtWindowCommands::raise;
         s.windowAction = kit::QtWindowCommands::perform;
         s.isFullScreen = kit::QtWindowCommands::isFullScreen;

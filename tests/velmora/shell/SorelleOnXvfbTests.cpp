@@ -3,6 +3,7 @@
 // window manager does it; a close from the window manager is honoured; and its menu bar is pictured in
 // Chinese and in English under the build folder's test-output. Skipped where Xvfb is missing.
 #include "velmora/PngWriter.hpp"
+#include "helpers/ChildWithOutput.hpp"
 #include "helpers/PrivateXServer.hpp"
 #include "helpers/SorelleChild.hpp"
 #include "helpers/XvfbProgram.hpp"
@@ -92,6 +93,64 @@ TEST_F(SorelleOnXvfb, AWindowDestroyedFromOutsideEndsInASavedQuitWithoutATray)
     const int status = program.child->waitForEnd(slowFrames);
     ASSERT_NE(status, -1) << "runs on with no window: " << program.log();
     // The quit controller ends the process only once the record is saved.
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << program.log();
+}
+
+// A panel that ends while the program runs takes the tray watcher's name along (xfce4-panel -q): from then
+// on the planet shows nowhere, so closing the window is a saved quit, as on a desktop with no tray at all,
+// not a hidden process nobody can reach. A panel that starts again gets the planet registered anew.
+TEST_F(SorelleOnXvfb, ATrayHostThatEndsMakesACloseQuitAndOneThatReturnsGetsThePlanetAgain)
+{
+    sorelle_test::ChildWithOutput bus("dbus-daemon", {"--session", "--print-address=1", "--nofork"});
+    const std::string address = bus.readLine();
+    if (address.empty()) {
+        GTEST_SKIP() << "dbus-daemon is not installed";
+    }
+    const std::string busVariable = "DBUS_SESSION_BUS_ADDRESS=" + address;
+    const auto startPanel = [&busVariable] {
+        auto panel = std::make_unique<sorelle_test::ChildWithOutput>(
+            "/usr/bin/python3",
+            std::vector<std::string>{std::string(SORELLE_SOURCE_DIR) +
+                                     "/tests/helpers/status_notifier_watcher.py"},
+            std::vector<std::string>{busVariable});
+        return panel;
+    };
+    auto panel = startPanel();
+    if (panel->readLine() != "ready") {
+        GTEST_SKIP() << "no watcher on the private bus (python3 with gi missing)";
+    }
+    ProgramOnX program(server.display(), "zh_CN", kit::Rect{100, 60, 800, 600}, {busVariable});
+    const auto registered = [](sorelle_test::ChildWithOutput& watcher) {
+        const auto line = watcher.readLineWithin(slowFrames);
+        return line && line->starts_with("registered ");
+    };
+    ASSERT_TRUE(registered(*panel)) << "the planet never registered with the tray: " << program.log();
+    std::optional<xcb_window_t> window;
+    ASSERT_TRUE(
+        eventually([&] { return (window = x->mainWindow(program.child->pid())).has_value(); }, slowFrames))
+        << program.log();
+    const auto saysAfter = [&program](std::size_t from, const char* text) {
+        return eventually([&] { return program.log().find(text, from) != std::string::npos; }, slowFrames);
+    };
+
+    // The panel ends and starts again: the planet is registered with the new watcher.
+    std::size_t from = program.log().size();
+    panel.reset();
+    ASSERT_TRUE(saysAfter(from, "tray host gone")) << program.log();
+    from = program.log().size();
+    panel = startPanel();
+    ASSERT_EQ(panel->readLine(), "ready");
+    EXPECT_TRUE(registered(*panel)) << "the planet was not registered with the returning tray: "
+                                    << program.log();
+    EXPECT_TRUE(saysAfter(from, "tray host back")) << program.log();
+
+    // The panel ends for good: a close from the window manager saves and ends the program.
+    from = program.log().size();
+    panel.reset();
+    ASSERT_TRUE(saysAfter(from, "tray host gone")) << program.log();
+    x->askToClose(*window);
+    const int status = program.child->waitForEnd(slowFrames);
+    ASSERT_NE(status, -1) << "runs on with no window and no tray: " << program.log();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << program.log();
 }
 

@@ -5,8 +5,10 @@
 #include <QCursor>
 #include <QDBusArgument>
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
+#include <QDBusServiceWatcher>
 #include <QDBusVariant>
 #include <QGuiApplication>
 #include <QIcon>
@@ -45,6 +47,7 @@ const QString portalPath = QStringLiteral("/org/freedesktop/portal/desktop");
 const QString portalInterface = QStringLiteral("org.freedesktop.portal.Settings");
 const QString appearanceSpace = QStringLiteral("org.freedesktop.appearance");
 const QString colorSchemeKey = QStringLiteral("color-scheme");
+const QString trayWatcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
 
 // The portal wraps the value in one variant (ReadOne) or two (Read).
 std::optional<uint> unwrapUInt(QVariant value)
@@ -98,6 +101,7 @@ class QtStatusItemPeer final : public StatusItemPeer {
         rebuild_.setInterval(0);
         QObject::connect(&rebuild_, &QTimer::timeout, &menu_, [this] { rebuildNativeMenu(); });
         watchAppearance();
+        followTrayHost();
     }
 
     void contentChanged() override
@@ -131,6 +135,7 @@ class QtStatusItemPeer final : public StatusItemPeer {
         const QPoint p = QCursor::pos();
         return Point{double(p.x()), double(p.y())};
     }
+    bool hostPresent() const override { return hostPresent_; }
 
     // The submenus have no parent (the tray menu does not own them), so they go with the peer.
     ~QtStatusItemPeer() override { qDeleteAll(submenus_); }
@@ -212,6 +217,32 @@ class QtStatusItemPeer final : public StatusItemPeer {
                          });
     }
 
+    // Qt shows the item through the StatusNotifierWatcher on the session bus when one owns its name as the
+    // tray is first asked for (always off X11), else as an XEmbed icon. Through the watcher, the item
+    // is shown exactly while some process owns that name: a panel that ends takes it along, and Qt
+    // registers the item again with the watcher that takes the name next.
+    void followTrayHost()
+    {
+        hostPresent_ = QSystemTrayIcon::isSystemTrayAvailable();
+        QDBusConnection session = QDBusConnection::sessionBus();
+        if (!session.isConnected() || !session.interface())
+            return;
+        const bool throughWatcher = QGuiApplication::platformName() != QStringLiteral("xcb") ||
+                                    session.interface()->isServiceRegistered(trayWatcherService).value();
+        if (!throughWatcher)
+            return;
+        auto* watcher = new QDBusServiceWatcher(trayWatcherService, session,
+                                                QDBusServiceWatcher::WatchForOwnerChange, &menu_);
+        QObject::connect(watcher, &QDBusServiceWatcher::serviceOwnerChanged, &menu_,
+                         [this](const QString&, const QString&, const QString& newOwner) {
+                             const bool present = !newOwner.isEmpty();
+                             if (present == hostPresent_)
+                                 return;
+                             hostPresent_ = present;
+                             item_.peerHostChanged();
+                         });
+    }
+
     // 2 asks for light; no preference (0) and dark (1) draw dark.
     void applyScheme(std::optional<uint> scheme)
     {
@@ -234,6 +265,7 @@ class QtStatusItemPeer final : public StatusItemPeer {
     bool built_ = false;
     std::string shownOutline_;
     bool dark_ = false;
+    bool hostPresent_ = false;
 };
 
 } // namespace

@@ -6,7 +6,6 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMetaObject>
-#include <QSystemTrayIcon>
 #include <QWidget>
 
 namespace kit {
@@ -64,11 +63,6 @@ bool QtWindowCommands::applicationActive()
 void QtWindowCommands::postLater(std::function<void()> job)
 {
     QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(job), Qt::QueuedConnection);
-}
-
-bool QtWindowCommands::trayAvailable()
-{
-    return QSystemTrayIcon::isSystemTrayAvailable();
 }
 
 } // namespace kit

@@ -21,8 +21,6 @@ bool isFullScreen(const Window& window);
 bool applicationActive();
 /// Runs `job` on a later turn of the Qt event loop.
 void postLater(std::function<void()> job);
-/// Whether the desktop shows a system tray.
-bool trayAvailable();
 
 } // namespace QtWindowCommands
 
