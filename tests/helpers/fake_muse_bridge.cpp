@@ -13,18 +13,22 @@
 //   signal:N       says it is ready, then dies of signal N
 //   hang           says it is ready, then reads nothing and ignores "quit", end of input and SIGTERM
 //   flood          writes sample lines as fast as the pipe takes them, never reading
-//   longline       writes 4 MB without a line feed, pauses 1 s, ends the line, then one good status line,
-//                  then waits for end of input
+//   longline       writes 4 MB without a line feed, ends the line once it has read a command (so that a
+//                  drain surely falls between the two), then one good status line, then waits for end of
+//                  input
 //   stderrflood    writes 8 MB to its standard error, then one good status line, then waits for end of input
-//   garbage        writes lines that are not JSON, a wrong version, invalid UTF-8 and a NUL, then a good line
+//   garbage        writes lines that are not JSON, a wrong version, invalid UTF-8 and a NUL, then a good
+//   line,
+//                  all in one write
 //   hang+helper    starts a helper process of its own first (see below), then behaves as "hang"
 //   normal+helper  starts a helper process of its own first, then behaves as "normal" (so it leaves on
 //                  "quit" while its helper stays)
 // A helper ignores SIGTERM, holds the bridge's standard output open and sleeps; with
 // FAKE_MUSE_BRIDGE_HELPER_PID_FILE set, its process number goes there.
 // With FAKE_MUSE_BRIDGE_LOG set, every command line it reads is appended to that file. With
-// FAKE_MUSE_BRIDGE_CRASH_FILE set, a streaming bridge that finds that file removes it and dies of SIGSEGV;
-// with FAKE_MUSE_BRIDGE_PID_FILE set, it writes its process number there first.
+// FAKE_MUSE_BRIDGE_CRASH_FILE set, a streaming bridge that finds that file removes it and dies of SIGSEGV.
+// With FAKE_MUSE_BRIDGE_PID_FILE set, it writes its process number there first (a hung one once it ignores
+// SIGTERM).
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -75,6 +79,21 @@ void logCommand(const std::string& line)
             std::fprintf(file, "%s\n", line.c_str());
             std::fclose(file);
         }
+    }
+}
+
+// With FAKE_MUSE_BRIDGE_PID_FILE set, the process number goes there, whole or not at all.
+void nameProcess()
+{
+    const char* path = std::getenv("FAKE_MUSE_BRIDGE_PID_FILE");
+    if (!path) {
+        return;
+    }
+    const std::string part = std::string(path) + ".part";
+    if (FILE* file = std::fopen(part.c_str(), "w")) {
+        std::fprintf(file, "%d\n", static_cast<int>(::getpid()));
+        std::fclose(file);
+        std::rename(part.c_str(), path);
     }
 }
 
@@ -347,7 +366,6 @@ void crashWhenAsked()
 
 [[noreturn]] void runHang()
 {
-    std::signal(SIGTERM, SIG_IGN);
     status("ready");
     for (;;) {
         ::pause();
@@ -389,7 +407,8 @@ void startHelper()
     for (int index = 0; index < 64; ++index) {
         writeAll(STDOUT_FILENO, block);
     }
-    ::usleep(1'000'000); // long enough for a drain to fall between, even in an instrumented build
+    while (nextCommand(1000).empty()) {
+    }
     writeAll(STDOUT_FILENO, "\n");
     status("ready");
     waitForEndOfInput();
@@ -405,14 +424,18 @@ void startHelper()
     waitForEndOfInput();
 }
 
+// All in one write, well under the pipe's atomic size, so the reader takes it in one read.
 [[noreturn]] void runGarbage()
 {
-    say("not json at all");
-    say(R"({"schemaVersion":2,"type":"status","state":"idle"})");
-    say("{\"schemaVersion\":1,\"type\":\"status\",\"state\":\"\xff\xfe\"}");
-    writeAll(STDOUT_FILENO, std::string("{\"schemaVersion\":1,\0\"type\":\"status\"}\n", 37));
-    say(R"([1,2,3])");
-    status("ready");
+    std::string lines = "not json at all\n";
+    lines += R"({"schemaVersion":2,"type":"status","state":"idle"})"
+             "\n";
+    lines += "{\"schemaVersion\":1,\"type\":\"status\",\"state\":\"\xff\xfe\"}\n";
+    lines += std::string("{\"schemaVersion\":1,\0\"type\":\"status\"}\n", 37);
+    lines += "[1,2,3]\n";
+    lines += R"({"schemaVersion":1,"type":"status","state":"ready"})"
+             "\n";
+    writeAll(STDOUT_FILENO, lines);
     waitForEndOfInput();
 }
 
@@ -420,14 +443,13 @@ void startHelper()
 
 int main()
 {
-    if (const char* path = std::getenv("FAKE_MUSE_BRIDGE_PID_FILE")) {
-        if (FILE* file = std::fopen(path, "w")) {
-            std::fprintf(file, "%d\n", static_cast<int>(::getpid()));
-            std::fclose(file);
-        }
-    }
     const char* variable = std::getenv("FAKE_MUSE_BRIDGE_SCRIPT");
     std::string script = variable ? variable : "normal";
+    // A hung bridge holds on from its first moment, so whoever reads its number meets the hung one.
+    if (script.starts_with("hang")) {
+        std::signal(SIGTERM, SIG_IGN);
+    }
+    nameProcess();
     if (const auto plus = script.find("+helper"); plus != std::string::npos) {
         startHelper();
         script.erase(plus);
