@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <thread>
 
+#include "helpers/FileContents.hpp"
 #include "helpers/SorelleChild.hpp"
 #include "kit/foundation/Defaults.hpp"
 #include "kit_foundation/TemporaryFolder.hpp"
@@ -45,11 +46,16 @@ TEST(HeadbandProgram, TheHeadbandSwitchStartsTheBridgeAndTheExitStopsAHungOne)
     ASSERT_GT(bridge, 0) << "the program did not start the bridge";
     EXPECT_TRUE(alive(bridge));
 
+    // The exit waits for the launch work under way, the final save and the ocean's own stop besides the
+    // bridge's schedule: near a minute for an instrumented build on a loaded machine. The limit only ends
+    // a test whose program hangs.
     const auto asked = Clock::now();
-    const int status = program.terminate(SIGTERM);
+    ::kill(program.pid(), SIGTERM);
+    const int status = program.waitForEnd(std::chrono::minutes(5));
     const double took = std::chrono::duration<double>(Clock::now() - asked).count();
     ASSERT_NE(status, -1) << "the program ran on after SIGTERM";
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << status << ": " << sorelle_test::contents(folder.path() / "log.txt");
     EXPECT_GE(took, 3.9); // quit, SIGTERM after 2 s, SIGKILL after 4 s
     EXPECT_FALSE(alive(bridge));
     if (alive(bridge)) {
