@@ -83,7 +83,7 @@ TEST_F(HeadbandLiveBridgeTest, ACrashedBridgeIsRestartedAndTheHeadbandFoundAndCo
     start("one");
     scanAndConnect();
     EXPECT_EQ(model->deviceModel(), "Muse S Athena");
-    // The samples reach the pipeline (the fake's timing is too loose for its contract to accept them).
+    // The samples reach the pipeline.
     EXPECT_TRUE(tickUntil([&] { return model->pipeline().health().contains("eeg") && model->battery(); }));
 
     crashTheBridge();
@@ -97,6 +97,44 @@ TEST_F(HeadbandLiveBridgeTest, ACrashedBridgeIsRestartedAndTheHeadbandFoundAndCo
     EXPECT_TRUE(logged("rediscovered"));
     EXPECT_EQ(model->recovery().attempts(), 1);
     EXPECT_FALSE(model->lastError());
+}
+
+// What the stand-in streams must pass the same contract and sample clocks a headband's data does, or a
+// developer without a headband sees a connected lab with nothing in it.
+TEST_F(HeadbandLiveBridgeTest, TheStandInsStreamsAreAcceptedAndAnalysedAsAHeadbandsAre)
+{
+    start("normal");
+    scanAndConnect();
+    const auto accepted = [&](const std::string& stream) -> std::int64_t {
+        const auto found = model->pipeline().health().find(stream);
+        return found == model->pipeline().health().end() ? 0 : found->second.accepted;
+    };
+    // Two seconds of EEG, and a usable signal in the analysis once the headband's quality evidence
+    // has re-armed it.
+    const bool flowing = tickUntil(
+        [&] {
+            return accepted("eeg") >= 512 && accepted("accel") > 0 && accepted("gyro") > 0 &&
+                   accepted("optics") > 0 && model->pipeline().analyzer().snapshot().eegAvailable();
+        },
+        30);
+    for (const std::string stream : {"eeg", "accel", "gyro", "optics"}) {
+        const auto found = model->pipeline().health().find(stream);
+        if (found == model->pipeline().health().end()) {
+            ADD_FAILURE() << stream << " never arrived";
+            continue;
+        }
+        const auto& health = found->second;
+        EXPECT_GT(health.accepted, 0) << stream << " received " << health.received;
+        // The stand-in's own faults; a starved machine may still make a sample late or a stream silent.
+        for (const std::string reason :
+             {"invalidMetadata", "unsupportedContract", "missingVector", "timelineGap"}) {
+            EXPECT_FALSE(health.reasons.contains(reason))
+                << stream << ": " << reason << " " << health.reasons.at(reason) << " of " << health.received;
+        }
+    }
+    EXPECT_TRUE(flowing) << "usable EEG channels: "
+                         << model->pipeline().analyzer().snapshot().usableEEGChannels.size()
+                         << ", feedback: " << model->pipeline().feedbackReason();
 }
 
 TEST_F(HeadbandLiveBridgeTest, ABridgeThatKeepsCrashingIsGivenUpAfterThreeRecoveries)

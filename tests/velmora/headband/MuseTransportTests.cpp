@@ -239,9 +239,10 @@ TEST(MuseTransport, BadOutputIsRejectedWithAnIssueAndGoodLinesStillArrive)
         std::string script;
         std::vector<std::string> issues;
     } cases[] = {
+        // Five bad lines and a good one in one read: one issue.
         {"garbage", {tessavin::MuseEventQueue::invalidLineIssue}},
         // The rest of the long line, after the discarded 4 MB, is one invalid line of its own; the bridge
-        // pauses before its line feed so that a drain falls between the two.
+        // ends the line only when told, once the overflow has been drained.
         {"longline", {tessavin::MuseEventQueue::overflowIssue, tessavin::MuseEventQueue::invalidLineIssue}},
         {"stderrflood", {}},
     };
@@ -249,7 +250,17 @@ TEST(MuseTransport, BadOutputIsRejectedWithAnIssueAndGoodLinesStillArrive)
         useScript(item.script);
         MuseTransport transport;
         transport.launch(bridge);
-        auto drained = drainUntil(transport, [](const auto& d) { return hasState(d, "ready"); });
+        bool told = false;
+        auto drained = drainUntil(
+            transport,
+            [&](const auto& d) {
+                if (!d.issues.empty() && !told) {
+                    transport.send("discover");
+                    told = true;
+                }
+                return hasState(d, "ready");
+            },
+            60);
         EXPECT_TRUE(hasState(drained, "ready")) << item.script;
         EXPECT_EQ(drained.issues, item.issues) << item.script;
         EXPECT_TRUE(transport.isRunning()) << item.script;
