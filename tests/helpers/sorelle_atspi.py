@@ -11,6 +11,11 @@ the first step that fails:
   press=NAME        works the showing control named NAME through its action
   focus=NAME        gives the keys to the text field named NAME (its SetFocus action)
   wait=NAME         waits until something named NAME is in the tree
+  hear=N            waits until the program has announced N texts since the script began (a
+                    notification's new name), printing "heard TEXT" for each
+  act=ACTION        takes the named action ACTION of the showing object that offers it, printing
+                    "acted ACTION on NAME"
+  gone=ACTION       waits until no object offers the action ACTION any more
   switches=FOLDER   toggles every switch of the open sheet (else of the program) through its action,
                     each time waiting for a file under FOLDER (the preferences)
                     to change and for the switch to show its new state
@@ -45,8 +50,19 @@ class Failed(Exception):
 _changes = []
 
 
+# What the program announced, in order: the new names of its notifications.
+_heard = []
+
+
 def _changed(event):
     _changes.append(event.type)
+    if event.type.startswith("object:property-change:accessible-name"):
+        try:
+            # The new name is read from the notification itself, as a screen reader reads it.
+            if event.source.getRoleName() == "notification" and event.source.name:
+                _heard.append(event.source.name)
+        except Exception:
+            pass
 
 
 pyatspi.Registry.registerEventListener(
@@ -143,6 +159,36 @@ def find(app, name, roles=None, showing=False, seconds=ANSWER_SECONDS):
         if time.monotonic() >= deadline:
             raise Failed("nothing named %s%s in the tree" % (name, " " + str(roles) if roles else ""))
         wait_for_change(0.3)
+
+
+def hear(count):
+    told = 0
+    deadline = time.monotonic() + ANSWER_SECONDS * 4
+    while True:
+        while told < len(_heard):
+            say("heard " + _heard[told])
+            told += 1
+        if told >= count:
+            return
+        if time.monotonic() >= deadline:
+            raise Failed("heard %d of %d announcements" % (told, count))
+        wait_for_change(0.5)
+
+
+def offering(app, action):
+    for node in walk(app):
+        if has_state(node, pyatspi.STATE_SHOWING) and action_index(node, [action.lower()]) is not None:
+            return node
+    return None
+
+
+def act_named(app, action):
+    node = None
+    wait_until(lambda: offering(app, action) is not None, ANSWER_SECONDS, "nothing offers " + action)
+    node = offering(app, action)
+    name = node.name
+    act(node, [action.lower()])
+    say("acted %s on %s" % (action, name))
 
 
 def folder_digest(folder):
@@ -253,6 +299,12 @@ def main(argv):
             act(find(app, what, ["entry", "text", "editable text"]), ["setfocus"])
         elif verb == "wait":
             find(app, what)
+        elif verb == "hear":
+            hear(int(what))
+        elif verb == "act":
+            act_named(app, what)
+        elif verb == "gone":
+            wait_until(lambda: offering(app, what) is None, ANSWER_SECONDS, "%s is still offered" % what)
         elif verb == "switches":
             toggle_switches(app, what)
         elif verb == "answers":
