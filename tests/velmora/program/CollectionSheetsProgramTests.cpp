@@ -5,6 +5,7 @@
 #include "velmora/tools/ToolsHarness.hpp"
 
 #include "tessavin/collection/CollectionModel.hpp"
+#include "kit/foundation/MainQueue.hpp"
 #include "velmora/collection/CollectionController.hpp"
 #include "velmora/collection/CollectionModelFrames.hpp"
 #include "velmora/l10n/L10n.hpp"
@@ -145,17 +146,28 @@ TEST(CollectionSheetsProgram, APreviewInMotionDrawsNothingWhileTheWindowIsMinimi
     }
     drawnPast(frames.framesDrawn() + 3);
 
+    // A minimised window is not drawn, nor its views built again: only the timers and the main queue go on.
+    const auto hiddenFor = [&h](double seconds) {
+        for (double gone = 0; gone < seconds; gone += 1.0 / 30) {
+            h.clock->advance(1.0 / 30);
+            h.backend->advance(1.0 / 30);
+            kit::MainQueue::shared().drain();
+        }
+    };
     h.window().peerMinimizedChanged(true);
-    h.update();
+    kit::MainQueue::shared().drain();
     ASSERT_FALSE(h.model().isWindowVisible.get());
     // A picture already on its way may still arrive; none is asked for after it.
     while (!frames.idle()) {
-        h.update();
+        kit::MainQueue::shared().drain();
         std::this_thread::yield();
     }
     const std::uint64_t minimised = frames.framesDrawn();
-    h.advance(5);
-    h.update();
+    hiddenFor(5);
+    while (!frames.idle()) {
+        kit::MainQueue::shared().drain();
+        std::this_thread::yield();
+    }
     EXPECT_EQ(frames.framesDrawn() - minimised, 0u) << "pictures drawn in 5 s of a minimised window";
 
     h.window().peerMinimizedChanged(false);
