@@ -297,14 +297,13 @@ struct ProgramOnX {
         if (keptFrame) {
             velmora::WindowFrameKeeper::keep(suite, *keptFrame);
         }
-        std::vector<std::string> variables{"QT_QPA_PLATFORM=xcb",
-                                           "DISPLAY=" + display,
-                                           std::string("VELMORA_DEFAULTS_SUITE=") + xvfbSuiteName,
-                                           "LANGUAGE=" + language,
-                                           "LC_ALL=" + language + ".UTF-8",
-                                           "LANG=" + language + ".UTF-8",
-                                           sorelle_test::PrivateXServer::clientSanitizerOptions()};
-        variables.insert(variables.end(), more.begin(), more.end());
+        // The caller's variables come first, so they win over these (the first of a name wins).
+        std::vector<std::string> variables = more;
+        variables.insert(variables.end(),
+                         {"QT_QPA_PLATFORM=xcb", "DISPLAY=" + display,
+                          std::string("VELMORA_DEFAULTS_SUITE=") + xvfbSuiteName, "LANGUAGE=" + language,
+                          "LC_ALL=" + language + ".UTF-8", "LANG=" + language + ".UTF-8",
+                          sorelle_test::PrivateXServer::clientSanitizerOptions()});
         child.emplace(SORELLE_PROGRAM, home.path(), home / "log.txt", std::move(variables));
     }
     std::string log() const { return contents(home / "log.txt"); }

@@ -1,6 +1,8 @@
 // Shows one window through the real Qt backend, for the test that reads its
 // views over AT-SPI: a menu bar with the menu "文件" holding "导出…"; a button
-// "详情" that shows a second button "再来一轮" below it when pressed; a slider
+// "详情" that shows a second button "再来一轮" below it when pressed, which asks
+// to be announced as "又多了一轮" as it comes; the line "海上的一句话" with the
+// named action "收起这句话", which takes it away ("收起这句话 taken"); a slider
 // "音量" from 0 to 100 in steps of 5, at 40; and a short scroll view of rows,
 // the full-width switch "发光" at its top and the switch "提示音" at its end,
 // far below what it shows, with the button "导出" lying over the scroll view's
@@ -40,6 +42,7 @@ int main(int argc, char** argv)
     auto backend = kit::makeQtDesktopBackend(argc, argv);
     kit::Application app(std::move(backend));
     bool details = false;
+    bool line = true;
     double volume = 40;
     std::map<std::string, bool> switches{{"发光", false}, {"提示音", false}};
     const std::string keptIn = argc > 2 ? argv[2] : "";
@@ -75,10 +78,21 @@ int main(int argc, char** argv)
         const kit::View footer = kit::Button("导出", [] { say("导出 pressed"); })
                                      .frame(kit::FrameBounds{.maxWidth = 1e9})
                                      .background(kit::Shape::rectangle(), kit::Color::black());
+        const kit::View saying = line ? kit::Text("海上的一句话")
+                                            .accessibilityElement(kit::AccessibilityChildren::ignore)
+                                            .accessibilityLabel("海上的一句话")
+                                            .accessibilityAction("收起这句话",
+                                                                 [&] {
+                                                                     line = false;
+                                                                     say("收起这句话 taken");
+                                                                     window->host().invalidate();
+                                                                 })
+                                      : kit::View(kit::EmptyView());
         return kit::VStack(
-            {kit::Button("详情", [&] { details = !details; }),
+            {kit::Button("详情", [&] { details = !details; }), saying,
              kit::Slider(volumeBinding, {0, 100, 5, {}}).frame(200, std::nullopt).accessibilityLabel("音量"),
-             details ? kit::Button("再来一轮", [] {}) : kit::View(kit::EmptyView()),
+             details ? kit::Button("再来一轮", [] {}).accessibilityAnnouncement("又多了一轮")
+                     : kit::View(kit::EmptyView()),
              kit::ScrollView(kit::VStack(kit::HAlign::leading, 8, rows))
                  .frame(std::nullopt, 110)
                  .overlay(footer, kit::Alignment::bottom())});

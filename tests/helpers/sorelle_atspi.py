@@ -14,6 +14,11 @@ the first step that fails:
   read=NAME         reads the text field named NAME through its Text interface, as a screen reader
                     reads what was typed: prints "read NAME text=TEXT caret=N selections=N
                     description=DESCRIPTION"
+  hear=N            waits until the program has announced N texts since the script began (a
+                    notification's new name), printing "heard TEXT" for each
+  act=ACTION        takes the named action ACTION of the showing object that offers it, printing
+                    "acted ACTION on NAME"
+  gone=ACTION       waits until no object offers the action ACTION any more
   switches=FOLDER   toggles every switch of the open sheet (else of the program) through its action,
                     each time waiting for a file under FOLDER (the preferences)
                     to change and for the switch to show its new state
@@ -48,8 +53,19 @@ class Failed(Exception):
 _changes = []
 
 
+# What the program announced, in order: the new names of its notifications.
+_heard = []
+
+
 def _changed(event):
     _changes.append(event.type)
+    if event.type.startswith("object:property-change:accessible-name"):
+        try:
+            # The new name is read from the notification itself, as a screen reader reads it.
+            if event.source.getRoleName() == "notification" and event.source.name:
+                _heard.append(event.source.name)
+        except Exception:
+            pass
 
 
 pyatspi.Registry.registerEventListener(
@@ -158,6 +174,36 @@ def read_field(app, name):
         "read %s text=%s caret=%d selections=%d description=%s"
         % (name, text.getText(0, -1), text.caretOffset, text.getNSelections(), field.description)
     )
+
+
+def hear(count):
+    told = 0
+    deadline = time.monotonic() + ANSWER_SECONDS * 4
+    while True:
+        while told < len(_heard):
+            say("heard " + _heard[told])
+            told += 1
+        if told >= count:
+            return
+        if time.monotonic() >= deadline:
+            raise Failed("heard %d of %d announcements" % (told, count))
+        wait_for_change(0.5)
+
+
+def offering(app, action):
+    for node in walk(app):
+        if has_state(node, pyatspi.STATE_SHOWING) and action_index(node, [action.lower()]) is not None:
+            return node
+    return None
+
+
+def act_named(app, action):
+    node = None
+    wait_until(lambda: offering(app, action) is not None, ANSWER_SECONDS, "nothing offers " + action)
+    node = offering(app, action)
+    name = node.name
+    act(node, [action.lower()])
+    say("acted %s on %s" % (action, name))
 
 
 def folder_digest(folder):
@@ -270,6 +316,12 @@ def main(argv):
             find(app, what)
         elif verb == "read":
             read_field(app, what)
+        elif verb == "hear":
+            hear(int(what))
+        elif verb == "act":
+            act_named(app, what)
+        elif verb == "gone":
+            wait_until(lambda: offering(app, what) is None, ANSWER_SECONDS, "%s is still offered" % what)
         elif verb == "switches":
             toggle_switches(app, what)
         elif verb == "answers":

@@ -38,6 +38,8 @@ class Announcements : public QObject {
   public:
     QStringList childrenAdded;
     QStringList valuesChanged;
+    // The paths of objects whose name changed, each time it was told.
+    QStringList namesChanged;
   public Q_SLOTS:
     void onChildrenChanged(const QDBusMessage& message)
     {
@@ -55,8 +57,11 @@ class Announcements : public QObject {
     }
     void onPropertyChange(const QDBusMessage& message)
     {
-        if (!message.arguments().isEmpty() && message.arguments().front().toString() == "accessible-value")
+        const QVariantList a = message.arguments();
+        if (!a.isEmpty() && a.front().toString() == "accessible-value")
             valuesChanged << message.path();
+        if (!a.isEmpty() && a.front().toString() == "accessible-name")
+            namesChanged << message.path();
     }
 };
 
@@ -280,7 +285,8 @@ class AtSpiTree : public ::testing::Test {
         // The registry is started on the first call; on a loaded machine its first start can fail to
         // reach the X server and end before it answers ("recipient disconnected"), and the bus then starts
         // it again on the next call. So each registration is asked until the registry answers.
-        for (const char* event : {"object:children-changed", "object:property-change:accessible-value"}) {
+        for (const char* event : {"object:children-changed", "object:property-change:accessible-value",
+                                  "object:property-change:accessible-name"}) {
             QDBusMessage reply;
             const bool registered = within(30000, [&] {
                 reply =
@@ -475,6 +481,39 @@ TEST_F(AtSpiTree, AScreenReadersScriptTogglesEverySwitchThroughItsAction)
     EXPECT_NE(said.find("toggled 发光 on\n"), std::string::npos) << said;
     EXPECT_NE(said.find("toggled 提示音 on\n"), std::string::npos) << said;
     EXPECT_NE(said.find("toggled 2\n"), std::string::npos) << said;
+}
+
+// What the window asks to be said reaches a tool as the new name of the window's notification, each time
+// it is asked; a view's named action is offered by its name and runs the view's own action.
+TEST_F(AtSpiTree, AnAnnouncementRenamesTheWindowsNotificationAndANamedActionRuns)
+{
+    const Met* notification = nullptr;
+    for (const auto& m : tree_)
+        if (m.roleName == "notification")
+            notification = &m;
+    ASSERT_NE(notification, nullptr) << "the window's notification is in the tree: "
+                                     << described(tree_).toStdString();
+    EXPECT_TRUE(notification->name.isEmpty()) << "nothing said yet";
+    const Met& button = *named(tree_, "详情");
+    reader_->call(button.at, "org.a11y.atspi.Action", "DoAction", {0});
+    // Tools are told the notification's name changed, and read the new name from it.
+    EXPECT_TRUE(within(5000, [&] { return told_.namesChanged.contains(notification->at.path); }))
+        << "the view that came asked to be said: " << told_.namesChanged.join(' ').toStdString();
+    EXPECT_EQ(reader_->property(notification->at, accessibleInterface, "Name").toString(), "又多了一轮");
+
+    const Met* line = named(tree_, "海上的一句话");
+    ASSERT_NE(line, nullptr) << described(tree_).toStdString();
+    const int putAway = reader_->actionIndex(line->at, "收起这句话");
+    ASSERT_GE(putAway, 0) << "offered by its name";
+    const QDBusMessage taken = reader_->call(line->at, "org.a11y.atspi.Action", "DoAction", {putAway});
+    EXPECT_EQ(taken.type(), QDBusMessage::ReplyMessage) << taken.errorMessage().toStdString();
+    EXPECT_EQ(probe_->readLine(), "收起这句话 taken");
+    EXPECT_TRUE(within(5000,
+                       [&] {
+                           tree_ = reader_->everything();
+                           return named(tree_, "海上的一句话") == nullptr;
+                       }))
+        << "the line went: " << described(tree_).toStdString();
 }
 
 #include "AtSpiTreeTests.moc"

@@ -148,3 +148,78 @@ TEST(AccessibilityAction, OnlyViewsInsideTheWindowAndTheirScrollViewsShow)
     EXPECT_TRUE(s.host.scrollIntoView(s.listed("row19").key));
     EXPECT_TRUE(s.onScreen("row19")) << "brought in by its scroll view";
 }
+
+// Actions named in words ride on the element they are written on, in the order written, whatever else it
+// says of itself; a view shown without them offers none.
+TEST(AccessibilityAction, NamedActionsAreListedInOrderOnTheirElementAndRun)
+{
+    std::vector<std::string> ran;
+    bool withActions = true;
+    ViewHost host(
+        [&] {
+            View card = Text("a line").padding(8).accessibilityElement(AccessibilityChildren::ignore);
+            if (withActions) {
+                card = card.accessibilityAction("put away", [&ran] { ran.push_back("put away"); })
+                           .accessibilityLabel("a line")
+                           .accessibilityAction("keep", [&ran] { ran.push_back("keep"); });
+            }
+            return VStack({card.accessibilityIdentifier("card"), Button("plain", [] {})});
+        },
+        std::make_shared<FakeTextEngine>());
+    host.setSize({300, 200});
+    const auto card = host.find(ViewQuery::byIdentifier("card"));
+    ASSERT_TRUE(card);
+    ASSERT_EQ(card->actions.size(), 2u);
+    EXPECT_EQ(card->actions[0].name, "put away");
+    EXPECT_EQ(card->actions[1].name, "keep");
+    EXPECT_EQ(card->label, "a line");
+    card->actions[0].perform();
+    EXPECT_EQ(ran, std::vector<std::string>{"put away"});
+    EXPECT_TRUE(host.find(ViewQuery::byText("plain"))->actions.empty());
+    withActions = false;
+    host.invalidate();
+    host.update();
+    EXPECT_TRUE(host.find(ViewQuery::byIdentifier("card"))->actions.empty());
+}
+
+// A view that asks to be announced is said once when it comes, not again while it stays (however often
+// the window is built again), and again when it comes back.
+TEST(AccessibilityAction, AnAnnouncementIsSaidOnceEachTimeItsViewComes)
+{
+    bool shown = false;
+    int builds = 0;
+    ViewHost host(
+        [&] {
+            ++builds;
+            std::vector<View> rows{Text("sea")};
+            if (shown)
+                rows.push_back(
+                    Text("toast").accessibilityAnnouncement("a milestone: " + std::string("first")));
+            return VStack(rows);
+        },
+        std::make_shared<FakeTextEngine>());
+    std::vector<std::string> told;
+    auto listening = host.announced.subscribe([&told](const std::string& text) { told.push_back(text); });
+    host.setSize({300, 200});
+    host.update();
+    EXPECT_TRUE(host.announcements().empty());
+    shown = true;
+    host.invalidate();
+    host.update();
+    for (int i = 0; i < 3; ++i) {
+        host.invalidate();
+        host.update();
+    }
+    EXPECT_GE(builds, 5);
+    EXPECT_EQ(host.announcements(), std::vector<std::string>{"a milestone: first"});
+    EXPECT_EQ(told, host.announcements()) << "the desktop layer is told each as it is said";
+    shown = false;
+    host.invalidate();
+    host.update();
+    shown = true;
+    host.invalidate();
+    host.update();
+    EXPECT_EQ(host.announcements().size(), 2u);
+    host.announce("");
+    EXPECT_EQ(host.announcements().size(), 2u) << "nothing to say is not said";
+}

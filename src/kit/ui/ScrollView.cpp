@@ -35,20 +35,36 @@ class ScrollNode final : public Node {
         return {p.width && std::isfinite(*p.width) ? *p.width : cs.width,
                 p.height && std::isfinite(*p.height) ? *p.height : cs.height};
     }
+    // The offset a scroll view is gliding to is its state; the one it shows on the way is an animated
+    // value of its own (kept under a key of its own), which settles on the state. Without a glide the two
+    // are the same.
+    static std::uint64_t glideKey(const Element& e) { return e.key * 0x9E3779B97F4A7C15ull + 0x5c7011; }
+    // The offset shown at the last layout.
+    static double& shownOffset(const Element& e, ViewHost& host)
+    {
+        return host.stateSlot<double>(glideKey(e), [] { return 0.0; });
+    }
     void place(Element& e, const Rect& r, LayoutContext& ctx) const override
     {
         const Size cs = ctx.sizeThatFits(e.children.front(), childProposal(ProposedSize::of(r.size())));
-        double& offset = ctx.host.stateSlot<double>(e.key, [] { return 0.0; });
+        double& target = ctx.host.stateSlot<double>(e.key, [] { return 0.0; });
         const double range = axis == Axis::vertical ? cs.height - r.height : cs.width - r.width;
-        offset = std::clamp(offset, 0.0, std::max(0.0, range));
+        target = std::clamp(target, 0.0, std::max(0.0, range));
+        const std::uint64_t glide = glideKey(e);
+        // A glide goes on toward its target (its track kept alive by this); a target set without one,
+        // or moved by new content, is shown at once.
+        ctx.host.setAnimatableTarget(glide, {target}, std::nullopt);
+        double& offset = shownOffset(e, ctx.host);
+        offset = std::clamp(ctx.host.presented(glide, {target}).front(), 0.0, std::max(0.0, range));
         const auto outerBounds = ctx.visibleBounds;
         const auto outerAdjustment = ctx.scrollAdjustment;
         ScrollAdjustment adjustment{axis, 0};
         ctx.visibleBounds = outerBounds ? outerBounds->intersected(r) : r;
         ctx.scrollAdjustment = &adjustment;
         placeContent(e, r, cs, offset, ctx);
-        // Cells measured inside moved what shows: follow them, once.
+        // Cells measured inside moved what shows: follow them, once (the glide's end with them).
         if (adjustment.delta != 0) {
+            target = std::clamp(target + adjustment.delta, 0.0, std::max(0.0, range));
             offset = std::clamp(offset + adjustment.delta, 0.0, std::max(0.0, range));
             adjustment.delta = 0;
             placeContent(e, r, cs, offset, ctx);
@@ -72,10 +88,25 @@ class ScrollNode final : public Node {
         ctx.canvas.restore();
         drawFocusRing(e, ctx, 4);
     }
+    // Moves from what shows now: a wheel turned during a glide takes over from where the glide is. Inside
+    // an animated change the view glides to its new offset; otherwise it is there at once.
     void scroll(const Element& e, double dx, double dy, ViewHost& host) const override
     {
+        const std::uint64_t key = glideKey(e);
         double& offset = host.stateSlot<double>(e.key, [] { return 0.0; });
-        offset += axis == Axis::vertical ? dy : dx;
+        const double from = host.isAnimating(key) ? shownOffset(e, host) : offset;
+        offset = from + (axis == Axis::vertical ? dy : dx);
+        const auto glide = host.transactionAnimation();
+        // A glide aims inside the content, so the layout never has to cut it short.
+        if (glide) {
+            const double visible = axis == Axis::vertical ? e.frame.height : e.frame.width;
+            offset = std::clamp(offset, 0.0, std::max(0.0, contentLength(e) - visible));
+        }
+        // Starts from what shows, so the glide's first frame is where the view stood.
+        host.setAnimatableTarget(key, {from}, std::nullopt);
+        host.setAnimatableTarget(key, {offset}, glide);
+        if (glide)
+            host.animateLayoutUntil(host.now() + glide->delaySeconds() + glide->settleTime());
         host.stateChanged(e.key);
     }
 

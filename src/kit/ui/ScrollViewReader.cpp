@@ -62,6 +62,18 @@ bool ScrollViewProxy::scrollTo(const std::string& id, std::optional<UnitPoint> a
     return host && host->scrollTo(key, target, anchor);
 }
 
+bool ScrollViewProxy::scrollTo(const std::string& id, std::optional<UnitPoint> anchor,
+                               std::optional<Animation> animation) const
+{
+    ViewHost* const host = host_;
+    if (!host)
+        return false;
+    bool found = false;
+    const ScrollViewProxy self = *this; // the action holding this proxy may be freed by the scroll
+    host->withAnimation(animation, [&] { found = self.scrollTo(id, anchor); });
+    return found;
+}
+
 View ScrollViewReader(std::function<View(ScrollViewProxy)> content)
 {
     return Component("ScrollViewReader", [content](ViewContext& ctx) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/ui/Animation.hpp"
 #include "kit/ui/View.hpp"
 
 #include <cstdint>
@@ -18,6 +19,9 @@ class ScrollViewProxy {
     ScrollViewProxy(ViewHost* host, std::uint64_t readerKey) : host_(host), key_(readerKey) {}
     // False (and nothing moves) when no view inside has that identity.
     bool scrollTo(const std::string& id, std::optional<UnitPoint> anchor = std::nullopt) const;
+    // The same, gliding there over `animation` instead of moving in one step; none: in one step.
+    bool scrollTo(const std::string& id, std::optional<UnitPoint> anchor,
+                  std::optional<Animation> animation) const;
 
   private:
     ViewHost* host_;

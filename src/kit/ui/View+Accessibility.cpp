@@ -1,4 +1,5 @@
 // Accessibility modifiers: what queries and assistive tools read of a view.
+#include "kit/ui/Component.hpp"
 #include "kit/ui/Node.hpp"
 #include "kit/ui/View.hpp"
 
@@ -49,6 +50,22 @@ class AccessibilityNode final : public ModifierNode {
     }
 };
 
+class NamedActionNode final : public ModifierNode {
+  public:
+    NamedActionNode(View c, std::string n, std::function<void()> a)
+        : ModifierNode(std::move(c)), name(std::move(n)), action(std::move(a))
+    {
+    }
+    std::string name;
+    std::function<void()> action;
+    void describe(const Element&, ViewInfo& info) const override
+    {
+        // Outer modifiers describe first: each goes in front, so the actions keep the order they were
+        // written.
+        info.actions.insert(info.actions.begin(), ViewInfo::NamedAction{name, action});
+    }
+};
+
 class RoleNode final : public ModifierNode {
   public:
     RoleNode(View c, Role r) : ModifierNode(std::move(c)), listedAs(r) {}
@@ -89,6 +106,20 @@ View View::accessibilityAddTraits(AccessibilityTrait t) const
 {
     return View(std::make_shared<AccessibilityNode>(*this, AccessibilityNode::Field::trait, std::string{},
                                                     unsigned(t)));
+}
+
+View View::accessibilityAction(std::string name, std::function<void()> action) const
+{
+    return View(std::make_shared<NamedActionNode>(*this, std::move(name), std::move(action)));
+}
+
+View View::accessibilityAnnouncement(std::string text) const
+{
+    const View self = *this;
+    return Component("AccessibilityAnnouncement", [self, text](ViewContext& ctx) {
+        ViewHost* host = &ctx.host();
+        return self.onAppear([host, text] { host->announce(text); });
+    });
 }
 
 View View::accessibilityElement(AccessibilityChildren children) const

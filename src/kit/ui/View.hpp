@@ -186,6 +186,10 @@ class View {
     View accessibilityValue(std::string value) const;
     View accessibilityHidden(bool hidden = true) const;
     View accessibilityAddTraits(AccessibilityTrait trait) const;
+    // An action assistive tools offer by `name` on this view's element.
+    View accessibilityAction(std::string name, std::function<void()> action) const;
+    // Asks assistive tools to say `text` once, when this view comes on screen (ViewHost::announce).
+    View accessibilityAnnouncement(std::string text) const;
     // The role queries and assistive tools list this view under (controls).
     View accessibilityRole(Role role) const;
     // Makes this view one accessibility element, whatever its role; `children`

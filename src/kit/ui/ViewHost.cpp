@@ -233,7 +233,13 @@ void ViewHost::update()
         // An animated size moves: lay out again at this moment, and once more at its end.
         if (clock_() >= layoutAnimatingUntil_)
             layoutAnimatingUntil_ = -1;
+        // What moves may be inside a sheet or a popover (a scroll view gliding there): they are laid
+        // out again too.
         clearCaches(*root_);
+        for (auto& p : popovers_)
+            clearCaches(p->root);
+        for (auto& m : modals_)
+            clearCaches(m->root);
         needsLayout_ = true;
     }
     if (needsLayout_)

@@ -123,6 +123,11 @@ class ViewHost {
 
     // Animation: state changes made inside `body` animate with `animation`.
     void withAnimation(std::optional<Animation> animation, const std::function<void()>& body);
+    // The animation of the `withAnimation` running now; none outside one, or inside one without.
+    std::optional<Animation> transactionAnimation() const
+    {
+        return inTransaction_ ? transaction_ : std::nullopt;
+    }
 
     // Pointer and keyboard input, in window points.
     void pointerMoved(Point p);
@@ -191,6 +196,18 @@ class ViewHost {
     // opener. Without one nothing opens and the call says so.
     void setURLOpener(std::function<bool(const std::string&)> opener) { urlOpener_ = std::move(opener); }
     bool openURL(const std::string& url) { return urlOpener_ && urlOpener_(url); }
+    // Asks assistive tools to say `text` now: what comes by itself (a toast, a line over the sea) and
+    // would otherwise pass a person who does not see it. Empty texts are not said. The desktop layer
+    // tells the tools through `announced`; every text said so far stays in `announcements`, in order.
+    void announce(std::string text)
+    {
+        if (text.empty())
+            return;
+        announcements_.push_back(std::move(text));
+        announced.emit(announcements_.back());
+    }
+    const std::vector<std::string>& announcements() const { return announcements_; }
+    Signal<std::string> announced;
     // Moves focus to the next (or previous) view that takes focus, in the
     // order they appear, wrapping round; as Tab and Shift-Tab do.
     bool moveFocus(bool forward);
@@ -422,6 +439,7 @@ class ViewHost {
     std::vector<Subscription> subscriptions_;
     std::shared_ptr<Pasteboard> pasteboard_ = std::make_shared<MemoryPasteboard>();
     std::function<bool(const std::string&)> urlOpener_;
+    std::vector<std::string> announcements_;
     struct FocusWatch {
         std::uint64_t key = 0;
         Binding<bool> binding;

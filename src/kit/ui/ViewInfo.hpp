@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace kit {
 
@@ -72,6 +73,14 @@ struct ViewInfo {
         std::function<void(double target)> adjust;
     };
     std::optional<Numeric> numeric;
+    // Actions a tool offers by their names, beside the control's own press or
+    // steps: what a person does to the view some other way (a click on a card
+    // that puts it away), said in words.
+    struct NamedAction {
+        std::string name;
+        std::function<void()> perform;
+    };
+    std::vector<NamedAction> actions;
 };
 
 } // namespace kit

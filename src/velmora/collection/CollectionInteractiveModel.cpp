@@ -29,6 +29,7 @@ struct InteractiveModel : std::enable_shared_from_this<InteractiveModel> {
     std::shared_ptr<const std::vector<std::vector<std::uint8_t>>> motion;
     std::shared_ptr<const kit::Image> image;
     std::function<void()> stopTicking;
+    kit::Subscription windowWatch;
     kit::Size size{1, 1};
 
     ~InteractiveModel()
@@ -60,6 +61,23 @@ struct InteractiveModel : std::enable_shared_from_this<InteractiveModel> {
             if (auto self = weak.lock()) {
                 self->image = std::move(picture);
                 self->host->invalidate();
+            }
+        });
+    }
+
+    bool windowVisible() const { return !services.windowVisible || services.windowVisible(); }
+
+    // Minimising, hiding or covering the window stops the motion at once; showing it resumes it.
+    void watchWindow()
+    {
+        if (windowWatch.isActive() || !services.followWindow) {
+            return;
+        }
+        std::weak_ptr<InteractiveModel> weak = weak_from_this();
+        windowWatch = services.followWindow([weak] {
+            if (auto self = weak.lock(); self && self->view) {
+                self->view->setWindowVisible(self->windowVisible());
+                self->followActivity();
             }
         });
     }
@@ -191,7 +209,8 @@ kit::View CollectionInteractiveModel::body() const
                 model->motion =
                     std::make_shared<const std::vector<std::vector<std::uint8_t>>>(asset->motionFrames);
             }
-            model->view->setWindowVisible(model->services.windowVisible);
+            model->view->setWindowVisible(model->windowVisible());
+            model->watchWindow();
             model->view->update(resetToken, zoom, animate);
             model->followActivity();
             std::weak_ptr<InteractiveModel> weak = model;

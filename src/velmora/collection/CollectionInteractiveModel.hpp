@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/foundation/Signal.hpp"
 #include "kit/ui/View.hpp"
 
 #include <functional>
@@ -21,8 +22,12 @@ struct CollectionModelServices {
     std::shared_ptr<CollectionModelFrames> frames;
     // Pixels per point of the window.
     double scale = 2;
-    // The window is shown, not minimised and exposed.
-    bool windowVisible = true;
+    // Whether the window is shown, not minimised and not covered; empty: always.
+    std::function<bool()> windowVisible;
+    // Calls `changed` whenever the window's visibility may have changed, until the returned subscription
+    // goes; empty: the view learns it only when it is built again. A hidden window is not built again, so
+    // without it a preview in motion would go on drawing there.
+    std::function<kit::Subscription(std::function<void()> changed)> followWindow;
 };
 
 // The live, turnable model of the preview detail: the asset's studio scene drawn off the main thread into

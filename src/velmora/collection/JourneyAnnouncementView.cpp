@@ -62,7 +62,8 @@ kit::View JourneyAnnouncementView::body() const
         .help(hint)
         .accessibilityElement(AccessibilityChildren::combine)
         .accessibilityHint(hint)
-        .accessibilityIdentifier("journeyAnnouncement");
+        .accessibilityIdentifier("journeyAnnouncement")
+        .accessibilityAnnouncement(announcementText(milestones));
 }
 
 } // namespace velmora

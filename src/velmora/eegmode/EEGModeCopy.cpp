@@ -51,6 +51,7 @@ std::string_view signalGuidance(EEGSignalIssue issue)
     case EEGSignalIssue::noisy:
         return "信号受干扰，轻轻调整头带";
     case EEGSignalIssue::gap:
+        // "电脑", not a brand: the headband pairs with whatever Linux machine runs the program.
         return "数据中断，靠近电脑并保持不动";
     case EEGSignalIssue::settling:
         return "正在积累连续信号，保持不动";
@@ -116,6 +117,7 @@ std::string guidance(const tessavin::EEGModeStatus& status)
     case Kind::ready:
         return L10n::text("开机并退出手机上的 Muse App");
     case Kind::scanning:
+        // "这台电脑": the headband pairs with this Linux machine, whatever make it is.
         return L10n::text("保持头带开机，靠近这台电脑");
     case Kind::connecting:
         return L10n::text("正在连接；首次请允许蓝牙");

@@ -147,6 +147,8 @@ View GiftCard::keepsake() const
         .overlay(box.strokeBorder(sand.opacity(0.16), 1));
 }
 
+// The sea stacks are made by our own content tool (tools/dazir_content), not taken from a generated world,
+// so the credit names the tool that really made them.
 View GiftCard::worldCredit()
 {
     return Label(L10n::text("东边外海的三根海蚀柱，由 Sorelle 自己的生成程序做成（离线烘焙进 App）。"),

@@ -21,7 +21,8 @@ std::string KeepsakeFootprintSection::sourceLabel(const tessavin::KeepsakeRecord
     if (record.state == tessavin::KeepsakeState::pending) {
         return L10n::text("正在漂来");
     }
-    // The library ships with the program: it is ours, whoever made the models in it.
+    // The library ships with the program and its models are ours, not Tripo's: naming Tripo here would
+    // credit a service that never touched them.
     return record.source == tessavin::KeepsakeSource::tripoLive ? L10n::text("Tripo 现场生成")
                                                                 : L10n::text("信物库");
 }
@@ -58,6 +59,7 @@ View KeepsakeFootprintSection::body() const
                              .accessibilityElement(AccessibilityChildren::contain)
                              .id(record.id.uuidString()));
     }
+    // "这台电脑": the models stay on this Linux machine, whatever make it is.
     column.push_back(Text(L10n::text("每做完一轮，海上就多一件信物。它们只留在这台电脑上。"))
                          .font(Font::system(11))
                          .foregroundColor(DazirTheme::muted()));

@@ -30,8 +30,11 @@ View KeepsakeSettingsSection::body() const
             .accessibilityIdentifier("keepsakesEnabled"),
         explanation("开启后，每做完一轮，只把这一轮写下的那句话，经由我们的中继发送给 Tripo，做成一件小小的 "
                     "3D 信物。"),
+        // "这台电脑" for a Linux machine of any make; the built-in library is our own, so it is "信物库"
+        // without Tripo's name.
         explanation("模型保存在这台电脑上。不开启、离线或生成不了时，信物从随 App 附带的信物库里挑一件。")};
     if (!controller->configured()) {
+        // The fallback library is ours, so the note does not name Tripo.
         column.push_back(Text(L10n::text("这个版本没有配置中继，信物都来自信物库。"))
                              .font(Font::system(11))
                              .foregroundColor(DazirTheme::sand())

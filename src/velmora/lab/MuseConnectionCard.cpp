@@ -163,6 +163,7 @@ kit::View MuseConnectionCard::searchBlock() const
         items.push_back(deviceRow(i, busy));
     }
     if (scanning && muse->devices().empty()) {
+        // "这台电脑" rather than a brand name: on Linux the other Muse apps run on any make of computer.
         items.push_back(
             kit::Text(
                 L10n::text("保持头带开机，并从手机及这台电脑的其他 Muse 应用断开。首次连接需允许蓝牙权限。"))

@@ -192,6 +192,8 @@ void MuseSignalDiagnosticsView::appendRecording(std::vector<kit::View>& items) c
                 .disabled(model->state() != "connected"));
     }
     if (recording || model->lastRecordingURL()) {
+        // The desktop's file manager opens the folder (Files, Dolphin, ...): no one name fits every
+        // Linux desktop, so the button names the kind of program.
         controls.push_back(
             kit::Button(L10n::text("在文件管理器中显示"), [model] { model->revealRecording(); })
                 .buttonStyle(kit::PlainButtonStyle())

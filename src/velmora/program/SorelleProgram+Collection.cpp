@@ -7,8 +7,11 @@
 #include "velmora/collection/CollectionController.hpp"
 #include "velmora/collection/CollectionFootprintLink.hpp"
 #include "velmora/collection/CollectionHost.hpp"
+#include "velmora/collection/CollectionModelFrames.hpp"
+#include "velmora/collection/CollectionSheet.hpp"
 #include "velmora/sheets/DailyFootprintsSheet.hpp"
 #include "velmora/keepsakes/AppKeepsakeController.hpp"
+#include "velmora/keepsakes/KeepsakeFootprintSection.hpp"
 #include "velmora/shell/DashboardView.hpp"
 #include "velmora/shell/MainWindowScene.hpp"
 
@@ -32,6 +35,7 @@ void SorelleProgram::fillCollectionSlot()
                                            model->showFootprints = false;
                                        }
                                    }};
+        sheet.keepsakes = [this]() -> kit::View { return keepsakeFootprints(); };
         sheet.collectionLink = [this]() -> kit::View {
             if (!collection_) {
                 return kit::EmptyView();
@@ -40,6 +44,30 @@ void SorelleProgram::fillCollectionSlot()
         };
         return sheet;
     };
+}
+
+// The keepsakes in the footprints sheet. Going to see one closes the sheet first and flies the camera once
+// it has gone (the same hand-over as the collection's cards), so the keepsake is seen without the sheet.
+kit::View SorelleProgram::keepsakeFootprints()
+{
+    if (!keepsakes_) {
+        return kit::EmptyView();
+    }
+    kit::Application& application = *services_.application;
+    const std::weak_ptr<AppModel> weakModel = model_;
+    const std::weak_ptr<AppKeepsakeController> weakKeepsakes = keepsakes_;
+    KeepsakeFootprintSection section{keepsakes_, model_->snapshot.get().dayKey, {}};
+    section.goSee = [&application, weakModel, weakKeepsakes](const kit::UUID& id) {
+        if (const auto model = weakModel.lock()) {
+            model->showFootprints = false;
+        }
+        application.schedule(CollectionSheet::goSeeDelay, false, [weakKeepsakes, id] {
+            if (const auto keepsakes = weakKeepsakes.lock()) {
+                keepsakes->showKeepsake(id);
+            }
+        });
+    };
+    return section;
 }
 
 // The host runs on the desktop's timers and the program's clocks; the world's camera is reached through
@@ -68,6 +96,20 @@ void SorelleProgram::makeCollectionHost()
         return std::function<void()>([&application, id] { application.cancel(id); });
     };
     host.preview.now = [clock = services_.uptimeClock] { return clock->uptime(); };
+    // The preview moves only while the main window can be seen: not minimised, hidden or covered.
+    const std::weak_ptr<AppModel> watched = model_;
+    host.preview.windowVisible = [watched] {
+        const auto model = watched.lock();
+        return model && model->isWindowVisible.get();
+    };
+    host.preview.followWindow = [watched](std::function<void()> changed) {
+        const auto model = watched.lock();
+        return model ? model->isWindowVisible.subscribe([changed](const bool&) { changed(); })
+                     : kit::Subscription();
+    };
+    // One presenter draws the window's previews, one at a time, off the main thread.
+    previewFrames_ = CollectionModelFrames::make(host.nextTurn);
+    host.preview.frames = previewFrames_;
     collectionHost_ = std::make_unique<CollectionHost>(std::move(host));
     kit::ViewHost& window = scene_->window().host();
     window.invalidateOn(collection_->isOpen);

@@ -19,6 +19,7 @@ class AppModel;
 class ApplicationTimerHost;
 class CollectionController;
 class CollectionHost;
+class CollectionModelFrames;
 class DazirWorldStateFeed;
 class EEGModeCenter;
 class HeadbandLiveModel;
@@ -57,6 +58,8 @@ class SorelleProgram {
     WorldCommands& commands() { return *commands_; }
     const kit::MainMenu& mainMenu() const { return mainMenu_; }
     CollectionController& collection() { return *collection_; }
+    /// Draws the pictures of the collection's 3D previews in the main window.
+    const CollectionModelFrames& previewFrames() const { return *previewFrames_; }
     AppKeepsakeController& keepsakes() { return *keepsakes_; }
     /// The one road from the model and the keepsakes to the ocean's renderers.
     DazirWorldStateFeed& worldFeed() { return *worldFeed_; }
@@ -99,6 +102,7 @@ class SorelleProgram {
     ShellToolsServices toolsServices();
     void refreshCollection();
     void fillCollectionSlot();
+    kit::View keepsakeFootprints();
     void makeCollectionHost();
     SeaWordsCardSequence::Services seaWordsCardServices();
     void makeSeaWords();
@@ -137,6 +141,7 @@ class SorelleProgram {
     std::unique_ptr<NativeMenuLocalization> menuLocalization_;
     std::unique_ptr<CollectionController> collection_;
     std::unique_ptr<CollectionHost> collectionHost_;
+    std::shared_ptr<CollectionModelFrames> previewFrames_;
     std::shared_ptr<AppKeepsakeController> keepsakes_;
     std::shared_ptr<AppGiftCardPresenter> giftCard_;
     std::unique_ptr<AcceptanceHarness> acceptance_;

@@ -95,8 +95,9 @@ kit::View SeaWordsCard::body() const
         .accessibilityElement(AccessibilityChildren::ignore)
         .accessibilityLabel(spoken)
         .accessibilityAddTraits(AccessibilityTrait::staticText)
-        .accessibilityHint(L10n::text("收起这句话"))
+        .accessibilityAction(L10n::text("收起这句话"), onDismiss)
         .accessibilityIdentifier("seaWordsLine")
+        .accessibilityAnnouncement(spoken)
         .frame(FrameBounds{.maxWidth = maxWidth});
 }
 

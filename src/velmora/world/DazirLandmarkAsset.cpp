@@ -93,6 +93,8 @@ DazirLandmarkManifest validate(std::span<const std::uint8_t> manifestBytes,
     }
     if (manifest.version != 1 || manifest.vertexStride != 96 || manifest.vertices < 1 ||
         manifest.vertices > 100'000 || manifest.triangles < 1 || manifest.triangles > 200'000 ||
+        // The stacks are made by our own content tool, so any credit it writes is accepted; only a missing
+        // one is refused.
         manifest.lods.size() != 2 || manifest.attribution.empty() || manifest.source.worldID.empty()) {
         throw Failure::manifest("fields");
     }

@@ -230,6 +230,8 @@ void addKeepsakes(DazirSharedResources& set, kit::Device& device, const kit::Sha
     }
     if (!layout) {
         if (environment.log) {
+            // There is no gallery to fall back on: the keepsakes stay listed in the footprints and the
+            // collection, and only the world's cove is empty, which is what the line says.
             environment.log("Dazir keepsake layout unavailable; the cove stays empty");
         }
         return;

@@ -9,6 +9,7 @@
 #include "kit_desktop/QtStage.hpp"
 #include "velmora/KitHarness.hpp"
 #include "velmora/collection/CollectionController.hpp"
+#include "velmora/collection/CollectionCopy.hpp"
 #include "velmora/collection/CollectionFootprintLink.hpp"
 #include "velmora/collection/CollectionHost.hpp"
 #include "velmora/l10n/L10n.hpp"
@@ -142,6 +143,11 @@ TEST(CollectionHostTest, TheToastSitsBelowTheTopAndAClickOpensTheCollection)
         EXPECT_NEAR(toast->frame.y, CollectionHost::toastTop(window), 0.5);
         EXPECT_NE(toast->label.find("另有 2 件旅程纪念，已收进藏品"), std::string::npos)
             << "the first is featured, the other two counted: " << toast->label;
+        // A screen reader hears the featured milestone once, as the toast comes.
+        stage.settle();
+        EXPECT_EQ(
+            stage.host().announcements(),
+            std::vector<std::string>{"一件旅程纪念：" + CollectionCopy::title(JourneyMilestone::firstFloat)});
         if (window.width == 900) {
             picture(stage.host(), "toast-zh");
         }

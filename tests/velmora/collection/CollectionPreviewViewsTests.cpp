@@ -190,7 +190,7 @@ struct DetailSheet {
     {
         velmora::CollectionModelServices made;
         made.frames = frames;
-        made.windowVisible = windowVisible;
+        made.windowVisible = [this] { return windowVisible; };
         made.now = [this] { return sceneClock; };
         made.schedule = [this](double, std::function<void()> tick) {
             ticks.push_back(tick);

@@ -5,10 +5,15 @@
 #include "velmora/tools/ToolsHarness.hpp"
 
 #include "tessavin/collection/CollectionModel.hpp"
+#include "kit/foundation/MainQueue.hpp"
 #include "velmora/collection/CollectionController.hpp"
+#include "velmora/collection/CollectionModelFrames.hpp"
+#include "velmora/l10n/L10n.hpp"
 #include "velmora/menubar/StatusBarController.hpp"
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 using namespace velmora;
 
@@ -40,6 +45,17 @@ void showTwoLives(CollectionController& collection)
     }
     collection.showsSample = true;
     collection.collection.set(std::move(model));
+}
+
+// Two lives in the collection, opened from the tray, and the preview of the second opened by a click.
+void openALifesPreview(tools_test::ToolsHarness& h)
+{
+    h.resize({1360, 860});
+    showTwoLives(h.program->collection());
+    chooseFromTray(h, "心海藏品");
+    const auto card = h.find("collectionPreview-life.17");
+    ASSERT_TRUE(card);
+    h.click(*card);
 }
 
 } // namespace
@@ -86,12 +102,7 @@ TEST(CollectionSheetsProgram, ASheetAskedWhileTheCollectionShowsWaitsForItAndThe
 TEST(CollectionSheetsProgram, ThePreviewStandsOverTheCollectionAndEscClosesOneAtATime)
 {
     tools_test::ToolsHarness h;
-    h.resize({1360, 860});
-    showTwoLives(h.program->collection());
-    chooseFromTray(h, "心海藏品");
-    const auto card = h.find("collectionPreview-life.17");
-    ASSERT_TRUE(card);
-    h.click(*card);
+    ASSERT_NO_FATAL_FAILURE(openALifesPreview(h));
     const auto preview = h.find("collectionPreviewDetail");
     ASSERT_TRUE(preview) << "the preview opened";
     // The collection below takes no clicks while the preview shows.
@@ -131,4 +142,60 @@ TEST(CollectionSheetsProgram, CtrlLWaitsWhileTheCollectionCoversTheWorld)
     ctrlL();
     EXPECT_TRUE(h.model().showLab.get()) << "with the world in sight the key opens the lab";
     EXPECT_TRUE(h.find("labPanel"));
+}
+
+// A preview in motion draws its pictures only while the main window can be seen: minimised, the window's
+// preview draws not one picture however long it stays down, and restored it moves again.
+TEST(CollectionSheetsProgram, APreviewInMotionDrawsNothingWhileTheWindowIsMinimised)
+{
+    tools_test::ToolsHarness h;
+    ASSERT_NO_FATAL_FAILURE(openALifesPreview(h));
+    ASSERT_TRUE(h.find("collectionPreviewDetail"));
+    const auto& frames = h.program->previewFrames();
+    // The model loads and its motion is baked off the main thread; then the motion plays by itself.
+    const auto playing = [&h] {
+        const auto button = h.find("collectionPreviewMotion");
+        return button && button->enabled && button->help == velmora::L10n::text("暂停");
+    };
+    const auto drawnPast = [&h, &frames](std::uint64_t count) {
+        while (frames.framesDrawn() <= count) {
+            h.advance(1.0 / 30);
+            std::this_thread::yield();
+        }
+    };
+    while (!playing()) {
+        h.advance(1.0 / 30);
+        std::this_thread::yield();
+    }
+    drawnPast(frames.framesDrawn() + 3);
+
+    // A minimised window is not drawn, nor its views built again: only the timers and the main queue go on.
+    const auto hiddenFor = [&h](double seconds) {
+        for (double gone = 0; gone < seconds; gone += 1.0 / 30) {
+            h.clock->advance(1.0 / 30);
+            h.backend->advance(1.0 / 30);
+            kit::MainQueue::shared().drain();
+        }
+    };
+    h.window().peerMinimizedChanged(true);
+    kit::MainQueue::shared().drain();
+    ASSERT_FALSE(h.model().isWindowVisible.get());
+    // A picture already on its way may still arrive; none is asked for after it.
+    while (!frames.idle()) {
+        kit::MainQueue::shared().drain();
+        std::this_thread::yield();
+    }
+    const std::uint64_t minimised = frames.framesDrawn();
+    hiddenFor(5);
+    while (!frames.idle()) {
+        kit::MainQueue::shared().drain();
+        std::this_thread::yield();
+    }
+    EXPECT_EQ(frames.framesDrawn() - minimised, 0u) << "pictures drawn in 5 s of a minimised window";
+
+    h.window().peerMinimizedChanged(false);
+    h.update();
+    ASSERT_TRUE(h.model().isWindowVisible.get());
+    drawnPast(minimised + 2);
+    EXPECT_TRUE(playing()) << "restored, the motion goes on";
 }

@@ -1,14 +1,17 @@
 // The gift card and this round's keepsake lines as a user meets them in the assembled program: by the
 // tray, the pointer and the keys.
 #include "ProgramHarness.hpp"
+#include "../world/FrameRig.hpp"
 #include "../world/RendererSupport.hpp"
 
+#include "kit/foundation/MainQueue.hpp"
 #include "kit/ui/Graphics.hpp"
 #include "tessavin/keepsake/KeepsakeClock.hpp"
 #include "tessavin/keepsake/KeepsakeConsent.hpp"
 #include "velmora/giftcard/AppGiftCardPresenter.hpp"
 #include "velmora/keepsakes/AppKeepsakeController.hpp"
 #include "velmora/menubar/StatusBarController.hpp"
+#include "velmora/world/DazirKeepsakeGPU.hpp"
 #include "velmora/world/DazirRenderer.hpp"
 #include "velmora/world/DazirWorldStateFeed.hpp"
 
@@ -18,6 +21,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "TestPaths.hpp"
@@ -311,6 +315,66 @@ struct ScopedVariable {
     ~ScopedVariable() { ::unsetenv(name.c_str()); }
 };
 
+// A one-minute round and its rest run out: the round comes back to the returning panel.
+void finishARound(ProgramHarness& h)
+{
+    h.model().start("写报告", "写完第一段", "打开文档", 1, std::nullopt);
+    h.advance(61);
+    ASSERT_EQ(h.model().snapshot.get().phase, tessavin::SessionPhase::resting);
+    h.advance(8 * 60 + 1);
+    ASSERT_EQ(h.model().snapshot.get().phase, tessavin::SessionPhase::returning);
+}
+
+// After a round the footprints sheet lists its keepsake under "心海信物" with a go-see button. Going to see
+// it closes the sheet at once and flies the world's camera to the keepsake only once the sheet has gone.
+TEST(KeepsakeProgram, TheFootprintsListTheRoundsKeepsakeAndGoingToSeeItFliesThereAfterTheSheetHasGone)
+{
+    ProgramHarness h("zh_CN.UTF-8", [](velmora::SorelleServices& s) {
+        s.keepsakeClock = std::make_shared<ProgramKeepsakeClock>(s.wallClock);
+    });
+    // An ocean renderer with the cove, joined to the program's world feed as an ocean view joins it.
+    testing_support::FrameRig frames{1, true, true};
+    ASSERT_TRUE(frames.resources && frames.resources->keepsakes);
+    const auto renderer = frames.make();
+    h.program->worldFeed().attach(renderer);
+    h.resize({1360, 1000});
+    h.program->keepsakes().waitForKeeperCalls();
+    ASSERT_NO_FATAL_FAILURE(finishARound(h));
+    // No relay: the round's keepsake comes from the built-in library at once.
+    h.program->keepsakes().waitForKeeperCalls();
+    h.update();
+    ASSERT_EQ(renderer->keepsakeScene().items.size(), 1u);
+    renderer->advanceFrameState(0, frames.surface);
+    frames.resources->keepsakes->waitForLoads();
+    kit::MainQueue::shared().drain();
+    renderer->advanceFrameState(0, frames.surface);
+
+    const auto opener = h.findText("生活足迹");
+    ASSERT_TRUE(opener);
+    h.click(*opener);
+    ASSERT_TRUE(h.model().showFootprints.get());
+    const auto title = h.findText("心海信物");
+    ASSERT_TRUE(title) << "the keepsake section is in the footprints sheet";
+    EXPECT_TRUE(h.findText("1 件"));
+    // The returning panel has a go-see of its own for this round: the sheet's is on the keepsake's row,
+    // below the section's title.
+    std::optional<kit::ViewInfo> goSee;
+    for (const auto& button : h.host().findAll(kit::ViewQuery::byIdentifier("keepsakeGoSee"))) {
+        if (button.frame.y > title->frame.y) {
+            goSee = button;
+        }
+    }
+    ASSERT_TRUE(goSee) << "the keepsake's row has its go-see button";
+
+    h.click(*goSee);
+    EXPECT_FALSE(h.model().showFootprints.get()) << "the sheet goes at once";
+    EXPECT_FALSE(renderer->camera.isMoving()) << "the camera waits for the sheet to go";
+    h.advance(0.2);
+    EXPECT_FALSE(renderer->camera.isMoving());
+    h.advance(0.2);
+    EXPECT_TRUE(renderer->camera.isMoving()) << "0.35 s after the sheet closed, the camera flies";
+}
+
 // The first round that comes back from its rest while a relay is configured and consent is undecided
 // carries the offer; "开启" answers it at once, and the line of this round's keepsake takes its place.
 TEST(KeepsakeProgram, TheReturningPanelOffersTheKeepsakeOnceAndThenTellsWhereItIs)
@@ -322,11 +386,7 @@ TEST(KeepsakeProgram, TheReturningPanelOffersTheKeepsakeOnceAndThenTellsWhereItI
     h.resize({1360, 1000});
     h.program->keepsakes().waitForKeeperCalls();
     h.update();
-    h.model().start("写报告", "写完第一段", "打开文档", 1, std::nullopt);
-    h.advance(61);
-    ASSERT_EQ(h.model().snapshot.get().phase, tessavin::SessionPhase::resting);
-    h.advance(8 * 60 + 1);
-    ASSERT_EQ(h.model().snapshot.get().phase, tessavin::SessionPhase::returning);
+    ASSERT_NO_FATAL_FAILURE(finishARound(h));
     h.program->keepsakes().waitForKeeperCalls();
     ASSERT_TRUE(h.findText("要让 Tripo 把这一轮做成信物吗？只会发送你写下的这句话。"));
     EXPECT_FALSE(h.findText("信物到了，在家岛的小湾")) << "no record line while the offer is due";
@@ -360,10 +420,7 @@ TEST(KeepsakeProgram, ATakenKeepsakeReachesTheOceansRenderers)
     h.program->keepsakes().waitForKeeperCalls();
     h.update();
     EXPECT_TRUE(early->keepsakeScene().items.empty());
-    h.model().start("写报告", "写完第一段", "打开文档", 1, std::nullopt);
-    h.advance(61);
-    h.advance(8 * 60 + 1);
-    ASSERT_EQ(h.model().snapshot.get().phase, tessavin::SessionPhase::returning);
+    ASSERT_NO_FATAL_FAILURE(finishARound(h));
     h.program->keepsakes().waitForKeeperCalls();
     h.update();
     ASSERT_TRUE(h.find("keepsakeOfferAccept"));

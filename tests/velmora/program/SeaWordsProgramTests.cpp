@@ -100,6 +100,28 @@ TEST(SeaWordsProgram, AClickOnTheLinePutsItAwayAndTheSettingsSwitchItOff)
         << "written to the program's suite at once";
 }
 
+// The line that comes by itself is said to a screen reader once, as the card's label reads it, and the
+// card offers "收起这句话" by name: taken, it puts the line away as a click does.
+TEST(SeaWordsProgram, ALineIsAnnouncedOnceAndItsNamedActionPutsItAway)
+{
+    ProgramHarness h;
+    h.resize({1360, 860});
+    const std::size_t before = h.host().announcements().size();
+    ASSERT_TRUE(waitForAmbientLine(h));
+    pass(h, 1, 0.02);
+    const auto line = h.find("seaWordsLine");
+    ASSERT_TRUE(line);
+    ASSERT_EQ(h.host().announcements().size(), before + 1) << "said once, however often the card is drawn";
+    EXPECT_EQ(h.host().announcements().back(), line->label);
+    EXPECT_EQ(line->label.rfind(h.program->seaWordsStage().showing().get()->pick.text, 0), 0u);
+    ASSERT_EQ(line->actions.size(), 1u);
+    EXPECT_EQ(line->actions[0].name, "收起这句话");
+    line->actions[0].perform();
+    h.update();
+    EXPECT_FALSE(h.program->seaWordsStage().showing().get());
+    EXPECT_FALSE(h.find("seaWordsLine"));
+}
+
 // A standalone rest over the whole screen: its line shows on the rest panel, and Esc there puts the line
 // away while the rest goes on (only a second Esc is the panel's emergency exit).
 struct RestHarness : ProgramHarness {

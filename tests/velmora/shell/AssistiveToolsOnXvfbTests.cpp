@@ -20,6 +20,7 @@
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -173,6 +174,39 @@ TEST_F(AssistiveToolsOnXvfb, ChineseTypedWithAnInputMethodLandsInTheTaskAndTheIn
         return record.value("intention", "") == "你好";
     })) << "the intention is what the method committed: "
         << sorelle_test::contents(recordIn(data).value_or(data / "none"));
+}
+
+// What comes by itself is said to a screen reader as it comes: the milestone toast and a line over the sea,
+// through the window's notification; the line offers "收起这句话" by name, and taking it puts the line away.
+// The program plays the two as its check scenes do (after a pause that lets the script start listening)
+// and then holds.
+TEST_F(AssistiveToolsOnXvfb, TheMilestoneAndASeaWordAreHeardAndTheLineGoesByItsNamedAction)
+{
+    testing_support::TemporaryFolder check;
+    ProgramOnX program(
+        server.display(), "zh_CN", kit::Rect{40, 40, 1100, 700},
+        programEnvironment({"VELMORA_DEFAULTS_SUITE=org.sorelle.velmora.check.assistive",
+                            "VELMORA_DATA_PATH=" + (check / "data/session.json").string(),
+                            "VELMORA_ACCEPTANCE_DIR=" + (check / "shots").string(),
+                            "VELMORA_ACCEPTANCE_SCENES=wait-8,collection-announcement-sample,words",
+                            "VELMORA_ACCEPTANCE_HOLD=1"}));
+    ASSERT_NO_FATAL_FAILURE(showAndFocus(program));
+    const Ran ran = script(program, {"hear=2", "act=收起这句话", "gone=收起这句话"});
+    EXPECT_TRUE(ran.succeeded()) << ran.output << program.log();
+    std::vector<std::string> heard;
+    std::string actedOn;
+    std::istringstream lines(ran.output);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.starts_with("heard "))
+            heard.push_back(line.substr(6));
+        if (line.starts_with("acted 收起这句话 on "))
+            actedOn = line.substr(std::string("acted 收起这句话 on ").size());
+    }
+    ASSERT_EQ(heard.size(), 2u) << ran.output;
+    EXPECT_TRUE(heard[0].starts_with("一件旅程纪念：")) << "the featured milestone first: " << heard[0];
+    EXPECT_GT(heard[0].size(), std::string("一件旅程纪念：").size()) << heard[0];
+    EXPECT_FALSE(actedOn.empty()) << ran.output;
+    EXPECT_EQ(heard[1], actedOn) << "the line is said as its label reads";
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The kit's headers come before Qt's, whose `emit` keyword would clash with Signal::emit.
 #include "kit/ui/ViewHost.hpp"
 
+#include "kit/desktop/qt/QtAccessibleAnnouncer.hpp"
 #include "kit/desktop/qt/QtAccessibleTree.hpp"
 #include "kit/desktop/qt/QtAccessibleView.hpp"
 #include "kit/desktop/qt/QtWindowWidget.hpp"
@@ -80,6 +81,29 @@ QtAccessibleTree::QtAccessibleTree(QWidget* widget, ViewHost* host)
     if (widget)
         widget->installEventFilter(this);
     trees()[registeredAs_] = this;
+    followAnnouncements();
+}
+
+// What the views ask to be said is told at once: an announcement waits for no paint, as the toast that
+// asks may come while nothing else on screen changes.
+void QtAccessibleTree::followAnnouncements()
+{
+    if (!host_)
+        return;
+    announcements_ = host_->announced.subscribe([this](const std::string& text) {
+        if (host_ && QAccessible::isActive())
+            static_cast<QtAccessibleAnnouncer*>(announcer())->say(QString::fromStdString(text));
+    });
+}
+
+QAccessibleInterface* QtAccessibleTree::announcer()
+{
+    if (announcerId_)
+        if (QAccessibleInterface* known = QAccessible::accessibleInterface(announcerId_))
+            return known;
+    auto* made = new QtAccessibleAnnouncer(this);
+    announcerId_ = QAccessible::registerAccessibleInterface(made);
+    return made;
 }
 
 QtAccessibleTree* QtAccessibleTree::of(const QWidget* widget)
@@ -90,6 +114,7 @@ QtAccessibleTree* QtAccessibleTree::of(const QWidget* widget)
 
 void QtAccessibleTree::withdrawHost()
 {
+    announcements_.reset();
     host_ = nullptr;
     rebuildListing({});
     stamp_ = {-2, -2, -2};
@@ -110,9 +135,12 @@ QtAccessibleTree::~QtAccessibleTree()
         trees().erase(registeredAs_);
     // Every interface made for a view goes with the window's; Qt's cache must
     // not hand out ids that answer for a tree no longer there.
+    announcements_.reset();
     const auto ids = std::exchange(ids_, {});
     for (const auto& [key, id] : ids)
         QAccessible::deleteAccessibleInterface(id);
+    if (announcerId_)
+        QAccessible::deleteAccessibleInterface(announcerId_);
 }
 
 QWidget* QtAccessibleTree::widget() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/foundation/Signal.hpp"
 #include "kit/ui/ViewInfo.hpp"
 
 #include <QAccessible>
@@ -21,6 +22,7 @@ class ViewHost;
 
 namespace qt {
 
+class QtAccessibleAnnouncer;
 class QtAccessibleView;
 
 // The view tree of one window as assistive tools see it: the views the kit
@@ -73,6 +75,8 @@ class QtAccessibleTree final : public QObject {
     void releaseGone();
     // How many times the tree has read the window's views.
     long listings() const { return listings_; }
+    // The window's notification, its last child: what the window's views ask tools to say.
+    QAccessibleInterface* announcer();
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -90,6 +94,7 @@ class QtAccessibleTree final : public QObject {
     // The keys of the views listed now, sorted.
     std::vector<std::uint64_t> listedKeys() const;
     void queueRelease();
+    void followAnnouncements();
 
     QPointer<QWidget> widget_;
     const QWidget* registeredAs_;
@@ -106,6 +111,8 @@ class QtAccessibleTree final : public QObject {
     std::vector<std::uint64_t> announcedKeys_;
     // The number each control showed when last announced, by key.
     std::unordered_map<std::uint64_t, double> announcedNumbers_;
+    QAccessible::Id announcerId_ = 0;
+    Subscription announcements_;
 };
 
 } // namespace qt

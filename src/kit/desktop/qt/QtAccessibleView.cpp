@@ -246,6 +246,9 @@ QStringList QtAccessibleView::actionNames() const
         names << increaseAction() << decreaseAction();
     if (v->focusKey != 0)
         names << setFocusAction();
+    for (const auto& action : v->actions)
+        if (action.perform)
+            names << QString::fromStdString(action.name);
     return names;
 }
 
@@ -298,6 +301,14 @@ void QtAccessibleView::setCurrentValue(const QVariant& value)
 void QtAccessibleView::perform(const QString& actionName, const ViewInfo& v)
 {
     ViewHost& host = tree_->host();
+    for (const auto& action : v.actions)
+        if (action.perform && QString::fromStdString(action.name) == actionName) {
+            const auto run = action.perform; // it may rebuild the tree the listing lives in
+            run();
+            host.invalidate();
+            host.update();
+            return;
+        }
     if (actionName == setFocusAction()) {
         host.scrollIntoView(v.key);
         host.setFocus(v.focusKey);

@@ -21,9 +21,10 @@ QList<QWidget*> QtAccessibleWindow::chrome() const
     return shown;
 }
 
+// The window's notification comes last, after everything on screen.
 int QtAccessibleWindow::childCount() const
 {
-    return int(chrome().size()) + tree_->childCount(QtAccessibleTree::windowKey);
+    return int(chrome().size()) + tree_->childCount(QtAccessibleTree::windowKey) + 1;
 }
 
 QAccessibleInterface* QtAccessibleWindow::child(int index) const
@@ -31,6 +32,9 @@ QAccessibleInterface* QtAccessibleWindow::child(int index) const
     const QList<QWidget*> widgets = chrome();
     if (index >= 0 && index < widgets.size())
         return QAccessible::queryAccessibleInterface(widgets[index]);
+    const int views = tree_->childCount(QtAccessibleTree::windowKey);
+    if (index == int(widgets.size()) + views)
+        return tree_->announcer();
     return tree_->child(QtAccessibleTree::windowKey, index - int(widgets.size()));
 }
 
@@ -40,6 +44,8 @@ int QtAccessibleWindow::indexOfChild(const QAccessibleInterface* child) const
     if (child && child->object())
         if (auto* w = qobject_cast<QWidget*>(child->object()); w && widgets.contains(w))
             return int(widgets.indexOf(w));
+    if (child && child == tree_->announcer())
+        return int(widgets.size()) + tree_->childCount(QtAccessibleTree::windowKey);
     const int view = tree_->indexOfChild(QtAccessibleTree::windowKey, child);
     return view < 0 ? -1 : view + int(widgets.size());
 }
