@@ -135,21 +135,6 @@ std::vector<Surface> roundSurfaces()
     };
 }
 
-// Faults another change mends (the sea-words frequency row, whose segments break "Rarely" and
-// "Sometimes" inside, is rebuilt with its labels there): told, not failed. An entry goes once its
-// fault no longer shows.
-const char* const faultsMendedElsewhere[] = {"word broken [seaWordsFrequency]"};
-
-bool mendedElsewhere(const std::string& fault)
-{
-    for (const char* known : faultsMendedElsewhere) {
-        if (fault.starts_with(known)) {
-            return true;
-        }
-    }
-    return false;
-}
-
 // What every shown window of the program does not show as written, one line each, faults only.
 std::vector<std::string> faultsShown(SweepHarness& h)
 {
@@ -215,8 +200,7 @@ void keepPicture(SweepHarness& h, const std::string& name)
 }
 
 struct SweepResult {
-    std::vector<std::string> lines;     // "<language> <size> <surface>: <fact>"
-    std::vector<std::string> elsewhere; // the same, for the faults another change mends
+    std::vector<std::string> lines; // "<language> <size> <surface>: <fact>"
 };
 
 void sweep(SweepHarness& h, const std::string& where, const std::vector<Surface>& surfaces,
@@ -227,8 +211,7 @@ void sweep(SweepHarness& h, const std::string& where, const std::vector<Surface>
         settle(h);
         keepPicture(h, where + " " + surface.name);
         for (const auto& fault : faultsShown(h)) {
-            (mendedElsewhere(fault) ? result.elsewhere : result.lines)
-                .push_back(where + " " + surface.name + ": " + fault);
+            result.lines.push_back(where + " " + surface.name + ": " + fault);
         }
         surface.close(h);
         settle(h);
@@ -264,9 +247,6 @@ TEST(TextFitSweep, EverySurfaceShowsItsTextsWholeAndItsControlsInReach)
         report += line + "\n";
     }
     EXPECT_TRUE(result.lines.empty()) << result.lines.size() << " faults:\n" << report;
-    for (const auto& line : result.elsewhere) {
-        std::printf("mended elsewhere: %s\n", line.c_str());
-    }
 }
 
 // At the smallest window the collection sheet fits itself to the room the window's sheet fitting gives
