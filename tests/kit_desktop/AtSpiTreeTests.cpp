@@ -484,21 +484,30 @@ TEST_F(AtSpiTree, AScreenReadersScriptTogglesEverySwitchThroughItsAction)
 }
 
 // What the window asks to be said reaches a tool as the new name of the window's notification, each time
-// it is asked; a view's named action is offered by its name and runs the view's own action.
+// it is asked (the window lists its notification from the first announcement on); a view's named action
+// is offered by its name and runs the view's own action.
 TEST_F(AtSpiTree, AnAnnouncementRenamesTheWindowsNotificationAndANamedActionRuns)
 {
-    const Met* notification = nullptr;
-    for (const auto& m : tree_)
-        if (m.roleName == "notification")
-            notification = &m;
-    ASSERT_NE(notification, nullptr) << "the window's notification is in the tree: "
-                                     << described(tree_).toStdString();
-    EXPECT_TRUE(notification->name.isEmpty()) << "nothing said yet";
+    const auto notificationIn = [](const auto& tree) -> const Met* {
+        for (const auto& m : tree)
+            if (m.roleName == "notification")
+                return &m;
+        return nullptr;
+    };
+    EXPECT_EQ(notificationIn(tree_), nullptr) << "nothing said yet: " << described(tree_).toStdString();
     const Met& button = *named(tree_, "详情");
     reader_->call(button.at, "org.a11y.atspi.Action", "DoAction", {0});
     // Tools are told the notification's name changed, and read the new name from it.
-    EXPECT_TRUE(within(5000, [&] { return told_.namesChanged.contains(notification->at.path); }))
-        << "the view that came asked to be said: " << told_.namesChanged.join(' ').toStdString();
+    const Met* notification = nullptr;
+    EXPECT_TRUE(within(5000,
+                       [&] {
+                           tree_ = reader_->everything();
+                           notification = notificationIn(tree_);
+                           return notification && told_.namesChanged.contains(notification->at.path);
+                       }))
+        << "the view that came asked to be said: " << told_.namesChanged.join(' ').toStdString() << " in "
+        << described(tree_).toStdString();
+    ASSERT_NE(notification, nullptr);
     EXPECT_EQ(reader_->property(notification->at, accessibleInterface, "Name").toString(), "又多了一轮");
 
     const Met* line = named(tree_, "海上的一句话");

@@ -17,8 +17,12 @@ View segmented(Binding<int> selection, const std::vector<std::string>& options, 
     for (std::size_t i = 0; i < options.size(); ++i) {
         const bool on = int(i) == chosen;
         cells.push_back(
-            // A title keeps its words whole on one line: its segment is at least as wide as it.
-            Button(Text(options[i]).fixedSize(true, false).padding(10, 3).frame(FrameBounds{.maxWidth = 1e9}),
+            // A title of one word keeps it whole: its segment is at least as wide as the word. A title of
+            // several words may wrap between them, so a long one does not push the picker past its row.
+            Button(Text(options[i])
+                       .fixedSize(options[i].find(' ') == std::string::npos, false)
+                       .padding(10, 3)
+                       .frame(FrameBounds{.maxWidth = 1e9}),
                    [selection, i] { selection.set(int(i)); })
                 .buttonStyle([on](const ButtonConfiguration& c) {
                     return c.label.background(Shape::roundedRectangle(5, CornerStyle::continuous),

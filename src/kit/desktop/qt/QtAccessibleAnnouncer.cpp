@@ -23,6 +23,12 @@ QAccessibleInterface* QtAccessibleAnnouncer::parent() const
     return tree_->windowInterface();
 }
 
+QRect QtAccessibleAnnouncer::rect() const
+{
+    const QAccessibleInterface* window = tree_->windowInterface();
+    return window ? window->rect() : QRect();
+}
+
 void QtAccessibleAnnouncer::say(const QString& text)
 {
     said_ = text;

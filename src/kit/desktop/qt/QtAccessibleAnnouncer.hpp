@@ -8,7 +8,7 @@ namespace kit::qt {
 class QtAccessibleTree;
 
 // What a window asks assistive tools to say, as a notification of its own: the last child of the window,
-// with no place on screen, whose name is the text said last. Each new text is told as a change of that
+// made by the first announcement, whose name is the text said last. Each new text is told as a change of that
 // name, the form screen readers on the Linux desktop follow for live regions (Qt's AT-SPI bridge has no
 // announcement of its own before Qt 6.8). The same text said again is told again.
 class QtAccessibleAnnouncer final : public QAccessibleInterface {
@@ -25,7 +25,8 @@ class QtAccessibleAnnouncer final : public QAccessibleInterface {
     QAccessibleInterface* childAt(int, int) const override { return nullptr; }
     QString text(QAccessible::Text t) const override { return t == QAccessible::Name ? said_ : QString(); }
     void setText(QAccessible::Text, const QString&) override {}
-    QRect rect() const override { return {}; }
+    // It covers its window, so it lies within its parent as every child does.
+    QRect rect() const override;
     QAccessible::Role role() const override { return QAccessible::Notification; }
     QAccessible::State state() const override { return {}; }
 

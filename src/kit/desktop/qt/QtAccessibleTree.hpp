@@ -77,6 +77,8 @@ class QtAccessibleTree final : public QObject {
     long listings() const { return listings_; }
     // The window's notification, its last child: what the window's views ask tools to say.
     QAccessibleInterface* announcer();
+    /// The window's notification has been made (by its first announcement): until then the window lists none.
+    bool hasAnnouncer() const { return announcerId_ != 0; }
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -21,10 +21,11 @@ QList<QWidget*> QtAccessibleWindow::chrome() const
     return shown;
 }
 
-// The window's notification comes last, after everything on screen.
+// The window's notification comes last, after everything on screen, once something has been announced.
 int QtAccessibleWindow::childCount() const
 {
-    return int(chrome().size()) + tree_->childCount(QtAccessibleTree::windowKey) + 1;
+    return int(chrome().size()) + tree_->childCount(QtAccessibleTree::windowKey) +
+           (tree_->hasAnnouncer() ? 1 : 0);
 }
 
 QAccessibleInterface* QtAccessibleWindow::child(int index) const
@@ -33,7 +34,7 @@ QAccessibleInterface* QtAccessibleWindow::child(int index) const
     if (index >= 0 && index < widgets.size())
         return QAccessible::queryAccessibleInterface(widgets[index]);
     const int views = tree_->childCount(QtAccessibleTree::windowKey);
-    if (index == int(widgets.size()) + views)
+    if (index == int(widgets.size()) + views && tree_->hasAnnouncer())
         return tree_->announcer();
     return tree_->child(QtAccessibleTree::windowKey, index - int(widgets.size()));
 }
@@ -44,7 +45,7 @@ int QtAccessibleWindow::indexOfChild(const QAccessibleInterface* child) const
     if (child && child->object())
         if (auto* w = qobject_cast<QWidget*>(child->object()); w && widgets.contains(w))
             return int(widgets.indexOf(w));
-    if (child && child == tree_->announcer())
+    if (child && tree_->hasAnnouncer() && child == tree_->announcer())
         return int(widgets.size()) + tree_->childCount(QtAccessibleTree::windowKey);
     const int view = tree_->indexOfChild(QtAccessibleTree::windowKey, child);
     return view < 0 ? -1 : view + int(widgets.size());
