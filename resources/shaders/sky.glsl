@@ -209,35 +209,37 @@ bool seaAtRim(ivec2 texel, float reach)
 // sky's without the glow (this pixel's, or the nearest sky pixel outwards), and the glow is added as its
 // mean over the pixel. Where anything but the sea meets the sky there, or the waves stand taller than half a
 // pixel (close to the surface), the pixel stays as drawn.
-vec3 smoothRim(vec3 colour, vec2 uv, bool sky)
+vec3 smoothRim(vec3 colour, vec2 uv, bool sky, vec3 direction)
 {
     vec3 origin = u.camera.xyz;
-    if (dot(origin, origin) <= 1.0) {
+    float b = dot(origin, direction);
+    float h = sqrt(max(dot(origin, origin) - b * b, 0.0)) - 1.0;
+    // Most pixels are far from the outline: the ray through this one is the view ray the composite has.
+    if (dot(origin, origin) <= 1.0 || b >= 0.0 || abs(h) > 0.1) {
         return colour;
     }
     vec2 pixel = 1.0 / vec2(textureSize(sceneColor, 0));
-    float h = rimHeight(uv);
     vec2 slope = vec2(rimHeight(uv + vec2(pixel.x, 0.0)), rimHeight(uv + vec2(0.0, pixel.y))) - h;
     float span = length(slope); // radii a pixel spans across the outline
     float waves = 0.005 * waveDisplayScale();
     float s = h / max(span, 1e-9); // pixels outside the outline
-    vec3 direction = normalize(reconstructWorld(uv, 1.0) - origin);
-    if (span <= 0.0 || waves > 0.5 * span || s < (sky ? -1.5 : -0.5) || s > 3.5 ||
-        dot(origin, direction) >= 0.0) {
+    if (span <= 0.0 || waves > 0.5 * span || s < (sky ? -1.5 : -0.5) || s > 3.5) {
         return colour;
     }
     float reach = 0.01 + waves;
     ivec2 size = textureSize(sceneColor, 0);
     ivec2 texel = ivec2(uv * vec2(size));
     vec2 outward = slope / span;
-    ivec2 steps[2] = ivec2[2](ivec2(round(outward)), ivec2(round(2.0 * outward)));
     float covered = clamp(0.5 - s, 0.0, 1.0);
     vec3 sea = colour;
     vec3 space = colour - limbGlow(origin, direction);
-    if (sky && covered > 0.0) {
+    if (sky) {
+        // The sea a pixel or two inside the outline; none there (the planet left out, as in the catalog's
+        // studio, or something standing at the rim) leaves the sky as drawn.
         bool found = false;
         for (int i = 0; i < 2 && !found; ++i) {
-            ivec2 inner = clamp(texel - steps[i], ivec2(0), size - 1);
+            ivec2 step = ivec2(round(outward * (max(s, 0.0) + float(i + 1))));
+            ivec2 inner = clamp(texel - step, ivec2(0), size - 1);
             if (seaAtRim(inner, reach)) {
                 sea = texelFetch(sceneColor, inner, 0).rgb;
                 found = true;
@@ -246,13 +248,13 @@ vec3 smoothRim(vec3 colour, vec2 uv, bool sky)
         if (!found) {
             return colour;
         }
-    } else if (!sky) {
+    } else {
         if (!seaAtRim(texel, reach)) {
             return colour;
         }
         bool found = false;
         for (int i = 0; i < 2 && !found; ++i) {
-            ivec2 outer = clamp(texel + steps[i], ivec2(0), size - 1);
+            ivec2 outer = clamp(texel + ivec2(round(outward * float(i + 1))), ivec2(0), size - 1);
             if (texelFetch(sceneDepth, outer, 0).r >= 0.99999) {
                 vec2 outerUV = (vec2(outer) + 0.5) / vec2(size);
                 vec3 outerDirection = normalize(reconstructWorld(outerUV, 1.0) - origin);
@@ -280,7 +282,7 @@ void main()
     float distance = length(world - u.camera.xyz);
     bool sky = depth >= 0.99999;
 #ifdef DAZIR_SMOOTH_RIM
-    colour = smoothRim(colour, uv, sky);
+    colour = smoothRim(colour, uv, sky, view);
 #endif
 
     vec3 aurora = auroraLight(uv);
