@@ -378,26 +378,34 @@ TEST(TextFitSweep, TheCompactCollectionSheetFitsItsWindowWithoutScrolling)
 TEST(TextFitSweep, TheLabPanelKeepsItsRoundCornersWhereItsScrollingEnds)
 {
     for (const SweepSize& size : sweepSizes) {
-        SweepHarness h("zh_CN.UTF-8");
-        h.resize(size.size);
-        h.model().showLab = true;
-        settle(h);
-        const auto panel = h.find("labPanel");
-        ASSERT_TRUE(panel) << size.name;
-        const auto image = h.window().render(1);
-        ASSERT_TRUE(image);
-        const kit::Rect f = panel->frame;
-        // The very corner, the window just beside it, and the panel's own bottom edge past its curve.
-        const kit::Color corner = image->pixelAt(f.x + 1.5, f.maxY() - 1.5);
-        const kit::Color beside = image->pixelAt(f.x - 3, f.maxY() - 1.5);
-        const kit::Color edge = image->pixelAt(f.x + 40, f.maxY() - 1.5);
-        const auto distance = [](kit::Color a, kit::Color b) {
-            return std::abs(a.red - b.red) + std::abs(a.green - b.green) + std::abs(a.blue - b.blue);
-        };
-        EXPECT_LT(distance(corner, beside), distance(corner, edge))
-            << size.name << ": the panel's bottom corner is drawn " << kit_harness::describe(corner)
-            << ", the window beside it " << kit_harness::describe(beside) << ", the panel's edge "
-            << kit_harness::describe(edge);
+        for (const bool besideThePanel : {false, true}) {
+            SweepHarness h("zh_CN.UTF-8");
+            h.resize(size.size);
+            if (besideThePanel) {
+                openStatusPanel(h);
+            }
+            h.model().showLab = true;
+            settle(h);
+            const auto panel = h.find("labPanel");
+            if (!panel && besideThePanel) {
+                continue; // a compact window shows the lab in place of the open panel
+            }
+            ASSERT_TRUE(panel) << size.name;
+            const auto image = h.window().render(1);
+            ASSERT_TRUE(image);
+            const kit::Rect f = panel->frame;
+            // The very corner, the window just beside it, and the panel's own bottom edge past its curve.
+            const kit::Color corner = image->pixelAt(f.x + 1.5, f.maxY() - 1.5);
+            const kit::Color beside = image->pixelAt(f.x - 3, f.maxY() - 1.5);
+            const kit::Color edge = image->pixelAt(f.x + 40, f.maxY() - 1.5);
+            const auto distance = [](kit::Color a, kit::Color b) {
+                return std::abs(a.red - b.red) + std::abs(a.green - b.green) + std::abs(a.blue - b.blue);
+            };
+            EXPECT_LT(distance(corner, beside), distance(corner, edge))
+                << size.name << ": the panel's bottom corner is drawn " << kit_harness::describe(corner)
+                << ", the window beside it " << kit_harness::describe(beside) << ", the panel's edge "
+                << kit_harness::describe(edge) << (besideThePanel ? " (beside the open panel)" : "");
+        }
     }
 }
 
