@@ -96,11 +96,13 @@ struct StillViewRig {
         s.post = [this](std::function<void()> job) { posted.push_back(std::move(job)); };
         s.drawables = &drawables;
         s.drawFrame = [this](DazirRenderer& renderer, const DazirMetalView::Drawable& drawable) {
-            frames.push_back(DazirFrameEntry::draw(renderer, *view, drawable));
+            const DazirRenderer::FrameStatus status = DazirFrameEntry::draw(renderer, *view, drawable);
+            frames.push_back(status == DazirRenderer::FrameStatus::submitted);
             if (frames.back()) {
                 shown = drawable;
             }
             drawables.finished(drawable.id);
+            return status;
         };
         s.reportsFrameTimes = slowRasteriser; // its frame times come from the test
         s.monitor = &monitor;
