@@ -18,6 +18,7 @@
 #include "velmora/world/DazirSharedRendererSource.hpp"
 #include "velmora/world/RenderPowerMonitor.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <future>
@@ -34,10 +35,9 @@ const kit::Log& log()
 
 /// How long a rest cover's end waits for the render thread's current pass.
 constexpr double renderThreadStopSeconds = 5;
-/// How long quitting waits for the render thread's pass under way, and then for the share group's worker:
-/// past them the process ends beside work whose pictures nobody will see.
-constexpr double renderThreadQuitSeconds = 0.5;
-constexpr double gpuWorkerQuitSeconds = 0.4;
+/// How long quitting waits, in all, for the GPU's last work (the render thread's pass under way, then the
+/// share group's worker): past it the process ends beside work whose pictures nobody will see.
+constexpr double gpuQuitSeconds = 0.5;
 
 /// A share group whose worker was still busy at quit: never destroyed (that would wait for the worker), so
 /// it goes with the process. Reachable from a static, so a leak checker sees it as still reachable.
@@ -212,15 +212,20 @@ void MainWindowOcean::stop()
     stopped_ = true;
     const auto now = [clock = uptime_] { return clock ? clock->uptime() : 0.0; };
     const double began = now();
+    // The waits below are for real threads, so their bound is on the steady clock they wait by.
+    const auto gpuDeadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(gpuQuitSeconds);
+    const auto left = [gpuDeadline] {
+        return std::max(
+            0.0, std::chrono::duration<double>(gpuDeadline - std::chrono::steady_clock::now()).count());
+    };
     // The render threads end after the pass they are running; the frames queued behind it are left out
     // (nobody will see them). Quitting never waits for a whole frame (seconds on a software rasteriser),
     // nor past the bound for the pass under way.
     bool rendererEnded = true;
     if (const auto cover = restCover_.lock()) {
-        rendererEnded = cover->stop(renderThreadQuitSeconds);
+        rendererEnded = cover->stop(left());
     }
-    if (const auto renderer = world_->view().renderer();
-        renderer && !renderer->stopRendering(renderThreadQuitSeconds)) {
+    if (const auto renderer = world_->view().renderer(); renderer && !renderer->stopRendering(left())) {
         rendererEnded = false;
     }
     if (!rendererEnded) {
@@ -232,18 +237,21 @@ void MainWindowOcean::stop()
     world_->view().invalidateDisplayLink();
     world_->view().removeObserversAndTimers();
     RenderPowerMonitor::installShared(nullptr);
-    // The shared set may still be building on the group's worker: the stop waits for it within a bound, and
-    // a worker still busy past it is left to end with the process (its group is never torn down under it).
+    // The shared set may still be building on the group's worker: the stop waits for it within what is left
+    // of the bound (none once a render thread is left running: the process ends beside both anyway), and a
+    // worker still busy past it is left to end with the process (its group never torn down under it).
     if (group_) {
         auto idle = std::make_shared<std::promise<void>>();
         std::future<void> done = idle->get_future();
         group_->submit([](kit::Device&) {}, [idle](std::exception_ptr) { idle->set_value(); });
-        if (done.wait_for(std::chrono::duration<double>(gpuWorkerQuitSeconds)) != std::future_status::ready) {
+        const double wait = leftGpuWork_ ? 0.0 : left();
+        if (done.wait_for(std::chrono::duration<double>(wait)) != std::future_status::ready) {
+            if (!leftGpuWork_) {
+                log().error("the GPU share group's worker did not finish within its bound; the process ends "
+                            "beside it");
+            }
             leftGpuWork_ = true;
             keepUntilTheProcessEnds(group_);
-            log().error(
-                "the GPU share group's worker did not finish within its bound; the process ends beside "
-                "it");
         }
     }
     const double workerDone = now();
