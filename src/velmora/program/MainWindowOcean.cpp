@@ -58,8 +58,7 @@ struct NoRenderers final : DazirRendererSource {
 MainWindowOcean::MainWindowOcean(const SorelleServices& services, kit::Window& window, AppModel& model)
     : timers_(*services.application), renderers_(std::make_unique<NoRenderers>()),
       application_(*services.application), model_(model), presenterFor_(services.underlayPresenter),
-      updatesFor_(services.updateRequests), backingScale_(services.backingScale),
-      uptime_(services.uptimeClock)
+      updatesFor_(services.updateRequests), backingScale_(services.backingScale)
 {
     kit::Application& application = *services.application;
     const std::function<bool()> active =
@@ -204,13 +203,13 @@ MainWindowOcean::~MainWindowOcean()
     stop();
 }
 
-void MainWindowOcean::stop()
+void MainWindowOcean::stop(const kit::UptimeClock* clock)
 {
     if (stopped_) {
         return;
     }
     stopped_ = true;
-    const auto now = [clock = uptime_] { return clock ? clock->uptime() : 0.0; };
+    const auto now = [clock] { return clock ? clock->uptime() : 0.0; };
     const double began = now();
     // The waits below are for real threads, so their bound is on the steady clock they wait by.
     const auto gpuDeadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(gpuQuitSeconds);

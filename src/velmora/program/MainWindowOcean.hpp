@@ -39,8 +39,9 @@ class MainWindowOcean {
     /// A rest cover's world is set and has not shown its first picture yet.
     bool restWorldPending() const;
     /// Before the application goes: no input, no frames, and the power monitor (whose timers are the
-    /// application's) back to the inert default. Waits for the GPU's last work, each wait within its bound.
-    void stop();
+    /// application's) back to the inert default. Waits for the GPU's last work, within a bound; `clock`
+    /// times the parts for the log.
+    void stop(const kit::UptimeClock* clock = nullptr);
     /// GPU work went on past its bound at the stop: the driver's threads still use the process's GPU objects,
     /// so the process ends without tearing them down.
     bool leftGpuWork() const { return leftGpuWork_; }
@@ -64,7 +65,6 @@ class MainWindowOcean {
     decltype(SorelleServices::updateRequests) updatesFor_;
     decltype(SorelleServices::backingScale) backingScale_;
     std::function<bool()> systemReduceMotion_;
-    std::shared_ptr<const kit::UptimeClock> uptime_;
     bool stopped_ = false;
     bool leftGpuWork_ = false;
 };

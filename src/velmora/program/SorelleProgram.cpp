@@ -214,7 +214,7 @@ void SorelleProgram::stop()
             wait();
             return now();
         });
-    ocean_->stop();
+    ocean_->stop(services_.uptimeClock.get());
     const double oceanStopped = now();
     const double released = bridge.get();
     logQuit(began, hidden, released, oceanStopped, now());
