@@ -2,8 +2,9 @@
 // session asks: SIGTERM, Ctrl+Q in the main window, and the window manager's close (no tray shows on the
 // bare server, so a close is a saved quit). Each figure is from the request's sending to the process's end,
 // the median and the longest of the runs; beside them the program's own account of its quit (the final
-// save, the loop's end, the bridge, the ocean), from its log line "quit: ...". Skipped where Xvfb or XTEST is
-// missing.
+// save, the loop's end, the windows, then the bridge and the ocean side by side and the whole stop), from its
+// log line "quit: ...", and the ocean's own account (the render thread, the GPU worker, the fence) from its
+// line "ocean stopped: ...". Skipped where Xvfb or XTEST is missing.
 #include "helpers/XvfbProgram.hpp"
 
 #include <benchmark/benchmark.h>
@@ -109,15 +110,21 @@ void measureQuit(benchmark::State& state, const std::string& way, const Ask& ask
             }
             figures.total.push_back(took);
             const std::string log = program.log();
-            for (const char* phase : {"save", "loop", "windows", "bridge", "ocean"}) {
+            for (const char* phase : {"save", "loop", "windows", "bridge", "ocean", "stop"}) {
                 figures.phases[phase].push_back(lastValue(log, "quit:", std::string(phase) + " "));
+            }
+            for (const char* part : {"render thread", "GPU worker", "fence"}) {
+                figures.phases[std::string("ocean ") + part].push_back(
+                    lastValue(log, "ocean stopped:", std::string(part) + " "));
             }
         }
     }
     state.counters["quit_to_exit_median_s"] = median(figures.total);
     state.counters["quit_to_exit_longest_s"] = *std::max_element(figures.total.begin(), figures.total.end());
     for (const auto& [phase, values] : figures.phases) {
-        state.counters[phase + "_median_ms"] = median(values);
+        std::string name = phase;
+        std::replace(name.begin(), name.end(), ' ', '_');
+        state.counters[name + "_median_ms"] = median(values);
     }
 }
 

@@ -23,6 +23,7 @@
 #include "kit/gpu/GpuShareGroup.hpp"
 #include "kit/notify/qt/FreedesktopNotificationCenter.hpp"
 
+#include <cstdlib>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QDBusConnection>
@@ -193,5 +194,11 @@ int main(int argc, char** argv)
     }
     const int code = application.run();
     program->stop();
+    // GPU work past its bound at the stop goes on in the driver's threads, over objects the teardown would
+    // free under them: the process ends without that teardown (the record was saved before the loop ended,
+    // and the writer lock's file is emptied on this way out too).
+    if (program->leftGpuWork()) {
+        std::quick_exit(code);
+    }
     return code;
 }

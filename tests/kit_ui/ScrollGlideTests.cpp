@@ -2,6 +2,7 @@
 // animation, on the host's clock: it starts where it stood, passes the middle at the middle of an ease in
 // and out, and rests at the view; asked without one it is there at once. A wheel turned on the way takes
 // over from where the glide is.
+#include "kit/ui/LazyStack.hpp"
 #include "kit/ui/ScrollView.hpp"
 #include "kit/ui/ScrollViewReader.hpp"
 #include "kit/ui/Stack.hpp"
@@ -11,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,13 +22,38 @@ using namespace kit;
 
 namespace {
 
-// Forty rows of 30 points (and 10 between) in a 200-point-high scroll view, on a clock the test moves.
+// Forty rows of 30 points (and 10 between).
+View fortyRows()
+{
+    std::vector<View> rows;
+    for (int i = 0; i < 40; ++i)
+        rows.push_back(Text("row " + std::to_string(i)).frame(200, 30).id("r" + std::to_string(i)));
+    return VStack(HAlign::leading, 10, rows);
+}
+
+// Sixty rows built only as they come near the sight, the first eight shorter than the rest, then the view
+// "end" and a tail: as a glide down measures the rows, "end" moves.
+View lazyRowsThenEnd()
+{
+    std::vector<View> tail;
+    for (int i = 0; i < 10; ++i)
+        tail.push_back(Text("tail " + std::to_string(i)).frame(200, 30));
+    return VStack(
+        HAlign::leading, 0,
+        {LazyVStack(
+             60, [](std::size_t i) { return Text("row " + std::to_string(i)).frame(200, i < 8 ? 20 : 70); },
+             {.estimatedLength = 44}),
+         Text("end").frame(200, 30).id("end"), VStack(HAlign::leading, 0, tail)});
+}
+
+// The content in a 200-point-high scroll view, on a clock the test moves.
 struct GlideStage {
     double now = 0;
     std::optional<ScrollViewProxy> proxy;
+    std::function<View()> content;
     ViewHost host{[this] { return body(); }, std::make_shared<FakeTextEngine>(), [this] { return now; }};
 
-    GlideStage()
+    explicit GlideStage(std::function<View()> made = fortyRows) : content(std::move(made))
     {
         host.setSize({300, 300});
         host.update();
@@ -34,21 +62,30 @@ struct GlideStage {
     {
         return ScrollViewReader([this](ScrollViewProxy p) {
             proxy = p;
-            std::vector<View> rows;
-            for (int i = 0; i < 40; ++i)
-                rows.push_back(Text("row " + std::to_string(i)).frame(200, 30).id("r" + std::to_string(i)));
-            return ScrollView(VStack(HAlign::leading, 10, rows))
-                .frame(220, 200)
-                .accessibilityIdentifier("list");
+            return ScrollView(content()).frame(220, 200).accessibilityIdentifier("list");
         });
     }
-    // How far below the scroll view's top row 20 stands now.
-    double rowBelowTop(double at)
+    // How far below the scroll view's top the text stands at the time `at`.
+    double belowTop(const std::string& text, double at)
     {
         now = at;
         host.update();
         const double top = host.find(ViewQuery::byIdentifier("list"))->frame.y;
-        return host.find(ViewQuery::byText("row 20"))->frame.y - top;
+        return host.find(ViewQuery::byText(text))->frame.y - top;
+    }
+    double rowBelowTop(double at) { return belowTop("row 20", at); }
+    double endBelowTop(double at) { return belowTop("end", at); }
+    // Where the rows in sight stand now, by row.
+    std::map<int, double> rowsInSight()
+    {
+        const Rect list = host.find(ViewQuery::byIdentifier("list"))->frame;
+        std::map<int, double> rows;
+        for (int i = 0; i < 60; ++i) {
+            const auto row = host.find(ViewQuery::byText("row " + std::to_string(i)));
+            if (row && row->frame.maxY() > list.y && row->frame.y < list.maxY())
+                rows[i] = row->frame.y;
+        }
+        return rows;
     }
 };
 
@@ -94,4 +131,40 @@ TEST(ScrollGlide, AWheelTurnedOnTheWayTakesOverFromWhereTheGlideIs)
     s.host.scrolled(list.center(), 0, 40);
     EXPECT_NEAR(s.rowBelowTop(0.175), middle - 40, 0.5) << "from the glide's place, not its end";
     EXPECT_NEAR(s.rowBelowTop(1), middle - 40, 0.5) << "and the glide is over";
+}
+
+// The glide aims at the view, not at the offset it had when the glide began: rows measured on the way move
+// the view, and the glide goes on toward where it is now, never backing up, and rests with it at the top.
+TEST(ScrollGlide, AGlidePastRowsMeasuredOnTheWayFollowsTheViewAndRestsOnIt)
+{
+    GlideStage s(lazyRowsThenEnd);
+    ASSERT_GT(s.endBelowTop(0), 1000);
+    ASSERT_TRUE(s.proxy->scrollTo("end", UnitPoint::top(), Animation::easeInOut(0.35)));
+    std::string seen;
+    std::map<int, double> before = s.rowsInSight();
+    int moving = 0;
+    for (int frame = 1; frame <= 30; ++frame) {
+        seen += std::to_string(std::lround(s.endBelowTop(frame / 60.0))) + " ";
+        const std::map<int, double> now = s.rowsInSight();
+        bool moved = false;
+        for (const auto& [row, y] : now) {
+            if (before.count(row)) {
+                EXPECT_LE(y, before[row] + 0.5) << "row " << row << " backs up at frame " << frame;
+                moved = moved || y < before[row] - 0.5;
+            }
+        }
+        moving += moved || (now.empty() != before.empty()) ||
+                          (!now.empty() && now.begin()->first != before.begin()->first)
+                      ? 1
+                      : 0;
+        before = now;
+    }
+    EXPECT_GE(moving, 10) << "a glide, not a jump: " << seen;
+    // Where the same scroll without a glide puts the text (its place inside its 30-point row).
+    GlideStage jump(lazyRowsThenEnd);
+    ASSERT_TRUE(jump.proxy->scrollTo("end", UnitPoint::top()));
+    const double rest = jump.endBelowTop(0);
+    ASSERT_LT(rest, 15);
+    EXPECT_NEAR(s.endBelowTop(0.35), rest, 0.01) << "at rest on the view: " << seen;
+    EXPECT_NEAR(s.endBelowTop(2), rest, 0.01);
 }

@@ -1,5 +1,6 @@
 #include "kit/ui/ScrollView.hpp"
 #include "kit/ui/ScrollIndicator.hpp"
+#include "kit/ui/ScrollGlide.hpp"
 
 #include "kit/ui/Canvas.hpp"
 #include "kit/ui/FocusRing.hpp"
@@ -35,42 +36,105 @@ class ScrollNode final : public Node {
         return {p.width && std::isfinite(*p.width) ? *p.width : cs.width,
                 p.height && std::isfinite(*p.height) ? *p.height : cs.height};
     }
-    // The offset a scroll view is gliding to is its state; the one it shows on the way is an animated
-    // value of its own (kept under a key of its own), which settles on the state. Without a glide the two
-    // are the same.
+    // The offset a scroll view is going to is its state; a glide there is a progress from 0 to 1 on the
+    // host's clock (kept under a key of its own) from the offset it set out from. The goal may move on the
+    // way (cells measured above it, a view it aims at moved by cells measured before it): the glide goes on
+    // toward where the goal is now.
+    struct Glide {
+        double from = 0;       // the offset the glide set out from
+        std::uint64_t aim = 0; // the view the glide brings to `anchor`; 0: a plain offset
+        double anchor = 0;     // where along the sight that view comes to rest, 0 (start) to 1 (end)
+    };
     static std::uint64_t glideKey(const Element& e) { return e.key * 0x9E3779B97F4A7C15ull + 0x5c7011; }
+    static Glide& glideOf(const Element& e, ViewHost& host)
+    {
+        return host.stateSlot<Glide>(e.key * 0xC2B2AE3D27D4EB4Full + 0x91de, [] { return Glide{}; });
+    }
     // The offset shown at the last layout.
     static double& shownOffset(const Element& e, ViewHost& host)
     {
         return host.stateSlot<double>(glideKey(e), [] { return 0.0; });
     }
+    // Where a value gliding from `from` to `to` stands now; at `to` once the glide is over.
+    static double along(const Element& e, ViewHost& host, double from, double to)
+    {
+        if (!host.isAnimating(glideKey(e)))
+            return to;
+        return from + (to - from) * host.presented(glideKey(e), {1}).front();
+    }
     void place(Element& e, const Rect& r, LayoutContext& ctx) const override
     {
         const Size cs = ctx.sizeThatFits(e.children.front(), childProposal(ProposedSize::of(r.size())));
         double& target = ctx.host.stateSlot<double>(e.key, [] { return 0.0; });
-        const double range = axis == Axis::vertical ? cs.height - r.height : cs.width - r.width;
-        target = std::clamp(target, 0.0, std::max(0.0, range));
-        const std::uint64_t glide = glideKey(e);
-        // A glide goes on toward its target (its track kept alive by this); a target set without one,
-        // or moved by new content, is shown at once.
-        ctx.host.setAnimatableTarget(glide, {target}, std::nullopt);
+        const double limit =
+            std::max(0.0, axis == Axis::vertical ? cs.height - r.height : cs.width - r.width);
+        target = std::clamp(target, 0.0, limit);
+        Glide& glide = glideOf(e, ctx.host);
+        // Keeps the glide's track alive; a scroll view that never glided is at rest.
+        ctx.host.setAnimatableTarget(glideKey(e), {1}, std::nullopt);
         double& offset = shownOffset(e, ctx.host);
-        offset = std::clamp(ctx.host.presented(glide, {target}).front(), 0.0, std::max(0.0, range));
+        offset = std::clamp(along(e, ctx.host, glide.from, target), 0.0, limit);
         const auto outerBounds = ctx.visibleBounds;
         const auto outerAdjustment = ctx.scrollAdjustment;
         ScrollAdjustment adjustment{axis, 0};
         ctx.visibleBounds = outerBounds ? outerBounds->intersected(r) : r;
         ctx.scrollAdjustment = &adjustment;
-        placeContent(e, r, cs, offset, ctx);
-        // Cells measured inside moved what shows: follow them, once (the glide's end with them).
-        if (adjustment.delta != 0) {
-            target = std::clamp(target + adjustment.delta, 0.0, std::max(0.0, range));
-            offset = std::clamp(offset + adjustment.delta, 0.0, std::max(0.0, range));
-            adjustment.delta = 0;
+        const auto placeAt = [&] {
             placeContent(e, r, cs, offset, ctx);
+            // Cells measured inside moved what shows: follow them, once (a glide's start and end with them).
+            if (adjustment.delta != 0) {
+                target = std::clamp(target + adjustment.delta, 0.0, limit);
+                glide.from += adjustment.delta;
+                offset = std::clamp(offset + adjustment.delta, 0.0, limit);
+                adjustment.delta = 0;
+                placeContent(e, r, cs, offset, ctx);
+            }
+        };
+        placeAt();
+        // A glide toward a view follows it as cells measured on the way move it, and rests on it. On the
+        // way, what shows stays where it is and the rest of the way is longer or shorter; at its end the
+        // view is brought to its place.
+        const bool gliding = ctx.host.isAnimating(glideKey(e));
+        const double progress = gliding ? ctx.host.presented(glideKey(e), {1}).front() : 1;
+        for (int round = 0; glide.aim != 0 && round < 3; ++round) {
+            const std::optional<double> goal = aimedOffset(e, r, offset, glide, limit);
+            if (!goal || std::abs(*goal - target) < 0.01)
+                break;
+            target = *goal;
+            if (progress < 1) {
+                glide.from = (offset - target * progress) / (1 - progress);
+                break;
+            }
+            offset = target;
+            placeAt();
         }
+        if (!gliding)
+            glide.aim = 0;
         ctx.visibleBounds = outerBounds;
         ctx.scrollAdjustment = outerAdjustment;
+    }
+    // The offset that brings the view the glide aims at to its anchor, as the content lies now; none when
+    // that view is not built.
+    std::optional<double> aimedOffset(const Element& e, const Rect& r, double offset, const Glide& glide,
+                                      double limit) const
+    {
+        const Element* view = findByKey(e.children.front(), glide.aim);
+        if (!view)
+            return std::nullopt;
+        const bool vertical = axis == Axis::vertical;
+        const double start = (vertical ? view->frame.y - r.y : view->frame.x - r.x) + offset;
+        const double length = vertical ? view->frame.height : view->frame.width;
+        const double visible = vertical ? r.height : r.width;
+        return std::clamp(start + glide.anchor * length - glide.anchor * visible, 0.0, limit);
+    }
+    static const Element* findByKey(const Element& e, std::uint64_t key)
+    {
+        if (e.key == key)
+            return &e;
+        for (const auto& c : e.children)
+            if (const Element* found = findByKey(c, key))
+                return found;
+        return nullptr;
     }
     void placeContent(Element& e, const Rect& r, Size cs, double offset, LayoutContext& ctx) const
     {
@@ -96,17 +160,27 @@ class ScrollNode final : public Node {
         double& offset = host.stateSlot<double>(e.key, [] { return 0.0; });
         const double from = host.isAnimating(key) ? shownOffset(e, host) : offset;
         offset = from + (axis == Axis::vertical ? dy : dx);
-        const auto glide = host.transactionAnimation();
-        // A glide aims inside the content, so the layout never has to cut it short.
-        if (glide) {
+        Glide& glide = glideOf(e, host);
+        glide = Glide{from, 0, 0};
+        // Any glide under way ends here; a new one starts from what shows, so its first frame is where the
+        // view stood.
+        host.setAnimatableTarget(key, {0}, std::nullopt);
+        const auto animation = host.transactionAnimation();
+        if (animation) {
+            // A glide aims inside the content, so the layout never has to cut it short.
             const double visible = axis == Axis::vertical ? e.frame.height : e.frame.width;
             offset = std::clamp(offset, 0.0, std::max(0.0, contentLength(e) - visible));
+            host.animateLayoutUntil(host.now() + animation->delaySeconds() + animation->settleTime());
         }
-        // Starts from what shows, so the glide's first frame is where the view stood.
-        host.setAnimatableTarget(key, {from}, std::nullopt);
-        host.setAnimatableTarget(key, {offset}, glide);
-        if (glide)
-            host.animateLayoutUntil(host.now() + glide->delaySeconds() + glide->settleTime());
+        host.setAnimatableTarget(key, {1}, animation);
+        host.stateChanged(e.key);
+    }
+    // The glide under way goes on toward the view `target` at `anchor`, wherever it comes to lie.
+    void aimGlide(const Element& e, std::uint64_t target, UnitPoint anchor, ViewHost& host) const
+    {
+        Glide& glide = glideOf(e, host);
+        glide.aim = target;
+        glide.anchor = axis == Axis::vertical ? anchor.y : anchor.x;
         host.stateChanged(e.key);
     }
 
@@ -311,6 +385,12 @@ std::optional<Rect> shownScrollIndicator(const Element& e)
     if (!scroll || !e.env->showsScrollIndicator(scroll->axis))
         return std::nullopt;
     return scroll->indicatorRect(e);
+}
+
+void aimScrollGlide(const Element& scroller, std::uint64_t target, UnitPoint anchor, ViewHost& host)
+{
+    if (const auto* scroll = dynamic_cast<const ScrollNode*>(scroller.node.get()))
+        scroll->aimGlide(scroller, target, anchor, host);
 }
 
 View ScrollView(View content, Axis axis)

@@ -2,6 +2,7 @@
 
 #include "kit/ui/Component.hpp"
 #include "kit/ui/Node.hpp"
+#include "kit/ui/ScrollGlide.hpp"
 #include "kit/ui/ViewHost.hpp"
 
 namespace kit {
@@ -105,6 +106,9 @@ bool ViewHost::scrollTo(std::uint64_t within, const std::string& id, std::option
             break;
         before = target->frame;
         revealThroughScrollers(*target, scrollers, anchor, *this);
+        // A glide goes on toward the view itself, wherever the cells measured on its way move it.
+        if (transactionAnimation() && anchor)
+            aimScrollGlide(*scrollers.back(), target->key, *anchor, *this);
         ensureUpToDate();
         scrollers.clear();
         target = nullptr;

@@ -18,9 +18,9 @@ namespace tessavin {
 namespace {
 
 // The lock files this process holds. The program keeps its record store, and so its lock, until the
-// process ends; a clean end (returning from main, exit()) empties their files here, so that only a
-// process that ended abruptly leaves its id behind. Never destroyed: the exit handler runs after static
-// objects may be gone.
+// process ends; a clean end (returning from main, exit(), quick_exit()) empties their files here, so that
+// only a process that ended abruptly leaves its id behind. Never destroyed: the exit handler runs after
+// static objects may be gone.
 struct HeldLockFiles {
     std::mutex mutex;
     std::set<int> descriptors;
@@ -34,6 +34,8 @@ HeldLockFiles& heldLockFiles()
     static HeldLockFiles* const files = [] {
         auto* made = new HeldLockFiles;
         std::atexit(emptyHeldLockFiles);
+        // A process that ends at once (leaving GPU work to the driver's threads) still ends cleanly.
+        std::at_quick_exit(emptyHeldLockFiles);
         return made;
     }();
     return *files;

@@ -119,6 +119,7 @@ kit::View CollectionHost::view(kit::Size window, bool systemReduceMotion) const
     CollectionSheet sheet;
     sheet.model = services_.model;
     sheet.collection = collection;
+    sheet.systemReduceMotion = systemReduceMotion;
     sheet.dismiss = [collection] { collection->isOpen = false; };
     sheet.nextTurn = services_.nextTurn;
     sheet.after = services_.after;

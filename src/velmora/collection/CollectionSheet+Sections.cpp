@@ -60,11 +60,15 @@ kit::View CollectionSheet::sectionBar(Context& c) const
         const auto position = c.position;
         const auto proxy = c.proxy;
         const std::string id = item.id;
-        // The kit's scroll position moves in one step, so a click jumps whatever the motion setting.
+        // With less motion asked for (here or by the desktop) the section is there at once; otherwise the
+        // sheet glides to it.
+        const bool reduced = systemReduceMotion || (model && model->reducedMotion.get());
+        const std::optional<Animation> glide =
+            reduced ? std::nullopt : std::optional(Animation::easeInOut(sectionGlide));
         buttons.push_back(Button(label,
-                                 [position, proxy, id] {
+                                 [position, proxy, id, glide] {
                                      position.set(id);
-                                     proxy.scrollTo(id, UnitPoint::top());
+                                     proxy.scrollTo(id, UnitPoint::top(), glide);
                                  })
                               .buttonStyle(PlainButtonStyle())
                               .accessibilityIdentifier("collectionSection-" + id));

@@ -76,8 +76,12 @@ struct CollectionSheet {
     std::shared_ptr<CollectionPreviewCache> cache;
     /// What the preview's live model needs from the window.
     CollectionModelServices previewServices;
+    /// The desktop asks for less motion: the section bar jumps instead of gliding.
+    bool systemReduceMotion = false;
 
     static constexpr double goSeeDelay = 0.35;
+    /// How long the section bar's glide to a section takes (eased in and out).
+    static constexpr double sectionGlide = 0.35;
     static constexpr std::size_t livesBeforeToggle = 6;
     /// What a row of cards is taken to be high before one is measured.
     static constexpr double estimatedCardHeight = 290;

@@ -258,8 +258,14 @@ void HeadbandLiveModel::shutdown()
 
 void HeadbandLiveModel::releaseBridge()
 {
+    beginReleasingBridge()();
+}
+
+std::function<void()> HeadbandLiveModel::beginReleasingBridge()
+{
     shutdown();
-    transport_->awaitRelease();
+    // Only the transport's stoppers are waited for: nothing else of the model is touched off its thread.
+    return [transport = transport_.get()] { transport->awaitRelease(); };
 }
 
 void HeadbandLiveModel::chooseHelper()

@@ -85,6 +85,9 @@ class HeadbandLiveModel final : public LiveMuseModel {
     void chooseHelper();
     // Waits, on the bridge's stop schedule, until no bridge of this model runs any more: the exit path.
     void releaseBridge();
+    // The same in two halves, so the exit can wait for the bridge beside other work: the model stops on
+    // its own thread, and the wait it returns may run on any thread (once, while this model lives).
+    std::function<void()> beginReleasingBridge();
 
     // Raw recording (the signal diagnostics view).
     void startRawRecording();

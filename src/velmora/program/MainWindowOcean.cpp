@@ -18,7 +18,11 @@
 #include "velmora/world/DazirSharedRendererSource.hpp"
 #include "velmora/world/RenderPowerMonitor.hpp"
 
+#include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <future>
+#include <vector>
 
 namespace velmora {
 namespace {
@@ -29,8 +33,19 @@ const kit::Log& log()
     return instance;
 }
 
-/// How long quitting waits for the render thread's current pass.
+/// How long a rest cover's end waits for the render thread's current pass.
 constexpr double renderThreadStopSeconds = 5;
+/// How long quitting waits, in all, for the GPU's last work (the render thread's pass under way, then the
+/// share group's worker): past it the process ends beside work whose pictures nobody will see.
+constexpr double gpuQuitSeconds = 0.5;
+
+/// A share group whose worker was still busy at quit: never destroyed (that would wait for the worker), so
+/// it goes with the process. Reachable from a static, so a leak checker sees it as still reachable.
+void keepUntilTheProcessEnds(std::shared_ptr<kit::GpuShareGroup> group)
+{
+    static auto* const kept = new std::vector<std::shared_ptr<kit::GpuShareGroup>>();
+    kept->push_back(std::move(group));
+}
 
 /// Without a GPU the ocean view only shows why.
 struct NoRenderers final : DazirRendererSource {
@@ -112,19 +127,19 @@ struct MainWindowOcean::RestCover {
     double zoom = 0;
     std::shared_ptr<std::atomic<bool>> shown = std::make_shared<std::atomic<bool>>(false);
 
-    ~RestCover() { stop(); }
-    // No more frames: the world's drivers end and its render thread finishes the pass it is running.
-    void stop()
+    ~RestCover() { stop(renderThreadStopSeconds); }
+    // No more frames: the world's drivers end and its render thread finishes the pass it is running, within
+    // `seconds`. False when the render thread was still running at the bound.
+    bool stop(double seconds)
     {
         if (!world || stopped) {
-            return;
+            return true;
         }
         stopped = true;
         world->view().invalidateDisplayLink();
         world->view().removeObserversAndTimers();
-        if (const auto renderer = world->view().renderer()) {
-            renderer->stopRendering(renderThreadStopSeconds);
-        }
+        const auto renderer = world->view().renderer();
+        return !renderer || renderer->stopRendering(seconds);
     }
     bool stopped = false;
 };
@@ -188,35 +203,60 @@ MainWindowOcean::~MainWindowOcean()
     stop();
 }
 
-void MainWindowOcean::stop()
+void MainWindowOcean::stop(const kit::UptimeClock* clock)
 {
     if (stopped_) {
         return;
     }
     stopped_ = true;
+    const auto now = [clock] { return clock ? clock->uptime() : 0.0; };
+    const double began = now();
+    // The waits below are for real threads, so their bound is on the steady clock they wait by.
+    const auto gpuDeadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(gpuQuitSeconds);
+    const auto left = [gpuDeadline] {
+        return std::max(
+            0.0, std::chrono::duration<double>(gpuDeadline - std::chrono::steady_clock::now()).count());
+    };
+    // The render threads end after the pass they are running; the frames queued behind it are left out
+    // (nobody will see them). Quitting never waits for a whole frame (seconds on a software rasteriser),
+    // nor past the bound for the pass under way.
+    bool rendererEnded = true;
     if (const auto cover = restCover_.lock()) {
-        cover->stop();
+        rendererEnded = cover->stop(left());
     }
-    // The render thread ends after the pass it is running; the frames behind it are left out. Quitting never
-    // waits for a whole frame (seconds on a software rasteriser).
-    if (const auto renderer = world_->view().renderer();
-        renderer && !renderer->stopRendering(renderThreadStopSeconds)) {
+    if (const auto renderer = world_->view().renderer(); renderer && !renderer->stopRendering(left())) {
+        rendererEnded = false;
+    }
+    if (!rendererEnded) {
+        leftGpuWork_ = true;
         log().error("the ocean's render thread did not end within its bound; the process ends beside it");
     }
+    const double rendered = now();
     input_.reset();
     world_->view().invalidateDisplayLink();
     world_->view().removeObserversAndTimers();
     RenderPowerMonitor::installShared(nullptr);
-    // The shared set may still be building on the group's worker, and a frame may still be on the GPU
-    // (seconds on a software rasteriser): the process ends only once both are done, never while the
-    // driver's threads still work for it.
+    // The shared set may still be building on the group's worker: the stop waits for it within what is left
+    // of the bound (none once a render thread is left running: the process ends beside both anyway), and a
+    // worker still busy past it is left to end with the process (its group never torn down under it).
     if (group_) {
         auto idle = std::make_shared<std::promise<void>>();
         std::future<void> done = idle->get_future();
         group_->submit([](kit::Device&) {}, [idle](std::exception_ptr) { idle->set_value(); });
-        done.wait();
+        const double wait = leftGpuWork_ ? 0.0 : left();
+        if (done.wait_for(std::chrono::duration<double>(wait)) != std::future_status::ready) {
+            if (!leftGpuWork_) {
+                log().error("the GPU share group's worker did not finish within its bound; the process ends "
+                            "beside it");
+            }
+            leftGpuWork_ = true;
+            keepUntilTheProcessEnds(group_);
+        }
     }
-    if (device_) {
+    const double workerDone = now();
+    // The main context's last commands finish before the process ends, so the driver's threads do not work
+    // for it at the exit; a GPU already past its bound is not asked again.
+    if (device_ && !leftGpuWork_) {
         if (context_) {
             context_->makeCurrent();
         }
@@ -224,6 +264,10 @@ void MainWindowOcean::stop()
         fence->commit();
         fence->waitUntilCompleted();
     }
+    const auto ms = [](double from, double to) { return std::to_string(std::lround((to - from) * 1000)); };
+    log().info("ocean stopped: render thread " + ms(began, rendered) + " ms, GPU worker " +
+               ms(rendered, workerDone) + " ms, fence " + ms(workerDone, now()) + " ms" +
+               (leftGpuWork_ ? ", GPU work left running" : ""));
 }
 
 } // namespace velmora

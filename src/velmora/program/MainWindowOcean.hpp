@@ -39,8 +39,12 @@ class MainWindowOcean {
     /// A rest cover's world is set and has not shown its first picture yet.
     bool restWorldPending() const;
     /// Before the application goes: no input, no frames, and the power monitor (whose timers are the
-    /// application's) back to the inert default. Waits for the GPU's last work.
-    void stop();
+    /// application's) back to the inert default. Waits for the GPU's last work, within a bound; `clock`
+    /// times the parts for the log.
+    void stop(const kit::UptimeClock* clock = nullptr);
+    /// GPU work went on past its bound at the stop: the driver's threads still use the process's GPU objects,
+    /// so the process ends without tearing them down.
+    bool leftGpuWork() const { return leftGpuWork_; }
 
   private:
     ApplicationWorldTimers timers_;
@@ -62,6 +66,7 @@ class MainWindowOcean {
     decltype(SorelleServices::backingScale) backingScale_;
     std::function<bool()> systemReduceMotion_;
     bool stopped_ = false;
+    bool leftGpuWork_ = false;
 };
 
 } // namespace velmora

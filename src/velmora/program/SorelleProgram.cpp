@@ -34,6 +34,7 @@
 #include "velmora/world/DazirWorldStateFeed.hpp"
 
 #include <cmath>
+#include <future>
 #include <string>
 
 namespace velmora {
@@ -90,12 +91,13 @@ SorelleProgram::~SorelleProgram()
     }
     subscriptions_.clear();
     // The ocean's GPU objects and the shared set's die with the process, never under a context that is
-    // already gone: an ocean with a GPU is kept (reachable from a static, so a leak checker sees it as
-    // still reachable); a headless one goes with the program.
+    // already gone: an ocean with a GPU is kept, never destroyed (not even by the exit's static destructors,
+    // when the application its world's timers belong to has gone), and reachable from a static, so a leak
+    // checker sees it as still reachable; a headless one goes with the program.
     if (ocean_ && ocean_->hasGpu()) {
-        static std::vector<std::unique_ptr<MainWindowOcean>> kept;
+        static auto* const kept = new std::vector<std::unique_ptr<MainWindowOcean>>();
         ocean_->stop();
-        kept.push_back(std::move(ocean_));
+        kept->push_back(std::move(ocean_));
     }
 }
 
@@ -204,14 +206,29 @@ void SorelleProgram::stop()
     }
     services_.application->statusItem().setVisible(false);
     const double hidden = now();
-    headband_->releaseBridge(); // a hung bridge is stopped on its schedule, never left holding the headband
-    const double released = now();
-    ocean_->stop();
-    logQuit(began, hidden, released, now());
+    // The bridge's release and the ocean's stop need nothing of each other: the bridge is waited for on
+    // its stop schedule beside the ocean, so the exit takes the longer of the two, not their sum. The
+    // bridge is always waited for to the end, never left holding the headband.
+    std::future<double> bridge =
+        std::async(std::launch::async, [wait = headband_->beginReleasingBridge(), now] {
+            wait();
+            return now();
+        });
+    ocean_->stop(services_.uptimeClock.get());
+    const double oceanStopped = now();
+    const double released = bridge.get();
+    logQuit(began, hidden, released, oceanStopped, now());
 }
 
-// Where a quit's time went, in one line: the final save, the loop's end, then each part of the stop.
-void SorelleProgram::logQuit(double began, double hidden, double released, double stoppedAt) const
+bool SorelleProgram::leftGpuWork() const
+{
+    return ocean_ && ocean_->leftGpuWork();
+}
+
+// Where a quit's time went, in one line: the final save, the loop's end, the windows' withdrawal, then the
+// bridge's release and the ocean's stop (side by side, each from the windows' withdrawal) and the whole stop.
+void SorelleProgram::logQuit(double began, double hidden, double released, double oceanStopped,
+                             double stoppedAt) const
 {
     const auto ms = [](double from, double to) {
         return from < 0 || to < from ? std::string("-") : std::to_string(std::lround((to - from) * 1000));
@@ -220,7 +237,7 @@ void SorelleProgram::logQuit(double began, double hidden, double released, doubl
     static const kit::Log quitLog("org.sorelle.velmora", "application");
     quitLog.info("quit: save " + ms(q.asked, q.saved) + " ms, loop " + ms(q.replied, began) +
                  " ms, windows " + ms(began, hidden) + " ms, bridge " + ms(hidden, released) + " ms, ocean " +
-                 ms(released, stoppedAt) + " ms");
+                 ms(hidden, oceanStopped) + " ms, stop " + ms(hidden, stoppedAt) + " ms");
 }
 
 } // namespace velmora

@@ -79,9 +79,11 @@ class SorelleProgram {
     void requestQuit();
     /// The program became the active application again.
     void becameActive();
-    /// After the loop: the windows and the tray withdrawn, then the headband bridge released and the ocean
-    /// stopped before the process ends.
+    /// After the loop: the windows and the tray withdrawn, then the headband bridge released (on its stop
+    /// schedule) beside the ocean's stop, before the process ends.
     void stop();
+    /// The stop left GPU work running past its bound: the process ends without tearing anything down.
+    bool leftGpuWork() const;
 
   private:
     void makeSubsystems();
@@ -113,7 +115,7 @@ class SorelleProgram {
     /// Whether a tray shows the program's planet now, so a hidden window can be reached again.
     bool trayShown() const;
     void performMenuAction(const std::string& action);
-    void logQuit(double began, double hidden, double released, double stoppedAt) const;
+    void logQuit(double began, double hidden, double released, double oceanStopped, double stoppedAt) const;
 
     SorelleServices services_;
     DashboardSlots slots_;

@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <thread>
 #include <gtest/gtest.h>
 #include "TestPaths.hpp"
 
@@ -148,6 +149,20 @@ struct SheetStage {
     void click(const kit::ViewInfo& view)
     {
         stage->input->click(view.frame.center());
+        settle();
+    }
+    /// Clicks the section bar's button for `section`; the sheet glides there, and this returns once the
+    /// glide's time has passed on the window's clock and the sheet rests.
+    void clickSection(const std::string& section)
+    {
+        click(*id("collectionSection-" + section));
+        const double end = stage->host().now() + CollectionSheet::sectionGlide;
+        // The window lays out a frame at the time it recorded it, and this stage runs no event loop to paint
+        // the frame it recorded: a frame drawn here lets the glide run on the window's clock.
+        ASSERT_TRUE(stage->window->render(1));
+        while (stage->host().now() <= end) {
+            std::this_thread::yield();
+        }
         settle();
     }
     kit::Rect scrollFrame() { return id("collectionScroll")->frame; }
@@ -421,9 +436,9 @@ TEST(CollectionSheetTest, ALongCollectionBuildsOnlyTheCardsInSight)
     EXPECT_LT(cards, 40u) << "only the rows near the sight are built";
     EXPECT_FALSE(s.id("collectionPreview-visitor.3100"));
 
-    s.click(*s.id("collectionSection-journey"));
+    s.clickSection("journey");
     EXPECT_LT(s.belowScrollTop("旅程里的一些时刻。到了就留下，一直都在。"), 60);
-    s.click(*s.id("collectionSection-keepsakes"));
+    s.clickSection("keepsakes");
     EXPECT_LT(s.belowScrollTop("做完一轮之后，漂流瓶会带回一件小小的信物，放在家岛上。"), 80);
 }
 
@@ -499,7 +514,7 @@ TEST(CollectionSheetTest, ScrollRequestsAndTheBarBringASectionToTheTop)
         EXPECT_FALSE(s.controller->scrollTarget.get()) << "the request is consumed";
         EXPECT_LT(s.belowScrollTop(journeyIntro), 60);
         // The same request made again scrolls again.
-        s.click(*s.id("collectionSection-lives"));
+        s.clickSection("lives");
         EXPECT_GT(s.belowScrollTop(journeyIntro), 300);
         s.controller->scrollTarget.set(std::string("journey"));
         s.settle();
@@ -507,10 +522,10 @@ TEST(CollectionSheetTest, ScrollRequestsAndTheBarBringASectionToTheTop)
     }
     SheetStage s;
     s.show(model);
-    s.click(*s.id("collectionSection-floats"));
+    s.clickSection("floats");
     EXPECT_LT(s.belowScrollTop("做完第一轮，海湾里会亮起第一枚浮子。"), 60);
     s.picture("sheet-scrolled-zh");
-    s.click(*s.id("collectionSection-lives"));
+    s.clickSection("lives");
     EXPECT_GT(s.belowScrollTop("做完第一轮，海湾里会亮起第一枚浮子。"), 300);
 }
 

@@ -6,6 +6,7 @@
 
 #include "tessavin/collection/CollectionModel.hpp"
 #include "kit/foundation/MainQueue.hpp"
+#include "kit/ui/Graphics.hpp"
 #include "velmora/collection/CollectionController.hpp"
 #include "velmora/collection/CollectionModelFrames.hpp"
 #include "velmora/l10n/L10n.hpp"
@@ -13,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <thread>
+#include "TestPaths.hpp"
 
 using namespace velmora;
 
@@ -58,7 +61,117 @@ void openALifesPreview(tools_test::ToolsHarness& h)
     h.click(*card);
 }
 
+// Many lives and visitors above every milestone of the journey, shown as a fixed sample. The lives' cards are
+// built only as they come near the sight, so a scroll down to the journey crosses cards measured on the way.
+void showALongCollection(CollectionController& collection)
+{
+    tessavin::CollectionModel model;
+    for (int n = 1; n <= 40; ++n) {
+        tessavin::CollectionEntry entry;
+        entry.kind =
+            n <= 6 ? tessavin::CollectionEntry::Kind::life : tessavin::CollectionEntry::Kind::visitor;
+        entry.id = (n <= 6 ? "life." : "visitor.") + std::to_string(n);
+        entry.assetNumber = n;
+        (n <= 6 ? model.lives : model.visitors).push_back(entry);
+    }
+    for (const auto m : tessavin::allJourneyMilestones()) {
+        tessavin::CollectionEntry entry;
+        entry.kind = tessavin::CollectionEntry::Kind::journey;
+        entry.id = "journey." + std::string(tessavin::toString(m));
+        entry.milestone = m;
+        entry.day = tessavin::CollectionDay("2025-01-05");
+        model.journey.push_back(entry);
+    }
+    collection.showsSample = true;
+    collection.collection.set(std::move(model));
+}
+
+// Whether a point of the picture is lit like text on the sheet's dark ground.
+bool lit(const kit::Image& image, double x, double y)
+{
+    const kit::Color c = image.pixelAt(x, y);
+    return c.red + c.green + c.blue > 1.2;
+}
+
 } // namespace
+
+// A click on a section's button glides the collection there over 0.35 s, easing in and out, past the cards
+// built and measured on the way, and the section's title rests at the top of the scroll view; with less
+// motion asked for, the same click jumps there.
+TEST(CollectionSheetsProgram, TheSectionBarGlidesToASectionAndItsTitleRestsAtTheTop)
+{
+    for (const bool reduced : {false, true}) {
+        SCOPED_TRACE(reduced ? "less motion" : "motion");
+        tools_test::ToolsHarness h;
+        h.resize({1360, 860});
+        h.model().reducedMotion = reduced;
+        showALongCollection(h.program->collection());
+        chooseFromTray(h, "心海藏品");
+        ASSERT_TRUE(h.find("collectionSheet"));
+        // The journey's title inside the scroll view (the bar's button has the same words, above it).
+        const auto title = [&h]() -> std::optional<kit::ViewInfo> {
+            const double bar = h.find("collectionSection-journey")->frame.maxY();
+            for (const auto& view :
+                 h.host().findAll(kit::ViewQuery::byText(velmora::L10n::text("旅程纪念")))) {
+                if (view.frame.y >= bar) {
+                    return view;
+                }
+            }
+            return std::nullopt;
+        };
+        const auto belowTop = [&h, &title] { return title()->frame.y - h.find("collectionScroll")->frame.y; };
+        ASSERT_TRUE(title());
+        const double start = belowTop();
+        ASSERT_GT(start, 1000) << "the journey starts far below the sight";
+
+        h.click(*h.find("collectionSection-journey"));
+        std::vector<double> path{belowTop()};
+        for (int step = 0; step < 16; ++step) {
+            h.advance(0.05);
+            path.push_back(belowTop());
+        }
+        std::string seen;
+        for (const double at : path) {
+            seen += std::to_string(std::lround(at)) + " ";
+        }
+        const double rest = path.back();
+        EXPECT_NEAR(rest, 0, 1) << "the title rests at the top; the way: " << seen;
+        std::size_t between = 0;
+        for (std::size_t i = 1; i < path.size(); ++i) {
+            EXPECT_LE(path[i], path[i - 1] + 1) << "never back up; the way: " << seen;
+            between += path[i] > rest + 20 && path[i] < start - 20 ? 1 : 0;
+        }
+        if (reduced) {
+            EXPECT_EQ(between, 0u) << "a jump; the way: " << seen;
+            EXPECT_NEAR(path.front(), rest, 1) << "there at once; the way: " << seen;
+            continue;
+        }
+        EXPECT_GE(between, 4u) << "a glide through the sections between; the way: " << seen;
+        EXPECT_GT(path.front(), start * 0.9) << "it starts where it stood; the way: " << seen;
+
+        // The picture shows the title's words at the scroll view's top and the bar above it.
+        const auto folder = std::filesystem::path(SORELLE_TEST_OUTPUT) / "collection";
+        std::filesystem::create_directories(folder);
+        const auto image = h.window().render(2);
+        ASSERT_TRUE(image);
+        ASSERT_TRUE(kit::Graphics::writePNG(*image, (folder / "section-bar-glided-to-journey.png").string()));
+        const kit::Rect words = title()->frame;
+        const kit::Rect scroll = h.find("collectionScroll")->frame;
+        int wordsLit = 0, gapLit = 0;
+        for (double y = words.y; y < words.maxY(); y += 0.5) {
+            for (double x = words.x; x < words.maxX(); x += 0.5) {
+                wordsLit += lit(*image, x, y) ? 1 : 0;
+            }
+        }
+        // Just below the title's line: the section's muted note, then the medals; no bright words.
+        for (double x = words.x; x < words.maxX(); x += 0.5) {
+            gapLit += lit(*image, x, words.maxY() + 1) ? 1 : 0;
+        }
+        EXPECT_LT(words.y - scroll.y, 2) << "the title's line is the first in sight";
+        EXPECT_GT(wordsLit, 40) << "the title's words are drawn at the top";
+        EXPECT_LT(gapLit, wordsLit / 4);
+    }
+}
 
 // Settings asked from the tray while the collection shows wait for it to close, then come; the collection
 // that the footprints link asks for while the settings show waits for them the same way. Nothing asked for is
