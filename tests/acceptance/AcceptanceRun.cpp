@@ -2,6 +2,7 @@
 // photographs itself and quits; every scene must pass its gate (AcceptanceCheck). The pictures, reports and
 // the program's output stay under the build's test-output/acceptance/<list> for a person to look at.
 #include "acceptance/AcceptanceCheck.hpp"
+#include "acceptance/EEGAcceptanceCheck.hpp"
 #include "helpers/ChildWithOutput.hpp"
 #include "helpers/SorelleChild.hpp"
 #include "helpers/XvfbProgram.hpp"
@@ -101,7 +102,14 @@ struct Outcome {
     std::optional<std::string> recordPhase;
 };
 
-Outcome play(const std::string& list, const std::string& scenes, const std::string& language)
+std::vector<std::string> joined(std::vector<std::string> variables, const std::vector<std::string>& more)
+{
+    variables.insert(variables.end(), more.begin(), more.end());
+    return variables;
+}
+
+Outcome play(const std::string& list, const std::string& scenes, const std::string& language,
+             const std::vector<std::string>& extraVariables = {})
 {
     Isolation isolation;
     Outcome outcome;
@@ -123,18 +131,19 @@ Outcome play(const std::string& list, const std::string& scenes, const std::stri
     const fs::path logFile = outcome.output / "sorelle.log";
     sorelle_test::SorelleChild child(
         SORELLE_PROGRAM, tmp, logFile,
-        {"HOME=" + (tmp / "home").string(), "XDG_DATA_HOME=" + (tmp / "data").string(),
-         "XDG_CONFIG_HOME=" + (tmp / "config").string(), "XDG_RUNTIME_DIR=" + (tmp / "run").string(),
-         "XDG_CACHE_HOME=" + (tmp / "home" / "cache").string(),
-         "XDG_STATE_HOME=" + (tmp / "home" / "state").string(), "DISPLAY=" + isolation.display,
-         "QT_QPA_PLATFORM=xcb", "DBUS_SESSION_BUS_ADDRESS=" + isolation.busAddress,
-         "DBUS_SYSTEM_BUS_ADDRESS=" + isolation.busAddress,
-         "PULSE_SERVER=unix:" + (tmp / "run" / "no-pulse").string(),
-         "VELMORA_DATA_PATH=" + outcome.record.string(), "VELMORA_DEFAULTS_SUITE=" + suite,
-         "VELMORA_ACCEPTANCE_SCENES=" + scenes, "VELMORA_ACCEPTANCE_DIR=" + outcome.output.string(),
-         "VELMORA_ACCEPTANCE_PREFIX=" + list,
-         // libxkbcommon's bounded copies of unterminated keymap names are no fault.
-         "ASAN_OPTIONS=" + std::string(asan ? asan : "") + ":strict_string_checks=0"});
+        joined({"HOME=" + (tmp / "home").string(), "XDG_DATA_HOME=" + (tmp / "data").string(),
+                "XDG_CONFIG_HOME=" + (tmp / "config").string(), "XDG_RUNTIME_DIR=" + (tmp / "run").string(),
+                "XDG_CACHE_HOME=" + (tmp / "home" / "cache").string(),
+                "XDG_STATE_HOME=" + (tmp / "home" / "state").string(), "DISPLAY=" + isolation.display,
+                "QT_QPA_PLATFORM=xcb", "DBUS_SESSION_BUS_ADDRESS=" + isolation.busAddress,
+                "DBUS_SYSTEM_BUS_ADDRESS=" + isolation.busAddress,
+                "PULSE_SERVER=unix:" + (tmp / "run" / "no-pulse").string(),
+                "VELMORA_DATA_PATH=" + outcome.record.string(), "VELMORA_DEFAULTS_SUITE=" + suite,
+                "VELMORA_ACCEPTANCE_SCENES=" + scenes, "VELMORA_ACCEPTANCE_DIR=" + outcome.output.string(),
+                "VELMORA_ACCEPTANCE_PREFIX=" + list,
+                // libxkbcommon's bounded copies of unterminated keymap names are no fault.
+                "ASAN_OPTIONS=" + std::string(asan ? asan : "") + ":strict_string_checks=0"},
+               extraVariables));
     // The ocean draws while the program is the active application; with no window manager on the server
     // the test gives its main window the keyboard once it shows, as a desktop would at launch, and keeps it
     // there until the scenes begin.
@@ -307,6 +316,34 @@ TEST(Acceptance, words)
         full("rest-fullscreen-end", "returning"),
     };
     expectPassed("words", rows, play("words", names(rows), "zh-Hans"));
+}
+
+// EEG mode from off through the headband on the stand-in bridge (found, connected, calibrating) and off
+// again, then the synthetic preview with the panel opened over it and left open as the preview ends, and a
+// timed watch of the steady state: each picture shows the glyph or the panel in the state its scene names,
+// the panel's composites are numbered on, and the watch photographs the state again every half minute.
+TEST(Acceptance, eeg)
+{
+    // The panel is asked for twice (the second time with the hover chrome up), so its composites count on.
+    const std::vector<ExpectedScene> rows{
+        full("wait-8"),
+        full("eeg-off"),
+        full("eeg-start"),
+        full("eeg-connect"),
+        full("eeg-calibrate"),
+        full("eeg-stop"),
+        full("eeg-synthetic"),
+        full("eeg-popover"),
+        full("eeg-synthetic-end"),
+        full("eeg-popover-hover"),
+        full("eeg-watch-0.75"),
+    };
+    const Outcome run = play(
+        "eeg", names(rows), "zh-Hans",
+        {std::string("VELMORA_MUSE_BRIDGE=") + SORELLE_FAKE_MUSE_BRIDGE, "FAKE_MUSE_BRIDGE_SCRIPT=normal"});
+    expectPassed("eeg", rows, run);
+    const auto findings = acceptance_test::checkEEG(run.output, "eeg-", run.log, 45);
+    EXPECT_TRUE(findings.empty()) << acceptance_test::describe(findings);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Pictures of every control in its states, in Chinese and English, left under
 // the build folder (test-output/kit-gallery) for a person to look at; each is
 // checked to have drawn something. The states are reached by real Qt input.
+#include "helpers/ImageRegions.hpp"
 #include "kit/ui/Controls.hpp"
 #include "kit/ui/Graphics.hpp"
 #include "kit/ui/Presentation.hpp"
@@ -28,7 +29,9 @@ const std::pair<Look, const char*> looks[] = {{Look::normal, "normal"},
 
 const Color ground = Color::rgb(0.07, 0.08, 0.1);
 
-void save(QtStage& stage, const std::string& name)
+// With `subject`, the control's own marks must lie where the tree places it (a control drawn elsewhere,
+// or not at all, leaves its frame one plain colour).
+void save(QtStage& stage, const std::string& name, const char* subject = nullptr)
 {
     const auto folder = std::filesystem::path(SORELLE_TEST_OUTPUT) / "kit-gallery";
     std::filesystem::create_directories(folder);
@@ -43,6 +46,12 @@ void save(QtStage& stage, const std::string& name)
                      0.03;
         }
     EXPECT_GT(drawn, 10) << name << " drew nothing";
+    if (subject) {
+        const Rect frame = stage.byId(subject).frame;
+        EXPECT_GE(picture_test::marked(*image, frame), 0.02)
+            << name << ": nothing drawn in the control's frame (" << picture_test::describe(*image, frame)
+            << ")";
+    }
 }
 
 void shoot(const std::string& name, const std::function<View(bool chinese)>& control)
@@ -69,7 +78,7 @@ void shoot(const std::string& name, const std::function<View(bool chinese)>& con
             }
             if (look == Look::focused)
                 stage.input->key(48); // Tab
-            save(stage, name + "-" + lookName + (chinese ? "-zh" : "-en"));
+            save(stage, name + "-" + lookName + (chinese ? "-zh" : "-en"), "subject");
             if (look == Look::pressed)
                 stage.input->release({-10, -10});
         }

@@ -160,6 +160,11 @@ void EEGModeCenter::update(AppModel& model)
     assignIfChanged(strictRest, model.strictRest.get());
 }
 
+std::string EEGModeCenter::headbandState() const
+{
+    return headband_ ? headband_->state() : std::string("none");
+}
+
 void EEGModeCenter::perform(const EEGModeAction& action)
 {
     const std::shared_ptr<AppModel> model = model_.lock();

@@ -70,6 +70,10 @@ class EEGModeCenter : public std::enable_shared_from_this<EEGModeCenter> {
     /// Runs one action on the model of the last update, then updates.
     void perform(const EEGModeAction& action);
 
+    /// The live headband model's connection word ("idle", "scanning", "connected", ...); "none" without a
+    /// headband.
+    std::string headbandState() const;
+
     /// The forced sample status of an acceptance run, if any.
     const std::optional<tessavin::EEGModeStatus>& acceptance() const { return acceptance_; }
 

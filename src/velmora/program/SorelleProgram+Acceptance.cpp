@@ -80,6 +80,7 @@ void SorelleProgram::makeAcceptance()
     h.worldFeed = [this] { return worldFeed_.get(); };
     h.collection = [this] { return collection_.get(); };
     h.seaWords = [this] { return seaWordsStage_.get(); };
+    h.eegMode = [this] { return eegMode_.get(); };
     h.resources = services_.resources ? services_.resources : &kit::Resources::main();
     h.calendar = [calendar = services_.calendar] {
         return calendar.value_or(kit::Calendar(kit::TimeZone::current()));

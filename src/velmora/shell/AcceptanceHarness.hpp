@@ -21,6 +21,7 @@ class AppKeepsakeController;
 class AppModel;
 class CollectionController;
 class DazirWorldStateFeed;
+class EEGModeCenter;
 class SeaWordsStage;
 
 /// What the acceptance harness reaches of the running program: the live model, the application whose
@@ -60,6 +61,7 @@ struct AcceptanceHarness {
     std::function<DazirWorldStateFeed*()> worldFeed;
     std::function<CollectionController*()> collection;
     std::function<SeaWordsStage*()> seaWords;
+    std::function<EEGModeCenter*()> eegMode;
     /// Where the built-in keepsake library is looked up.
     const kit::Resources* resources = nullptr;
     /// The calendar the record's days are counted in.

@@ -4,10 +4,14 @@
 #include "kit/foundation/FileSystem.hpp"
 #include "kit/ui/Graphics.hpp"
 #include "tessavin/store/VelmoraInstance.hpp"
+#include "velmora/eegmode/EEGModeCopy.hpp"
+#include "velmora/shell/AcceptanceHarness.hpp"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <exception>
+#include <optional>
 
 namespace velmora::EEGAcceptance {
 
@@ -94,6 +98,108 @@ bool captureComposite(kit::Application& application, const std::filesystem::path
         return false;
     }
     return true;
+}
+
+namespace {
+int composites = 0;
+} // namespace
+
+int compositeCount()
+{
+    return composites;
+}
+
+int countComposite()
+{
+    return ++composites;
+}
+
+std::string compositeName(const std::string& prefix, int number)
+{
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%02d", number);
+    return prefix + "eeg-popover-composite-" + digits + ".png";
+}
+
+std::string watchName(const std::string& prefix, int attempt, double elapsed)
+{
+    char tail[48];
+    std::snprintf(tail, sizeof tail, "%03d-%04llds.jpg", attempt,
+                  static_cast<long long>(std::max(elapsed, 0.0)));
+    return prefix + "eeg-watch-" + tail;
+}
+
+std::string stateWord(const tessavin::EEGModeStatus& status)
+{
+    return EEGModeCopy::word(status) + (status.worldResponding ? "+world" : "");
+}
+
+namespace {
+
+struct Watch {
+    double seconds = 0;
+    double every = 0;
+    std::filesystem::path directory;
+    std::string prefix;
+    AcceptanceHarness* harness = nullptr;
+    std::function<std::string()> word;
+    double start = 0;
+    /// None until the first attempt, so the first poll always takes a picture.
+    std::optional<double> lastAttempt;
+    std::string lastWord;
+    int attempts = 0;
+};
+
+// One poll: a picture when the word changed or the interval is up, then the next poll a second later.
+void poll(const std::shared_ptr<Watch>& watch)
+{
+    AcceptanceHarness& h = *watch->harness;
+    const double now = h.uptime();
+    const double elapsed = now - watch->start;
+    if (!(elapsed < watch->seconds)) {
+        // Callers pass finite lengths; one that is not is printed as no seconds at all.
+        const long long whole = std::isfinite(watch->seconds) ? static_cast<long long>(watch->seconds) : 0;
+        h.print("EEGAcceptance: watch finished after " + std::to_string(whole) + " s, " +
+                std::to_string(watch->attempts) + " images");
+        return;
+    }
+    const std::string word = watch->word();
+    if (word != watch->lastWord || !watch->lastAttempt || now - *watch->lastAttempt >= watch->every) {
+        ++watch->attempts;
+        const std::string name = watchName(watch->prefix, watch->attempts, elapsed);
+        if (h.application && h.files &&
+            captureComposite(*h.application, watch->directory / name, true, *h.files)) {
+            h.print("EEGAcceptance: " + name + " state=" + word);
+        }
+        watch->lastWord = word;
+        watch->lastAttempt = now;
+    }
+    h.after(1, [watch, alive = std::weak_ptr<bool>(h.alive)] {
+        if (alive.lock()) {
+            poll(watch);
+        }
+    });
+}
+
+} // namespace
+
+void watch(double seconds, double every, const std::filesystem::path& directory, const std::string& prefix,
+           AcceptanceHarness& harness, std::function<std::string()> word)
+{
+    auto state = std::make_shared<Watch>();
+    state->seconds = seconds;
+    state->every = every;
+    state->directory = directory;
+    state->prefix = prefix;
+    state->harness = &harness;
+    state->word = std::move(word);
+    state->start = harness.uptime();
+    // The first poll runs as a task of its own, after the scene that asked for the watch.
+    harness.after(0, [state, alive = std::weak_ptr<bool>(harness.alive)] {
+        if (alive.lock()) {
+            poll(state);
+        }
+    });
 }
 
 } // namespace velmora::EEGAcceptance

@@ -345,7 +345,9 @@ double apply(const std::string& scene, AcceptanceHarness& harness)
     if (name.starts_with("wait-")) {
         return waitSeconds(std::string_view(name).substr(5)).value_or(1.0);
     }
-    // Rows whose views are not in this program yet (EEG mode) match nothing, like any other name.
+    if (const auto eeg = applyEEGScene(name, harness)) {
+        return *eeg;
+    }
     return 0.5;
 }
 

@@ -85,6 +85,9 @@ inline constexpr double longestWait = 86'400;
 void runIfRequested(AcceptanceHarness& harness);
 /// Sets one scene up and returns the seconds to wait before its picture.
 double apply(const std::string& scene, AcceptanceHarness& harness);
+/// The EEG mode scenes ("eeg-off" … "eeg-stop" and the "eeg-watch-" family): sets one up and returns its
+/// wait; none for any other name.
+std::optional<double> applyEEGScene(const std::string& name, AcceptanceHarness& harness);
 /// Photographs the main window (the rest cover for "rest-fullscreen") into `file`, with a geometry report
 /// beside it for a tools scene.
 void capture(const std::string& scene, const std::filesystem::path& file, AcceptanceHarness& harness);

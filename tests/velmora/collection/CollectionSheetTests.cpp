@@ -5,6 +5,7 @@
 
 #include "PreviewCacheRig.hpp"
 #include "kit/foundation/LocalFileSystem.hpp"
+#include "helpers/ImageRegions.hpp"
 #include "kit/ui/Graphics.hpp"
 #include "kit/ui/Stack.hpp"
 #include "kit_desktop/QtStage.hpp"
@@ -202,6 +203,13 @@ struct SheetStage {
         const auto image = kit::Graphics::render(stage->host(), 2, DazirTheme::ink());
         ASSERT_TRUE(image);
         ASSERT_TRUE(kit::Graphics::writePNG(*image, (folder / (name + ".png")).string()));
+        // Every text the sheet lists inside the picture leaves its strokes where the tree places it.
+        const auto preview = id("collectionPreviewDetail");
+        EXPECT_EQ(picture_test::textsNotDrawn(*image, stage->host(),
+                                              preview ? std::optional<std::string>("collectionPreviewDetail")
+                                                      : std::nullopt),
+                  std::vector<std::string>{})
+            << name;
     }
 };
 

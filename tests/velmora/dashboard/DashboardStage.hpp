@@ -108,7 +108,10 @@ struct PanelStage {
         std::filesystem::create_directories(folder);
         const auto image = stage->render(2);
         ASSERT_TRUE(kit::Graphics::writePNG(*image, (folder / (name + ".png")).string())) << name;
+        lastPicture = image;
     }
+    /// The picture `savePNG` wrote last.
+    std::shared_ptr<kit::Image> lastPicture;
     void startRound(const std::string& title = "写报告", const std::string& minimum = "写完第一段",
                     const std::string& firstAction = "打开文档", double minutes = 25)
     {

@@ -1,5 +1,6 @@
 // Pictures of every round panel in its main states, and of the header and the bottom bar wide and
 // compact, in Chinese and in English, under test-output/round-panels/ for a person to look at.
+#include "helpers/ImageRegions.hpp"
 #include "kit/ui/Stack.hpp"
 #include "velmora/dashboard/AlignmentPanel.hpp"
 #include "velmora/dashboard/BottomBar.hpp"
@@ -39,6 +40,9 @@ void picture(PanelStage& s, const std::string& name, std::function<kit::View()> 
     s.show(std::move(build), size);
     s.savePNG(name + "-" + s.language);
     EXPECT_FALSE(s.texts().empty()) << name;
+    // Every text the panel lists in the picture leaves its strokes there.
+    ASSERT_TRUE(s.lastPicture);
+    EXPECT_EQ(picture_test::textsNotDrawn(*s.lastPicture, s.host()), std::vector<std::string>{}) << name;
 }
 
 TEST_P(RoundPanelGallery, IdleEndedAndTheTaskList)

@@ -1,11 +1,13 @@
 // Pictures of EEG mode's pieces in each state, in Chinese and English, written under the build folder
 // for a person to look over: the glyph at both sizes, the label pill, the step track, the head map and
 // the panel. Each picture must show something on the ground it is drawn on.
+#include "helpers/ImageRegions.hpp"
 #include "kit/ui/Graphics.hpp"
 #include "velmora/KitHarness.hpp"
 #include "velmora/eegmode/EEGHeadMap.hpp"
 #include "velmora/eegmode/EEGModeGlyphCanvas.hpp"
 #include "velmora/eegmode/EEGModeLabelPill.hpp"
+#include "velmora/eegmode/EEGModePalette.hpp"
 #include "velmora/eegmode/EEGModePopoverContent.hpp"
 #include "velmora/eegmode/EEGStepTrack.hpp"
 #include "velmora/l10n/L10n.hpp"
@@ -99,13 +101,26 @@ TEST_P(EEGModeStills, EveryPieceInEveryStateIsDrawn)
     for (const Shown& shown : everyState()) {
         SCOPED_TRACE(shown.name);
         const std::string name = shown.name;
+        // The glyph wears its state's colour: the muted grey of off without any hue, otherwise a fair part of
+        // it in its state's hue (the sea, the live cyan, the preview's violet, amber for a signal to mend,
+        // rose for a link lost) beside the progress or aurora it may carry.
+        const kit::Color tint = EEGModePalette::tint(shown.status);
+        const picture_test::Colour tintClass = picture_test::classify(tint.red, tint.green, tint.blue);
         for (double size : {34.0, 28.0}) {
-            keep(kit::Graphics::drawImage(
-                     {size, size}, 4,
-                     [&](kit::Canvas& canvas) {
-                         EEGModeGlyphCanvas(shown.status, size, 0.4, false).draw(canvas, {0, 0, size, size});
-                     }),
-                 out / ("glyph-" + name + "-" + std::to_string(int(size)) + ".png"));
+            const auto glyph = kit::Graphics::drawImage({size, size}, 4, [&](kit::Canvas& canvas) {
+                EEGModeGlyphCanvas(shown.status, size, 0.4, false).draw(canvas, {0, 0, size, size});
+            });
+            keep(glyph, out / ("glyph-" + name + "-" + std::to_string(int(size)) + ".png"));
+            ASSERT_TRUE(glyph);
+            const kit::Rect whole = picture_test::everywhere(*glyph);
+            if (picture_test::isHue(tintClass)) {
+                EXPECT_GE(picture_test::share(*glyph, whole, tintClass), 0.02)
+                    << picture_test::toString(tintClass) << ": " << picture_test::describe(*glyph, whole);
+            } else {
+                const int least = glyph->pixelWidth() * glyph->pixelHeight() / 50;
+                EXPECT_EQ(picture_test::mainHue(*glyph, whole, least), std::nullopt)
+                    << picture_test::describe(*glyph, whole);
+            }
         }
         kit_harness::Stage pill([&] { return EEGModeLabelPill(shown.status); }, {260, 40}, true);
         keep(pill.render(2), out / ("pill-" + name + ".png"));

@@ -1,6 +1,7 @@
 #pragma once
 // The lab panel and the aurora tuner over a real model, in a window of the Qt backend driven by real
 // pointer events; and the pictures they leave under test-output/lab.
+#include "helpers/ImageRegions.hpp"
 #include "kit/ui/Graphics.hpp"
 #include "kit_desktop/QtStage.hpp"
 #include "velmora/KitHarness.hpp"
@@ -138,6 +139,8 @@ struct LabStage {
             }
         }
         EXPECT_GT(drawn, 200) << name << " drew nothing";
+        // Every text the panel lists inside the picture leaves its strokes where the tree places it.
+        EXPECT_EQ(picture_test::textsNotDrawn(*image, host()), std::vector<std::string>{}) << name;
     }
 };
 

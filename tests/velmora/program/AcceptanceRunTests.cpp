@@ -11,6 +11,8 @@
 #include "velmora/shell/AcceptanceHarness.hpp"
 #include "velmora/world/DazirWorldStateFeed.hpp"
 #include "velmora/shell/AcceptanceQuitFallback.hpp"
+#include "velmora/eegmode/EEGModeCenter.hpp"
+#include "velmora/shell/EEGAcceptance.hpp"
 #include "velmora/shell/ShellAcceptance.hpp"
 #include "velmora/tools/ShellToolsPanel.hpp"
 
@@ -21,6 +23,7 @@
 #include <cerrno>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <thread>
 
 namespace {
@@ -337,6 +340,69 @@ TEST(AcceptanceRun, FeatureScenesReachTheProgramsGiftCardKeepsakesCollectionAndS
         run.program->update();
         row.expect(run);
     }
+}
+
+// EEG mode's scenes on the program's own centre: each panel scene's composite numbered on from the last of
+// the process, with its line of the model's state; and the watch, which photographs the steady state once
+// every half minute and a change at the next poll, then says how many pictures it took.
+TEST(AcceptanceRun, EEGScenesNumberTheirCompositesAndTheWatchFollowsTheStatus)
+{
+    const int before = velmora::EEGAcceptance::compositeCount();
+    AcceptanceRun run("eeg-off,eeg-popover,eeg-popover-hover,eeg-watch-1.6");
+    const auto watchLine = [&](std::size_t n) {
+        std::vector<std::string> seen;
+        std::copy_if(run.lines.begin(), run.lines.end(), std::back_inserter(seen),
+                     [](const auto& l) { return l.starts_with("EEGAcceptance: t-eeg-watch-"); });
+        return seen.size() >= n;
+    };
+    ASSERT_TRUE(run.until([&] { return watchLine(1); })) << testing::PrintToString(run.lines);
+    EXPECT_EQ(velmora::EEGAcceptance::compositeCount(), before + 2);
+    for (int n : {before + 1, before + 2}) {
+        const std::string name = velmora::EEGAcceptance::compositeName("t-", n);
+        EXPECT_TRUE(fs::exists(run.output / name)) << name;
+        EXPECT_EQ(run.count("ShellAcceptance: " + name + " eeg="), 1u) << testing::PrintToString(run.lines);
+        EXPECT_EQ(run.count("EEGAcceptance: " + name + " panel="), 1u) << "the panel lies on top";
+    }
+    EXPECT_EQ(run.count("EEGAcceptance: " + velmora::EEGAcceptance::compositeName("t-", before + 3)), 0u);
+
+    // Some seconds into the watch the synthetic preview begins: the changed state is photographed at once.
+    run.program->advance(5);
+    velmora::EEGModeCenter& centre = run.program->program->eegModeCenter();
+    centre.perform(velmora::EEGModeAction::plain(velmora::EEGModeAction::Kind::startSynthetic));
+    ASSERT_TRUE(run.until([&] { return run.count("EEGAcceptance: watch finished after ") > 0; }, 200));
+
+    const std::regex taken("EEGAcceptance: (t-eeg-watch-(\\d{3})-(\\d{4})s\\.jpg) state=(.+)");
+    std::vector<std::pair<int, std::string>> pictures; // seconds, state
+    for (const auto& line : run.lines) {
+        std::smatch m;
+        if (std::regex_match(line, m, taken)) {
+            EXPECT_EQ(std::stoi(m[2]), int(pictures.size()) + 1) << line;
+            EXPECT_TRUE(fs::exists(run.output / m[1].str())) << line;
+            pictures.emplace_back(std::stoi(m[3]), m[4]);
+        }
+    }
+    ASSERT_GE(pictures.size(), 3u) << testing::PrintToString(run.lines);
+    EXPECT_EQ(pictures[0].first, 0);
+    EXPECT_NE(pictures[1].second, pictures[0].second) << "the change came next";
+    EXPECT_LE(pictures[1].first, 8) << "at the poll after the change";
+    for (std::size_t i = 1; i < pictures.size(); ++i) {
+        if (pictures[i].second == pictures[i - 1].second) {
+            EXPECT_GE(pictures[i].first - pictures[i - 1].first, 29)
+                << "a steady state waits out the interval";
+        }
+    }
+    EXPECT_TRUE(run.printed("EEGAcceptance: watch finished after 96 s, " + std::to_string(pictures.size()) +
+                            " images"))
+        << testing::PrintToString(run.lines);
+}
+
+TEST(AcceptanceRun, AWatchOfNoTimeTakesNoPicture)
+{
+    AcceptanceRun run("eeg-watch-0");
+    ASSERT_TRUE(run.until([&] { return run.fallback.has_value(); })) << testing::PrintToString(run.lines);
+    EXPECT_TRUE(run.printed("EEGAcceptance: watch finished after 0 s, 0 images"))
+        << testing::PrintToString(run.lines);
+    EXPECT_EQ(run.count("EEGAcceptance: t-eeg-watch-"), 0u);
 }
 
 TEST(AcceptanceQuitFallback, EndsWithZeroOnlyAfterTheOrdinaryQuit)

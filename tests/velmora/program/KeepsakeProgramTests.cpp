@@ -3,6 +3,7 @@
 #include "ProgramHarness.hpp"
 #include "../world/FrameRig.hpp"
 #include "../world/RendererSupport.hpp"
+#include "helpers/ImageRegions.hpp"
 
 #include "kit/foundation/MainQueue.hpp"
 #include "kit/ui/Graphics.hpp"
@@ -277,6 +278,11 @@ TEST(KeepsakeProgram, PicturesOfTheGiftCard)
             ASSERT_TRUE(image);
             const auto path = folder / (std::string(shot.name) + "-" + suffix + ".png");
             ASSERT_TRUE(kit::Graphics::writePNG(*image, path.string())) << path;
+            // The card's way on, pinned below its text in every window, shows as the sea's filled button.
+            const auto tryRound = h.find("giftTryRound");
+            ASSERT_TRUE(tryRound);
+            EXPECT_GE(picture_test::share(*image, tryRound->frame, picture_test::Colour::teal), 0.5)
+                << path << ": " << picture_test::describe(*image, tryRound->frame);
         }
     }
 }

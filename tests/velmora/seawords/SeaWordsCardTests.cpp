@@ -8,6 +8,7 @@
 #include "kit/ui/Controls.hpp"
 #include "kit/ui/Stack.hpp"
 #include "kit/ui/TextField.hpp"
+#include "helpers/ImageRegions.hpp"
 #include "support/doubles/ManualTimers.hpp"
 #include "velmora/KitHarness.hpp"
 #include "velmora/l10n/L10n.hpp"
@@ -373,7 +374,14 @@ TEST(SeaWordsCard, PicturesOfTheCardInBothLanguages)
             },
             {720, 260});
         rig.start(showingOf(row.text, std::string(row.source)));
-        const auto shoot = [&](const std::string& name) {
+        // How much of the picture is the line's light ink: a few characters while it types, the whole
+        // line once it is written, less again as it dissolves.
+        const auto inked = [](const kit::Image& image) {
+            return picture_test::share(image, picture_test::everywhere(image), picture_test::Colour::light);
+        };
+        double typing = 0;
+        double whole = 0;
+        const auto shoot = [&](const std::string& name, double& ink) {
             stage.host->invalidate();
             stage.host->update();
             stage.clock += 5; // past every animation the change began
@@ -381,11 +389,12 @@ TEST(SeaWordsCard, PicturesOfTheCardInBothLanguages)
             ASSERT_TRUE(image);
             ASSERT_TRUE(
                 kit::Graphics::writePNG(*image, (folder / (name + "-" + row.suffix + ".png")).string()));
+            ink = inked(*image);
         };
         rig.timers.advance(0.2);
-        shoot("card-typing");
+        shoot("card-typing", typing);
         rig.timers.advance(5);
-        shoot("card-whole");
+        shoot("card-whole", whole);
         rig.timers.advance(6.4);
         ASSERT_TRUE(rig.sequence->look().dissolving);
         stage.host->invalidate();
@@ -395,6 +404,9 @@ TEST(SeaWordsCard, PicturesOfTheCardInBothLanguages)
         ASSERT_TRUE(image);
         ASSERT_TRUE(kit::Graphics::writePNG(
             *image, (folder / (std::string("card-dissolving-") + row.suffix + ".png")).string()));
+        EXPECT_GT(whole, 0.004) << row.suffix << ": the whole line shows";
+        EXPECT_LT(typing, whole * 0.8) << row.suffix << ": typing shows part of the line";
+        EXPECT_LT(inked(*image), whole) << row.suffix << ": the dissolving line fades";
     }
 }
 
