@@ -63,6 +63,15 @@ float shadowVisibility(vec3 world, vec3 normal)
     // The layer renders with an upper-left origin: texture v runs down like the image rows, so the v-down
     // coordinate above addresses the map as it stands.
     vec2 texel = 1.0 / vec2(textureSize(shadowMap, 0));
+#ifdef DAZIR_LIGHT_SHADING
+    // Four filtered taps half a texel apart cover the same 3 × 3 texels as the nine below.
+    float light = 0.0;
+    for (int k = 0; k < 4; ++k) {
+        vec2 at = uv + (vec2(k & 1, k >> 1) - 0.5) * texel;
+        light += texture(shadowMap, vec3(at, ndc.z - bias));
+    }
+    return light / 4.0;
+#endif
     float sum = 0.0;
     for (int y = -1; y <= 1; ++y) {
         for (int x = -1; x <= 1; ++x) {
@@ -473,7 +482,9 @@ vec3 shadeWater(vec3 world, vec3 v, vec3 l, float t, float richness, vec3 sunRad
     float signal = waveSignal();
     float zoom = u.frame.z;
     float footprint = pixelFootprint(p);
+#ifndef DAZIR_LIGHT_SHADING
     WaveSample wave = waves(p, t, signal, footprint, 9);
+#endif
     float s = waveDisplayScale();
     float normalScale = 1.10 + 0.22 * smoothstep(0.18, 0.58, zoom);
 
@@ -484,6 +495,10 @@ vec3 shadeWater(vec3 world, vec3 v, vec3 l, float t, float richness, vec3 sunRad
     vec3 warped = safeNormal(p + distortion * mix(0.017, 0.0030, zoom));
     float opticalFootprint = pixelFootprint(warped);
     WaveSample optical = waves(warped, t, signal, opticalFootprint, 9);
+#ifdef DAZIR_LIGHT_SHADING
+    // The warped point lies within a few thousandths of p: its height stands in for p's own.
+    WaveSample wave = optical;
+#endif
     n = transformDirection(normalize(p - optical.gradient * normalScale));
 
     float rain = u.weather.y;
