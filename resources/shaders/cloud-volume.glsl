@@ -97,9 +97,14 @@ float cloudShadow(vec3 world)
         if (span.y > span.x) {
             float a = span.x;
             float b = span.y;
+#ifdef DAZIR_LIGHT_SHADING
+            // One sample at the middle of the chord stands for the two: the shadow is soft either way.
+            optical += 2.0 * cloudDensityAt(origin + sun * mix(a, b, 0.515), cell) * (b - a) * 5.5;
+#else
             optical += (cloudDensityAt(origin + sun * mix(a, b, 0.37), cell) +
                         cloudDensityAt(origin + sun * mix(a, b, 0.66), cell)) *
                        (b - a) * 5.5;
+#endif
         }
     }
     return 0.22 + 0.78 * exp(-optical);
