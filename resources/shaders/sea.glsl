@@ -434,7 +434,13 @@ SeaFloor seaFloor(vec3 p, vec3 opticalGradient, float waveHeight, float s, float
     float shoal = exp(-dot(shoalDelta, shoalDelta) / 0.145);
     float seabed = 0.205 - 0.145 * shoal + 0.022 * (fbm(8.3 * p) - 0.5);
     f.depth = clamp(min(depth, seabed) + 2.3 * waveHeight * s, 0.006, 0.24);
+#ifdef DAZIR_LIGHT_SHADING
+    // The model is affine: its 3 × 3 part's inverse and the translation give the same point as the 4 × 4
+    // inverse for a fifth of the arithmetic.
+    vec3 localRay = normalize(worldIn.local - inverse(mat3(u.model)) * (u.camera.xyz - u.model[3].xyz));
+#else
     vec3 localRay = normalize(worldIn.local - (inverse(u.model) * vec4(u.camera.xyz, 1.0)).xyz);
+#endif
     vec3 refracted = refract(localRay, normalize(p - opticalGradient * 0.55), 1.0 / 1.333);
     vec3 bed = normalize(p + refracted * f.depth * 0.48);
     f.transmission = exp(-vec3(27.0, 8.2, 6.3) * f.depth);
@@ -523,7 +529,13 @@ vec3 shadeWater(vec3 world, vec3 v, vec3 l, float t, float richness, vec3 sunRad
     vec3 radial = normalize(world);
     colour += vec3(0.32, 0.44, 0.30) * bed.caustic * bed.transmission *
               submergedSunRadiance(world, radial, bed.depth, visibility) * 0.65;
+#ifdef DAZIR_LIGHT_SHADING
+    // The model is affine: its 3 × 3 part's inverse and the translation give the same point as the 4 × 4
+    // inverse for a fifth of the arithmetic.
+    vec3 localRay = normalize(worldIn.local - inverse(mat3(u.model)) * (u.camera.xyz - u.model[3].xyz));
+#else
     vec3 localRay = normalize(worldIn.local - (inverse(u.model) * vec4(u.camera.xyz, 1.0)).xyz);
+#endif
     vec4 below = refractedView(world, refract(localRay, normalize(p - optical.gradient * 0.55), 1.0 / 1.333), bed.deep);
     colour = mix(colour, below.rgb, below.a);
 
