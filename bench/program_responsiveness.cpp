@@ -134,6 +134,23 @@ void resize(const std::string& display, xcb_window_t window, std::uint32_t width
     xcb_disconnect(c);
 }
 
+// The view's heartbeat counters (frames drawn, attempts dropped, driver ticks held back while the renderer's
+// frames were all in flight) per second between the first and the last heartbeat of `log`.
+std::map<std::string, double> framesPerSecond(const std::string& log)
+{
+    std::map<std::string, double> rates;
+    const std::vector<double> clock = values(log, "heartbeat", " clock=");
+    for (const char* field : {"framesDrawn", "framesDropped", "framesHeld"}) {
+        const std::vector<double> counts = values(log, "heartbeat", std::string(" ") + field + "=");
+        if (clock.size() >= 2 && counts.size() == clock.size() && clock.back() > clock.front()) {
+            rates[field] = (counts.back() - counts.front()) / (clock.back() - clock.front());
+        } else {
+            rates[field] = -1;
+        }
+    }
+    return rates;
+}
+
 // The longest of the reports' "longest late" figures, -1 with none.
 double longestLate(const std::string& log)
 {
@@ -187,7 +204,8 @@ void BM_ProgramAnswersWhileTheOceanAnimates(benchmark::State& state)
     for (auto _ : state) {
         testing_support::TemporaryFolder scratch;
         ProgramOnX program(on.server.display(), "zh_CN", kit::Rect{20, 20, 1360, 860},
-                           {"VELMORA_RESPONSIVENESS_LOG=1"});
+                           {"VELMORA_RESPONSIVENESS_LOG=1",
+                            "VELMORA_FRAME_TELEMETRY_PATH=" + (scratch / "telemetry.json").string()});
         const std::optional<xcb_window_t> window = shownWindow(x, program);
         if (!window) {
             state.SkipWithError("the window never showed");
@@ -243,6 +261,12 @@ void BM_ProgramAnswersWhileTheOceanAnimates(benchmark::State& state)
         state.counters["main_loop_longest_ms"] =
             longest.empty() ? -1 : *std::max_element(longest.begin(), longest.end());
         state.counters["main_loop_p99_ms"] = p99.empty() ? -1 : *std::max_element(p99.begin(), p99.end());
+        // Frames that reached the GPU over the same reports, apart from attempts that drew nothing and
+        // driver ticks that asked nothing because two frames were still being drawn.
+        const auto rates = framesPerSecond(program.log().substr(mark));
+        state.counters["drawn_fps"] = rates.at("framesDrawn");
+        state.counters["dropped_per_s"] = rates.at("framesDropped");
+        state.counters["held_ticks_per_s"] = rates.at("framesHeld");
         state.counters["resident_mb"] = procField(program.child->pid(), "status", "VmRSS:") / 1024.0;
         // Every report since the program started: the start's own work counts too.
         state.counters["main_loop_longest_from_start_ms"] = longestLate(program.log());
@@ -301,7 +325,8 @@ void BM_AssistiveToolsAnswerWhileTheOceanAnimates(benchmark::State& state)
         const double askedAt = uptimeNow();
         const sorelle_test::Ran ran = assistive.script(program.child->pid(), {"answers=此刻 · 无需匆忙"});
         const double asking = uptimeNow() - askedAt;
-        // The heartbeat comes once a second: the frames counted are those of whole seconds of asking.
+        // The heartbeat comes once a second: the frames counted are those of whole seconds of asking, and
+        // only frames that went to the GPU count.
         state.counters["frames_per_s_while_asked"] = (framesDrawn() - framesBefore) / std::max(asking, 1.0);
         if (!ran.succeeded()) {
             keepLog(program, "assistive.log");
@@ -323,6 +348,65 @@ void BM_AssistiveToolsAnswerWhileTheOceanAnimates(benchmark::State& state)
     }
 }
 BENCHMARK(BM_AssistiveToolsAnswerWhileTheOceanAnimates)->Iterations(1)->Unit(benchmark::kSecond);
+
+// Kilobytes of the process's mappings, resident, by kind: anonymous mappings of 60 MB or more (allocator
+// arenas), other anonymous ones, the heap, and file mappings; the largest single mapping too.
+std::map<std::string, double> residentByKind(int pid)
+{
+    std::map<std::string, double> kinds{
+        {"arenas", 0}, {"anonymous", 0}, {"heap", 0}, {"files", 0}, {"largest", 0}};
+    std::ifstream in("/proc/" + std::to_string(pid) + "/smaps");
+    std::string kind;
+    double size = 0;
+    const std::regex header("^[0-9a-f]+-[0-9a-f]+ \\S+ \\S+ \\S+ \\S+\\s*(.*)$");
+    for (std::string line; std::getline(in, line);) {
+        std::smatch match;
+        if (std::regex_match(line, match, header)) {
+            const std::string name = match[1].str();
+            kind = name == "[heap]" ? "heap" : name.empty() ? "anonymous" : name[0] == '/' ? "files" : "";
+            size = 0;
+        } else if (line.rfind("Size:", 0) == 0) {
+            size = std::stod(line.substr(5));
+        } else if (line.rfind("Rss:", 0) == 0 && !kind.empty()) {
+            const double rss = std::stod(line.substr(4));
+            kinds[kind == "anonymous" && size >= 60 * 1024 ? "arenas" : kind] += rss;
+            kinds["largest"] = std::max(kinds["largest"], rss);
+        }
+    }
+    return kinds;
+}
+
+// Resident memory while the ocean animates at a 1360 × 860 window: after one and after three minutes, with
+// what holds it at the end.
+void BM_ResidentAfterThreeMinutesOfOcean(benchmark::State& state)
+{
+    Server on;
+    if (!on.skipped.empty()) {
+        state.SkipWithError(on.skipped.c_str());
+        return;
+    }
+    XSide& x = *on.x;
+    for (auto _ : state) {
+        testing_support::TemporaryFolder scratch;
+        ProgramOnX program(on.server.display(), "zh_CN", kit::Rect{20, 20, 1360, 860},
+                           {"VELMORA_FRAME_TELEMETRY_PATH=" + (scratch / "telemetry.json").string()});
+        if (!shownWindow(x, program)) {
+            state.SkipWithError("the window never showed");
+            return;
+        }
+        const int pid = program.child->pid();
+        std::this_thread::sleep_for(std::chrono::seconds(60));
+        state.counters["resident_60s_mb"] = procField(pid, "status", "VmRSS:") / 1024.0;
+        std::this_thread::sleep_for(std::chrono::seconds(120));
+        state.counters["resident_180s_mb"] = procField(pid, "status", "VmRSS:") / 1024.0;
+        for (const auto& [kind, kilobytes] : residentByKind(pid)) {
+            state.counters[kind + "_mb"] = kilobytes / 1024.0;
+        }
+        program.child->terminate(SIGTERM);
+        keepLog(program, "resident.log");
+    }
+}
+BENCHMARK(BM_ResidentAfterThreeMinutesOfOcean)->Iterations(1)->Unit(benchmark::kSecond);
 
 void BM_MinimisedProgramTwentySeconds(benchmark::State& state)
 {

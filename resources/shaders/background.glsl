@@ -190,16 +190,29 @@ vec3 skyRadiance(vec3 direction, vec3 position, float cloudAmount, float spread)
     return sky;
 }
 
-vec3 limbGlow(vec3 origin, vec3 direction)
+// The atmosphere's glow past the planet's rim: a thin bright rim and a wide halo, each fading with the
+// height (in planet radii) at which the ray passes the sea. With a `span` the glow is the mean over the
+// heights span / 2 either side of the ray's, the sea's share counting dark: what a pixel that wide holds.
+vec3 limbGlowOver(vec3 origin, vec3 direction, float span)
 {
     float b = dot(origin, direction);
     float forward = 1.0 - smoothstep(-0.12, 0.0, b);
     float near = smoothstep(1.12, 1.45, length(origin));
     float h = sqrt(max(dot(origin, origin) - b * b, 0.0)) - 1.0;
-    if (h < 0.0) {
-        return vec3(0.0);
+    float rim, halo;
+    if (span > 0.0) {
+        float low = max(h - 0.5 * span, 0.0);
+        float high = max(h + 0.5 * span, 0.0);
+        rim = 0.011 * (exp(-low / 0.011) - exp(-high / 0.011)) / span;
+        halo = 0.075 * (exp(-low / 0.075) - exp(-high / 0.075)) / span;
+    } else {
+        if (h < 0.0) {
+            return vec3(0.0);
+        }
+        rim = exp(-h / 0.011);
+        halo = exp(-h / 0.075);
     }
-    float rim = exp(-h / 0.011);
-    float halo = exp(-h / 0.075);
     return (vec3(0.16, 0.62, 0.88) * 0.55 * rim + vec3(0.05, 0.14, 0.36) * 0.16 * halo) * near * forward;
 }
+
+vec3 limbGlow(vec3 origin, vec3 direction) { return limbGlowOver(origin, direction, 0.0); }

@@ -49,7 +49,17 @@ void main()
 }
 #endif
 
+// The composite for a scene drawn with one sample a pixel (a software rasteriser) smooths the planet's rim,
+// which four samples a pixel leave smooth enough.
+#ifdef FRAGMENT_dazirCompositeSingleSampleFragment
+#define DAZIR_COMPOSITE 1
+#define DAZIR_SMOOTH_RIM 1
+#endif
 #ifdef FRAGMENT_dazirCompositeFragment
+#define DAZIR_COMPOSITE 1
+#endif
+
+#ifdef DAZIR_COMPOSITE
 layout(location = 0) in vec2 skyUV;
 layout(location = 0) out vec4 displayOut;
 layout(binding = FRAGMENT_TEXTURE(0)) uniform sampler2D sceneColor;
@@ -175,6 +185,91 @@ vec4 cloudAir(vec2 uv, float pixelDistance)
     return sum / max(total, 0.000001);
 }
 
+#ifdef DAZIR_SMOOTH_RIM
+// The height (planet radii) above the sea at which the ray through image uv passes the planet's centre.
+float rimHeight(vec2 uv)
+{
+    vec3 direction = normalize(reconstructWorld(uv, 1.0) - u.camera.xyz);
+    float b = dot(u.camera.xyz, direction);
+    return sqrt(max(dot(u.camera.xyz, u.camera.xyz) - b * b, 0.0)) - 1.0;
+}
+
+// Whether the texel holds the sea at the planet's outline (not land, a boat or a cloud standing there).
+bool seaAtRim(ivec2 texel, float reach)
+{
+    float depth = texelFetch(sceneDepth, texel, 0).r;
+    vec2 uv = (vec2(texel) + 0.5) / vec2(textureSize(sceneDepth, 0));
+    return depth < 0.99999 && abs(length(reconstructWorld(uv, depth)) - 1.0) < reach;
+}
+
+// One sample a pixel cuts the sea's outline along the pixel grid, and the atmosphere's rim glow, about a pixel
+// thin there, is taken at pixel centres only: both step along the limb. Near the outline the sphere's edge
+// is known exactly from the ray's miss height, so each pixel is rebuilt from what covers it: its share
+// inside the outline takes the sea's colour (this pixel's, or the nearest sea pixel inwards), the rest the
+// sky's without the glow (this pixel's, or the nearest sky pixel outwards), and the glow is added as its
+// mean over the pixel. Where anything but the sea meets the sky there, or the waves stand taller than half a
+// pixel (close to the surface), the pixel stays as drawn.
+vec3 smoothRim(vec3 colour, vec2 uv, bool sky, vec3 direction)
+{
+    vec3 origin = u.camera.xyz;
+    float b = dot(origin, direction);
+    float h = sqrt(max(dot(origin, origin) - b * b, 0.0)) - 1.0;
+    // Most pixels are far from the outline: the ray through this one is the view ray the composite has.
+    if (dot(origin, origin) <= 1.0 || b >= 0.0 || abs(h) > 0.1) {
+        return colour;
+    }
+    vec2 pixel = 1.0 / vec2(textureSize(sceneColor, 0));
+    vec2 slope = vec2(rimHeight(uv + vec2(pixel.x, 0.0)), rimHeight(uv + vec2(0.0, pixel.y))) - h;
+    float span = length(slope); // radii a pixel spans across the outline
+    float waves = 0.005 * waveDisplayScale();
+    float s = h / max(span, 1e-9); // pixels outside the outline
+    if (span <= 0.0 || waves > 0.5 * span || s < (sky ? -1.5 : -0.5) || s > 3.5) {
+        return colour;
+    }
+    float reach = 0.01 + waves;
+    ivec2 size = textureSize(sceneColor, 0);
+    ivec2 texel = ivec2(uv * vec2(size));
+    vec2 outward = slope / span;
+    float covered = clamp(0.5 - s, 0.0, 1.0);
+    vec3 sea = colour;
+    vec3 space = colour - limbGlow(origin, direction);
+    if (sky) {
+        // The sea a pixel or two inside the outline; none there (the planet left out, as in the catalog's
+        // studio, or something standing at the rim) leaves the sky as drawn.
+        bool found = false;
+        for (int i = 0; i < 2 && !found; ++i) {
+            ivec2 step = ivec2(round(outward * (max(s, 0.0) + float(i + 1))));
+            ivec2 inner = clamp(texel - step, ivec2(0), size - 1);
+            if (seaAtRim(inner, reach)) {
+                sea = texelFetch(sceneColor, inner, 0).rgb;
+                found = true;
+            }
+        }
+        if (!found) {
+            return colour;
+        }
+    } else {
+        if (!seaAtRim(texel, reach)) {
+            return colour;
+        }
+        bool found = false;
+        for (int i = 0; i < 2 && !found; ++i) {
+            ivec2 outer = clamp(texel + ivec2(round(outward * float(i + 1))), ivec2(0), size - 1);
+            if (texelFetch(sceneDepth, outer, 0).r >= 0.99999) {
+                vec2 outerUV = (vec2(outer) + 0.5) / vec2(size);
+                vec3 outerDirection = normalize(reconstructWorld(outerUV, 1.0) - origin);
+                space = texelFetch(sceneColor, outer, 0).rgb - limbGlow(origin, outerDirection);
+                found = true;
+            }
+        }
+        if (!found) {
+            return colour;
+        }
+    }
+    return mix(space, sea, covered) + limbGlowOver(origin, direction, span);
+}
+#endif
+
 void main()
 {
     vec2 uv = fullScreenUV(skyUV);
@@ -186,6 +281,9 @@ void main()
     vec3 view = normalize(world - u.camera.xyz);
     float distance = length(world - u.camera.xyz);
     bool sky = depth >= 0.99999;
+#ifdef DAZIR_SMOOTH_RIM
+    colour = smoothRim(colour, uv, sky, view);
+#endif
 
     vec3 aurora = auroraLight(uv);
     if (surface.w > 0.04 && surface.w < 0.5 && u.frame.z > 0.10) {

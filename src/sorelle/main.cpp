@@ -7,6 +7,7 @@
 #include "velmora/program/SorelleProgram.hpp"
 #include "kit/foundation/Environment.hpp"
 #include "kit/foundation/Log.hpp"
+#include "kit/foundation/MemoryArenas.hpp"
 #include "kit/foundation/Resources.hpp"
 #include "kit/desktop/DesktopEntries.hpp"
 #include "kit/desktop/SoundTheme.hpp"
@@ -36,6 +37,11 @@
 #include <cstdio>
 #include <sys/signalfd.h>
 #include <unistd.h>
+
+// Allocator arenas the whole process shares.
+constexpr int programMallocArenas = 2;
+// Buffers from this size on (a picture's rows, a software texture) go back to the system when freed.
+constexpr std::size_t programMappedBlockBytes = std::size_t{1} << 20;
 
 // Calls `handle` on the main thread each time `descriptor` is readable.
 static void onReadable(int descriptor, std::function<void()> handle)
@@ -147,6 +153,11 @@ static QIcon applicationIcon()
 // The program the user starts: the real desktop's services, the program assembled from them, the loop.
 int main(int argc, char** argv)
 {
+    // Before any thread: the software rasteriser's threads, the render thread and the workers would each
+    // take an allocator arena of their own (tens of megabytes apiece that stay); two are plenty for what
+    // they allocate, and big buffers are mapped on their own so a freed one leaves the process.
+    kit::MemoryArenas::limit(programMallocArenas);
+    kit::MemoryArenas::mapBlocksFrom(programMappedBlockBytes);
     if (!findResources()) {
         return 1;
     }

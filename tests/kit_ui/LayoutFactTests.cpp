@@ -143,3 +143,72 @@ TEST(LayoutFacts, AScrollBarOverAControlIsTold)
     const auto fits = factsOf([&] { return ScrollView(form(2)).frame(200, 150); });
     EXPECT_TRUE(fits.empty()) << describeFaults(fits);
 }
+
+// Texts of one layer drawn over each other crowd each other out, unless one lies over the other on
+// purpose or belongs to a layer that covers the window (a sheet); a text meant for one line that wraps
+// is told too.
+TEST(LayoutFacts, TextsDrawnOverEachOtherAndWrappedSingleLinesAreTold)
+{
+    struct Case {
+        const char* what;
+        std::function<View()> root;
+        const char* expected;
+    };
+    const auto caption = [] { return Text("The world is quiet").frame(160, 20, Alignment::leading()); };
+    const Case cases[] = {
+        {"a card laid over a caption",
+         [&] {
+             return ZStack({caption(), Text("Milestone reached")});
+         },
+         "overlap"},
+        {"a button's title laid over a caption",
+         [&] {
+             return ZStack({caption(), Button("Start today's one thing", [] {})});
+         },
+         "overlap"},
+        {"a text moved down onto the next line",
+         [&] {
+             return VStack({caption(), Text("Second line").offset(0, -12)}, 0);
+         },
+         "overlap"},
+        {"a column of texts",
+         [&] {
+             return VStack({caption(), Text("Second line"), Text("Third")}, 0);
+         },
+         ""},
+        {"a cover that means to lie over the caption",
+         [&] {
+             return ZStack({caption(), Text("Resting").overlayIntended()});
+         },
+         ""},
+        {"a faded-out card",
+         [&] {
+             return ZStack({caption(), Text("Milestone reached").opacity(0)});
+         },
+         ""},
+        {"a card scrolled below its scroll view's frame",
+         [&] {
+             return ZStack(
+                 {caption(),
+                  ScrollView(VStack({Text("").frame(100, 60), Text("Below the frame")}, 0)).frame(200, 30)},
+                 Alignment::topLeading());
+         },
+         ""},
+        {"a sheet over the window's texts",
+         [&] {
+             return caption().sheet({[] { return true; }, [](bool) {}}, Text("The world is quiet"));
+         },
+         ""},
+        {"a pill's caption meant for one line wraps",
+         [] { return Text("This moment · no need to hurry").frame(90, std::nullopt).singleLineIntended(); },
+         "wrapped"},
+        {"a caption meant for one line that fits",
+         [] { return Text("This moment").frame(200, std::nullopt).singleLineIntended(); }, ""},
+        {"a paragraph that may wrap",
+         [] { return Text("This moment · no need to hurry").frame(90, std::nullopt); }, ""},
+    };
+    for (const Case& c : cases) {
+        const auto facts = factsOf(c.root);
+        EXPECT_EQ(kinds(facts), c.expected) << c.what << "\n" << describeFaults(facts);
+    }
+}

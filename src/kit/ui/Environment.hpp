@@ -41,6 +41,12 @@ struct EnvironmentValues {
     // Texts below may be cut with an ellipsis as a matter of course (a user's
     // own words in a row of fixed width): a cut there is no layout fault.
     bool elisionAllowed = false;
+    // Texts below are meant to take one line (a caption in a pill, a
+    // button's title): a wrapped one is a layout fault.
+    bool singleLineIntended = false;
+    // Views below are drawn over others on purpose (a cover, a dimmed
+    // backdrop's panel): texts they lay over others are no fault.
+    bool overlayIntended = false;
     bool isEnabled = true;
     bool reduceMotion = false;
     std::string locale = "zh-Hans";

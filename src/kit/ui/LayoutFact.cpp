@@ -15,6 +15,10 @@ const char* toString(LayoutFact::Kind kind)
         return "out of reach";
     case LayoutFact::Kind::underScrollBar:
         return "under a scroll bar";
+    case LayoutFact::Kind::overlap:
+        return "overlap";
+    case LayoutFact::Kind::wrapped:
+        return "wrapped";
     }
     return "?";
 }
@@ -34,8 +38,13 @@ std::string LayoutFact::describe() const
     else if (kind == Kind::underScrollBar)
         std::snprintf(where, sizeof where, " below the bar (%.0f, %.0f, %.0f x %.0f)", shown.x, shown.y,
                       shown.width, shown.height);
+    else if (kind == Kind::overlap)
+        std::snprintf(where, sizeof where, " over (%.0f, %.0f, %.0f x %.0f)", shown.x, shown.y, shown.width,
+                      shown.height);
     else
         where[0] = 0;
+    if (kind == Kind::overlap)
+        line += " with " + other;
     line += where;
     if (allowed)
         line += " (allowed)";

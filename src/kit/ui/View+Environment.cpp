@@ -56,6 +56,14 @@ View View::elisionAllowed(bool allowed) const
 {
     return transformEnvironment([allowed](EnvironmentValues& e) { e.elisionAllowed = allowed; });
 }
+View View::singleLineIntended(bool intended) const
+{
+    return transformEnvironment([intended](EnvironmentValues& e) { e.singleLineIntended = intended; });
+}
+View View::overlayIntended(bool intended) const
+{
+    return transformEnvironment([intended](EnvironmentValues& e) { e.overlayIntended = intended; });
+}
 View View::multilineTextAlignment(TextAlignment a) const
 {
     return transformEnvironment([a](EnvironmentValues& e) { e.multilineTextAlignment = a; });

@@ -97,6 +97,12 @@ class View {
     // The texts below may be elided where they do not fit, by design (see
     // `ViewHost::layoutFacts`).
     View elisionAllowed(bool allowed = true) const;
+    // The texts below are meant to take one line: one that wraps is reported
+    // (see `ViewHost::layoutFacts`). It changes no layout.
+    View singleLineIntended(bool intended = true) const;
+    // This view lies over others on purpose: its texts over theirs are no
+    // overlap fault (see `ViewHost::layoutFacts`). It changes no layout.
+    View overlayIntended(bool intended = true) const;
     View monospacedDigit() const;
     View symbolRenderingMode(SymbolRenderingMode mode) const;
     View disabled(bool disabled) const;

@@ -67,9 +67,50 @@ Rect reachableThrough(const Rect& frame, const Rect& reach, Axis axis)
     return {-far, across.y, 2 * far, across.height};
 }
 
+// A text as it shows: the part of its line box that its clips let through.
+struct DrawnText {
+    Rect shown;
+    std::string text;
+    std::string identifier;
+    std::uint64_t key = 0;
+    Rect frame;
+    bool overlayIntended = false;
+};
+
+// Two texts of one layer drawn over each other, unless one of them lies over the other on purpose. Line
+// boxes that only touch (a descender reaching into the next line's box) are no overlap.
+void reportOverlaps(const std::vector<DrawnText>& drawn, std::vector<LayoutFact>& out)
+{
+    constexpr double touch = 2;
+    for (std::size_t i = 0; i < drawn.size(); ++i) {
+        for (std::size_t j = i + 1; j < drawn.size(); ++j) {
+            const DrawnText& a = drawn[i];
+            const DrawnText& b = drawn[j];
+            if (a.overlayIntended || b.overlayIntended)
+                continue;
+            const Rect both = a.shown.intersected(b.shown);
+            if (both.width <= touch || both.height <= touch)
+                continue;
+            LayoutFact f;
+            f.kind = LayoutFact::Kind::overlap;
+            f.key = a.key;
+            f.text = a.text;
+            f.identifier = a.identifier;
+            f.frame = a.frame;
+            f.shown = b.frame;
+            f.other =
+                (b.identifier.empty() ? std::string() : "[" + b.identifier + "] ") + "\"" + b.text + "\"";
+            out.push_back(std::move(f));
+        }
+    }
+}
+
 struct FactWalk {
     ViewHost& host;
     std::vector<LayoutFact>& out;
+    std::vector<DrawnText>* drawn = nullptr; // absent: overlaps are not looked for
+    // What shows of the window through the scroll views and clips around the view being walked.
+    Rect sight;
     void collect(const Element& e, const Transform& t, double opacity, const Rect& reach,
                  const std::vector<Rect>& bars, const std::string& around);
 };
@@ -106,6 +147,11 @@ void FactWalk::collect(const Element& e, const Transform& t, double opacity, con
         }
         if (shaped->brokeInsideWord)
             out.push_back(fact(LayoutFact::Kind::wordBroken, text ? *text : std::string()));
+        if (shaped->lineCount > 1 && e.env->singleLineIntended)
+            out.push_back(fact(LayoutFact::Kind::wrapped, text ? *text : std::string()));
+        const Rect shown = frame.intersected(sight);
+        if (drawn && text && !text->empty() && shown.width > 0.5 && shown.height > 0.5)
+            drawn->push_back({shown, *text, identifier, e.key, frame, e.env->overlayIntended});
     }
     // A bar over a field hides the end of what is typed there and the caret with it. (A button keeps
     // its click under a bar, and the bars of sheets that scroll sideways lie over something always.)
@@ -127,7 +173,7 @@ void FactWalk::collect(const Element& e, const Transform& t, double opacity, con
         gatherTexts(e, texts);
         out.push_back(fact(LayoutFact::Kind::outOfReach, texts));
         std::vector<LayoutFact> inside;
-        FactWalk within{host, inside};
+        FactWalk within{host, inside, nullptr, {}};
         constexpr double far = std::numeric_limits<double>::max() / 4;
         for (std::size_t i = 0; i < e.children.size(); ++i)
             if (e.node->showsChild(e, i))
@@ -143,13 +189,17 @@ void FactWalk::collect(const Element& e, const Transform& t, double opacity, con
     if (const auto bar = shownScrollIndicator(e))
         childBars.push_back(t.mapBounds(*bar));
     Rect childReach = reach;
+    const Rect sightAround = sight;
     if (e.node->isScrollable())
         childReach = reachableThrough(childT.mapBounds(e.frame), reach, e.node->scrollAxis());
     else if (e.node->clipsContent())
         childReach = reach.intersected(childT.mapBounds(e.frame));
+    if (e.node->isScrollable() || e.node->clipsContent())
+        sight = sight.intersected(childT.mapBounds(e.frame));
     for (std::size_t i = 0; i < e.children.size(); ++i)
         if (e.node->showsChild(e, i))
             collect(e.children[i], childT, opacity, childReach, childBars, identifier);
+    sight = sightAround;
 }
 
 } // namespace
@@ -159,13 +209,20 @@ std::vector<LayoutFact> ViewHost::layoutFacts()
     ensureUpToDate();
     std::vector<LayoutFact> out;
     const Rect window{0, 0, size_.width, size_.height};
-    FactWalk walk{*this, out};
+    // Each layer (the window's tree, each sheet, each popover) covers the ones below it on purpose:
+    // overlaps are looked for inside one layer.
+    const auto layer = [&](const Element& root, const Rect& reach, const std::string& around) {
+        std::vector<DrawnText> drawn;
+        FactWalk walk{*this, out, &drawn, reach};
+        walk.collect(root, {}, 1, reach, {}, around);
+        reportOverlaps(drawn, out);
+    };
     if (root_)
-        walk.collect(*root_, {}, 1, window, {}, {});
+        layer(*root_, window, {});
     for (const auto& m : modals_)
-        walk.collect(m->root, {}, 1, m->body.intersected(window), {}, {});
+        layer(m->root, m->body.intersected(window), {});
     for (const auto& p : popovers_)
-        walk.collect(p->root, {}, 1, p->body, {}, p->identifier);
+        layer(p->root, p->body, p->identifier);
     return out;
 }
 

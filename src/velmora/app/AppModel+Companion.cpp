@@ -173,7 +173,13 @@ void AppModel::syncCompanion(bool force)
 {
     const double remaining = engine_.remainingSeconds(wallNow(), uptime()).value_or(0);
     auto& protection = *subsystems_.protection;
-    protection.update(protectionPhase(), protectionScope(), protectionValues(remaining));
+    // Each second's sync while nothing moves (an idle, hidden program) hands protection nothing: it would
+    // only republish the same presentation and check its panels again.
+    auto handed = std::make_tuple(protectionPhase(), protectionScope(), protectionValues(remaining));
+    if (force || handed != lastProtection_) {
+        protection.update(std::get<0>(handed), std::get<1>(handed), std::get<2>(handed));
+        lastProtection_ = std::move(handed);
+    }
     protection.setRestPresentation(
         RestGuidanceRules::resolve(recoveryChoice.get(), fullScreenBreathingGuidance), recoveryChoice,
         showTimer);

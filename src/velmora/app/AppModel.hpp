@@ -54,6 +54,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace velmora {
@@ -501,6 +502,9 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
     tessavin::SensorEngine sensor_;
     tessavin::EEGModeDisplay eegModeDisplay_;
     std::string lastCompanionKey_;
+    // What protection was last handed: a second with the same phase, scope and values hands nothing.
+    std::optional<std::tuple<FocusProtectionPhase, std::optional<std::string>, ProtectionPresentationValues>>
+        lastProtection_;
     std::optional<StillPausedReminder> stillPausedReminder_;
     double lastSaveUptime_ = 0;
     kit::Date toastUntil_{-1e18};

@@ -75,6 +75,7 @@ View BottomBar::startAffordance() const
                {Text(L10n::text(ended ? "再开始一小段" : "开始今天的一件事")), SymbolImage("arrow.right")})
             .font(Font::system(12, FontWeight::medium))
             .foregroundColor(DazirTheme::ink())
+            .singleLineIntended()
             .padding(12, 8)
             .background(Shape::capsule().fill(DazirTheme::sea()));
     return Button(label, [model] { model->openIntention(std::nullopt, std::nullopt, std::nullopt); })
@@ -85,9 +86,10 @@ View BottomBar::startAffordance() const
 View BottomBar::statusLine() const
 {
     const auto& snapshot = context.model->snapshot.get();
-    std::vector<View> pill{
-        Shape::circle().fill(DazirTheme::sea().opacity(0.8)).frame(5, 5),
-        Text(L10n::resolveStatus(context.model->phaseLabel(), 0)).foregroundColor(DazirTheme::paper())};
+    std::vector<View> pill{Shape::circle().fill(DazirTheme::sea().opacity(0.8)).frame(5, 5),
+                           Text(L10n::resolveStatus(context.model->phaseLabel(), 0))
+                               .foregroundColor(DazirTheme::paper())
+                               .singleLineIntended()};
     if (!snapshot.nextStep.empty() && !inputs.isCompact()) {
         pill.push_back(Text(L10n::text("留给下次：") + snapshot.nextStep)
                            .foregroundColor(DazirTheme::secondaryOnScrim())
@@ -197,11 +199,21 @@ View BottomBar::body() const
         break;
     }
     row.push_back(Spacer(0));
-    if (chrome.cameraControls) {
-        row.push_back(View(CameraControls{context, inputs})
-                          .padding(EdgeInsets{0, 0, 0, inputs.isCompact() ? 36.0 : 44.0}));
+    if (!chrome.cameraControls) {
+        return HStack(VAlign::bottom, 18, row).font(Font::system(11)).buttonStyle(PlainButtonStyle());
     }
-    return HStack(VAlign::bottom, 18, row).font(Font::system(11)).buttonStyle(PlainButtonStyle());
+    View camera =
+        View(CameraControls{context, inputs}).padding(EdgeInsets{0, 0, 0, inputs.isCompact() ? 36.0 : 44.0});
+    std::vector<View> oneRow = row;
+    oneRow.push_back(camera);
+    // Where the line and the camera controls do not fit side by side (a narrow window in a language of
+    // long words), the controls take a row of their own above the line: squeezed, the captions would
+    // wrap inside their pills.
+    return ViewThatFits(Axis::horizontal,
+                        {HStack(VAlign::bottom, 18, oneRow),
+                         VStack(HAlign::trailing, 10, {camera, HStack(VAlign::bottom, 18, row)})})
+        .font(Font::system(11))
+        .buttonStyle(PlainButtonStyle());
 }
 
 } // namespace velmora

@@ -142,7 +142,10 @@ View StartSuggestionStrip::body() const
                     .id(s.id)
                     .accessibilityIdentifier("startSuggestion." + std::to_string(rank)));
         }
+        // The one row is as high as its chips wherever it stands, and shows no bar of its own.
         View list = compact.get() ? ScrollView(HStack(VAlign::center, 8, cards), Axis::horizontal)
+                                        .scrollIndicators(ScrollIndicatorVisibility::hidden)
+                                        .fixedSize(false, true)
                                   : twoColumnGrid(cards);
         const bool still = self.model->reducedMotion.get() || ctx.environment().reduceMotion;
         const auto heightOf = self.layoutWindowHeight;

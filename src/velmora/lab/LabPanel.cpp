@@ -154,8 +154,11 @@ kit::View LabPanel::body() const
     items.push_back(line(L10n::text("原始记录默认关闭，可在信号链路页主动开启。数据仅保存在本机。"), 10,
                          DazirTheme::muted())
                         .lineSpacing(4));
+    // Taller than its room, the card scrolls; the scroll view's edge would cut it straight across, so the
+    // part in sight keeps the card's round corners.
     return kit::ScrollView(dazirPanel(kit::VStack(kit::HAlign::leading, 18, std::move(items))))
         .scrollIndicators(kit::ScrollIndicatorVisibility::hidden)
+        .clipShape(kit::Shape::roundedRectangle(23, kit::CornerStyle::continuous))
         .tint(DazirTheme::sea())
         .accessibilityIdentifier("labPanel");
 }

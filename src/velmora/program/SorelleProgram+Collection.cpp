@@ -9,6 +9,7 @@
 #include "velmora/collection/CollectionHost.hpp"
 #include "velmora/collection/CollectionModelFrames.hpp"
 #include "velmora/collection/CollectionSheet.hpp"
+#include "velmora/dashboard/WorldCaption.hpp"
 #include "velmora/sheets/DailyFootprintsSheet.hpp"
 #include "velmora/keepsakes/AppKeepsakeController.hpp"
 #include "velmora/keepsakes/KeepsakeFootprintSection.hpp"
@@ -26,6 +27,14 @@ void SorelleProgram::fillCollectionSlot()
             return kit::EmptyView();
         }
         return collectionHost_->view(c.state.windowSize, c.dashboard.systemReduceMotion());
+    };
+    // The milestone toast tells of the world from where the world's caption stands: while it shows, the
+    // caption steps back rather than lie under it.
+    slots_.worldCaption = [this](const DashboardSlotContext&) -> kit::View {
+        if (collection_ && !collection_->announcement.get().empty()) {
+            return kit::EmptyView();
+        }
+        return WorldCaption{model_};
     };
     // The footprints sheet, with its link into the collection.
     slots_.footprintsSheet = [this](const DashboardSlotContext&) -> kit::View {

@@ -1,5 +1,6 @@
 #include "velmora/shell/CameraHelpView.hpp"
 
+#include "kit/ui/Controls.hpp"
 #include "kit/ui/ScrollView.hpp"
 #include "kit/ui/Stack.hpp"
 #include "kit/ui/Text.hpp"
@@ -40,18 +41,26 @@ kit::View note(const char* key, double size)
 kit::View CameraHelpView::body() const
 {
     std::vector<std::vector<kit::View>> rows;
+    std::vector<kit::View> stacked;
     for (const HelpRow& row : helpRows) {
         // The key list is shown with this desktop's keys: Ctrl for Command.
         const std::string description =
             row.verbatim ? ShortcutHint::linuxKeys(row.description) : L10n::text(row.description);
-        rows.push_back(
-            {kit::Text(L10n::text(row.label)).foregroundColor(DazirTheme::sea()), kit::Text(description)});
+        kit::View label = kit::Text(L10n::text(row.label)).foregroundColor(DazirTheme::sea());
+        rows.push_back({label, kit::Text(description)});
+        stacked.push_back(
+            kit::VStack(kit::HAlign::leading, 3, {label, kit::Text(description).fixedSize(false, true)}));
     }
+    // Two columns where the card is wide enough for them; where the descriptions are longer (English),
+    // each goes under its label and wraps within the card.
+    kit::View list = kit::ViewThatFits(kit::Axis::horizontal,
+                                       {kit::Grid(std::move(rows), 22, 12, kit::Alignment::leading()),
+                                        kit::VStack(kit::HAlign::leading, 12, std::move(stacked))})
+                         .font(kit::Font::system(12));
     return kit::VStack(
                kit::HAlign::leading, 16,
                {kit::Text(L10n::text("世界操作")).font(kit::Font::system(20, kit::FontWeight::light)),
-                note("双指转动星球，三指近景环顾，捏合控制远近。", 12),
-                kit::Grid(std::move(rows), 22, 12, kit::Alignment::leading()).font(kit::Font::system(12)),
+                note("双指转动星球，三指近景环顾，捏合控制远近。", 12), list,
                 note("三指拖移在远景绕球观察，靠近海面后原地环顾。双指滑动经过岛屿与建筑时，镜头轻轻抬升，安"
                      "全后回落。",
                      11),

@@ -54,7 +54,7 @@ MainWindowWorld::MainWindowWorld(Services services) : services_(std::move(servic
         viewServices.drawables = drawables_.get();
     }
     viewServices.drawFrame = [this](DazirRenderer& renderer, const DazirMetalView::Drawable& drawable) {
-        drawFrame(renderer, drawable);
+        return drawFrame(renderer, drawable);
     };
     viewServices.monitor = services_.monitor;
     // A frame is shown once the GPU has finished it, which here is later than the routine's return: its time
@@ -147,19 +147,22 @@ MainWorldView MainWindowWorld::host() const
     return host;
 }
 
-void MainWindowWorld::drawFrame(DazirRenderer& renderer, const DazirMetalView::Drawable& drawable)
+DazirRenderer::FrameStatus MainWindowWorld::drawFrame(DazirRenderer& renderer,
+                                                      const DazirMetalView::Drawable& drawable)
 {
     if (services_.beforeFrame) {
         services_.beforeFrame();
     }
     // A frame the routine skipped (unchanged, throttled, no drawable) leaves the picture on screen as it is.
-    const bool drawn = DazirFrameEntry::draw(renderer, *view_, drawable);
+    const DazirRenderer::FrameStatus status = DazirFrameEntry::draw(renderer, *view_, drawable);
+    const bool drawn = status == DazirRenderer::FrameStatus::submitted;
     if (drawn && drawable.texture && services_.presenter && readBack(renderer, drawable)) {
-        return; // the drawable stays busy until its picture is shown
+        return status; // the drawable stays busy until its picture is shown
     }
     if (drawables_) {
         drawables_->finished(drawable.id);
     }
+    return status;
 }
 
 bool MainWindowWorld::readBack(DazirRenderer& renderer, const DazirMetalView::Drawable& drawable)

@@ -96,7 +96,7 @@ class MainWindowWorld final : public kit::UnderlayInput, private DazirMetalView:
     void requestUpdate() override;
 
     DazirMetalView::PointerEvent pointer(double x, double y, int clickCount, const kit::Modifiers& m) const;
-    void drawFrame(DazirRenderer& renderer, const DazirMetalView::Drawable& drawable);
+    DazirRenderer::FrameStatus drawFrame(DazirRenderer& renderer, const DazirMetalView::Drawable& drawable);
     // After a frame went to the GPU: a read-back of its picture into the drawable's memory, shown once the
     // GPU has finished it. False when none could be committed.
     bool readBack(DazirRenderer& renderer, const DazirMetalView::Drawable& drawable);

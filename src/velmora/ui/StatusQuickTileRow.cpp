@@ -13,10 +13,12 @@
 namespace velmora {
 namespace {
 
-kit::View quickTileButton(const StatusQuickTile& tile, int index, bool motion, std::function<void()> action)
+// `lines`: how many lines of title the row's height leaves room for below the glyph.
+kit::View quickTileButton(const StatusQuickTile& tile, int index, bool motion, int lines,
+                          std::function<void()> action)
 {
     using namespace kit;
-    return Component("StatusQuickTileButton", [tile, index, motion, action](ViewContext& ctx) {
+    return Component("StatusQuickTileButton", [tile, index, motion, lines, action](ViewContext& ctx) {
         (void)index;
         auto hovering = ctx.state<bool>("hovering", false);
         auto trigger = ctx.state<int>("trigger", 0);
@@ -30,7 +32,7 @@ kit::View quickTileButton(const StatusQuickTile& tile, int index, bool motion, s
                                  .font(Font::system(11, FontWeight::medium))
                                  .foregroundColor(primary)
                                  .multilineTextAlignment(TextAlignment::center)
-                                 .lineLimit(2)
+                                 .lineLimit(lines)
                                  .minimumScaleFactor(0.8)
                                  .fixedSize(false, true)})
                          .frame(FrameBounds{.maxWidth = std::numeric_limits<double>::infinity()})
@@ -59,11 +61,14 @@ double StatusQuickTileRow::height() const
 kit::View StatusQuickTileRow::body() const
 {
     using namespace kit;
+    // The low row has room below the glyphs for one line of title: a second one would run into the
+    // menu's next row, so there a long title shrinks, then ends in an ellipsis.
+    const int lines = height() >= 92 ? 2 : 1;
     std::vector<View> buttons;
     for (std::size_t i = 0; i < tiles.size(); ++i) {
         const StatusQuickTile tile = tiles[i];
         auto chosen = select;
-        buttons.push_back(quickTileButton(tile, int(i), enabled && motion, [chosen, tile] {
+        buttons.push_back(quickTileButton(tile, int(i), enabled && motion, lines, [chosen, tile] {
                               if (chosen)
                                   chosen(tile);
                           }).id(tile.id));

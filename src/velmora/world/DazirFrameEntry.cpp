@@ -2,9 +2,10 @@
 
 namespace velmora::DazirFrameEntry {
 
-bool draw(DazirRenderer& renderer, DazirRenderSurface& surface, const DazirMetalView::Drawable& drawable)
+DazirRenderer::FrameStatus draw(DazirRenderer& renderer, DazirRenderSurface& surface,
+                                const DazirMetalView::Drawable& drawable)
 {
-    return renderer.drawFrame(surface, drawable.texture) == DazirRenderer::FrameStatus::submitted;
+    return renderer.drawFrame(surface, drawable.texture);
 }
 
 } // namespace velmora::DazirFrameEntry

@@ -84,8 +84,9 @@ void DazirMetalView::reportRenderingActivity(std::string_view reason)
          << " visible=" << (window_ ? yesNo(window_->isVisible()) : "nil")
          << " key=" << (window_ ? yesNo(window_->isKey()) : "nil")
          << " appActive=" << yesNo(applicationActive) << " framesDrawn=" << framesDrawn_
-         << " drawnScale=" << drawnScale_ << " drawable=" << drawableSize_.width << "x"
-         << drawableSize_.height;
+         << " framesDropped=" << framesDropped_ << " framesUnchanged=" << framesUnchanged_
+         << " framesHeld=" << framesHeld_ << " drawnScale=" << drawnScale_
+         << " drawable=" << drawableSize_.width << "x" << drawableSize_.height;
     // Where the camera stands, so a developer can tell a turn from a redraw.
     if (const auto r = renderer()) {
         line << " yaw=" << r->camera.yaw << " pitch=" << r->camera.pitch

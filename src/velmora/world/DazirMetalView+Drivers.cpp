@@ -1,5 +1,7 @@
 #include "velmora/world/DazirMetalView.hpp"
 
+#include "kit/gpu/CommandQueue.hpp"
+
 #include <algorithm>
 #include <cmath>
 
@@ -96,6 +98,9 @@ void DazirMetalView::acquireTimerDrawable()
     if (timerAcquirePending_) {
         return; // one request in flight per view
     }
+    if (!rendererHasFrameSlot(*r)) {
+        return;
+    }
     timerAcquirePending_ = true;
     timerAcquireRequestedAt_ = now();
     Weak weak = self_;
@@ -127,6 +132,8 @@ void DazirMetalView::finishAcquisition(std::uint64_t generation, Window* window,
         if (drawable) {
             drawInto(*drawable);
             drawn = true;
+        } else {
+            ++framesDropped_;
         }
     }
     recordTimerAcquisition(generation, drawn, stale, timerAcquireRequestedAt_.value_or(now()));
@@ -138,12 +145,38 @@ void DazirMetalView::finishAcquisition(std::uint64_t generation, Window* window,
     timerAcquireRequestedAt_.reset();
 }
 
+bool DazirMetalView::rendererHasFrameSlot(const DazirRenderer& renderer)
+{
+    // Frames that have finished hand their slots back first (the renderer's own routine does the same).
+    if (renderer.queue()) {
+        renderer.queue()->poll();
+    }
+    if (renderer.framesInFlight() < DazirRenderer::maximumFramesInFlight) {
+        return true;
+    }
+    ++framesHeld_;
+    return false;
+}
+
 void DazirMetalView::drawInto(const Drawable& drawable)
 {
     if (auto r = renderer(); r && services_.drawFrame) {
         const double start = now();
-        services_.drawFrame(*r, drawable);
-        ++framesDrawn_;
+        using Status = DazirRenderer::FrameStatus;
+        switch (services_.drawFrame(*r, drawable)) {
+        case Status::submitted:
+            ++framesDrawn_;
+            break;
+        case Status::paused:
+        case Status::unchanged:
+            ++framesUnchanged_;
+            break;
+        case Status::inFlight:
+        case Status::drawable:
+        case Status::encodeFailure:
+            ++framesDropped_;
+            break;
+        }
         lastFrameAt_ = now();
         if (!services_.reportsFrameTimes) {
             adaptDrawnScale(lastFrameAt_ - start);
@@ -181,11 +214,14 @@ void DazirMetalView::displayLinkUpdate()
     const double now = services_.timers ? services_.timers->uptime() : 0;
     const double interval = 1.0 / std::max(1, displayLinkRange_.preferred);
     const bool due = lastPacedFrame_ < 0 || now - lastPacedFrame_ >= interval * 0.9;
-    if (due && renderer()) {
+    const auto r = renderer();
+    if (due && r && rendererHasFrameSlot(*r)) {
         lastPacedFrame_ = now;
         if (std::optional<Drawable> drawable =
                 services_.drawables ? services_.drawables->next(drawableSize_) : std::nullopt) {
             drawInto(*drawable);
+        } else {
+            ++framesDropped_;
         }
         finishFadeIn();
     }

@@ -91,8 +91,9 @@ class DazirMetalView : public DazirRenderSurface {
         // Runs a job on the main thread on a later turn of the loop: the timer driver's acquisition step.
         std::function<void(std::function<void()>)> post;
         DrawableSource* drawables = nullptr;
-        // One frame of the renderer into a drawable; the frame routine of the renderer.
-        std::function<void(DazirRenderer&, const Drawable&)> drawFrame;
+        // One frame of the renderer into a drawable; the frame routine of the renderer. Returns what became
+        // of it: only a submitted frame counts as drawn.
+        std::function<DazirRenderer::FrameStatus(DazirRenderer&, const Drawable&)> drawFrame;
         RenderPowerMonitor* monitor = nullptr;
         // Whether the host reports each frame's time (`frameFinished`) because frames finish after
         // `drawFrame` returns (a render thread); otherwise the view times the call itself.
@@ -289,7 +290,13 @@ class DazirMetalView : public DazirRenderSurface {
     int timerAcquireCount() const { return timerAcquireCount_; }
     int timerNilDrawableCount() const { return timerNilDrawableCount_; }
     int timerStaleDrawableCount() const { return timerStaleDrawableCount_; }
+    // Frames that went to the GPU; attempts that did not (no free output texture, the renderer refused
+    // one); frames the routine left out because nothing changed (or it was paused); and driver ticks at
+    // which no frame was asked at all because the renderer already had its most frames in flight.
     int framesDrawn() const { return framesDrawn_; }
+    int framesDropped() const { return framesDropped_; }
+    int framesUnchanged() const { return framesUnchanged_; }
+    int framesHeld() const { return framesHeld_; }
     double drawnScale() const { return drawnScale_; }
     PixelSize currentDrawableSize() const { return drawableSize_; }
     const tessavin::RenderPowerBudget& powerBudget() const { return powerBudget_; }
@@ -316,6 +323,9 @@ class DazirMetalView : public DazirRenderSurface {
     void applyHeldKeys(bool shift);
     void overview();
     void drawInto(const Drawable& drawable);
+    // Whether the renderer can take a frame now: frames are asked at the rate they complete, so a driver
+    // tick that finds the renderer's frames all in flight asks nothing (counted in `framesHeld`).
+    bool rendererHasFrameSlot(const DazirRenderer& renderer);
     void adaptDrawnScale(double frameSeconds);
     void finishAcquisition(std::uint64_t generation, Window* window, std::weak_ptr<DazirRenderer> renderer);
     void stopFrameTimer();
@@ -358,6 +368,9 @@ class DazirMetalView : public DazirRenderSurface {
     int timerNilDrawableCount_ = 0;
     int timerStaleDrawableCount_ = 0;
     int framesDrawn_ = 0;
+    int framesDropped_ = 0;
+    int framesUnchanged_ = 0;
+    int framesHeld_ = 0;
 
     tessavin::RenderPowerBudget powerBudget_;
     tessavin::RenderTargetRetention targetRetention_;

@@ -80,9 +80,10 @@ void makeWorldPipelines(DazirSharedResources& set, kit::Device& device, const ki
     set.worldPipeline =
         P{"dazirWorldVertex", "dazirWorldFragment", {opaque, opaque}, depth, n}.make(device, library);
     set.shadowPipeline = P{"dazirShadowVertex", std::nullopt, {}, depth, 1}.make(device, library);
+    // One sample a pixel leaves the planet's rim stepped along the pixel grid: its composite smooths it.
+    const char* composite = n == 1 ? "dazirCompositeSingleSampleFragment" : "dazirCompositeFragment";
     set.compositePipeline =
-        P{"dazirSkyVertex", "dazirCompositeFragment", {P::opaque(PixelFormat::bgra8Unorm)}, {}, 1}.make(
-            device, library);
+        P{"dazirSkyVertex", composite, {P::opaque(PixelFormat::bgra8Unorm)}, {}, 1}.make(device, library);
     set.auroraPipeline = P{"dazirAuroraVertex", "dazirAuroraFragment", {add}, {}, 1}.make(device, library);
     set.underwaterPipeline =
         P{"dazirWorldVertex", "dazirUnderwaterFragment", {opaque}, depth, 1}.make(device, library);

@@ -88,6 +88,29 @@ TEST(AppModelCompanion, EverySyncHandsProtectionItsValuesButOnlyANewSituationTou
               (std::vector<std::string>{"cancelPending due", "schedule workEnded 1440"}));
 }
 
+// An idle program (hidden, nothing running) syncs every second: with the phase, scope and values all as
+// they were, protection is handed nothing; a round that starts hands it the new situation at once.
+TEST(AppModelCompanion, SecondsThatChangeNothingHandProtectionNothing)
+{
+    ModelFixture fixture;
+    auto model = fixture.launch();
+    model->isWindowVisible = false;
+    const auto before = fixture.protection->updates.size();
+    for (int second = 0; second < 5; ++second) {
+        fixture.clock->advance(1);
+        model->tick();
+    }
+    EXPECT_EQ(fixture.protection->updates.size() - before, 0u) << "protection updates in 5 idle seconds";
+
+    model->start("写作", "一段", "打开文档", 25, std::nullopt);
+    ASSERT_GT(fixture.protection->updates.size(), before);
+    EXPECT_EQ(fixture.protection->updates.back().phase, FocusProtectionPhase::working);
+    const auto working = fixture.protection->updates.size();
+    fixture.clock->advance(1);
+    model->tick();
+    EXPECT_EQ(fixture.protection->updates.size(), working + 1) << "the time left moves every second";
+}
+
 TEST(AppModelCompanion, ARestIsGuardedAndItsNotificationStaysWhileAsleep)
 {
     ModelFixture fixture;

@@ -192,6 +192,22 @@ TEST(StartSuggestionStrip, ALowWindowGivesTheOneRowLayout)
     EXPECT_EQ(StartSuggestionStrip::mainWindowHeight(windows), std::optional<double>(639));
 }
 
+// In a low window the one row of chips is as high as its chips wherever the sheet gives it room, with
+// no bar of its own: a row taller than its chips floats them between empty bands, its bar far below.
+TEST(StartSuggestionStrip, TheOneRowIsAsHighAsItsChips)
+{
+    for (const char* code : {"zh", "en"}) {
+        StripStage s(code);
+        s.windowHeight = 600;
+        s.showStrip();
+        const auto row = s.find(ViewQuery::byRole(kit::Role::scrollView));
+        const auto chip = s.find(ViewQuery::byIdentifier("startSuggestion.0"));
+        ASSERT_TRUE(row && chip) << code;
+        EXPECT_NEAR(row->frame.height, chip->frame.height, 1) << code;
+        EXPECT_NEAR(row->frame.y, chip->frame.y, 1) << code;
+    }
+}
+
 TEST(StartSuggestionStrip, ThePreferenceSwitchesTheWholeStrip)
 {
     struct Case {

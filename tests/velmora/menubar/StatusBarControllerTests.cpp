@@ -3,6 +3,7 @@
 #include "kit/desktop/Application.hpp"
 #include "kit/desktop/HeadlessBackend.hpp"
 #include "kit/ui/Graphics.hpp"
+#include "kit/ui/LayoutFact.hpp"
 #include "velmora/menubar/MenuBarTestSupport.hpp"
 #include "velmora/menubar/StatusBarController.hpp"
 #include "velmora/planetcard/MenuPlanetCardActivity.hpp"
@@ -125,6 +126,16 @@ struct Tray {
         kit::Window* window = popup();
         ASSERT_TRUE(window);
         window->host().update();
+        // What the picture shows: no text over another, none broken or wrapped against its kind, every
+        // row in reach. (A row's title is cut to the menu's width by design: the intention row shows the
+        // user's own words on one line.)
+        std::vector<kit::LayoutFact> faults;
+        for (const auto& fact : window->host().layoutFacts()) {
+            if (fact.kind != kit::LayoutFact::Kind::elided) {
+                faults.push_back(fact);
+            }
+        }
+        EXPECT_EQ(kit::describeFaults(faults), "") << name;
         auto image = kit::Graphics::render(window->host(), 2, kit::Color::rgb(0.13, 0.14, 0.16));
         ASSERT_TRUE(image);
         const auto folder = std::filesystem::path(SORELLE_TEST_OUTPUT) / "menubar";
@@ -433,6 +444,13 @@ TEST(StatusBarController, PopupPictures)
         Tray tray;
         tray.peer().click();
         tray.picture("popup-idle-zh");
+    }
+    {
+        // Four tiles in the low row, "Choose length" the longest title.
+        const auto en = menubar_test::language("en");
+        Tray tray;
+        tray.peer().click();
+        tray.picture("popup-idle-en");
     }
     {
         const auto zh = menubar_test::language("zh");

@@ -1,3 +1,4 @@
+#include "kit/ui/LayoutFact.hpp"
 #include "velmora/l10n/AppLocalization.hpp"
 #include "velmora/menubar/MenuBarTestSupport.hpp"
 #include "velmora/menubar/StatusMenu.hpp"
@@ -192,6 +193,35 @@ TEST(StatusMenu, ReturningInEnglishHasFiveTilesInATallerRow)
         ASSERT_EQ(fill.tiles.size(), 5u);
         EXPECT_EQ(fill.tiles[0].title, L10n::format("继续 {0} 分", 40));
         EXPECT_EQ(fill.row(L10n::text("此刻的操作")).view->size.height, std::string(code) == "en" ? 92 : 78);
+    }
+}
+
+// The tile row shows every title of every phase whole inside its own frame, in both languages: a title
+// that takes a second line where the row has room for one runs into the menu's next row.
+TEST(StatusMenu, EveryTileTitleFitsItsRow)
+{
+    struct Phase {
+        const char* name;
+        SessionPhase phase;
+        std::optional<SessionPhase> previous;
+    };
+    const Phase phases[] = {{"idle", SessionPhase::idle, std::nullopt},
+                            {"working", SessionPhase::working, std::nullopt},
+                            {"resting", SessionPhase::resting, std::nullopt},
+                            {"paused rest", SessionPhase::paused, SessionPhase::resting},
+                            {"returning", SessionPhase::returning, SessionPhase::resting},
+                            {"resetting", SessionPhase::resetting, SessionPhase::working}};
+    for (const char* code : {"en", "zh"}) {
+        const auto language = menubar_test::language(code);
+        for (const Phase& phase : phases) {
+            MenuFill fill;
+            showPhase(*fill.model, phase.phase, phase.previous);
+            fill.fill();
+            const auto& view = *fill.row(L10n::text("此刻的操作")).view;
+            kit_harness::Stage stage(view.make, view.size);
+            const auto facts = stage.host->layoutFacts();
+            EXPECT_EQ(kit::describeFaults(facts), "") << code << " " << phase.name;
+        }
     }
 }
 

@@ -1,7 +1,7 @@
 // Every surface of the program, opened through the program's own assembly in both languages at the
 // first window, a small one and the smallest the window takes, with a user's long own words in it: no
-// text is cut short unless its view allows it, no Latin word breaks inside, no control lies where no
-// one can reach it.
+// text is cut short unless its view allows it, no Latin word breaks inside, no text meant for one line
+// wraps, no two texts of one layer are drawn over each other, no control lies where no one can reach it.
 #include "velmora/tools/ToolsHarness.hpp"
 
 #include "TestPaths.hpp"
@@ -9,12 +9,14 @@
 #include "kit/ui/LayoutFact.hpp"
 #include "velmora/app/AppModel.hpp"
 #include "velmora/collection/CollectionController.hpp"
+#include "velmora/dashboard/WorldCaption.hpp"
 #include "velmora/giftcard/AppGiftCardPresenter.hpp"
 #include "velmora/l10n/L10n.hpp"
 #include "velmora/program/SorelleProgram.hpp"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -92,6 +94,79 @@ void pressEscape(SweepHarness& h)
     h.escape();
 }
 
+// Clicks the view `id` when it shows (some surfaces offer their way in only at some window sizes).
+void clickView(SweepHarness& h, const char* id)
+{
+    if (const auto view = h.find(id)) {
+        h.click(*view);
+    }
+}
+
+// The tools panel's camera tile keeps the camera controls in the bottom bar at every window size.
+void toggleCameraPin(SweepHarness& h)
+{
+    h.openTools();
+    const std::string tile = L10n::text("视角");
+    if (h.hasText(tile)) {
+        h.clickText(tile);
+    }
+    if (h.panelOpen()) {
+        h.escape();
+    }
+}
+
+// The pinned camera controls beside the status line and its start, which the pointer's moving brings.
+void showPinnedCameraControls(SweepHarness& h)
+{
+    toggleCameraPin(h);
+    const kit::Size size = h.window().contentSize();
+    h.host().pointerMoved({size.width / 2, size.height / 2});
+    h.update();
+}
+
+// The help button of the pinned camera controls opens the card that explains the world's controls.
+void openCameraHelp(SweepHarness& h)
+{
+    toggleCameraPin(h);
+    clickView(h, "dazirCameraHelp");
+}
+void closeCameraHelp(SweepHarness& h)
+{
+    h.escape();
+    toggleCameraPin(h);
+}
+
+// The record's warning pill stands in the bottom bar while the record cannot be written; a click on
+// it raises the alert that says why.
+void openStorageAlert(SweepHarness& h)
+{
+    h.model().storageError = std::string(L10n::text("记录尚未保存"));
+    settle(h);
+    clickText(h, "记录尚未保存");
+}
+void closeStorageAlert(SweepHarness& h)
+{
+    h.escape();
+    h.model().storageError = std::nullopt;
+}
+
+// The collection as its sample fills it, with the three-dimensional preview of its first card open.
+void openPreviewDetail(SweepHarness& h)
+{
+    auto& collection = h.program->collection();
+    collection.showSyntheticSample("", records_test::calendarIn("Europe/Berlin"), h.clock->now());
+    collection.isOpen.set(true);
+    settle(h);
+    for (const auto& view : h.host().findAll(kit::ViewQuery::byRole(kit::Role::button))) {
+        if (view.identifier.rfind("collectionPreview-", 0) == 0) {
+            h.host().scrollIntoView(view.key);
+            h.update();
+            clickView(h, view.identifier.c_str());
+            return;
+        }
+    }
+}
+
 // The window's surfaces while no round runs, then the ones a round brings.
 std::vector<Surface> idleSurfaces()
 {
@@ -123,6 +198,31 @@ std::vector<Surface> idleSurfaces()
         {"collection sheet", [](SweepHarness& h) { h.program->collection().isOpen.set(true); },
          [](SweepHarness& h) { h.program->collection().isOpen.set(false); }},
         {"gift card", [](SweepHarness& h) { h.program->giftCard().present(); }, pressEscape},
+        {"recovery sheet", raise(&AppModel::showRecovery), lower(&AppModel::showRecovery)},
+        {"lab explanation",
+         [](SweepHarness& h) {
+             h.model().showLab = true;
+             settle(h);
+             clickText(h, "说明");
+         },
+         [](SweepHarness& h) {
+             pressEscape(h);
+             h.model().showLab = false;
+         }},
+        {"restore list",
+         [](SweepHarness& h) {
+             h.model().showSettings = true;
+             settle(h);
+             clickView(h, "restoreDailySnapshot");
+         },
+         [](SweepHarness& h) {
+             pressEscape(h);
+             h.model().showSettings = false;
+         }},
+        {"EEG panel", [](SweepHarness& h) { clickView(h, "eegModeButton"); }, pressEscape},
+        {"pinned camera controls", showPinnedCameraControls, toggleCameraPin},
+        {"camera help", openCameraHelp, closeCameraHelp},
+        {"storage alert", openStorageAlert, closeStorageAlert},
     };
 }
 
@@ -132,6 +232,15 @@ std::vector<Surface> roundSurfaces()
         {"working window", [](SweepHarness&) {}, [](SweepHarness&) {}},
         {"working status panel", openStatusPanel, pressEscape},
         {"wrap-up sheet", raise(&AppModel::showWrapUp), lower(&AppModel::showWrapUp)},
+        // The rest's cover stays while the rest lasts; the returning panel follows it.
+        {"rest cover", [](SweepHarness& h) { h.model().rest(); }, [](SweepHarness&) {}},
+        {"returning window", [](SweepHarness& h) { h.advance(20 * 60); }, [](SweepHarness&) {}},
+        // Last: the sample stays in the collection for the rest of the run.
+        {"preview detail", openPreviewDetail,
+         [](SweepHarness& h) {
+             pressEscape(h);
+             h.program->collection().isOpen.set(false);
+         }},
     };
 }
 
@@ -261,4 +370,77 @@ TEST(TextFitSweep, TheCompactCollectionSheetFitsItsWindowWithoutScrolling)
     const auto fit = h.find("fitsShellWindow");
     ASSERT_TRUE(sheet && fit);
     EXPECT_LE(sheet->frame.height, fit->frame.height + 0.5) << "the fitting scrolls the sheet";
+}
+
+// The lab panel taller than the room between the header and the bottom bar scrolls inside a card whose
+// corners stay round where the scrolling ends: cut straight across there, it reads as sliced off by the
+// bar below.
+TEST(TextFitSweep, TheLabPanelKeepsItsRoundCornersWhereItsScrollingEnds)
+{
+    for (const SweepSize& size : sweepSizes) {
+        for (const bool besideThePanel : {false, true}) {
+            SweepHarness h("zh_CN.UTF-8");
+            h.resize(size.size);
+            if (besideThePanel) {
+                openStatusPanel(h);
+            }
+            h.model().showLab = true;
+            settle(h);
+            const auto panel = h.find("labPanel");
+            if (!panel && besideThePanel) {
+                continue; // a compact window shows the lab in place of the open panel
+            }
+            ASSERT_TRUE(panel) << size.name;
+            const auto image = h.window().render(1);
+            ASSERT_TRUE(image);
+            const kit::Rect f = panel->frame;
+            // The very corner, the window just beside it, and the panel's own bottom edge past its curve.
+            const kit::Color corner = image->pixelAt(f.x + 1.5, f.maxY() - 1.5);
+            const kit::Color beside = image->pixelAt(f.x - 3, f.maxY() - 1.5);
+            const kit::Color edge = image->pixelAt(f.x + 40, f.maxY() - 1.5);
+            const auto distance = [](kit::Color a, kit::Color b) {
+                return std::abs(a.red - b.red) + std::abs(a.green - b.green) + std::abs(a.blue - b.blue);
+            };
+            EXPECT_LT(distance(corner, beside), distance(corner, edge))
+                << size.name << ": the panel's bottom corner is drawn " << kit_harness::describe(corner)
+                << ", the window beside it " << kit_harness::describe(beside) << ", the panel's edge "
+                << kit_harness::describe(edge) << (besideThePanel ? " (beside the open panel)" : "");
+        }
+    }
+}
+
+// A first round's float is the first milestone: its toast comes down over the top of the world while the
+// returning panel stands open with the world's caption beside it. The caption is never left under the
+// card.
+TEST(TextFitSweep, TheMilestoneToastLeavesNoCaptionUnderIt)
+{
+    for (const SweepLanguage& language : sweepLanguages) {
+        SweepHarness h(language.lang);
+        h.resize({1360, 860});
+        ASSERT_TRUE(startRound(h, language.roundTitle)) << language.lang;
+        h.advance(60);
+        h.model().rest();
+        // Through the rest into the return, a second at a time, until the toast comes.
+        std::optional<kit::ViewInfo> toast;
+        for (int second = 0; second < 40 * 60 && !toast; ++second) {
+            h.advance(1);
+            if (h.model().snapshot.get().phase == tessavin::SessionPhase::returning) {
+                toast = h.find("journeyAnnouncement");
+            }
+        }
+        ASSERT_TRUE(toast) << language.lang << ": no milestone toast after the first round";
+        settle(h);
+        toast = h.find("journeyAnnouncement");
+        ASSERT_TRUE(toast);
+        const std::string caption = L10n::resolveStatus(WorldCaption::stage(h.model().richness()), 0);
+        if (const auto shown = h.findText(caption)) {
+            const kit::Rect both = toast->frame.intersected(shown->frame);
+            EXPECT_FALSE(both.width > 0 && both.height > 0)
+                << language.lang << ": the toast at (" << toast->frame.x << ", " << toast->frame.y << ", "
+                << toast->frame.width << " x " << toast->frame.height << ") lies over the caption at ("
+                << shown->frame.x << ", " << shown->frame.y << ", " << shown->frame.width << " x "
+                << shown->frame.height << ")";
+        }
+        keepPicture(h, std::string(language.lang).substr(0, 2) + " 1360x860 milestone toast");
+    }
 }

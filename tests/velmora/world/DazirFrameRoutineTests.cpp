@@ -1,12 +1,14 @@
 // The frame routine through `drawFrame`: which frames are drawn, skipped or refused, what each reports, and
 // what the routine's clocks do across real submitted frames.
 #include "FrameRig.hpp"
+#include "OceanViewSupport.hpp"
 
 #include "kit/foundation/MainQueue.hpp"
 #include "kit/gpu/CommandExecutor.hpp"
 #include "kit/gpu/CommandQueue.hpp"
 #include "kit/gpu/RenderThread.hpp"
 #include "support/doubles/RenderThreadLatch.hpp"
+#include "velmora/world/DazirFrameEntry.hpp"
 #include "velmora/world/DazirFrameTelemetry.hpp"
 
 #include <gtest/gtest.h>
@@ -311,6 +313,84 @@ TEST(RenderThreadRoutine, TheMainThreadRunsWhileAFrameIsDrawnAndAThirdFrameIsDro
     EXPECT_EQ(renderer->framesInFlight(), 0) << "the frame cut short still hands its slot back";
     EXPECT_EQ(frame(0.016), Status::submitted) << "a frame after the stop fails on commit, never blocks";
     EXPECT_EQ(renderer->framesInFlight(), 0);
+}
+
+// The ocean view's timer driver over a renderer whose frames stay on the GPU until the test lets them finish,
+// as a software rasteriser's frames stay for a whole second while the driver ticks 24 times: the view asks
+// for a frame only while the renderer has a slot for it, and its heartbeat counts drawn frames, attempts that
+// drew nothing, and ticks that asked nothing apart.
+struct PacedView : Routine {
+    testing_support::OceanViewRig ocean;
+    // Output textures the renderer can draw into; every one busy when `allBusy`.
+    struct Textures : DazirMetalView::DrawableSource {
+        std::shared_ptr<kit::Texture> texture = testing_support::displayTexture(480, 300);
+        bool allBusy = false;
+        std::optional<DazirMetalView::Drawable> next(DazirMetalView::PixelSize) override
+        {
+            return allBusy ? std::nullopt : std::optional<DazirMetalView::Drawable>({0, texture});
+        }
+    } textures;
+    int asked = 0;
+    std::vector<std::string> lines;
+    std::unique_ptr<DazirMetalView> view;
+
+    void SetUp() override
+    {
+        Routine::SetUp();
+        ocean.environment["VELMORA_FRAME_TELEMETRY_PATH"] = "/nonexistent/telemetry.json";
+        DazirMetalView::Services s = ocean.services();
+        s.device = device;
+        s.drawables = &textures;
+        s.drawFrame = [this](DazirRenderer& r, const DazirMetalView::Drawable& drawable) {
+            ++asked;
+            return DazirFrameEntry::draw(r, *view, drawable);
+        };
+        s.diagnosticLine = [this](const std::string& line) { lines.push_back(line); };
+        view = std::make_unique<DazirMetalView>(s);
+        view->setRenderer(renderer);
+        view->setBounds(480, 300);
+        view->moveToWindow(&ocean.window);
+    }
+    void TearDown() override { view->invalidateDisplayLink(); }
+    // One tick of the frame driver, its posted step run, the scene's clock a 24th of a second on.
+    void tick()
+    {
+        rig.uptime.value += 1.0 / 24;
+        view->acquireTimerDrawable();
+        ocean.drain();
+    }
+    std::string heartbeat()
+    {
+        lines.clear();
+        view->reportRenderingActivity("heartbeat");
+        return lines.empty() ? std::string() : lines.back();
+    }
+};
+
+TEST_F(PacedView, TicksWhileTwoFramesAreInFlightAskNothingAndFramesResumeAsTheyComplete)
+{
+    device->executor->hold = true; // frames stay on the GPU
+    for (int i = 0; i < 24; ++i) {
+        tick();
+    }
+    EXPECT_EQ(asked, 2) << "frames asked in a second of ticks while two were on the GPU";
+    EXPECT_EQ(view->framesDrawn(), 2);
+    EXPECT_NE(heartbeat().find("framesDrawn=2 framesDropped=0 framesUnchanged=0 framesHeld=22"),
+              std::string::npos)
+        << heartbeat();
+
+    settle(); // both frames finish
+    tick();
+    tick();
+    EXPECT_EQ(asked, 4) << "the freed slots are asked again at the next ticks";
+    EXPECT_EQ(view->framesDrawn(), 4);
+
+    // An attempt that finds no free output texture draws nothing and is counted as dropped, not drawn.
+    settle();
+    textures.allBusy = true;
+    tick();
+    EXPECT_EQ(view->framesDrawn(), 4);
+    EXPECT_NE(heartbeat().find("framesDrawn=4 framesDropped=1"), std::string::npos) << heartbeat();
 }
 
 } // namespace

@@ -241,6 +241,7 @@ TEST(DazirMetalViewPower, SlowFramesDrawASmallerPictureAndQuickOnesTheWholeWindo
     services.drawFrame = [&](velmora::DazirRenderer&, const DazirMetalView::Drawable&) {
         ++rig.frames;
         rig.timers.now += frameCost; // the frame's time as the view's clock sees it
+        return velmora::DazirRenderer::FrameStatus::submitted;
     };
     DazirMetalView view(services);
     rig.renderer = rig.rendererRig.make();

@@ -6,6 +6,7 @@
 // require the planet's silhouette to be as wide as it is tall.
 #include "FrameRig.hpp"
 #include "OceanViewSupport.hpp"
+#include "RimChecks.hpp"
 
 #include "../PngWriter.hpp"
 #include "kit/gpu/BlitCommandEncoder.hpp"
@@ -73,7 +74,7 @@ struct StillViewRig {
         uptime.timers = &timers;
         source.maker = [this](const DazirRenderSurface& surface) {
             DazirRenderer::Borrowed borrowed;
-            borrowed.sceneSampleCount = 4;
+            borrowed.sceneSampleCount = resources->sampleCount;
             borrowed.resources = resources;
             borrowed.clearance = resources->clearance;
             DazirRenderer::Services s;
@@ -95,11 +96,13 @@ struct StillViewRig {
         s.post = [this](std::function<void()> job) { posted.push_back(std::move(job)); };
         s.drawables = &drawables;
         s.drawFrame = [this](DazirRenderer& renderer, const DazirMetalView::Drawable& drawable) {
-            frames.push_back(DazirFrameEntry::draw(renderer, *view, drawable));
+            const DazirRenderer::FrameStatus status = DazirFrameEntry::draw(renderer, *view, drawable);
+            frames.push_back(status == DazirRenderer::FrameStatus::submitted);
             if (frames.back()) {
                 shown = drawable;
             }
             drawables.finished(drawable.id);
+            return status;
         };
         s.reportsFrameTimes = slowRasteriser; // its frame times come from the test
         s.monitor = &monitor;
@@ -358,6 +361,31 @@ TEST(DazirStillView, ThePlanetStaysRoundThroughALiveResize)
         expectRound(rig.composite(r.toWidth, r.toHeight),
                     std::string("aspect-") + r.name + "-next-frame.png");
     }
+}
+
+// On a software rasteriser the world draws one sample a pixel at half the window's pixels, which the window
+// shows scaled up: the planet's rim must still read as a smooth curve, not a staircase of drawn pixels.
+TEST(DazirStillView, ThePlanetsRimIsSmoothWhereTheWorldDrawsOneSampleAtHalfScale)
+{
+    StillViewRig rig;
+    rig.resources = testing_support::worldSet(1);
+    rig.slowRasteriser = true;
+    rig.show(rig.description(), 1360, 860);
+    rig.nextFrame();
+    ASSERT_TRUE(rig.shown);
+    ASSERT_EQ(rig.shown->texture->width(), 680u) << "drawn at half the window's pixels";
+    const Picture picture = rig.composite(1360, 860);
+    write(picture, "rim-one-sample.png");
+    const auto walked = testing_support::rim::walk(picture.rgba, picture.width, picture.height,
+                                                   rig.view->renderer()->makeUniforms(680, 430));
+    std::cout << "rim: " << walked.edges << " of " << walked.points << " outline points where sea meets sky, "
+              << "edge " << walked.meanOffset << " px outside the outline, jitter " << walked.jitter
+              << " px\n";
+    EXPECT_GT(walked.edges, walked.points * 3 / 4) << "the sea meets the sky along most of the outline";
+    EXPECT_LT(std::abs(walked.meanOffset), 2.0) << "the drawn edge follows the sphere's outline";
+    // A rim box-filtered exactly at the drawn pixels, scaled up the same way, measures 0.15 pixels: the
+    // glow's peak, a pixel thin, reads a little differently at each position of the edge within a pixel.
+    EXPECT_LT(walked.jitter, 0.25) << "the rim steps along the drawn pixels";
 }
 
 } // namespace

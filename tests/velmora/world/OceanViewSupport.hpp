@@ -66,7 +66,10 @@ struct OceanViewRig {
         s.timers = &timers;
         s.post = [this](std::function<void()> job) { posted.push_back(std::move(job)); };
         s.drawables = &drawables;
-        s.drawFrame = [this](velmora::DazirRenderer&, const velmora::DazirMetalView::Drawable&) { ++frames; };
+        s.drawFrame = [this](velmora::DazirRenderer&, const velmora::DazirMetalView::Drawable&) {
+            ++frames;
+            return velmora::DazirRenderer::FrameStatus::submitted;
+        };
         s.monitor = &monitor;
         s.environment = kit::Environment(environment);
         return s;

@@ -60,8 +60,9 @@ layout(std430, binding = VERTEX_BUFFER(2)) readonly buffer VolcanoTiming { vec4 
           "volcanoFragment", "volcanoSmokeFragment", "keepsakeFragment", "keepsakeLightFragment"}) {
         source += fragment(name, 2);
     }
-    for (const char* name : {"catalogUnderwaterFragment", "dazirCloudFragment", "dazirCompositeFragment",
-                             "dazirAuroraFragment", "dazirUnderwaterFragment"}) {
+    for (const char* name :
+         {"catalogUnderwaterFragment", "dazirCloudFragment", "dazirCompositeFragment",
+          "dazirCompositeSingleSampleFragment", "dazirAuroraFragment", "dazirUnderwaterFragment"}) {
         source += fragment(name, 1);
     }
     source += "#ifdef KERNEL_dazirResolveSurface\nlayout(local_size_x = 8, local_size_y = 8) in;\n"

@@ -1,0 +1,51 @@
+#include "kit/foundation/MemoryArenas.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <malloc.h>
+#include <string>
+
+namespace kit::MemoryArenas {
+
+bool limit(int count)
+{
+    return mallopt(M_ARENA_MAX, std::max(1, count)) == 1;
+}
+
+bool mapBlocksFrom(std::size_t bytes)
+{
+    const auto bounded = std::min<std::size_t>(bytes, std::numeric_limits<int>::max());
+    return mallopt(M_MMAP_THRESHOLD, static_cast<int>(bounded)) == 1;
+}
+
+std::size_t mappedBlocks()
+{
+    return mallinfo2().hblks;
+}
+
+std::size_t count()
+{
+    // The allocator's own report, one <heap nr="…"> element per arena.
+    char* text = nullptr;
+    std::size_t size = 0;
+    FILE* stream = open_memstream(&text, &size);
+    if (stream == nullptr) {
+        return 0;
+    }
+    const bool written = malloc_info(0, stream) == 0;
+    std::fclose(stream);
+    std::size_t heaps = 0;
+    if (written && text != nullptr) {
+        const std::string report(text, size);
+        for (auto at = report.find("<heap nr="); at != std::string::npos;
+             at = report.find("<heap nr=", at + 1)) {
+            ++heaps;
+        }
+    }
+    std::free(text);
+    return heaps;
+}
+
+} // namespace kit::MemoryArenas

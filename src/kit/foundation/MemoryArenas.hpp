@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstddef>
+
+namespace kit {
+
+// The C library's allocator gives each thread that meets contention an arena of its own, reserved in 64 MB
+// steps and seldom given back. A process with many short-lived or busy threads (a software rasteriser runs
+// one per core) can hold hundreds of megabytes that way. These bound it for the whole process; call them at
+// program start, before the threads come.
+namespace MemoryArenas {
+
+// At most `count` arenas (at least 1) from now on; threads beyond share them. Returns whether it took.
+bool limit(int count);
+// Blocks of `bytes` or more are mapped from the system on their own and handed back whole when freed.
+// Without it the allocator raises that threshold to the largest block freed so far (32 MB at most), and
+// big buffers made and dropped again (pictures, textures a software rasteriser keeps in plain memory)
+// then stay inside the arenas as free space the process still holds. Returns whether it took.
+bool mapBlocksFrom(std::size_t bytes);
+// How many blocks are mapped on their own now.
+std::size_t mappedBlocks();
+// How many arenas the allocator holds now (the main one included); 0 where it cannot tell.
+std::size_t count();
+
+} // namespace MemoryArenas
+} // namespace kit
