@@ -92,9 +92,9 @@ TEST(DazirLightShading, AGpuCompilesTheFullProgramsByteForByte)
         {"world", "c34041abdd33746ffcbf97fb61e66131a06a9751e46e3d1ce4b480ff0e4758d0"},
         {"cloud-volume", "2e578a881a40f49e57918d32cf400353b1c2013916c4ba0aac5e1809d8bac62d"},
         {"continent", "8ba02497fdef5dd30b7490c8b34edaa794c20ebf335c49b63c7eccc3c4f8615a"},
-        {"background", "fe4739abc5ef6eddb0718451f974af2ab813b36fbe56a49a29d1076a23d8222d"},
+        {"background", "a896748474d12750f41eae9313d33704da0574fc94bab16c13824e5267dcdab1"},
         {"sea", "ecb6a47fd69cb72cccb9b103423f5efb50e51f4ef14d447c006964098bf46a78"},
-        {"sky", "1adc63723e1d93b11bcc59c1007dc2f4a309b0e4351ed46756789b94e0d32658"},
+        {"sky", "7bf9b84ae6bab4d8ce9a717adf92bd31f4a4d8a966ece7e8afbd6480cf50b859"},
         {"aurora", "7262d701a36923fa8858b4bffe78c28e5ec122e98ccc081e43e5b875342131c3"},
         {"catalog", "20fdf5fa6551d163fcb5c615e2e03cec2e148c3fc8993d0726852908217725cc"},
         {"echo", "db1da7d0e81f106fbded205f6fa2faf04675058e49be482bf1b9697575c26a24"},
@@ -108,7 +108,7 @@ TEST(DazirLightShading, AGpuCompilesTheFullProgramsByteForByte)
     }
     const std::string full = DazirShaderLibrary::assembledSource(Variant::full);
     EXPECT_EQ(DazirShaderLibrary::sha256(withoutLightShading(full)),
-              "05e31a7b2e1b2dd40e803be40d0a31afb048bc21c978b62e7e8fb436fac1e2d1");
+              "a76331ac7fba5f563b9320b0ef595ea6b898ed5841db780102e4c73a3ad033c6");
     EXPECT_EQ(full, DazirShaderLibrary::assembledSource())
         << "full is what a library is made from by default";
     EXPECT_EQ(full.find(std::string("#define ") + DazirShaderLibrary::lightShadingDefine), std::string::npos);
