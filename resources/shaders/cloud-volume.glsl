@@ -97,9 +97,14 @@ float cloudShadow(vec3 world)
         if (span.y > span.x) {
             float a = span.x;
             float b = span.y;
+#ifdef DAZIR_LIGHT_SHADING
+            // One sample at the middle of the chord stands for the two: the shadow is soft either way.
+            optical += 2.0 * cloudDensityAt(origin + sun * mix(a, b, 0.515), cell) * (b - a) * 5.5;
+#else
             optical += (cloudDensityAt(origin + sun * mix(a, b, 0.37), cell) +
                         cloudDensityAt(origin + sun * mix(a, b, 0.66), cell)) *
                        (b - a) * 5.5;
+#endif
         }
     }
     return 0.22 + 0.78 * exp(-optical);
@@ -136,9 +141,16 @@ AirSample reflectedClouds(vec3 worldOrigin, vec3 worldDirection)
         float a = span.x;
         float b = span.y;
         float density = 0.0;
+#ifdef DAZIR_LIGHT_SHADING
+        // Two samples through the cell instead of four: the reflection is blurred by the water's roughness.
+        for (int k = 0; k < 2; ++k) {
+            density += 2.0 * cloudDensityAt(origin + direction * mix(a, b, 0.25 + 0.5 * float(k)), cell);
+        }
+#else
         for (int k = 0; k < 4; ++k) {
             density += cloudDensityAt(origin + direction * mix(a, b, 0.125 + 0.25 * float(k)), cell);
         }
+#endif
         float weight = density * (b - a) * 6.25;
         float facing = 0.3 + 0.7 * max(dot(normalize(cell.centerDensity.xyz), sun), 0.0);
         energy += (vec3(0.065, 0.09, 0.15) * u.daylight.w + u.daylight.rgb * u.sun.w * 0.12 * facing) * weight;
@@ -235,7 +247,12 @@ AirSample atmosphere(vec3 worldOrigin, vec3 worldDirection, float maximumDistanc
         CloudCell cell = cloudCells[int(spans[k].z)];
         float a = spans[k].x;
         float b = spans[k].y;
+#ifdef DAZIR_LIGHT_SHADING
+        // Half the steps through a cell, each twice as long; the jitter hides the coarser slices.
+        float steps = clamp(ceil((b - a) / min(0.018, 0.80 * cell.shape.y)), 8.0, 32.0);
+#else
         float steps = clamp(ceil((b - a) / min(0.009, 0.40 * cell.shape.y)), 16.0, 64.0);
+#endif
         float ds = (b - a) / steps;
         for (int j = 0; j < int(steps); ++j) {
             vec3 p = origin + direction * (a + (float(j) + jitter) * ds);

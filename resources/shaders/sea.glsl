@@ -63,6 +63,15 @@ float shadowVisibility(vec3 world, vec3 normal)
     // The layer renders with an upper-left origin: texture v runs down like the image rows, so the v-down
     // coordinate above addresses the map as it stands.
     vec2 texel = 1.0 / vec2(textureSize(shadowMap, 0));
+#ifdef DAZIR_LIGHT_SHADING
+    // Four filtered taps half a texel apart cover the same 3 × 3 texels as the nine below.
+    float light = 0.0;
+    for (int k = 0; k < 4; ++k) {
+        vec2 at = uv + (vec2(k & 1, k >> 1) - 0.5) * texel;
+        light += texture(shadowMap, vec3(at, ndc.z - bias));
+    }
+    return light / 4.0;
+#endif
     float sum = 0.0;
     for (int y = -1; y <= 1; ++y) {
         for (int x = -1; x <= 1; ++x) {
@@ -425,7 +434,13 @@ SeaFloor seaFloor(vec3 p, vec3 opticalGradient, float waveHeight, float s, float
     float shoal = exp(-dot(shoalDelta, shoalDelta) / 0.145);
     float seabed = 0.205 - 0.145 * shoal + 0.022 * (fbm(8.3 * p) - 0.5);
     f.depth = clamp(min(depth, seabed) + 2.3 * waveHeight * s, 0.006, 0.24);
+#ifdef DAZIR_LIGHT_SHADING
+    // The model is affine: its 3 × 3 part's inverse and the translation give the same point as the 4 × 4
+    // inverse for a fifth of the arithmetic.
+    vec3 localRay = normalize(worldIn.local - inverse(mat3(u.model)) * (u.camera.xyz - u.model[3].xyz));
+#else
     vec3 localRay = normalize(worldIn.local - (inverse(u.model) * vec4(u.camera.xyz, 1.0)).xyz);
+#endif
     vec3 refracted = refract(localRay, normalize(p - opticalGradient * 0.55), 1.0 / 1.333);
     vec3 bed = normalize(p + refracted * f.depth * 0.48);
     f.transmission = exp(-vec3(27.0, 8.2, 6.3) * f.depth);
@@ -473,7 +488,9 @@ vec3 shadeWater(vec3 world, vec3 v, vec3 l, float t, float richness, vec3 sunRad
     float signal = waveSignal();
     float zoom = u.frame.z;
     float footprint = pixelFootprint(p);
+#ifndef DAZIR_LIGHT_SHADING
     WaveSample wave = waves(p, t, signal, footprint, 9);
+#endif
     float s = waveDisplayScale();
     float normalScale = 1.10 + 0.22 * smoothstep(0.18, 0.58, zoom);
 
@@ -484,6 +501,10 @@ vec3 shadeWater(vec3 world, vec3 v, vec3 l, float t, float richness, vec3 sunRad
     vec3 warped = safeNormal(p + distortion * mix(0.017, 0.0030, zoom));
     float opticalFootprint = pixelFootprint(warped);
     WaveSample optical = waves(warped, t, signal, opticalFootprint, 9);
+#ifdef DAZIR_LIGHT_SHADING
+    // The warped point lies within a few thousandths of p: its height stands in for p's own.
+    WaveSample wave = optical;
+#endif
     n = transformDirection(normalize(p - optical.gradient * normalScale));
 
     float rain = u.weather.y;
@@ -508,7 +529,13 @@ vec3 shadeWater(vec3 world, vec3 v, vec3 l, float t, float richness, vec3 sunRad
     vec3 radial = normalize(world);
     colour += vec3(0.32, 0.44, 0.30) * bed.caustic * bed.transmission *
               submergedSunRadiance(world, radial, bed.depth, visibility) * 0.65;
+#ifdef DAZIR_LIGHT_SHADING
+    // The model is affine: its 3 × 3 part's inverse and the translation give the same point as the 4 × 4
+    // inverse for a fifth of the arithmetic.
+    vec3 localRay = normalize(worldIn.local - inverse(mat3(u.model)) * (u.camera.xyz - u.model[3].xyz));
+#else
     vec3 localRay = normalize(worldIn.local - (inverse(u.model) * vec4(u.camera.xyz, 1.0)).xyz);
+#endif
     vec4 below = refractedView(world, refract(localRay, normalize(p - optical.gradient * 0.55), 1.0 / 1.333), bed.deep);
     colour = mix(colour, below.rgb, below.a);
 

@@ -114,7 +114,14 @@ float fbm(vec3 p)
 {
     float value = 0.0;
     float amplitude = 0.54;
+#ifdef DAZIR_LIGHT_SHADING
+    // Two octaves, and the two finest as their mean: they are a pixel or less at the drawn scale a
+    // software rasteriser draws at.
+    value = 0.092;
+    for (int i = 0; i < 2; ++i) {
+#else
     for (int i = 0; i < 4; ++i) {
+#endif
         value += amplitude * noise3(p);
         p = p * 2.03 + vec3(4.1, 2.7, 1.3);
         amplitude *= 0.48;
@@ -185,6 +192,13 @@ WaveSample waves(vec3 p, float t, float signal, float footprint, int bands)
     float scale = 0.92 - 0.09 * signal;
     int count = min(bands, 9);
     for (int i = 0; i < count; ++i) {
+#ifdef DAZIR_LIGHT_SHADING
+        // Bands are in rising frequency: once one is filtered out for the pixel's footprint, every later
+        // one is too and adds nothing.
+        if (footprint > 0.0 && frequencies[i] * footprint >= 3.2) {
+            break;
+        }
+#endif
         vec3 k = directions[i] * frequencies[i];
         vec3 w = normalize(cross(directions[i], vec3(-0.42, 0.48, 0.86)));
         float omega = 13.0 * dot(p, w) + 1.71 * float(i);

@@ -264,8 +264,9 @@ void DazirRenderer::ensureSceneTargets(std::uint32_t width, std::uint32_t height
     }
     // Made whole before it replaces the old set: a refusal throws here and the old set stays, so the next
     // frame's size check fails again and retries every target.
-    sceneTargets_ =
-        DazirSceneTargets::make(*device_, width, height, shared_.sceneSampleCount, supportsMemoryless());
+    const bool light = shared_.resources && shared_.resources->shading == DazirShaderLibrary::Variant::light;
+    sceneTargets_ = DazirSceneTargets::make(*device_, width, height, shared_.sceneSampleCount,
+                                            supportsMemoryless(), light);
 }
 
 void DazirRenderer::releaseSceneTargets()

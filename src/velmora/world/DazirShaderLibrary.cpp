@@ -106,18 +106,27 @@ std::optional<Origin> parseOrigin(const std::string& text)
     return std::nullopt;
 }
 
-std::vector<std::string> sources()
+Variant variantFor(const kit::Device& device)
+{
+    return device.isSoftwareRasterizer() ? Variant::light : Variant::full;
+}
+
+std::vector<std::string> sources(Variant variant)
 {
     // The world source first, then the content pieces in their fixed order.
     static const std::string weather = DazirShaders::piece("weather");
     static const std::string deepSky = DazirShaders::piece("deep-sky");
+    if (variant == Variant::light) {
+        return {std::string("#define ") + lightShadingDefine + " 1\n" + DazirShaders::source(), weather,
+                deepSky};
+    }
     return {DazirShaders::source(), weather, deepSky};
 }
 
-std::string assembledSource()
+std::string assembledSource(Variant variant)
 {
     std::string text;
-    for (const std::string& piece : sources()) {
+    for (const std::string& piece : sources(variant)) {
         text += piece;
     }
     return text;
@@ -149,13 +158,13 @@ Lookup precompiledURL(const kit::Resources& bundle, const std::string& digest)
     return {Lookup::Kind::stale, {}};
 }
 
-Made make(kit::Device& device, const kit::Resources& bundle)
+Made make(kit::Device& device, const kit::Resources& bundle, Variant variant)
 {
-    const std::string source = assembledSource();
+    const std::string source = assembledSource(variant);
     const Lookup lookup = precompiledURL(bundle, sha256(source));
     if (lookup.kind == Lookup::Kind::matching) {
         try {
-            return {device.makeLibrary(lookup.location), Origin::precompiled};
+            return {device.makeLibrary(lookup.location), Origin::precompiled, variant};
         } catch (const kit::GpuError&) {
             logger().error("Bundled shader library did not load; compiling the shader source");
         }
@@ -163,7 +172,7 @@ Made make(kit::Device& device, const kit::Resources& bundle)
         logger().notice(
             "Bundled shader library was built from other shader source; compiling the shader source");
     }
-    return {device.makeLibrary(source), Origin::source};
+    return {device.makeLibrary(source), Origin::source, variant};
 }
 
 } // namespace velmora::DazirShaderLibrary

@@ -24,6 +24,16 @@ namespace velmora {
 namespace DazirShaderLibrary {
 
 enum class Origin { precompiled, source };
+
+// Which programs the library holds. `full` is the world as designed, for a GPU. `light` is the same source
+// with `DAZIR_LIGHT_SHADING` defined first: a software rasteriser runs every fragment program on the CPU,
+// and there the programs take the cheaper branches the source marks with that name (fewer wave bands,
+// shorter marches, fewer taps). A GPU never sees the define, so its programs are the full ones byte for
+// byte.
+enum class Variant { full, light };
+inline constexpr const char* lightShadingDefine = "DAZIR_LIGHT_SHADING";
+// The variant a device draws with: light on a software rasteriser only.
+Variant variantFor(const kit::Device& device);
 std::string toString(Origin origin);
 std::optional<Origin> parseOrigin(const std::string& text);
 
@@ -37,20 +47,22 @@ struct Lookup {
 struct Made {
     std::shared_ptr<kit::ShaderLibrary> library;
     Origin origin = Origin::source;
+    Variant variant = Variant::full;
 };
 
 inline constexpr const char* precompiledName = "DazirShaders";
 inline constexpr const char* precompiledExtension = "glprograms";
 
-// The ordered pieces; joined with nothing between them they are the assembled source.
-std::vector<std::string> sources();
-std::string assembledSource();
+// The ordered pieces; joined with nothing between them they are the assembled source. The light variant's
+// first piece opens with the line that defines `lightShadingDefine`.
+std::vector<std::string> sources(Variant variant = Variant::full);
+std::string assembledSource(Variant variant = Variant::full);
 // SHA-256 of the UTF-8 bytes, 64 lowercase hexadecimal digits.
 std::string sha256(const std::string& text);
 Lookup precompiledURL(const kit::Resources& bundle, const std::string& digest);
 // Throws kit::ShaderCompileError (the compiler's log, unchanged) when the source does not compile. Messages
 // go to the log under subsystem "Velmora", category "shaders".
-Made make(kit::Device& device, const kit::Resources& bundle);
+Made make(kit::Device& device, const kit::Resources& bundle, Variant variant = Variant::full);
 
 } // namespace DazirShaderLibrary
 } // namespace velmora

@@ -148,8 +148,11 @@ DazirSharedResources::Environment DazirSharedResources::Environment::process()
 {
     auto loader = std::make_shared<DazirAssetLoader>(DazirAssetSearch::process(false));
     Environment environment;
+    // A software rasteriser shades every pixel on the CPU: it gets the light programs (see
+    // DazirShaderLibrary::Variant); a GPU the full ones.
     environment.library = [](kit::Device& device) {
-        return DazirShaderLibrary::make(device, kit::Resources::main());
+        return DazirShaderLibrary::make(device, kit::Resources::main(),
+                                        DazirShaderLibrary::variantFor(device));
     };
     environment.catalog = [](kit::Device& device, const kit::ShaderLibrary& library, std::uint32_t samples) {
         return std::make_shared<DazirCatalogGPU>(device, library, samples);

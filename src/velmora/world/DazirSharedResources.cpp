@@ -273,6 +273,7 @@ std::shared_ptr<const DazirSharedResources> DazirSharedResources::build(kit::Dev
     set->sampleCount = environment.supportsFourSamples(device) ? 4 : 1;
     const auto made = environment.library(device);
     set->shaderOrigin = made.origin;
+    set->shading = made.variant;
     const kit::ShaderLibrary& library = *made.library;
     makeWorldPipelines(*set, device, library);
     addCatalog(*set, device, library, environment);

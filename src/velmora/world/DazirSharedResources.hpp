@@ -87,6 +87,8 @@ class DazirSharedResources {
 
     std::uint32_t sampleCount = 1;
     DazirShaderLibrary::Origin shaderOrigin = DazirShaderLibrary::Origin::source;
+    // The library's variant; frames drawn with the light one also draw the costly side targets smaller.
+    DazirShaderLibrary::Variant shading = DazirShaderLibrary::Variant::full;
     std::shared_ptr<kit::Texture> cloudNoise;
     std::array<std::shared_ptr<kit::Texture>, 3> rockTextures;
     std::shared_ptr<DazirCatalogGPU> catalog;

@@ -1,6 +1,7 @@
 // Whole frames of the generated world through `drawFrame` on the headless GL device, from the default camera
 // at 480 × 300. The pictures land in the build folder's test-output/ocean/ for a person to look at; the
 // tests check stated properties of the HDR scene and its surface record.
+#include "FrameReadback.hpp"
 #include "FrameRig.hpp"
 #include "OceanImageChecks.hpp"
 
@@ -18,34 +19,6 @@ namespace {
 using namespace velmora;
 using namespace testing_support::ocean;
 using testing_support::FrameRig;
-
-std::vector<float> readHalfTexels(const kit::Texture& texture)
-{
-    std::vector<std::uint16_t> halves(std::size_t{width} * height * 4);
-    texture.getBytes(halves.data(), std::size_t{width} * 8, 0, {0, 0, 0, width, height, 1}, 0, 0);
-    std::vector<float> texels(halves.size());
-    std::transform(halves.begin(), halves.end(), texels.begin(), halfToFloat);
-    return texels;
-}
-
-// The frame's HDR scene, resolved surface record and display image (BGRA turned to RGBA).
-OceanImage readFrame(DazirRenderer& renderer, const kit::Texture& display)
-{
-    auto wait = renderer.queue()->makeCommandBuffer();
-    wait->commit();
-    wait->waitUntilCompleted();
-    OceanImage image;
-    image.color = readHalfTexels(*renderer.sceneTargets().sceneColor);
-    image.surface = readHalfTexels(*renderer.sceneTargets().sceneSurface);
-    image.display.resize(std::size_t{width} * height * 4);
-    display.getBytes(image.display.data(), std::size_t{width} * 4, 0, {0, 0, 0, width, height, 1}, 0, 0);
-    for (std::size_t i = 0; i < image.display.size(); i += 4) {
-        std::swap(image.display[i], image.display[i + 2]);
-    }
-    image.finite =
-        std::all_of(image.color.begin(), image.color.end(), [](float v) { return std::isfinite(v); });
-    return image;
-}
 
 enum class Light { day, night, asSampled };
 

@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 #include "TestPaths.hpp"
 
@@ -54,22 +55,35 @@ inline const velmora::DazirGeometry::World& contentWorld()
     return world;
 }
 
-// The world's shared GPU set from the whole shader source and the generated world, built once per sample
-// count and catalog choice for the test program; the catalog is the content generator's fifty assets.
-inline std::shared_ptr<const velmora::DazirSharedResources> worldSet(std::uint32_t samples,
-                                                                     bool catalog = false)
+// The light programs a software rasteriser draws with, compiled once per test program.
+inline std::shared_ptr<kit::ShaderLibrary> lightWorldLibrary()
 {
+    static std::shared_ptr<kit::ShaderLibrary> library = headlessDevice()->makeLibrary(
+        velmora::DazirShaderLibrary::assembledSource(velmora::DazirShaderLibrary::Variant::light));
+    return library;
+}
+
+// The world's shared GPU set from the whole shader source and the generated world, built once per sample
+// count, catalog choice and program variant for the test program; the catalog is the content generator's
+// fifty assets.
+inline std::shared_ptr<const velmora::DazirSharedResources>
+worldSet(std::uint32_t samples, bool catalog = false,
+         velmora::DazirShaderLibrary::Variant variant = velmora::DazirShaderLibrary::Variant::full)
+{
+    using velmora::DazirShaderLibrary::Variant;
     // The device first: statics go in the reverse order of their making, and the sets' GL objects must go
     // while the device's context still exists.
     const std::shared_ptr<kit::Device> device = headlessDevice();
-    static std::map<std::pair<std::uint32_t, bool>, std::shared_ptr<const velmora::DazirSharedResources>>
+    static std::map<std::tuple<std::uint32_t, bool, Variant>,
+                    std::shared_ptr<const velmora::DazirSharedResources>>
         sets;
-    auto& set = sets[{samples, catalog}];
+    auto& set = sets[{samples, catalog, variant}];
     if (!set) {
         velmora::DazirSharedResources::Environment env;
-        env.library = [](kit::Device&) {
-            return velmora::DazirShaderLibrary::Made{worldLibrary(),
-                                                     velmora::DazirShaderLibrary::Origin::source};
+        env.library = [variant](kit::Device&) {
+            return velmora::DazirShaderLibrary::Made{variant == Variant::light ? lightWorldLibrary()
+                                                                               : worldLibrary(),
+                                                     velmora::DazirShaderLibrary::Origin::source, variant};
         };
         env.catalog = [catalog](kit::Device& device, const kit::ShaderLibrary& library,
                                 std::uint32_t count) -> std::shared_ptr<velmora::DazirCatalogGPU> {
@@ -145,12 +159,14 @@ struct FrameRig {
     // Set: the renderer's frames run on a render thread in this group.
     std::shared_ptr<kit::GpuShareGroup> renderGroup;
 
-    explicit FrameRig(std::uint32_t sampleCount = 4, bool withResources = true, bool withCatalog = false)
+    explicit FrameRig(
+        std::uint32_t sampleCount = 4, bool withResources = true, bool withCatalog = false,
+        velmora::DazirShaderLibrary::Variant variant = velmora::DazirShaderLibrary::Variant::full)
         : samples(sampleCount)
     {
         surface.drawable = displayTexture(480, 300);
         if (withResources) {
-            resources = worldSet(sampleCount, withCatalog);
+            resources = worldSet(sampleCount, withCatalog, variant);
         }
     }
 
