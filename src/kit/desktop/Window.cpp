@@ -99,14 +99,6 @@ std::shared_ptr<Image> Window::snapshot(double scale)
     return render(scale);
 }
 
-void Window::drawContent(Canvas& canvas)
-{
-    if (contentDrawer_)
-        contentDrawer_(canvas);
-    else
-        host_->draw(canvas);
-}
-
 void Window::changed()
 {
     if (changeObserver_)

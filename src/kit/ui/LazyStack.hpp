@@ -33,10 +33,5 @@ inline View LazyVStack(std::size_t count, std::function<View(std::size_t)> row, 
 {
     return LazyStack(Axis::vertical, count, std::move(row), options);
 }
-inline View LazyHStack(std::size_t count, std::function<View(std::size_t)> column,
-                       LazyStackOptions options = {})
-{
-    return LazyStack(Axis::horizontal, count, std::move(column), options);
-}
 
 } // namespace kit

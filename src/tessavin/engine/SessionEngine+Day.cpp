@@ -33,6 +33,15 @@ bool SessionEngine::dayMayHaveRolled(kit::Date now) const
     return !memo.nextBoundary || !(now < *memo.nextBoundary);
 }
 
+bool SessionEngine::beginOperation(kit::Date now, double uptime)
+{
+    if (!finite(now, uptime)) {
+        return false;
+    }
+    updateDay(now);
+    return true;
+}
+
 void SessionEngine::updateDay(kit::Date now)
 {
     if (!dayMayHaveRolled(now)) {

@@ -99,10 +99,9 @@ void SessionEngine::pause(kit::Date now, double uptime)
 
 void SessionEngine::resume(kit::Date now, double uptime)
 {
-    if (!finite(now, uptime)) {
+    if (!beginOperation(now, uptime)) {
         return;
     }
-    updateDay(now);
     closeStaleWaitingPhase(now);
     SessionSnapshot& s = snapshot_;
     if (s.phase != SessionPhase::paused || !s.previousPhase) {
@@ -129,10 +128,9 @@ void SessionEngine::resume(kit::Date now, double uptime)
 
 void SessionEngine::handleScreenLock(kit::Date now, double uptime, double pauseAfter)
 {
-    if (!finite(now, uptime)) {
+    if (!beginOperation(now, uptime)) {
         return;
     }
-    updateDay(now);
     if (screenLock_) {
         return;
     }
@@ -152,10 +150,9 @@ void SessionEngine::handleScreenLock(kit::Date now, double uptime, double pauseA
 
 void SessionEngine::handleScreenUnlock(kit::Date now, double uptime)
 {
-    if (!finite(now, uptime)) {
+    if (!beginOperation(now, uptime)) {
         return;
     }
-    updateDay(now);
     if (!screenLock_) {
         return;
     }
@@ -179,10 +176,9 @@ void SessionEngine::handleScreenUnlock(kit::Date now, double uptime)
 
 void SessionEngine::handleSleep(kit::Date now, double uptime)
 {
-    if (!finite(now, uptime)) {
+    if (!beginOperation(now, uptime)) {
         return;
     }
-    updateDay(now);
     SessionSnapshot& s = snapshot_;
     if (s.sleepStarted) {
         return;
@@ -216,10 +212,9 @@ void SessionEngine::handleSleep(kit::Date now, double uptime)
 
 void SessionEngine::handleWake(kit::Date now, double uptime)
 {
-    if (!finite(now, uptime)) {
+    if (!beginOperation(now, uptime)) {
         return;
     }
-    updateDay(now);
     SessionSnapshot& s = snapshot_;
     if (!s.sleepStarted) {
         // Work paused by the sleep stays paused until the user resumes it.

@@ -107,10 +107,9 @@ void SessionEngine::leaveReset(kit::Date now, double uptime)
 
 void SessionEngine::end(kit::Date now, double uptime)
 {
-    if (!finite(now, uptime)) {
+    if (!beginOperation(now, uptime)) {
         return;
     }
-    updateDay(now);
     accountElapsed(uptime);
     SessionSnapshot& s = snapshot_;
     if (WorkSessionRecord* round = activeRecord()) {

@@ -31,10 +31,9 @@ double extraRestSeconds(double minutes)
 
 void SessionEngine::beginRest(std::string_view nextStep, kit::Date now, double uptime)
 {
-    if (!finite(now, uptime)) {
+    if (!beginOperation(now, uptime)) {
         return;
     }
-    updateDay(now);
     const auto phase = commandPhase();
     if (phase != SessionPhase::working && phase != SessionPhase::wrapUp) {
         return;
@@ -92,10 +91,9 @@ void SessionEngine::postponeRest(kit::Date now, double uptime)
 
 void SessionEngine::returnToWork(kit::Date now, double uptime)
 {
-    if (!finite(now, uptime)) {
+    if (!beginOperation(now, uptime)) {
         return;
     }
-    updateDay(now);
     closeStaleWaitingPhase(now);
     SessionSnapshot& s = snapshot_;
     if (s.phase != SessionPhase::returning) {
@@ -119,10 +117,9 @@ void SessionEngine::returnToWork(kit::Date now, double uptime)
 
 void SessionEngine::setAside(kit::Date now, double uptime)
 {
-    if (!finite(now, uptime)) {
+    if (!beginOperation(now, uptime)) {
         return;
     }
-    updateDay(now);
     closeStaleWaitingPhase(now);
     if (snapshot_.phase != SessionPhase::returning) {
         return;
@@ -137,10 +134,9 @@ void SessionEngine::setAside(kit::Date now, double uptime)
 
 void SessionEngine::extendRest(double minutes, kit::Date now, double uptime)
 {
-    if (!finite(now, uptime)) {
+    if (!beginOperation(now, uptime)) {
         return;
     }
-    updateDay(now);
     closeStaleWaitingPhase(now);
     SessionSnapshot& s = snapshot_;
     if (s.phase != SessionPhase::returning) {
@@ -197,10 +193,9 @@ void SessionEngine::beginRecovery(double minutes, kit::Date now, double uptime)
 
 void SessionEngine::emergencyEndRest(kit::Date now, double uptime)
 {
-    if (!finite(now, uptime)) {
+    if (!beginOperation(now, uptime)) {
         return;
     }
-    updateDay(now);
     if (commandPhase() != SessionPhase::resting) {
         return;
     }

@@ -137,10 +137,9 @@ void SessionEngine::clearPauseFields()
 
 void SessionEngine::beginIntention(kit::Date now, double uptime)
 {
-    if (!finite(now, uptime)) {
+    if (!beginOperation(now, uptime)) {
         return;
     }
-    updateDay(now);
     closeStaleWaitingPhase(now);
     const SessionPhase phase = snapshot_.phase;
     if (phase != SessionPhase::idle && phase != SessionPhase::returning && phase != SessionPhase::ended) {
@@ -267,10 +266,9 @@ void SessionEngine::beginWork(kit::Date now, double uptime, std::optional<kit::U
 
 void SessionEngine::tick(kit::Date now, double uptime)
 {
-    if (!finite(now, uptime)) {
+    if (!beginOperation(now, uptime)) {
         return;
     }
-    updateDay(now);
     closeStaleWaitingPhase(now);
     SessionSnapshot& s = snapshot_;
     s.lastUpdated = now;

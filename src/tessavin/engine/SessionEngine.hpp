@@ -217,6 +217,9 @@ class SessionEngine {
 
     // The logical day and waiting rounds (SessionEngine+Day.cpp).
     void updateDay(kit::Date now);
+    /// How an operation given a reading starts: false (nothing changes) when the reading is not finite,
+    /// else the day is brought up to `now` first.
+    bool beginOperation(kit::Date now, double uptime);
     void closeStaleWaitingPhase(kit::Date now);
     std::optional<kit::Date> waitingPhaseStart() const;
     std::string roundDay(kit::Date waitingSince) const;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <optional>
 #include <string_view>
 
 namespace tessavin {
@@ -23,18 +22,6 @@ inline std::string_view toString(EEGModeSource value)
         return "synthetic";
     }
     return "";
-}
-
-// The case name; any other text is none.
-inline std::optional<EEGModeSource> parseEEGModeSource(std::string_view text)
-{
-    if (text == "none")
-        return EEGModeSource::none;
-    if (text == "live")
-        return EEGModeSource::live;
-    if (text == "synthetic")
-        return EEGModeSource::synthetic;
-    return std::nullopt;
 }
 
 } // namespace tessavin

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <optional>
 #include <string_view>
 
 namespace tessavin {
@@ -35,26 +34,6 @@ inline std::string_view toString(EEGSignalIssue value)
         return "settling";
     }
     return "";
-}
-
-// The case name; any other text is none.
-inline std::optional<EEGSignalIssue> parseEEGSignalIssue(std::string_view text)
-{
-    if (text == "waitingData")
-        return EEGSignalIssue::waitingData;
-    if (text == "headbandOff")
-        return EEGSignalIssue::headbandOff;
-    if (text == "contact")
-        return EEGSignalIssue::contact;
-    if (text == "motion")
-        return EEGSignalIssue::motion;
-    if (text == "noisy")
-        return EEGSignalIssue::noisy;
-    if (text == "gap")
-        return EEGSignalIssue::gap;
-    if (text == "settling")
-        return EEGSignalIssue::settling;
-    return std::nullopt;
 }
 
 } // namespace tessavin

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <optional>
 #include <string_view>
 
 namespace tessavin {
@@ -20,16 +19,6 @@ inline std::string_view toString(EEGUnavailableReason value)
         return "needsUpdate";
     }
     return "";
-}
-
-// The case name; any other text is none.
-inline std::optional<EEGUnavailableReason> parseEEGUnavailableReason(std::string_view text)
-{
-    if (text == "bridgeFailed")
-        return EEGUnavailableReason::bridgeFailed;
-    if (text == "needsUpdate")
-        return EEGUnavailableReason::needsUpdate;
-    return std::nullopt;
 }
 
 } // namespace tessavin

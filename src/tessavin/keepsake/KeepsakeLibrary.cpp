@@ -101,16 +101,20 @@ int score(const Library::Item& item, const SentenceWords& sentence)
 
 } // namespace
 
-std::optional<KeepsakeLibrary> KeepsakeLibrary::decode(std::string_view data)
+kit::Outcome<KeepsakeLibrary> KeepsakeLibrary::decode(std::string_view data)
 {
     try {
         KeepsakeLibrary library = kit::fromJson<KeepsakeLibrary>(kit::parseJson(data));
-        if (library.schemaVersion != 1 || library.items.empty()) {
-            return std::nullopt;
+        if (library.schemaVersion != 1) {
+            return kit::Outcome<KeepsakeLibrary>::failure(
+                "schemaVersion " + std::to_string(library.schemaVersion) + " is not 1");
+        }
+        if (library.items.empty()) {
+            return kit::Outcome<KeepsakeLibrary>::failure("the library lists no items");
         }
         return library;
-    } catch (const kit::JsonDecodingError&) {
-        return std::nullopt;
+    } catch (const kit::JsonDecodingError& error) {
+        return kit::Outcome<KeepsakeLibrary>::failure(error.what());
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kit/foundation/Json.hpp"
+#include "kit/foundation/Outcome.hpp"
 
 #include <cstdint>
 #include <optional>
@@ -50,8 +51,8 @@ struct KeepsakeLibrary {
     KeepsakeLibrary() = default;
     explicit KeepsakeLibrary(std::vector<Item> items) : items(std::move(items)) {}
 
-    /// The library, or none when the bytes are not JSON of this shape, of another version, or without items.
-    static std::optional<KeepsakeLibrary> decode(std::string_view data);
+    /// The library, or why not: the bytes are not JSON of this shape, of another version, or without items.
+    static kit::Outcome<KeepsakeLibrary> decode(std::string_view data);
     /// The best-matching item (ties: the earlier one); without any match, the item at the sentence's
     /// stable hash modulo the count. None only for an empty library.
     std::optional<Item> select(std::string_view sentence) const;

@@ -10,7 +10,7 @@ std::optional<KeepsakeLibrarySource> KeepsakeLibrarySource::fromResources(const 
     if (!bytes) {
         return std::nullopt;
     }
-    std::optional<KeepsakeLibrary> library = KeepsakeLibrary::decode(*bytes);
+    kit::Outcome<KeepsakeLibrary> library = KeepsakeLibrary::decode(*bytes);
     if (!library) {
         return std::nullopt;
     }

@@ -154,15 +154,4 @@ std::optional<std::filesystem::path> KeepsakeStore::modelURL(std::string_view fi
     return directory_ / std::string(file);
 }
 
-std::filesystem::path KeepsakeStore::setAsideCandidate(std::string_view tag, kit::Date now) const
-{
-    const std::int64_t seconds = wholeUnixSeconds(now);
-    for (int n = 0;; ++n) {
-        std::filesystem::path candidate = directory_ / candidateName(tag, seconds, n);
-        if (!fileSystem_->exists(candidate) || n + 1 >= maximumSetAsideCandidates) {
-            return candidate;
-        }
-    }
-}
-
 } // namespace tessavin

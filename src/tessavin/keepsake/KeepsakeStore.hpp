@@ -45,9 +45,6 @@ class KeepsakeStore {
     /// The file inside the folder; none for a name that would leave it.
     std::optional<std::filesystem::path> modelURL(std::string_view file) const;
 
-    /// "index." + tag + "-" + whole seconds since 1970 [+ "-" + n] + ".json": the first name not taken.
-    std::filesystem::path setAsideCandidate(std::string_view tag, kit::Date now) const;
-
   private:
     Loaded setAside(const std::string& bytes, const std::string& tag, kit::Date now) const;
 

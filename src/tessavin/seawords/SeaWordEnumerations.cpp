@@ -18,33 +18,17 @@ std::string_view toString(SeaWordMoment moment)
 {
     return momentTable.text(moment);
 }
-std::optional<SeaWordMoment> parseSeaWordMoment(std::string_view text)
-{
-    return momentTable.parse(text);
-}
 std::string_view toString(SeaWordOrigin origin)
 {
     return originTable.text(origin);
-}
-std::optional<SeaWordOrigin> parseSeaWordOrigin(std::string_view text)
-{
-    return originTable.parse(text);
 }
 std::string_view toString(SeaWordRendering rendering)
 {
     return renderingTable.text(rendering);
 }
-std::optional<SeaWordRendering> parseSeaWordRendering(std::string_view text)
-{
-    return renderingTable.parse(text);
-}
 std::string_view toString(SeaWordFrequency frequency)
 {
     return frequencyTable.text(frequency);
-}
-std::optional<SeaWordFrequency> parseSeaWordFrequency(std::string_view text)
-{
-    return frequencyTable.parse(text);
 }
 
 SeaWordInterval ambientInterval(SeaWordFrequency frequency)

@@ -3,7 +3,6 @@
 #include "kit/foundation/Json.hpp"
 
 #include <array>
-#include <optional>
 #include <string_view>
 
 namespace tessavin {
@@ -14,24 +13,20 @@ inline constexpr std::array<SeaWordMoment, 6> allSeaWordMoments{
     SeaWordMoment::ambient, SeaWordMoment::roundStart, SeaWordMoment::afterRound,
     SeaWordMoment::rest,    SeaWordMoment::returning,  SeaWordMoment::evening};
 std::string_view toString(SeaWordMoment moment);
-std::optional<SeaWordMoment> parseSeaWordMoment(std::string_view text);
 
 /// A line written for this sea, or a classical line quoted with its source.
 enum class SeaWordOrigin { original, publicDomain };
 std::string_view toString(SeaWordOrigin origin);
-std::optional<SeaWordOrigin> parseSeaWordOrigin(std::string_view text);
 
 /// Whether one language's text of a quoted line is its own wording or our translation.
 enum class SeaWordRendering { original, appTranslation };
 std::string_view toString(SeaWordRendering rendering);
-std::optional<SeaWordRendering> parseSeaWordRendering(std::string_view text);
 
 /// How often lines surface.
 enum class SeaWordFrequency { rare, moderate };
 inline constexpr std::array<SeaWordFrequency, 2> allSeaWordFrequencies{SeaWordFrequency::rare,
                                                                        SeaWordFrequency::moderate};
 std::string_view toString(SeaWordFrequency frequency);
-std::optional<SeaWordFrequency> parseSeaWordFrequency(std::string_view text);
 
 /// Quiet seconds an idle sea waits between ambient lines: [lower, upper).
 struct SeaWordInterval {

@@ -97,6 +97,52 @@ template <class T> class DayRuns {
     std::vector<const T*> pointers_;
 };
 
+// A world event belongs to the day of its round, else to the day it was recorded on, else to the day
+// that listed its task, else to the logical day of its date. Those of past days go to their day's run,
+// every other one stays in `kept`.
+void splitWorldEvents(const SessionSnapshot& snapshot, const kit::Calendar& calendar,
+                      DayRuns<WorldEvent>& past, std::vector<WorldEvent>& kept)
+{
+    IdDays roundDays;
+    for (const WorkSessionRecord& round : snapshot.workSessions) {
+        roundDays.add(round.id, round.dayKey);
+    }
+    IdDays taskDays;
+    for (const DailyArchive& archived : snapshot.archivedDays) {
+        for (const DailyTask& task : archived.tasks) {
+            taskDays.add(task.id, archived.dayKey);
+        }
+    }
+    roundDays.seal();
+    taskDays.seal();
+    for (const WorldEvent& event : snapshot.worldEvents) {
+        std::string day;
+        if (const std::string* round = event.sessionID ? roundDays.find(*event.sessionID) : nullptr) {
+            day = *round;
+        } else if (event.dayKey && SessionStore::isDayKey(*event.dayKey)) {
+            // An event outside any round counts for the day it was recorded on: a task carried over
+            // from an earlier day and ticked off today belongs to today, not to the day it was listed.
+            day = *event.dayKey;
+        } else if (const std::string* task = event.taskID ? taskDays.find(*event.taskID) : nullptr) {
+            day = *task;
+        } else {
+            day = snapshot.dayKeyFor(event.date, calendar);
+        }
+        if (sortsBefore(day, snapshot.dayKey)) {
+            past.add(std::move(day), event);
+        } else {
+            kept.push_back(event);
+        }
+    }
+}
+
+void appendOnce(std::vector<LifeArchiveReference>& into, const LifeArchiveReference& reference)
+{
+    if (std::find(into.begin(), into.end(), reference) == into.end()) {
+        into.push_back(reference);
+    }
+}
+
 } // namespace
 
 /// The records of one past day where they sit in the document handed to the archive pass.
@@ -171,62 +217,33 @@ SessionSnapshot SessionStore::archive(const SessionSnapshot& snapshot)
             result.archivedDays.push_back(archived);
         }
     }
-
-    // A world event belongs to the day of its round, else to the day it was recorded on, else to the
-    // day that listed its task, else to the logical day of its date.
-    IdDays roundDays;
-    for (const WorkSessionRecord& round : snapshot.workSessions) {
-        roundDays.add(round.id, round.dayKey);
-    }
-    IdDays taskDays;
-    for (const DailyArchive& archived : snapshot.archivedDays) {
-        for (const DailyTask& task : archived.tasks) {
-            taskDays.add(task.id, archived.dayKey);
-        }
-    }
-    roundDays.seal();
-    taskDays.seal();
     DayRuns<WorldEvent> pastWorldEvents;
-    for (const WorldEvent& event : snapshot.worldEvents) {
-        std::string day;
-        if (const std::string* round = event.sessionID ? roundDays.find(*event.sessionID) : nullptr) {
-            day = *round;
-        } else if (event.dayKey && isDayKey(*event.dayKey)) {
-            // An event outside any round counts for the day it was recorded on: a task carried over
-            // from an earlier day and ticked off today belongs to today, not to the day it was listed.
-            day = *event.dayKey;
-        } else if (const std::string* task = event.taskID ? taskDays.find(*event.taskID) : nullptr) {
-            day = *task;
-        } else {
-            day = snapshot.dayKeyFor(event.date, calendar_);
-        }
-        if (sortsBefore(day, today)) {
-            pastWorldEvents.add(std::move(day), event);
-        } else {
-            result.worldEvents.push_back(event);
-        }
-    }
+    splitWorldEvents(snapshot, calendar_, pastWorldEvents, result.worldEvents);
     pastRounds.seal([&](const std::string& key, auto run) { days[key].workSessions = run; });
     pastReviews.seal([&](const std::string& key, auto run) { days[key].eveningReviews = run; });
     pastLifeEvents.seal([&](const std::string& key, auto run) { days[key].lifeEvents = run; });
     pastWorldEvents.seal([&](const std::string& key, auto run) { days[key].worldEvents = run; });
 
+    referencePastDays(days, result.archiveReferences);
+    return result;
+}
+
+void SessionStore::referencePastDays(const std::map<std::string, PastDay>& days,
+                                     std::vector<LifeArchiveReference>& references)
+{
     if (!days.empty() && !fileSystem_->isDirectory(historyURL())) {
         fileSystem_->createDirectories(historyURL());
     }
-    const auto append = [&](const std::vector<LifeArchiveReference>& references) {
-        for (const LifeArchiveReference& reference : references) {
-            if (std::find(result.archiveReferences.begin(), result.archiveReferences.end(), reference) ==
-                result.archiveReferences.end()) {
-                result.archiveReferences.push_back(reference);
-            }
+    const auto append = [&](const std::vector<LifeArchiveReference>& missing) {
+        for (const LifeArchiveReference& reference : missing) {
+            appendOnce(references, reference);
         }
     };
     for (const auto& [key, day] : days) {
         if (const auto missing = stillMissingReferences(key, day)) {
             append(*missing);
         } else {
-            result.archiveReferences.push_back(referenceFor(key, day));
+            references.push_back(referenceFor(key, day));
         }
     }
     std::vector<std::string> missingKeys;
@@ -240,13 +257,7 @@ SessionSnapshot SessionStore::archive(const SessionSnapshot& snapshot)
             append(*missing);
         }
     }
-    for (const LifeArchiveReference& reference : unavailableArchiveReferences_) {
-        if (std::find(result.archiveReferences.begin(), result.archiveReferences.end(), reference) ==
-            result.archiveReferences.end()) {
-            result.archiveReferences.push_back(reference);
-        }
-    }
-    return result;
+    append(unavailableArchiveReferences_);
 }
 
 LifeArchiveReference SessionStore::referenceFor(const std::string& key, const PastDay& day)

@@ -194,6 +194,22 @@ void SessionStore::quarantine(std::string_view bytes, const std::string& dayKey)
 
 // Isolating unavailable days ---------------------------------------------------------------------------
 
+struct SessionStore::DayIsolation {
+    /// The references whose days the document already holds.
+    const std::vector<LifeArchiveReference>& readReferences;
+    /// Older versions of the days, as the backups reference them.
+    std::vector<LifeArchiveReference> candidates;
+    /// Days an older version added records to, beside what the document already read of them.
+    std::vector<std::string> joinedDays;
+    /// Days restored from an older version.
+    std::vector<std::string> restored;
+
+    bool alreadyRead(const LifeArchiveReference& reference) const
+    {
+        return std::find(readReferences.begin(), readReferences.end(), reference) != readReferences.end();
+    }
+};
+
 std::vector<std::string>
 SessionStore::isolateUnavailableDays(const std::vector<UnavailableArchive>& unavailable,
                                      SessionSnapshot& snapshot,
@@ -206,8 +222,33 @@ SessionStore::isolateUnavailableDays(const std::vector<UnavailableArchive>& unav
         return {};
     }
 
-    // Older versions of the days, as the backups reference them. A reference is a file name taken from
-    // a file: only one that follows the naming rules is ever looked up.
+    DayIsolation isolation{readReferences, backupDayReferences(), {}, {}};
+    for (const UnavailableArchive& entry : unavailable) {
+        isolateDay(entry, snapshot, isolation);
+    }
+    if (!isolation.joinedDays.empty()) {
+        joinTaskLists(snapshot, isolation.joinedDays);
+    }
+    sortHistory(snapshot);
+    PersistenceLog::logger().error("day archives unreadable: " + std::to_string(unavailable.size()) +
+                                   "; restored from backup: " + std::to_string(isolation.restored.size()));
+
+    std::vector<std::string> notices;
+    if (!isolation.restored.empty()) {
+        notices.push_back(textTemplate::fill("{0} 的日归档已从较早的备份恢复，原文件已保留。",
+                                             {textTemplate::join(isolation.restored, "、")}));
+    }
+    if (!unavailableArchiveDays_.empty()) {
+        notices.push_back(textTemplate::fill("{0} 的日归档暂时无法读取，原文件已保留；其余记录照常读写。",
+                                             {textTemplate::join(unavailableArchiveDays_, "、")}));
+    }
+    return notices;
+}
+
+std::vector<LifeArchiveReference> SessionStore::backupDayReferences()
+{
+    // A reference is a file name taken from a file: only one that follows the naming rules is ever
+    // looked up.
     std::vector<LifeArchiveReference> candidates;
     for (int index = 1; index <= 3; ++index) {
         try {
@@ -223,144 +264,146 @@ SessionStore::isolateUnavailableDays(const std::vector<UnavailableArchive>& unav
             // A missing or undecodable backup offers nothing.
         }
     }
-    const auto alreadyRead = [&](const LifeArchiveReference& reference) {
-        return std::find(readReferences.begin(), readReferences.end(), reference) != readReferences.end();
-    };
-    // The day as the document's readable files of it hold it, joined; none when it has none.
-    const auto readVersionOf = [&](const std::string& dayKey) -> std::optional<LifeDayArchive> {
-        std::optional<LifeDayArchive> day;
-        for (const LifeArchiveReference& reference : readReferences) {
-            if (reference.dayKey != dayKey) {
-                continue;
-            }
-            try {
-                const LifeDayArchive& read = verifiedArchive(reference);
-                if (!day) {
-                    day = LifeDayArchive::empty(dayKey);
-                }
-                joinDay(*day, read);
-            } catch (const std::exception&) {
-            }
-        }
-        return day;
-    };
-    std::vector<std::string> joinedDays;
+    return candidates;
+}
 
-    std::vector<std::string> restored;
-    for (const UnavailableArchive& entry : unavailable) {
-        const LifeArchiveReference& reference = entry.reference;
-        const std::optional<std::filesystem::path> path = archiveURL(reference);
-        if (!path) {
-            continue; // the load refuses such a record before it gets here
+std::optional<LifeDayArchive>
+SessionStore::readVersionOf(const std::string& dayKey,
+                            const std::vector<LifeArchiveReference>& readReferences)
+{
+    std::optional<LifeDayArchive> day;
+    for (const LifeArchiveReference& reference : readReferences) {
+        if (reference.dayKey != dayKey) {
+            continue;
         }
-        // A day may be replaced by an older version only when its bytes are proven damaged (and kept
-        // in quarantine). A missing file (a sync tool moving it, a slow network folder) is shown from
-        // an older version but stays referenced; a file that is there but could not be read now is
-        // the newest version of the day and stays referenced too, so a later load brings it back.
-        bool replaceable = false;
-        bool missing = false;
-        if (entry.damagedBytes) {
-            if (!verifies(*entry.damagedBytes, reference)) {
-                quarantine(*entry.damagedBytes, reference.dayKey);
-                replaceable = true;
+        try {
+            const LifeDayArchive& read = verifiedArchive(reference);
+            if (!day) {
+                day = LifeDayArchive::empty(dayKey);
             }
-        } else {
-            missing = !fileSystem_->exists(*path);
-        }
-
-        // Read files of the same day (a day changed while this file was missing names them beside
-        // it): an older version then only adds what they lack, so no record is shown twice.
-        const std::optional<LifeDayArchive> read =
-            missing ? readVersionOf(reference.dayKey) : std::optional<LifeDayArchive>();
-        bool found = false;
-        std::optional<LifeArchiveReference> addedFrom;
-        LifeDayArchive shown = read ? *read : LifeDayArchive::empty(reference.dayKey);
-        for (const LifeArchiveReference& candidate : candidates) {
-            if (!replaceable && !missing) {
-                break;
-            }
-            if (candidate.dayKey != reference.dayKey || candidate == reference || alreadyRead(candidate)) {
-                continue;
-            }
-            try {
-                LifeDayArchive older = readArchive(candidate);
-                older.writtenBy.reset();
-                if (read) {
-                    const LifeDayArchive lacking = recordsLacking(older, *read);
-                    hydrate(snapshot, lacking);
-                    joinDay(shown, lacking);
-                    joinedDays.push_back(reference.dayKey);
-                } else {
-                    hydrate(snapshot, older);
-                    shown = std::move(older);
-                }
-                addedFrom = candidate;
-                found = true;
-                break;
-            } catch (const std::exception&) {
-                // An unreadable candidate is passed over.
-            }
-        }
-        if (missing && (found || read)) {
-            // Only shown: a file that is merely missing is never replaced for good. Its place among
-            // the day's references is kept: after the files of later edits, before the older one.
-            MissingDay day;
-            day.shown = std::move(shown);
-            day.missing = reference;
-            std::vector<LifeArchiveReference> ofDay;
-            for (const LifeArchiveReference& other : readReferences) {
-                if (other.dayKey == reference.dayKey) {
-                    ofDay.push_back(other);
-                }
-            }
-            if (!ofDay.empty()) {
-                day.after.push_back(ofDay.back());
-                ofDay.pop_back();
-            }
-            day.before = std::move(ofDay);
-            day.older = addedFrom;
-            missingArchiveDays_[reference.dayKey] = std::move(day);
-        }
-        if (found) {
-            restored.push_back(reference.dayKey);
-        } else if (missing && read) {
-            unavailableArchiveDays_.push_back(reference.dayKey); // told, and referenced as a missing day
-        } else {
-            unavailableArchiveReferences_.push_back(reference);
-            unavailableArchiveDays_.push_back(reference.dayKey);
+            joinDay(*day, read);
+        } catch (const std::exception&) {
         }
     }
+    return day;
+}
 
-    if (!joinedDays.empty()) {
-        // One task list per day: the tasks an older version adds join the list the day already shows.
-        std::map<std::string, std::size_t> firstList;
-        std::vector<DailyArchive> lists;
-        for (DailyArchive& list : snapshot.archivedDays) {
-            const bool joined =
-                std::find(joinedDays.begin(), joinedDays.end(), list.dayKey) != joinedDays.end();
-            const auto [first, isFirst] = firstList.try_emplace(list.dayKey, lists.size());
-            if (joined && !isFirst) {
-                appendAbsent(lists[first->second].tasks, list.tasks);
-                continue;
-            }
-            lists.push_back(std::move(list));
+void SessionStore::isolateDay(const UnavailableArchive& entry, SessionSnapshot& snapshot,
+                              DayIsolation& isolation)
+{
+    const LifeArchiveReference& reference = entry.reference;
+    const std::optional<std::filesystem::path> path = archiveURL(reference);
+    if (!path) {
+        return; // the load refuses such a record before it gets here
+    }
+    // A day may be replaced by an older version only when its bytes are proven damaged (and kept
+    // in quarantine). A missing file (a sync tool moving it, a slow network folder) is shown from
+    // an older version but stays referenced; a file that is there but could not be read now is
+    // the newest version of the day and stays referenced too, so a later load brings it back.
+    bool replaceable = false;
+    bool missing = false;
+    if (entry.damagedBytes) {
+        if (!verifies(*entry.damagedBytes, reference)) {
+            quarantine(*entry.damagedBytes, reference.dayKey);
+            replaceable = true;
         }
-        snapshot.archivedDays = std::move(lists);
+    } else {
+        missing = !fileSystem_->exists(*path);
     }
-    sortHistory(snapshot);
-    PersistenceLog::logger().error("day archives unreadable: " + std::to_string(unavailable.size()) +
-                                   "; restored from backup: " + std::to_string(restored.size()));
 
-    std::vector<std::string> notices;
-    if (!restored.empty()) {
-        notices.push_back(textTemplate::fill("{0} 的日归档已从较早的备份恢复，原文件已保留。",
-                                             {textTemplate::join(restored, "、")}));
+    // Read files of the same day (a day changed while this file was missing names them beside
+    // it): an older version then only adds what they lack, so no record is shown twice.
+    const std::optional<LifeDayArchive> read =
+        missing ? readVersionOf(reference.dayKey, isolation.readReferences) : std::optional<LifeDayArchive>();
+    LifeDayArchive shown = read ? *read : LifeDayArchive::empty(reference.dayKey);
+    std::optional<LifeArchiveReference> addedFrom;
+    if (replaceable || missing) {
+        addedFrom = addOlderVersion(reference, read, shown, snapshot, isolation);
     }
-    if (!unavailableArchiveDays_.empty()) {
-        notices.push_back(textTemplate::fill("{0} 的日归档暂时无法读取，原文件已保留；其余记录照常读写。",
-                                             {textTemplate::join(unavailableArchiveDays_, "、")}));
+    const bool found = addedFrom.has_value();
+    if (missing && (found || read)) {
+        rememberMissingDay(reference, std::move(shown), isolation.readReferences, addedFrom);
     }
-    return notices;
+    if (found) {
+        isolation.restored.push_back(reference.dayKey);
+    } else if (missing && read) {
+        unavailableArchiveDays_.push_back(reference.dayKey); // told, and referenced as a missing day
+    } else {
+        unavailableArchiveReferences_.push_back(reference);
+        unavailableArchiveDays_.push_back(reference.dayKey);
+    }
+}
+
+std::optional<LifeArchiveReference> SessionStore::addOlderVersion(const LifeArchiveReference& reference,
+                                                                  const std::optional<LifeDayArchive>& read,
+                                                                  LifeDayArchive& shown,
+                                                                  SessionSnapshot& snapshot,
+                                                                  DayIsolation& isolation)
+{
+    for (const LifeArchiveReference& candidate : isolation.candidates) {
+        if (candidate.dayKey != reference.dayKey || candidate == reference ||
+            isolation.alreadyRead(candidate)) {
+            continue;
+        }
+        try {
+            LifeDayArchive older = readArchive(candidate);
+            older.writtenBy.reset();
+            if (read) {
+                const LifeDayArchive lacking = recordsLacking(older, *read);
+                hydrate(snapshot, lacking);
+                joinDay(shown, lacking);
+                isolation.joinedDays.push_back(reference.dayKey);
+            } else {
+                hydrate(snapshot, older);
+                shown = std::move(older);
+            }
+            return candidate;
+        } catch (const std::exception&) {
+            // An unreadable candidate is passed over.
+        }
+    }
+    return std::nullopt;
+}
+
+void SessionStore::rememberMissingDay(const LifeArchiveReference& reference, LifeDayArchive shown,
+                                      const std::vector<LifeArchiveReference>& readReferences,
+                                      std::optional<LifeArchiveReference> older)
+{
+    // Only shown: a file that is merely missing is never replaced for good. Its place among the day's
+    // references is kept: after the files of later edits, before the older one.
+    MissingDay day;
+    day.shown = std::move(shown);
+    day.missing = reference;
+    std::vector<LifeArchiveReference> ofDay;
+    for (const LifeArchiveReference& other : readReferences) {
+        if (other.dayKey == reference.dayKey) {
+            ofDay.push_back(other);
+        }
+    }
+    if (!ofDay.empty()) {
+        day.after.push_back(ofDay.back());
+        ofDay.pop_back();
+    }
+    day.before = std::move(ofDay);
+    day.older = std::move(older);
+    missingArchiveDays_[reference.dayKey] = std::move(day);
+}
+
+void SessionStore::joinTaskLists(SessionSnapshot& snapshot, const std::vector<std::string>& joinedDays)
+{
+    // One task list per day: the tasks an older version adds join the list the day already shows.
+    std::map<std::string, std::size_t> firstList;
+    std::vector<DailyArchive> lists;
+    for (DailyArchive& list : snapshot.archivedDays) {
+        const bool joined = std::find(joinedDays.begin(), joinedDays.end(), list.dayKey) != joinedDays.end();
+        const auto [first, isFirst] = firstList.try_emplace(list.dayKey, lists.size());
+        if (joined && !isFirst) {
+            appendAbsent(lists[first->second].tasks, list.tasks);
+            continue;
+        }
+        lists.push_back(std::move(list));
+    }
+    snapshot.archivedDays = std::move(lists);
 }
 
 // Merging ----------------------------------------------------------------------------------------------

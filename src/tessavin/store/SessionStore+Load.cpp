@@ -210,6 +210,18 @@ SessionStore::DecodedRecord SessionStore::decodeRecord(std::string_view bytes, b
     versionOf(json);
 
     DecodedRecord result;
+    decodeDocument(json, bytes, result);
+    readHistory(result, hydrateHistory, alreadyVerified);
+    if (hydrateHistory) {
+        hydrateDays(result);
+    }
+    // In memory the history is whole; the next save's archive pass rebuilds the references.
+    result.snapshot.archiveReferences.clear();
+    return result;
+}
+
+void SessionStore::decodeDocument(const kit::Json& json, std::string_view bytes, DecodedRecord& result)
+{
     std::exception_ptr firstError;
     try {
         result.snapshot = kit::fromJson<SessionSnapshot>(json);
@@ -223,24 +235,28 @@ SessionStore::DecodedRecord SessionStore::decodeRecord(std::string_view bytes, b
                 result.snapshot.ecosystem = freshWorld(*result.worldReset->seed);
             }
         }
-    } else {
-        // A sea that cannot be read costs the sea, never the user's days: try once more without it.
-        if (!json.is_object() || !json.contains("ecosystem")) {
-            std::rethrow_exception(firstError);
-        }
-        kit::Json withoutWorld = json;
-        withoutWorld.erase("ecosystem");
-        try {
-            result.snapshot = kit::fromJson<SessionSnapshot>(withoutWorld);
-        } catch (const std::exception&) {
-            std::rethrow_exception(firstError);
-        }
-        const std::optional<std::uint64_t> seed = worldProbe<std::uint64_t>(json, "seed");
-        const std::string problem = headerProblem(json).value_or("海洋世界的记录无法读取");
-        result.worldReset = worldReset(problem, seed, bytes);
-        result.snapshot.ecosystem = freshWorld(*result.worldReset->seed);
+        return;
     }
+    // A sea that cannot be read costs the sea, never the user's days: try once more without it.
+    if (!json.is_object() || !json.contains("ecosystem")) {
+        std::rethrow_exception(firstError);
+    }
+    kit::Json withoutWorld = json;
+    withoutWorld.erase("ecosystem");
+    try {
+        result.snapshot = kit::fromJson<SessionSnapshot>(withoutWorld);
+    } catch (const std::exception&) {
+        std::rethrow_exception(firstError);
+    }
+    const std::optional<std::uint64_t> seed = worldProbe<std::uint64_t>(json, "seed");
+    const std::string problem = headerProblem(json).value_or("海洋世界的记录无法读取");
+    result.worldReset = worldReset(problem, seed, bytes);
+    result.snapshot.ecosystem = freshWorld(*result.worldReset->seed);
+}
 
+void SessionStore::readHistory(DecodedRecord& result, bool hydrateHistory,
+                               const std::unordered_set<std::string>* alreadyVerified)
+{
     // History: every referenced day file is read back in. A reference that breaks the naming rules
     // makes the whole record unreadable; a day file that cannot be read only makes its day unavailable.
     for (const LifeArchiveReference& reference : result.snapshot.archiveReferences) {
@@ -272,33 +288,32 @@ SessionStore::DecodedRecord SessionStore::decodeRecord(std::string_view bytes, b
             result.unavailable.push_back(std::move(entry));
         }
     }
-    if (hydrateHistory) {
-        // A day with several files (one that was missing for a while kept beside the newer one written
-        // meanwhile) is one day: its versions are joined by record identity, the earlier reference's
-        // version of a record both hold first, so nothing shows twice.
-        std::map<std::string, std::size_t> versionsOfDay;
-        for (const ArchivedDay& day : result.days) {
-            ++versionsOfDay[day.reference.dayKey];
-        }
-        std::map<std::string, LifeDayArchive> joined;
-        for (const ArchivedDay& day : result.days) {
-            if (versionsOfDay[day.reference.dayKey] == 1) {
-                hydrate(result.snapshot, day.day);
-                continue;
-            }
-            const auto [entry, isFirst] = joined.try_emplace(day.reference.dayKey, day.day);
-            if (!isFirst) {
-                joinDay(entry->second, day.day);
-            }
-        }
-        for (const auto& [key, day] : joined) {
-            hydrate(result.snapshot, day);
-        }
-        sortHistory(result.snapshot);
+}
+
+void SessionStore::hydrateDays(DecodedRecord& result)
+{
+    // A day with several files (one that was missing for a while kept beside the newer one written
+    // meanwhile) is one day: its versions are joined by record identity, the earlier reference's
+    // version of a record both hold first, so nothing shows twice.
+    std::map<std::string, std::size_t> versionsOfDay;
+    for (const ArchivedDay& day : result.days) {
+        ++versionsOfDay[day.reference.dayKey];
     }
-    // In memory the history is whole; the next save's archive pass rebuilds the references.
-    result.snapshot.archiveReferences.clear();
-    return result;
+    std::map<std::string, LifeDayArchive> joined;
+    for (const ArchivedDay& day : result.days) {
+        if (versionsOfDay[day.reference.dayKey] == 1) {
+            hydrate(result.snapshot, day.day);
+            continue;
+        }
+        const auto [entry, isFirst] = joined.try_emplace(day.reference.dayKey, day.day);
+        if (!isFirst) {
+            joinDay(entry->second, day.day);
+        }
+    }
+    for (const auto& [key, day] : joined) {
+        hydrate(result.snapshot, day);
+    }
+    sortHistory(result.snapshot);
 }
 
 // Opening the record -----------------------------------------------------------------------------------
@@ -321,23 +336,9 @@ std::optional<SessionSnapshot> SessionStore::load()
         return std::nullopt;
     }
 
-    std::vector<std::string> notices;
-    std::optional<std::string> primary;
-    std::optional<DecodedRecord> decoded;
     std::exception_ptr primaryError;
-    try {
-        primary = readSteadily(url_);
-    } catch (const kit::FileError& error) {
-        if (error.code() != ENOENT) {
-            // A primary that is there but cannot be read now is not a damaged one: showing an older
-            // backup in its place would hide the newest record and block every save. The load fails
-            // instead, nothing is copied or written, and the next load reads it again.
-            PersistenceLog::logger().error("primary unreadable: " + storeErrorText::label(error) +
-                                           "; nothing taken in its place");
-            throw SessionStoreError::unreadableFile(url_, storeErrorText::describe(error));
-        }
-        primaryError = std::current_exception();
-    }
+    std::optional<std::string> primary = readPrimary(primaryError);
+    std::optional<DecodedRecord> decoded;
     if (primary) {
         try {
             decoded = decode(*primary);
@@ -345,90 +346,8 @@ std::optional<SessionSnapshot> SessionStore::load()
             primaryError = std::current_exception();
         }
     }
-
     if (decoded) {
-        // The primary reads. Copies of what the load replaces are taken now; when one of them cannot be
-        // written, the primary still counts as readable (falling back to an older backup would hide the
-        // user's newest record), but nothing may be written over it until the copy exists: writes are
-        // blocked and a fresh store tries again.
-        std::optional<std::string> copyFailure;
-        const auto noteCopyFailure = [&](const std::exception& error) {
-            if (!copyFailure) {
-                copyFailure = storeErrorText::label(error) + ": " + error.what();
-            }
-        };
-        if (decoded->worldReset) {
-            notices.push_back(decoded->worldReset->notice);
-            try {
-                preserveWorld(*primary);
-            } catch (const std::exception& error) {
-                noteCopyFailure(error);
-            }
-        }
-        std::vector<LifeArchiveReference> readReferences;
-        for (const ArchivedDay& day : decoded->days) {
-            readReferences.push_back(day.reference);
-        }
-        try {
-            for (std::string& notice :
-                 isolateUnavailableDays(decoded->unavailable, decoded->snapshot, readReferences)) {
-                notices.push_back(std::move(notice));
-            }
-        } catch (const std::exception& error) {
-            noteCopyFailure(error);
-            // Every day that could not be read stays referenced, as it was in the file.
-            unavailableArchiveReferences_.clear();
-            unavailableArchiveDays_.clear();
-            missingArchiveDays_.clear();
-            for (const UnavailableArchive& entry : decoded->unavailable) {
-                unavailableArchiveReferences_.push_back(entry.reference);
-                unavailableArchiveDays_.push_back(entry.reference.dayKey);
-            }
-            notices.push_back(textTemplate::fill("{0} 的日归档暂时无法读取，原文件已保留；其余记录照常读写。",
-                                                 {textTemplate::join(unavailableArchiveDays_, "、")}));
-        }
-
-        std::map<std::string, int> referencesPerDay;
-        for (const ArchivedDay& day : decoded->days) {
-            ++referencesPerDay[day.reference.dayKey];
-        }
-        for (const ArchivedDay& day : decoded->days) {
-            if (referencesPerDay[day.reference.dayKey] == 1) {
-                LifeDayArchive unstamped = day.day;
-                unstamped.writtenBy.reset();
-                archiveWriteCache_[day.reference.dayKey] = ArchivedDay{std::move(unstamped), day.reference};
-            }
-        }
-        loadedWrittenBy_ = writtenBy(*primary);
-
-        const std::int64_t version = decoded->snapshot.schemaVersion;
-        if (version != SessionSnapshot::currentSchemaVersion) {
-            try {
-                preserve(*primary, "migration-v" + std::to_string(version));
-                notices.push_back(version == 4 ? "已移除旧版星球联动字段并保留原文件副本；生活记录不变。"
-                                               : "已读取旧版记录并保留迁移前备份；后续保存使用版本 3。");
-            } catch (const std::exception& error) {
-                noteCopyFailure(error);
-            }
-        }
-        if (copyFailure) {
-            writesBlocked_ = true;
-            notices.push_back(SessionStoreError::writesBlocked(url_).description());
-            PersistenceLog::logger().error(
-                "primary readable but its bytes could not be kept; writes blocked: " + *copyFailure);
-        }
-        if (!notices.empty()) {
-            recoveryNotices_ = std::move(notices);
-        }
-        worldWasReset_ = decoded->worldReset.has_value();
-        PersistenceLog::logger().notice("loaded primary schema " + std::to_string(version) + " worldReset " +
-                                        (worldWasReset_ ? "true" : "false"));
-        recoveredCorruptPrimary_ = false;
-        recoveredOriginalBytes_.reset();
-        hasCheckedExistingFile_ = true;
-        trustedPrimaryCheckpointBytes_ = std::move(primary);
-        decoded->snapshot.schemaVersion = SessionSnapshot::currentSchemaVersion;
-        return std::move(decoded->snapshot);
+        return openPrimary(std::move(*primary), *decoded);
     }
 
     if (isUnsupportedVersion(primaryError)) {
@@ -439,12 +358,148 @@ std::optional<SessionSnapshot> SessionStore::load()
         writesBlocked_ = true;
         std::rethrow_exception(primaryError);
     }
+    if (std::optional<SessionSnapshot> recovered = recoverFromOlderCopy(primary)) {
+        return recovered;
+    }
 
-    struct Candidate {
-        std::filesystem::path url;
-        std::string notice;
-    };
-    std::vector<Candidate> candidates;
+    writesBlocked_ = true;
+    PersistenceLog::logger().error("primary and backups unreadable; writes blocked");
+    throw SessionStoreError::unreadableFile(url_, storeErrorText::describe(primaryError));
+}
+
+std::optional<std::string> SessionStore::readPrimary(std::exception_ptr& missing)
+{
+    try {
+        return readSteadily(url_);
+    } catch (const kit::FileError& error) {
+        if (error.code() != ENOENT) {
+            // A primary that is there but cannot be read now is not a damaged one: showing an older
+            // backup in its place would hide the newest record and block every save. The load fails
+            // instead, nothing is copied or written, and the next load reads it again.
+            PersistenceLog::logger().error("primary unreadable: " + storeErrorText::label(error) +
+                                           "; nothing taken in its place");
+            throw SessionStoreError::unreadableFile(url_, storeErrorText::describe(error));
+        }
+        missing = std::current_exception();
+    }
+    return std::nullopt;
+}
+
+// The primary reads ------------------------------------------------------------------------------------
+
+SessionSnapshot SessionStore::openPrimary(std::string primary, DecodedRecord& decoded)
+{
+    // Copies of what the load replaces are taken now; when one of them cannot be written, the primary
+    // still counts as readable (falling back to an older backup would hide the user's newest record),
+    // but nothing may be written over it until the copy exists: writes are blocked and a fresh store
+    // tries again.
+    std::vector<std::string> notices;
+    std::optional<std::string> copyFailure;
+    if (decoded.worldReset) {
+        notices.push_back(decoded.worldReset->notice);
+        try {
+            preserveWorld(primary);
+        } catch (const std::exception& error) {
+            noteCopyFailure(copyFailure, error);
+        }
+    }
+    for (std::string& notice : isolatePrimaryDays(decoded, copyFailure)) {
+        notices.push_back(std::move(notice));
+    }
+    rememberLoadedDays(decoded.days);
+    loadedWrittenBy_ = writtenBy(primary);
+
+    const std::int64_t version = decoded.snapshot.schemaVersion;
+    if (version != SessionSnapshot::currentSchemaVersion) {
+        try {
+            preserve(primary, "migration-v" + std::to_string(version));
+            notices.push_back(version == 4 ? "已移除旧版星球联动字段并保留原文件副本；生活记录不变。"
+                                           : "已读取旧版记录并保留迁移前备份；后续保存使用版本 3。");
+        } catch (const std::exception& error) {
+            noteCopyFailure(copyFailure, error);
+        }
+    }
+    if (copyFailure) {
+        writesBlocked_ = true;
+        notices.push_back(SessionStoreError::writesBlocked(url_).description());
+        PersistenceLog::logger().error("primary readable but its bytes could not be kept; writes blocked: " +
+                                       *copyFailure);
+    }
+    if (!notices.empty()) {
+        recoveryNotices_ = std::move(notices);
+    }
+    worldWasReset_ = decoded.worldReset.has_value();
+    PersistenceLog::logger().notice("loaded primary schema " + std::to_string(version) + " worldReset " +
+                                    (worldWasReset_ ? "true" : "false"));
+    recoveredCorruptPrimary_ = false;
+    recoveredOriginalBytes_.reset();
+    hasCheckedExistingFile_ = true;
+    trustedPrimaryCheckpointBytes_ = std::move(primary);
+    decoded.snapshot.schemaVersion = SessionSnapshot::currentSchemaVersion;
+    return std::move(decoded.snapshot);
+}
+
+void SessionStore::noteCopyFailure(std::optional<std::string>& copyFailure, const std::exception& error)
+{
+    if (!copyFailure) {
+        copyFailure = storeErrorText::label(error) + ": " + error.what();
+    }
+}
+
+std::vector<LifeArchiveReference> SessionStore::readReferences(const DecodedRecord& record)
+{
+    std::vector<LifeArchiveReference> references;
+    for (const ArchivedDay& day : record.days) {
+        references.push_back(day.reference);
+    }
+    return references;
+}
+
+std::vector<std::string> SessionStore::isolatePrimaryDays(DecodedRecord& decoded,
+                                                          std::optional<std::string>& copyFailure)
+{
+    try {
+        return isolateUnavailableDays(decoded.unavailable, decoded.snapshot, readReferences(decoded));
+    } catch (const std::exception& error) {
+        noteCopyFailure(copyFailure, error);
+        // Every day that could not be read stays referenced, as it was in the file.
+        unavailableArchiveReferences_.clear();
+        unavailableArchiveDays_.clear();
+        missingArchiveDays_.clear();
+        for (const UnavailableArchive& entry : decoded.unavailable) {
+            unavailableArchiveReferences_.push_back(entry.reference);
+            unavailableArchiveDays_.push_back(entry.reference.dayKey);
+        }
+        return {textTemplate::fill("{0} 的日归档暂时无法读取，原文件已保留；其余记录照常读写。",
+                                   {textTemplate::join(unavailableArchiveDays_, "、")})};
+    }
+}
+
+void SessionStore::rememberLoadedDays(const std::vector<ArchivedDay>& days)
+{
+    std::map<std::string, int> referencesPerDay;
+    for (const ArchivedDay& day : days) {
+        ++referencesPerDay[day.reference.dayKey];
+    }
+    for (const ArchivedDay& day : days) {
+        if (referencesPerDay[day.reference.dayKey] == 1) {
+            LifeDayArchive unstamped = day.day;
+            unstamped.writtenBy.reset();
+            archiveWriteCache_[day.reference.dayKey] = ArchivedDay{std::move(unstamped), day.reference};
+        }
+    }
+}
+
+// The primary does not read: an older copy in its place --------------------------------------------------
+
+struct SessionStore::RecoveryCandidate {
+    std::filesystem::path url;
+    std::string notice;
+};
+
+std::vector<SessionStore::RecoveryCandidate> SessionStore::recoveryCandidates() const
+{
+    std::vector<RecoveryCandidate> candidates;
     for (int index = 1; index <= 3; ++index) {
         candidates.push_back(
             {backupURL(index),
@@ -456,8 +511,12 @@ std::optional<SessionSnapshot> SessionStore::load()
             {snapshot.url, textTemplate::fill("主记录损坏或缺失，已从 {0} 的每日备份恢复；原始文件已保留。",
                                               {snapshot.dayKey})});
     }
+    return candidates;
+}
 
-    for (const Candidate& candidate : candidates) {
+std::optional<SessionSnapshot> SessionStore::recoverFromOlderCopy(const std::optional<std::string>& primary)
+{
+    for (const RecoveryCandidate& candidate : recoveryCandidates()) {
         std::string bytes;
         try {
             bytes = readSteadily(candidate.url);
@@ -476,46 +535,45 @@ std::optional<SessionSnapshot> SessionStore::load()
         } catch (const std::exception&) {
             continue;
         }
+        return openRecovered(candidate, primary, bytes, *record);
+    }
+    return std::nullopt;
+}
 
-        std::vector<std::string> dayNotices;
-        try {
-            if (primary) {
-                preserve(*primary, "corrupt");
-            }
-            if (record->snapshot.schemaVersion != SessionSnapshot::currentSchemaVersion) {
-                preserve(bytes, "migration-v" + std::to_string(record->snapshot.schemaVersion));
-            }
-            if (record->worldReset) {
-                preserveWorld(bytes);
-            }
-            std::vector<LifeArchiveReference> readReferences;
-            for (const ArchivedDay& day : record->days) {
-                readReferences.push_back(day.reference);
-            }
-            dayNotices = isolateUnavailableDays(record->unavailable, record->snapshot, readReferences);
-        } catch (const std::exception& error) {
-            writesBlocked_ = true;
-            throw SessionStoreError::unreadableFile(
-                url_, textTemplate::fill("无法保留损坏文件：{0}", {storeErrorText::describe(error)}));
+SessionSnapshot SessionStore::openRecovered(const RecoveryCandidate& candidate,
+                                            const std::optional<std::string>& primary,
+                                            const std::string& bytes, DecodedRecord& record)
+{
+    std::vector<std::string> dayNotices;
+    try {
+        if (primary) {
+            preserve(*primary, "corrupt");
         }
-
-        record->snapshot.schemaVersion = SessionSnapshot::currentSchemaVersion;
-        recoveredCorruptPrimary_ = true;
-        recoveredOriginalBytes_ = primary;
-        hasCheckedExistingFile_ = true;
-        recoveryNotices_ = {candidate.notice};
-        if (record->worldReset) {
-            recoveryNotices_.push_back(record->worldReset->notice);
+        if (record.snapshot.schemaVersion != SessionSnapshot::currentSchemaVersion) {
+            preserve(bytes, "migration-v" + std::to_string(record.snapshot.schemaVersion));
         }
-        recoveryNotices_.insert(recoveryNotices_.end(), dayNotices.begin(), dayNotices.end());
-        worldWasReset_ = record->worldReset.has_value();
-        PersistenceLog::logger().error("primary unreadable; recovered from a verified backup");
-        return std::move(record->snapshot);
+        if (record.worldReset) {
+            preserveWorld(bytes);
+        }
+        dayNotices = isolateUnavailableDays(record.unavailable, record.snapshot, readReferences(record));
+    } catch (const std::exception& error) {
+        writesBlocked_ = true;
+        throw SessionStoreError::unreadableFile(
+            url_, textTemplate::fill("无法保留损坏文件：{0}", {storeErrorText::describe(error)}));
     }
 
-    writesBlocked_ = true;
-    PersistenceLog::logger().error("primary and backups unreadable; writes blocked");
-    throw SessionStoreError::unreadableFile(url_, storeErrorText::describe(primaryError));
+    record.snapshot.schemaVersion = SessionSnapshot::currentSchemaVersion;
+    recoveredCorruptPrimary_ = true;
+    recoveredOriginalBytes_ = primary;
+    hasCheckedExistingFile_ = true;
+    recoveryNotices_ = {candidate.notice};
+    if (record.worldReset) {
+        recoveryNotices_.push_back(record.worldReset->notice);
+    }
+    recoveryNotices_.insert(recoveryNotices_.end(), dayNotices.begin(), dayNotices.end());
+    worldWasReset_ = record.worldReset.has_value();
+    PersistenceLog::logger().error("primary unreadable; recovered from a verified backup");
+    return std::move(record.snapshot);
 }
 
 } // namespace tessavin

@@ -122,6 +122,41 @@ void SessionStore::requirePrimaryBytes(const std::string& expected) const
 void SessionStore::save(const SessionSnapshot& incoming,
                         const std::optional<std::string>& expectedPrimaryBytes)
 {
+    requireSavable(incoming, expectedPrimaryBytes);
+    const std::optional<SessionSnapshot> fixed = replaceRejectedWorld(incoming);
+    const SessionSnapshot& document = fixed ? *fixed : incoming;
+    const std::optional<std::string> current = primaryAsFound(document);
+    const std::map<int, std::string> backups = guardBackups();
+
+    if (!fileSystem_->isDirectory(url_.parent_path())) {
+        fileSystem_->createDirectories(url_.parent_path());
+    }
+    const SessionSnapshot archived = archive(document);
+    const std::string bytes = encodeRecord(archived);
+    const DecodedRecord verified = verifyBeforeWrite(bytes);
+    if (expectedPrimaryBytes) {
+        requirePrimaryBytes(*expectedPrimaryBytes);
+    }
+
+    if (current && *current == bytes) {
+        trustedPrimaryCheckpointBytes_ = bytes;
+        writeDailySnapshotIfPossible(bytes);
+        return;
+    }
+    if (current) {
+        rotateBackups(*current, backups);
+    }
+
+    if (expectedPrimaryBytes) {
+        requirePrimaryBytes(*expectedPrimaryBytes);
+    }
+    commitPrimary(archived, bytes, verified);
+    writeDailySnapshotIfPossible(bytes);
+}
+
+void SessionStore::requireSavable(const SessionSnapshot& incoming,
+                                  const std::optional<std::string>& expectedPrimaryBytes)
+{
     if (expectedPrimaryBytes) {
         requirePrimaryBytes(*expectedPrimaryBytes);
     }
@@ -137,33 +172,41 @@ void SessionStore::save(const SessionSnapshot& incoming,
     if (incoming.schemaVersion != SessionSnapshot::currentSchemaVersion) {
         throw SessionStoreError::unsupportedVersion(incoming.schemaVersion);
     }
+}
 
-    // World check, on the store's own copy (made only when the sea has to be replaced).
-    std::optional<SessionSnapshot> fixed;
-    if (incoming.ecosystem && worldProblem(*incoming.ecosystem)) {
-        if (!preservedIncomingWorld_) {
-            std::optional<std::string> worldBytes;
-            try {
-                worldBytes = encode(kit::toJson(*incoming.ecosystem));
-            } catch (const std::exception&) {
-                // A sea that cannot even be written as JSON has no bytes to keep.
-            }
-            if (worldBytes) {
-                // The rejected sea is replaced only once its bytes are kept: a failed copy fails the
-                // save, and the next save tries again.
-                preserveWorld(*worldBytes);
-                preservedIncomingWorld_ = true;
-            }
-        }
-        fixed = incoming;
-        fixed->ecosystem = freshWorld(incoming.ecosystem->seed);
-        worldWasReset_ = true;
-        PersistenceLog::logger().error("incoming world invalid; saved a fresh world instead");
+// World check ------------------------------------------------------------------------------------------
+
+std::optional<SessionSnapshot> SessionStore::replaceRejectedWorld(const SessionSnapshot& incoming)
+{
+    // The store's own copy is made only when the sea has to be replaced.
+    if (!incoming.ecosystem || !worldProblem(*incoming.ecosystem)) {
+        return std::nullopt;
     }
-    const SessionSnapshot& document = fixed ? *fixed : incoming;
+    if (!preservedIncomingWorld_) {
+        std::optional<std::string> worldBytes;
+        try {
+            worldBytes = encode(kit::toJson(*incoming.ecosystem));
+        } catch (const std::exception&) {
+            // A sea that cannot even be written as JSON has no bytes to keep.
+        }
+        if (worldBytes) {
+            // The rejected sea is replaced only once its bytes are kept: a failed copy fails the
+            // save, and the next save tries again.
+            preserveWorld(*worldBytes);
+            preservedIncomingWorld_ = true;
+        }
+    }
+    SessionSnapshot fixed = incoming;
+    fixed.ecosystem = freshWorld(incoming.ecosystem->seed);
+    worldWasReset_ = true;
+    PersistenceLog::logger().error("incoming world invalid; saved a fresh world instead");
+    return fixed;
+}
 
-    // The primary as this save finds it.
-    std::optional<std::string> current;
+// The primary as this save finds it --------------------------------------------------------------------
+
+std::optional<std::string> SessionStore::primaryAsFound(const SessionSnapshot& document)
+{
     std::optional<std::string> found;
     if (fileSystem_->exists(url_)) {
         try {
@@ -201,16 +244,21 @@ void SessionStore::save(const SessionSnapshot& incoming,
             writesBlocked_ = true;
             throw SessionStoreError::recoveryFileChanged(url_);
         }
-    } else if (found) {
-        if (!trustedPrimaryCheckpointBytes_ || *trustedPrimaryCheckpointBytes_ != *found) {
-            writeConflictCopy(document);
-            throw SessionStoreError::primaryChanged(url_, *conflictCopyURL_);
-        }
-        current = std::move(found);
+        return std::nullopt;
     }
+    if (found && (!trustedPrimaryCheckpointBytes_ || *trustedPrimaryCheckpointBytes_ != *found)) {
+        writeConflictCopy(document);
+        throw SessionStoreError::primaryChanged(url_, *conflictCopyURL_);
+    }
+    return found;
+}
 
-    // Backup guard: no backup of a newer format is ever rotated away, and a backup's sea that this
-    // version cannot read is kept before the backup can be overwritten.
+// Backup guard -----------------------------------------------------------------------------------------
+
+std::map<int, std::string> SessionStore::guardBackups()
+{
+    // No backup of a newer format is ever rotated away, and a backup's sea that this version cannot
+    // read is kept before the backup can be overwritten.
     std::map<int, std::string> backups;
     std::map<std::string, BackupFacts> metFacts;
     for (int index = 1; index <= 3; ++index) {
@@ -233,18 +281,17 @@ void SessionStore::save(const SessionSnapshot& incoming,
         backups[index] = std::move(bytes);
     }
     backupFactsCache_ = std::move(metFacts);
+    return backups;
+}
 
-    if (!fileSystem_->isDirectory(url_.parent_path())) {
-        fileSystem_->createDirectories(url_.parent_path());
-    }
-    const SessionSnapshot archived = archive(document);
-    const std::string bytes = encodeRecord(archived);
+// Verification -----------------------------------------------------------------------------------------
 
-    // Verification: the bytes about to become the record read back whole, with every history file
-    // they name, before the primary refers to any of them.
-    // Day files the archive pass reused were verified by it a moment ago; the ones it wrote are read
-    // back here.
-    const DecodedRecord verified = decodeRecord(bytes, false, &reusedByLastArchive_);
+SessionStore::DecodedRecord SessionStore::verifyBeforeWrite(const std::string& bytes)
+{
+    // The bytes about to become the record read back whole, with every history file they name, before
+    // the primary refers to any of them. Day files the archive pass reused were verified by it a moment
+    // ago; the ones it wrote are read back here.
+    DecodedRecord verified = decodeRecord(bytes, false, &reusedByLastArchive_);
     for (const UnavailableArchive& entry : verified.unavailable) {
         const auto missing = missingArchiveDays_.find(entry.reference.dayKey);
         const bool knownMissing =
@@ -256,45 +303,41 @@ void SessionStore::save(const SessionSnapshot& incoming,
                                                     "日归档写入后无法校验");
         }
     }
-    if (expectedPrimaryBytes) {
-        requirePrimaryBytes(*expectedPrimaryBytes);
-    }
+    return verified;
+}
 
-    if (current && *current == bytes) {
-        trustedPrimaryCheckpointBytes_ = bytes;
-        writeDailySnapshotIfPossible(bytes);
-        return;
-    }
+// Backup tiers and the primary -------------------------------------------------------------------------
 
-    if (current) {
-        rotateDayTier(backupContentDate(3, backups));
-        const auto one = backups.find(1);
-        const std::optional<kit::Date> twoDate = backupContentDate(2, backups);
-        const bool twoIsDue = !twoDate || now_().seconds - twoDate->seconds < 0 ||
-                              backupTierAge(2) <= now_().seconds - twoDate->seconds;
-        bool oneDecodes = false;
-        if (one != backups.end()) {
-            const auto known = decodableBackups_.find(1);
-            oneDecodes = (known != decodableBackups_.end() && known->second == hash(one->second)) ||
-                         decodes(one->second);
-        }
-        if (twoIsDue && oneDecodes) {
-            writeBackup(2, one->second);
-            decodableBackups_[2] = hash(one->second);
-        }
-        if (one != backups.end() && !oneDecodes) {
-            // Bytes of backup 1 that cannot be read back may be the only copy of something the user
-            // had; they are kept before backup 1 is overwritten.
-            preserve(one->second, "corrupt-backup-1");
-        }
-        writeBackup(1, *current);
-        // The previous primary was read by the load or verified by the save that wrote it.
-        decodableBackups_[1] = hash(*current);
+void SessionStore::rotateBackups(const std::string& current, const std::map<int, std::string>& backups)
+{
+    rotateDayTier(backupContentDate(3, backups));
+    const auto one = backups.find(1);
+    const std::optional<kit::Date> twoDate = backupContentDate(2, backups);
+    const bool twoIsDue = !twoDate || now_().seconds - twoDate->seconds < 0 ||
+                          backupTierAge(2) <= now_().seconds - twoDate->seconds;
+    bool oneDecodes = false;
+    if (one != backups.end()) {
+        const auto known = decodableBackups_.find(1);
+        oneDecodes =
+            (known != decodableBackups_.end() && known->second == hash(one->second)) || decodes(one->second);
     }
+    if (twoIsDue && oneDecodes) {
+        writeBackup(2, one->second);
+        decodableBackups_[2] = hash(one->second);
+    }
+    if (one != backups.end() && !oneDecodes) {
+        // Bytes of backup 1 that cannot be read back may be the only copy of something the user
+        // had; they are kept before backup 1 is overwritten.
+        preserve(one->second, "corrupt-backup-1");
+    }
+    writeBackup(1, current);
+    // The previous primary was read by the load or verified by the save that wrote it.
+    decodableBackups_[1] = hash(current);
+}
 
-    if (expectedPrimaryBytes) {
-        requirePrimaryBytes(*expectedPrimaryBytes);
-    }
+void SessionStore::commitPrimary(const SessionSnapshot& archived, const std::string& bytes,
+                                 const DecodedRecord& verified)
+{
     writeConfirmingLanded(url_, bytes);
     trustedPrimaryCheckpointBytes_ = bytes;
     // These bytes become backup 1 at the next changing save and are still read there at the save after
@@ -311,7 +354,6 @@ void SessionStore::save(const SessionSnapshot& incoming,
     recoveredCorruptPrimary_ = false;
     recoveredOriginalBytes_.reset();
     PersistenceLog::logger().debug("checkpoint committed");
-    writeDailySnapshotIfPossible(bytes);
 }
 
 // Backups ----------------------------------------------------------------------------------------------

@@ -14,6 +14,7 @@
 #include "tessavin/world/WorldEcosystemState.hpp"
 
 #include <cstdint>
+#include <exception>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -286,11 +287,61 @@ class SessionStore {
                                const std::unordered_set<std::string>* alreadyVerified = nullptr);
     /// The bytes decode (every history file they name reads or is known unavailable).
     bool decodes(std::string_view bytes);
+    /// The document of a record with its sea checked; an unreadable sea is replaced by a fresh one.
+    void decodeDocument(const kit::Json& json, std::string_view bytes, DecodedRecord& result);
+    /// Reads (or with `hydrateHistory` false, only checks) every day file the document references.
+    void readHistory(DecodedRecord& result, bool hydrateHistory,
+                     const std::unordered_set<std::string>* alreadyVerified);
+    /// Merges the days read into the document, joining a day's several versions into one.
+    static void hydrateDays(DecodedRecord& result);
+    /// The primary's bytes; none when it is missing (`missing` then holds why). Any other failure to
+    /// read it is thrown.
+    std::optional<std::string> readPrimary(std::exception_ptr& missing);
+    /// Takes a primary that decodes: the copies of what the load replaces, the notices, the caches.
+    SessionSnapshot openPrimary(std::string primary, DecodedRecord& decoded);
+    /// Keeps the first failure to copy bytes aside, as the log line will name it.
+    static void noteCopyFailure(std::optional<std::string>& copyFailure, const std::exception& error);
+    static std::vector<LifeArchiveReference> readReferences(const DecodedRecord& record);
+    /// `isolateUnavailableDays` for the primary: a failure keeps every unreadable day referenced.
+    std::vector<std::string> isolatePrimaryDays(DecodedRecord& decoded,
+                                                std::optional<std::string>& copyFailure);
+    /// Seeds the write cache with the days that came from a single file each.
+    void rememberLoadedDays(const std::vector<ArchivedDay>& days);
+    /// A file the load tries in place of an unusable primary, with the notice that names it.
+    struct RecoveryCandidate;
+    /// Backups 1–3, then the daily snapshots newest first.
+    std::vector<RecoveryCandidate> recoveryCandidates() const;
+    /// The first older copy that decodes, taken in the primary's place; none when none does.
+    std::optional<SessionSnapshot> recoverFromOlderCopy(const std::optional<std::string>& primary);
+    SessionSnapshot openRecovered(const RecoveryCandidate& candidate,
+                                  const std::optional<std::string>& primary, const std::string& bytes,
+                                  DecodedRecord& record);
+
     BackupFacts backupFacts(std::string_view bytes);
     /// The same, for bytes whose hash the caller has already taken.
     BackupFacts backupFacts(std::string_view bytes, const std::string& digest);
     std::optional<kit::Date> backupContentDate(int index, const std::map<int, std::string>& backups);
     void requirePrimaryBytes(const std::string& expected) const;
+    /// The guards before a save: expected primary bytes, read-only, a first load, blocked writes, version.
+    void requireSavable(const SessionSnapshot& incoming,
+                        const std::optional<std::string>& expectedPrimaryBytes);
+    /// The document with a fresh sea when its own is rejected (the rejected one kept first); none when
+    /// the sea is sound.
+    std::optional<SessionSnapshot> replaceRejectedWorld(const SessionSnapshot& incoming);
+    /// The primary's bytes when this store trusts them and they may be rotated; none when there is no
+    /// primary or it is the damaged file the load recovered from. A primary changed by someone else gets
+    /// a conflict copy and is thrown as `primaryChanged`.
+    std::optional<std::string> primaryAsFound(const SessionSnapshot& document);
+    /// The backups' bytes by tier, after refusing a newer format and keeping a sea this version rejects.
+    std::map<int, std::string> guardBackups();
+    /// Reads back the bytes about to become the record with every history file they name.
+    DecodedRecord verifyBeforeWrite(const std::string& bytes);
+    /// Moves the tiers on: day tier, hour tier from backup 1, then the current primary into backup 1.
+    void rotateBackups(const std::string& current, const std::map<int, std::string>& backups);
+    /// Writes the primary and remembers what the next saves need of its bytes.
+    void commitPrimary(const SessionSnapshot& archived, const std::string& bytes,
+                       const DecodedRecord& verified);
+
     void writeConflictCopy(const SessionSnapshot& document);
     void writeDailySnapshotIfPossible(std::string_view bytes);
     void rotateDayTier(std::optional<kit::Date> tierDate);
@@ -315,6 +366,10 @@ class SessionStore {
     LifeArchiveReference writeDay(const LifeDayArchive& day);
     /// The records of one past day where they sit in the document the archive pass splits.
     struct PastDay;
+    /// Appends the references of the past days (a file each, or the references a day whose file is still
+    /// missing had), then those of the days still missing and of the files that could not be read.
+    void referencePastDays(const std::map<std::string, PastDay>& days,
+                           std::vector<LifeArchiveReference>& references);
     /// The reference for a past day: its file as last read or written when the day is unchanged and
     /// the file still verifies, else a newly written file.
     LifeArchiveReference referenceFor(const std::string& dayKey, const PastDay& day);
@@ -325,6 +380,27 @@ class SessionStore {
     /// order when the missing file reads again, its records join the day and only newer edits win.
     std::optional<std::vector<LifeArchiveReference>> stillMissingReferences(const std::string& dayKey,
                                                                             const PastDay& day);
+    /// What the isolation of unavailable days gathers as it goes through them.
+    struct DayIsolation;
+    /// The valid day references the three backups hold: older versions a damaged or missing day may
+    /// be shown from.
+    std::vector<LifeArchiveReference> backupDayReferences();
+    /// The day as the document's readable files of it hold it, joined; none when it has none.
+    std::optional<LifeDayArchive> readVersionOf(const std::string& dayKey,
+                                                const std::vector<LifeArchiveReference>& readReferences);
+    /// Judges one unavailable day: quarantined and restored, shown while missing, or kept referenced.
+    void isolateDay(const UnavailableArchive& entry, SessionSnapshot& snapshot, DayIsolation& isolation);
+    /// Adds the first older version of the day that reads to the document (only the records `read`
+    /// lacks when the document holds part of the day); the reference it came from, none when none read.
+    std::optional<LifeArchiveReference> addOlderVersion(const LifeArchiveReference& reference,
+                                                        const std::optional<LifeDayArchive>& read,
+                                                        LifeDayArchive& shown, SessionSnapshot& snapshot,
+                                                        DayIsolation& isolation);
+    void rememberMissingDay(const LifeArchiveReference& reference, LifeDayArchive shown,
+                            const std::vector<LifeArchiveReference>& readReferences,
+                            std::optional<LifeArchiveReference> older);
+    /// Joins the task lists of a day an older version added tasks to into the day's first list.
+    static void joinTaskLists(SessionSnapshot& snapshot, const std::vector<std::string>& joinedDays);
     /// The records of a day that are not in `shown` as they are (added or changed), as a day of its own.
     static LifeDayArchive editsSince(const LifeDayArchive& day, const LifeDayArchive& shown);
     std::string stem() const;

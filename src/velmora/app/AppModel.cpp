@@ -69,9 +69,6 @@ AppModel::Environment completed(AppModel::Environment environment)
     return environment;
 }
 
-std::mutex sharedMutex;
-std::optional<AppModel::Environment> sharedEnvironment;
-
 } // namespace
 
 tessavin::WorldDirectorLimits AppModel::launchLimits()
@@ -102,28 +99,6 @@ std::shared_ptr<AppModel> AppModel::make(Environment environment)
     std::shared_ptr<AppModel> model(new AppModel(completed(std::move(environment))));
     model->launch();
     return model;
-}
-
-void AppModel::prepareShared(Environment environment)
-{
-    std::lock_guard lock(sharedMutex);
-    sharedEnvironment = std::move(environment);
-}
-
-AppModel& AppModel::shared()
-{
-    static const std::shared_ptr<AppModel> model = [] {
-        Environment environment;
-        {
-            std::lock_guard lock(sharedMutex);
-            if (sharedEnvironment) {
-                environment = std::move(*sharedEnvironment);
-                sharedEnvironment.reset();
-            }
-        }
-        return make(std::move(environment));
-    }();
-    return *model;
 }
 
 std::string AppModel::unreadableRecordText(const std::string& reason)

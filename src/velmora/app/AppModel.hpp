@@ -96,10 +96,6 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
 
     /// Builds the model and runs the launch sequence.
     static std::shared_ptr<AppModel> make(Environment environment);
-    /// The process's one model, built on first use with the system's environment; never released.
-    static AppModel& shared();
-    /// Sets the environment `shared()` builds with; only before its first use.
-    static void prepareShared(Environment environment);
 
     AppModel(const AppModel&) = delete;
     AppModel& operator=(const AppModel&) = delete;

@@ -3,15 +3,10 @@
 #include "kit/foundation/Environment.hpp"
 #include "kit/foundation/FileError.hpp"
 #include "kit/foundation/Json.hpp"
-#include "kit/foundation/LocalFileSystem.hpp"
 #include "kit/foundation/Log.hpp"
-#include "kit/foundation/TimeZone.hpp"
 #include "tessavin/collection/CollectionKeepsakeIndex.hpp"
 #include "tessavin/collection/SeaCollection.hpp"
-#include "tessavin/store/VelmoraInstance.hpp"
 #include "velmora/AppIdentity.hpp"
-#include "velmora/l10n/L10n.hpp"
-#include "velmora/shell/ShellAcceptance.hpp"
 
 #include <algorithm>
 #include <functional>
@@ -42,15 +37,6 @@ template <class T> void mix(std::size_t& hash, const T& value)
 CollectionController::CollectionController(Services services)
     : services_(std::move(services)), store_(services_.dataDirectory, services_.fileSystem)
 {
-}
-
-CollectionController& CollectionController::shared()
-{
-    static CollectionController controller(
-        Services{tessavin::VelmoraInstance::current().dataURL.parent_path(), kit::LocalFileSystem::shared(),
-                 kit::Resources::main(), kit::Calendar(kit::TimeZone::current()),
-                 [] { return L10n::resolvedLanguage(); }, [] { return ShellAcceptance::isActive(); }});
-    return controller;
 }
 
 bool CollectionController::isPlainName(const std::string& name)

@@ -51,8 +51,6 @@ class CollectionController {
     CollectionController(const CollectionController&) = delete;
     CollectionController& operator=(const CollectionController&) = delete;
 
-    static CollectionController& shared();
-
     kit::Published<bool> isOpen{false};
     kit::Published<std::optional<std::string>> scrollTarget;
     kit::Published<tessavin::CollectionModel> collection;

@@ -83,12 +83,6 @@ void CollectionHost::tick()
                                  services_.uptime());
 }
 
-void CollectionHost::openFromToast()
-{
-    services_.collection->dismissAnnouncement();
-    services_.collection->isOpen = true;
-}
-
 kit::View CollectionHost::view(kit::Size window, bool systemReduceMotion) const
 {
     using namespace kit;

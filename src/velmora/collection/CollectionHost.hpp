@@ -54,8 +54,6 @@ class CollectionHost {
     void refresh();
     /// One beat of the once-a-second ticker: refresh, then let the controller time the toast.
     void tick();
-    /// The toast was clicked: it goes at once and the collection opens.
-    void openFromToast();
 
     /// The toast (or nothing) for the main window, with the collection sheet presented over the window.
     kit::View view(kit::Size window, bool systemReduceMotion) const;

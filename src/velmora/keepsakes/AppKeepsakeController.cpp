@@ -141,7 +141,7 @@ void AppKeepsakeController::open(const Launch& launch)
                 resources = services_.resources, factory = services_.makeKeeper, generation = generation_,
                 main = services_.toMain, opening]() mutable {
         if (resources) {
-            configuration.library = KeepsakeBundleLibrary::load(*resources);
+            configuration.library = KeepsakeBundleLibrary::load(*resources).value();
         }
         std::shared_ptr<Keeper> keeper;
         try {

@@ -1,5 +1,6 @@
 #include "velmora/keepsakes/KeepsakeBundleLibrary.hpp"
 
+#include "kit/foundation/Log.hpp"
 #include "tessavin/keepsake/KeepsakeLibrary.hpp"
 
 #include <string>
@@ -33,21 +34,29 @@ std::optional<std::filesystem::path> KeepsakeBundleLibrary::modelURL(const kit::
     return url(resources, base, extension);
 }
 
-std::optional<tessavin::KeepsakeLibrarySource> KeepsakeBundleLibrary::load(const kit::Resources& resources)
+kit::Outcome<tessavin::KeepsakeLibrarySource> KeepsakeBundleLibrary::load(const kit::Resources& resources)
 {
+    using Loaded = kit::Outcome<tessavin::KeepsakeLibrarySource>;
+    const auto unavailable = [](const std::string& reason) {
+        kit::Log("org.sorelle.velmora", "keepsakes")
+            .error("built-in keepsake library unavailable (" + reason + "); no keepsake is offered");
+        return Loaded::failure(reason);
+    };
     // The same two places `url` looks, in its order.
     std::optional<std::string> bytes;
     if (resources.url("Keepsakes/library", "json")) {
         bytes = resources.readText("Keepsakes/library.json");
     } else if (resources.url("library", "json")) {
         bytes = resources.readText("library.json");
+    } else {
+        return unavailable("library.json not found");
     }
     if (!bytes) {
-        return std::nullopt;
+        return unavailable("library.json cannot be read");
     }
-    std::optional<tessavin::KeepsakeLibrary> library = tessavin::KeepsakeLibrary::decode(*bytes);
+    kit::Outcome<tessavin::KeepsakeLibrary> library = tessavin::KeepsakeLibrary::decode(*bytes);
     if (!library) {
-        return std::nullopt;
+        return unavailable("library.json: " + library.reason());
     }
     auto resolver = [resources](const std::string& file) { return modelURL(resources, file); };
     return tessavin::KeepsakeLibrarySource{std::move(*library), std::move(resolver)};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/foundation/Outcome.hpp"
 #include "kit/foundation/Resources.hpp"
 #include "tessavin/keepsake/KeepsakeLibrarySource.hpp"
 
@@ -20,8 +21,9 @@ std::optional<std::filesystem::path> url(const kit::Resources& resources, std::s
 /// A library item's model: the name's last extension ("glb" when it has none) split off its base; a base
 /// that is empty or holds "/" or ".." names nothing, so an edited library never reaches outside its folder.
 std::optional<std::filesystem::path> modelURL(const kit::Resources& resources, std::string_view file);
-/// The library and its resolver; none when the file is missing, unreadable or not a library.
-std::optional<tessavin::KeepsakeLibrarySource> load(const kit::Resources& resources);
+/// The library and its resolver, or why there is none (the file is missing, unreadable or not a library);
+/// the reason is logged too.
+kit::Outcome<tessavin::KeepsakeLibrarySource> load(const kit::Resources& resources);
 
 } // namespace KeepsakeBundleLibrary
 

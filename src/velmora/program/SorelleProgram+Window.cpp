@@ -26,7 +26,6 @@
 #include "velmora/planetcard/MenuPlanetCardFeed.hpp"
 #include "velmora/program/MainWindowOcean.hpp"
 #include "velmora/protection/FocusProtectionAssembly.hpp"
-#include "velmora/program/NotBuiltParts.hpp"
 #include "velmora/protection/RestImmersionOverlay.hpp"
 #include "velmora/protection/ReturnNotificationService.hpp"
 #include "velmora/seawords/SeaWordsSettingsView.hpp"
@@ -110,12 +109,12 @@ void SorelleProgram::fillSlots()
     fillKeepsakeSlots();
     fillCollectionSlot();
     fillSeaWordsSlot();
-    // The lab over the world; its console buttons show once the console sheet they open exists.
+    // The lab over the world, with the buttons of the console sheet below.
     slots_.labPanel = [headband = headband_,
                        zone = services_.calendar ? services_.calendar->timeZone() : kit::TimeZone::current()](
                           const DashboardSlotContext& context) -> kit::View {
         LabPanel::Parts parts;
-        parts.console = NotBuiltParts::isBuilt("museLabSheet");
+        parts.console = true;
         parts.connectionCard = [headband, zone] { return kit::View(MuseConnectionCard{headband, zone}); };
         return LabPanel{context.model.shared_from_this(), parts};
     };

@@ -4,9 +4,12 @@
 #include "kit/ui/Shape.hpp"
 #include "kit/ui/Stack.hpp"
 #include "kit/ui/Text.hpp"
+#include "kit/ui/Transition.hpp"
 #include "velmora/l10n/L10n.hpp"
 #include "velmora/seawords/SeaWordsCardSequence.hpp"
 #include "velmora/ui/DazirTheme.hpp"
+
+#include <limits>
 
 namespace velmora {
 
@@ -99,6 +102,26 @@ kit::View SeaWordsCard::body() const
         .accessibilityIdentifier("seaWordsLine")
         .accessibilityAnnouncement(spoken)
         .frame(FrameBounds{.maxWidth = maxWidth});
+}
+
+kit::View SeaWordsCard::column(SeaWordsCardSequence* card, double maxWidth, bool compact, double topPadding,
+                               double width)
+{
+    using namespace kit;
+    std::vector<View> content;
+    std::string identity;
+    if (card) {
+        identity = card->showing().id.uuidString();
+        content.push_back(View(SeaWordsCard{card, maxWidth, compact, [card] { card->dismiss(); }})
+                              .id(identity)
+                              .transition(Transition::opacityFade()));
+    }
+    constexpr double unbounded = std::numeric_limits<double>::infinity();
+    return VStack(HAlign::center, 0, std::move(content))
+        .animation(Animation::easeOut(0.5), identity)
+        .padding(EdgeInsets{topPadding, 0, 0, 0})
+        .frame(FrameBounds{
+            .minWidth = width, .maxWidth = width, .maxHeight = unbounded, .alignment = Alignment::top()});
 }
 
 } // namespace velmora

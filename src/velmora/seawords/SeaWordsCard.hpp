@@ -30,6 +30,11 @@ struct SeaWordsCard {
 
     kit::View body() const;
     operator kit::View() const { return body(); }
+
+    /// The column a line stands in, `width` wide and `topPadding` below the top of its area: the card of
+    /// the showing line (nothing while none shows), fading in and out as the line changes.
+    static kit::View column(SeaWordsCardSequence* card, double maxWidth, bool compact, double topPadding,
+                            double width);
 };
 
 } // namespace velmora

@@ -158,22 +158,7 @@ kit::View SeaWordsLayer::view(kit::Size size, bool panelOpen, bool compact)
 {
     using namespace kit;
     const Placement place = placement(size, panelOpen, compact);
-    std::vector<View> content;
-    std::string identity;
-    if (SeaWordsCardSequence* card = slot_.card()) {
-        identity = card->showing().id.uuidString();
-        content.push_back(View(SeaWordsCard{card, place.maxWidth, compact, [card] { card->dismiss(); }})
-                              .id(identity)
-                              .transition(Transition::opacityFade()));
-    }
-    constexpr double unbounded = std::numeric_limits<double>::infinity();
-    return VStack(HAlign::center, 0, std::move(content))
-        .animation(Animation::easeOut(0.5), identity)
-        .padding(EdgeInsets{place.topPadding, 0, 0, 0})
-        .frame(FrameBounds{.minWidth = place.column,
-                           .maxWidth = place.column,
-                           .maxHeight = unbounded,
-                           .alignment = Alignment::top()})
+    return SeaWordsCard::column(slot_.card(), place.maxWidth, compact, place.topPadding, place.column)
         .offset(place.inset, 0)
         .onAppear([this, alive = std::weak_ptr<bool>(alive_)] {
             if (alive.lock()) {

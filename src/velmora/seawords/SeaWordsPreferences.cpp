@@ -1,7 +1,5 @@
 #include "velmora/seawords/SeaWordsPreferences.hpp"
 
-#include "velmora/seawords/SeaWordsSuite.hpp"
-
 namespace velmora {
 
 using tessavin::SeaWordFrequency;
@@ -30,12 +28,6 @@ SeaWordsPreferences::SeaWordsPreferences(std::shared_ptr<kit::Defaults> suite)
     : suite_(std::move(suite)), enabled_(storedEnabled(suite_.get())),
       frequency_(storedFrequency(suite_.get())), showWhenInterfaceHidden_(storedWhenHidden(suite_.get()))
 {
-}
-
-SeaWordsPreferences& SeaWordsPreferences::shared()
-{
-    static SeaWordsPreferences preferences(SeaWordsSuite::instance());
-    return preferences;
 }
 
 void SeaWordsPreferences::setEnabled(bool value)

@@ -24,9 +24,6 @@ class SeaWordsPreferences {
     SeaWordsPreferences(const SeaWordsPreferences&) = delete;
     SeaWordsPreferences& operator=(const SeaWordsPreferences&) = delete;
 
-    /// The one instance, on the running instance's suite.
-    static SeaWordsPreferences& shared();
-
     const kit::Published<bool>& enabled() const { return enabled_; }
     const kit::Published<tessavin::SeaWordFrequency>& frequency() const { return frequency_; }
     const kit::Published<bool>& showWhenInterfaceHidden() const { return showWhenInterfaceHidden_; }

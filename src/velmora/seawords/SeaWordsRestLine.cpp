@@ -46,23 +46,7 @@ kit::View SeaWordsRestLine::view(bool reducedMotion)
     SeaWordsCardSequence* card = slot_.card();
     return GeometryReader([card](Size size) -> View {
                const Placement place = placement(size);
-               std::vector<View> content;
-               std::string identity;
-               if (card) {
-                   identity = card->showing().id.uuidString();
-                   content.push_back(
-                       View(SeaWordsCard{card, place.maxWidth, false, [card] { card->dismiss(); }})
-                           .id(identity)
-                           .transition(Transition::opacityFade()));
-               }
-               constexpr double unbounded = std::numeric_limits<double>::infinity();
-               return VStack(HAlign::center, 0, std::move(content))
-                   .animation(Animation::easeOut(0.5), identity)
-                   .padding(EdgeInsets{place.topPadding, 0, 0, 0})
-                   .frame(FrameBounds{.minWidth = size.width,
-                                      .maxWidth = size.width,
-                                      .maxHeight = unbounded,
-                                      .alignment = Alignment::top()});
+               return SeaWordsCard::column(card, place.maxWidth, false, place.topPadding, size.width);
            })
         .accessibilityIdentifier("seaWordsRestLine");
 }

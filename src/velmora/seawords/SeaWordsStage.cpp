@@ -1,10 +1,10 @@
 #include "velmora/seawords/SeaWordsStage.hpp"
 
 #include "kit/foundation/Json.hpp"
+#include "kit/foundation/Log.hpp"
 #include "tessavin/seawords/SeaWordScheduler.hpp"
+#include "velmora/AppIdentity.hpp"
 #include "velmora/l10n/L10n.hpp"
-#include "velmora/seawords/SeaWordsSuite.hpp"
-#include "velmora/shell/ShellAcceptance.hpp"
 
 #include <algorithm>
 #include <cstring>
@@ -23,26 +23,22 @@ SeaWordsStage::SeaWordsStage(SeaWordCorpus corpus, Services services)
 {
 }
 
-SeaWordsStage& SeaWordsStage::shared()
-{
-    static SeaWordsStage stage(loadCorpus(kit::Resources::main()),
-                               Services{SeaWordsSuite::instance(), systemRandomSeed,
-                                        [] { return ShellAcceptance::isActive(); },
-                                        [] { return L10n::resolvedLanguage(); }});
-    return stage;
-}
-
 SeaWordCorpus SeaWordsStage::loadCorpus(const kit::Resources& resources)
 {
+    const auto withoutLines = [](const std::string& reason) {
+        kit::Log(std::string(AppIdentity::bundleIdentifier()), "seaWords")
+            .error("sea-words corpus unavailable (" + reason + "); no line surfaces this run");
+        return SeaWordCorpus{};
+    };
     std::optional<std::string> bytes = resources.readText("Words/sea-words.json");
     if (!bytes)
         bytes = resources.readText("sea-words.json");
     if (!bytes)
-        return SeaWordCorpus{};
+        return withoutLines("sea-words.json not found or unreadable");
     try {
         return SeaWordCorpus::decode(*bytes);
-    } catch (const kit::JsonDecodingError&) {
-        return SeaWordCorpus{};
+    } catch (const kit::JsonDecodingError& error) {
+        return withoutLines(std::string("sea-words.json: ") + error.what());
     }
 }
 

@@ -37,9 +37,8 @@ class SeaWordsStage {
     SeaWordsStage(const SeaWordsStage&) = delete;
     SeaWordsStage& operator=(const SeaWordsStage&) = delete;
 
-    static SeaWordsStage& shared();
-
-    /// "Words/sea-words.json", else "sea-words.json" at the top; an empty corpus when missing or undecodable.
+    /// "Words/sea-words.json", else "sea-words.json" at the top; an empty corpus (and a log line saying why)
+    /// when missing or undecodable.
     static tessavin::SeaWordCorpus loadCorpus(const kit::Resources& resources);
     /// Eight bytes from the kernel's random source.
     static std::uint64_t systemRandomSeed();

@@ -1,7 +1,6 @@
 #include "velmora/seawords/SeaWordsSuite.hpp"
 
 #include "kit/foundation/Log.hpp"
-#include "tessavin/store/VelmoraInstance.hpp"
 #include "velmora/AppIdentity.hpp"
 
 #include <stdexcept>
@@ -18,13 +17,6 @@ std::shared_ptr<kit::Defaults> open(const std::string& suiteName, const kit::Env
                    "); sea-word settings stay in memory for this run");
         return nullptr;
     }
-}
-
-std::shared_ptr<kit::Defaults> instance()
-{
-    static const std::shared_ptr<kit::Defaults> suite =
-        open(tessavin::VelmoraInstance::current().defaultsSuiteName, kit::Environment::process());
-    return suite;
 }
 
 } // namespace velmora::SeaWordsSuite

@@ -13,7 +13,4 @@ namespace velmora::SeaWordsSuite {
 /// isolated instance write into the released program's preferences. The failure is logged.
 std::shared_ptr<kit::Defaults> open(const std::string& suiteName, const kit::Environment& environment);
 
-/// The running instance's suite, opened once and shared by the preferences and the stage.
-std::shared_ptr<kit::Defaults> instance();
-
 } // namespace velmora::SeaWordsSuite

@@ -23,17 +23,66 @@ std::string glyphTileAccessibilityValue(const std::optional<bool>& isOn)
     return *isOn ? L10n::text("开") : L10n::text("关");
 }
 
+GlyphTileStates GlyphTileStates::of(kit::ViewContext& ctx, bool motion)
+{
+    return {ctx.state<bool>("hovering", false), ctx.state<int>("trigger", 0), ctx.state<bool>("shown", false),
+            motion && !ctx.environment().reduceMotion, &ctx.host()};
+}
+
+kit::View glyphTileButton(kit::View label, const GlyphTileItem& item, const GlyphTileStates& states,
+                          int index, double hoverLift, const std::string& hint)
+{
+    using namespace kit;
+    const kit::State<bool> hovering = states.hovering;
+    const kit::State<int> trigger = states.trigger;
+    const kit::State<bool> shown = states.shown;
+    const bool moving = states.moving;
+    kit::ViewHost* host = states.host;
+    auto action = item.action;
+    View button = Button(label,
+                         [moving, trigger, action] {
+                             if (moving)
+                                 trigger.set(trigger.get() + 1);
+                             if (action)
+                                 action();
+                         })
+                      .buttonStyle(GlyphPressStyle{})
+                      .offset(0, (hovering.get() && moving ? -hoverLift : 0) + (shown.get() ? 0 : 7))
+                      .opacity(shown.get() ? 1 : 0);
+    if (hoverLift > 0) {
+        button = button.animation(moving ? std::optional(Animation::spring(0.28, 0.72)) : std::nullopt,
+                                  hovering.get());
+    }
+    return button
+        .onHover([hovering, trigger, moving](bool inside) {
+            hovering.set(inside);
+            if (inside && moving)
+                trigger.set(trigger.get() + 1);
+        })
+        .onAppear([shown, moving, host, index] {
+            if (moving && !shown.get()) {
+                host->withAnimation(Animation::spring(0.42, 0.82).delay(glyphTileEntranceDelay(index)),
+                                    [&] { shown.set(true); });
+            } else {
+                shown.set(true);
+            }
+        })
+        .help(item.help.empty() ? item.title : item.help)
+        .accessibilityLabel(item.title)
+        .accessibilityHint(hint)
+        .accessibilityValue(glyphTileAccessibilityValue(item.isOn));
+}
+
 kit::View DazirGlyphTile::body() const
 {
     using namespace kit;
     const DazirGlyphTile tile = *this;
     return Component("DazirGlyphTile", [tile](ViewContext& ctx) {
         const GlyphTileItem& item = tile.item;
-        auto hovering = ctx.state<bool>("hovering", false);
-        auto trigger = ctx.state<int>("trigger", 0);
-        auto shown = ctx.state<bool>("shown", false);
-        const bool moving = tile.motion && !ctx.environment().reduceMotion;
-        ViewHost* host = &ctx.host();
+        const GlyphTileStates states = GlyphTileStates::of(ctx, tile.motion);
+        const auto& hovering = states.hovering;
+        const auto& trigger = states.trigger;
+        const bool moving = states.moving;
 
         const Shape box = Shape::roundedRectangle(14, CornerStyle::continuous);
         View label =
@@ -50,35 +99,7 @@ kit::View DazirGlyphTile::body() const
                 .background(box.fill(Color::white(hovering.get() ? 0.055 : 0)))
                 .contentShape(box);
 
-        auto action = item.action;
-        return Button(label,
-                      [moving, trigger, action] {
-                          if (moving)
-                              trigger.set(trigger.get() + 1);
-                          if (action)
-                              action();
-                      })
-            .buttonStyle(GlyphPressStyle{})
-            .offset(0, (hovering.get() && moving ? -1.5 : 0) + (shown.get() ? 0 : 7))
-            .opacity(shown.get() ? 1 : 0)
-            .animation(moving ? std::optional(Animation::spring(0.28, 0.72)) : std::nullopt, hovering.get())
-            .onHover([hovering, trigger, moving](bool inside) {
-                hovering.set(inside);
-                if (inside && moving)
-                    trigger.set(trigger.get() + 1);
-            })
-            .onAppear([shown, moving, host, index = tile.index] {
-                if (moving && !shown.get()) {
-                    host->withAnimation(Animation::spring(0.42, 0.82).delay(glyphTileEntranceDelay(index)),
-                                        [&] { shown.set(true); });
-                } else {
-                    shown.set(true);
-                }
-            })
-            .help(item.help.empty() ? item.title : item.help)
-            .accessibilityLabel(item.title)
-            .accessibilityHint(item.help)
-            .accessibilityValue(glyphTileAccessibilityValue(item.isOn));
+        return glyphTileButton(label, item, states, tile.index, 1.5, item.help);
     });
 }
 

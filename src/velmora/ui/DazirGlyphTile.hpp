@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/ui/Component.hpp"
 #include "kit/ui/View.hpp"
 #include "velmora/ui/GlyphTileItem.hpp"
 
@@ -23,5 +24,23 @@ struct DazirGlyphTile {
 double glyphTileEntranceDelay(int index);
 // The accessibility value of a switch item: "开", "关" (translated), or empty.
 std::string glyphTileAccessibilityValue(const std::optional<bool>& isOn);
+
+// What a glyph tile keeps between evaluations: the pointer over it, its glyph's bounce count, its entrance.
+struct GlyphTileStates {
+    kit::State<bool> hovering;
+    kit::State<int> trigger;
+    kit::State<bool> shown;
+    bool moving = false; // the tile moves: its motion is on and the system does not ask for less
+    kit::ViewHost* host = nullptr;
+
+    static GlyphTileStates of(kit::ViewContext& ctx, bool motion);
+};
+
+// The glyph tiles' button around a label: a click bounces a moving glyph and runs the item's action, the
+// pointer over it bounces the glyph too, a moving tile rises `hoverLift` points under the pointer (with a
+// spring) and slides in after the delay of its place; the tooltip and the accessible label, hint and value
+// come from the item.
+kit::View glyphTileButton(kit::View label, const GlyphTileItem& item, const GlyphTileStates& states,
+                          int index, double hoverLift, const std::string& hint);
 
 } // namespace velmora

@@ -18,11 +18,10 @@ kit::View DazirGlyphWideTile::body() const
     const DazirGlyphWideTile tile = *this;
     return Component("DazirGlyphWideTile", [tile](ViewContext& ctx) {
         const GlyphTileItem& item = tile.item;
-        auto hovering = ctx.state<bool>("hovering", false);
-        auto trigger = ctx.state<int>("trigger", 0);
-        auto shown = ctx.state<bool>("shown", false);
-        const bool moving = tile.motion && !ctx.environment().reduceMotion;
-        ViewHost* host = &ctx.host();
+        const GlyphTileStates states = GlyphTileStates::of(ctx, tile.motion);
+        const auto& hovering = states.hovering;
+        const auto& trigger = states.trigger;
+        const bool moving = states.moving;
 
         const Shape box = Shape::roundedRectangle(14, CornerStyle::continuous);
         View label = HStack(VAlign::center, 12,
@@ -46,34 +45,7 @@ kit::View DazirGlyphWideTile::body() const
                          .overlay(box.strokeBorder(DazirTheme::line(), 1))
                          .contentShape(box);
 
-        auto action = item.action;
-        return Button(label,
-                      [moving, trigger, action] {
-                          if (moving)
-                              trigger.set(trigger.get() + 1);
-                          if (action)
-                              action();
-                      })
-            .buttonStyle(GlyphPressStyle{})
-            .offset(0, shown.get() ? 0 : 7)
-            .opacity(shown.get() ? 1 : 0)
-            .onHover([hovering, trigger, moving](bool inside) {
-                hovering.set(inside);
-                if (inside && moving)
-                    trigger.set(trigger.get() + 1);
-            })
-            .onAppear([shown, moving, host, index = tile.index] {
-                if (moving && !shown.get()) {
-                    host->withAnimation(Animation::spring(0.42, 0.82).delay(glyphTileEntranceDelay(index)),
-                                        [&] { shown.set(true); });
-                } else {
-                    shown.set(true);
-                }
-            })
-            .help(item.help.empty() ? item.title : item.help)
-            .accessibilityLabel(item.title)
-            .accessibilityHint(tile.subtitle)
-            .accessibilityValue(glyphTileAccessibilityValue(item.isOn));
+        return glyphTileButton(label, item, states, tile.index, 0, tile.subtitle);
     });
 }
 

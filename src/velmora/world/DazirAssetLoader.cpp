@@ -1,5 +1,6 @@
 #include "velmora/world/DazirAssetLoader.hpp"
 
+#include "kit/foundation/ReadFully.hpp"
 #include "kit/foundation/Environment.hpp"
 #include "kit/foundation/FileError.hpp"
 #include "kit/foundation/Resources.hpp"
@@ -69,22 +70,7 @@ class FileSource final : public ByteSource {
     FileSource(int fd, const std::filesystem::path& path) : fd_(fd), path_(path) {}
     std::size_t read(void* into, std::size_t count) override
     {
-        auto* out = static_cast<char*>(into);
-        std::size_t done = 0;
-        while (done < count) {
-            const ::ssize_t n = ::read(fd_, out + done, std::min<std::size_t>(count - done, 1u << 30));
-            if (n < 0) {
-                if (errno == EINTR) {
-                    continue;
-                }
-                throw kit::FileError("read", path_, errno);
-            }
-            if (n == 0) {
-                break;
-            }
-            done += static_cast<std::size_t>(n);
-        }
-        return done;
+        return kit::readFully(fd_, into, count, std::nullopt, path_);
     }
 
   private:

@@ -101,8 +101,10 @@ class DazirCatalogGPU {
     std::shared_ptr<kit::RenderPipelineState> shadowPipeline;
     std::shared_ptr<kit::RenderPipelineState> studioPipeline;
 
-  private:
+    // The pipeline that draws the catalog (or a part placed with its assets) in a pass.
     const std::shared_ptr<kit::RenderPipelineState>& pipeline(Pass pass) const;
+
+  private:
     void collectPosed(Pass pass, const DazirUniforms& uniforms, const WorldCatalogSettings& settings,
                       float time, kit::Float3 camera, Scratch& scratch) const;
 };

@@ -53,24 +53,6 @@ const std::shared_ptr<kit::RenderPipelineState>& floatPipeline(const DazirEchoGP
     return gpu.transparentPipeline;
 }
 
-const std::shared_ptr<kit::RenderPipelineState>& catalogPipeline(const DazirCatalogGPU& catalog,
-                                                                 DazirCatalogGPU::Pass pass)
-{
-    switch (pass) {
-    case DazirCatalogGPU::Pass::surface:
-        return catalog.surfacePipeline;
-    case DazirCatalogGPU::Pass::transparent:
-        return catalog.transparentPipeline;
-    case DazirCatalogGPU::Pass::underwater:
-        return catalog.underwaterPipeline;
-    case DazirCatalogGPU::Pass::underwaterGlass:
-        return catalog.underwaterGlassPipeline;
-    case DazirCatalogGPU::Pass::shadow:
-        break;
-    }
-    return catalog.shadowPipeline;
-}
-
 bool insidePlanes(const DazirEchoFrameState::Planes& planes, Float3 point, float slack)
 {
     return std::all_of(planes.begin(), planes.end(),
@@ -250,7 +232,7 @@ void DazirEchoFrameState::drawBottle(Encoder& encoder, DazirCatalogGPU::Pass pas
         return;
     }
     const kit::Float4x4 pose = CatalogMotion::pose(gpu.bottle, time, uniforms.life.w, uniforms.frame.z).model;
-    encoder.setRenderPipelineState(catalogPipeline(*gpu.catalog, pass));
+    encoder.setRenderPipelineState(gpu.catalog->pipeline(pass));
     encoder.setVertexBuffer(gpu.catalog->vertexBuffer, 0, 0);
     bindUniforms(encoder, uniforms);
     encoder.setCullMode(Encoder::CullMode::none);

@@ -1,9 +1,7 @@
 #include "velmora/world/DazirEchoLayout.hpp"
 
 #include "kit/foundation/JsonReader.hpp"
-#include "velmora/world/DazirAssetLoader.hpp"
 #include "velmora/world/DazirEchoPi.hpp"
-#include "velmora/world/DazirFileBytes.hpp"
 #include "velmora/world/DazirLayoutNumbers.hpp"
 
 #include <cmath>
@@ -91,20 +89,6 @@ std::optional<DazirEchoLayout> DazirEchoLayout::make(const Table& table)
     layout.slotSpacing_ = table.slotSpacing;
     layout.meander_ = {table.meander[0], table.meander[1]};
     return layout;
-}
-
-std::optional<DazirEchoLayout> DazirEchoLayout::load(const DazirAssetLoader& loader)
-{
-    const auto url = loader.resourceURL(resourceName, "json");
-    if (!url) {
-        return std::nullopt;
-    }
-    try {
-        const DazirFileBytes file(*url);
-        return make(Table::decode(file.readAll()));
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
 }
 
 Float3 DazirEchoLayout::point(float radius, float bearing) const

@@ -12,8 +12,6 @@
 
 namespace velmora {
 
-class DazirAssetLoader;
-
 // The echo bay's authored geometry: where each day's rope runs, where each round's glass float hangs on it,
 // which of a day's six places a round takes, and the rope polylines up to a day. Every position is a
 // direction from the planet's centre.
@@ -60,8 +58,6 @@ class DazirEchoLayout {
     // ropes are sampled about once per 0.0035 of length, so one absurd spacing would ask for billions of
     // points.
     static std::optional<DazirEchoLayout> make(const Table& table);
-    // Finds, reads, decodes and checks the resource; none on any failure.
-    static std::optional<DazirEchoLayout> load(const DazirAssetLoader& loader);
 
     kit::Float3 point(float radius, float bearing) const;
     kit::Float3 ropePoint(const Day& day, float slots) const;

@@ -1,6 +1,7 @@
 #include "velmora/world/DazirFileBytes.hpp"
 
 #include "kit/foundation/FileError.hpp"
+#include "kit/foundation/ReadFully.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -43,22 +44,7 @@ std::vector<std::uint8_t> DazirFileBytes::read(std::uint64_t offset, std::size_t
         throw kit::FileError("read", path_, directory_ ? EISDIR : EINVAL);
     }
     std::vector<std::uint8_t> bytes(length);
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const std::size_t chunk = std::min<std::size_t>(bytes.size() - done, std::size_t(1) << 30);
-        const ::ssize_t n = ::pread(fd_, bytes.data() + done, chunk, static_cast<off_t>(offset + done));
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            throw kit::FileError("read", path_, errno);
-        }
-        if (n == 0) {
-            break;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    bytes.resize(done);
+    bytes.resize(kit::readFully(fd_, bytes.data(), bytes.size(), offset, path_));
     return bytes;
 }
 

@@ -21,24 +21,6 @@ static_assert(sizeof(DazirCatalogGPU::Instance) <= Encoder::maxInlineBytes,
 static_assert(DazirKeepsakeFrameState::lightCapacity * sizeof(DazirKeepsakeLight) <= Encoder::maxInlineBytes,
               "the whole light list goes to the GPU inline");
 
-const std::shared_ptr<kit::RenderPipelineState>& catalogPipeline(const DazirCatalogGPU& catalog,
-                                                                 DazirCatalogGPU::Pass pass)
-{
-    switch (pass) {
-    case DazirCatalogGPU::Pass::surface:
-        return catalog.surfacePipeline;
-    case DazirCatalogGPU::Pass::transparent:
-        return catalog.transparentPipeline;
-    case DazirCatalogGPU::Pass::underwater:
-        return catalog.underwaterPipeline;
-    case DazirCatalogGPU::Pass::underwaterGlass:
-        return catalog.underwaterGlassPipeline;
-    case DazirCatalogGPU::Pass::shadow:
-        break;
-    }
-    return catalog.shadowPipeline;
-}
-
 } // namespace
 
 void DazirKeepsakeFrameState::draw(Encoder& encoder, Pass pass, const DazirKeepsakeGPU& gpu,
@@ -79,7 +61,7 @@ void DazirKeepsakeFrameState::drawBottle(Encoder& encoder, DazirCatalogGPU::Pass
         return;
     }
     const DazirCatalogGPU& catalog = *gpu.catalog();
-    encoder.setRenderPipelineState(catalogPipeline(catalog, pass));
+    encoder.setRenderPipelineState(catalog.pipeline(pass));
     encoder.setVertexBuffer(catalog.vertexBuffer, 0, 0);
     encoder.setVertexBytes(&uniforms, sizeof uniforms, 1);
     encoder.setFragmentBytes(&uniforms, sizeof uniforms, 1);

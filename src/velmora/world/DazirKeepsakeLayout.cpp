@@ -1,8 +1,6 @@
 #include "velmora/world/DazirKeepsakeLayout.hpp"
 
 #include "kit/foundation/JsonReader.hpp"
-#include "velmora/world/DazirAssetLoader.hpp"
-#include "velmora/world/DazirFileBytes.hpp"
 #include "velmora/world/DazirLayoutNumbers.hpp"
 
 #include <algorithm>
@@ -91,20 +89,6 @@ std::optional<DazirKeepsakeLayout> DazirKeepsakeLayout::make(const Table& table)
     layout.bend_ = *bend;
     layout.landing_ = *landing;
     return layout;
-}
-
-std::optional<DazirKeepsakeLayout> DazirKeepsakeLayout::load(const DazirAssetLoader& loader)
-{
-    const auto url = loader.resourceURL(resourceName, "json");
-    if (!url) {
-        return std::nullopt;
-    }
-    try {
-        const DazirFileBytes file(*url);
-        return make(Table::decode(file.readAll()));
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
 }
 
 Float3 DazirKeepsakeLayout::path(float t) const

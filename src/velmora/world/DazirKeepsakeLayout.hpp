@@ -11,8 +11,6 @@
 
 namespace velmora {
 
-class DazirAssetLoader;
-
 // The keepsake cove's authored geometry: where each keepsake stands on the home island, and the curve a
 // bottle follows in from the open sea to the landing point. Every position is a direction from the planet's
 // centre. Immutable once made.
@@ -47,8 +45,6 @@ class DazirKeepsakeLayout {
 
     // None when the table breaks a rule; unit vectors are kept as stored, never normalised again.
     static std::optional<DazirKeepsakeLayout> make(const Table& table);
-    // Finds, reads, decodes and checks the resource; none on any failure.
-    static std::optional<DazirKeepsakeLayout> load(const DazirAssetLoader& loader);
 
     // The arrival curve's direction at t (clamped to 0...1): offshore at 0, landing at 1.
     kit::Float3 path(float t) const;

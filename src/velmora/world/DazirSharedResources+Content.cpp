@@ -10,6 +10,7 @@
 #include "velmora/world/DazirCatalogGPU.hpp"
 #include "velmora/world/DazirCellBoxes.hpp"
 #include "velmora/world/DazirFileBytes.hpp"
+#include "velmora/world/DazirLayoutResource.hpp"
 #include "velmora/world/DazirSharedResources.hpp"
 #include "velmora/world/DazirSceneTargets.hpp"
 
@@ -95,18 +96,12 @@ DazirSharedResources::makeRockTextures(kit::Device& device, const Environment& e
 
 std::optional<DazirEchoLayout> DazirSharedResources::loadEchoLayout(const Environment& environment)
 {
-    std::optional<DazirEchoLayout> layout;
-    if (const auto file = environment.resourceURL(DazirEchoLayout::resourceName, "json")) {
-        try {
-            layout = DazirEchoLayout::make(DazirEchoLayout::Table::decode(DazirFileBytes(*file).readAll()));
-        } catch (const std::exception&) {
-            layout.reset();
-        }
-    }
+    kit::Outcome<DazirEchoLayout> layout =
+        DazirLayoutResource::load<DazirEchoLayout>(environment.resourceURL);
     if (!layout) {
-        environment.log("Dazir echo layout unavailable; the bay stays empty");
+        environment.log("Dazir echo layout unavailable (" + layout.reason() + "); the bay stays empty");
     }
-    return layout;
+    return std::move(layout).value();
 }
 
 std::vector<std::uint32_t> DazirSharedResources::underwaterIndices(std::span<const DazirVertex> vertices,

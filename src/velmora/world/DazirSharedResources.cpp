@@ -10,9 +10,9 @@
 #include "velmora/world/DazirCloudField.hpp"
 #include "velmora/world/DazirCosmosGPU.hpp"
 #include "velmora/world/DazirEchoGPU.hpp"
-#include "velmora/world/DazirFileBytes.hpp"
 #include "velmora/world/DazirGrowthGPU.hpp"
 #include "velmora/world/DazirKeepsakeGPU.hpp"
+#include "velmora/world/DazirLayoutResource.hpp"
 #include "velmora/world/DazirLandmarkGPU.hpp"
 #include "velmora/world/DazirRecordCapacity.hpp"
 #include "velmora/world/DazirRenderPipeline.hpp"
@@ -220,20 +220,14 @@ void addKeepsakes(DazirSharedResources& set, kit::Device& device, const kit::Sha
     if (!set.catalog || !environment.shareGroup) {
         return;
     }
-    std::optional<DazirKeepsakeLayout> layout;
-    if (const auto file = environment.resourceURL(DazirKeepsakeLayout::resourceName, "json")) {
-        try {
-            layout = DazirKeepsakeLayout::make(
-                DazirKeepsakeLayout::Table::decode(DazirFileBytes(*file).readAll()));
-        } catch (const std::exception&) {
-            layout.reset();
-        }
-    }
+    kit::Outcome<DazirKeepsakeLayout> layout =
+        DazirLayoutResource::load<DazirKeepsakeLayout>(environment.resourceURL);
     if (!layout) {
         if (environment.log) {
             // There is no gallery to fall back on: the keepsakes stay listed in the footprints and the
             // collection, and only the world's cove is empty, which is what the line says.
-            environment.log("Dazir keepsake layout unavailable; the cove stays empty");
+            environment.log("Dazir keepsake layout unavailable (" + layout.reason() +
+                            "); the cove stays empty");
         }
         return;
     }

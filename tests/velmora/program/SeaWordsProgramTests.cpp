@@ -6,7 +6,6 @@
 #include "kit/desktop/Window.hpp"
 #include "support/doubles/ScriptedWorkspace.hpp"
 #include "velmora/app/FocusProtectionRules.hpp"
-#include "velmora/program/NotBuiltParts.hpp"
 #include "velmora/seawords/SeaWordsLayer.hpp"
 #include "velmora/seawords/SeaWordsPreferences.hpp"
 #include "velmora/seawords/SeaWordsStage.hpp"
@@ -50,7 +49,6 @@ TEST(SeaWordsProgram, ALineSurfacesOverTheIdleSeaTypesOnThroughAClockSetBackAndG
 {
     ProgramHarness h;
     h.resize({1360, 860});
-    EXPECT_TRUE(velmora::NotBuiltParts::isBuilt("seaWords"));
     ASSERT_TRUE(waitForAmbientLine(h)) << "no line within the longest quiet stretch";
     const auto* card = h.program->seaWordsLayer().card();
     ASSERT_TRUE(card);

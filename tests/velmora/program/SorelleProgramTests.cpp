@@ -8,17 +8,14 @@
 #include "velmora/keepsakes/AppKeepsakeController.hpp"
 #include "velmora/menubar/StatusBarController.hpp"
 #include "velmora/menubar/WorldCommands.hpp"
-#include "velmora/program/NotBuiltParts.hpp"
 #include "velmora/program/MainWindowOcean.hpp"
 #include "velmora/shell/MainWindowWorld.hpp"
 #include "velmora/shell/DashboardView.hpp"
 
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cstdio>
-#include <sstream>
 #include "TestPaths.hpp"
 
 using namespace velmora;
@@ -113,26 +110,13 @@ void runOutTheRound(ProgramHarness& h)
 
 } // namespace
 
-// The table of what is not built is the truth about the program: every empty slot is in it, nothing in
-// it is filled, and the README tells the user the same names.
-TEST(SorelleProgram, EverySlotIsFilledOrNamedInTheNotBuiltTable)
+// The program leaves no main-window slot empty: every view and subsystem the window offers is built.
+TEST(SorelleProgram, EverySlotIsFilled)
 {
     ProgramHarness h;
     const DashboardSlots& held = h.program->mainWindow().dashboard().slots();
     for (const auto& [name, filled] : slotsOf(held)) {
-        EXPECT_NE(filled, !NotBuiltParts::isBuilt(name))
-            << name << (filled ? " is filled but listed as not built" : " is empty but not in the table");
-    }
-    std::ifstream readme(std::filesystem::path(SORELLE_SOURCE_DIR) / "README.md");
-    std::stringstream text;
-    text << readme.rdbuf();
-    const std::string body = text.str();
-    const auto section = body.find("## What it does not do yet");
-    ASSERT_NE(section, std::string::npos);
-    const std::string notYet = body.substr(section, body.find("\n## ", section + 1) - section);
-    for (const auto& entry : NotBuiltParts::entries()) {
-        EXPECT_NE(notYet.find("`" + entry.name + "`"), std::string::npos)
-            << entry.name << " is not built but the README does not say so";
+        EXPECT_TRUE(filled) << name << " is empty";
     }
 }
 
@@ -142,7 +126,6 @@ TEST(SorelleProgram, AUserOpensTheCollectionFromTheTrayAndTheToolsPanelAndPutsIt
 {
     tools_test::ToolsHarness h;
     h.resize({1360, 860});
-    ASSERT_TRUE(NotBuiltParts::isBuilt("collectionHost"));
     const auto openFromTray = [&h] {
         h.backend->statusItemPeer()->click();
         h.update();

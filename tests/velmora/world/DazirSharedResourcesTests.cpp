@@ -147,7 +147,8 @@ TEST(SharedResourcesBuild, AFallbackWorldBuildsWithFlatRocksNoWaterTilesAndTheEc
     EXPECT_FALSE(set->waterIndexBuffer);
     EXPECT_FALSE(set->echoLayout);
     EXPECT_EQ(fixture.logged,
-              (std::vector<std::string>{"Dazir echo layout unavailable; the bay stays empty"}));
+              (std::vector<std::string>{
+                  "Dazir echo layout unavailable (echo-layout-v1.json not found); the bay stays empty"}));
     EXPECT_FALSE(set->volcano) << "no rock on the vent direction";
     EXPECT_FALSE(set->cosmos) << "the stand-in programs have no deep-sky kernels";
 
@@ -180,28 +181,41 @@ TEST(SharedResourcesBuild, TheKeepsakePartNeedsItsLayoutTheBottleAndAGroup)
         std::ofstream(good) << table.encoded();
         std::ofstream(broken) << "{\"version\": 2}";
     }
-    const std::string unavailable = "Dazir keepsake layout unavailable; the cove stays empty";
+    // The line names why the layout was refused: the file is not there, or what its decoding stopped at.
+    const std::string missing =
+        "Dazir keepsake layout unavailable (keepsake-layout-v1.json not found); the cove stays empty";
+    const std::string undecodable =
+        "Dazir keepsake layout unavailable (keepsake-layout-v1.json: cannot decode JSON: ";
     struct Row {
         const char* name;
         std::optional<std::filesystem::path> file;
         bool group;
         bool bottle;
         bool built;
-        bool logged;
+        std::optional<std::string> logged;
     };
-    for (const Row& row : {Row{"complete", good, true, true, true, false},
-                           Row{"no layout", std::nullopt, true, true, false, true},
-                           Row{"broken layout", broken, true, true, false, true},
-                           Row{"no bottle", good, true, false, false, false},
-                           Row{"no group", good, false, true, false, false}}) {
+    for (const Row& row : {Row{"complete", good, true, true, true, std::nullopt},
+                           Row{"no layout", std::nullopt, true, true, false, missing},
+                           Row{"broken layout", broken, true, true, false, undecodable},
+                           Row{"no bottle", good, true, false, false, std::nullopt},
+                           Row{"no group", good, false, true, false, std::nullopt}}) {
         BuildFixture fixture;
         fixture.keepsakeFile = row.file;
         fixture.group = row.group ? headlessGroup() : nullptr;
         fixture.bottle = row.bottle;
         const auto set = DazirSharedResources::build(*headlessDevice(), fixture.environment());
         EXPECT_EQ(set->keepsakes != nullptr, row.built) << row.name;
-        EXPECT_EQ(std::count(fixture.logged.begin(), fixture.logged.end(), unavailable), row.logged ? 1 : 0)
-            << row.name;
+        const auto layoutLines =
+            std::count_if(fixture.logged.begin(), fixture.logged.end(), [](const auto& line) {
+                return line.starts_with("Dazir keepsake layout unavailable");
+            });
+        EXPECT_EQ(layoutLines, row.logged ? 1 : 0) << row.name;
+        if (row.logged) {
+            EXPECT_EQ(std::count_if(fixture.logged.begin(), fixture.logged.end(),
+                                    [&row](const auto& line) { return line.starts_with(*row.logged); }),
+                      1)
+                << row.name;
+        }
         EXPECT_TRUE(set->catalog && set->vertexBuffer) << row.name << ": the rest draws";
         if (!set->keepsakes) {
             continue;
@@ -266,7 +280,10 @@ TEST(SharedResourcesBuild,
     ASSERT_TRUE(set->waterMesh);
     EXPECT_EQ(set->waterIndexBuffer->length(), set->waterMesh->indices().size() * 4);
     EXPECT_EQ(set->waterIndexBuffer->label(), "Water sphere tiles at three densities");
-    EXPECT_EQ(fixture.logged.size(), 1u) << "a broken layout logs like a missing one";
+    ASSERT_EQ(fixture.logged.size(), 1u) << "a broken layout logs like a missing one";
+    EXPECT_TRUE(fixture.logged.front().starts_with(
+        "Dazir echo layout unavailable (echo-layout-v1.json: cannot decode JSON: "))
+        << "with the reason it was refused: " << fixture.logged.front();
     std::filesystem::remove_all(folder);
 }
 
