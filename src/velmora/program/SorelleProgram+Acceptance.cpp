@@ -75,6 +75,12 @@ void SorelleProgram::makeAcceptance()
         };
         h.worldShown = [shown] { return shown->load(); };
     }
+    h.worldDrawn = [this, main = h.worldShown](bool cover) -> std::optional<bool> {
+        if (cover) {
+            return ocean_ && ocean_->restWorldShown();
+        }
+        return main ? std::optional<bool>(main()) : std::nullopt;
+    };
     h.coverWorldPending = [this] { return ocean_ && ocean_->restWorldPending(); };
     h.keepsakes = [this] { return keepsakes_.get(); };
     h.worldFeed = [this] { return worldFeed_.get(); };

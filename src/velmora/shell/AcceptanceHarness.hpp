@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace kit {
@@ -50,6 +51,9 @@ struct AcceptanceHarness {
     std::function<bool()> worldShown;
     /// Whether a rest cover's world is set but has not shown its first picture yet; none: never.
     std::function<bool()> coverWorldPending;
+    /// Whether the world beneath the photographed window (the rest cover's when `cover`) has shown a
+    /// picture; none when the program cannot tell.
+    std::function<std::optional<bool>(bool cover)> worldDrawn;
     /// Starts the last resort after the quit is asked for: ends the process if the quit has not by then.
     std::function<void()> startQuitFallback;
 
