@@ -13,6 +13,7 @@
 #include <iterator>
 #include <map>
 #include <sstream>
+#include <stdexcept>
 
 namespace acceptance_test {
 
@@ -153,11 +154,12 @@ void checkSceneFacts(const ExpectedScene& row, const std::filesystem::path& file
     const std::string name = file.filename().string();
     const auto say = [&](const std::string& what) { out.push_back({row.scene, name + ": " + what}); };
     const std::string bytes = fileBytes(file);
-    if (bytes.empty()) {
-        say("missing: what the picture shows in front, its layout facts and its world are not known");
-        return;
-    }
     try {
+        if (bytes.empty()) {
+            throw std::runtime_error(
+                "missing: what the picture shows in front, its layout facts and its world "
+                "are not known");
+        }
         const kit::Json report = kit::Json::parse(bytes);
         const kit::Json& top = report.at("top");
         const std::string surface = top.at("surface").get<std::string>();
@@ -190,16 +192,20 @@ void checkSceneFacts(const ExpectedScene& row, const std::filesystem::path& file
                 say("the world beneath is not drawn (world.drawn=" + drawn.dump() + ")");
             }
         }
-        if (row.keepsakes) {
+        if (row.galleryKeepsakes) {
             const kit::Json& world = report.at("world");
-            const int held = world.contains("keepsakes") ? world.at("keepsakes").get<int>() : -1;
-            if (held != *row.keepsakes) {
-                say("the world shows " + std::to_string(held) + " keepsakes, want " +
-                    std::to_string(*row.keepsakes) + " (a scene sent by another replaced the scene's own)");
+            const kit::Json ids = world.contains("keepsakes") ? world.at("keepsakes") : kit::Json::array();
+            const bool gallery = !ids.empty() && std::all_of(ids.begin(), ids.end(), [](const kit::Json& id) {
+                return id.get<std::string>().starts_with(galleryIdPrefix);
+            });
+            if (!gallery) {
+                say("the world shows the keepsakes " + (ids.empty() ? std::string("(none)") : joined(ids)) +
+                    ", not the gallery's: a scene sent by another replaced it");
             }
         }
     } catch (const std::exception& error) {
-        say(std::string("not a scene report (") + error.what() + ")");
+        say(bytes.empty() ? std::string(error.what())
+                          : std::string("not a scene report (") + error.what() + ")");
     }
     if ((row.world == ExpectedWorld::planet || row.world == ExpectedWorld::planetShown) && picture) {
         auto problem = planetProblem(picture->width, picture->height, picture->rgba);

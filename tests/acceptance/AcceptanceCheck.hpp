@@ -28,6 +28,9 @@ struct ExpectedTop {
 /// enough to measure, and round.
 enum class ExpectedWorld { any, drawn, planetShown, planet };
 
+/// The first groups of the ids the acceptance gallery gives its keepsakes.
+inline constexpr const char* galleryIdPrefix = "00000000-0000-4000-9000-";
+
 /// How far the planet's axes may differ in the picture (a round planet drawn at its proportions).
 inline constexpr double planetAxesTolerance = 0.02;
 
@@ -44,8 +47,9 @@ struct ExpectedScene {
     /// What it shows in front; the main window alone when not said.
     ExpectedTop top = {};
     ExpectedWorld world = ExpectedWorld::any;
-    /// How many keepsakes the world's scene holds when photographed; not judged when none.
-    std::optional<int> keepsakes = std::nullopt;
+    /// The world shows the keepsake gallery's own items (ids that begin with `galleryIdPrefix`), and no
+    /// other scene replaced them.
+    bool galleryKeepsakes = false;
     /// Layout facts the scene allows: a fact whose line contains one of these is by design.
     std::vector<std::string> allowedFacts = {};
 
@@ -59,9 +63,9 @@ struct ExpectedScene {
         world = expected;
         return *this;
     }
-    ExpectedScene& holdingKeepsakes(int count)
+    ExpectedScene& showingTheGallery()
     {
-        keepsakes = count;
+        galleryKeepsakes = true;
         return *this;
     }
     ExpectedScene& allowing(std::string fact)

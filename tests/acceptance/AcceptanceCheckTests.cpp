@@ -57,7 +57,7 @@ std::string planetPicture(int width, int height)
 // (each line allowed or not) and whether the world drew, with the keepsakes it shows.
 kit::Json sceneReport(const std::string& surface, std::vector<std::string> identifiers,
                       const std::string& text = "", std::vector<std::pair<std::string, bool>> facts = {},
-                      kit::Json drawn = true, int keepsakes = 0)
+                      kit::Json drawn = true, std::vector<std::string> keepsakes = {})
 {
     kit::Json layout = kit::Json::array();
     for (const auto& [line, allowed] : facts) {
@@ -104,7 +104,7 @@ const std::vector<ExpectedScene> expected{
     ExpectedScene{"intent-history", "idle", 560, 380}
         .showing("sheet", "intentSheet", "回一封最短的邮件")
         .allowing("[intentTitle]"),
-    ExpectedScene{"gallery", "idle", 560, 380}.holdingKeepsakes(8),
+    ExpectedScene{"gallery", "idle", 560, 380}.showingTheGallery(),
     ExpectedScene{"cover", "resting", 560, 380}.showing("cover").withWorld(ExpectedWorld::planetShown),
 };
 
@@ -124,7 +124,9 @@ void fill(Folder& f)
                         {{"elided [taskRow] \"整理报销单…\" (allowed)", true},
                          {"elided [intentTitle] \"写完方案的第一…\"", false}}));
     f.scene("gallery", "idle", picture(560, 380));
-    f.facts("gallery", sceneReport("window", {}, "", {}, true, 8));
+    f.facts("gallery",
+            sceneReport("window", {}, "", {}, true,
+                        {"00000000-0000-4000-9000-000000000004", "00000000-0000-4000-9000-000000000008"}));
     // An aurora around the planet spoils the measure of its axes; only that a planet shows is asked.
     f.scene("cover", "resting", planetPicture(330, 300));
     f.facts("cover", sceneReport("cover", {}));
@@ -219,8 +221,11 @@ TEST(AcceptanceCheck, EachWayAFolderFailsIsNamed)
         {"no scene report", [](Folder& f) { std::filesystem::remove(f.folder / "t-idle.scene.json"); },
          "idle", "t-idle.scene.json: missing"},
         {"the gallery replaced by another scene",
-         [](Folder& f) { f.facts("gallery", sceneReport("window", {}, "", {}, true, 1)); }, "gallery",
-         "the world shows 1 keepsakes, want 8"},
+         [](Folder& f) {
+             f.facts("gallery",
+                     sceneReport("window", {}, "", {}, true, {"6B46360F-D017-4B85-B783-11ACED348E52"}));
+         },
+         "gallery", "the world shows the keepsakes 6B46360F-D017-4B85-B783-11ACED348E52, not the gallery's"},
         {"a rest cover where the window should be",
          [](Folder& f) { f.facts("compact-tools", sceneReport("cover", {})); }, "compact-tools",
          "in front is the cover"},

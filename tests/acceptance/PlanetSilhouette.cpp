@@ -68,12 +68,10 @@ std::optional<PlanetSilhouette> PlanetSilhouette::find(int w, int h, const std::
         const std::uint8_t* p = &rgba[index(x, y) * 4];
         return p[0] + p[1] + p[2] > 120;
     };
-    // The planet: the first region of lit pixels found spiralling out from the centre (within a quarter of
-    // the picture's height) that covers at least a fiftieth of the picture; a ship or a spark on a dark
-    // reef is too small.
-    std::vector<bool> planet(std::size_t(w) * std::size_t(h), false);
-    std::vector<bool> seen(planet.size(), false);
-    const std::size_t enough = std::size_t(w) * std::size_t(h) / 50;
+    // The planet: the largest region of lit pixels met in the middle of the picture (the camera looks at
+    // the planet), if it covers at least a fiftieth of the picture. Its night side may be darker than space
+    // but the rim around it is bright, so the region reaches the planet's edge on both sides.
+    std::vector<bool> seen(std::size_t(w) * std::size_t(h), false);
     const auto flood = [&](int sx, int sy) {
         std::vector<std::size_t> region;
         std::vector<std::pair<int, int>> stack{{sx, sy}};
@@ -89,27 +87,23 @@ std::optional<PlanetSilhouette> PlanetSilhouette::find(int w, int h, const std::
         }
         return region;
     };
-    bool seeded = false;
-    for (int r = 0; r <= h / 4 && !seeded; r += 2) {
-        for (int dy = -r; dy <= r && !seeded; dy += 2) {
-            for (int dx = -r; dx <= r && !seeded; dx += 2) {
-                const int x = w / 2 + dx, y = h / 2 + dy;
-                if ((std::abs(dx) != r && std::abs(dy) != r) || x < 0 || y < 0 || x >= w || y >= h ||
-                    seen[index(x, y)] || !lit(x, y)) {
-                    continue;
-                }
-                const auto region = flood(x, y);
-                if (region.size() >= enough) {
-                    for (const std::size_t i : region) {
-                        planet[i] = true;
-                    }
-                    seeded = true;
+    std::vector<std::size_t> largest;
+    for (int y = h / 4; y < h * 3 / 4; y += 2) {
+        for (int x = w / 3; x < w * 2 / 3; x += 2) {
+            if (!seen[index(x, y)] && lit(x, y)) {
+                auto region = flood(x, y);
+                if (region.size() > largest.size()) {
+                    largest = std::move(region);
                 }
             }
         }
     }
-    if (!seeded) {
+    if (largest.size() < std::size_t(w) * std::size_t(h) / 50) {
         return std::nullopt;
+    }
+    std::vector<bool> planet(seen.size(), false);
+    for (const std::size_t i : largest) {
+        planet[i] = true;
     }
     // An ellipse's half width w at height y satisfies w² = a² − (a/b)² (y − centre)²: a parabola in y whose
     // curvature is the square of the axes' ratio. Only rows whose both ends lie inside the picture count (a
@@ -128,6 +122,13 @@ std::optional<PlanetSilhouette> PlanetSilhouette::find(int w, int h, const std::
             rows.push_back({(y - h / 2.0) / h, half * half});
         }
     }
+    // Rows much narrower than the widest are caps: a moon or a ship touching the top or the bottom of the
+    // planet would make them its own. The planet's shape is in the rows across its body.
+    double widestRow = 0;
+    for (const Row& r : rows) {
+        widestRow = std::max(widestRow, r.q);
+    }
+    std::erase_if(rows, [&](const Row& r) { return r.q < 0.25 * widestRow; });
     constexpr std::size_t fewest = 40;
     if (rows.size() < fewest) {
         return std::nullopt;

@@ -61,6 +61,8 @@ struct AcceptanceHarness {
     // a scene runs (the program makes some of them after the harness); a scene whose controller is
     // missing changes nothing.
     std::function<AppKeepsakeController*()> keepsakes;
+    /// Whether the keepsake controller has loaded its store and sent its scene; none: nothing to wait for.
+    std::function<bool()> keepsakesSettled;
     std::function<DazirWorldStateFeed*()> worldFeed;
     std::function<CollectionController*()> collection;
     std::function<SeaWordsStage*()> seaWords;

@@ -144,7 +144,11 @@ void writeSceneFacts(const std::string& scene, kit::Window& target, bool cover,
     const std::optional<bool> drawn = harness.worldDrawn ? harness.worldDrawn(cover) : std::nullopt;
     kit::Json world{{"drawn", drawn ? kit::Json(*drawn) : kit::Json()}};
     if (DazirWorldStateFeed* feed = harness.worldFeed ? harness.worldFeed() : nullptr) {
-        world["keepsakes"] = feed->keepsakes().items.size();
+        kit::Json ids = kit::Json::array();
+        for (const auto& item : feed->keepsakes().items) {
+            ids.push_back(item.id.uuidString());
+        }
+        world["keepsakes"] = ids;
     }
     const kit::Json report{{"scene", scene},
                            {"top", topFacts(target, application, cover)},
