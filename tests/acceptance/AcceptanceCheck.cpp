@@ -1,15 +1,19 @@
 #include "acceptance/AcceptanceCheck.hpp"
 
+#include "acceptance/PlanetSilhouette.hpp"
+
 #include "kit/foundation/Json.hpp"
 #include "kit/image/ImageDecoder.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <sstream>
+#include <stdexcept>
 
 namespace acceptance_test {
 
@@ -134,7 +138,109 @@ void checkReport(const ExpectedScene& row, const std::filesystem::path& file, co
     }
 }
 
+std::string joined(const kit::Json& list)
+{
+    std::string text;
+    for (const auto& item : list) {
+        text += (text.empty() ? "" : ", ") + item.get<std::string>();
+    }
+    return text.empty() ? std::string("nothing named") : text;
+}
+
+// The scene's own facts beside its picture: the surface in front, the layout facts and the world.
+void checkSceneFacts(const ExpectedScene& row, const std::filesystem::path& file, const Picture* picture,
+                     std::vector<Finding>& out)
+{
+    const std::string name = file.filename().string();
+    const auto say = [&](const std::string& what) { out.push_back({row.scene, name + ": " + what}); };
+    const std::string bytes = fileBytes(file);
+    try {
+        if (bytes.empty()) {
+            throw std::runtime_error(
+                "missing: what the picture shows in front, its layout facts and its world "
+                "are not known");
+        }
+        const kit::Json report = kit::Json::parse(bytes);
+        const kit::Json& top = report.at("top");
+        const std::string surface = top.at("surface").get<std::string>();
+        const kit::Json& identifiers = top.at("identifiers");
+        if (surface != row.top.surface) {
+            say("in front is the " + surface + " (" + joined(identifiers) + "), want the " + row.top.surface +
+                (row.top.identifier.empty() ? "" : " with " + row.top.identifier));
+        } else if (!row.top.identifier.empty() && std::find(identifiers.begin(), identifiers.end(),
+                                                            row.top.identifier) == identifiers.end()) {
+            say("the " + surface + " in front holds no " + row.top.identifier + " (it holds " +
+                joined(identifiers) + ")");
+        }
+        if (!row.top.text.empty() &&
+            top.at("text").get<std::string>().find(row.top.text) == std::string::npos) {
+            say("the " + surface + " in front does not show \"" + row.top.text + "\"");
+        }
+        for (const kit::Json& fact : report.at("layoutFacts")) {
+            const std::string line = fact.at("line").get<std::string>();
+            const bool allowed =
+                fact.at("allowed").get<bool>() ||
+                std::any_of(row.allowedFacts.begin(), row.allowedFacts.end(),
+                            [&](const std::string& part) { return line.find(part) != line.npos; });
+            if (!allowed) {
+                say(line);
+            }
+        }
+        if (row.world != ExpectedWorld::any) {
+            const kit::Json& drawn = report.at("world").at("drawn");
+            if (drawn != true) {
+                say("the world beneath is not drawn (world.drawn=" + drawn.dump() + ")");
+            }
+        }
+        if (row.galleryKeepsakes) {
+            const kit::Json& world = report.at("world");
+            const kit::Json ids = world.contains("keepsakes") ? world.at("keepsakes") : kit::Json::array();
+            const bool gallery = !ids.empty() && std::all_of(ids.begin(), ids.end(), [](const kit::Json& id) {
+                return id.get<std::string>().starts_with(galleryIdPrefix);
+            });
+            if (!gallery) {
+                say("the world shows the keepsakes " + (ids.empty() ? std::string("(none)") : joined(ids)) +
+                    ", not the gallery's: a scene sent by another replaced it");
+            }
+        }
+    } catch (const std::exception& error) {
+        say(bytes.empty() ? std::string(error.what())
+                          : std::string("not a scene report (") + error.what() + ")");
+    }
+    if ((row.world == ExpectedWorld::planet || row.world == ExpectedWorld::planetShown) && picture) {
+        auto problem = planetProblem(picture->width, picture->height, picture->rgba);
+        if (problem && (row.world == ExpectedWorld::planet || problem->starts_with("no planet"))) {
+            out.push_back({row.scene, file.filename().replace_extension().replace_extension("png").string() +
+                                          ": " + *problem});
+        }
+    }
+}
+
 } // namespace
+
+std::optional<std::string> planetProblem(int width, int height, const std::vector<std::uint8_t>& rgba)
+{
+    const auto planet = PlanetSilhouette::find(width, height, rgba);
+    if (!planet) {
+        return "no planet at the picture's centre: the world is not drawn";
+    }
+    char text[160];
+    std::snprintf(text, sizeof text, "the planet is %.0f×%.0f pixels (width/height %.3f)", planet->width,
+                  planet->height, planet->ratio());
+    if (std::fabs(planet->ratio() - 1) > planetAxesTolerance) {
+        return std::string(text) + ", its axes differ by more than 2 %: stretched";
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> planetProblem(const std::filesystem::path& png)
+{
+    const auto picture = decode(fileBytes(png));
+    if (!picture) {
+        return "no picture";
+    }
+    return planetProblem(picture->width, picture->height, picture->rgba);
+}
 
 std::vector<Finding> check(const std::vector<ExpectedScene>& expected, const std::filesystem::path& folder,
                            const std::string& prefix, const std::vector<std::string>& logLines)
@@ -202,6 +308,9 @@ std::vector<Finding> check(const std::vector<ExpectedScene>& expected, const std
                 out.push_back(
                     {row.scene, png.filename().string() + ": the world is not drawn in the middle"});
             }
+        }
+        if (picture) {
+            checkSceneFacts(row, folder / (prefix + row.scene + ".scene.json"), &*picture, out);
         }
         if (row.toolsPage) {
             checkReport(row, folder / (prefix + row.scene + ".json"), picture ? &*picture : nullptr, out);

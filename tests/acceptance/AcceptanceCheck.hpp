@@ -4,13 +4,35 @@
 // after line (once, in order, with its phase), its picture (decodes at the window's pixel size and is not
 // one flat colour), no failure line naming it, and for a tools scene a geometry report that passed with a
 // panel header of the theme's ink; and for the run the launch and before-scenes lines and a quit that
-// completed.
+// completed. Each scene also says what it shows, and its facts beside the picture must agree: the surface
+// in front and a view (and text) inside it, no cut text or unreachable control it does not allow, and,
+// where it shows the world, a world that drew and a planet as round in the picture as it is in space.
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace acceptance_test {
+
+/// What a scene shows in front: "window", "sheet", "popover", "alert" or "cover" (a rest cover), and
+/// optionally the accessibility identifier of a view inside it and a text it shows.
+struct ExpectedTop {
+    std::string surface = "window";
+    std::string identifier;
+    std::string text;
+};
+
+/// The world beneath a scene: not judged; drawn; drawn with the planet found at the picture's centre (the
+/// rest cover, whose aurora joins the planet's outline in the picture); or drawn with the planet clear
+/// enough to measure, and round.
+enum class ExpectedWorld { any, drawn, planetShown, planet };
+
+/// The first groups of the ids the acceptance gallery gives its keepsakes.
+inline constexpr const char* galleryIdPrefix = "00000000-0000-4000-9000-";
+
+/// How far the planet's axes may differ in the picture (a round planet drawn at its proportions).
+inline constexpr double planetAxesTolerance = 0.02;
 
 struct ExpectedScene {
     std::string scene;
@@ -22,6 +44,35 @@ struct ExpectedScene {
     std::optional<std::string> toolsPage = std::nullopt;
     double requestedWidth = 0;
     double requestedHeight = 0;
+    /// What it shows in front; the main window alone when not said.
+    ExpectedTop top = {};
+    ExpectedWorld world = ExpectedWorld::any;
+    /// The world shows the keepsake gallery's own items (ids that begin with `galleryIdPrefix`), and no
+    /// other scene replaced them.
+    bool galleryKeepsakes = false;
+    /// Layout facts the scene allows: a fact whose line contains one of these is by design.
+    std::vector<std::string> allowedFacts = {};
+
+    ExpectedScene& showing(std::string surface, std::string identifier = "", std::string text = "")
+    {
+        top = {std::move(surface), std::move(identifier), std::move(text)};
+        return *this;
+    }
+    ExpectedScene& withWorld(ExpectedWorld expected)
+    {
+        world = expected;
+        return *this;
+    }
+    ExpectedScene& showingTheGallery()
+    {
+        galleryKeepsakes = true;
+        return *this;
+    }
+    ExpectedScene& allowing(std::string fact)
+    {
+        allowedFacts.push_back(std::move(fact));
+        return *this;
+    }
 };
 
 struct Finding {
@@ -32,6 +83,12 @@ struct Finding {
 /// Checks `folder` (pictures and reports named `prefix`-scene) and the run's `logLines` against `expected`.
 std::vector<Finding> check(const std::vector<ExpectedScene>& expected, const std::filesystem::path& folder,
                            const std::string& prefix, const std::vector<std::string>& logLines);
+
+/// What is wrong with the planet in a picture (RGBA, rows top to bottom): none found at its centre, or its
+/// axes more than `planetAxesTolerance` apart; none when it is round.
+std::optional<std::string> planetProblem(int width, int height, const std::vector<std::uint8_t>& rgba);
+/// The same for a PNG file; a file that does not decode says so.
+std::optional<std::string> planetProblem(const std::filesystem::path& png);
 
 /// The findings as the failure message reads them, grouped by scene.
 std::string describe(const std::vector<Finding>& findings);

@@ -1,5 +1,7 @@
 // The acceptance gate's checker on small output folders made here: a folder that passes, and one row per
-// way a scene fails its gate, each named in the failure message.
+// way a scene fails its gate, each named in the failure message; among them the faults the pictures once
+// showed while their gates passed: a dark rest cover, a stretched planet, and the footprints sheet
+// photographed for the intent scene.
 #include "acceptance/AcceptanceCheck.hpp"
 #include "kit/foundation/Json.hpp"
 #include "kit/ui/Graphics.hpp"
@@ -12,6 +14,7 @@
 namespace {
 
 using acceptance_test::ExpectedScene;
+using acceptance_test::ExpectedWorld;
 using testing_support::TemporaryFolder;
 
 const kit::Color ink = kit::Color::rgb(0.031, 0.061, 0.087);
@@ -35,6 +38,38 @@ std::string picture(int width, int height, bool flat = false, kit::Color ground 
     return kit::Graphics::encodePNG(*image);
 }
 
+// A world picture: a planet of the sea's colour, `width` × `height` pixels, in the middle of space, with a
+// light badge touching its top edge as the window's development badge does.
+std::string planetPicture(int width, int height)
+{
+    const auto image = kit::Graphics::drawImage({560, 380}, 1, [&](kit::Canvas& canvas) {
+        const kit::Rect all{0, 0, 560, 380};
+        canvas.fill(kit::Path::rect(all), kit::Paint(ink), all);
+        const kit::Rect disc{280 - width / 2.0, 190 - height / 2.0, double(width), double(height)};
+        canvas.fill(kit::Path::ellipse(disc), kit::Paint(kit::Color::rgb(0.1, 0.45, 0.55)), disc);
+        const kit::Rect badge{250, disc.y - 8, 60, 14};
+        canvas.fill(kit::Path::rect(badge), kit::Paint(kit::Color::rgb(0.9, 0.8, 0.6)), badge);
+    });
+    return kit::Graphics::encodePNG(*image);
+}
+
+// What the runner says a scene shows: the surface in front with its identifiers and text, the layout facts
+// (each line allowed or not) and whether the world drew, with the keepsakes it shows.
+kit::Json sceneReport(const std::string& surface, std::vector<std::string> identifiers,
+                      const std::string& text = "", std::vector<std::pair<std::string, bool>> facts = {},
+                      kit::Json drawn = true, std::vector<std::string> keepsakes = {})
+{
+    kit::Json layout = kit::Json::array();
+    for (const auto& [line, allowed] : facts) {
+        layout.push_back(
+            {{"kind", "elided"}, {"identifier", ""}, {"text", ""}, {"allowed", allowed}, {"line", line}});
+    }
+    return {{"scene", "?"},
+            {"top", {{"surface", surface}, {"identifiers", identifiers}, {"text", text}}},
+            {"layoutFacts", layout},
+            {"world", {{"drawn", drawn}, {"keepsakes", keepsakes}}}};
+}
+
 kit::Json report(int opens, bool passed)
 {
     return {{"schemaVersion", 2},
@@ -56,18 +91,45 @@ struct Folder {
         TemporaryFolder::write(folder / ("t-" + name + ".png"), png);
         log.push_back("ShellAcceptance: after " + name + " hideInterface=false phase=" + phase);
     }
+    void facts(const std::string& name, const kit::Json& report)
+    {
+        TemporaryFolder::write(folder / ("t-" + name + ".scene.json"), report.dump(2));
+    }
 };
 
 const std::vector<ExpectedScene> expected{
-    {"idle", "idle", 560, 380},
-    {"compact-tools", "idle", 560, 380, "list", 560, 380},
+    ExpectedScene{"idle", "idle", 560, 380}.withWorld(ExpectedWorld::drawn),
+    ExpectedScene{"compact-tools", "idle", 560, 380, "list", 560, 380}.showing("window", "toolsPanel"),
+    ExpectedScene{"rest", "resting", 560, 380}.showing("cover").withWorld(ExpectedWorld::planet),
+    ExpectedScene{"intent-history", "idle", 560, 380}
+        .showing("sheet", "intentSheet", "回一封最短的邮件")
+        .allowing("[intentTitle]"),
+    ExpectedScene{"gallery", "idle", 560, 380}.showingTheGallery(),
+    ExpectedScene{"cover", "resting", 560, 380}.showing("cover").withWorld(ExpectedWorld::planetShown),
 };
 
 void fill(Folder& f)
 {
     f.scene("idle", "idle", picture(560, 380, false, ink, true));
+    f.facts("idle", sceneReport("window", {"worldCaption"}));
     f.scene("compact-tools", "idle", picture(560, 380));
     TemporaryFolder::write(f.folder / "t-compact-tools.json", report(1, true).dump(2));
+    f.facts("compact-tools", sceneReport("window", {"worldCaption", "toolsPanel"}));
+    f.scene("rest", "resting", planetPicture(300, 300));
+    f.facts("rest", sceneReport("cover", {}));
+    f.scene("intent-history", "idle", picture(560, 380));
+    // A cut the kit allows (a user's own words) and one the scene allows.
+    f.facts("intent-history",
+            sceneReport("sheet", {"intentSheet", "intentTitle"}, "开始 回一封最短的邮件 写完方案",
+                        {{"elided [taskRow] \"整理报销单…\" (allowed)", true},
+                         {"elided [intentTitle] \"写完方案的第一…\"", false}}));
+    f.scene("gallery", "idle", picture(560, 380));
+    f.facts("gallery",
+            sceneReport("window", {}, "", {}, true,
+                        {"00000000-0000-4000-9000-000000000004", "00000000-0000-4000-9000-000000000008"}));
+    // An aurora around the planet spoils the measure of its axes; only that a planet shows is asked.
+    f.scene("cover", "resting", planetPicture(330, 300));
+    f.facts("cover", sceneReport("cover", {}));
 }
 
 TEST(AcceptanceCheck, AFolderThatPassesHasNoFindings)
@@ -123,6 +185,50 @@ TEST(AcceptanceCheck, EachWayAFolderFailsIsNamed)
          [](Folder& f) { f.log.push_back("ShellAcceptance: quit did not complete"); }, "",
          "the quit did not complete"},
         {"no launch line", [](Folder& f) { f.log.erase(f.log.begin()); }, "", "no launch line"},
+        {"a dark rest cover",
+         [](Folder& f) { TemporaryFolder::write(f.folder / "t-rest.png", picture(560, 380)); }, "rest",
+         "t-rest.png: no planet at the picture's centre: the world is not drawn"},
+        {"a dark cover where only the planet's showing is asked",
+         [](Folder& f) { TemporaryFolder::write(f.folder / "t-cover.png", picture(560, 380)); }, "cover",
+         "no planet at the picture's centre"},
+        {"a stretched planet",
+         [](Folder& f) { TemporaryFolder::write(f.folder / "t-rest.png", planetPicture(330, 300)); }, "rest",
+         "its axes differ by more than 2 %: stretched"},
+        {"the footprints sheet photographed for the intent scene",
+         [](Folder& f) { f.facts("intent-history", sceneReport("sheet", {"footprintsSheet"}, "足迹")); },
+         "intent-history", "the sheet in front holds no intentSheet (it holds footprintsSheet)"},
+        {"no sheet in front",
+         [](Folder& f) { f.facts("intent-history", sceneReport("window", {"worldCaption"})); },
+         "intent-history", "in front is the window (worldCaption), want the sheet with intentSheet"},
+        {"the intent sheet without the seeded history",
+         [](Folder& f) { f.facts("intent-history", sceneReport("sheet", {"intentSheet"}, "开始")); },
+         "intent-history", "does not show \"回一封最短的邮件\""},
+        {"a cut text the scene does not allow",
+         [](Folder& f) {
+             f.facts("idle", sceneReport("window", {}, "", {{"elided [worldCaption] \"此刻…\"", false}}));
+         },
+         "idle", "t-idle.scene.json: elided [worldCaption] \"此刻…\""},
+        {"a control out of reach",
+         [](Folder& f) {
+             f.facts("idle", sceneReport("window", {}, "", {{"out of reach [toolsButton] \"\"", false}}));
+         },
+         "idle", "out of reach [toolsButton]"},
+        {"the world not drawn", [](Folder& f) { f.facts("idle", sceneReport("window", {}, "", {}, false)); },
+         "idle", "the world beneath is not drawn (world.drawn=false)"},
+        {"the program cannot tell the world drew",
+         [](Folder& f) { f.facts("idle", sceneReport("window", {}, "", {}, nullptr)); }, "idle",
+         "world.drawn=null"},
+        {"no scene report", [](Folder& f) { std::filesystem::remove(f.folder / "t-idle.scene.json"); },
+         "idle", "t-idle.scene.json: missing"},
+        {"the gallery replaced by another scene",
+         [](Folder& f) {
+             f.facts("gallery",
+                     sceneReport("window", {}, "", {}, true, {"6B46360F-D017-4B85-B783-11ACED348E52"}));
+         },
+         "gallery", "the world shows the keepsakes 6B46360F-D017-4B85-B783-11ACED348E52, not the gallery's"},
+        {"a rest cover where the window should be",
+         [](Folder& f) { f.facts("compact-tools", sceneReport("cover", {})); }, "compact-tools",
+         "in front is the cover"},
     };
     for (const Row& row : rows) {
         Folder f;
@@ -134,6 +240,27 @@ TEST(AcceptanceCheck, EachWayAFolderFailsIsNamed)
                 return x.scene == row.scene && x.problem.find(row.problem) != std::string::npos;
             });
         EXPECT_TRUE(named) << row.name << ":\n" << acceptance_test::describe(findings);
+    }
+}
+
+// The planet's measure itself: round discs of several sizes pass, whatever touches their edge; stretched
+// ones a little past the tolerance fail either way round.
+TEST(AcceptanceCheck, ThePlanetsAxesAreMeasuredWithinTheTolerance)
+{
+    struct Case {
+        int width;
+        int height;
+        bool round;
+    };
+    for (const Case c :
+         {Case{300, 300, true}, Case{180, 180, true}, Case{340, 340, true}, Case{303, 300, true},
+          Case{310, 300, false}, Case{300, 310, false}, Case{400, 300, false}}) {
+        const std::string png = planetPicture(c.width, c.height);
+        TemporaryFolder folder;
+        TemporaryFolder::write(folder / "p.png", png);
+        const auto problem = acceptance_test::planetProblem(folder / "p.png");
+        EXPECT_EQ(!problem.has_value(), c.round)
+            << c.width << "×" << c.height << ": " << problem.value_or("round");
     }
 }
 

@@ -24,6 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using acceptance_test::ExpectedScene;
+using acceptance_test::ExpectedWorld;
 
 constexpr int screenWidth = 1600;
 constexpr int screenHeight = 1000;
@@ -36,25 +37,46 @@ ExpectedScene compact(std::string scene, std::string phase = "idle")
 {
     return {std::move(scene), std::move(phase), 560, 380};
 }
+// The rest cover over the whole screen, photographed in place of the main window.
+ExpectedScene cover(std::string scene, std::string phase = "resting")
+{
+    return ExpectedScene{std::move(scene), std::move(phase), screenWidth, screenHeight}.showing("cover");
+}
 ExpectedScene tools(std::string scene, int width, int height, std::string page)
 {
     return {std::move(scene), "idle", width, height, std::move(page), double(width), double(height)};
 }
 
+// The main window alone over the world, the planet found in the middle of the picture. Its axes are not
+// held to the 2 % here: moons, ships and islands at its rim move the picture's measure by up to 4 %.
+ExpectedScene planet(ExpectedScene row)
+{
+    return row.withWorld(ExpectedWorld::planetShown);
+}
+// The world drawn beneath, the planet partly hidden or cut by the window's shape.
+ExpectedScene world(ExpectedScene row)
+{
+    return row.withWorld(ExpectedWorld::drawn);
+}
+ExpectedScene toolsPanel(ExpectedScene row)
+{
+    return world(row.showing("window", "toolsPanel"));
+}
+
 std::vector<ExpectedScene> toolsList()
 {
-    return {full("wait-8"),
-            full("idle"),
-            tools("tools", 1360, 860, "list"),
-            tools("tools-weather", 1360, 860, "atmosphere"),
-            tools("tools-life", 1360, 860, "life"),
-            tools("tools-info", 1360, 860, "life"),
-            tools("compact-tools", 560, 380, "list"),
-            tools("compact-tools-weather", 560, 380, "atmosphere"),
-            tools("compact-tools-life", 560, 380, "life"),
-            tools("compact-tools-info", 560, 380, "life"),
-            tools("wide-short-tools", 1360, 380, "list"),
-            tools("tools-resize", 560, 380, "list")};
+    return {planet(full("wait-8")),
+            planet(full("idle")),
+            toolsPanel(tools("tools", 1360, 860, "list")),
+            toolsPanel(tools("tools-weather", 1360, 860, "atmosphere")),
+            toolsPanel(tools("tools-life", 1360, 860, "life")),
+            toolsPanel(tools("tools-info", 1360, 860, "life")),
+            toolsPanel(tools("compact-tools", 560, 380, "list")),
+            toolsPanel(tools("compact-tools-weather", 560, 380, "atmosphere")),
+            toolsPanel(tools("compact-tools-life", 560, 380, "life")),
+            toolsPanel(tools("compact-tools-info", 560, 380, "life")),
+            toolsPanel(tools("wide-short-tools", 1360, 380, "list")),
+            toolsPanel(tools("tools-resize", 560, 380, "list"))};
 }
 
 std::string names(const std::vector<ExpectedScene>& rows, const std::vector<std::string>& extra = {})
@@ -212,6 +234,10 @@ TEST(Acceptance, tools)
             EXPECT_TRUE(fs::exists(file)) << file;
         }
     }
+    // Once a resize has settled, the world shows its planet in the window's new shape.
+    const auto settled = run.output / "tools-resize-wide-1000ms.png";
+    const auto problem = acceptance_test::planetProblem(settled).value_or("");
+    EXPECT_FALSE(problem.starts_with("no planet")) << settled.filename() << ": " << problem;
 }
 
 TEST(Acceptance, tools_en)
@@ -223,30 +249,38 @@ TEST(Acceptance, tools_en)
 TEST(Acceptance, session)
 {
     const std::vector<ExpectedScene> rows{
-        full("wait-8"),
-        full("idle"),
-        full("working", "working"),
-        full("rest-window", "resting"),
-        full("rest-window-dim", "resting"),
-        full("returning", "returning"),
-        {"rest-fullscreen", "resting", screenWidth, screenHeight},
-        full("rest-fullscreen-end", "returning"),
-        full("compact-returning", "returning"),
-        full("compact-intent", "returning"),
-        full("compact-wrapup", "working"),
-        full("hidden-returning", "returning"),
-        full("hidden-reset", "resetting"),
+        planet(full("wait-8")),
+        planet(full("idle")),
+        world(full("working", "working")),
+        world(full("rest-window", "resting")),
+        world(full("rest-window-dim", "resting")),
+        world(full("returning", "returning")),
+        cover("rest-fullscreen").withWorld(ExpectedWorld::planetShown),
+        world(full("rest-fullscreen-end", "returning")),
+        world(full("compact-returning", "returning")),
+        full("compact-intent", "returning").showing("sheet", "intentSheet"),
+        full("compact-wrapup", "working").showing("sheet", "confirmWrapUp"),
+        world(full("hidden-returning", "returning")),
+        world(full("hidden-reset", "resetting")),
     };
     expectPassed("session", rows, play("session", names(rows), "zh-Hans"));
 }
 
 TEST(Acceptance, sheets)
 {
+    // Each sheet in front when its scene is photographed, the intent sheet ranking the seeded history.
     const std::vector<ExpectedScene> rows{
-        full("wait-8"),         full("idle"),    full("settings"),
-        full("settings-hover"), full("lab"),     compact("compact-lab"),
-        compact("footprints"),  full("intent"),  full("intent-history"),
-        full("hidden"),         full("setings"),
+        planet(full("wait-8")),
+        planet(full("idle")),
+        full("settings").showing("sheet", "settingsSheet"),
+        full("settings-hover").showing("sheet", "settingsSheet"),
+        world(full("lab").showing("window", "labPanel")),
+        world(compact("compact-lab").showing("window", "labPanel")),
+        compact("footprints").showing("sheet", "", "生活，慢慢留下痕迹。"),
+        full("intent").showing("sheet", "intentSheet"),
+        full("intent-history").showing("sheet", "intentSheet", "回一封最短的邮件"),
+        world(full("hidden")),
+        world(full("setings")),
     };
     expectPassed("sheets", rows, play("sheets", names(rows), "zh-Hans"));
 }
@@ -254,7 +288,9 @@ TEST(Acceptance, sheets)
 // A name that begins with "gift" shows the card at launch on a fresh suite; it stays over the compact window.
 TEST(Acceptance, gift)
 {
-    const std::vector<ExpectedScene> rows{full("wait-8"), full("gift"), compact("compact")};
+    const std::vector<ExpectedScene> rows{world(full("wait-8").showing("window", "giftCard")),
+                                          world(full("gift").showing("window", "giftCard")),
+                                          world(compact("compact").showing("window", "giftCard"))};
     expectPassed("gift", rows, play("gift", names(rows), "zh-Hans"));
 }
 
@@ -263,16 +299,16 @@ TEST(Acceptance, gift)
 TEST(Acceptance, keepsakes)
 {
     const std::vector<ExpectedScene> rows{
-        full("wait-8"),
-        full("idle"),
-        full("working", "working"),
-        full("rest-window", "resting"),
-        full("returning", "returning"),
-        full("keepsake-accept", "returning"),
-        full("keepsake-look", "returning"),
-        full("keepsake-gallery", "returning"),
-        full("keepsake-gallery-panel", "returning"),
-        full("keepsake-decline", "returning"),
+        planet(full("wait-8")),
+        planet(full("idle")),
+        world(full("working", "working")),
+        world(full("rest-window", "resting")),
+        world(full("returning", "returning")),
+        world(full("keepsake-accept", "returning")),
+        world(full("keepsake-look", "returning")),
+        world(full("keepsake-gallery", "returning")).showingTheGallery(),
+        world(full("keepsake-gallery-panel", "returning")).showingTheGallery(),
+        world(full("keepsake-decline", "returning")),
     };
     const Outcome run = play("keepsakes", names(rows), "zh-Hans");
     expectPassed("keepsakes", rows, run);
@@ -284,19 +320,30 @@ TEST(Acceptance, keepsakes)
     EXPECT_TRUE(look->starts_with("ShellAcceptance: keepsake-look ordinal=")) << *look;
 }
 
+// The gallery first thing after launch, where the keepsake controller's first store load is still on its
+// way: the gallery waits for it, so the load does not land after the gallery and replace its keepsakes.
+TEST(Acceptance, keepsake_gallery_at_launch)
+{
+    const std::vector<ExpectedScene> rows{
+        world(full("keepsake-gallery")).showingTheGallery(),
+        world(full("keepsake-gallery-panel")).showingTheGallery(),
+    };
+    expectPassed("keepsake-gallery", rows, play("keepsake-gallery", names(rows), "zh-Hans"));
+}
+
 // The sheet after a real round, then the sample on each of its sections, small, and the milestone toast.
 TEST(Acceptance, collection)
 {
     const std::vector<ExpectedScene> rows{
-        full("wait-8"),
-        full("idle"),
-        full("collection-flow", "returning"),
-        full("collection", "returning"),
-        full("collection-sample", "returning"),
-        full("collection-keepsakes", "returning"),
-        full("collection-journey", "returning"),
-        compact("compact-collection", "returning"),
-        full("collection-announcement-sample", "returning"),
+        planet(full("wait-8")),
+        planet(full("idle")),
+        world(full("collection-flow", "returning")),
+        full("collection", "returning").showing("sheet", "collectionSheet"),
+        full("collection-sample", "returning").showing("sheet", "collectionSheet"),
+        full("collection-keepsakes", "returning").showing("sheet", "collectionSheet"),
+        full("collection-journey", "returning").showing("sheet", "collectionSheet"),
+        compact("compact-collection", "returning").showing("sheet", "collectionSheet"),
+        world(full("collection-announcement-sample", "returning")),
     };
     expectPassed("collection", rows, play("collection", names(rows), "zh-Hans"));
 }
@@ -305,15 +352,15 @@ TEST(Acceptance, collection)
 TEST(Acceptance, words)
 {
     const std::vector<ExpectedScene> rows{
-        full("wait-8"),
-        full("idle"),
-        full("words"),
-        full("words-full"),
-        full("working", "working"),
-        {"rest-fullscreen", "resting", screenWidth, screenHeight},
-        {"words-rest", "resting", screenWidth, screenHeight},
-        {"words-rest-full", "resting", screenWidth, screenHeight},
-        full("rest-fullscreen-end", "returning"),
+        planet(full("wait-8")),
+        planet(full("idle")),
+        world(full("words")),
+        world(full("words-full")),
+        world(full("working", "working")),
+        cover("rest-fullscreen").withWorld(ExpectedWorld::planetShown),
+        world(cover("words-rest")),
+        world(cover("words-rest-full")),
+        world(full("rest-fullscreen-end", "returning")),
     };
     expectPassed("words", rows, play("words", names(rows), "zh-Hans"));
 }

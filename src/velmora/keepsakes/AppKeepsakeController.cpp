@@ -103,7 +103,17 @@ void AppKeepsakeController::start(const std::filesystem::path& dataDirectory, bo
             if (!self || !self->keeper_) {
                 return;
             }
-            self->keeperQueue_->async([keeper = self->keeper_, id] { keeper->markPresented(id); });
+            // Counted with the other keeper calls: its commit sends the world the keepsake as placed.
+            ++self->syncsInFlight_;
+            self->keeperQueue_->async([keeper = self->keeper_, id, owner, main = self->services_.toMain] {
+                keeper->markPresented(id);
+                auto done = [owner] {
+                    if (const auto self = owner.lock()) {
+                        --self->syncsInFlight_;
+                    }
+                };
+                main ? main(std::move(done)) : kit::MainQueue::shared().post(std::move(done));
+            });
         });
     }
     open(Launch{dataDirectory, writable});
@@ -219,6 +229,17 @@ void AppKeepsakeController::hand(std::vector<tessavin::KeepsakeRound> rounds,
             }
         };
         main ? main(std::move(done)) : kit::MainQueue::shared().post(std::move(done));
+    });
+}
+
+bool AppKeepsakeController::settled() const
+{
+    if (appliedStamp_ == 0 || syncsInFlight_ > 0) {
+        return false;
+    }
+    const auto items = scene(records.get(), keepsakeDirectory_).items;
+    return std::none_of(items.begin(), items.end(), [](const tessavin::KeepsakeSceneItem& item) {
+        return item.phase.kind == tessavin::KeepsakeSceneItem::Phase::Kind::arriving;
     });
 }
 

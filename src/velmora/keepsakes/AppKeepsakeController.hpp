@@ -93,6 +93,10 @@ class AppKeepsakeController final : public KeepsakeController,
     std::optional<tessavin::KeepsakeRecord> record(const std::optional<kit::UUID>& id) const;
     std::vector<tessavin::KeepsakeRecord> visibleRecords() const;
     bool configured() const { return endpoint_.has_value(); }
+    /// The store's first index has reached the world, no keeper call is under way and no keepsake is still
+    /// arriving: until then the controller sends the world a new scene of its own when the load, the call or
+    /// the arrival's presentation lands, replacing whatever scene another sent meanwhile.
+    bool settled() const;
     /// Returns once the keeper calls handed over so far (and any opening under way) have run; what they
     /// report still waits for the main thread.
     void waitForKeeperCalls();

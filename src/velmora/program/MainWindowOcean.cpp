@@ -198,6 +198,12 @@ bool MainWindowOcean::restWorldPending() const
     return cover && !cover->stopped && !cover->shown->load();
 }
 
+bool MainWindowOcean::restWorldShown() const
+{
+    const auto cover = restCover_.lock();
+    return cover && !cover->stopped && cover->shown->load();
+}
+
 MainWindowOcean::~MainWindowOcean()
 {
     stop();

@@ -38,6 +38,8 @@ class MainWindowOcean {
     std::shared_ptr<void> restWorld(kit::Window& cover);
     /// A rest cover's world is set and has not shown its first picture yet.
     bool restWorldPending() const;
+    /// A rest cover's world is set and has shown a picture.
+    bool restWorldShown() const;
     /// Before the application goes: no input, no frames, and the power monitor (whose timers are the
     /// application's) back to the inert default. Waits for the GPU's last work, within a bound; `clock`
     /// times the parts for the log.

@@ -8,6 +8,7 @@
 #include "kit/foundation/LocalFileSystem.hpp"
 #include "kit/foundation/Resources.hpp"
 #include "velmora/app/AppModel.hpp"
+#include "velmora/keepsakes/AppKeepsakeController.hpp"
 #include "velmora/program/FirstWorldPictureWatch.hpp"
 #include "velmora/shell/AcceptanceHarness.hpp"
 #include "velmora/shell/AcceptanceQuitFallback.hpp"
@@ -75,8 +76,15 @@ void SorelleProgram::makeAcceptance()
         };
         h.worldShown = [shown] { return shown->load(); };
     }
+    h.worldDrawn = [this, main = h.worldShown](bool cover) -> std::optional<bool> {
+        if (cover) {
+            return ocean_ && ocean_->restWorldShown();
+        }
+        return main ? std::optional<bool>(main()) : std::nullopt;
+    };
     h.coverWorldPending = [this] { return ocean_ && ocean_->restWorldPending(); };
     h.keepsakes = [this] { return keepsakes_.get(); };
+    h.keepsakesSettled = [this] { return !keepsakes_ || keepsakes_->settled(); };
     h.worldFeed = [this] { return worldFeed_.get(); };
     h.collection = [this] { return collection_.get(); };
     h.seaWords = [this] { return seaWordsStage_.get(); };

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace kit {
@@ -51,6 +52,9 @@ struct AcceptanceHarness {
     std::function<bool()> worldShown;
     /// Whether a rest cover's world is set but has not shown its first picture yet; none: never.
     std::function<bool()> coverWorldPending;
+    /// Whether the world beneath the photographed window (the rest cover's when `cover`) has shown a
+    /// picture; none when the program cannot tell.
+    std::function<std::optional<bool>(bool cover)> worldDrawn;
     /// Starts the last resort after the quit is asked for: ends the process if the quit has not by then.
     std::function<void()> startQuitFallback;
 
@@ -58,6 +62,8 @@ struct AcceptanceHarness {
     // a scene runs (the program makes some of them after the harness); a scene whose controller is
     // missing changes nothing.
     std::function<AppKeepsakeController*()> keepsakes;
+    /// Whether the keepsake controller has loaded its store and sent its scene; none: nothing to wait for.
+    std::function<bool()> keepsakesSettled;
     std::function<DazirWorldStateFeed*()> worldFeed;
     std::function<CollectionController*()> collection;
     std::function<SeaWordsStage*()> seaWords;

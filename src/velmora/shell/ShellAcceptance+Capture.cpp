@@ -14,6 +14,9 @@
 
 namespace velmora::ShellAcceptance {
 
+void writeSceneFacts(const std::string& scene, kit::Window& target, bool cover,
+                     const std::filesystem::path& file, AcceptanceHarness& harness);
+
 namespace {
 
 kit::Window* mainWindow(kit::Application& application)
@@ -117,32 +120,6 @@ void writeReport(const std::string& scene, kit::Window* window, const kit::Image
     }
 }
 
-// Beside each picture, what its windows do not show as written (texts cut, words broken, controls out
-// of reach), one line each; "none" when everything fits. Readers compare it with the picture.
-void writeLayoutFacts(kit::Window& target, kit::Application& application, const std::filesystem::path& file,
-                      AcceptanceHarness& harness)
-{
-    std::vector<kit::Window*> shown{&target};
-    for (kit::Window* child : application.registry().children(target.number())) {
-        if (child->isVisible()) {
-            shown.push_back(child);
-        }
-    }
-    std::string text;
-    for (kit::Window* window : shown) {
-        for (const auto& fact : window->host().layoutFacts()) {
-            text += fact.describe() + "\n";
-        }
-    }
-    auto report = file;
-    report.replace_extension("layout.txt");
-    try {
-        harness.files->writeAtomically(report, text.empty() ? std::string("none\n") : text);
-    } catch (const std::exception& error) {
-        harness.print("ShellAcceptance: layout facts failed for " + report.string() + ": " + error.what());
-    }
-}
-
 } // namespace
 
 void capture(const std::string& scene, const std::filesystem::path& file, AcceptanceHarness& harness)
@@ -208,7 +185,7 @@ void capture(const std::string& scene, const std::filesystem::path& file, Accept
             harness.print("ShellAcceptance: " + file.string());
             // A resize burst catches the window between two layouts on purpose: its pictures go alone.
             if (!scene.starts_with("resize-")) {
-                writeLayoutFacts(*target, application, file, harness);
+                writeSceneFacts(scene, *target, target != main, file, harness);
             }
         } catch (const std::exception& error) {
             harness.print("ShellAcceptance: capture write failed for " + scene + ": " + error.what());

@@ -41,35 +41,33 @@ void finish(const Run& run)
     }
 }
 
-// The settle wait's end: once the world has shown its first picture, or at the latest two minutes on.
-void whenWorldShown(const std::shared_ptr<Run>& run, double waited, std::function<void()> then)
+// Runs `then` once `ready` says so, looking every quarter second, or at the latest two minutes on: on a
+// software rasteriser under load what is waited for may take long, and a run must still end.
+void whenReady(const std::shared_ptr<Run>& run, std::function<bool()> ready, double waited,
+               std::function<void()> then)
 {
     AcceptanceHarness& h = *run->harness;
-    if (!h.worldShown || h.worldShown() || waited >= 120) {
+    if (!ready || ready() || waited >= 120) {
         then();
         return;
     }
-    h.after(0.25, [run, waited, then = std::move(then), alive = std::weak_ptr<bool>(h.alive)] {
+    h.after(0.25, [run, ready = std::move(ready), waited, then = std::move(then),
+                   alive = std::weak_ptr<bool>(h.alive)] {
         if (alive.lock()) {
-            whenWorldShown(run, waited + 0.25, then);
+            whenReady(run, ready, waited + 0.25, then);
         }
     });
 }
 
-// Before a scene is photographed: a rest cover's world that is still drawing its first picture is waited
-// for, at the latest two minutes, so the cover is not photographed on the ground the world fades in from.
-void whenCoverWorldShown(const std::shared_ptr<Run>& run, double waited, std::function<void()> then)
+// What a scene waits for before it is set up: a scene that sends the world content of its own (the keepsake
+// gallery) waits for the keepsake controller's first load, which would otherwise land after it and replace
+// it. None: the scene begins at once.
+std::function<bool()> readyFor(const std::string& scene, AcceptanceHarness& h)
 {
-    AcceptanceHarness& h = *run->harness;
-    if (!h.coverWorldPending || !h.coverWorldPending() || waited >= 120) {
-        then();
-        return;
+    if (withoutHover(scene).starts_with("keepsake-gallery")) {
+        return h.keepsakesSettled;
     }
-    h.after(0.25, [run, waited, then = std::move(then), alive = std::weak_ptr<bool>(h.alive)] {
-        if (alive.lock()) {
-            whenCoverWorldShown(run, waited + 0.25, then);
-        }
-    });
+    return {};
 }
 
 void playNext(const std::shared_ptr<Run>& run)
@@ -84,18 +82,29 @@ void playNext(const std::shared_ptr<Run>& run)
         resizeBurst(run->directory, run->prefix, h, [run] { playNext(run); });
         return;
     }
-    const double wait = std::max(apply(scene, h), 0.0);
-    h.after(wait, [run, scene, alive = std::weak_ptr<bool>(h.alive)] {
-        if (!alive.lock()) {
-            return;
-        }
-        whenCoverWorldShown(run, 0, [run, scene] {
+    whenReady(run, readyFor(scene, h), 0, [run, scene] {
+        AcceptanceHarness& h = *run->harness;
+        const double wait = std::max(apply(scene, h), 0.0);
+        h.after(wait, [run, scene, alive = std::weak_ptr<bool>(h.alive)] {
+            if (!alive.lock()) {
+                return;
+            }
+            // A rest cover's world still drawing its first picture is waited for, so the cover is not
+            // photographed on the ground the world fades in from.
             AcceptanceHarness& harness = *run->harness;
-            capture(scene, run->directory / (run->prefix + scene + ".png"), harness);
-            const AppModel& model = *harness.model;
-            harness.print("ShellAcceptance: after " + scene + " hideInterface=" + word(model.hideInterface) +
-                          " phase=" + std::string(tessavin::toString(model.snapshot.get().phase)));
-            playNext(run);
+            whenReady(run,
+                      harness.coverWorldPending
+                          ? std::function<bool()>([&harness] { return !harness.coverWorldPending(); })
+                          : std::function<bool()>(),
+                      0, [run, scene] {
+                          AcceptanceHarness& harness = *run->harness;
+                          capture(scene, run->directory / (run->prefix + scene + ".png"), harness);
+                          const AppModel& model = *harness.model;
+                          harness.print("ShellAcceptance: after " + scene +
+                                        " hideInterface=" + word(model.hideInterface) + " phase=" +
+                                        std::string(tessavin::toString(model.snapshot.get().phase)));
+                          playNext(run);
+                      });
         });
     });
 }
@@ -116,7 +125,9 @@ void runIfRequested(AcceptanceHarness& harness)
         if (!alive.lock()) {
             return;
         }
-        whenWorldShown(run, 0, [run] {
+        // The settle wait ends once the world has shown its first picture, so the first scenes show the
+        // world and not the ground it fades in from.
+        whenReady(run, run->harness->worldShown, 0, [run] {
             run->harness->print("ShellAcceptance: before scenes hideInterface=" +
                                 word(run->harness->model->hideInterface));
             playNext(run);

@@ -66,45 +66,69 @@ void storeProtection(AppModel& model, std::optional<bool> automatic, std::option
     model.saveProtectionRules();
 }
 
+// A window shows one sheet at a time and the one in front keeps its place: a sheet asked for over another
+// waits behind it. So a scene that presents a sheet first closes the ones earlier scenes left open, and its
+// picture shows the sheet it names; a scene that closes the settings to show the window closes every sheet.
+void presentOnly(ModelValue<bool> AppModel::*sheet, AcceptanceHarness& h)
+{
+    AppModel& model = *h.model;
+    for (ModelValue<bool> AppModel::*other :
+         {&AppModel::showIntent, &AppModel::showRecovery, &AppModel::showSettings, &AppModel::showReview,
+          &AppModel::showFootprints, &AppModel::showWrapUp}) {
+        if (other != sheet && (model.*other).get()) {
+            model.*other = false;
+        }
+    }
+    if (sheet != nullptr) {
+        model.*sheet = true;
+    }
+}
+
+void closeSheets(AcceptanceHarness& h)
+{
+    presentOnly(nullptr, h);
+}
+
 using Scene = std::function<double(AcceptanceHarness&)>;
 
 const std::map<std::string, Scene, std::less<>>& windowScenes()
 {
     static const std::map<std::string, Scene, std::less<>> table{
         {"idle", [](AcceptanceHarness& h) { return resizeTo(fullWindow, h), 3.0; }},
-        {"settings", [](AcceptanceHarness& h) { return h.model->showSettings = true, 2.5; }},
-        {"compact-settings", [](AcceptanceHarness& h) { return h.model->showSettings = true, 2.5; }},
+        {"settings", [](AcceptanceHarness& h) { return presentOnly(&AppModel::showSettings, h), 2.5; }},
+        {"compact-settings",
+         [](AcceptanceHarness& h) { return presentOnly(&AppModel::showSettings, h), 2.5; }},
         {"compact", [](AcceptanceHarness& h) { return resizeTo(compactWindow, h), 3.0; }},
         {"compact-lab", [](AcceptanceHarness& h) { return resizeTo(compactWindow, h), 3.0; }},
         {"compact-collection", [](AcceptanceHarness& h) { return resizeTo(compactWindow, h), 3.0; }},
         {"hidden",
          [](AcceptanceHarness& h) {
-             h.model->showSettings = false;
+             closeSheets(h);
              h.model->hideInterface = true;
              return 2.5;
          }},
         {"lab",
          [](AcceptanceHarness& h) {
-             h.model->showSettings = false;
+             closeSheets(h);
              resizeTo(fullWindow, h);
              h.model->showLab = true;
              return 3.0;
          }},
         {"footprints",
          [](AcceptanceHarness& h) {
-             h.model->showSettings = false;
-             h.model->showFootprints = true;
+             presentOnly(&AppModel::showFootprints, h);
              return 2.5;
          }},
         {"intent",
          [](AcceptanceHarness& h) {
              resizeTo(fullWindow, h);
+             closeSheets(h);
              h.model->openIntention(std::nullopt, std::nullopt, std::nullopt);
              return 2.5;
          }},
         {"intent-history",
          [](AcceptanceHarness& h) {
-             h.model->showIntent = false;
+             closeSheets(h);
              seedSuggestionHistory(h);
              later(h, 1.2, [&h] { h.model->openIntention(std::nullopt, 15.0, std::nullopt); });
              return 4.0;
@@ -118,7 +142,7 @@ const std::map<std::string, Scene, std::less<>>& sessionScenes()
     static const std::map<std::string, Scene, std::less<>> table{
         {"working",
          [](AcceptanceHarness& h) {
-             h.model->showSettings = false;
+             closeSheets(h);
              sampleStart(*h.model);
              return 3.0;
          }},
@@ -145,7 +169,7 @@ const std::map<std::string, Scene, std::less<>>& sessionScenes()
         {"rest-fullscreen-end", [](AcceptanceHarness& h) { return endRestEarly(h), 2.0; }},
         {"compact-returning",
          [](AcceptanceHarness& h) {
-             h.model->showSettings = false;
+             closeSheets(h);
              h.model->hideInterface = false;
              endRestEarly(h);
              return 2.5;
@@ -153,19 +177,20 @@ const std::map<std::string, Scene, std::less<>>& sessionScenes()
         {"compact-intent",
          [](AcceptanceHarness& h) {
              h.model->showLab = false;
+             closeSheets(h);
              h.model->openIntention(std::nullopt, std::nullopt, std::nullopt);
              return 2.5;
          }},
         {"compact-wrapup",
          [](AcceptanceHarness& h) {
-             h.model->showIntent = false;
+             closeSheets(h);
              sampleStart(*h.model);
-             h.model->showWrapUp = true;
+             presentOnly(&AppModel::showWrapUp, h);
              return 2.5;
          }},
         {"hidden-returning",
          [](AcceptanceHarness& h) {
-             h.model->showWrapUp = false;
+             closeSheets(h);
              resizeTo(fullWindow, h);
              h.model->hideInterface = true;
              storeProtection(*h.model, false, std::nullopt);
@@ -190,8 +215,7 @@ double keepsakeConsent(AcceptanceHarness& h, bool on)
 
 double keepsakeGallery(AcceptanceHarness& h, bool panel)
 {
-    h.model->showSettings = false;
-    h.model->showFootprints = false;
+    closeSheets(h);
     h.model->hideInterface = panel;
     resizeTo(fullWindow, h);
     showKeepsakeGallery(h, [&h](double seconds, std::function<void()> job) { later(h, seconds, job); });
@@ -213,7 +237,7 @@ constexpr const char* defaultSeaWord = "wang-wei-clouds-rise";
 
 double pinSeaWord(AcceptanceHarness& h, tessavin::SeaWordMoment moment)
 {
-    h.model->showSettings = false;
+    closeSheets(h);
     if (SeaWordsStage* stage = h.seaWords ? h.seaWords() : nullptr) {
         stage->presentForAcceptance(h.environment.value("VELMORA_SEA_WORDS_ID").value_or(defaultSeaWord),
                                     moment);
@@ -232,7 +256,7 @@ const std::map<std::string, Scene, std::less<>>& featureScenes()
         {"collection-flow",
          [](AcceptanceHarness& h) {
              resizeTo(fullWindow, h);
-             h.model->showSettings = false;
+             closeSheets(h);
              h.model->hideInterface = false;
              storeProtection(*h.model, false, false);
              h.model->start(L10n::text("写完方案的第一部分"), "", "", 25, std::nullopt);
@@ -290,7 +314,7 @@ bool endsWith(std::string_view text, std::string_view tail)
 // scene's size; "-info" shows the page's explanation, "tools-resize" shrinks the open panel's window.
 double toolsScene(const std::string& name, AcceptanceHarness& h)
 {
-    h.model->showSettings = false;
+    closeSheets(h);
     h.model->hideInterface = false;
     const kit::Size size = name.starts_with("compact-") ? compactWindow
                            : name == "wide-short-tools" ? wideShortWindow

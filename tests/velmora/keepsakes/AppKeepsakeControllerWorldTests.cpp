@@ -253,3 +253,30 @@ TEST(KeepsakeBundleLibrary, TheLibraryLoadsOrGivesNone)
 }
 
 } // namespace
+
+namespace {
+
+// A scene another part sends the world (the acceptance run's keepsake gallery) stays only once the controller
+// is settled: before its first load lands, while a keepsake is still arriving and while the arrival's
+// presentation is on its way to the keeper, the controller still has a scene of its own to send.
+TEST(KeepsakeControllerScene, SettledOnlyOnceNothingOfItsOwnIsOnItsWayToTheWorld)
+{
+    Harness h;
+    h.onDisk = tessavin::KeepsakeIndex(at(1000), {ready(2, "b.glb")});
+    h.controller->start(h.folder / "data", true, tessavin::SessionSnapshot{});
+    EXPECT_FALSE(h.controller->settled()) << "the first load has not landed";
+    h.settle();
+    ASSERT_EQ(h.feed->scenes.size(), 1u);
+    EXPECT_FALSE(h.controller->settled()) << "keepsake 2 is still arriving";
+    ASSERT_TRUE(h.feed->presented);
+    h.feed->presented(uuid(2));
+    h.keeper().commit(tessavin::KeepsakeIndex(at(1000), {ready(2, "b.glb", true)}));
+    h.controller->waitForKeeperCalls();
+    EXPECT_FALSE(h.controller->settled()) << "the placed keepsake has not reached the main thread";
+    h.settle();
+    EXPECT_EQ(h.feed->scenes.back().items.at(0).phase,
+              Phase::placed(h.folder / "data" / "keepsakes" / "b.glb"));
+    EXPECT_TRUE(h.controller->settled());
+}
+
+} // namespace

@@ -1,0 +1,171 @@
+// What a scene's picture shows, said in words beside it for the checker: the surface in front (the
+// window, a sheet, a popover or the rest cover) with the identifiers and texts inside it, what the
+// windows do not show as written (the kit's layout facts), and whether the world beneath has drawn.
+#include "velmora/shell/ShellAcceptance.hpp"
+
+#include "kit/desktop/Application.hpp"
+#include "kit/foundation/FileSystem.hpp"
+#include "kit/foundation/Json.hpp"
+#include "velmora/shell/AcceptanceHarness.hpp"
+#include "velmora/world/DazirWorldStateFeed.hpp"
+
+#include <exception>
+#include <set>
+
+namespace velmora::ShellAcceptance {
+
+void writeSceneFacts(const std::string& scene, kit::Window& target, bool cover,
+                     const std::filesystem::path& file, AcceptanceHarness& harness);
+
+namespace {
+
+const char* surfaceOf(kit::Role role)
+{
+    switch (role) {
+    case kit::Role::sheet:
+        return "sheet";
+    case kit::Role::alert:
+        return "alert";
+    case kit::Role::popover:
+        return "popover";
+    default:
+        return nullptr;
+    }
+}
+
+// The views of `listed` inside the presented surface at `from` (it and everything listed under it), or,
+// with none, the window's own views outside every presented surface. A view is listed after the one it
+// sits in.
+std::vector<const kit::ViewInfo*> viewsOf(const std::vector<kit::ViewInfo>& listed,
+                                          std::optional<std::size_t> from)
+{
+    std::vector<const kit::ViewInfo*> views;
+    std::set<std::uint64_t> inside;
+    if (from) {
+        inside.insert(listed[*from].key);
+        views.push_back(&listed[*from]);
+        for (std::size_t i = *from + 1; i < listed.size(); ++i) {
+            if (inside.contains(listed[i].parent)) {
+                inside.insert(listed[i].key);
+                views.push_back(&listed[i]);
+            }
+        }
+        return views;
+    }
+    for (const kit::ViewInfo& v : listed) {
+        if (surfaceOf(v.role) != nullptr || inside.contains(v.parent)) {
+            inside.insert(v.key);
+        } else {
+            views.push_back(&v);
+        }
+    }
+    return views;
+}
+
+struct Front {
+    std::string surface;
+    std::vector<const kit::ViewInfo*> views;
+};
+
+// The surface in front: a popover over a sheet over the window; the last listed of a kind is the front one.
+Front frontOf(const std::vector<kit::ViewInfo>& listed, bool cover)
+{
+    std::optional<std::size_t> front;
+    for (const char* kind : {"popover", "alert", "sheet"}) {
+        for (std::size_t i = 0; i < listed.size(); ++i) {
+            const char* surface = surfaceOf(listed[i].role);
+            if (surface && std::string_view(surface) == kind) {
+                front = i;
+            }
+        }
+        if (front) {
+            return {kind, viewsOf(listed, front)};
+        }
+    }
+    return {cover ? "cover" : "window", viewsOf(listed, std::nullopt)};
+}
+
+kit::Json topFacts(kit::Window& target, kit::Application& application, bool cover)
+{
+    // A sheet the application put in a window of its own stands over the target's own sheets.
+    kit::Window* shown = &target;
+    for (kit::Window* child : application.registry().children(target.number())) {
+        if (child->kind() == kit::WindowKind::sheet && child->isVisible()) {
+            shown = child;
+        }
+    }
+    const std::vector<kit::ViewInfo> listed = shown->host().inspect();
+    Front front = frontOf(listed, cover);
+    if (shown != &target && front.surface == "window") {
+        front.surface = "sheet";
+    }
+    kit::Json identifiers = kit::Json::array();
+    std::string text;
+    for (const kit::ViewInfo* v : front.views) {
+        if (v->opacity <= 0.01 || shown->host().isOffScreen(v->key)) {
+            continue;
+        }
+        if (!v->identifier.empty()) {
+            identifiers.push_back(v->identifier);
+        }
+        for (const std::string* words : {&v->label, &v->text}) {
+            if (!words->empty() && text.find(*words) == std::string::npos) {
+                text += (text.empty() ? "" : " ") + *words;
+            }
+        }
+    }
+    return {{"surface", front.surface}, {"identifiers", identifiers}, {"text", text}};
+}
+
+} // namespace
+
+void writeSceneFacts(const std::string& scene, kit::Window& target, bool cover,
+                     const std::filesystem::path& file, AcceptanceHarness& harness)
+{
+    kit::Application& application = *harness.application;
+    std::vector<kit::Window*> shown{&target};
+    for (kit::Window* child : application.registry().children(target.number())) {
+        if (child->isVisible()) {
+            shown.push_back(child);
+        }
+    }
+    std::string text;
+    kit::Json facts = kit::Json::array();
+    for (kit::Window* window : shown) {
+        for (const auto& fact : window->host().layoutFacts()) {
+            text += fact.describe() + "\n";
+            facts.push_back({{"kind", kit::toString(fact.kind)},
+                             {"identifier", fact.identifier},
+                             {"text", fact.text},
+                             {"allowed", fact.allowed},
+                             {"line", fact.describe()}});
+        }
+    }
+    const std::optional<bool> drawn = harness.worldDrawn ? harness.worldDrawn(cover) : std::nullopt;
+    kit::Json world{{"drawn", drawn ? kit::Json(*drawn) : kit::Json()}};
+    if (DazirWorldStateFeed* feed = harness.worldFeed ? harness.worldFeed() : nullptr) {
+        kit::Json ids = kit::Json::array();
+        for (const auto& item : feed->keepsakes().items) {
+            ids.push_back(item.id.uuidString());
+        }
+        world["keepsakes"] = ids;
+    }
+    const kit::Json report{{"scene", scene},
+                           {"top", topFacts(target, application, cover)},
+                           {"layoutFacts", facts},
+                           {"world", world}};
+    auto layout = file;
+    layout.replace_extension("layout.txt");
+    auto sceneFile = file;
+    sceneFile.replace_extension("scene.json");
+    try {
+        // The layout facts also stand alone, one line each ("none" when everything fits), for a person
+        // comparing them with the picture.
+        harness.files->writeAtomically(layout, text.empty() ? std::string("none\n") : text);
+        harness.files->writeAtomically(sceneFile, report.dump(2) + "\n");
+    } catch (const std::exception& error) {
+        harness.print("ShellAcceptance: scene facts failed for " + scene + ": " + error.what());
+    }
+}
+
+} // namespace velmora::ShellAcceptance
