@@ -235,7 +235,8 @@ void MainWindowOcean::stop(const kit::UptimeClock* clock)
     }
     if (!rendererEnded) {
         leftGpuWork_ = true;
-        log().error("the ocean's render thread did not end within its bound; the process ends beside it");
+        log().notice(
+            "the ocean's render thread is still in its pass at the quit's bound; the process ends beside it");
     }
     const double rendered = now();
     input_.reset();

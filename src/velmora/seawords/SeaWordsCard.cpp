@@ -41,10 +41,12 @@ kit::View line(const SeaWordsCardSequence& sequence, double caretOpacity)
         (i < sequence.look().typed ? revealed : rest) += characters[i];
     }
     const auto wrapping = [](View text) { return text.fixedSize(false, true); };
-    return ZStack({wrapping(Text(revealed + "|" + rest).foregroundColor(Color::clear())),
+    // The sizing and caret layers lie under the paper layer on purpose: they are no crowding.
+    return ZStack({wrapping(Text(revealed + "|" + rest).foregroundColor(Color::clear())).overlayIntended(),
                    wrapping(Text(revealed + "|").foregroundColor(DazirTheme::sand().opacity(0.75)))
                        .opacity(caretOpacity)
-                       .animation(Animation::easeInOut(0.3), caretOpacity),
+                       .animation(Animation::easeInOut(0.3), caretOpacity)
+                       .overlayIntended(),
                    wrapping(Text(revealed).foregroundColor(DazirTheme::paper()))},
                   Alignment::topLeading());
 }

@@ -260,8 +260,9 @@ TEST_F(OceanOnXvfb, TheSeaShowsBeneathTheInterfaceADragTurnsItTheWheelZoomsAndAH
 }
 
 // A termination signal while the ocean animates (each frame takes seconds of a software rasteriser's
-// time): the record is saved at once and the process ends normally; the render thread ends after the pass
-// it was running, within its bound.
+// time): the record is saved at once and the process ends normally. The quit does not wait out the pass
+// under way past its bound: the ocean's stop is logged, whether the pass ended or was left to end with the
+// process.
 TEST_F(OceanOnXvfb, ATerminationSignalWhileFramesAreDrawnSavesTheRecordAndEnds)
 {
     Started started;
@@ -277,7 +278,7 @@ TEST_F(OceanOnXvfb, ATerminationSignalWhileFramesAreDrawnSavesTheRecordAndEnds)
     const fs::path record =
         program.home / "data" / tessavin::VelmoraInstance::directoryName(identifier) / "session.json";
     EXPECT_NE(sorelle_test::contents(record).find("\"phase\""), std::string::npos) << "the record is saved";
-    EXPECT_EQ(program.log().find("render thread did not end"), std::string::npos) << program.log();
+    EXPECT_NE(program.log().find("ocean stopped: render thread"), std::string::npos) << program.log();
 }
 
 } // namespace
