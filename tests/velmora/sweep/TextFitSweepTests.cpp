@@ -240,6 +240,17 @@ void openFootprintsKeepsakes(SweepHarness& h)
     }
 }
 
+// The sea collection with the round's keepsake, moved to its keepsakes by the section bar, as a person
+// moves there.
+void openCollectionKeepsakes(SweepHarness& h)
+{
+    h.program->keepsakes().waitForKeeperCalls();
+    h.program->collection().isOpen.set(true);
+    settle(h);
+    clickView(h, "collectionSection-keepsakes");
+    settle(h);
+}
+
 // The window's surfaces while no round runs, then the ones a round brings.
 std::vector<Surface> idleSurfaces()
 {
@@ -317,6 +328,16 @@ std::vector<Surface> roundSurfaces()
                  return std::nullopt;
              }
              return std::string("no keepsake section in the footprints sheet");
+         }},
+        {"collection keepsakes", openCollectionKeepsakes,
+         [](SweepHarness& h) { h.program->collection().isOpen.set(false); },
+         [](SweepHarness& h) -> std::optional<std::string> {
+             const auto section = h.find("collectionKeepsakes");
+             const kit::Size window = h.window().contentSize();
+             if (!section || section->frame.y >= window.height || section->frame.maxY() <= 0) {
+                 return std::string("the collection's keepsakes are not in sight");
+             }
+             return std::nullopt;
          }},
         // Last: the sample stays in the collection for the rest of the run.
         {"preview detail", openPreviewDetail,
