@@ -34,7 +34,8 @@ std::function<void()> CollectionSheet::goSee(const kit::UUID& keepsake) const
 
 kit::View CollectionSheet::modelCardContent(Context& c, const std::optional<CollectionPreviewSource>& source,
                                             bool pending, const std::string& title, const std::string& line,
-                                            const std::optional<tessavin::CollectionDay>& day) const
+                                            const std::optional<tessavin::CollectionDay>& day,
+                                            bool ownWords) const
 {
     using namespace kit;
     View thumbnail = CollectionModelThumbnail{source, pending, cache};
@@ -58,6 +59,9 @@ kit::View CollectionSheet::modelCardContent(Context& c, const std::optional<Coll
                        .font(Font::system(13, FontWeight::medium))
                        .foregroundColor(DazirTheme::paper())
                        .lineLimit(2)
+                       // A keepsake's title is the user's own sentence, as long as they wrote it: the card
+                       // keeps two lines of it, and its preview shows it whole.
+                       .elisionAllowed(ownWords)
                        .frame(FrameBounds{.maxWidth = 1e9, .alignment = Alignment::leading()}),
                    Text(line)
                        .font(Font::system(11))
@@ -75,7 +79,8 @@ kit::View CollectionSheet::modelCard(Context& c, const tessavin::CollectionEntry
                                      std::function<void()> goSee) const
 {
     using namespace kit;
-    View content = modelCardContent(c, source, pending, title, line, entry.day);
+    View content = modelCardContent(c, source, pending, title, line, entry.day,
+                                    entry.kind == tessavin::CollectionEntry::Kind::keepsake);
     if (source) {
         const auto selected = c.selectedPreview;
         const PreviewSelection selection{entry.id, *source, title, line, previewDate(entry.day), provenance};

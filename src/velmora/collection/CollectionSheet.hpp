@@ -136,7 +136,7 @@ struct CollectionSheet {
                         bool pending, std::function<void()> goSee) const;
     kit::View modelCardContent(Context& c, const std::optional<CollectionPreviewSource>& source, bool pending,
                                const std::string& title, const std::string& line,
-                               const std::optional<tessavin::CollectionDay>& day) const;
+                               const std::optional<tessavin::CollectionDay>& day, bool ownWords) const;
     /// The cards `card` makes for indices below `count`, built only as they come near the scroll view's
     /// sight.
     kit::View grid(Context& c, std::size_t count, std::function<kit::View(Context&, std::size_t)> card) const;

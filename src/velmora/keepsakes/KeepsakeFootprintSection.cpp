@@ -45,7 +45,14 @@ View KeepsakeFootprintSection::body() const
             Text(tessavin::WorldEcho::shortDay(record.dayKey, today))
                 .monospacedDigit()
                 .foregroundColor(DazirTheme::muted()),
-            Text(record.sentence).foregroundColor(DazirTheme::paper()).lineLimit(2), Spacer(8),
+            // The round's sentence in the user's own words takes up to two lines beside the day and the
+            // source (the row would give it one); past two lines the rest is left out by design.
+            Text(record.sentence)
+                .foregroundColor(DazirTheme::paper())
+                .lineLimit(2)
+                .fixedSize(false, true)
+                .elisionAllowed(),
+            Spacer(8),
             Text(sourceLabel(record))
                 .foregroundColor(record.source == tessavin::KeepsakeSource::tripoLive ? DazirTheme::sea()
                                                                                       : DazirTheme::muted())};

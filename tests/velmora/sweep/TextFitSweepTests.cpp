@@ -5,17 +5,20 @@
 #include "velmora/tools/ToolsHarness.hpp"
 
 #include "TestPaths.hpp"
+#include "support/doubles/VirtualKeepsakeClock.hpp"
 #include "kit/ui/Graphics.hpp"
 #include "kit/ui/LayoutFact.hpp"
 #include "velmora/app/AppModel.hpp"
 #include "velmora/collection/CollectionController.hpp"
 #include "velmora/dashboard/WorldCaption.hpp"
 #include "velmora/giftcard/AppGiftCardPresenter.hpp"
+#include "velmora/keepsakes/AppKeepsakeController.hpp"
 #include "velmora/l10n/L10n.hpp"
 #include "velmora/program/SorelleProgram.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -51,11 +54,13 @@ const SweepLanguage sweepLanguages[] = {
      "Finish the first part of the quarterly report and send the charts to the team"},
 };
 
-// One surface: how a person brings it up, and how it goes away again.
+// One surface: how a person brings it up, and how it goes away again; where the way in can miss (a click
+// on a view that is not there), what shows that it came up at all, so a miss is a fault and not a pass.
 struct Surface {
     const char* name;
     std::function<void(SweepHarness&)> open;
     std::function<void(SweepHarness&)> close;
+    std::function<std::optional<std::string>(SweepHarness&)> missing = {};
 };
 
 void settle(SweepHarness& h)
@@ -167,6 +172,85 @@ void openPreviewDetail(SweepHarness& h)
     }
 }
 
+// An info line's symbol: an image whose help is the explanation it stands for.
+bool isInfoSymbol(const kit::ViewInfo& view)
+{
+    return view.role == kit::Role::image && !view.help.empty() && view.label == view.help;
+}
+
+// The first info symbol of the lab panel that lies in its sight.
+std::optional<kit::ViewInfo> labInfoSymbol(SweepHarness& h)
+{
+    const auto panel = h.find("labPanel");
+    if (!panel) {
+        return std::nullopt;
+    }
+    for (const auto& view : h.host().inspect()) {
+        if (isInfoSymbol(view) && panel->frame.contains(view.frame.center())) {
+            return view;
+        }
+    }
+    return std::nullopt;
+}
+
+void hoverLabInfo(SweepHarness& h)
+{
+    h.model().showLab = true;
+    settle(h);
+    for (const auto& view : h.host().inspect()) {
+        if (isInfoSymbol(view)) {
+            h.host().scrollIntoView(view.key);
+            h.update();
+            break;
+        }
+    }
+    if (const auto symbol = labInfoSymbol(h)) {
+        h.host().pointerMoved(symbol->frame.center());
+        h.update();
+    }
+}
+
+// The footprints sheet with the keepsake the finished round brought, its section brought into sight.
+void openFootprintsKeepsakes(SweepHarness& h)
+{
+    h.program->keepsakes().waitForKeeperCalls();
+    h.model().showFootprints = true;
+    settle(h);
+    // In a low window the sheet scrolls: the wheel brings the section's first row into sight, as a person
+    // scrolls to it.
+    const kit::Size window = h.window().contentSize();
+    for (int step = 0; step < 40; ++step) {
+        const auto title = h.findText(L10n::text("心海信物"));
+        if (!title) {
+            break;
+        }
+        // The returning panel has a go-see of its own: the sheet's is on the row under the title.
+        double rowEnd = 0;
+        for (const auto& button : h.host().findAll(kit::ViewQuery::byIdentifier("keepsakeGoSee"))) {
+            if (button.frame.y > title->frame.y) {
+                rowEnd = std::max(rowEnd, button.frame.maxY());
+            }
+        }
+        // Into the middle of the window, clear of the bottom bar that lies over a low window's sheet.
+        if (rowEnd <= window.height * 0.6) {
+            break;
+        }
+        h.host().scrolled(kit::Point{window.width / 2, window.height / 2}, 0, 40);
+        h.update();
+    }
+}
+
+// The sea collection with the round's keepsake, moved to its keepsakes by the section bar, as a person
+// moves there.
+void openCollectionKeepsakes(SweepHarness& h)
+{
+    h.program->keepsakes().waitForKeeperCalls();
+    h.program->collection().isOpen.set(true);
+    settle(h);
+    clickView(h, "collectionSection-keepsakes");
+    settle(h);
+}
+
 // The window's surfaces while no round runs, then the ones a round brings.
 std::vector<Surface> idleSurfaces()
 {
@@ -199,15 +283,18 @@ std::vector<Surface> idleSurfaces()
          [](SweepHarness& h) { h.program->collection().isOpen.set(false); }},
         {"gift card", [](SweepHarness& h) { h.program->giftCard().present(); }, pressEscape},
         {"recovery sheet", raise(&AppModel::showRecovery), lower(&AppModel::showRecovery)},
-        {"lab explanation",
-         [](SweepHarness& h) {
-             h.model().showLab = true;
-             settle(h);
-             clickText(h, "说明");
-         },
-         [](SweepHarness& h) {
-             pressEscape(h);
-             h.model().showLab = false;
+        // The lab explains itself in its info lines: a short line, and the long one in the help of the info
+        // symbol beside it, shown where the pointer rests; the lab has no explanation button of its own.
+        {"lab explanation", hoverLabInfo, lower(&AppModel::showLab),
+         [](SweepHarness& h) -> std::optional<std::string> {
+             const auto symbol = labInfoSymbol(h);
+             if (!symbol) {
+                 return std::string("no info line in the lab panel");
+             }
+             if (h.host().tooltipAt(symbol->frame.center()) != symbol->help) {
+                 return std::string("the pointer on the info symbol brings no explanation");
+             }
+             return std::nullopt;
          }},
         {"restore list",
          [](SweepHarness& h) {
@@ -235,6 +322,23 @@ std::vector<Surface> roundSurfaces()
         // The rest's cover stays while the rest lasts; the returning panel follows it.
         {"rest cover", [](SweepHarness& h) { h.model().rest(); }, [](SweepHarness&) {}},
         {"returning window", [](SweepHarness& h) { h.advance(20 * 60); }, [](SweepHarness&) {}},
+        {"footprints keepsakes", openFootprintsKeepsakes, lower(&AppModel::showFootprints),
+         [](SweepHarness& h) -> std::optional<std::string> {
+             if (h.findText(L10n::text("心海信物"))) {
+                 return std::nullopt;
+             }
+             return std::string("no keepsake section in the footprints sheet");
+         }},
+        {"collection keepsakes", openCollectionKeepsakes,
+         [](SweepHarness& h) { h.program->collection().isOpen.set(false); },
+         [](SweepHarness& h) -> std::optional<std::string> {
+             const auto section = h.find("collectionKeepsakes");
+             const kit::Size window = h.window().contentSize();
+             if (!section || section->frame.y >= window.height || section->frame.maxY() <= 0) {
+                 return std::string("the collection's keepsakes are not in sight");
+             }
+             return std::nullopt;
+         }},
         // Last: the sample stays in the collection for the rest of the run.
         {"preview detail", openPreviewDetail,
          [](SweepHarness& h) {
@@ -319,6 +423,11 @@ void sweep(SweepHarness& h, const std::string& where, const std::vector<Surface>
         surface.open(h);
         settle(h);
         keepPicture(h, where + " " + surface.name);
+        if (surface.missing) {
+            if (const auto why = surface.missing(h)) {
+                result.lines.push_back(where + " " + surface.name + ": did not open: " + *why);
+            }
+        }
         for (const auto& fault : faultsShown(h)) {
             result.lines.push_back(where + " " + surface.name + ": " + fault);
         }
@@ -334,7 +443,10 @@ TEST(TextFitSweep, EverySurfaceShowsItsTextsWholeAndItsControlsInReach)
     SweepResult result;
     for (const SweepLanguage& language : sweepLanguages) {
         for (const SweepSize& size : sweepSizes) {
-            SweepHarness h(language.lang);
+            // The keeper's waits end at once, so the round's keepsake is there when the round comes back.
+            SweepHarness h(language.lang, [](SorelleServices& s) {
+                s.keepsakeClock = std::make_shared<testing_support::VirtualKeepsakeClock>(s.wallClock->now());
+            });
             h.resize(size.size);
             openStatusPanel(h);
             addTask(h, language.taskOne);
