@@ -73,6 +73,8 @@ struct AcceptanceHarness {
     /// The calendar the record's days are counted in.
     std::function<kit::Calendar()> calendar;
 
+    /// EEG watches still taking pictures: the run ends only after they have finished.
+    int watchesRunning = 0;
     /// The run has started in this process; never reset.
     bool started = false;
     /// Jobs scheduled by the harness run only while it lives.

@@ -161,6 +161,7 @@ void poll(const std::shared_ptr<Watch>& watch)
         const long long whole = std::isfinite(watch->seconds) ? static_cast<long long>(watch->seconds) : 0;
         h.print("EEGAcceptance: watch finished after " + std::to_string(whole) + " s, " +
                 std::to_string(watch->attempts) + " images");
+        --h.watchesRunning;
         return;
     }
     const std::string word = watch->word();
@@ -194,6 +195,7 @@ void watch(double seconds, double every, const std::filesystem::path& directory,
     state->harness = &harness;
     state->word = std::move(word);
     state->start = harness.uptime();
+    ++harness.watchesRunning;
     // The first poll runs as a task of its own, after the scene that asked for the watch.
     harness.after(0, [state, alive = std::weak_ptr<bool>(harness.alive)] {
         if (alive.lock()) {

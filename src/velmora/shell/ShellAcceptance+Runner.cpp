@@ -74,7 +74,10 @@ void playNext(const std::shared_ptr<Run>& run)
 {
     AcceptanceHarness& h = *run->harness;
     if (run->next == run->scenes.size()) {
-        finish(*run);
+        // A watch's last poll comes a little after the scene's own wait of the same length (each poll is
+        // a second after the one before, plus the picture it took): the run ends once the watch has.
+        whenReady(
+            run, [&h] { return h.watchesRunning == 0; }, 0, [run] { finish(*run); });
         return;
     }
     const std::string scene = run->scenes[run->next++];

@@ -405,6 +405,17 @@ TEST(AcceptanceRun, AWatchOfNoTimeTakesNoPicture)
     EXPECT_EQ(run.count("EEGAcceptance: t-eeg-watch-"), 0u);
 }
 
+// The scene waits as long as the watch (6.3 s), but the watch polls once a second and says it finished at the
+// poll after its end: the run must not quit before that.
+TEST(AcceptanceRun, AListEndingInAWatchEndsOnlyAfterTheWatchHasFinished)
+{
+    AcceptanceRun run("eeg-watch-0.105");
+    ASSERT_TRUE(run.until([&] { return run.fallback.has_value(); }, 200))
+        << testing::PrintToString(run.lines);
+    EXPECT_TRUE(run.printed("EEGAcceptance: watch finished after 6 s, 1 images"))
+        << testing::PrintToString(run.lines);
+}
+
 TEST(AcceptanceQuitFallback, EndsWithZeroOnlyAfterTheOrdinaryQuit)
 {
     for (const bool completed : {true, false}) {
