@@ -13,6 +13,19 @@
 
 namespace {
 
+// A sanitizer's allocator takes malloc's place: glibc's arenas and its mapping threshold are not in play.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool glibcAllocator = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+constexpr bool glibcAllocator = false;
+#else
+constexpr bool glibcAllocator = true;
+#endif
+#else
+constexpr bool glibcAllocator = true;
+#endif
+
 // In a child: the bound (none when 0), then eight threads that each allocate while all are alive; the
 // child's exit code is the arena count (capped at 255).
 int arenasAfterEightThreads(int bound)
@@ -44,6 +57,9 @@ int arenasAfterEightThreads(int bound)
 
 TEST(MemoryArenas, ThreadsShareTheBoundedArenasWhereEachWouldOtherwiseTakeItsOwn)
 {
+    if (!glibcAllocator) {
+        GTEST_SKIP() << "the sanitizer's allocator has no glibc arenas";
+    }
     const int unbounded = arenasAfterEightThreads(0);
     EXPECT_GT(unbounded, 2) << "without a bound every allocating thread takes an arena of its own";
     const int bounded = arenasAfterEightThreads(2);
@@ -75,6 +91,9 @@ int mappedAfterASecondBigBlock(std::size_t threshold)
 
 TEST(MemoryArenas, ABigBlockMadeAgainAfterItsFreeIsStillMappedOnItsOwn)
 {
+    if (!glibcAllocator) {
+        GTEST_SKIP() << "the sanitizer's allocator has no glibc mapping threshold";
+    }
     EXPECT_EQ(mappedAfterASecondBigBlock(0), 0)
         << "without a fixed threshold the second block comes from the arena, which keeps it when freed";
     EXPECT_EQ(mappedAfterASecondBigBlock(1u << 20), 1);
