@@ -8,6 +8,7 @@
 
 #include <QEvent>
 #include <QTimer>
+#include <QVariant>
 #include <QWidget>
 
 #include <algorithm>
@@ -67,20 +68,18 @@ std::vector<ViewInfo> exported(std::vector<ViewInfo> listed)
     return out;
 }
 
-std::map<const QWidget*, QtAccessibleTree*>& trees()
-{
-    static std::map<const QWidget*, QtAccessibleTree*> all;
-    return all;
-}
+// The widget holds its tree in a property, so the tree is found through the widget itself and goes with
+// it: another widget made later at the same address finds none.
+constexpr const char* treeProperty = "kitAccessibleTree";
 
 } // namespace
 
-QtAccessibleTree::QtAccessibleTree(QWidget* widget, ViewHost* host)
-    : widget_(widget), registeredAs_(widget), host_(host)
+QtAccessibleTree::QtAccessibleTree(QWidget* widget, ViewHost* host) : widget_(widget), host_(host)
 {
-    if (widget)
+    if (widget) {
         widget->installEventFilter(this);
-    trees()[registeredAs_] = this;
+        widget->setProperty(treeProperty, QVariant::fromValue<void*>(this));
+    }
     followAnnouncements();
 }
 
@@ -108,8 +107,8 @@ QAccessibleInterface* QtAccessibleTree::announcer()
 
 QtAccessibleTree* QtAccessibleTree::of(const QWidget* widget)
 {
-    auto it = trees().find(widget);
-    return it == trees().end() ? nullptr : it->second;
+    const QVariant v = widget ? widget->property(treeProperty) : QVariant();
+    return v.isValid() ? static_cast<QtAccessibleTree*>(v.value<void*>()) : nullptr;
 }
 
 void QtAccessibleTree::withdrawHost()
@@ -131,8 +130,9 @@ void QtAccessibleTree::queueRelease()
 
 QtAccessibleTree::~QtAccessibleTree()
 {
-    if (of(registeredAs_) == this)
-        trees().erase(registeredAs_);
+    // A tree made later for the same widget (Qt made its window's interface again) stays its tree.
+    if (widget_ && of(widget_) == this)
+        widget_->setProperty(treeProperty, QVariant());
     // Every interface made for a view goes with the window's; Qt's cache must
     // not hand out ids that answer for a tree no longer there.
     announcements_.reset();
