@@ -196,10 +196,9 @@ class DazirMetalView : public DazirRenderSurface {
     tessavin::RenderPowerBudget renderPowerBudget(bool interacting) const;
     void updateRenderingActivity();
     void updateTargetRetention();
-    static void updateRestOverlayRegistry(DazirMetalView& view);
-    static std::size_t activeRestOverlayCount();
-    // Emitted whenever the set of rest overlays in a window gains or loses a member.
-    static kit::Signal<>& restOverlaysDidChange();
+    // A rest overlay in a window counts with the monitor (`RenderPowerMonitor::restOverlayCount`) until it
+    // leaves the window, stops being one or goes.
+    void updateRestOverlayRegistry();
 
     // Pointer, scroll and key input, and the Escape shortcut that runs before key handling.
     void mouseDown(const PointerEvent& event);
@@ -377,6 +376,7 @@ class DazirMetalView : public DazirRenderSurface {
     std::optional<WorldTimers::TimerId> releaseTimer_;
     kit::Subscription powerSubscription_;
     kit::Subscription overlaySubscription_;
+    kit::Subscription restOverlayCounted_;
     FrameRateRange displayLinkRange_;
     double lastPacedFrame_ = -1;
 
