@@ -175,6 +175,11 @@ class DazirRenderer {
     std::uint64_t keepsakeRevision() const { return keepsakeRevision_; }
     // The cove's keepsakes as this renderer shows them; drawn only with the shared set's keepsake part.
     const DazirKeepsakeFrameState& keepsakeFrameState() const { return keepsakes_; }
+    // The keepsakes presented by the renderers this one shows the world with (the feed's).
+    void sharePresentedKeepsakes(std::shared_ptr<DazirKeepsakeFrameState::Presented> presented)
+    {
+        keepsakes_.sharePresented(std::move(presented));
+    }
     // The keepsake drawn in the last frame at the planet-frame point `hit`; it sets `echoCaptionAnchor`
     // over the keepsake.
     std::optional<tessavin::KeepsakeSceneItem> pickKeepsake(kit::Float3 hit);
