@@ -20,6 +20,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <unistd.h>
@@ -65,10 +66,11 @@ double procField(int pid, const std::string& file, const std::string& key)
     return -1;
 }
 
-// User and system CPU seconds of the whole process.
-double processCpu(int pid)
+// User and system CPU seconds of the whole process, or of one of its threads when `task` is given.
+double processCpu(int pid, std::optional<int> task = std::nullopt)
 {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::ifstream in("/proc/" + std::to_string(pid) + (task ? "/task/" + std::to_string(*task) : "") +
+                     "/stat");
     std::string text((std::istreambuf_iterator<char>(in)), {});
     std::istringstream fields(text.substr(text.rfind(')') + 2));
     std::vector<std::string> parts{std::istream_iterator<std::string>(fields), {}};
@@ -442,11 +444,14 @@ void BM_MinimisedProgramTwentySeconds(benchmark::State& state)
         const std::string mainTask = "task/" + std::to_string(pid) + "/status";
         const double switchesBefore = procField(pid, mainTask, "voluntary_ctxt_switches:");
         const double cpuBefore = processCpu(pid);
+        const double mainBefore = processCpu(pid, pid);
         const auto threadsBefore = threadCpu(pid);
         std::this_thread::sleep_for(std::chrono::seconds(20));
         state.counters["main_thread_wakeups_per_s"] =
             (procField(pid, mainTask, "voluntary_ctxt_switches:") - switchesBefore) / 20.0;
         state.counters["cpu_s_per_20s"] = processCpu(pid) - cpuBefore;
+        // The main thread's own share: the label's "sorelle" also sums every thread left unnamed.
+        state.counters["main_thread_cpu_s_per_20s"] = processCpu(pid, pid) - mainBefore;
         state.SetLabel(busiestThreads(threadsBefore, threadCpu(pid)));
         program.child->terminate(SIGTERM);
         keepLog(program, "minimised.log");
