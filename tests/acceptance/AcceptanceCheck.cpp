@@ -155,8 +155,9 @@ std::string axesText(double width, double height)
     return text;
 }
 
-// The planet the report says the picture shows (`world.planet`): there, round, and, when `measure` and
-// the picture holds a planet at its centre, not contradicted by the picture's own measure.
+// The planet the report says the picture shows (`world.planet`): there, round (its axes are those of the
+// planet in the middle of the view, so perspective does not widen them), and, when `measure` and the
+// picture holds a planet at its centre, its outline not contradicted by the picture's own measure.
 std::optional<std::string> planetReportProblem(const kit::Json& world, const Picture* picture, bool measure)
 {
     if (!world.contains("planet") || world.at("planet").is_null()) {
@@ -173,12 +174,17 @@ std::optional<std::string> planetReportProblem(const kit::Json& world, const Pic
         return "the planet is drawn " + axesText(width, height) +
                " as the program reports it: its axes differ by more than 2 %: stretched";
     }
-    if (measure && picture) {
-        if (const auto seen = PlanetSilhouette::find(picture->width, picture->height, picture->rgba)) {
-            if (std::fabs(seen->ratio() / ratio - 1) > planetPictureTolerance) {
-                return "the picture's planet is " + axesText(seen->width, seen->height) + ", the report's " +
-                       axesText(width, height) + ": the report does not describe its picture";
-            }
+    // The picture shows the outline where the planet lies (perspective widens one off the middle of the
+    // view); a close-up has none to measure.
+    const kit::Json outline = planet.contains("outline") ? planet.at("outline") : kit::Json();
+    if (measure && picture && outline.is_object()) {
+        const double outlineWidth = outline.at("width").get<double>();
+        const double outlineHeight = outline.at("height").get<double>();
+        const auto seen = PlanetSilhouette::find(picture->width, picture->height, picture->rgba);
+        if (seen && outlineHeight > 0 &&
+            std::fabs(seen->ratio() / (outlineWidth / outlineHeight) - 1) > planetPictureTolerance) {
+            return "the picture's planet is " + axesText(seen->width, seen->height) + ", the report's " +
+                   axesText(outlineWidth, outlineHeight) + ": the report does not describe its picture";
         }
     }
     return std::nullopt;

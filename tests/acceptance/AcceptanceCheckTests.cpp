@@ -53,13 +53,14 @@ std::string planetPicture(int width, int height)
     return kit::Graphics::encodePNG(*image);
 }
 
-// The planet as the program reports it drawn, `width` × `height` of the window's pixels, from a world
-// picture drawn at half the pixels.
+// The planet as the program reports it drawn, `width` × `height` of the window's pixels in the middle of
+// the view and where it lies, from a world picture drawn at half the pixels.
 kit::Json reportedPlanet(double width, double height)
 {
     return {{"width", width},
             {"height", height},
             {"ratio", width / height},
+            {"outline", {{"width", width}, {"height", height}, {"ratio", width / height}}},
             {"worldPicture", {{"width", 560}, {"height", 380}}},
             {"drawable", {{"width", 280}, {"height", 190}}}};
 }

@@ -124,17 +124,24 @@ double hundredths(double value)
     return std::round(value * 100) / 100;
 }
 
+kit::Json axesFacts(const DrawnPlanet::Axes& axes)
+{
+    return {{"width", hundredths(axes.width)}, {"height", hundredths(axes.height)}, {"ratio", axes.ratio()}};
+}
+
 // The planet in the photographed window: the world's last picture as the window shows it (its middle cut to
-// the window's shape and scaled to the window's `pixels`), so a checker holds the axes the picture shows
-// without measuring them among moons, ships and interface.
+// the window's shape and scaled to the window's `pixels`), so a checker holds the planet's proportions
+// without measuring them among moons, ships and interface. Its axes are those of the planet moved to the
+// middle of the view, round when the picture keeps the world's proportions; its outline where it lies
+// (wider or taller by perspective when off the middle, none for a close-up) is what the picture shows.
 kit::Json planetFacts(const DrawnPlanet& shown, kit::Size pixels)
 {
     const DrawnPlanet planet = shown.filling(pixels.width, pixels.height);
-    return {{"width", hundredths(planet.width)},
-            {"height", hundredths(planet.height)},
-            {"ratio", planet.ratio()},
-            {"worldPicture", {{"width", shown.pictureWidth}, {"height", shown.pictureHeight}}},
-            {"drawable", {{"width", shown.drawableWidth}, {"height", shown.drawableHeight}}}};
+    kit::Json facts = axesFacts(planet.centred);
+    facts["outline"] = planet.outline ? axesFacts(*planet.outline) : kit::Json();
+    facts["worldPicture"] = {{"width", shown.pictureWidth}, {"height", shown.pictureHeight}};
+    facts["drawable"] = {{"width", shown.drawableWidth}, {"height", shown.drawableHeight}};
+    return facts;
 }
 
 kit::Json worldFacts(bool cover, kit::Size pixels, AcceptanceHarness& harness)

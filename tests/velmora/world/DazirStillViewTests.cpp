@@ -408,21 +408,25 @@ DrawnPlanet reported(const StillViewRig& rig, std::uint32_t width, std::uint32_t
 
 // The report is round and, where the whole planet lies inside the picture (a window narrower than the
 // planet cuts it at the sides, and the fit of what is left is no measure), the picture's own fit agrees with
-// it. The report is the sea's outline; the lit planet in the picture reaches further by its atmosphere's
-// glow (about a twelfth of its height).
+// the outline it reports. That outline is the sea's; the lit planet in the picture reaches further by its
+// atmosphere's glow (about a twelfth of its height).
 void expectReportedIsShown(const DrawnPlanet& report, const Picture& picture, const std::string& name)
 {
     write(picture, name);
+    ASSERT_TRUE(report.outline) << name << ": the planet lies wholly in front of the eye";
+    const DrawnPlanet::Axes& outline = *report.outline;
     const Fit fit = fitPlanet(picture);
-    const bool whole = report.width < picture.width && report.height < picture.height;
-    std::cout << name << ": reported " << report.width << "×" << report.height << " (width / height "
-              << report.ratio() << "), the picture's fit " << fit.ratio << " and " << fit.height
-              << " pixels high" << (whole ? "" : " of a planet cut at the picture's edges") << "\n";
-    EXPECT_NEAR(report.ratio(), 1.0, 0.02) << name;
+    const bool whole = outline.width < picture.width && outline.height < picture.height;
+    std::cout << name << ": reported " << outline.width << "×" << outline.height << " (width / height "
+              << outline.ratio() << ", in the middle of the view " << report.centred.ratio()
+              << "), the picture's fit " << fit.ratio << " and " << fit.height << " pixels high"
+              << (whole ? "" : " of a planet cut at the picture's edges") << "\n";
+    EXPECT_NEAR(report.centred.ratio(), 1.0, 0.02) << name;
+    EXPECT_NEAR(outline.ratio(), 1.0, 0.02) << name << ": the camera looks at the planet";
     if (whole) {
-        EXPECT_NEAR(fit.ratio, report.ratio(), 0.03) << name;
-        EXPECT_GT(fit.height, 0.97 * report.height) << name;
-        EXPECT_LT(fit.height, 1.12 * report.height) << name;
+        EXPECT_NEAR(fit.ratio, outline.ratio(), 0.03) << name;
+        EXPECT_GT(fit.height, 0.97 * outline.height) << name;
+        EXPECT_LT(fit.height, 1.12 * outline.height) << name;
     }
 }
 
@@ -477,9 +481,11 @@ TEST(DazirStillView, AFrameInADrawableOfAnotherShapeReportsItsStretch)
     }
     write(picture, "report-squeezed-drawable.png");
     const Fit fit = fitPlanet(picture);
-    std::cout << "report-squeezed-drawable.png: reported " << report.width << "×" << report.height
-              << " (width / height " << report.ratio() << "), the picture's fit " << fit.ratio << "\n";
-    EXPECT_NEAR(report.ratio(), 430.0 / 190.0, 0.01) << "the projection's shape over the drawable's";
-    EXPECT_GT(std::abs(report.ratio() - 1), 0.02) << "stretched past the acceptance checker's 2 %";
-    EXPECT_NEAR(fit.ratio / report.ratio(), 1.0, 0.03) << "the picture shows the reported stretch";
+    ASSERT_TRUE(report.outline);
+    std::cout << "report-squeezed-drawable.png: reported " << report.centred.width << "×"
+              << report.centred.height << " (width / height " << report.centred.ratio()
+              << "), the picture's fit " << fit.ratio << "\n";
+    EXPECT_NEAR(report.centred.ratio(), 430.0 / 190.0, 0.01) << "the projection's shape over the drawable's";
+    EXPECT_GT(std::abs(report.centred.ratio() - 1), 0.02) << "stretched past the acceptance checker's 2 %";
+    EXPECT_NEAR(fit.ratio / report.outline->ratio(), 1.0, 0.03) << "the picture shows the reported stretch";
 }
