@@ -204,6 +204,12 @@ bool MainWindowOcean::restWorldShown() const
     return cover && !cover->stopped && cover->shown->load();
 }
 
+std::optional<DrawnPlanet> MainWindowOcean::restWorldPlanet() const
+{
+    const auto cover = restCover_.lock();
+    return cover && !cover->stopped && cover->world ? cover->world->shownPlanet() : std::nullopt;
+}
+
 MainWindowOcean::~MainWindowOcean()
 {
     stop();

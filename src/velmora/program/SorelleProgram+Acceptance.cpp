@@ -10,8 +10,10 @@
 #include "velmora/app/AppModel.hpp"
 #include "velmora/keepsakes/AppKeepsakeController.hpp"
 #include "velmora/program/FirstWorldPictureWatch.hpp"
+#include "velmora/program/MainWindowOcean.hpp"
 #include "velmora/shell/AcceptanceHarness.hpp"
 #include "velmora/shell/AcceptanceQuitFallback.hpp"
+#include "velmora/shell/MainWindowWorld.hpp"
 #include "velmora/shell/MainWindowScene.hpp"
 #include "velmora/shell/QuitController.hpp"
 #include "velmora/shell/ShellAcceptance.hpp"
@@ -81,6 +83,12 @@ void SorelleProgram::makeAcceptance()
             return ocean_ && ocean_->restWorldShown();
         }
         return main ? std::optional<bool>(main()) : std::nullopt;
+    };
+    h.shownPlanet = [this](bool cover) -> std::optional<DrawnPlanet> {
+        if (!ocean_) {
+            return std::nullopt;
+        }
+        return cover ? ocean_->restWorldPlanet() : ocean_->world().shownPlanet();
     };
     h.coverWorldPending = [this] { return ocean_ && ocean_->restWorldPending(); };
     h.keepsakes = [this] { return keepsakes_.get(); };

@@ -2,6 +2,7 @@
 
 #include "kit/foundation/Date.hpp"
 #include "kit/foundation/Environment.hpp"
+#include "velmora/shell/DrawnPlanet.hpp"
 
 #include <functional>
 #include <memory>
@@ -55,6 +56,9 @@ struct AcceptanceHarness {
     /// Whether the world beneath the photographed window (the rest cover's when `cover`) has shown a
     /// picture; none when the program cannot tell.
     std::function<std::optional<bool>(bool cover)> worldDrawn;
+    /// The planet in the picture the photographed window's world (the rest cover's when `cover`) last
+    /// showed, in that picture's pixels; none when no picture or no placement is known.
+    std::function<std::optional<DrawnPlanet>(bool cover)> shownPlanet;
     /// Starts the last resort after the quit is asked for: ends the process if the quit has not by then.
     std::function<void()> startQuitFallback;
 

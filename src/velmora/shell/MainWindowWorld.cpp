@@ -185,6 +185,14 @@ bool MainWindowWorld::readBack(DazirRenderer& renderer, const DazirMetalView::Dr
     picture.width = size.width;
     picture.height = size.height;
     picture.committedAt = services_.timers.uptime();
+    // The read-back cuts the drawable's middle to the window's shape and scales it to the window's pixels.
+    picture.planet.reset();
+    if (const auto& placed = renderer.framePlacement) {
+        if (const auto drawn =
+                DrawnPlanet::of(placed->viewProjection, placed->model, placed->width, placed->height)) {
+            picture.planet = drawn->filling(size.width, size.height);
+        }
+    }
     const std::shared_ptr<kit::CommandBuffer> buffer = renderer.queue()->makeCommandBuffer();
     try {
         kit::BlitCommandEncoder blit = buffer->makeBlitCommandEncoder("World picture read-back");
@@ -211,6 +219,10 @@ void MainWindowWorld::frameShown(int id, bool completed)
     if (completed && services_.presenter) {
         services_.presenter->present(picture.rgba.data(), picture.width, picture.height,
                                      std::size_t{picture.width} * 4);
+        {
+            const std::lock_guard lock(shownMutex_);
+            shownPlanet_ = picture.planet;
+        }
         // The frame's time is what the render thread spent on it: from its commit, or from the previous
         // picture when it waited behind that one.
         const double now = services_.timers.uptime();
@@ -220,6 +232,12 @@ void MainWindowWorld::frameShown(int id, bool completed)
     if (drawables_) {
         drawables_->finished(id);
     }
+}
+
+std::optional<DrawnPlanet> MainWindowWorld::shownPlanet() const
+{
+    const std::lock_guard lock(shownMutex_);
+    return shownPlanet_;
 }
 
 bool MainWindowWorld::isVisible() const

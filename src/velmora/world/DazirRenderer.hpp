@@ -213,6 +213,15 @@ class DazirRenderer {
     float lastReportedZoom = -1;
     bool lastReportedBlocked = false;
     std::optional<kit::Float4x4> pickInverseViewProjection;
+    // The last frame encoded: its view-projection, the planet's model matrix (the sea is the unit sphere in
+    // it) and the drawable's pixels, from which follows where the planet lies in the picture.
+    struct FramePlacement {
+        kit::Float4x4 viewProjection;
+        kit::Float4x4 model;
+        double width = 0;
+        double height = 0;
+    };
+    std::optional<FramePlacement> framePlacement;
     bool isInteracting = false;
     bool isDragging = false;
     std::optional<kit::Float3> echoCaptionAnchor;
