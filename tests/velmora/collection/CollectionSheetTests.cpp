@@ -158,11 +158,12 @@ struct SheetStage {
     {
         click(*id("collectionSection-" + section));
         const double end = stage->host().now() + CollectionSheet::sectionGlide;
-        // The window lays out a frame at the time it recorded it, and this stage runs no event loop to paint
-        // the frame it recorded: a frame drawn here lets the glide run on the window's clock.
-        ASSERT_TRUE(stage->window->render(1));
-        while (stage->host().now() <= end) {
-            std::this_thread::yield();
+        // The window lays out at the moment of the frame it drew last, and this stage runs no event loop to
+        // paint: frames are drawn here, as the program's loop draws them, until the glide's time has passed
+        // and the host has nothing left to move (on a busy machine a frame can land anywhere in the glide).
+        for (int frame = 0; frame < 2000 && (stage->host().now() <= end || stage->host().needsFrame());
+             ++frame) {
+            ASSERT_TRUE(stage->window->render(1));
         }
         settle();
     }
