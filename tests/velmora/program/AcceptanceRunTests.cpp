@@ -213,7 +213,7 @@ TEST(AcceptanceRun, AMissingOutputFolderFailsEachCaptureAloud)
     EXPECT_EQ(run.count("ShellAcceptance: after "), 1u) << "the burst has no after line";
 }
 
-TEST(AcceptanceRun, TheResizeBurstWritesFifteenPicturesAndNoReport)
+TEST(AcceptanceRun, TheResizeBurstWritesFifteenPicturesEachWithOnlyItsWorldReport)
 {
     AcceptanceRun run("resize-burst", "");
     ASSERT_TRUE(run.until([&] { return run.fallback.has_value(); }));
@@ -226,6 +226,7 @@ TEST(AcceptanceRun, TheResizeBurstWritesFifteenPicturesAndNoReport)
     for (const char* size : {"compact", "tall", "wide"}) {
         for (const char* delay : {"0", "1000", "120", "300", "50"}) {
             want.push_back(std::string("-resize-") + size + "-" + delay + "ms.png");
+            want.push_back(std::string("-resize-") + size + "-" + delay + "ms.scene.json");
         }
     }
     EXPECT_EQ(names, want);
