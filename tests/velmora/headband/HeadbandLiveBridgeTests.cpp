@@ -82,7 +82,8 @@ TEST_F(HeadbandLiveBridgeTest, ACrashedBridgeIsRestartedAndTheHeadbandFoundAndCo
 {
     start("one");
     scanAndConnect();
-    EXPECT_EQ(model->deviceModel(), "Muse S Athena");
+    // The bridge names the headband in its own line after the one saying it connected.
+    EXPECT_TRUE(tickUntil([&] { return model->deviceModel() == "Muse S Athena"; })) << model->deviceModel();
     // The samples reach the pipeline.
     EXPECT_TRUE(tickUntil([&] { return model->pipeline().health().contains("eeg") && model->battery(); }));
 
