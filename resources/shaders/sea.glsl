@@ -220,9 +220,17 @@ float floatingWake(vec3 p, float t)
         float closest = 1e5;
         float age = 0.0;
         vec3 previous = sternPoint(origin, t, kind, stern);
+#ifdef DAZIR_LIGHT_SHADING
+        // Three chords along the wake's arc in place of six: each costs two route evaluations for every
+        // pixel near a boat, and the arc bends less than a wake is wide over a chord.
+        for (int j = 0; j < 3; ++j) {
+            float age0 = lifetime * float(j) / 3.0;
+            float age1 = lifetime * float(j + 1) / 3.0;
+#else
         for (int j = 0; j < 6; ++j) {
             float age0 = lifetime * float(j) / 6.0;
             float age1 = lifetime * float(j + 1) / 6.0;
+#endif
             vec3 next = sternPoint(origin, t - age1, kind, stern);
             vec2 segment = segmentDistance(p, previous, next);
             if (segment.x < closest) {
