@@ -91,6 +91,10 @@ void makeWorldPipelines(DazirSharedResources& set, kit::Device& device, const ki
         missingResources("the surface resolve kernel");
     }
     set.surfaceResolvePipeline = device.makeComputePipelineState(library, "dazirResolveSurface");
+    if (set.shading == DazirShaderLibrary::Variant::light) {
+        set.cloudShadowPipeline =
+            P{"dazirSkyVertex", "dazirCloudShadowFragment", {opaque}, {}, 1}.make(device, library);
+    }
 }
 
 void makeDepthStates(DazirSharedResources& set, kit::Device& device)
