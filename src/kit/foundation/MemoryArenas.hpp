@@ -21,6 +21,15 @@ bool mapBlocksFrom(std::size_t bytes);
 std::size_t mappedBlocks();
 // How many arenas the allocator holds now (the main one included); 0 where it cannot tell.
 std::size_t count();
+// Bytes handed out and not yet given back, small blocks and mapped ones together, across all arenas.
+std::size_t bytesInUse();
+// Whether the C library's allocator serves this process: a sanitizer's allocator takes its place, and then
+// the bounds above and the figures mean nothing.
+bool inPlay();
+// Hands the arenas' free pages back to the system, as after a burst of work whose memory is freed again
+// (a compile, a start-up); returns whether any went back. Takes a while on a large heap: call it off the
+// main thread.
+bool trim();
 
 } // namespace MemoryArenas
 } // namespace kit
