@@ -69,9 +69,4 @@ bool inPlay()
 #endif
 }
 
-bool trim()
-{
-    return malloc_trim(0) == 1;
-}
-
 } // namespace kit::MemoryArenas

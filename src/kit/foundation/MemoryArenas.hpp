@@ -26,10 +26,6 @@ std::size_t bytesInUse();
 // Whether the C library's allocator serves this process: a sanitizer's allocator takes its place, and then
 // the bounds above and the figures mean nothing.
 bool inPlay();
-// Hands the arenas' free pages back to the system, as after a burst of work whose memory is freed again
-// (a compile, a start-up); returns whether any went back. Takes a while on a large heap: call it off the
-// main thread.
-bool trim();
 
 } // namespace MemoryArenas
 } // namespace kit
