@@ -133,7 +133,7 @@ void uploadWorld(DazirSharedResources& set, kit::Device& device, const DazirGeom
     if (world.waterIndexCount == DazirSharedResources::tiledWaterIndexCount) {
         set.waterMesh = std::make_shared<DazirWaterMesh>();
         set.waterIndexBuffer =
-            upload(device, set.waterMesh->indices(), "Water sphere tiles at three densities");
+            upload(device, set.waterMesh->takeIndices(), "Water sphere tiles at three densities");
         set.waterIndexCount = DazirSharedResources::tiledWaterIndexCount;
     }
 
