@@ -79,6 +79,19 @@ struct DrawnText {
     bool overlayIntended = false;
 };
 
+// A fact about a drawn text, with the rectangle it is told against.
+LayoutFact factAbout(const DrawnText& t, LayoutFact::Kind kind, const Rect& against)
+{
+    LayoutFact f;
+    f.kind = kind;
+    f.key = t.key;
+    f.text = t.text;
+    f.identifier = t.identifier;
+    f.frame = t.frame;
+    f.shown = against;
+    return f;
+}
+
 // Two texts of one layer drawn over each other, unless one of them lies over the other on purpose. Line
 // boxes that only touch (a descender reaching into the next line's box) are no overlap.
 void reportOverlaps(const std::vector<DrawnText>& drawn, std::vector<LayoutFact>& out)
@@ -93,13 +106,7 @@ void reportOverlaps(const std::vector<DrawnText>& drawn, std::vector<LayoutFact>
             const Rect both = a.shown.intersected(b.shown);
             if (both.width <= touch || both.height <= touch)
                 continue;
-            LayoutFact f;
-            f.kind = LayoutFact::Kind::overlap;
-            f.key = a.key;
-            f.text = a.text;
-            f.identifier = a.identifier;
-            f.frame = a.frame;
-            f.shown = b.frame;
+            LayoutFact f = factAbout(a, LayoutFact::Kind::overlap, b.frame);
             f.other =
                 (b.identifier.empty() ? std::string() : "[" + b.identifier + "] ") + "\"" + b.text + "\"";
             out.push_back(std::move(f));
@@ -118,14 +125,7 @@ void reportCutBySheet(const std::vector<DrawnText>& below, const Rect& sheet, st
         const double showing = t.shown.maxY() - sheet.maxY();
         if (both.width <= touch || both.height <= touch || showing < std::max(touch, t.shown.height / 3))
             continue;
-        LayoutFact f;
-        f.kind = LayoutFact::Kind::cutBySheet;
-        f.key = t.key;
-        f.text = t.text;
-        f.identifier = t.identifier;
-        f.frame = t.frame;
-        f.shown = sheet;
-        out.push_back(std::move(f));
+        out.push_back(factAbout(t, LayoutFact::Kind::cutBySheet, sheet));
     }
 }
 
