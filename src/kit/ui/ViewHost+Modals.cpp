@@ -138,6 +138,14 @@ void ViewHost::layoutModals()
     }
 }
 
+bool ViewHost::sheetEdgeCrosses(const Rect& r) const
+{
+    return std::any_of(modals_.begin(), modals_.end(), [&r](const auto& m) {
+        const Rect both = m->body.intersected(r);
+        return !m->isAlert && both.width > 0 && both.height > 0 && both != r;
+    });
+}
+
 void ViewHost::drawModals(Canvas& canvas)
 {
     DrawContext dc(*this, canvas, drawTime());

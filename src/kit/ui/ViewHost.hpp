@@ -310,6 +310,9 @@ class ViewHost {
     };
     void registerModal(const Element& anchor, Binding<bool> binding, View content, bool isAlert);
     bool hasModal() const { return !modals_.empty(); }
+    // Whether the edge of a shown sheet runs through `r` (window points): part of it lies under the card,
+    // part beside or below it.
+    bool sheetEdgeCrosses(const Rect& r) const;
 
     struct Popover {
         std::uint64_t anchorKey = 0;
