@@ -193,21 +193,35 @@ struct Server {
             skipped = "the X server fakes no input (XTEST)";
         }
     }
+    // Whether the benchmark cannot run here; says why to `state` when so.
+    bool skips(benchmark::State& state) const
+    {
+        if (!skipped.empty()) {
+            state.SkipWithError(skipped.c_str());
+        }
+        return !skipped.empty();
+    }
 };
+
+// The program as every run here starts it: in Chinese, in one frame, its frame telemetry in `scratch`, and
+// `variables` besides.
+ProgramOnX startProgram(const Server& on, const testing_support::TemporaryFolder& scratch,
+                        std::vector<std::string> variables = {})
+{
+    variables.push_back("VELMORA_FRAME_TELEMETRY_PATH=" + (scratch / "telemetry.json").string());
+    return ProgramOnX(on.server.display(), "zh_CN", kit::Rect{20, 20, 1360, 860}, std::move(variables));
+}
 
 void BM_ProgramAnswersWhileTheOceanAnimates(benchmark::State& state)
 {
     Server on;
-    if (!on.skipped.empty()) {
-        state.SkipWithError(on.skipped.c_str());
+    if (on.skips(state)) {
         return;
     }
     XSide& x = *on.x;
     for (auto _ : state) {
         testing_support::TemporaryFolder scratch;
-        ProgramOnX program(on.server.display(), "zh_CN", kit::Rect{20, 20, 1360, 860},
-                           {"VELMORA_RESPONSIVENESS_LOG=1",
-                            "VELMORA_FRAME_TELEMETRY_PATH=" + (scratch / "telemetry.json").string()});
+        ProgramOnX program = startProgram(on, scratch, {"VELMORA_RESPONSIVENESS_LOG=1"});
         const std::optional<xcb_window_t> window = shownWindow(x, program);
         if (!window) {
             state.SkipWithError("the window never showed");
@@ -299,8 +313,7 @@ BENCHMARK(BM_ProgramAnswersWhileTheOceanAnimates)->Iterations(1)->Unit(benchmark
 void BM_AssistiveToolsAnswerWhileTheOceanAnimates(benchmark::State& state)
 {
     Server on;
-    if (!on.skipped.empty()) {
-        state.SkipWithError(on.skipped.c_str());
+    if (on.skips(state)) {
         return;
     }
     sorelle_test::AssistiveSession assistive(on.server.display());
@@ -311,9 +324,7 @@ void BM_AssistiveToolsAnswerWhileTheOceanAnimates(benchmark::State& state)
     XSide& x = *on.x;
     for (auto _ : state) {
         testing_support::TemporaryFolder scratch;
-        ProgramOnX program(on.server.display(), "zh_CN", kit::Rect{20, 20, 1360, 860},
-                           assistive.programEnvironment(
-                               {"VELMORA_FRAME_TELEMETRY_PATH=" + (scratch / "telemetry.json").string()}));
+        ProgramOnX program = startProgram(on, scratch, assistive.programEnvironment());
         if (!shownWindow(x, program)) {
             state.SkipWithError("the window never showed");
             return;
@@ -383,15 +394,13 @@ std::map<std::string, double> residentByKind(int pid)
 void BM_ResidentAfterThreeMinutesOfOcean(benchmark::State& state)
 {
     Server on;
-    if (!on.skipped.empty()) {
-        state.SkipWithError(on.skipped.c_str());
+    if (on.skips(state)) {
         return;
     }
     XSide& x = *on.x;
     for (auto _ : state) {
         testing_support::TemporaryFolder scratch;
-        ProgramOnX program(on.server.display(), "zh_CN", kit::Rect{20, 20, 1360, 860},
-                           {"VELMORA_FRAME_TELEMETRY_PATH=" + (scratch / "telemetry.json").string()});
+        ProgramOnX program = startProgram(on, scratch);
         if (!shownWindow(x, program)) {
             state.SkipWithError("the window never showed");
             return;
@@ -413,15 +422,13 @@ BENCHMARK(BM_ResidentAfterThreeMinutesOfOcean)->Iterations(1)->Unit(benchmark::k
 void BM_MinimisedProgramTwentySeconds(benchmark::State& state)
 {
     Server on;
-    if (!on.skipped.empty()) {
-        state.SkipWithError(on.skipped.c_str());
+    if (on.skips(state)) {
         return;
     }
     XSide& x = *on.x;
     for (auto _ : state) {
         testing_support::TemporaryFolder scratch;
-        ProgramOnX program(on.server.display(), "zh_CN", kit::Rect{20, 20, 1360, 860},
-                           {"VELMORA_FRAME_TELEMETRY_PATH=" + (scratch / "telemetry.json").string()});
+        ProgramOnX program = startProgram(on, scratch);
         const std::optional<xcb_window_t> window = shownWindow(x, program);
         if (!window) {
             state.SkipWithError("the window never showed");

@@ -3,7 +3,7 @@
 #include "acceptance/PlanetSilhouette.hpp"
 
 #include "kit/foundation/Json.hpp"
-#include "kit/image/ImageDecoder.hpp"
+#include "helpers/PictureFile.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -27,31 +27,8 @@ std::string fileBytes(const std::filesystem::path& file)
     return in ? std::string(std::istreambuf_iterator<char>(in), {}) : std::string();
 }
 
-struct Picture {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint8_t> rgba;
-    const std::uint8_t* at(int x, int y) const
-    {
-        return &rgba[(std::size_t(y) * std::size_t(width) + std::size_t(x)) * 4];
-    }
-};
-
-std::optional<Picture> decode(const std::string& bytes)
-{
-    const std::span<const std::uint8_t> view(reinterpret_cast<const std::uint8_t*>(bytes.data()),
-                                             bytes.size());
-    const auto& decoder = kit::ImageDecoder::platform();
-    const auto size = decoder.inspect(view);
-    if (!size) {
-        return std::nullopt;
-    }
-    auto pixels = decoder.decodeOverWhite(view, std::max(size->width, size->height));
-    if (!pixels) {
-        return std::nullopt;
-    }
-    return Picture{pixels->width, pixels->height, std::move(pixels->rgba)};
-}
+using Picture = picture_test::PictureFile;
+using picture_test::decodePicture;
 
 bool flat(const Picture& picture)
 {
@@ -302,7 +279,7 @@ std::optional<std::string> reportedPlanetProblem(const std::filesystem::path& sc
 
 std::optional<std::string> planetProblem(const std::filesystem::path& png)
 {
-    const auto picture = decode(fileBytes(png));
+    const auto picture = decodePicture(fileBytes(png));
     if (!picture) {
         return "no picture";
     }
@@ -358,7 +335,7 @@ std::vector<Finding> check(const std::vector<ExpectedScene>& expected, const std
             }
         }
         const auto png = folder / (prefix + row.scene + ".png");
-        const auto picture = decode(fileBytes(png));
+        const auto picture = decodePicture(fileBytes(png));
         if (!picture) {
             out.push_back({row.scene, png.filename().string() + ": no picture"});
         } else {

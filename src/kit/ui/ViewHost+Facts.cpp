@@ -3,6 +3,7 @@
 // runner to read.
 #include "kit/ui/ViewHost.hpp"
 
+#include "kit/ui/AccessibleReading.hpp"
 #include "kit/ui/ScrollIndicator.hpp"
 
 #include <algorithm>
@@ -12,22 +13,11 @@
 namespace kit {
 namespace {
 
-// Views a person works.
+// Views a person works (a progress bar is only watched).
 bool isControl(const Element& e)
 {
-    switch (e.node->role()) {
-    case Role::button:
-    case Role::textField:
-    case Role::toggle:
-    case Role::slider:
-    case Role::stepper:
-    case Role::picker:
-    case Role::link:
-    case Role::menu:
-        return true;
-    default:
-        return e.node->isPressable(e);
-    }
+    const Role role = e.node->role();
+    return (isControlRole(role) && role != Role::progress) || e.node->isPressable(e);
 }
 
 // Views a person reads or works: a cut one is a fault. Groups, images and
@@ -35,19 +25,6 @@ bool isControl(const Element& e)
 bool isJudged(const Element& e)
 {
     return e.node->role() == Role::text || isControl(e);
-}
-
-void gatherTexts(const Element& e, std::string& out)
-{
-    if (e.node->hidesFromAccessibility())
-        return;
-    if (const std::string* t = e.node->textContent(e)) {
-        if (!out.empty())
-            out += ' ';
-        out += *t;
-    }
-    for (const auto& c : e.children)
-        gatherTexts(c, out);
 }
 
 // Whether `inner` lies within `outer`, give or take the half point a rounded frame may stick out.

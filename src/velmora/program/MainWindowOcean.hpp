@@ -70,6 +70,7 @@ class MainWindowOcean {
     decltype(SorelleServices::underlayPresenter) presenterFor_;
     decltype(SorelleServices::updateRequests) updatesFor_;
     decltype(SorelleServices::backingScale) backingScale_;
+    kit::Environment environment_;
     std::function<bool()> systemReduceMotion_;
     bool stopped_ = false;
     bool leftGpuWork_ = false;

@@ -27,7 +27,7 @@ namespace velmora {
 // program was started with, so every part of one program agrees whether it is an acceptance run.
 std::function<bool()> SorelleProgram::acceptanceGate() const
 {
-    return [environment = services_.acceptanceEnvironment.value_or(kit::Environment::process())] {
+    return [environment = services_.acceptanceEnvironment.value_or(services_.environment)] {
         return ShellAcceptance::isActive(environment);
     };
 }
@@ -42,8 +42,7 @@ void SorelleProgram::makeAcceptance()
                 scene_->dashboard().setToolsOpen(true);
             }
         }));
-    const kit::Environment environment =
-        services_.acceptanceEnvironment.value_or(kit::Environment::process());
+    const kit::Environment environment = services_.acceptanceEnvironment.value_or(services_.environment);
     if (!ShellAcceptance::isActive(environment)) {
         return;
     }

@@ -32,8 +32,8 @@ class SeaWordsStage;
 struct AcceptanceHarness {
     AppModel* model = nullptr;
     kit::Application* application = nullptr;
-    /// The environment the run reads; the process's unless a test fixes one.
-    kit::Environment environment = kit::Environment::process();
+    /// The environment the run reads: the program's (none set unless it hands its own in).
+    kit::Environment environment{kit::Environment::Variables{}};
     /// Whether the acceptance mode may run now (the gate over `environment`).
     std::function<bool()> gateOpen;
     /// Runs `job` once after `seconds` on the main loop.

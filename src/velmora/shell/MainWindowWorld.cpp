@@ -60,6 +60,7 @@ MainWindowWorld::MainWindowWorld(Services services) : services_(std::move(servic
     // A frame is shown once the GPU has finished it, which here is later than the routine's return: its time
     // comes from there.
     viewServices.reportsFrameTimes = static_cast<bool>(services_.presenter);
+    viewServices.environment = services_.environment;
 
     view_ = host().body().makeView(std::move(viewServices), services_.renderers, coordinator_);
     const kit::Size size = services_.window.contentSize();

@@ -56,6 +56,8 @@ class MainWindowWorld final : public kit::UnderlayInput, private DazirMetalView:
         // What the view shows, read again on every refresh; none: the main window's bottom layer. The rest
         // cover gives the passive rest planet here.
         std::function<MainWorldView(AppModel& model, std::int64_t overviewToken)> describe;
+        // The program's variables (the view's frame driver and telemetry switches).
+        kit::Environment environment;
     };
 
     explicit MainWindowWorld(Services services);

@@ -98,7 +98,8 @@ class DazirMetalView : public DazirRenderSurface {
         // Whether the host reports each frame's time (`frameFinished`) because frames finish after
         // `drawFrame` returns (a render thread); otherwise the view times the call itself.
         bool reportsFrameTimes = false;
-        kit::Environment environment = kit::Environment::process();
+        // The frame driver and telemetry switches; none set unless the program hands its own in.
+        kit::Environment environment{kit::Environment::Variables{}};
         // Where the rendering diagnostics go, one line each (standard error unless given).
         std::function<void(const std::string&)> diagnosticLine;
     };

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "kit/foundation/Log.hpp"
+#include "support/doubles/LogCapture.hpp"
 #include "kit_foundation/TemporaryFolder.hpp"
 #include "velmora/headband/HeadbandLiveModel.hpp"
 #include "velmora/headband/MuseTransport.hpp"

@@ -1,5 +1,6 @@
 // The kit's headers come before Qt's, whose `emit` keyword would clash with Signal::emit.
 #include "kit/ui/ViewHost.hpp"
+#include "kit/ui/AccessibleReading.hpp"
 
 #include "kit/desktop/qt/QtAccessibleAnnouncer.hpp"
 #include "kit/desktop/qt/QtAccessibleTree.hpp"
@@ -16,24 +17,6 @@
 namespace kit::qt {
 
 namespace {
-
-bool isControl(Role role)
-{
-    switch (role) {
-    case Role::button:
-    case Role::textField:
-    case Role::toggle:
-    case Role::slider:
-    case Role::stepper:
-    case Role::picker:
-    case Role::progress:
-    case Role::link:
-    case Role::menu:
-        return true;
-    default:
-        return false;
-    }
-}
 
 // What assistive tools are told of: the listed views that show, less the
 // texts and images inside a control, which are its label and look (the
@@ -55,7 +38,7 @@ std::vector<ViewInfo> exported(std::vector<ViewInfo> listed)
             v.parent = QtAccessibleTree::windowKey; // listed around something the tree never kept
         const ViewInfo* around = v.parent ? &out[kept.at(v.parent)] : nullptr;
         const bool partOfControl =
-            (v.role == Role::text || v.role == Role::image) && around && isControl(around->role);
+            (v.role == Role::text || v.role == Role::image) && around && isControlRole(around->role);
         if (kept.count(v.key) || v.key == QtAccessibleTree::windowKey)
             continue; // a view listed twice is told of once
         if (v.opacity <= 0.001 || partOfControl) {
