@@ -268,7 +268,7 @@ std::optional<std::string> reportedPlanetProblem(const std::filesystem::path& sc
     if (bytes.empty()) {
         return sceneReport.filename().string() + ": missing";
     }
-    const auto picture = decode(fileBytes(png));
+    const auto picture = decodePicture(fileBytes(png));
     try {
         const kit::Json report = kit::Json::parse(bytes);
         return planetReportProblem(report.at("world"), picture ? &*picture : nullptr, measure);
