@@ -135,7 +135,7 @@ TEST(AcceptanceRun, PlaysItsScenesInOrderThenQuitsThroughTheOrdinaryQuit)
     EXPECT_TRUE((*run.fallback)());
 }
 
-TEST(AcceptanceRun, TheFirstSceneWaitsForTheWorldsFirstPictureAtMostTwoMinutes)
+TEST(AcceptanceRun, TheFirstSceneWaitsForTheWorldsFirstPictureAtMostTenMinutes)
 {
     for (const bool arrives : {true, false}) {
         AcceptanceRun run("idle");
@@ -148,10 +148,10 @@ TEST(AcceptanceRun, TheFirstSceneWaitsForTheWorldsFirstPictureAtMostTwoMinutes)
             run.program->advance(0.5);
             EXPECT_EQ(run.count("ShellAcceptance: before scenes"), 1u) << "the picture came";
         } else {
-            run.program->advance(100);
+            run.program->advance(580);
             EXPECT_EQ(run.count("ShellAcceptance: before scenes"), 0u);
             run.program->advance(20);
-            EXPECT_EQ(run.count("ShellAcceptance: before scenes"), 1u) << "two minutes on, without the world";
+            EXPECT_EQ(run.count("ShellAcceptance: before scenes"), 1u) << "ten minutes on, without the world";
         }
     }
 }
