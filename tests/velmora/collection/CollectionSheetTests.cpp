@@ -160,11 +160,11 @@ struct SheetStage {
         const double end = stage->host().now() + CollectionSheet::sectionGlide;
         // The window lays out at the moment of the frame it drew last, and this stage runs no event loop to
         // paint: frames are drawn here, as the program's loop draws them, until the glide's time has passed
-        // and the host has nothing left to move (on a busy machine a frame can land anywhere in the glide).
-        for (int frame = 0; frame < 2000 && (stage->host().now() <= end || stage->host().needsFrame());
-             ++frame) {
+        // (on a busy machine a frame can land anywhere in the glide), then one more that draws it at rest.
+        while (stage->host().now() <= end) {
             ASSERT_TRUE(stage->window->render(1));
         }
+        ASSERT_TRUE(stage->window->render(1));
         settle();
     }
     kit::Rect scrollFrame() { return id("collectionScroll")->frame; }
