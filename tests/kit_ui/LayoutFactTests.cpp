@@ -5,6 +5,7 @@
 #include "kit/ui/Graphics.hpp"
 #include "kit/ui/Presentation.hpp"
 #include "kit/ui/ScrollView.hpp"
+#include "kit/ui/Shape.hpp"
 #include "kit/ui/Stack.hpp"
 #include "kit/ui/Text.hpp"
 #include "kit/ui/TextField.hpp"
@@ -244,6 +245,52 @@ TEST(LayoutFacts, ALineSlicedByASheetsBottomEdgeIsTold)
         {"an alert across the window's caption",
          [&] { return Text("This moment").frame(400, 20).alert("Saved", shown, {}, "This moment is kept"); },
          "", ""},
+    };
+    for (const Case& c : cases) {
+        const auto facts = factsOf(c.root);
+        EXPECT_EQ(kinds(facts), c.expected) << c.what << "\n" << describeFaults(facts);
+        if (facts.size() == 1)
+            EXPECT_EQ(facts.front().text, c.text) << c.what;
+    }
+}
+
+// A control past the side edge of a view that scrolls sideways is within reach, but only by scrolling
+// across, which a person seldom thinks to do: a sheet wider than its window hides its close button so.
+// One inside the width, one below a scroll view that scrolls only up and down, and one in a strip meant
+// to scroll sideways are no fault.
+TEST(LayoutFacts, AControlReachedOnlyBySidewaysScrollingIsTold)
+{
+    struct Case {
+        const char* what;
+        std::function<View()> root;
+        const char* expected;
+        const char* text;
+    };
+    const Binding<bool> shown{[] { return true; }, [](bool) {}};
+    const auto row = [](double before) {
+        return HStack({Shape::rectangle().fill(Color::white(0.2)).frame(before, 20), Button("Close", [] {})},
+                      8);
+    };
+    const auto column = [] {
+        std::vector<View> rows;
+        for (int i = 0; i < 12; ++i)
+            rows.push_back(Shape::rectangle().fill(Color::white(0.2)).frame(100, 30));
+        rows.push_back(Button("Close", [] {}));
+        return VStack(rows, 0);
+    };
+    const Case cases[] = {
+        {"a sheet that scrolls sideways, its close button past its card's width",
+         [&] { return Text("window").sheet(shown, ScrollView(row(420), Axis::horizontal).frame(300, 200)); },
+         "only sideways", "Close"},
+        {"a close button half past a sideways scroll view's edge",
+         [&] { return ScrollView(row(170), Axis::horizontal).frame(200, 150); }, "only sideways", "Close"},
+        {"a close button inside a sideways scroll view's width",
+         [&] { return ScrollView(row(100), Axis::horizontal).frame(200, 150); }, "", ""},
+        {"a close button below a scroll view that scrolls only up and down",
+         [&] { return ScrollView(column()).frame(200, 150); }, "", ""},
+        {"a close button at the end of a strip that scrolls sideways by design",
+         [&] { return ScrollView(row(420), Axis::horizontal).sidewaysScrollIntended().frame(300, 150); },
+         "only sideways (allowed)", "Close"},
     };
     for (const Case& c : cases) {
         const auto facts = factsOf(c.root);

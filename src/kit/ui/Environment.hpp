@@ -47,6 +47,9 @@ struct EnvironmentValues {
     // Views below are drawn over others on purpose (a cover, a dimmed
     // backdrop's panel): texts they lay over others are no fault.
     bool overlayIntended = false;
+    // A scroll view below scrolls sideways on purpose (a strip of cards wider
+    // than its row): what lies beyond its width is no layout fault.
+    bool sidewaysScrollIntended = false;
     bool isEnabled = true;
     bool reduceMotion = false;
     std::string locale = "zh-Hans";

@@ -21,6 +21,8 @@ const char* toString(LayoutFact::Kind kind)
         return "wrapped";
     case LayoutFact::Kind::cutBySheet:
         return "cut by a sheet";
+    case LayoutFact::Kind::onlySideways:
+        return "only sideways";
     }
     return "?";
 }
@@ -45,6 +47,9 @@ std::string LayoutFact::describe() const
                       shown.height);
     else if (kind == Kind::cutBySheet)
         std::snprintf(where, sizeof where, " by the edge of the sheet (%.0f, %.0f, %.0f x %.0f)", shown.x,
+                      shown.y, shown.width, shown.height);
+    else if (kind == Kind::onlySideways)
+        std::snprintf(where, sizeof where, " beyond the unscrolled view (%.0f, %.0f, %.0f x %.0f)", shown.x,
                       shown.y, shown.width, shown.height);
     else
         where[0] = 0;

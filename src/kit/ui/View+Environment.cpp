@@ -64,6 +64,10 @@ View View::overlayIntended(bool intended) const
 {
     return transformEnvironment([intended](EnvironmentValues& e) { e.overlayIntended = intended; });
 }
+View View::sidewaysScrollIntended(bool intended) const
+{
+    return transformEnvironment([intended](EnvironmentValues& e) { e.sidewaysScrollIntended = intended; });
+}
 View View::multilineTextAlignment(TextAlignment a) const
 {
     return transformEnvironment([a](EnvironmentValues& e) { e.multilineTextAlignment = a; });

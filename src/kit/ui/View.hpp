@@ -103,6 +103,9 @@ class View {
     // This view lies over others on purpose: its texts over theirs are no
     // overlap fault (see `ViewHost::layoutFacts`). It changes no layout.
     View overlayIntended(bool intended = true) const;
+    // The scroll views below scroll sideways on purpose: a view reached only
+    // that way is no fault (see `ViewHost::layoutFacts`). It changes no layout.
+    View sidewaysScrollIntended(bool intended = true) const;
     View monospacedDigit() const;
     View symbolRenderingMode(SymbolRenderingMode mode) const;
     View disabled(bool disabled) const;

@@ -35,6 +35,13 @@ bool liesWithin(const Rect& inner, const Rect& outer)
            inner.maxY() <= outer.maxY() + slack;
 }
 
+// Whether `inner` lies between the side edges of `outer`, with the same give.
+bool liesAcross(const Rect& inner, const Rect& outer)
+{
+    constexpr double slack = 1;
+    return inner.x >= outer.x - slack && inner.maxX() <= outer.maxX() + slack;
+}
+
 // What a scroll view can bring into its frame: anything along its axis, however far the clips around
 // it reach; across it, only what shows in its frame and in those clips.
 Rect reachableThrough(const Rect& frame, const Rect& reach, Axis axis)
@@ -112,6 +119,10 @@ struct FactWalk {
     std::vector<DrawnText>* drawn = nullptr; // absent: overlaps are not looked for
     // What shows of the window through the scroll views and clips around the view being walked.
     Rect sight;
+    // What the innermost sideways scroll view around shows before it is scrolled, and whether it scrolls
+    // sideways on purpose; absent: no such scroll view around.
+    std::optional<Rect> sideways = std::nullopt;
+    bool sidewaysIntended = false;
     void collect(const Element& e, const Transform& t, double opacity, const Rect& reach,
                  const std::vector<Rect>& bars, const std::string& around);
 };
@@ -185,6 +196,20 @@ void FactWalk::collect(const Element& e, const Transform& t, double opacity, con
                 out.push_back(std::move(f));
         return;
     }
+    // Within reach, but only by scrolling sideways: a person scrolls up and down to find things, rarely
+    // across, so a card wider than its window hides whatever lies past its side edge. Told once: what
+    // the view holds lies beyond the edge with it.
+    const std::optional<Rect> sidewaysAround = sideways;
+    const bool sidewaysIntendedAround = sidewaysIntended;
+    if (visible && isJudged(e) && sideways && !liesAcross(frame, *sideways)) {
+        std::string texts;
+        gatherTexts(e, texts);
+        LayoutFact f = fact(LayoutFact::Kind::onlySideways, texts);
+        f.shown = *sideways;
+        f.allowed = sidewaysIntended;
+        out.push_back(std::move(f));
+        sideways.reset();
+    }
     const Transform childT = e.node->drawTransform(e, host).then(t);
     std::vector<Rect> childBars = bars;
     if (const auto bar = shownScrollIndicator(e))
@@ -197,10 +222,16 @@ void FactWalk::collect(const Element& e, const Transform& t, double opacity, con
         childReach = reach.intersected(childT.mapBounds(e.frame));
     if (e.node->isScrollable() || e.node->clipsContent())
         sight = sight.intersected(childT.mapBounds(e.frame));
+    if (e.node->isScrollable() && e.node->scrollAxis() == Axis::horizontal) {
+        sideways = sight;
+        sidewaysIntended = e.env->sidewaysScrollIntended;
+    }
     for (std::size_t i = 0; i < e.children.size(); ++i)
         if (e.node->showsChild(e, i))
             collect(e.children[i], childT, opacity, childReach, childBars, identifier);
     sight = sightAround;
+    sideways = sidewaysAround;
+    sidewaysIntended = sidewaysIntendedAround;
 }
 
 } // namespace

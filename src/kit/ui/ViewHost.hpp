@@ -230,8 +230,9 @@ class ViewHost {
     bool isOffScreen(std::uint64_t key) const { return offScreen_.count(key) != 0; }
     // What the window as laid out now does not show as written: elided texts,
     // lines broken inside a word, texts and controls that lie outside the
-    // window or a clip around them with no scroll view to bring them in, and
-    // controls a scroll bar is drawn over; over
+    // window or a clip around them with no scroll view to bring them in,
+    // views reached only by scrolling sideways, and controls a scroll bar is
+    // drawn over; over
     // the window's own views, then each sheet, alert and popover in front.
     // Views faded out or hidden are left out.
     std::vector<LayoutFact> layoutFacts();
