@@ -142,9 +142,11 @@ View StartSuggestionStrip::body() const
                     .id(s.id)
                     .accessibilityIdentifier("startSuggestion." + std::to_string(rank)));
         }
-        // The one row is as high as its chips wherever it stands, and shows no bar of its own.
+        // The one row is as high as its chips wherever it stands, and shows no bar of its own. Its chips
+        // run on past its width on purpose: the row is swiped through.
         View list = compact.get() ? ScrollView(HStack(VAlign::center, 8, cards), Axis::horizontal)
                                         .scrollIndicators(ScrollIndicatorVisibility::hidden)
+                                        .sidewaysScrollIntended()
                                         .fixedSize(false, true)
                                   : twoColumnGrid(cards);
         const bool still = self.model->reducedMotion.get() || ctx.environment().reduceMotion;

@@ -15,10 +15,13 @@
 #include "velmora/app/AppModel.hpp"
 #include "velmora/headband/HeadbandLiveModel.hpp"
 #include "velmora/l10n/L10n.hpp"
+#include "velmora/shell/ShellMetrics.hpp"
+#include "velmora/shell/ShellWindowSizeKey.hpp"
 #include "velmora/ui/DazirButtonStyle.hpp"
 #include "velmora/ui/DazirTheme.hpp"
 #include "velmora/ui/Eyebrow.hpp"
 
+#include <algorithm>
 #include <limits>
 #include <utility>
 
@@ -65,19 +68,26 @@ kit::View MuseLabSheet::body() const
             .detailsOpen = ctx.state<bool>("detailsOpen", false).binding(),
             .dismiss = kit::dismissAction(ctx.environment()),
         };
-        return self.attachDeleteConfirmation(self.frame(state), state);
+        // In a window smaller than the sheet it takes the room the window leaves it: its header, close
+        // button and page picker stay in sight, and only the page below them scrolls, never sideways.
+        const kit::Size room = ShellMetrics::sheetRoom(shellWindowSize(ctx.environment()), sheetPadding);
+        const kit::Size size{std::min(sheetWidth, room.width), std::min(sheetHeight, room.height)};
+        return self.attachDeleteConfirmation(self.frame(state, size), state);
     });
 }
 
-kit::View MuseLabSheet::frame(const ViewState& state) const
+kit::View MuseLabSheet::frame(const ViewState& state, kit::Size size) const
 {
-    const kit::View main = kit::HStack(
-        kit::VAlign::top, 24,
-        {leftColumn().frame(222, std::nullopt, kit::Alignment::topLeading()),
-         kit::Shape::rectangle().fill(DazirTheme::line()).frame(1, std::nullopt), rightColumn(state)});
-    return kit::VStack(kit::HAlign::leading, 20, {header(state), main})
-        .padding(28)
-        .frame(960, 704)
+    const bool stacked = size.width < sheetWidth || size.height < sheetHeight;
+    const kit::View main =
+        stacked ? rightColumn(state, true)
+                : kit::HStack(kit::VAlign::top, 24,
+                              {leftColumn(false).frame(222, std::nullopt, kit::Alignment::topLeading()),
+                               kit::Shape::rectangle().fill(DazirTheme::line()).frame(1, std::nullopt),
+                               rightColumn(state, false)});
+    return kit::VStack(kit::HAlign::leading, stacked ? 16 : 20, {header(state), main})
+        .padding(sheetPadding)
+        .frame(size.width, size.height)
         .foregroundColor(DazirTheme::paper())
         .tint(DazirTheme::sea())
         .preferredColorScheme(kit::ColorScheme::dark)
@@ -106,7 +116,7 @@ kit::View MuseLabSheet::header(const ViewState& state) const
     return kit::HStack(kit::VAlign::top, std::nullopt, {titles, kit::Spacer(), badge, close});
 }
 
-kit::View MuseLabSheet::leftColumn() const
+kit::View MuseLabSheet::leftColumn(bool stacked) const
 {
     std::vector<kit::View> items;
     if (model_->useMuse.get()) {
@@ -130,7 +140,9 @@ kit::View MuseLabSheet::leftColumn() const
              .font(kit::Font::system(11)),
          note(L10n::text("训练摘要可以导出、删除。专注相关趋势为本项目实验估计，不是 Muse 官方分数。"), 11,
               DazirTheme::muted(), 5)}));
-    items.push_back(kit::Spacer());
+    if (!stacked) {
+        items.push_back(kit::Spacer());
+    }
     // The model keeps what the headband reported, with Chinese placeholders ("未知") where it said nothing.
     items.push_back(kit::SelectableText(L10n::format("{0}\n{1} · preset {2}\n固件 {3}",
                                                      L10n::resolveStatus(muse.sdkVersion(), 0),
@@ -145,21 +157,34 @@ kit::View MuseLabSheet::leftColumn() const
 }
 
 // The picker is rebuilt with the interface language, so its segment titles follow a switch at once.
-kit::View MuseLabSheet::rightColumn(const ViewState& state) const
+kit::View MuseLabSheet::pagePicker(const ViewState& state, bool stacked) const
 {
-    const kit::View picker =
-        kit::PickerByIndex(L10n::text("实验室页面"), state.tab,
-                           {L10n::text("状态总览"), L10n::text("运动与光学"), L10n::text("训练"),
-                            L10n::text("记录"), L10n::text("闭眼与光"), L10n::text("信号链路")},
-                           kit::PickerStyle::segmented)
-            .id(L10n::resolvedLanguage());
-    const kit::View scroller =
-        kit::ScrollView(
-            page(state)
-                .frame(kit::FrameBounds{.maxWidth = unbounded, .alignment = kit::Alignment::topLeading()})
-                .padding(kit::EdgeInsets{0, 0, 0, 5}))
-            .scrollIndicators(kit::ScrollIndicatorVisibility::visible);
-    return kit::VStack(kit::HAlign::leading, 16, {picker, scroller});
+    const std::vector<std::string> pages{L10n::text("状态总览"), L10n::text("运动与光学"),
+                                         L10n::text("训练"),     L10n::text("记录"),
+                                         L10n::text("闭眼与光"), L10n::text("信号链路")};
+    const auto picker = [&](kit::PickerStyle style) {
+        return kit::PickerByIndex(L10n::text("实验室页面"), state.tab, pages, style)
+            .accessibilityIdentifier("museLabPages");
+    };
+    // Six segments squeezed into a narrow sheet would break their titles inside words: there the pages
+    // are offered in a pop-up menu instead.
+    const kit::View chosen =
+        stacked ? kit::ViewThatFits(kit::Axis::horizontal,
+                                    {picker(kit::PickerStyle::segmented), picker(kit::PickerStyle::menu)})
+                : picker(kit::PickerStyle::segmented);
+    return chosen.id(L10n::resolvedLanguage());
+}
+
+kit::View MuseLabSheet::rightColumn(const ViewState& state, bool stacked) const
+{
+    kit::View scrolled =
+        page(state).frame(kit::FrameBounds{.maxWidth = unbounded, .alignment = kit::Alignment::topLeading()});
+    if (stacked) {
+        scrolled = kit::VStack(kit::HAlign::leading, 20, {scrolled, rule(), leftColumn(true)});
+    }
+    const kit::View scroller = kit::ScrollView(scrolled.padding(kit::EdgeInsets{0, 0, 0, 5}))
+                                   .scrollIndicators(kit::ScrollIndicatorVisibility::visible);
+    return kit::VStack(kit::HAlign::leading, 16, {pagePicker(state, stacked), scroller});
 }
 
 kit::View MuseLabSheet::page(const ViewState& state) const

@@ -3,6 +3,7 @@
 #include "kit/foundation/Uuid.hpp"
 #include "kit/ui/Binding.hpp"
 #include "kit/ui/Color.hpp"
+#include "kit/ui/Geometry.hpp"
 #include "kit/ui/View.hpp"
 #include "tessavin/headband/BiofeedbackMode.hpp"
 #include "tessavin/headband/BiofeedbackSummary.hpp"
@@ -24,7 +25,8 @@ namespace velmora {
 class AppModel;
 class HeadbandLiveModel;
 
-/// The sensor lab: a sheet of 960 × 704 over the main window that shows, unjudged, what the headband
+/// The sensor lab: a sheet of 960 × 704 over the main window (in a smaller window, the room the window
+/// leaves it, its two columns stacked in one that scrolls) that shows, unjudged, what the headband
 /// really delivers (electrodes, channels, the two estimates against this connection's baseline, raw
 /// curves and band powers, motion and optical pulse, the eyes-closed experiment) and where practice
 /// without it lives. It keeps only view state (the page, the spectrum channel, a summary waiting for its
@@ -32,6 +34,11 @@ class HeadbandLiveModel;
 class MuseLabSheet {
   public:
     MuseLabSheet(std::shared_ptr<AppModel> model, std::shared_ptr<HeadbandLiveModel> muse);
+
+    /// The sheet's size where the window has room for it, and its padding on every side.
+    static constexpr double sheetWidth = 960;
+    static constexpr double sheetHeight = 704;
+    static constexpr double sheetPadding = 28;
 
     /// The left column's connection card while the headband is in use; without one the column shows
     /// nothing in its place.
@@ -94,10 +101,16 @@ class MuseLabSheet {
         std::function<void()> dismiss;
     };
 
-    kit::View frame(const ViewState& state) const;
+    /// The sheet at `size`: below its full size the left column goes under the page, in its scrolling.
+    kit::View frame(const ViewState& state, kit::Size size) const;
     kit::View header(const ViewState& state) const;
-    kit::View leftColumn() const;
-    kit::View rightColumn(const ViewState& state) const;
+    /// The connection card, the processing note and the device line; `stacked`: under the page, with no
+    /// spacer pushing the device line down.
+    kit::View leftColumn(bool stacked) const;
+    /// The page picker over the scrolling page, with the left column under the page when `stacked`.
+    kit::View rightColumn(const ViewState& state, bool stacked) const;
+    /// Segmented; when stacked, a pop-up menu where the segments do not fit the width.
+    kit::View pagePicker(const ViewState& state, bool stacked) const;
     kit::View page(const ViewState& state) const;
 
     // The status overview (with its folded details).
