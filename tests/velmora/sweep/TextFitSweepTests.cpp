@@ -172,6 +172,20 @@ void openPreviewDetail(SweepHarness& h)
     }
 }
 
+// The lab's overview page, picked as a person picks it: its segment, or in a narrow sheet the item of the
+// pop-up menu the segments give way to.
+void openLabOverview(SweepHarness& h)
+{
+    h.model().setShowConsole(true);
+    settle(h);
+    if (!h.findText(L10n::text("状态总览"))) {
+        clickView(h, "museLabPages");
+        settle(h);
+    }
+    clickText(h, "状态总览");
+    settle(h);
+}
+
 // An info line's symbol: an image whose help is the explanation it stands for.
 bool isInfoSymbol(const kit::ViewInfo& view)
 {
@@ -264,13 +278,13 @@ std::vector<Surface> idleSurfaces()
         {"lab panel", raise(&AppModel::showLab), lower(&AppModel::showLab)},
         {"sensor lab sheet", [](SweepHarness& h) { h.model().setShowConsole(true); },
          [](SweepHarness& h) { h.model().setShowConsole(false); }},
-        {"sensor lab overview",
-         [](SweepHarness& h) {
-             h.model().setShowConsole(true);
-             settle(h);
-             clickText(h, "状态总览");
-         },
-         [](SweepHarness& h) { h.model().setShowConsole(false); }},
+        {"sensor lab overview", openLabOverview, [](SweepHarness& h) { h.model().setShowConsole(false); },
+         [](SweepHarness& h) -> std::optional<std::string> {
+             if (h.find("eegArrival")) {
+                 return std::nullopt;
+             }
+             return std::string("the lab's overview page is not shown");
+         }},
         {"review sheet written in full",
          [](SweepHarness& h) {
              h.model().showReview = true;
