@@ -1,17 +1,19 @@
 // The smallest window the program takes, 560 x 380, with a sheet up: the sheet is no wider than the window
 // leaves it, its close button and footer show at once, and nothing of the window's bottom bar shows
-// under its card.
+// under its card. The sensor lab, a sheet much wider than a small window, narrows the same way.
 #include "velmora/tools/ToolsHarness.hpp"
 
 #include "TestPaths.hpp"
 #include "helpers/ImageRegions.hpp"
 #include "kit/ui/Graphics.hpp"
+#include "kit/ui/LayoutFact.hpp"
 #include "velmora/app/AppModel.hpp"
 #include "velmora/l10n/L10n.hpp"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 using namespace velmora;
@@ -137,6 +139,101 @@ TEST(CompactSheets, NothingOfTheBottomBarShowsUnderASheet)
             EXPECT_GE(picture_test::share(*image, strip, picture_test::Colour::dark), 0.995)
                 << what << ": below the sheet, in " << frameText(strip) << ", "
                 << picture_test::describe(*image, strip) << " (" << picture << ")";
+        }
+    }
+}
+
+namespace {
+
+// The lab as a person opens it: the tools panel's lab tile, then the lab's own way into the sheet (the
+// practice button while no headband is in use), scrolled into sight with the wheel where the panel is
+// low.
+void openSensorLab(CompactHarness& h)
+{
+    h.openTools();
+    letSheetsSettle(h);
+    // The tile, a button, not the heading of the panel's section, which in English reads the same.
+    kit::ViewQuery tile = kit::ViewQuery::byText(L10n::text("实验室"));
+    tile.role = kit::Role::button;
+    const auto found = h.host().find(tile);
+    ASSERT_TRUE(found) << "no lab tile in the tools panel";
+    h.click(h.inSight(*found, [&h, tile] { return h.host().find(tile); }));
+    letSheetsSettle(h);
+    const std::string title = L10n::text("无设备呼吸 / 计时训练");
+    const double bottom = h.window().contentSize().height - 60;
+    for (int step = 0; step < 40; ++step) {
+        const auto button = h.findText(title);
+        const auto panel = h.find("labPanel");
+        if (!button || !panel || button->frame.maxY() <= std::min(bottom, panel->frame.maxY())) {
+            break;
+        }
+        h.host().scrolled(panel->frame.center(), 0, 40);
+        h.update();
+    }
+    if (const auto button = h.findText(title)) {
+        h.click(*button);
+    }
+    letSheetsSettle(h);
+}
+
+} // namespace
+
+// Opened by clicks in a small window and at the first one: the lab's header, close button and page picker
+// lie inside the sheet's card at first sight, nothing of it needs scrolling sideways, its card is the
+// sheet's dark ground, and the close button closes it. At the first window the sheet keeps its full size.
+TEST(CompactSheets, TheSensorLabShowsItsCloseButtonAndPagePickerInsideItsCard)
+{
+    struct Size {
+        const char* name;
+        kit::Size size;
+    };
+    const Size sizes[] = {{"560x380", smallestWindow}, {"800x600", {800, 600}}, {"1360x860", {1360, 860}}};
+    for (const char* lang : {"zh_CN.UTF-8", "en_US.UTF-8"}) {
+        for (const Size& size : sizes) {
+            CompactHarness h(lang);
+            h.resize(size.size);
+            openSensorLab(h);
+            const std::string what = std::string(lang) + " " + size.name;
+            const std::string picture =
+                pictureOf(h, "lab-" + std::string(lang).substr(0, 2) + "-" + size.name);
+            ASSERT_TRUE(h.model().showConsole())
+                << what << ": the lab's practice button opens the sensor lab (" << picture << ")";
+            const auto card = h.find("fitsShellWindow");
+            const auto lab = h.find("museLabSheet");
+            const auto close = h.find("closeMuseLab");
+            const auto pages = h.find("museLabPages");
+            const auto title = h.findText(L10n::text("先看见，再理解。"));
+            ASSERT_TRUE(card && lab && close && pages && title) << what;
+            EXPECT_TRUE(liesInside(card->frame, {0, 0, size.size.width, size.size.height}))
+                << what << ": the sheet " << frameText(card->frame) << " in " << picture;
+            for (const auto& [name, view] : {std::pair{"close button", *close},
+                                             std::pair{"page picker", *pages}, std::pair{"title", *title}}) {
+                EXPECT_TRUE(liesInside(view.frame, card->frame))
+                    << what << ": the " << name << " " << frameText(view.frame) << " outside the sheet "
+                    << frameText(card->frame) << " in " << picture;
+            }
+            if (size.size.width >= 1360) {
+                EXPECT_NEAR(lab->frame.width, 960, 0.5) << what << ": the sheet keeps its full width";
+                EXPECT_NEAR(lab->frame.height, 704, 0.5) << what << ": the sheet keeps its full height";
+            }
+            // What the window does not show as written, the sheet's included: nothing.
+            EXPECT_EQ(kit::describeFaults(h.host().layoutFacts()), "") << what << " (" << picture << ")";
+            const auto image = h.window().render(1);
+            ASSERT_TRUE(image);
+            // The card's bottom padding is its dark ground; the close button's cross and the title's strokes
+            // are drawn on it.
+            const kit::Rect foot{card->frame.x + 8, card->frame.maxY() - 20, card->frame.width - 16, 14};
+            EXPECT_GE(picture_test::share(*image, foot, picture_test::Colour::dark), 0.98)
+                << what << ": the card's foot " << frameText(foot) << " is "
+                << picture_test::describe(*image, foot) << " (" << picture << ")";
+            EXPECT_GT(picture_test::marked(*image, close->frame), 0.05)
+                << what << ": no cross drawn in the close button " << frameText(close->frame) << " ("
+                << picture << ")";
+            EXPECT_GT(picture_test::marked(*image, title->frame), 0.05)
+                << what << ": no title drawn at " << frameText(title->frame) << " (" << picture << ")";
+            h.click(*close);
+            letSheetsSettle(h);
+            EXPECT_FALSE(h.model().showConsole()) << what << ": the close button closes the lab";
         }
     }
 }
