@@ -26,3 +26,13 @@ void main()
     cloudShadowOut = vec4(cloudShadow(centre + origin + direction * along));
 }
 #endif
+
+// The still land's shadow depth, drawn only when the sun or the planet moved, copied texel for texel into
+// the frame's map before what moves is drawn over it.
+#ifdef FRAGMENT_dazirShadowCopyFragment
+layout(binding = FRAGMENT_TEXTURE(0)) uniform sampler2D stillLandShadow;
+void main()
+{
+    gl_FragDepth = texelFetch(stillLandShadow, ivec2(gl_FragCoord.xy), 0).r;
+}
+#endif

@@ -239,7 +239,13 @@ void DazirRenderer::addCompletionHandlers(kit::CommandBuffer& buffer, const Dazi
     }
     // Handlers run from the queue's poll on this thread, and the renderer waits for its frames before it
     // goes, so a plain pointer is safe and keeps the handler small enough to need no allocation.
-    buffer.addCompletedHandler([this](const kit::CommandBuffer&) { --framesInFlight_; });
+    buffer.addCompletedHandler([this](const kit::CommandBuffer& done) {
+        --framesInFlight_;
+        // A failed frame may have carried the kept land's drawing: draw it again with the next.
+        if (done.status() != kit::CommandBuffer::Status::completed) {
+            sunShadowHold_.forget();
+        }
+    });
     if (telemetry_) {
         buffer.addCompletedHandler([recorder = telemetry_, attempt,
                                     clock = services_.uptimeClock](const kit::CommandBuffer& done) {
@@ -324,7 +330,8 @@ DazirRenderer::FrameStatus DazirRenderer::drawFrame(DazirRenderSurface& surface,
         }
         settings = &encodeFrame(*buffer, drawable, uniforms, menuSceneAt, &menuScene);
     } catch (const std::exception&) {
-        // The buffer is dropped uncommitted; the next frame tries again.
+        // The buffer is dropped uncommitted (with any drawing of the kept land); the next frame tries again.
+        sunShadowHold_.forget();
         return endFrame(FrameStatus::encodeFailure, attempt);
     }
     pickInverseViewProjection = uniforms.inverseViewProjection;

@@ -29,6 +29,7 @@ using CullMode = kit::RenderCommandEncoder::CullMode;
 // Pass labels are static text, copied into the passes' inline label storage: naming them allocates nothing.
 constexpr const char* frameLabel = "Dazir: shadows → HDR scene → reflections and film response";
 constexpr const char* shadowLabel = "Directional shadow map";
+constexpr const char* stillLandShadowLabel = "Still land's shadow from the sun";
 constexpr const char* cloudShadowLabel = "Cloud shadow from the sun";
 constexpr const char* underwaterLabel = "Submerged coral and marine life";
 constexpr const char* mainLabel = "Sky, waves and authored islands";
@@ -100,10 +101,15 @@ void DazirRenderer::bindGeometry(kit::RenderCommandEncoder& encoder, const Dazir
     encoder.setFragmentBytes(&uniforms, sizeof uniforms, 1);
 }
 
+bool DazirRenderer::worldHidden() const
+{
+    return catalogSettings_.enabled && catalogSettings_.inspect && catalogSettings_.isolate;
+}
+
 void DazirRenderer::drawWorld(kit::RenderCommandEncoder& encoder,
                               const std::vector<DazirWaterMesh::Range>* water) const
 {
-    if (catalogSettings_.enabled && catalogSettings_.inspect && catalogSettings_.isolate) {
+    if (worldHidden()) {
         return;
     }
     const DazirSharedResources& set = *shared_.resources;
@@ -163,10 +169,17 @@ void DazirRenderer::prepareLists(const DazirUniforms& u, const WorldCatalogSetti
 
 const WorldCatalogSettings& DazirRenderer::encodeFrame(kit::CommandBuffer& buffer,
                                                        const std::shared_ptr<kit::Texture>& output,
-                                                       const DazirUniforms& u,
+                                                       const DazirUniforms& given,
                                                        std::optional<double> menuSceneAt,
                                                        std::optional<MenuPlanetSceneSnapshot>* menuScene)
 {
+    // With a kept land shadow every pass reads (and the moving things draw) the map at the held sun view.
+    bool drawStillLand = false;
+    if (stillLandShadowTexture_) {
+        heldUniforms_ = given;
+        drawStillLand = sunShadowHold_.hold(heldUniforms_);
+    }
+    const DazirUniforms& u = stillLandShadowTexture_ ? heldUniforms_ : given;
     const DazirSceneTargets& t = sceneTargets_;
     if (!t.sceneColor || !t.sceneSurface || !t.sceneDepth || !output) {
         throw DazirRendererError(DazirRendererError::Kind::resources);
@@ -204,6 +217,9 @@ const WorldCatalogSettings& DazirRenderer::encodeFrame(kit::CommandBuffer& buffe
         reportEchoAnchor(*echoCaptionAnchor, u);
     }
 
+    if (drawStillLand) {
+        encodeStillLandShadowPass(buffer, u);
+    }
     encodeShadowPass(buffer, u, settings);
     encodeCloudShadowPass(buffer, u);
     encodeUnderwaterPass(buffer, u, settings);
@@ -225,19 +241,28 @@ const WorldCatalogSettings& DazirRenderer::encodeFrame(kit::CommandBuffer& buffe
     return settings;
 }
 
-void DazirRenderer::encodeShadowPass(kit::CommandBuffer& buffer, const DazirUniforms& u,
-                                     const WorldCatalogSettings& settings)
+kit::RenderCommandEncoder DazirRenderer::beginSunDepth(kit::CommandBuffer& buffer,
+                                                       const std::shared_ptr<kit::Texture>& depth,
+                                                       const char* label, const DazirUniforms& u) const
 {
     const DazirSharedResources& set = *shared_.resources;
     Pass pass;
-    clearDepth(pass.depthAttachment, shadowTexture_);
-    pass.label = shadowLabel;
+    clearDepth(pass.depthAttachment, depth);
+    pass.label = label;
     auto encoder = buffer.makeRenderCommandEncoder(pass);
     encoder.setRenderPipelineState(set.shadowPipeline);
     encoder.setDepthStencilState(set.depthState);
     encoder.setDepthBias(0.0005f, 1.2f, 0.005f);
     bindGeometry(encoder, u);
-    drawWorld(encoder, hasWaterRanges_ ? &waterRanges_.light : nullptr);
+    return encoder;
+}
+
+void DazirRenderer::encodeShadowPass(kit::CommandBuffer& buffer, const DazirUniforms& u,
+                                     const WorldCatalogSettings& settings)
+{
+    const DazirSharedResources& set = *shared_.resources;
+    auto encoder = beginSunDepth(buffer, shadowTexture_, shadowLabel, u);
+    drawWorldShadow(encoder, u);
     if (set.catalog) {
         set.catalog->draw(encoder, DazirCatalogGPU::Pass::shadow, u, settings, catalogFrameTime_,
                           catalogScratch_);
@@ -257,6 +282,48 @@ void DazirRenderer::encodeShadowPass(kit::CommandBuffer& buffer, const DazirUnif
         keepsakes_.drawBottle(encoder, DazirCatalogGPU::Pass::shadow, *set.keepsakes, u, catalogFrameTime_);
     }
     encoder.endEncoding();
+}
+
+// The land's triangles that stand still, at the held sun view: drawn only when that view or the planet's
+// placement changed, the one part of a software rasteriser's frame whose cost is the same at any size.
+void DazirRenderer::encodeStillLandShadowPass(kit::CommandBuffer& buffer, const DazirUniforms& u)
+{
+    const DazirSharedResources& set = *shared_.resources;
+    auto encoder = beginSunDepth(buffer, stillLandShadowTexture_, stillLandShadowLabel, u);
+    encoder.drawIndexedPrimitives(Primitive::triangle, set.stillLandIndexCount, IndexType::uint32,
+                                  set.stillLandIndexBuffer, 0);
+    encoder.endEncoding();
+}
+
+void DazirRenderer::drawWorldShadow(kit::RenderCommandEncoder& encoder, const DazirUniforms& u) const
+{
+    const DazirSharedResources& set = *shared_.resources;
+    if (!stillLandShadowTexture_ || !hasWaterRanges_) {
+        drawWorld(encoder, hasWaterRanges_ ? &waterRanges_.light : nullptr);
+        return;
+    }
+    if (worldHidden()) {
+        return;
+    }
+    // The kept land first, its depth written texel for texel (a program that writes its depth takes no
+    // bias: the land's was applied when it was drawn), then the sea's sun-facing tiles and the moving
+    // triangles over it, as the whole mesh would have drawn them.
+    encoder.setRenderPipelineState(set.shadowCopyPipeline);
+    encoder.setFragmentTexture(stillLandShadowTexture_, 0);
+    encoder.setFragmentSamplerState(samplers_.nearest, 0);
+    fullScreenTriangle(encoder);
+    encoder.setRenderPipelineState(set.shadowPipeline);
+    bindGeometry(encoder, u);
+    encoder.setCullMode(CullMode::front);
+    for (const DazirWaterMesh::Range& range : waterRanges_.light) {
+        encoder.drawIndexedPrimitives(Primitive::triangle, range.end - range.start, IndexType::uint32,
+                                      set.waterIndexBuffer, std::size_t{range.start} * 4);
+    }
+    encoder.setCullMode(CullMode::none);
+    if (set.movingLandIndexCount > 0) {
+        encoder.drawIndexedPrimitives(Primitive::triangle, set.movingLandIndexCount, IndexType::uint32,
+                                      set.movingLandIndexBuffer, 0);
+    }
 }
 
 // The light programs read the clouds' shadow from a small picture of it seen from the sun, drawn once a

@@ -101,8 +101,13 @@ DazirRenderer::DazirRenderer(const DazirRenderSurface& view, Borrowed shared, Se
     if (shared_.resources && shared_.resources->echo) {
         echo_ = std::make_unique<DazirEchoFrameState>(device_);
     }
-    shadowTexture_ =
-        makeSunTexture(*device_, kit::PixelFormat::depth32Float, shadowMapSize, "Sun shadow depth");
+    const bool light = shared_.resources && shared_.resources->shading == DazirShaderLibrary::Variant::light;
+    const std::uint32_t mapSize = light ? softwareShadowMapSize : shadowMapSize;
+    shadowTexture_ = makeSunTexture(*device_, kit::PixelFormat::depth32Float, mapSize, "Sun shadow depth");
+    if (light && shared_.resources->shadowCopyPipeline && shared_.resources->stillLandIndexBuffer) {
+        stillLandShadowTexture_ =
+            makeSunTexture(*device_, kit::PixelFormat::depth32Float, mapSize, "Still land shadow depth");
+    }
     if (shared_.resources && shared_.resources->cloudShadowPipeline) {
         cloudShadowTexture_ = makeSunTexture(*device_, kit::PixelFormat::rgba16Float, cloudShadowSize,
                                              "Cloud shadow from the sun");

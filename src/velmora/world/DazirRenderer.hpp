@@ -38,6 +38,7 @@
 #include "velmora/world/DazirRendererLedger.hpp"
 #include "velmora/world/DazirSceneTargets.hpp"
 #include "velmora/world/DazirStillFrameSignature.hpp"
+#include "velmora/world/DazirSunShadowHold.hpp"
 #include "velmora/world/DazirWaterMesh.hpp"
 #include "velmora/world/DazirUniforms.hpp"
 #include "velmora/world/WorldCatalogSettings.hpp"
@@ -102,6 +103,8 @@ class DazirRenderer {
     };
 
     static constexpr std::uint32_t shadowMapSize = 2048;
+    // A software rasteriser's map (its light programs' four filtered taps cover the same 3 × 3 texels of it).
+    static constexpr std::uint32_t softwareShadowMapSize = 1024;
 
     DazirRenderer(const DazirRenderSurface& view, Borrowed shared);
     DazirRenderer(const DazirRenderSurface& view, Borrowed shared, Services services);
@@ -118,6 +121,12 @@ class DazirRenderer {
     // finished by then complete as failures. True at once without a render thread. After it, frames fail.
     bool stopRendering(double seconds);
     const std::shared_ptr<kit::Texture>& shadowTexture() const { return shadowTexture_; }
+    // The still land's shadow depth, kept between frames and copied into each frame's map before what
+    // moves is drawn over it: light programs with the tiled sea only (none otherwise: the whole world is
+    // drawn into the map every frame).
+    const std::shared_ptr<kit::Texture>& stillLandShadowTexture() const { return stillLandShadowTexture_; }
+    // The sun's view that map is held at; its `landDraws` counts the frames that drew the land into it.
+    const DazirSunShadowHold& sunShadowHold() const { return sunShadowHold_; }
     // The clouds' shadow as seen from the sun, drawn each frame for the light programs only (none for the
     // full ones, which march it per pixel).
     const std::shared_ptr<kit::Texture>& cloudShadowTexture() const { return cloudShadowTexture_; }
@@ -361,6 +370,14 @@ class DazirRenderer {
     void formSignature(const DazirUniforms& uniforms, const DazirRenderSurface::Size& size);
     bool catalogIsolated(const WorldCatalogSettings& settings) const;
     void encodeShadowPass(kit::CommandBuffer& buffer, const DazirUniforms& u, const WorldCatalogSettings& s);
+    void encodeStillLandShadowPass(kit::CommandBuffer& buffer, const DazirUniforms& u);
+    // A pass clearing `depth` and set up to draw the world's vertices into it from the sun.
+    kit::RenderCommandEncoder beginSunDepth(kit::CommandBuffer& buffer,
+                                            const std::shared_ptr<kit::Texture>& depth, const char* label,
+                                            const DazirUniforms& u) const;
+    // The world's share of the shadow pass: the whole mesh, or the kept land's copy and what moves.
+    void drawWorldShadow(kit::RenderCommandEncoder& encoder, const DazirUniforms& u) const;
+    bool worldHidden() const;
     void encodeCloudShadowPass(kit::CommandBuffer& buffer, const DazirUniforms& u);
     // Fragment texture index of the clouds' shadow in the lit light programs.
     static constexpr std::uint32_t cloudShadowIndex = 9;
@@ -396,6 +413,9 @@ class DazirRenderer {
     std::shared_ptr<kit::CommandQueue> queue_;
     std::shared_ptr<kit::Texture> shadowTexture_;
     std::shared_ptr<kit::Texture> cloudShadowTexture_;
+    std::shared_ptr<kit::Texture> stillLandShadowTexture_;
+    DazirSunShadowHold sunShadowHold_;
+    DazirUniforms heldUniforms_{};
     DazirSceneTargets sceneTargets_;
     std::optional<tessavin::WorldEcosystemState> ecosystemState_;
     tessavin::WorldEchoScene echoScene_;

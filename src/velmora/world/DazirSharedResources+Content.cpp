@@ -14,6 +14,7 @@
 #include "velmora/world/DazirSharedResources.hpp"
 #include "velmora/world/DazirSceneTargets.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 namespace velmora {
@@ -79,6 +80,16 @@ bool isSolid(const DazirVertex& vertex)
     return vertex.properties.x >= 1 && vertex.properties.x <= 8;
 }
 
+// Whether the world vertex program moves this vertex with the clock or the richness (its animated
+// position): the sea's waves, floating things, swimming animals and plants that grow in.
+bool movesInTheShadow(const DazirVertex& vertex)
+{
+    const int material = static_cast<int>(std::lround(vertex.properties.x));
+    const bool floating = material != 11 && vertex.properties.z > 0.5f;
+    return material == 0 || material == 9 || material == 10 || floating ||
+           (material == 3 && vertex.properties.y > 0);
+}
+
 } // namespace
 
 std::array<std::shared_ptr<kit::Texture>, 3>
@@ -121,6 +132,24 @@ std::vector<std::uint32_t> DazirSharedResources::underwaterIndices(std::span<con
         }
     }
     return selected;
+}
+
+DazirSharedResources::ShadowIndices
+DazirSharedResources::shadowIndices(std::span<const DazirVertex> vertices,
+                                    std::span<const std::uint32_t> indices, std::uint32_t firstIndex)
+{
+    ShadowIndices split;
+    for (std::size_t i = firstIndex; i + 2 < indices.size(); i += 3) {
+        const auto triangle = indices.subspan(i, 3);
+        // An index past the vertex list names nothing we could test: it goes with the moving triangles,
+        // drawn every frame as before.
+        const bool moving = std::any_of(triangle.begin(), triangle.end(), [&](std::uint32_t index) {
+            return index >= vertices.size() || movesInTheShadow(vertices[index]);
+        });
+        auto& into = moving ? split.moving : split.still;
+        into.insert(into.end(), triangle.begin(), triangle.end());
+    }
+    return split;
 }
 
 DazirCameraClearance DazirSharedResources::cameraClearance(std::span<const DazirVertex> vertices,

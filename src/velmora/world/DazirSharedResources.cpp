@@ -94,6 +94,8 @@ void makeWorldPipelines(DazirSharedResources& set, kit::Device& device, const ki
     if (set.shading == DazirShaderLibrary::Variant::light) {
         set.cloudShadowPipeline =
             P{"dazirSkyVertex", "dazirCloudShadowFragment", {opaque}, {}, 1}.make(device, library);
+        set.shadowCopyPipeline =
+            P{"dazirSkyVertex", "dazirShadowCopyFragment", {}, depth, 1}.make(device, library);
     }
 }
 
@@ -135,6 +137,15 @@ void uploadWorld(DazirSharedResources& set, kit::Device& device, const DazirGeom
         set.waterIndexBuffer =
             upload(device, set.waterMesh->takeIndices(), "Water sphere tiles at three densities");
         set.waterIndexCount = DazirSharedResources::tiledWaterIndexCount;
+        if (set.shading == DazirShaderLibrary::Variant::light) {
+            // A software rasteriser keeps the still land's shadow between frames and draws only what moves.
+            const auto split =
+                DazirSharedResources::shadowIndices(world.vertices, world.indices, set.waterIndexCount);
+            set.stillLandIndexBuffer = upload(device, atLeastOne(split.still), "Still land for the sun");
+            set.stillLandIndexCount = static_cast<std::uint32_t>(split.still.size());
+            set.movingLandIndexBuffer = upload(device, atLeastOne(split.moving), "Moving world for the sun");
+            set.movingLandIndexCount = static_cast<std::uint32_t>(split.moving.size());
+        }
     }
 
     auto emitters = DazirCatalogFrame::makeMotionEmitters(world.vertices);

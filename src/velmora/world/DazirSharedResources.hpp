@@ -81,6 +81,16 @@ class DazirSharedResources {
     // The triangles of the swimming animals (material 9 or 10 on a triangle's first vertex).
     static std::vector<std::uint32_t> underwaterIndices(std::span<const DazirVertex> vertices,
                                                         std::span<const std::uint32_t> indices);
+    // The world mesh past its sea, split for a shadow map that keeps the land between frames: `still` holds
+    // the triangles whose every vertex stands still (what the vertex program leaves where it was authored),
+    // `moving` the rest (the sea's own vertices, floating and swimming things, plants that grow with the
+    // richness).
+    struct ShadowIndices {
+        std::vector<std::uint32_t> still;
+        std::vector<std::uint32_t> moving;
+    };
+    static ShadowIndices shadowIndices(std::span<const DazirVertex> vertices,
+                                       std::span<const std::uint32_t> indices, std::uint32_t firstIndex);
     // The world mesh's obstacle boxes: solid triangles (materials 1…8) merged per 0.08 cell.
     static DazirCameraClearance cameraClearance(std::span<const DazirVertex> vertices,
                                                 std::span<const std::uint32_t> indices);
@@ -104,6 +114,8 @@ class DazirSharedResources {
     Pipeline cloudPipeline, lightningPipeline, rainPipeline, skyPipeline, worldPipeline, shadowPipeline,
         compositePipeline, auroraPipeline, underwaterPipeline;
     Pipeline cloudShadowPipeline; // the light programs only
+    // The light programs only, with the tiled sea: copies the still land's shadow depth into a frame's map.
+    Pipeline shadowCopyPipeline;
     std::shared_ptr<kit::ComputePipelineState> surfaceResolvePipeline;
     std::shared_ptr<kit::DepthStencilState> depthState;
     std::shared_ptr<kit::DepthStencilState> skyDepthState;
@@ -120,6 +132,11 @@ class DazirSharedResources {
     std::shared_ptr<kit::Buffer> reefIndexBuffer;
     std::uint32_t reefIndexCount = 0;
     std::shared_ptr<kit::Buffer> motionEmitterBuffer;
+    // The light programs only, with the tiled sea: `shadowIndices` of the mesh past its sea.
+    std::shared_ptr<kit::Buffer> stillLandIndexBuffer;
+    std::uint32_t stillLandIndexCount = 0;
+    std::shared_ptr<kit::Buffer> movingLandIndexBuffer;
+    std::uint32_t movingLandIndexCount = 0;
 
   private:
     static std::array<std::shared_ptr<kit::Texture>, 3> makeRockTextures(kit::Device& device,
