@@ -1,26 +1,13 @@
 // A hidden window's model still makes its per-second pass: each input it reads there is held in memory and
 // read again only when it can have changed, so the pass looks at no file while nothing happens.
 #include "velmora/app/AppModelFixture.hpp"
-#include "support/doubles/FaultyFileSystem.hpp"
+#include "support/doubles/LookCountingFileSystem.hpp"
 #include "tessavin/world/FocusLightSetting.hpp"
-
-#include <atomic>
 
 namespace {
 
-// Counts each look at a file's attributes (what a preferences suite makes to see whether it changed).
-class LookCountingFileSystem : public kit::FaultyFileSystem {
-  public:
-    std::optional<kit::FileAttributes> attributes(const std::filesystem::path& path) const override
-    {
-        ++looks;
-        return FaultyFileSystem::attributes(path);
-    }
-    mutable std::atomic<int> looks{0};
-};
-
 struct HiddenModelFixture : app_test::ModelFixture {
-    std::shared_ptr<LookCountingFileSystem> disk = std::make_shared<LookCountingFileSystem>();
+    std::shared_ptr<kit::LookCountingFileSystem> disk = std::make_shared<kit::LookCountingFileSystem>();
 
     HiddenModelFixture() { defaults = std::make_shared<kit::Defaults>("tests", folder / "config", disk); }
 
