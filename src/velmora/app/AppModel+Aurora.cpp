@@ -151,10 +151,19 @@ AuroraSceneSettings AppModel::auroraScene() const
     scene.rays = auroraRays;
     scene.intensity = auroraIntensity;
     scene.eyeDim = eyeDimPreview || (feedbackUsable(gate) && gate.eyeDim() > 0) ? 1.0 : 0.0;
-    scene.focusLight = tessavin::FocusLightSetting::enabled(*defaults_)
-                           ? tessavin::FocusLightInput::from(engine_.snapshot())
-                           : tessavin::FocusLightInput::off;
+    scene.focusLight = focusLightEnabled() ? tessavin::FocusLightInput::from(engine_.snapshot())
+                                           : tessavin::FocusLightInput::off;
     return scene;
+}
+
+bool AppModel::focusLightEnabled() const
+{
+    int known = focusLight_.load();
+    if (known < 0) {
+        known = tessavin::FocusLightSetting::enabled(*defaults_) ? 1 : 0;
+        focusLight_.store(known);
+    }
+    return known == 1;
 }
 
 bool AppModel::presenceAuroraVisible(const WorkingAuroraInput& input) const

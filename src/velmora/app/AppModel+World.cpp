@@ -1,5 +1,6 @@
 #include "velmora/app/AppModel.hpp"
 
+#include "tessavin/world/FocusLightSetting.hpp"
 #include "velmora/app/WorldLifeCues.hpp"
 
 #include <cmath>
@@ -65,6 +66,11 @@ void AppModel::installWorldObservers()
     // through their rounds, so they are worked out once per record, not twice a second.
     lifeCueSubscription_ =
         snapshot.subscribe([this](const tessavin::SessionSnapshot&) { lifeCues_.reset(); });
+    focusLightWatch_ = defaults_->changed.subscribe([this](const std::string& key) {
+        if (key == tessavin::FocusLightSetting::key) {
+            focusLight_.store(-1);
+        }
+    });
 }
 
 const std::vector<tessavin::WorldLifeCue>& AppModel::currentLifeCues()

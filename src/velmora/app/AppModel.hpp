@@ -47,6 +47,7 @@
 #include "velmora/shell/RestPostponeMark.hpp"
 #include "velmora/world/WorldCatalogSettings.hpp"
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -308,6 +309,7 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
     };
     AuroraTarget auroraTarget() const;
     AuroraSceneSettings auroraScene() const;
+    bool focusLightEnabled() const;
     /// What the presence aurora may show now: inactive unless the day is quiet (no round, no rest), EEG
     /// feedback may drive the world, the headband (or the input preview) speaks, and only the main window
     /// shows the sea without an aurora preview.
@@ -513,6 +515,10 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
     std::set<std::string> worldShown_;
     std::optional<std::vector<tessavin::WorldLifeCue>> lifeCues_;
     kit::Subscription lifeCueSubscription_;
+    // The focus light preference as last read (-1: to be read): the aurora's scene is worked out each
+    // second, and the suite announces each change of the key, so the file is not looked at each time.
+    mutable std::atomic<int> focusLight_{-1};
+    kit::Subscription focusLightWatch_;
     std::string worldAcquisitionIdentity_ = kit::UUID::random().uuidString();
     RestPostponeMark restPostponedFromPanels_;
     kit::Subscription restPanels_;

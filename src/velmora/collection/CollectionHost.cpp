@@ -76,8 +76,13 @@ void CollectionHost::refresh()
 
 void CollectionHost::tick()
 {
-    refresh();
     const AppModel& model = *services_.model;
+    // While the window is not seen nothing shows the collection, and the record's changes refresh it as
+    // they happen: the beat only times the toast, and the refresh (its look at the keepsake index, the
+    // record's signature, a save to retry) waits for the window to show again.
+    if (model.isWindowVisible.get()) {
+        refresh();
+    }
     CollectionController& collection = *services_.collection;
     collection.tickAnnouncements(quiet(model, collection), model.recordReadOnly.get(), services_.now(),
                                  services_.uptime());

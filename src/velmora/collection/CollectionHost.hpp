@@ -52,7 +52,8 @@ class CollectionHost {
 
     /// Feeds the controller the current record.
     void refresh();
-    /// One beat of the once-a-second ticker: refresh, then let the controller time the toast.
+    /// One beat of the once-a-second ticker: refresh (while the window is seen), then let the controller time
+    /// the toast.
     void tick();
 
     /// The toast (or nothing) for the main window, with the collection sheet presented over the window.

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string_view>
 
 #include "kit/desktop/FilePanels.hpp"
 #include "kit/foundation/Clock.hpp"
@@ -26,6 +27,8 @@ struct HeadbandLiveEnvironment {
     std::shared_ptr<kit::FilePanels> filePanels;
     // Shows a file selected in the desktop's file manager.
     std::function<void(const std::filesystem::path&)> revealFile;
+    // Whether the bridge at the configured path may be run (the launch's own check when left empty).
+    std::function<bool(std::string_view path)> bridgeUsable;
 };
 
 } // namespace velmora

@@ -67,6 +67,12 @@ HeadbandLiveModel::HeadbandLiveModel(std::unique_ptr<MuseTransporting> transport
     if (!defaults_ && !environment.preferencesUnavailable) {
         defaults_ = instanceDefaults(processEnvironment_);
     }
+    bridgeUsable_ = environment.bridgeUsable;
+    if (!bridgeUsable_) {
+        bridgeUsable_ = [process = processEnvironment_](std::string_view path) {
+            return MuseBridgeExecutable::isUsable(path, process);
+        };
+    }
     helperPath_ = defaults_ ? MuseBridgeExecutable::configuredPath(processEnvironment_, *defaults_)
                             : defaultHelperPath(processEnvironment_);
     const auto dataDirectory =
@@ -100,7 +106,17 @@ std::string HeadbandLiveModel::statusText(const std::string& state)
 
 bool HeadbandLiveModel::hasHelper() const
 {
-    return MuseBridgeExecutable::isUsable(helperPath_, processEnvironment_);
+    const double now = uptime();
+    const bool fresh = bridgeChecked_ && bridgeChecked_->first == helperPath_ &&
+                       now >= bridgeChecked_->second && now - bridgeChecked_->second < bridgeCheckLifetime;
+    return fresh ? bridgeWasUsable_ : lookAtBridge();
+}
+
+bool HeadbandLiveModel::lookAtBridge() const
+{
+    bridgeWasUsable_ = bridgeUsable_(helperPath_);
+    bridgeChecked_ = std::make_pair(helperPath_, uptime());
+    return bridgeWasUsable_;
 }
 
 bool HeadbandLiveModel::recoveryExhausted() const

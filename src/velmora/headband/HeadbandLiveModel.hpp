@@ -43,6 +43,9 @@ class HeadbandLiveModel final : public LiveMuseModel {
     static constexpr std::size_t opticalWaveformLength = 640;
     static constexpr double streamExpiry = 2.0;
     static constexpr double manualScanWait = 5.0;
+    // How long an answer about the bridge file stands before the file is looked at again: the views and
+    // the EEG mode ask several times a second, and a bridge installed meanwhile shows within this time.
+    static constexpr double bridgeCheckLifetime = 10.0;
     static constexpr std::uint64_t journalLimit = 536'870'912;
     static constexpr const char* recordEyeIntervalsKey = "recordEyeIntervals";
     static constexpr const char* historyFileName = "biofeedback-sessions.json";
@@ -116,7 +119,10 @@ class HeadbandLiveModel final : public LiveMuseModel {
     void setShowConsole(bool show) override;
 
     // Derived flags.
+    // Whether the bridge may be run, as last seen within `bridgeCheckLifetime` (for the per-second passes).
     bool hasHelper() const override;
+    // The same, looked at now (for a view that shows it); later `hasHelper` answers start from this look.
+    bool lookAtBridge() const;
     bool recoveryExhausted() const override;
     int deviceCount() const override { return static_cast<int>(devices_.size()); }
     bool hasLiveEEG() const override;
@@ -243,6 +249,10 @@ class HeadbandLiveModel final : public LiveMuseModel {
 
     // Published.
     std::string helperPath_;
+    std::function<bool(std::string_view)> bridgeUsable_;
+    // The last answer of `bridgeUsable_`: for which path, and at which uptime it was asked.
+    mutable std::optional<std::pair<std::string, double>> bridgeChecked_;
+    mutable bool bridgeWasUsable_ = false;
     std::vector<tessavin::MuseDevice> devices_;
     std::string state_ = "idle";
     std::string status_ = "在应用内扫描，不需要系统蓝牙配对";

@@ -223,7 +223,7 @@ void MuseConnectionCard::appendFooter(std::vector<kit::View>& items, kit::View l
     if (!muse->connectionDiagnostics().empty()) {
         items.push_back(std::move(log));
     }
-    if (!muse->hasHelper()) {
+    if (!muse->lookAtBridge()) {
         items.push_back(kit::Text(L10n::text("需要本机外置 Muse SDK 采集桥。"))
                             .font(kit::Font::system(11))
                             .foregroundColor(DazirTheme::sand()));

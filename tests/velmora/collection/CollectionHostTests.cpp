@@ -4,6 +4,7 @@
 #include "velmora/app/AppModelFixture.hpp"
 
 #include "kit/foundation/LocalFileSystem.hpp"
+#include "support/doubles/LookCountingFileSystem.hpp"
 #include "kit/ui/Graphics.hpp"
 #include "kit/ui/Stack.hpp"
 #include "kit_desktop/QtStage.hpp"
@@ -29,10 +30,11 @@ struct HostRig {
     kit_harness::Language language{"zh_CN.UTF-8", L10n::catalog()};
     app_test::ModelFixture fixture;
     std::shared_ptr<AppModel> model = fixture.launch();
+    std::shared_ptr<kit::LookCountingFileSystem> disk = std::make_shared<kit::LookCountingFileSystem>();
     std::unique_ptr<CollectionController> controller =
         std::make_unique<CollectionController>(CollectionController::Services{
-            fixture.folder / "data", kit::LocalFileSystem::shared(), kit::Resources({fixture.folder / "res"}),
-            app_test::testCalendar(), [] { return std::string("zh-Hans"); }, [] { return false; }});
+            fixture.folder / "data", disk, kit::Resources({fixture.folder / "res"}), app_test::testCalendar(),
+            [] { return std::string("zh-Hans"); }, [] { return false; }});
     std::vector<std::pair<double, std::function<void()>>> delayed;
     std::unique_ptr<CollectionHost> host;
 
@@ -111,6 +113,26 @@ TEST(CollectionHostTest, OnlyAQuietWindowHearsOfAMilestone)
         b.set(false);
         EXPECT_TRUE(CollectionHost::quiet(model, *rig.controller)) << b.name;
     }
+}
+
+// Nothing shows the collection while the window is hidden, and the record's changes refresh it as they
+// happen: the once-a-second beat leaves the keepsake index alone until the window shows again.
+TEST(CollectionHostTest, AHiddenWindowsBeatLooksAtNoFileUntilTheWindowShowsAgain)
+{
+    HostRig rig;
+    rig.host->tick();
+    rig.model->isWindowVisible = false;
+    rig.disk->looks = 0;
+    for (int second = 0; second < 60; ++second) {
+        rig.fixture.clock->advance(1);
+        rig.host->tick();
+    }
+    EXPECT_EQ(rig.disk->looks.load(), 0) << "looks at files over 60 hidden seconds";
+
+    rig.model->isWindowVisible = true;
+    rig.fixture.clock->advance(1);
+    rig.host->tick();
+    EXPECT_GE(rig.disk->looks.load(), 1) << "the keepsake index is looked at again once the window shows";
 }
 
 TEST(CollectionHostTest, TheToastSitsBelowTheTopAndAClickOpensTheCollection)

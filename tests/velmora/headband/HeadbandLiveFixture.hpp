@@ -66,6 +66,7 @@ class HeadbandLiveFixture : public ::testing::Test {
         environment.wallClock = clock;
         environment.fileSystem = files;
         environment.filePanels = panels;
+        environment.bridgeUsable = bridgeUsable;
         environment.revealFile = [this](const std::filesystem::path& path) {
             revealed.push_back(path);
             if (revealWith) {
@@ -144,6 +145,8 @@ class HeadbandLiveFixture : public ::testing::Test {
     std::vector<std::filesystem::path> revealed;
     // Also shows each revealed file this way (the desktop's file manager), when set before makeModel.
     std::function<void(const std::filesystem::path&)> revealWith;
+    // Stands for the look at the bridge file when set before makeModel (the real check when empty).
+    std::function<bool(std::string_view)> bridgeUsable;
     std::unique_ptr<velmora::HeadbandLiveModel> model;
     FakeMuseTransport* transport = nullptr;
     int announcements = 0;

@@ -83,6 +83,38 @@ TEST_F(HeadbandLiveModelTest, TheBridgePathComesFromTheEnvironmentThenThePrefere
     EXPECT_FALSE(model->hasHelper());
 }
 
+// The EEG mode and the views ask whether the bridge may be run twice a second, hidden window or not: the
+// file is looked at again only once its answer is old or the path changed, and a bridge installed or
+// removed meanwhile still shows.
+TEST_F(HeadbandLiveModelTest, TheBridgeFileIsLookedAtOnlyWhenItsAnswerIsOldOrThePathChanged)
+{
+    std::vector<std::string> looks;
+    bool installed = false;
+    bridgeUsable = [&](std::string_view path) {
+        looks.emplace_back(path);
+        return installed;
+    };
+    makeModel();
+    for (int tick = 0; tick < 120; ++tick) { // a minute of half-second ticks, two questions a tick
+        EXPECT_FALSE(model->hasHelper());
+        EXPECT_FALSE(model->hasHelper());
+        advance(0.5);
+    }
+    EXPECT_LE(looks.size(), 7u) << "looks at the bridge file over 60 s of ticks";
+    EXPECT_GE(looks.size(), 6u) << "a bridge installed meanwhile must still be seen";
+
+    installed = true;
+    advance(velmora::HeadbandLiveModel::bridgeCheckLifetime);
+    EXPECT_TRUE(model->hasHelper()) << "a bridge installed since the last look";
+
+    looks.clear();
+    panels->answerOpen({folder.path() / "other-bridge"});
+    model->chooseHelper();
+    EXPECT_TRUE(model->hasHelper());
+    ASSERT_EQ(looks.size(), 1u) << "a newly chosen path is looked at at once";
+    EXPECT_EQ(looks[0], (folder.path() / "other-bridge").string());
+}
+
 TEST_F(HeadbandLiveModelTest, AStoredEyeSettingThatIsNotAFlagReadsAsOnAndIsWrittenBack)
 {
     defaults->setString("recordEyeIntervals", "no");
