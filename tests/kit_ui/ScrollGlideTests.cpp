@@ -33,17 +33,23 @@ View fortyRows()
 
 // Sixty rows built only as they come near the sight, the first eight shorter than the rest, then the view
 // "end" and a tail: as a glide down measures the rows, "end" moves.
-View lazyRowsThenEnd()
+View lazyRowsThenEndOf(std::size_t count)
 {
     std::vector<View> tail;
     for (int i = 0; i < 10; ++i)
         tail.push_back(Text("tail " + std::to_string(i)).frame(200, 30));
-    return VStack(
-        HAlign::leading, 0,
-        {LazyVStack(
-             60, [](std::size_t i) { return Text("row " + std::to_string(i)).frame(200, i < 8 ? 20 : 70); },
-             {.estimatedLength = 44}),
-         Text("end").frame(200, 30).id("end"), VStack(HAlign::leading, 0, tail)});
+    return VStack(HAlign::leading, 0,
+                  {LazyVStack(count,
+                              [](std::size_t i) {
+                                  return Text("row " + std::to_string(i)).frame(200, i < 8 ? 20 : 70);
+                              },
+                              {.estimatedLength = 44}),
+                   Text("end").frame(200, 30).id("end"), VStack(HAlign::leading, 0, tail)});
+}
+
+View lazyRowsThenEnd()
+{
+    return lazyRowsThenEndOf(60);
 }
 
 // The content in a 200-point-high scroll view, on a clock the test moves.
@@ -167,4 +173,45 @@ TEST(ScrollGlide, AGlidePastRowsMeasuredOnTheWayFollowsTheViewAndRestsOnIt)
     ASSERT_LT(rest, 15);
     EXPECT_NEAR(s.endBelowTop(0.35), rest, 0.01) << "at rest on the view: " << seen;
     EXPECT_NEAR(s.endBelowTop(2), rest, 0.01);
+}
+
+// On a busy machine frames come far apart: a glide may be drawn once on its way, or not at all before its
+// time is over. However few its frames, it rests on the view it aims at.
+TEST(ScrollGlide, AGlideDrawnInFewFramesStillRestsOnTheView)
+{
+    const auto content = [] { return lazyRowsThenEndOf(3000); };
+    GlideStage jump(content);
+    ASSERT_TRUE(jump.proxy->scrollTo("end", UnitPoint::top()));
+    const double rest = jump.endBelowTop(0);
+    const std::vector<std::vector<double>> cases{{}, {0.01}, {0.2}, {0.34}, {0.01, 0.34}, {0.1, 0.2, 0.3}};
+    for (const std::vector<double>& frames : cases) {
+        GlideStage s(content);
+        ASSERT_GT(s.endBelowTop(0), 1000);
+        ASSERT_TRUE(s.proxy->scrollTo("end", UnitPoint::top(), Animation::easeInOut(0.35)));
+        std::string seen;
+        for (const double at : frames)
+            seen += std::to_string(std::lround(s.endBelowTop(at))) + " ";
+        EXPECT_NEAR(s.endBelowTop(0.5), rest, 0.01) << "frames on the way: " << seen;
+        EXPECT_NEAR(s.endBelowTop(3), rest, 0.01) << "frames on the way: " << seen;
+    }
+}
+
+// A window records a frame (its time pinned) and paints it later. A layout made while the pinned time is
+// still inside the glide must not count as the glide's last one, however late the clock is by then: the
+// glide would stay where that frame put it until something else asked for a layout.
+TEST(ScrollGlide, AFrameRecordedEarlyDoesNotEndTheGlideShort)
+{
+    const auto content = [] { return lazyRowsThenEndOf(3000); };
+    GlideStage jump(content);
+    ASSERT_TRUE(jump.proxy->scrollTo("end", UnitPoint::top()));
+    const double rest = jump.endBelowTop(0);
+    GlideStage s(content);
+    const double start = s.endBelowTop(0);
+    ASSERT_TRUE(s.proxy->scrollTo("end", UnitPoint::top(), Animation::easeInOut(0.35)));
+    s.now = 0.01;
+    s.host.damage(); // a frame recorded just after the click
+    s.now = 1;
+    s.host.damage(); // the next one, long after the glide's time: laid out first at the pinned moment
+    EXPECT_NEAR(s.endBelowTop(2), rest, 0.01) << "set out from " << start;
+    EXPECT_NEAR(s.endBelowTop(3), rest, 0.01);
 }

@@ -225,8 +225,10 @@ void ViewHost::update()
             f();
     }
     if (root_ && layoutAnimatingUntil_ >= 0) {
-        // An animated size moves: lay out again at this moment, and once more at its end.
-        if (clock_() >= layoutAnimatingUntil_)
+        // An animated size moves: lay out again at this moment, and once more at its end. The layout is
+        // made at the time of the frame being drawn, which a recorded frame pins: only a layout at or past
+        // the end is the last one, however late the clock is while an earlier frame is still pinned.
+        if (drawTime() >= layoutAnimatingUntil_)
             layoutAnimatingUntil_ = -1;
         // What moves may be inside a sheet or a popover (a scroll view gliding there): they are laid
         // out again too.
