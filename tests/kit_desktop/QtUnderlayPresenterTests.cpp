@@ -136,6 +136,33 @@ TEST(QtUnderlayPresenter, APictureOfTheOldSizeIsKeptAsItCameAndFilledIntoTheWind
     }
 }
 
+// A world drawn at half the window's pixels per side (a software rasteriser) comes at a quarter of the
+// window's size every frame: it is shown stretched over the whole window, and frame after frame it lands in
+// the same memory instead of a copy made anew for each.
+TEST(QtUnderlayPresenter, AHalfScalePictureFillsTheWindowAndFrameAfterFrameLandsInTheSameMemory)
+{
+    UnderlayStage s;
+    const uchar* kept = nullptr;
+    for (const QColor colour : {QColor(220, 30, 30), QColor(30, 30, 220)}) {
+        SCOPED_TRACE(colour.name().toStdString());
+        QImage half(160, 120, QImage::Format_RGBA8888);
+        half.fill(colour);
+        s.presenter->present(half.constBits(), std::uint32_t(half.width()), std::uint32_t(half.height()),
+                             std::size_t(half.bytesPerLine()));
+        const QImage frame = qt::worldFrame(*s.widget);
+        EXPECT_EQ(frame.size(), half.size()) << "kept at the drawn pixels until painted";
+        if (kept != nullptr) {
+            EXPECT_EQ(frame.constBits(), kept) << "the second frame was copied into new memory";
+        }
+        kept = frame.constBits();
+        const QImage shown = s.widget->grab().toImage().convertToFormat(QImage::Format_RGBA8888);
+        ASSERT_EQ(shown.size(), QSize(320, 240));
+        for (const QPoint at : {QPoint(2, 2), QPoint(160, 120), QPoint(317, 237), QPoint(2, 237)}) {
+            EXPECT_TRUE(near(shown.pixelColor(at), colour, 8)) << at.x() << "," << at.y();
+        }
+    }
+}
+
 TEST(QtUnderlayPresenter, CaptionsAreMeasuredInTheirFontAndTheViewIsDescribed)
 {
     UnderlayStage s;

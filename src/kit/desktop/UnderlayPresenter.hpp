@@ -15,15 +15,16 @@ class UnderlayPresenter {
   public:
     virtual ~UnderlayPresenter() = default;
     // The size in pixels a frame is shown at (the content's points times the screen's pixel ratio); 0 × 0
-    // while there is nothing to show it in. Frames are read back at this size.
+    // while there is nothing to show it in. Frames are read back at no more than this size: a world that
+    // draws fewer pixels hands its picture at the pixels it drew.
     struct PixelSize {
         std::uint32_t width = 0;
         std::uint32_t height = 0;
     };
     virtual PixelSize framePixels() const = 0;
     // Shows a finished frame read back into memory: `width` × `height` 8-bit RGBA pixels, row 0 at the top,
-    // rows `bytesPerRow` apart. Copies what it keeps; a frame of another size than `framePixels` (the window
-    // changed meanwhile) is stretched to it.
+    // rows `bytesPerRow` apart. Copies what it keeps; a frame of another size than `framePixels` (drawn at
+    // fewer pixels, or the window changed meanwhile) has its middle stretched over the window.
     virtual void present(const void* rgba, std::uint32_t width, std::uint32_t height,
                          std::size_t bytesPerRow) = 0;
     virtual void showOverlay(const UnderlayOverlay& overlay) = 0;

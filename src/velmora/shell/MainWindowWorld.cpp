@@ -5,6 +5,7 @@
 #include "kit/gpu/BlitCommandEncoder.hpp"
 #include "kit/gpu/CommandBuffer.hpp"
 #include "kit/gpu/CommandQueue.hpp"
+#include "kit/gpu/Texture.hpp"
 #include "velmora/app/AppModel.hpp"
 #include "velmora/world/DazirFrameEntry.hpp"
 
@@ -171,34 +172,34 @@ bool MainWindowWorld::readBack(DazirRenderer& renderer, const DazirMetalView::Dr
     if (drawable.id < 0 || drawable.id >= DazirDrawablePool::capacity || !renderer.queue()) {
         return false;
     }
-    const kit::UnderlayPresenter::PixelSize size = services_.presenter->framePixels();
-    if (size.width == 0 || size.height == 0) {
+    const kit::UnderlayPresenter::PixelSize window = services_.presenter->framePixels();
+    if (window.width == 0 || window.height == 0 || !drawable.texture) {
         return false;
     }
     Picture& picture = pictures_[static_cast<std::size_t>(drawable.id)];
     if (picture.pending) {
         return false;
     }
-    const std::size_t bytes = std::size_t{size.width} * size.height * 4;
-    if (picture.rgba.size() != bytes) {
-        picture.rgba.assign(bytes, std::byte{0}); // only when the window's size changes
+    const WorldPictureStaging::Size size = WorldPictureStaging::readBackSize(
+        {drawable.texture->width(), drawable.texture->height()}, {window.width, window.height});
+    if (size.width == 0 || size.height == 0) {
+        return false;
     }
-    picture.width = size.width;
-    picture.height = size.height;
+    std::byte* pixels = picture.staging.prepare(size);
     picture.committedAt = services_.timers.uptime();
-    // The read-back cuts the drawable's middle to the window's shape and scales it to the window's pixels.
+    // The planet as the window shows it: the drawable's middle cut to the window's shape, scaled to its
+    // pixels (the read-back cuts the same middle; the window stretches it the rest of the way).
     picture.planet.reset();
     if (const auto& placed = renderer.framePlacement) {
         if (const auto drawn =
                 DrawnPlanet::of(placed->viewProjection, placed->model, placed->width, placed->height)) {
-            picture.planet = drawn->filling(size.width, size.height);
+            picture.planet = drawn->filling(window.width, window.height);
         }
     }
     const std::shared_ptr<kit::CommandBuffer> buffer = renderer.queue()->makeCommandBuffer();
     try {
         kit::BlitCommandEncoder blit = buffer->makeBlitCommandEncoder("World picture read-back");
-        blit.readBack(drawable.texture, size.width, size.height, picture.rgba.data(),
-                      std::size_t{size.width} * 4);
+        blit.readBack(drawable.texture, size.width, size.height, pixels, std::size_t{size.width} * 4);
         blit.endEncoding();
         // Two words: small enough for the handler to need no allocation.
         buffer->addCompletedHandler([this, id = drawable.id](const kit::CommandBuffer& done) {
@@ -218,8 +219,9 @@ void MainWindowWorld::frameShown(int id, bool completed)
     Picture& picture = pictures_[static_cast<std::size_t>(id)];
     picture.pending = false;
     if (completed && services_.presenter) {
-        services_.presenter->present(picture.rgba.data(), picture.width, picture.height,
-                                     std::size_t{picture.width} * 4);
+        const WorldPictureStaging::Size size = picture.staging.size();
+        services_.presenter->present(picture.staging.data(), size.width, size.height,
+                                     std::size_t{size.width} * 4);
         {
             const std::lock_guard lock(shownMutex_);
             shownPlanet_ = picture.planet;

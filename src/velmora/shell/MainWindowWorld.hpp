@@ -5,6 +5,7 @@
 #include "kit/foundation/Signal.hpp"
 #include "velmora/shell/DrawnPlanet.hpp"
 #include "velmora/shell/MainWorldView.hpp"
+#include "velmora/shell/WorldPictureStaging.hpp"
 #include "velmora/world/DazirDrawablePool.hpp"
 #include "velmora/world/DazirMetalView.hpp"
 #include "velmora/world/DazirRendererSource.hpp"
@@ -76,8 +77,8 @@ class MainWindowWorld final : public kit::UnderlayInput, private DazirMetalView:
     const std::optional<DazirWorldView>& handed() const { return coordinator_->latest; }
     const std::shared_ptr<MainWorldView::Sound>& sound() const { return sound_; }
     const std::shared_ptr<MainWorldView::MenuContext>& menu() const { return menu_; }
-    /// The planet in the last picture handed to the presenter, in that picture's pixels; none before the
-    /// first, or when its frame left no placement of the planet.
+    /// The planet in the last picture handed to the presenter, in the window's pixels as the window shows
+    /// that picture; none before the first, or when its frame left no placement of the planet.
     std::optional<DrawnPlanet> shownPlanet() const;
     std::int64_t overviewToken = 0;
 
@@ -118,14 +119,12 @@ class MainWindowWorld final : public kit::UnderlayInput, private DazirMetalView:
     std::unique_ptr<DazirDrawablePool> drawables_;
     // Each drawable's picture read back into memory, and when its frame was committed.
     struct Picture {
-        std::vector<std::byte> rgba;
-        std::uint32_t width = 0;
-        std::uint32_t height = 0;
+        WorldPictureStaging staging;
         double committedAt = 0;
         // A read-back into `rgba` is on its way: the pool hands a drawable out again when the size changes,
         // and the memory must not move under the render thread.
         bool pending = false;
-        // The planet in `rgba`: its frame's placement through the read-back's cut and scaling.
+        // The planet as the window shows this picture: its frame's placement through the cut and the scaling.
         std::optional<DrawnPlanet> planet;
     };
     std::array<Picture, DazirDrawablePool::capacity> pictures_;

@@ -59,23 +59,18 @@ class QtUnderlay final : public UnderlayPresenter {
         }
         // The widget holds the last picture; dropping its reference first lets the copy land in place.
         qt::setWorldFrame(*widget_, QImage());
+        // A picture of another size than the window's pixels (the world drew fewer of them, or the window
+        // was resized since) is kept as it came: the window stretches its middle over the content as it
+        // paints. A filtered rescale of the whole picture here held the main thread for tens of milliseconds.
+        // Frame after frame of one size lands in the same memory.
         const QSize size{int(width), int(height)};
-        if (size == pixels) {
-            if (frame_.size() != pixels) {
-                frame_ = QImage(pixels, QImage::Format_RGBA8888);
-            }
-            const auto* source = static_cast<const uchar*>(rgba);
-            const std::size_t row = std::size_t(width) * 4;
-            for (int y = 0; y < int(height); ++y) {
-                std::memcpy(frame_.scanLine(y), source + std::size_t(y) * bytesPerRow, row);
-            }
-        } else {
-            // Read back for the window's old size: kept as it came, and its middle fills the new size without
-            // stretching when the window paints, until the next frame comes at the new size. A filtered
-            // rescale of the whole picture here held the main thread for tens of milliseconds after a resize.
-            const QImage read(static_cast<const uchar*>(rgba), int(width), int(height),
-                              qsizetype(bytesPerRow), QImage::Format_RGBA8888);
-            frame_ = read.copy();
+        if (frame_.size() != size) {
+            frame_ = QImage(size, QImage::Format_RGBA8888);
+        }
+        const auto* source = static_cast<const uchar*>(rgba);
+        const std::size_t row = std::size_t(width) * 4;
+        for (int y = 0; y < int(height); ++y) {
+            std::memcpy(frame_.scanLine(y), source + std::size_t(y) * bytesPerRow, row);
         }
         frame_.setDevicePixelRatio(widget_->devicePixelRatioF());
         compose();

@@ -1,0 +1,42 @@
+#include "velmora/shell/WorldPictureStaging.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace velmora {
+
+WorldPictureStaging::Size WorldPictureStaging::readBackSize(Size drawn, Size window)
+{
+    if (drawn.width == 0 || drawn.height == 0 || window.width == 0 || window.height == 0) {
+        return {};
+    }
+    // The middle the read-back keeps, as the frame presenter cuts it: the whole picture when the shapes agree
+    // to within a pixel.
+    const double width = drawn.width, height = drawn.height;
+    const double aspect = double(window.width) / double(window.height);
+    const double keptWidth = std::min(width, height * aspect);
+    const double keptHeight = std::min(height, width / aspect);
+    Size kept = drawn;
+    if (width - keptWidth >= 1 || height - keptHeight >= 1) {
+        kept = {std::uint32_t(std::max(1L, std::lround(keptWidth))),
+                std::uint32_t(std::max(1L, std::lround(keptHeight)))};
+    }
+    // A frame drawn for a larger window than the one now shown is scaled down to it, as before.
+    if (kept.width >= window.width || kept.height >= window.height) {
+        return window;
+    }
+    return kept;
+}
+
+std::byte* WorldPictureStaging::prepare(Size size)
+{
+    const std::size_t bytes = std::size_t{size.width} * size.height * 4;
+    if (rgba_.size() != bytes) {
+        // Memory of its own for the new size: a vector resized smaller would keep the larger one.
+        std::vector<std::byte>(bytes).swap(rgba_);
+    }
+    size_ = size;
+    return rgba_.data();
+}
+
+} // namespace velmora
