@@ -4,6 +4,7 @@
 #include "velmora/app/WorldLifeCues.hpp"
 
 #include <cmath>
+#include <optional>
 #include <string>
 
 namespace velmora {
@@ -92,17 +93,25 @@ tessavin::WorldInputIdentity AppModel::worldInputIdentity() const
 
 void AppModel::routeWorldInputs(double at)
 {
-    const auto& muse = *subsystems_.muse;
-    const bool connected = useMuse && muse.state() == "connected";
-    // The headband is always read, so its adapter sees every update, also while a preview covers it.
-    auto inputs = muse.worldInputs(worldInputIdentity(), connected, muse.feedbackEnabled(), at);
+    const bool enabled = isSystemAwake && isWorldOnScreen();
+    std::optional<tessavin::MuseWorldInputAdapter::Inputs> inputs;
+    // While the sea is on screen the headband is read on every update, also while a preview covers it.
+    // Off screen (or asleep) the router takes no body signal at all, so the pipeline is left unread: the
+    // adapter holds nothing, and the first update on screen reads the pipeline as it is then.
+    if (enabled) {
+        const auto& muse = *subsystems_.muse;
+        const bool connected = useMuse && muse.state() == "connected";
+        inputs = muse.worldInputs(worldInputIdentity(), connected, muse.feedbackEnabled(), at);
+    }
     if (worldInputPreview) {
         inputs =
             WorldInputPreview{worldPreviewFault, worldPreviewTrend, worldPreviewMoving, worldPreviewPulse}
                 .inputs(at);
     }
-    const auto routed = worldRouter_.update(at, worldInputPolicy, isSystemAwake && isWorldOnScreen(),
-                                            worldInputPreview, inputs.eeg, inputs.motion, inputs.pulse);
+    const auto routed = inputs ? worldRouter_.update(at, worldInputPolicy, enabled, worldInputPreview,
+                                                     inputs->eeg, inputs->motion, inputs->pulse)
+                               : worldRouter_.update(at, worldInputPolicy, enabled, worldInputPreview,
+                                                     std::nullopt, std::nullopt, std::nullopt);
     if (!(routed == worldInput.get())) {
         worldInput = routed;
     }

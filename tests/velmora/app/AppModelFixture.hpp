@@ -62,6 +62,15 @@ struct RecordingMuse : velmora::LiveMuseModel {
     bool console = false;
     bool showConsole() const override { return console; }
     void setShowConsole(bool show) override { console = show; }
+    /// How often the world update read the headband's pipeline for the input router.
+    mutable int worldInputReads = 0;
+    tessavin::MuseWorldInputAdapter::Inputs worldInputs(const tessavin::WorldInputIdentity& identity,
+                                                        bool connected, bool feedbackEnabled,
+                                                        double uptime) const override
+    {
+        ++worldInputReads;
+        return LiveMuseModel::worldInputs(identity, connected, feedbackEnabled, uptime);
+    }
 };
 
 struct RecordingKeepsakes : velmora::KeepsakeController {

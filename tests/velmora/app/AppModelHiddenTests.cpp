@@ -40,4 +40,31 @@ TEST(AppModelHidden, TheFocusLightPreferenceIsReadOnceAndAgainOnlyAfterItChanged
     EXPECT_TRUE(model->focusLightEnabled());
 }
 
+// The input router ignores body signals while the sea is off screen, so a hidden window leaves the
+// headband's pipeline unread; the first tick after the window shows reads it again and routes it.
+TEST(AppModelHidden, TheHeadbandIsReadForTheWorldOnlyWhileTheSeaIsOnScreen)
+{
+    HiddenModelFixture fixture;
+    const auto model = fixture.launch();
+    model->worldInputPolicy = tessavin::WorldInputPolicy::eeg;
+    fixture.runHidden(*model, 1);
+    fixture.muse->worldInputReads = 0;
+    fixture.runHidden(*model, 60);
+    EXPECT_EQ(fixture.muse->worldInputReads, 0) << "headband reads over 60 hidden seconds";
+    EXPECT_EQ(model->worldInput.get().reason, tessavin::WorldInputReason::disabled);
+
+    model->isWindowVisible = true;
+    fixture.clock->advance(0.5);
+    model->tick();
+    EXPECT_EQ(fixture.muse->worldInputReads, 1) << "read on the first tick the window shows";
+    EXPECT_NE(model->worldInput.get().reason, tessavin::WorldInputReason::disabled);
+
+    // A rest world shows the sea too, with the main window still hidden.
+    model->isWindowVisible = false;
+    model->isRestWorldVisible = true;
+    fixture.clock->advance(0.5);
+    model->tick();
+    EXPECT_EQ(fixture.muse->worldInputReads, 2);
+}
+
 } // namespace
