@@ -201,11 +201,35 @@ vec3 sternPoint(vec3 origin, float t, float kind, float offset)
     return safeNormal(now - travel * offset);
 }
 
+#ifdef DAZIR_LIGHT_SHADING
+// The first emitter after `after` whose wake can reach p, or count + 1 when none. A software rasteriser
+// runs a loop's body for a group of pixels while any of them is still in it, and an emitter skipped by
+// `continue` still costs every pixel the whole body: nine route evaluations. Stepping each pixel straight
+// to its next near emitter with the cheap distance test runs the body only as often as the group has
+// emitters near it (none or one nearly everywhere) in place of once per emitter, for the same wakes.
+int nextNearEmitter(vec3 p, int after, int count)
+{
+    int i = after + 1;
+    while (i <= count) {
+        vec3 delta = p - safeNormal(motionEmitters[i].xyz);
+        if (dot(delta, delta) <= 0.0225) {
+            break;
+        }
+        ++i;
+    }
+    return i;
+}
+
+#endif
 float floatingWake(vec3 p, float t)
 {
     int count = min(int(motionEmitters[0].x), 48);
     float result = 0.0;
+#ifdef DAZIR_LIGHT_SHADING
+    for (int i = nextNearEmitter(p, 0, count); i <= count; i = nextNearEmitter(p, i, count)) {
+#else
     for (int i = 1; i <= count; ++i) {
+#endif
         vec3 origin = safeNormal(motionEmitters[i].xyz);
         float kind = motionEmitters[i].w;
         vec3 delta = p - origin;
