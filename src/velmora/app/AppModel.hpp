@@ -103,6 +103,9 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
 
     /// Announced before every published value is stored.
     kit::Signal<> willChange;
+    /// Announced by the once-a-second pass after the world-source status and EEG mode's status are updated,
+    /// before a phase change is saved: what follows the model's second (EEG mode's centre) subscribes here.
+    kit::Signal<> secondPassed;
 
     // Record, clock and sheets ------------------------------------------------------------------------
     ModelValue<tessavin::SessionSnapshot> snapshot{willChange, {}};
