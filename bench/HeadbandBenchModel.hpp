@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "HeadbandBenchEvents.hpp"
+#include "support/doubles/ManualClock.hpp"
 #include "kit/foundation/Clock.hpp"
 #include "velmora/headband/HeadbandLiveModel.hpp"
 

@@ -2,6 +2,7 @@
 // A data folder holding the three-year record, and models launched over it with a manual clock, for the
 // benchmarks that measure the application over a long history.
 #include "ThreeYearRecord.hpp"
+#include "support/doubles/ManualClock.hpp"
 
 #include "kit/foundation/Clock.hpp"
 #include "kit/foundation/Defaults.hpp"

@@ -3,7 +3,7 @@
 // it) encoded as JPEG. On the headless desktop the picture is the window's content rendered afresh, the
 // same drawing the Qt backend's snapshot runs beneath a world frame.
 #include "kit/desktop/Application.hpp"
-#include "kit/desktop/HeadlessBackend.hpp"
+#include "support/doubles/HeadlessBackend.hpp"
 #include "kit/foundation/LocalFileSystem.hpp"
 #include "kit/foundation/MainQueue.hpp"
 #include "kit/ui/Graphics.hpp"

@@ -8,6 +8,7 @@
 // gaps), granted_ms (what the server kept).
 
 #include "../tests/helpers/PrivatePulseServer.hpp"
+#include "support/doubles/ManualClock.hpp"
 
 #include "kit/audio/AudioEngine.hpp"
 #include "kit/audio/pulse/PulseAudioOutput.hpp"

@@ -3,6 +3,7 @@
 // tick, the half-second world step and the per-second companion, aurora and sound steps. Nothing in the
 // steps may grow with the history beyond the snapshot comparison; the fresh-record runs show it.
 #include "ThreeYearModel.hpp"
+#include "support/doubles/LogCapture.hpp"
 
 #include "kit/foundation/Clock.hpp"
 #include "kit/foundation/Defaults.hpp"

@@ -3,6 +3,7 @@
 // host tick when nothing has changed (the collection is fed the same record and publishes nothing, so the
 // window neither builds nor paints).
 #include "ThreeYearModel.hpp"
+#include "support/doubles/LogCapture.hpp"
 
 #include "kit/foundation/LocalFileSystem.hpp"
 #include "kit/foundation/Log.hpp"

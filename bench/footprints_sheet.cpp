@@ -2,6 +2,7 @@
 // size (the week's facts and the fourteen days are each worked out from the record, in one pass over it,
 // at every build), the same with painting at scale 2, and the fourteen days alone.
 #include "ThreeYearModel.hpp"
+#include "support/doubles/LogCapture.hpp"
 
 #include "kit/foundation/Log.hpp"
 #include "kit/ui/Canvas.hpp"

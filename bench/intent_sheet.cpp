@@ -2,6 +2,7 @@
 // sheet (the strip ranks its suggestions and the form proposes its step on every build) at its designed
 // width, as a change of the title does with every key.
 #include "ThreeYearModel.hpp"
+#include "support/doubles/LogCapture.hpp"
 
 #include "kit/foundation/Log.hpp"
 #include "kit/ui/Graphics.hpp"

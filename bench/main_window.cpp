@@ -1,7 +1,9 @@
 // The main window at its default size, 1360 × 860: one evaluation of the root, a full build, layout
 // and paint, and a pointer move that changes no chrome (which must neither lay out nor paint).
 #include "kit/desktop/Application.hpp"
-#include "kit/desktop/HeadlessBackend.hpp"
+#include "support/doubles/LogCapture.hpp"
+#include "support/doubles/ManualClock.hpp"
+#include "support/doubles/HeadlessBackend.hpp"
 #include "kit/foundation/Clock.hpp"
 #include "kit/foundation/Defaults.hpp"
 #include "kit/foundation/Log.hpp"

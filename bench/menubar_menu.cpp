@@ -1,6 +1,7 @@
 // One filling of the status menu, as each opening does it: every row, the tile row and the full list
 // for the phase, over a fresh record and a three-year one (nothing in the filling may read the history).
 #include "ThreeYearModel.hpp"
+#include "support/doubles/LogCapture.hpp"
 
 #include "kit/foundation/Log.hpp"
 #include "kit/foundation/MainQueue.hpp"

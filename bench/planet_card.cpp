@@ -92,7 +92,7 @@ void BM_LegacyListFirstLoad(benchmark::State& state)
     const DazirAssetLoader loader(contentSearch());
     std::size_t records = 0;
     for (auto _ : state) {
-        records = MenuPlanetLegacyObjects::load(loader).size();
+        records = MenuPlanetLegacyObjects::load(loader).value_or({}).size();
         benchmark::DoNotOptimize(records);
     }
     state.counters["records"] = double(records);

@@ -20,6 +20,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <unistd.h>
@@ -65,10 +66,11 @@ double procField(int pid, const std::string& file, const std::string& key)
     return -1;
 }
 
-// User and system CPU seconds of the whole process.
-double processCpu(int pid)
+// User and system CPU seconds of the whole process, or of one of its threads when `task` is given.
+double processCpu(int pid, std::optional<int> task = std::nullopt)
 {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::ifstream in("/proc/" + std::to_string(pid) + (task ? "/task/" + std::to_string(*task) : "") +
+                     "/stat");
     std::string text((std::istreambuf_iterator<char>(in)), {});
     std::istringstream fields(text.substr(text.rfind(')') + 2));
     std::vector<std::string> parts{std::istream_iterator<std::string>(fields), {}};
@@ -191,21 +193,35 @@ struct Server {
             skipped = "the X server fakes no input (XTEST)";
         }
     }
+    // Whether the benchmark cannot run here; says why to `state` when so.
+    bool skips(benchmark::State& state) const
+    {
+        if (!skipped.empty()) {
+            state.SkipWithError(skipped.c_str());
+        }
+        return !skipped.empty();
+    }
 };
+
+// The program as every run here starts it: in Chinese, in one frame, its frame telemetry in `scratch`, and
+// `variables` besides.
+ProgramOnX startProgram(const Server& on, const testing_support::TemporaryFolder& scratch,
+                        std::vector<std::string> variables = {})
+{
+    variables.push_back("VELMORA_FRAME_TELEMETRY_PATH=" + (scratch / "telemetry.json").string());
+    return ProgramOnX(on.server.display(), "zh_CN", kit::Rect{20, 20, 1360, 860}, std::move(variables));
+}
 
 void BM_ProgramAnswersWhileTheOceanAnimates(benchmark::State& state)
 {
     Server on;
-    if (!on.skipped.empty()) {
-        state.SkipWithError(on.skipped.c_str());
+    if (on.skips(state)) {
         return;
     }
     XSide& x = *on.x;
     for (auto _ : state) {
         testing_support::TemporaryFolder scratch;
-        ProgramOnX program(on.server.display(), "zh_CN", kit::Rect{20, 20, 1360, 860},
-                           {"VELMORA_RESPONSIVENESS_LOG=1",
-                            "VELMORA_FRAME_TELEMETRY_PATH=" + (scratch / "telemetry.json").string()});
+        ProgramOnX program = startProgram(on, scratch, {"VELMORA_RESPONSIVENESS_LOG=1"});
         const std::optional<xcb_window_t> window = shownWindow(x, program);
         if (!window) {
             state.SkipWithError("the window never showed");
@@ -297,8 +313,7 @@ BENCHMARK(BM_ProgramAnswersWhileTheOceanAnimates)->Iterations(1)->Unit(benchmark
 void BM_AssistiveToolsAnswerWhileTheOceanAnimates(benchmark::State& state)
 {
     Server on;
-    if (!on.skipped.empty()) {
-        state.SkipWithError(on.skipped.c_str());
+    if (on.skips(state)) {
         return;
     }
     sorelle_test::AssistiveSession assistive(on.server.display());
@@ -309,9 +324,7 @@ void BM_AssistiveToolsAnswerWhileTheOceanAnimates(benchmark::State& state)
     XSide& x = *on.x;
     for (auto _ : state) {
         testing_support::TemporaryFolder scratch;
-        ProgramOnX program(on.server.display(), "zh_CN", kit::Rect{20, 20, 1360, 860},
-                           assistive.programEnvironment(
-                               {"VELMORA_FRAME_TELEMETRY_PATH=" + (scratch / "telemetry.json").string()}));
+        ProgramOnX program = startProgram(on, scratch, assistive.programEnvironment());
         if (!shownWindow(x, program)) {
             state.SkipWithError("the window never showed");
             return;
@@ -381,15 +394,13 @@ std::map<std::string, double> residentByKind(int pid)
 void BM_ResidentAfterThreeMinutesOfOcean(benchmark::State& state)
 {
     Server on;
-    if (!on.skipped.empty()) {
-        state.SkipWithError(on.skipped.c_str());
+    if (on.skips(state)) {
         return;
     }
     XSide& x = *on.x;
     for (auto _ : state) {
         testing_support::TemporaryFolder scratch;
-        ProgramOnX program(on.server.display(), "zh_CN", kit::Rect{20, 20, 1360, 860},
-                           {"VELMORA_FRAME_TELEMETRY_PATH=" + (scratch / "telemetry.json").string()});
+        ProgramOnX program = startProgram(on, scratch);
         if (!shownWindow(x, program)) {
             state.SkipWithError("the window never showed");
             return;
@@ -411,15 +422,13 @@ BENCHMARK(BM_ResidentAfterThreeMinutesOfOcean)->Iterations(1)->Unit(benchmark::k
 void BM_MinimisedProgramTwentySeconds(benchmark::State& state)
 {
     Server on;
-    if (!on.skipped.empty()) {
-        state.SkipWithError(on.skipped.c_str());
+    if (on.skips(state)) {
         return;
     }
     XSide& x = *on.x;
     for (auto _ : state) {
         testing_support::TemporaryFolder scratch;
-        ProgramOnX program(on.server.display(), "zh_CN", kit::Rect{20, 20, 1360, 860},
-                           {"VELMORA_FRAME_TELEMETRY_PATH=" + (scratch / "telemetry.json").string()});
+        ProgramOnX program = startProgram(on, scratch);
         const std::optional<xcb_window_t> window = shownWindow(x, program);
         if (!window) {
             state.SkipWithError("the window never showed");
@@ -442,11 +451,14 @@ void BM_MinimisedProgramTwentySeconds(benchmark::State& state)
         const std::string mainTask = "task/" + std::to_string(pid) + "/status";
         const double switchesBefore = procField(pid, mainTask, "voluntary_ctxt_switches:");
         const double cpuBefore = processCpu(pid);
+        const double mainBefore = processCpu(pid, pid);
         const auto threadsBefore = threadCpu(pid);
         std::this_thread::sleep_for(std::chrono::seconds(20));
         state.counters["main_thread_wakeups_per_s"] =
             (procField(pid, mainTask, "voluntary_ctxt_switches:") - switchesBefore) / 20.0;
         state.counters["cpu_s_per_20s"] = processCpu(pid) - cpuBefore;
+        // The main thread's own share: the label's "sorelle" also sums every thread left unnamed.
+        state.counters["main_thread_cpu_s_per_20s"] = processCpu(pid, pid) - mainBefore;
         state.SetLabel(busiestThreads(threadsBefore, threadCpu(pid)));
         program.child->terminate(SIGTERM);
         keepLog(program, "minimised.log");

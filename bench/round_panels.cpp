@@ -4,6 +4,7 @@
 // from the first archived days, so the carried-days walk reads the whole archive on every rebuild. And
 // the start strip's ranking, which runs on every draw of the strip.
 #include "ThreeYearModel.hpp"
+#include "support/doubles/LogCapture.hpp"
 
 #include "kit/foundation/Log.hpp"
 #include "kit/ui/Canvas.hpp"

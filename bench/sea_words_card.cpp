@@ -2,6 +2,7 @@
 // window draws it (the damaged regions only). The counters show how much of the window a typing frame
 // repaints and whether it rebuilt anything beyond the card.
 #include "kit/foundation/Log.hpp"
+#include "support/doubles/LogCapture.hpp"
 #include "kit/ui/Graphics.hpp"
 #include "kit/ui/Stack.hpp"
 #include "kit/ui/Text.hpp"

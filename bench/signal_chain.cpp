@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "HeadbandBenchModel.hpp"
+#include "support/doubles/ScriptedFilePanels.hpp"
 #include "kit/desktop/FilePanels.hpp"
 #include "kit/foundation/MainQueue.hpp"
 #include "kit/ui/Graphics.hpp"

@@ -3,6 +3,7 @@
 // with every day file read back in, a save that changes only the current day (no day file may be
 // written), and a save after one past round changed (one new day file).
 #include "kit/foundation/Calendar.hpp"
+#include "support/doubles/LogCapture.hpp"
 #include "kit/foundation/Log.hpp"
 #include "kit/foundation/TimeZone.hpp"
 #include "kit/foundation/Uuid.hpp"

@@ -164,6 +164,29 @@ vec3 background(vec3 d)
     return ringedPlanetOver(colour, d);
 }
 
+#ifdef DAZIR_LIGHT_SHADING
+// The sky as the sea and the land mirror it: their roughness spreads the nebula's and the fill's noise and
+// the single-pixel stars to their mean, so those are taken as their mean (an fbm's is 0.49) and the stars
+// left out; the moon and the ringed planet stand as the sky draws them.
+vec3 mirroredBackground(vec3 d)
+{
+    vec3 colour = vec3(0.0006, 0.0015, 0.0032);
+    float band = exp(-24.0 * square(dot(d, normalize(vec3(0.36, 0.88, -0.3))) + 0.18));
+    colour += vec3(0.009, 0.024, 0.048) * band * 0.30;
+    colour += vec3(0.005, 0.009, 0.013) * square(max(d.y + 0.6, 0.0));
+    colour += vec3(0.003, 0.006, 0.012) * (0.45 + 0.55 * max(dot(d, normalize(vec3(0.1, 0.8, -0.2))), 0.0));
+    float veil = pow(max(dot(d, normalize(u.sun.xyz + vec3(0.0, 0.22, 0.0))), 0.0), 3.0);
+    float cool = square(max(dot(d, normalize(vec3(0.56, 0.23, 0.80))), 0.0));
+    float f = max(dot(d, u.sun.xyz), 0.0);
+    vec3 fill = vec3(0.023, 0.059, 0.104) * cool * (0.65 + 0.50 * 0.49) +
+                mix(vec3(0.035, 0.065, 0.097), vec3(0.20, 0.066, 0.022), skyDusk()) * veil +
+                u.daylight.rgb * pow(f, 14.0) * u.sun.w * 0.018;
+    colour = surfaceSky(colour + fill * u.daylight.w * u.skyLight.x, d);
+    colour += u.daylight.rgb * 0.48 * pow(f, 160.0) * u.sun.w * 0.09;
+    colour = moonOver(colour, d);
+    return ringedPlanetOver(colour, d);
+}
+#endif
 // How much of the sky a reflected ray sees past the planet; spread softens the horizon for rough water.
 float dazirReflectionSkyWeight(vec3 origin, vec3 direction, float spread)
 {
@@ -182,7 +205,11 @@ vec3 skyRadiance(vec3 direction, vec3 position, float cloudAmount, float spread)
 {
     vec3 origin = position + safeNormal(position) * 0.004;
     float w = dazirReflectionSkyWeight(origin, direction, spread);
+#ifdef DAZIR_LIGHT_SHADING
+    vec3 sky = mix(vec3(0.012, 0.028, 0.040), mirroredBackground(direction), w);
+#else
     vec3 sky = mix(vec3(0.012, 0.028, 0.040), max(background(direction) - solarDisc(direction), vec3(0.0)), w);
+#endif
     if (cloudAmount > 0.001) {
         AirSample air = reflectedClouds(origin, direction);
         sky = mix(sky, sky * air.transmittance + air.light, cloudAmount);

@@ -220,9 +220,17 @@ float floatingWake(vec3 p, float t)
         float closest = 1e5;
         float age = 0.0;
         vec3 previous = sternPoint(origin, t, kind, stern);
+#ifdef DAZIR_LIGHT_SHADING
+        // Three chords along the wake's arc in place of six: each costs two route evaluations for every
+        // pixel near a boat, and the arc bends less than a wake is wide over a chord.
+        for (int j = 0; j < 3; ++j) {
+            float age0 = lifetime * float(j) / 3.0;
+            float age1 = lifetime * float(j + 1) / 3.0;
+#else
         for (int j = 0; j < 6; ++j) {
             float age0 = lifetime * float(j) / 6.0;
             float age1 = lifetime * float(j + 1) / 6.0;
+#endif
             vec3 next = sternPoint(origin, t - age1, kind, stern);
             vec2 segment = segmentDistance(p, previous, next);
             if (segment.x < closest) {
@@ -481,6 +489,16 @@ vec4 refractedView(vec3 world, vec3 localRefracted, vec3 deep)
     return vec4(below.rgb * clarity + deep * (1.0 - clarity), mask * mix(0.80, 0.95, reef));
 }
 
+#ifdef DAZIR_LIGHT_SHADING
+// The clouds' shadow at a world position, read from the picture of it the renderer draws from the sun each
+// frame (bound at fragment texture 9) instead of marching the cells towards the sun for this pixel.
+layout(binding = FRAGMENT_TEXTURE(9)) uniform sampler2D cloudShadowFromSun;
+float drawnCloudShadow(vec3 world)
+{
+    vec4 clip = u.lightViewProjection * vec4(world, 1.0);
+    return texture(cloudShadowFromSun, screenUV(clip.xy / clip.w)).r;
+}
+#endif
 vec3 shadeWater(vec3 world, vec3 v, vec3 l, float t, float richness, vec3 sunRadiance, out float roughness,
                out vec3 n)
 {
@@ -518,7 +536,11 @@ vec3 shadeWater(vec3 world, vec3 v, vec3 l, float t, float richness, vec3 sunRad
 
     SeaFloor bed = seaFloor(p, optical.gradient, wave.height, s, t, richness);
     vec3 albedo = bed.albedo;
+#ifdef DAZIR_LIGHT_SHADING
+    float visibility = shadowVisibility(world, n) * drawnCloudShadow(world);
+#else
     float visibility = shadowVisibility(world, n) * cloudShadow(world);
+#endif
     float nl = max(dot(n, l), 0.0);
     vec3 colour = albedo * (vec3(0.20, 0.34, 0.48) * u.daylight.w + sunRadiance * nl * visibility * 0.48) +
                   albedo * vec3(0.18, 0.32, 0.46) * u.daylight.w * max(dot(n, normalize(vec3(0.56, 0.23, 0.80))), 0.0);
@@ -633,7 +655,11 @@ vec3 shadeLand(int m, vec3 world, vec3 v, vec3 l, float richness, vec3 sunRadian
         continentSurface(local, radial, -worldIn.properties.y, worldIn.properties.w, u.weather.y, continents,
                          albedo, roughness, n, pool);
     }
+#ifdef DAZIR_LIGHT_SHADING
+    float visibility = shadowVisibility(world, normalize(worldIn.normal)) * drawnCloudShadow(world);
+#else
     float visibility = shadowVisibility(world, normalize(worldIn.normal)) * cloudShadow(world);
+#endif
     float wet = 0.65 * u.weather.y * max(dot(n, radial), 0.0);
     roughness = mix(roughness, max(0.19, 0.57 * roughness), wet);
     albedo *= 1.0 - 0.18 * wet;

@@ -304,6 +304,22 @@ void main()
                                    vec2(0.0, -2.9), vec2(2.05, 2.05), vec2(-2.05, 2.05), vec2(2.05, -2.05),
                                    vec2(-2.05, -2.05));
     vec3 blur = colour;
+#ifdef DAZIR_LIGHT_SHADING
+    // The glow of the brightest light is soft and wide: its taps read the cloud layer filtered as it stands
+    // instead of weighting four texels by their depth (64 depth reads a pixel less), and the focus blur is
+    // gathered only where the pixel is out of focus (it weighs nothing elsewhere).
+    for (int i = 0; i < 16; ++i) {
+        vec2 bloomUV = uv + taps[i] * 3.1 * pixel;
+        vec4 tapAir = texture(cloudVolume, bloomUV);
+        vec3 lit = sceneAt(bloomUV).rgb * tapAir.a + tapAir.rgb;
+        bloom += max(lit - 0.9, vec3(0.0)) * (i < 8 ? 0.065 : 0.033);
+    }
+    if (coc > 0.0) {
+        for (int i = 0; i < 16; ++i) {
+            blur += sceneAt(uv + taps[i] * (1.0 + 1.2 * coc) * pixel).rgb * air.a + air.rgb;
+        }
+    }
+#else
     for (int i = 0; i < 16; ++i) {
         vec2 bloomUV = uv + taps[i] * 3.1 * pixel;
         vec4 tapAir = cloudAir(bloomUV, eyeDistanceAt(bloomUV));
@@ -311,6 +327,7 @@ void main()
         bloom += max(lit - 0.9, vec3(0.0)) * (i < 8 ? 0.065 : 0.033);
         blur += sceneAt(uv + taps[i] * (1.0 + 1.2 * coc) * pixel).rgb * air.a + air.rgb;
     }
+#endif
     colour = mix(colour, blur / 17.0, 0.36 * coc) + 0.20 * bloom;
 
     vec2 centred = 2.0 * uv - 1.0;

@@ -3,7 +3,7 @@
 #include "acceptance/PlanetSilhouette.hpp"
 
 #include "kit/foundation/Json.hpp"
-#include "kit/image/ImageDecoder.hpp"
+#include "helpers/PictureFile.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -27,31 +27,8 @@ std::string fileBytes(const std::filesystem::path& file)
     return in ? std::string(std::istreambuf_iterator<char>(in), {}) : std::string();
 }
 
-struct Picture {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint8_t> rgba;
-    const std::uint8_t* at(int x, int y) const
-    {
-        return &rgba[(std::size_t(y) * std::size_t(width) + std::size_t(x)) * 4];
-    }
-};
-
-std::optional<Picture> decode(const std::string& bytes)
-{
-    const std::span<const std::uint8_t> view(reinterpret_cast<const std::uint8_t*>(bytes.data()),
-                                             bytes.size());
-    const auto& decoder = kit::ImageDecoder::platform();
-    const auto size = decoder.inspect(view);
-    if (!size) {
-        return std::nullopt;
-    }
-    auto pixels = decoder.decodeOverWhite(view, std::max(size->width, size->height));
-    if (!pixels) {
-        return std::nullopt;
-    }
-    return Picture{pixels->width, pixels->height, std::move(pixels->rgba)};
-}
+using Picture = picture_test::PictureFile;
+using picture_test::decodePicture;
 
 bool flat(const Picture& picture)
 {
@@ -147,6 +124,49 @@ std::string joined(const kit::Json& list)
     return text.empty() ? std::string("nothing named") : text;
 }
 
+std::string axesText(double width, double height)
+{
+    char text[96];
+    std::snprintf(text, sizeof text, "%.0f×%.0f pixels (width/height %.3f)", width, height,
+                  height > 0 ? width / height : 0.0);
+    return text;
+}
+
+// The planet the report says the picture shows (`world.planet`): there, round (its axes are those of the
+// planet in the middle of the view, so perspective does not widen them), and, when `measure` and the
+// picture holds a planet at its centre, its outline not contradicted by the picture's own measure.
+std::optional<std::string> planetReportProblem(const kit::Json& world, const Picture* picture, bool measure)
+{
+    if (!world.contains("planet") || world.at("planet").is_null()) {
+        return "the program does not say how the planet is drawn (world.planet is missing)";
+    }
+    const kit::Json& planet = world.at("planet");
+    const double width = planet.at("width").get<double>();
+    const double height = planet.at("height").get<double>();
+    if (!(width > 0) || !(height > 0)) {
+        return "the planet is reported drawn " + axesText(width, height);
+    }
+    const double ratio = width / height;
+    if (std::fabs(ratio - 1) > planetAxesTolerance) {
+        return "the planet is drawn " + axesText(width, height) +
+               " as the program reports it: its axes differ by more than 2 %: stretched";
+    }
+    // The picture shows the outline where the planet lies (perspective widens one off the middle of the
+    // view); a close-up has none to measure.
+    const kit::Json outline = planet.contains("outline") ? planet.at("outline") : kit::Json();
+    if (measure && picture && outline.is_object()) {
+        const double outlineWidth = outline.at("width").get<double>();
+        const double outlineHeight = outline.at("height").get<double>();
+        const auto seen = PlanetSilhouette::find(picture->width, picture->height, picture->rgba);
+        if (seen && outlineHeight > 0 &&
+            std::fabs(seen->ratio() / (outlineWidth / outlineHeight) - 1) > planetPictureTolerance) {
+            return "the picture's planet is " + axesText(seen->width, seen->height) + ", the report's " +
+                   axesText(outlineWidth, outlineHeight) + ": the report does not describe its picture";
+        }
+    }
+    return std::nullopt;
+}
+
 // The scene's own facts beside its picture: the surface in front, the layout facts and the world.
 void checkSceneFacts(const ExpectedScene& row, const std::filesystem::path& file, const Picture* picture,
                      std::vector<Finding>& out)
@@ -187,9 +207,17 @@ void checkSceneFacts(const ExpectedScene& row, const std::filesystem::path& file
             }
         }
         if (row.world != ExpectedWorld::any) {
-            const kit::Json& drawn = report.at("world").at("drawn");
+            const kit::Json& world = report.at("world");
+            const kit::Json& drawn = world.at("drawn");
             if (drawn != true) {
                 say("the world beneath is not drawn (world.drawn=" + drawn.dump() + ")");
+            }
+            // The picture measures the planet only where the main window alone lies over it: on a rest
+            // cover the aurora joins its outline, elsewhere panels and the window's shape cut it.
+            const bool measure = row.world == ExpectedWorld::planet ||
+                                 (row.world == ExpectedWorld::planetShown && surface != "cover");
+            if (auto problem = planetReportProblem(world, picture, measure)) {
+                say(*problem);
             }
         }
         if (row.galleryKeepsakes) {
@@ -233,9 +261,25 @@ std::optional<std::string> planetProblem(int width, int height, const std::vecto
     return std::nullopt;
 }
 
+std::optional<std::string> reportedPlanetProblem(const std::filesystem::path& sceneReport,
+                                                 const std::filesystem::path& png, bool measure)
+{
+    const std::string bytes = fileBytes(sceneReport);
+    if (bytes.empty()) {
+        return sceneReport.filename().string() + ": missing";
+    }
+    const auto picture = decodePicture(fileBytes(png));
+    try {
+        const kit::Json report = kit::Json::parse(bytes);
+        return planetReportProblem(report.at("world"), picture ? &*picture : nullptr, measure);
+    } catch (const std::exception& error) {
+        return sceneReport.filename().string() + ": not a scene report (" + error.what() + ")";
+    }
+}
+
 std::optional<std::string> planetProblem(const std::filesystem::path& png)
 {
-    const auto picture = decode(fileBytes(png));
+    const auto picture = decodePicture(fileBytes(png));
     if (!picture) {
         return "no picture";
     }
@@ -291,7 +335,7 @@ std::vector<Finding> check(const std::vector<ExpectedScene>& expected, const std
             }
         }
         const auto png = folder / (prefix + row.scene + ".png");
-        const auto picture = decode(fileBytes(png));
+        const auto picture = decodePicture(fileBytes(png));
         if (!picture) {
             out.push_back({row.scene, png.filename().string() + ": no picture"});
         } else {

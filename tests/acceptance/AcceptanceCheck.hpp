@@ -6,7 +6,8 @@
 // panel header of the theme's ink; and for the run the launch and before-scenes lines and a quit that
 // completed. Each scene also says what it shows, and its facts beside the picture must agree: the surface
 // in front and a view (and text) inside it, no cut text or unreachable control it does not allow, and,
-// where it shows the world, a world that drew and a planet as round in the picture as it is in space.
+// where it shows the world, a world that drew and a planet the program reports drawn as round as it is in
+// space, which the picture, where it can be measured, does not contradict.
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -23,16 +24,21 @@ struct ExpectedTop {
     std::string text;
 };
 
-/// The world beneath a scene: not judged; drawn; drawn with the planet found at the picture's centre (the
-/// rest cover, whose aurora joins the planet's outline in the picture); or drawn with the planet clear
-/// enough to measure, and round.
+/// The world beneath a scene: not judged; drawn, with the planet round as the program reports it drawn;
+/// that, and the planet found at the picture's centre, its measure in the picture agreeing with the report
+/// where the main window shows it (on a rest cover the aurora joins the planet's outline); or that, and
+/// the planet in the picture itself round.
 enum class ExpectedWorld { any, drawn, planetShown, planet };
 
 /// The first groups of the ids the acceptance gallery gives its keepsakes.
 inline constexpr const char* galleryIdPrefix = "00000000-0000-4000-9000-";
 
-/// How far the planet's axes may differ in the picture (a round planet drawn at its proportions).
+/// How far the planet's axes may differ (a round planet drawn at its proportions).
 inline constexpr double planetAxesTolerance = 0.02;
+/// How far the planet's proportions measured in a picture may stray from those the program reports for
+/// it: moons, ships and islands at its rim move the picture's measure by up to 5 %, while a report of
+/// another frame or of a stretch the picture does not show is off by far more.
+inline constexpr double planetPictureTolerance = 0.08;
 
 struct ExpectedScene {
     std::string scene;
@@ -89,6 +95,12 @@ std::vector<Finding> check(const std::vector<ExpectedScene>& expected, const std
 std::optional<std::string> planetProblem(int width, int height, const std::vector<std::uint8_t>& rgba);
 /// The same for a PNG file; a file that does not decode says so.
 std::optional<std::string> planetProblem(const std::filesystem::path& png);
+
+/// What is wrong with the planet a scene report (`<scene>.scene.json`) says its picture shows: no report
+/// of it, axes more than `planetAxesTolerance` apart, or, with `measure` and a planet found in the picture,
+/// proportions in the picture more than `planetPictureTolerance` from the reported ones; none when right.
+std::optional<std::string> reportedPlanetProblem(const std::filesystem::path& sceneReport,
+                                                 const std::filesystem::path& png, bool measure);
 
 /// The findings as the failure message reads them, grouped by scene.
 std::string describe(const std::vector<Finding>& findings);

@@ -53,8 +53,20 @@ std::string planetPicture(int width, int height)
     return kit::Graphics::encodePNG(*image);
 }
 
+// The planet as the program reports it drawn, `width` × `height` of the window's pixels in the middle of
+// the view and where it lies, from a world picture drawn at half the pixels.
+kit::Json reportedPlanet(double width, double height)
+{
+    return {{"width", width},
+            {"height", height},
+            {"ratio", width / height},
+            {"outline", {{"width", width}, {"height", height}, {"ratio", width / height}}},
+            {"worldPicture", {{"width", 560}, {"height", 380}}},
+            {"drawable", {{"width", 280}, {"height", 190}}}};
+}
+
 // What the runner says a scene shows: the surface in front with its identifiers and text, the layout facts
-// (each line allowed or not) and whether the world drew, with the keepsakes it shows.
+// (each line allowed or not) and whether the world drew, with the keepsakes it shows and its planet, round.
 kit::Json sceneReport(const std::string& surface, std::vector<std::string> identifiers,
                       const std::string& text = "", std::vector<std::pair<std::string, bool>> facts = {},
                       kit::Json drawn = true, std::vector<std::string> keepsakes = {})
@@ -67,7 +79,13 @@ kit::Json sceneReport(const std::string& surface, std::vector<std::string> ident
     return {{"scene", "?"},
             {"top", {{"surface", surface}, {"identifiers", identifiers}, {"text", text}}},
             {"layoutFacts", layout},
-            {"world", {{"drawn", drawn}, {"keepsakes", keepsakes}}}};
+            {"world", {{"drawn", drawn}, {"keepsakes", keepsakes}, {"planet", reportedPlanet(300, 300)}}}};
+}
+
+kit::Json withPlanet(kit::Json report, kit::Json planet)
+{
+    report["world"]["planet"] = std::move(planet);
+    return report;
 }
 
 kit::Json report(int opens, bool passed)
@@ -106,6 +124,7 @@ const std::vector<ExpectedScene> expected{
         .allowing("[intentTitle]"),
     ExpectedScene{"gallery", "idle", 560, 380}.showingTheGallery(),
     ExpectedScene{"cover", "resting", 560, 380}.showing("cover").withWorld(ExpectedWorld::planetShown),
+    ExpectedScene{"wait-8", "idle", 560, 380}.withWorld(ExpectedWorld::planetShown),
 };
 
 void fill(Folder& f)
@@ -130,6 +149,10 @@ void fill(Folder& f)
     // An aurora around the planet spoils the measure of its axes; only that a planet shows is asked.
     f.scene("cover", "resting", planetPicture(330, 300));
     f.facts("cover", sceneReport("cover", {}));
+    // A moon at the rim puts the picture's measure a little off the report's round planet: within the
+    // picture's looser tolerance.
+    f.scene("wait-8", "idle", planetPicture(310, 300));
+    f.facts("wait-8", sceneReport("window", {"worldCaption"}));
 }
 
 TEST(AcceptanceCheck, AFolderThatPassesHasNoFindings)
@@ -226,6 +249,20 @@ TEST(AcceptanceCheck, EachWayAFolderFailsIsNamed)
                      sceneReport("window", {}, "", {}, true, {"6B46360F-D017-4B85-B783-11ACED348E52"}));
          },
          "gallery", "the world shows the keepsakes 6B46360F-D017-4B85-B783-11ACED348E52, not the gallery's"},
+        {"a planet the program reports stretched",
+         [](Folder& f) { f.facts("idle", withPlanet(sceneReport("window", {}), reportedPlanet(581, 261))); },
+         "idle",
+         "the planet is drawn 581×261 pixels (width/height 2.226) as the program reports it: its axes "
+         "differ by more than 2 %: stretched"},
+        {"a planet reported a little past the tolerance",
+         [](Folder& f) { f.facts("rest", withPlanet(sceneReport("cover", {}), reportedPlanet(300, 307))); },
+         "rest", "(width/height 0.977) as the program reports it"},
+        {"a world scene whose report leaves the planet out",
+         [](Folder& f) { f.facts("idle", withPlanet(sceneReport("window", {}), nullptr)); }, "idle",
+         "the program does not say how the planet is drawn (world.planet is missing)"},
+        {"a round report beside a stretched picture",
+         [](Folder& f) { TemporaryFolder::write(f.folder / "t-wait-8.png", planetPicture(380, 300)); },
+         "wait-8", "the report does not describe its picture"},
         {"a rest cover where the window should be",
          [](Folder& f) { f.facts("compact-tools", sceneReport("cover", {})); }, "compact-tools",
          "in front is the cover"},

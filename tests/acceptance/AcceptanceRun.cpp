@@ -47,13 +47,15 @@ ExpectedScene tools(std::string scene, int width, int height, std::string page)
     return {std::move(scene), "idle", width, height, std::move(page), double(width), double(height)};
 }
 
-// The main window alone over the world, the planet found in the middle of the picture. Its axes are not
-// held to the 2 % here: moons, ships and islands at its rim move the picture's measure by up to 4 %.
+// Every scene that shows the world holds its planet to the 2 % by the axes the program reports it drawn.
+// The main window alone over the world: the planet found in the middle of the picture too, and its measure
+// there within the looser tolerance of the report (moons, ships and islands at its rim move the picture's
+// measure by up to 5 %, so the picture alone cannot hold the 2 %).
 ExpectedScene planet(ExpectedScene row)
 {
     return row.withWorld(ExpectedWorld::planetShown);
 }
-// The world drawn beneath, the planet partly hidden or cut by the window's shape.
+// The world drawn beneath, the planet partly hidden by the interface or cut by the window's shape.
 ExpectedScene world(ExpectedScene row)
 {
     return row.withWorld(ExpectedWorld::drawn);
@@ -238,6 +240,16 @@ TEST(Acceptance, tools)
     const auto settled = run.output / "tools-resize-wide-1000ms.png";
     const auto problem = acceptance_test::planetProblem(settled).value_or("");
     EXPECT_FALSE(problem.starts_with("no planet")) << settled.filename() << ": " << problem;
+    // Through the burst, and while the window still shows a frame drawn for its old shape, the planet is
+    // drawn round (the tools panel lies over it, so the pictures are not measured).
+    for (const char* size : {"compact", "wide", "tall"}) {
+        for (const char* delay : {"0", "50", "120", "300", "1000"}) {
+            const std::string scene = std::string("tools-resize-") + size + "-" + delay + "ms";
+            const auto found = acceptance_test::reportedPlanetProblem(run.output / (scene + ".scene.json"),
+                                                                      run.output / (scene + ".png"), false);
+            EXPECT_FALSE(found) << scene << ": " << found.value_or("");
+        }
+    }
 }
 
 TEST(Acceptance, tools_en)
@@ -258,8 +270,8 @@ TEST(Acceptance, session)
         cover("rest-fullscreen").withWorld(ExpectedWorld::planetShown),
         world(full("rest-fullscreen-end", "returning")),
         world(full("compact-returning", "returning")),
-        full("compact-intent", "returning").showing("sheet", "intentSheet"),
-        full("compact-wrapup", "working").showing("sheet", "confirmWrapUp"),
+        world(full("compact-intent", "returning").showing("sheet", "intentSheet")),
+        world(full("compact-wrapup", "working").showing("sheet", "confirmWrapUp")),
         world(full("hidden-returning", "returning")),
         world(full("hidden-reset", "resetting")),
     };
@@ -272,13 +284,13 @@ TEST(Acceptance, sheets)
     const std::vector<ExpectedScene> rows{
         planet(full("wait-8")),
         planet(full("idle")),
-        full("settings").showing("sheet", "settingsSheet"),
-        full("settings-hover").showing("sheet", "settingsSheet"),
+        world(full("settings").showing("sheet", "settingsSheet")),
+        world(full("settings-hover").showing("sheet", "settingsSheet")),
         world(full("lab").showing("window", "labPanel")),
         world(compact("compact-lab").showing("window", "labPanel")),
-        compact("footprints").showing("sheet", "", "生活，慢慢留下痕迹。"),
-        full("intent").showing("sheet", "intentSheet"),
-        full("intent-history").showing("sheet", "intentSheet", "回一封最短的邮件"),
+        world(compact("footprints").showing("sheet", "", "生活，慢慢留下痕迹。")),
+        world(full("intent").showing("sheet", "intentSheet")),
+        world(full("intent-history").showing("sheet", "intentSheet", "回一封最短的邮件")),
         world(full("hidden")),
         world(full("setings")),
     };
@@ -338,11 +350,11 @@ TEST(Acceptance, collection)
         planet(full("wait-8")),
         planet(full("idle")),
         world(full("collection-flow", "returning")),
-        full("collection", "returning").showing("sheet", "collectionSheet"),
-        full("collection-sample", "returning").showing("sheet", "collectionSheet"),
-        full("collection-keepsakes", "returning").showing("sheet", "collectionSheet"),
-        full("collection-journey", "returning").showing("sheet", "collectionSheet"),
-        compact("compact-collection", "returning").showing("sheet", "collectionSheet"),
+        world(full("collection", "returning").showing("sheet", "collectionSheet")),
+        world(full("collection-sample", "returning").showing("sheet", "collectionSheet")),
+        world(full("collection-keepsakes", "returning").showing("sheet", "collectionSheet")),
+        world(full("collection-journey", "returning").showing("sheet", "collectionSheet")),
+        world(compact("compact-collection", "returning").showing("sheet", "collectionSheet")),
         world(full("collection-announcement-sample", "returning")),
     };
     expectPassed("collection", rows, play("collection", names(rows), "zh-Hans"));
@@ -373,17 +385,17 @@ TEST(Acceptance, eeg)
 {
     // The panel is asked for twice (the second time with the hover chrome up), so its composites count on.
     const std::vector<ExpectedScene> rows{
-        full("wait-8"),
-        full("eeg-off"),
-        full("eeg-start"),
-        full("eeg-connect"),
-        full("eeg-calibrate"),
-        full("eeg-stop"),
-        full("eeg-synthetic"),
-        full("eeg-popover"),
-        full("eeg-synthetic-end"),
-        full("eeg-popover-hover"),
-        full("eeg-watch-0.75"),
+        world(full("wait-8")),
+        world(full("eeg-off")),
+        world(full("eeg-start")),
+        world(full("eeg-connect")),
+        world(full("eeg-calibrate")),
+        world(full("eeg-stop")),
+        world(full("eeg-synthetic")),
+        world(full("eeg-popover")),
+        world(full("eeg-synthetic-end")),
+        world(full("eeg-popover-hover")),
+        world(full("eeg-watch-0.75")),
     };
     const Outcome run = play(
         "eeg", names(rows), "zh-Hans",

@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
 
     std::set<std::string> ids;
-    for (const auto& keepsake : tessavin::CollectionKeepsakeIndex::decode(bytes)) {
+    for (const auto& keepsake : tessavin::CollectionKeepsakeIndex::decode(bytes).value_or({})) {
         if (!tessavin::WorldEcho::civilDay(keepsake.dayKey) || !ids.insert(keepsake.entryID()).second)
             std::abort();
     }

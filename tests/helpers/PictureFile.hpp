@@ -13,6 +13,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace picture_test {
@@ -22,21 +23,21 @@ struct PictureFile {
     int height = 0;
     std::vector<std::uint8_t> rgba;
 
+    /// The pixel's red, green, blue and alpha bytes.
+    const std::uint8_t* at(int x, int y) const
+    {
+        return &rgba[(std::size_t(y) * std::size_t(width) + std::size_t(x)) * 4];
+    }
     std::array<double, 3> operator()(int x, int y) const
     {
-        const std::uint8_t* p = &rgba[(std::size_t(y) * std::size_t(width) + std::size_t(x)) * 4];
+        const std::uint8_t* p = at(x, y);
         return {p[0] / 255.0, p[1] / 255.0, p[2] / 255.0};
     }
 };
 
-/// None when the file is missing or does not decode.
-inline std::optional<PictureFile> readPicture(const std::filesystem::path& file)
+/// None when the bytes are not a picture that decodes.
+inline std::optional<PictureFile> decodePicture(std::string_view bytes)
 {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        return std::nullopt;
-    }
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const std::span<const std::uint8_t> view(reinterpret_cast<const std::uint8_t*>(bytes.data()),
                                              bytes.size());
     const auto& decoder = kit::ImageDecoder::platform();
@@ -49,6 +50,16 @@ inline std::optional<PictureFile> readPicture(const std::filesystem::path& file)
         return std::nullopt;
     }
     return PictureFile{pixels->width, pixels->height, std::move(pixels->rgba)};
+}
+
+/// None when the file is missing or does not decode.
+inline std::optional<PictureFile> readPicture(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        return std::nullopt;
+    }
+    return decodePicture(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
 }
 
 } // namespace picture_test

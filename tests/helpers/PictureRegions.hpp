@@ -115,22 +115,38 @@ double share(const PixelAt& at, int pictureWidth, int pictureHeight, const Regio
     return all == 0 ? 0.0 : double(matching) / all;
 }
 
+/// How many of the region's pixels (inside the picture) `matches`, which takes what the reader gives for a
+/// pixel, and how many there are.
+struct Count {
+    int matching = 0;
+    int all = 0;
+    double share() const { return all == 0 ? 0.0 : double(matching) / all; }
+};
+template <class PixelAt, class Matches>
+Count countWhere(const PixelAt& at, int pictureWidth, int pictureHeight, const Region& region,
+                 const Matches& matches)
+{
+    Count count;
+    for (int y = std::max(region.y, 0); y < std::min(region.y + region.height, pictureHeight); ++y) {
+        for (int x = std::max(region.x, 0); x < std::min(region.x + region.width, pictureWidth); ++x) {
+            ++count.all;
+            count.matching += matches(at(x, y)) ? 1 : 0;
+        }
+    }
+    return count;
+}
+
 /// The share (0 to 1) of the region's pixels within `tolerance` (0 to 1, each channel) of `rgb`.
 template <class PixelAt>
 double nearShare(const PixelAt& at, int pictureWidth, int pictureHeight, const Region& region,
                  const std::array<double, 3>& rgb, double tolerance)
 {
-    int all = 0;
-    int near = 0;
-    for (int y = std::max(region.y, 0); y < std::min(region.y + region.height, pictureHeight); ++y) {
-        for (int x = std::max(region.x, 0); x < std::min(region.x + region.width, pictureWidth); ++x) {
-            const std::array<double, 3> p = at(x, y);
-            ++all;
-            near += std::abs(p[0] - rgb[0]) <= tolerance && std::abs(p[1] - rgb[1]) <= tolerance &&
-                    std::abs(p[2] - rgb[2]) <= tolerance;
-        }
-    }
-    return all == 0 ? 0.0 : double(near) / all;
+    return countWhere(at, pictureWidth, pictureHeight, region,
+                      [&](const std::array<double, 3>& p) {
+                          return std::abs(p[0] - rgb[0]) <= tolerance &&
+                                 std::abs(p[1] - rgb[1]) <= tolerance && std::abs(p[2] - rgb[2]) <= tolerance;
+                      })
+        .share();
 }
 
 /// The hue most of the region's coloured pixels have, when at least `least` of its pixels are coloured.

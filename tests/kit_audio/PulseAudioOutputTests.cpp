@@ -1,4 +1,5 @@
 #include "helpers/Goertzel.hpp"
+#include "support/doubles/LogCapture.hpp"
 #include "helpers/PrivatePulseServer.hpp"
 
 #include "kit/audio/AudioEngine.hpp"

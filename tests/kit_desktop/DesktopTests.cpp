@@ -1,5 +1,5 @@
 #include "kit/desktop/Application.hpp"
-#include "kit/desktop/HeadlessBackend.hpp"
+#include "support/doubles/HeadlessBackend.hpp"
 #include "kit/ui/Button.hpp"
 #include "kit/ui/Component.hpp"
 #include "kit/ui/Stack.hpp"

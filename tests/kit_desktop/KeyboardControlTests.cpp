@@ -1,7 +1,7 @@
 // Sliders, toggles and scroll views worked from the keyboard, by real Qt key
 // events and headless, and the focus ring that shows where the keys go.
 #include "helpers/VariableBinding.hpp"
-#include "kit/desktop/HeadlessBackend.hpp"
+#include "support/doubles/HeadlessBackend.hpp"
 #include "kit/ui/Button.hpp"
 #include "kit/ui/Controls.hpp"
 #include "kit/ui/ScrollView.hpp"

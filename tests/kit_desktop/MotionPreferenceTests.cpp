@@ -1,6 +1,6 @@
 #include "kit/desktop/Application.hpp"
 #include "kit/desktop/DesktopSettings.hpp"
-#include "kit/desktop/HeadlessBackend.hpp"
+#include "support/doubles/HeadlessBackend.hpp"
 #include "kit/desktop/qt/QtPortalSettings.hpp"
 #include "support/doubles/QtPortalSettingsStub.hpp"
 #include "kit/ui/Stack.hpp"

@@ -1,6 +1,6 @@
 #include "kit_desktop/OnScreenGl.hpp"
 #include "kit/desktop/Application.hpp"
-#include "kit/desktop/HeadlessBackend.hpp"
+#include "support/doubles/HeadlessBackend.hpp"
 #include "kit/desktop/qt/QtDesktop.hpp"
 #include "kit/desktop/qt/QtGpuContext.hpp"
 #include "kit/gpu/Device.hpp"

@@ -1,6 +1,7 @@
 // Sheets, alerts and confirmation dialogs over a window, file panels with a
 // scripted answer, and the window's close requests and key changes.
-#include "kit/desktop/HeadlessBackend.hpp"
+#include "support/doubles/HeadlessBackend.hpp"
+#include "support/doubles/ScriptedFilePanels.hpp"
 #include "kit/ui/Button.hpp"
 #include "kit/ui/Component.hpp"
 #include "kit/ui/Presentation.hpp"

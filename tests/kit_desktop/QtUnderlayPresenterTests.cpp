@@ -91,6 +91,51 @@ TEST(QtUnderlayPresenter, TheClickRingFadesAwayByItself)
     EXPECT_TRUE(near(s.at(112, 100), backdrop, 2)) << "gone after 0.7 s";
 }
 
+// A picture read back for the window's size before a resize reaches the window after it. Presenting it
+// keeps it as it came (a filtered rescale of a whole picture there held the main thread for tens of
+// milliseconds after each resize); the window fits it when it paints, with the caption layer too, so
+// the picture still fills the window: its left half on the left, its right half on the right.
+TEST(QtUnderlayPresenter, APictureOfTheOldSizeIsKeptAsItCameAndFilledIntoTheWindowWhenPainted)
+{
+    struct Row {
+        const char* name;
+        bool withCaption;
+    };
+    for (const Row& row : {Row{"the picture alone", false}, Row{"under a caption", true}}) {
+        SCOPED_TRACE(row.name);
+        UnderlayStage s;
+        const QColor left(220, 30, 30), right(30, 30, 220);
+        QImage old(480, 360, QImage::Format_RGBA8888);
+        old.fill(left);
+        for (int y = 0; y < old.height(); ++y) {
+            for (int x = old.width() / 2; x < old.width(); ++x) {
+                old.setPixelColor(x, y, right);
+            }
+        }
+        if (row.withCaption) {
+            UnderlayOverlay overlay;
+            overlay.labels.push_back({"abc", UnderlayOverlay::Style::caption, Rect{20, 200, 60, 18}});
+            s.presenter->showOverlay(overlay);
+        }
+        s.presenter->present(old.constBits(), std::uint32_t(old.width()), std::uint32_t(old.height()),
+                             std::size_t(old.bytesPerLine()));
+        if (!row.withCaption) {
+            EXPECT_EQ(qt::worldFrame(*s.widget).size(), old.size()) << "kept unscaled until painted";
+        }
+        const QImage shown = s.widget->grab().toImage().convertToFormat(QImage::Format_RGBA8888);
+        ASSERT_EQ(shown.size(), QSize(320, 240));
+        for (const QPoint at : {QPoint(4, 4), QPoint(80, 120), QPoint(150, 235)}) {
+            EXPECT_TRUE(near(shown.pixelColor(at), left, 8)) << at.x() << "," << at.y();
+        }
+        for (const QPoint at : {QPoint(170, 4), QPoint(240, 120), QPoint(315, 235)}) {
+            EXPECT_TRUE(near(shown.pixelColor(at), right, 8)) << at.x() << "," << at.y();
+        }
+        if (row.withCaption) {
+            EXPECT_GT(s.litIn(QRect(20, 200, 60, 18)), 5) << "the caption over the fitted picture";
+        }
+    }
+}
+
 TEST(QtUnderlayPresenter, CaptionsAreMeasuredInTheirFontAndTheViewIsDescribed)
 {
     UnderlayStage s;

@@ -1,7 +1,7 @@
 // The status item headless: what the tray shows, the popup a left click
 // opens (rows, keys, Esc, a click outside), and the native menu's rebuilds.
 #include "kit/desktop/Application.hpp"
-#include "kit/desktop/HeadlessBackend.hpp"
+#include "support/doubles/HeadlessBackend.hpp"
 #include "kit/ui/Stack.hpp"
 #include "kit/ui/Text.hpp"
 

@@ -1,4 +1,5 @@
 #include "kit/foundation/Clock.hpp"
+#include "support/doubles/ManualClock.hpp"
 
 #include <ctime>
 #include <gtest/gtest.h>

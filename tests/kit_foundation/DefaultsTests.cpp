@@ -1,4 +1,5 @@
 #include "kit/foundation/Defaults.hpp"
+#include "support/doubles/LogCapture.hpp"
 #include "support/doubles/FaultyFileSystem.hpp"
 #include "kit/foundation/Log.hpp"
 #include "kit_foundation/TemporaryFolder.hpp"

@@ -1,4 +1,5 @@
 #include "kit/foundation/Log.hpp"
+#include "support/doubles/LogCapture.hpp"
 
 #include <gtest/gtest.h>
 #include <regex>

@@ -1,4 +1,5 @@
 #include "kit/foundation/Log.hpp"
+#include "support/doubles/LogCapture.hpp"
 #include "kit/foundation/MainQueue.hpp"
 #include "kit/foundation/SerialQueue.hpp"
 

@@ -82,7 +82,7 @@ TEST(RenderThread, TheRecordingThreadRunsItsQueueWhileABufferIsHeldAndTheResultC
 {
     RenderThreadRig rig;
     ASSERT_TRUE(rig.thread->isRunning());
-    rig.thread->setBeforeEachBuffer([&rig] { rig.latch.hold(); });
+    rig.latch.holdEachBufferOf(*rig.thread);
     const auto texture = rig.target(8);
     std::vector<std::uint8_t> pixels;
     const auto buffer = rig.frame(texture, 1.0, pixels, 4);
@@ -119,7 +119,7 @@ TEST(RenderThread, TheRecordingThreadRunsItsQueueWhileABufferIsHeldAndTheResultC
 TEST(RenderThread, ABufferBeyondItsRoomFailsAtOnceInsteadOfWaiting)
 {
     RenderThreadRig rig;
-    rig.thread->setBeforeEachBuffer([&rig] { rig.latch.hold(); });
+    rig.latch.holdEachBufferOf(*rig.thread);
     const auto texture = rig.target(4);
     std::vector<std::vector<std::uint8_t>> pixels(kit::RenderThread::capacity + 1);
     std::vector<std::shared_ptr<kit::CommandBuffer>> buffers;
@@ -140,7 +140,7 @@ TEST(RenderThread, ABufferBeyondItsRoomFailsAtOnceInsteadOfWaiting)
 TEST(RenderThread, StoppingEndsTheThreadAfterItsCurrentPassAndFailsWhatItLeftOut)
 {
     RenderThreadRig rig;
-    rig.thread->setBeforeEachBuffer([&rig] { rig.latch.hold(); });
+    rig.latch.holdEachBufferOf(*rig.thread);
     const auto texture = rig.target(4);
     std::vector<std::uint8_t> first, second;
     auto running = rig.frame(texture, 1.0, first, 2);

@@ -212,3 +212,43 @@ TEST(LayoutFacts, TextsDrawnOverEachOtherAndWrappedSingleLinesAreTold)
         EXPECT_EQ(kinds(facts), c.expected) << c.what << "\n" << describeFaults(facts);
     }
 }
+
+// A line of the window that a sheet's bottom edge slices across shows its lower half under the card, as if
+// through it. A text wholly under a sheet or beside it, one a side edge cuts, and one under an alert are
+// no fault.
+TEST(LayoutFacts, ALineSlicedByASheetsBottomEdgeIsTold)
+{
+    struct Case {
+        const char* what;
+        std::function<View()> root;
+        const char* expected;
+        const char* text;
+    };
+    const Binding<bool> shown{[] { return true; }, [](bool) {}};
+    const auto caption = [] {
+        return VStack({Spacer(), Text("This moment").frame(160, 20, Alignment::leading())}, 0);
+    };
+    const Case cases[] = {
+        {"a sheet whose bottom edge runs through the window's caption",
+         [&] { return caption().sheet(shown, Text("sheet").frame(300, 290)); }, "cut by a sheet",
+         "This moment"},
+        {"a sheet whose side edges cut a line of the window",
+         [&] {
+             return Text("This moment is as wide as the window")
+                 .frame(400, 20)
+                 .sheet(shown, Text("sheet").frame(300, 200));
+         },
+         "", ""},
+        {"a sheet that ends above the window's caption",
+         [&] { return caption().sheet(shown, Text("sheet").frame(300, 200)); }, "", ""},
+        {"an alert across the window's caption",
+         [&] { return Text("This moment").frame(400, 20).alert("Saved", shown, {}, "This moment is kept"); },
+         "", ""},
+    };
+    for (const Case& c : cases) {
+        const auto facts = factsOf(c.root);
+        EXPECT_EQ(kinds(facts), c.expected) << c.what << "\n" << describeFaults(facts);
+        if (facts.size() == 1)
+            EXPECT_EQ(facts.front().text, c.text) << c.what;
+    }
+}

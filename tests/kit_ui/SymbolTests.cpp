@@ -1,4 +1,5 @@
 #include "kit/foundation/Log.hpp"
+#include "support/doubles/LogCapture.hpp"
 #include "kit/ui/Graphics.hpp"
 #include "kit/ui/Stack.hpp"
 #include "kit/ui/SymbolImage.hpp"

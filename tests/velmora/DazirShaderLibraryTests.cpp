@@ -1,4 +1,5 @@
 #include "HeadlessGpu.hpp"
+#include "support/doubles/LogCapture.hpp"
 
 #include "kit/foundation/Log.hpp"
 #include "kit/foundation/Resources.hpp"

@@ -221,7 +221,7 @@ TEST(DazirPanel, EmptyContentStillMakesACardWithEdgeAndShadow)
     EXPECT_TRUE(near(img->pixelAt(f.midX(), f.y - 12), DazirTheme::ink(), 0.004));
 }
 
-#include "kit/desktop/HeadlessBackend.hpp"
+#include "support/doubles/HeadlessBackend.hpp"
 #include "velmora/shell/MainWindowScene.hpp"
 
 TEST(MainWindowScene, OpensTheWorldWindowOnTheDarkGround)

@@ -8,14 +8,9 @@
 
 namespace kit {
 
-struct Log::Capture::Store {
-    std::vector<Line> lines;
-};
-
 namespace {
 
 std::mutex logMutex;
-Log::Capture* activeCapture = nullptr;
 std::atomic<LogLevel> threshold{LogLevel::info};
 
 std::string timestamp()
@@ -34,6 +29,8 @@ std::string timestamp()
 }
 
 } // namespace
+
+Log::Receiver* Log::receiver_ = nullptr;
 
 std::string_view toString(LogLevel level)
 {
@@ -87,8 +84,8 @@ void Log::write(LogLevel level, std::string_view message) const
     line.text = timestamp() + " " + subsystem_ + ":" + category_ + " " + std::string(toString(level)) + ": " +
                 line.message;
     std::lock_guard lock(logMutex);
-    if (activeCapture != nullptr) {
-        activeCapture->store_->lines.push_back(std::move(line));
+    if (receiver_ != nullptr) {
+        receiver_->receive(std::move(line));
         return;
     }
     std::string output = line.text + "\n";
@@ -96,38 +93,20 @@ void Log::write(LogLevel level, std::string_view message) const
     std::fflush(stderr);
 }
 
-Log::Capture::Capture() : store_(std::make_unique<Store>())
+Log::Receiver* Log::divert(Receiver* receiver)
 {
     std::lock_guard lock(logMutex);
-    previous_ = activeCapture;
-    activeCapture = this;
+    Receiver* previous = receiver_;
+    receiver_ = receiver;
+    return previous;
 }
 
-Log::Capture::~Capture()
-{
-    {
-        std::lock_guard lock(logMutex);
-        if (activeCapture == this) {
-            activeCapture = previous_;
-        }
-    }
-}
-
-std::vector<Log::Line> Log::Capture::lines() const
+void Log::restore(const Receiver* receiver, Receiver* previous)
 {
     std::lock_guard lock(logMutex);
-    return store_->lines;
-}
-
-std::vector<Log::Line> Log::Capture::matching(std::string_view text) const
-{
-    std::vector<Line> found;
-    for (auto& line : lines()) {
-        if (line.message.find(text) != std::string::npos) {
-            found.push_back(line);
-        }
+    if (receiver_ == receiver) {
+        receiver_ = previous;
     }
-    return found;
 }
 
 } // namespace kit

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <functional>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,26 +41,25 @@ class Log {
     static void setMinimumLevel(LogLevel level);
     static LogLevel minimumLevel();
 
-    // While alive, lines go to this capture instead of standard error (test hook). Captures nest: the
-    // newest one receives, and the previous one receives again once it is gone.
-    class Capture {
-      public:
-        Capture();
-        Capture(const Capture&) = delete;
-        Capture& operator=(const Capture&) = delete;
-        ~Capture();
-        std::vector<Line> lines() const;
-        // The captured lines whose message contains the text.
-        std::vector<Line> matching(std::string_view text) const;
-
-      private:
-        struct Store;
-        std::unique_ptr<Store> store_;
-        Capture* previous_;
-        friend class Log;
-    };
+    // While one is alive, lines go to it instead of standard error; captures nest. The tests' support library
+    // defines it (support/doubles/LogCapture.hpp): the program never captures its own lines.
+    class Capture;
 
   private:
+    // What receives the lines in place of standard error; the newest one set receives them.
+    class Receiver {
+      public:
+        virtual void receive(Line line) = 0;
+
+      protected:
+        ~Receiver() = default;
+    };
+    // Sends the lines to `receiver` from now on and returns the one it takes over from.
+    static Receiver* divert(Receiver* receiver);
+    // Hands the lines back to `previous` when `receiver` is still the one receiving them.
+    static void restore(const Receiver* receiver, Receiver* previous);
+    static Receiver* receiver_; // none: standard error
+
     std::string subsystem_;
     std::string category_;
 };

@@ -21,6 +21,11 @@ bool mapBlocksFrom(std::size_t bytes);
 std::size_t mappedBlocks();
 // How many arenas the allocator holds now (the main one included); 0 where it cannot tell.
 std::size_t count();
+// Bytes handed out and not yet given back, small blocks and mapped ones together, across all arenas.
+std::size_t bytesInUse();
+// Whether the C library's allocator serves this process: a sanitizer's allocator takes its place, and then
+// the bounds above and the figures mean nothing.
+bool inPlay();
 
 } // namespace MemoryArenas
 } // namespace kit

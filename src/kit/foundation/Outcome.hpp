@@ -27,6 +27,8 @@ template <class T> class Outcome {
     /// The value as an optional, for code that keeps one.
     std::optional<T> value() && { return std::move(value_); }
     const std::optional<T>& value() const& { return value_; }
+    /// The value, or `fallback` for a caller to whom a refusal and an empty value are the same.
+    T value_or(T fallback) && { return value_ ? std::move(*value_) : std::move(fallback); }
 
   private:
     Outcome(std::nullopt_t, std::string reason) : reason_(std::move(reason))

@@ -18,7 +18,7 @@ class MainQueue;
 // has finished, a `poll` is posted to `queue` (at most one waits there at a time); `poll`, on the recording
 // thread, completes finished buffers there, so their completion handlers run on the thread that added them.
 // At most `capacity` buffers are committed and not yet completed: one committed beyond that, or after
-// `stop`, fails at once. Every member function but the hook belongs to the recording thread.
+// `stop`, fails at once. Every member function belongs to the recording thread.
 class RenderThread final : public CommandExecutor {
   public:
     static constexpr std::size_t capacity = 8;
@@ -46,11 +46,12 @@ class RenderThread final : public CommandExecutor {
     bool isStopping() const;
     std::thread::id threadID() const;
 
-    // Runs on the render thread before each buffer. For tests, which hold a frame there; set it before the
-    // first commit.
-    void setBeforeEachBuffer(std::function<void()> hook);
-
   private:
+    // Runs on the render thread before each buffer; set before the first commit. Only the tests' latch
+    // (support/doubles/RenderThreadLatch.hpp) sets one, to hold a frame there.
+    void setBeforeEachBuffer(std::function<void()> hook);
+    friend struct RenderThreadLatch;
+
     struct State;
     struct Mailbox;
     void failUnrun(bool threadEnded);

@@ -19,6 +19,8 @@ const char* toString(LayoutFact::Kind kind)
         return "overlap";
     case LayoutFact::Kind::wrapped:
         return "wrapped";
+    case LayoutFact::Kind::cutBySheet:
+        return "cut by a sheet";
     }
     return "?";
 }
@@ -41,6 +43,9 @@ std::string LayoutFact::describe() const
     else if (kind == Kind::overlap)
         std::snprintf(where, sizeof where, " over (%.0f, %.0f, %.0f x %.0f)", shown.x, shown.y, shown.width,
                       shown.height);
+    else if (kind == Kind::cutBySheet)
+        std::snprintf(where, sizeof where, " by the edge of the sheet (%.0f, %.0f, %.0f x %.0f)", shown.x,
+                      shown.y, shown.width, shown.height);
     else
         where[0] = 0;
     if (kind == Kind::overlap)

@@ -12,17 +12,17 @@ namespace kit {
 // an ellipsis, a line broken inside a word, a view that lies (partly) outside
 // the window or a clip around it with no scroll view to bring it in, a scroll
 // bar drawn over a control, two texts drawn over each other, a text meant for
-// one line that wrapped. Tests and the acceptance runner read these; nothing
-// of them is drawn.
+// one line that wrapped, a line of the window that a sheet's bottom edge cuts
+// across. Tests and the acceptance runner read these; nothing of them is drawn.
 struct LayoutFact {
-    enum class Kind { elided, wordBroken, outOfReach, underScrollBar, overlap, wrapped };
+    enum class Kind { elided, wordBroken, outOfReach, underScrollBar, overlap, wrapped, cutBySheet };
     Kind kind = Kind::elided;
     std::uint64_t key = 0;
     std::string text;       // the text concerned, or the texts inside the view out of reach
     std::string identifier; // the accessibility identifier of the view or the nearest one around it
     Rect frame;             // window points
     Rect shown; // the part of the window the view could show in (out of reach), the scroll bar over it,
-                // or the other text's rectangle (overlap)
+                // the other text's rectangle (overlap), or the sheet's card (cut by a sheet)
     std::string other; // overlap: the other text and its identifier
     // The view says its texts may be elided (a user's own words in a row of
     // fixed width): the cut is by design, not a fault.

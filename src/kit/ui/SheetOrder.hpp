@@ -1,5 +1,6 @@
 #pragma once
-// What a window keeps of its sheets from one build to the next (private to the view host): the window shows
+// What a window keeps of its sheets from one build to the next (a member of its view host, so it goes with
+// the host and no other host ever reads it): the window shows
 // one sheet of its own at a time, the one that came first stays in front until its flag turns false, and a
 // sheet its views ask for meanwhile waits; a sheet asked from inside a sheet stands over it.
 
@@ -9,11 +10,7 @@
 #include <optional>
 #include <unordered_set>
 
-namespace kit {
-
-class ViewHost;
-
-namespace detail {
+namespace kit::detail {
 
 struct SheetOrder {
     struct Front {
@@ -35,9 +32,4 @@ struct SheetOrder {
     }
 };
 
-// The host's record, made on first use; dropped with the host.
-SheetOrder& sheetOrder(const ViewHost& host);
-void forgetSheetOrder(const ViewHost& host);
-
-} // namespace detail
-} // namespace kit
+} // namespace kit::detail

@@ -3,29 +3,21 @@
 // runner to read.
 #include "kit/ui/ViewHost.hpp"
 
+#include "kit/ui/AccessibleReading.hpp"
 #include "kit/ui/ScrollIndicator.hpp"
 
+#include <algorithm>
 #include <limits>
+#include <optional>
 
 namespace kit {
 namespace {
 
-// Views a person works.
+// Views a person works (a progress bar is only watched).
 bool isControl(const Element& e)
 {
-    switch (e.node->role()) {
-    case Role::button:
-    case Role::textField:
-    case Role::toggle:
-    case Role::slider:
-    case Role::stepper:
-    case Role::picker:
-    case Role::link:
-    case Role::menu:
-        return true;
-    default:
-        return e.node->isPressable(e);
-    }
+    const Role role = e.node->role();
+    return (isControlRole(role) && role != Role::progress) || e.node->isPressable(e);
 }
 
 // Views a person reads or works: a cut one is a fault. Groups, images and
@@ -33,19 +25,6 @@ bool isControl(const Element& e)
 bool isJudged(const Element& e)
 {
     return e.node->role() == Role::text || isControl(e);
-}
-
-void gatherTexts(const Element& e, std::string& out)
-{
-    if (e.node->hidesFromAccessibility())
-        return;
-    if (const std::string* t = e.node->textContent(e)) {
-        if (!out.empty())
-            out += ' ';
-        out += *t;
-    }
-    for (const auto& c : e.children)
-        gatherTexts(c, out);
 }
 
 // Whether `inner` lies within `outer`, give or take the half point a rounded frame may stick out.
@@ -77,6 +56,19 @@ struct DrawnText {
     bool overlayIntended = false;
 };
 
+// A fact about a drawn text, with the rectangle it is told against.
+LayoutFact factAbout(const DrawnText& t, LayoutFact::Kind kind, const Rect& against)
+{
+    LayoutFact f;
+    f.kind = kind;
+    f.key = t.key;
+    f.text = t.text;
+    f.identifier = t.identifier;
+    f.frame = t.frame;
+    f.shown = against;
+    return f;
+}
+
 // Two texts of one layer drawn over each other, unless one of them lies over the other on purpose. Line
 // boxes that only touch (a descender reaching into the next line's box) are no overlap.
 void reportOverlaps(const std::vector<DrawnText>& drawn, std::vector<LayoutFact>& out)
@@ -91,17 +83,26 @@ void reportOverlaps(const std::vector<DrawnText>& drawn, std::vector<LayoutFact>
             const Rect both = a.shown.intersected(b.shown);
             if (both.width <= touch || both.height <= touch)
                 continue;
-            LayoutFact f;
-            f.kind = LayoutFact::Kind::overlap;
-            f.key = a.key;
-            f.text = a.text;
-            f.identifier = a.identifier;
-            f.frame = a.frame;
-            f.shown = b.frame;
+            LayoutFact f = factAbout(a, LayoutFact::Kind::overlap, b.frame);
             f.other =
                 (b.identifier.empty() ? std::string() : "[" + b.identifier + "] ") + "\"" + b.text + "\"";
             out.push_back(std::move(f));
         }
+    }
+}
+
+// Texts of a lower layer that a sheet's bottom edge slices across: the lower part of the line shows
+// under the card, as if through it. A text wholly under the sheet or wholly beside it is no fault, nor
+// one its side edge cuts (the window goes on beside a sheet), nor the sliver of a line's foot under it.
+void reportCutBySheet(const std::vector<DrawnText>& below, const Rect& sheet, std::vector<LayoutFact>& out)
+{
+    constexpr double touch = 2;
+    for (const DrawnText& t : below) {
+        const Rect both = t.shown.intersected(sheet);
+        const double showing = t.shown.maxY() - sheet.maxY();
+        if (both.width <= touch || both.height <= touch || showing < std::max(touch, t.shown.height / 3))
+            continue;
+        out.push_back(factAbout(t, LayoutFact::Kind::cutBySheet, sheet));
     }
 }
 
@@ -210,19 +211,27 @@ std::vector<LayoutFact> ViewHost::layoutFacts()
     std::vector<LayoutFact> out;
     const Rect window{0, 0, size_.width, size_.height};
     // Each layer (the window's tree, each sheet, each popover) covers the ones below it on purpose:
-    // overlaps are looked for inside one layer.
-    const auto layer = [&](const Element& root, const Rect& reach, const std::string& around) {
+    // overlaps are looked for inside one layer, and across layers only where a sheet's edge slices a
+    // text beneath it.
+    std::vector<DrawnText> below;
+    const auto layer = [&](const Element& root, const Rect& reach, const std::string& around,
+                           std::optional<Rect> sheet) {
         std::vector<DrawnText> drawn;
         FactWalk walk{*this, out, &drawn, reach};
         walk.collect(root, {}, 1, reach, {}, around);
         reportOverlaps(drawn, out);
+        if (sheet)
+            reportCutBySheet(below, *sheet, out);
+        below.insert(below.end(), drawn.begin(), drawn.end());
     };
     if (root_)
-        layer(*root_, window, {});
-    for (const auto& m : modals_)
-        layer(m->root, m->body.intersected(window), {});
+        layer(*root_, window, {}, std::nullopt);
+    for (const auto& m : modals_) {
+        const Rect body = m->body.intersected(window);
+        layer(m->root, body, {}, m->isAlert ? std::nullopt : std::optional<Rect>(body));
+    }
     for (const auto& p : popovers_)
-        layer(p->root, p->body, p->identifier);
+        layer(p->root, p->body, p->identifier, std::nullopt);
     return out;
 }
 

@@ -1,8 +1,6 @@
 // Keyboard focus: Tab order, focus bindings and the view keys go to.
 #include "kit/ui/ViewHost.hpp"
 
-#include "kit/ui/FocusRing.hpp"
-
 #include <algorithm>
 
 namespace kit {
@@ -97,8 +95,17 @@ bool ViewHost::moveFocus(bool forward)
         next = forward ? (i + 1) % order.size() : (i + order.size() - 1) % order.size();
     }
     setFocus(order[next]);
-    showFocusRing(*this, true);
+    showFocusRing(true);
     return true;
+}
+
+void ViewHost::showFocusRing(bool shown)
+{
+    if (focusRingShown_ == shown)
+        return;
+    focusRingShown_ = shown;
+    if (focusedKey_)
+        invalidate();
 }
 
 void ViewHost::focusFirstIn(std::uint64_t ancestor)

@@ -2,8 +2,6 @@
 // hover tracking, focus, shortcuts and popover dismissal.
 #include "kit/ui/ViewHost.hpp"
 
-#include "kit/ui/FocusRing.hpp"
-
 #include <algorithm>
 
 namespace kit {
@@ -83,7 +81,7 @@ void ViewHost::pointerPressed(Point p, int clickCount)
             tracker = *it;
     }
     setFocus(focus);
-    showFocusRing(*this, false); // rings are for the keyboard's focus
+    showFocusRing(false); // rings are for the keyboard's focus
     trackedKey_ = pressed;
     showPressed(pressed);
     pointerTarget_ = tracker ? tracker->key : 0;

@@ -4,14 +4,11 @@
 #include "kit/ui/Canvas.hpp"
 #include "kit/ui/Node.hpp"
 #include "kit/ui/Presentation.hpp"
-#include "kit/ui/SheetOrder.hpp"
 #include "kit/ui/Stack.hpp"
 #include "kit/ui/Text.hpp"
 #include "kit/ui/ViewHost.hpp"
 
 #include <algorithm>
-#include <mutex>
-#include <unordered_map>
 
 namespace kit {
 namespace {
@@ -93,34 +90,9 @@ std::function<void()> dismissAction(const EnvironmentValues& env)
     return env.get(dismissKey);
 }
 
-namespace detail {
-
-namespace {
-std::mutex ordersMutex;
-std::unordered_map<const ViewHost*, SheetOrder>& orders()
-{
-    static std::unordered_map<const ViewHost*, SheetOrder> all;
-    return all;
-}
-} // namespace
-
-SheetOrder& sheetOrder(const ViewHost& host)
-{
-    const std::lock_guard lock(ordersMutex);
-    return orders()[&host];
-}
-
-void forgetSheetOrder(const ViewHost& host)
-{
-    const std::lock_guard lock(ordersMutex);
-    orders().erase(&host);
-}
-
-} // namespace detail
-
 void ViewHost::registerModal(const Element& anchor, Binding<bool> binding, View content, bool isAlert)
 {
-    detail::SheetOrder& order = detail::sheetOrder(*this);
+    detail::SheetOrder& order = sheetOrder_;
     const bool fromWindow = order.depth == 0;
     if (fromWindow && !isAlert) {
         if (order.waits(anchor.key)) {
@@ -164,6 +136,14 @@ void ViewHost::layoutModals()
         m->body = {x, y, s.width, s.height};
         ctx.place(m->root, m->body);
     }
+}
+
+bool ViewHost::sheetEdgeCrosses(const Rect& r) const
+{
+    return std::any_of(modals_.begin(), modals_.end(), [&r](const auto& m) {
+        const Rect both = m->body.intersected(r);
+        return !m->isAlert && both.width > 0 && both.height > 0 && both != r;
+    });
 }
 
 void ViewHost::drawModals(Canvas& canvas)

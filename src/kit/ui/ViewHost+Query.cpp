@@ -2,26 +2,10 @@
 // actions tests and the acceptance mode take on them.
 #include "kit/ui/ViewHost.hpp"
 
+#include "kit/ui/AccessibleReading.hpp"
+
 namespace kit {
 namespace {
-
-void collectTexts(const Element& e, std::string& out, std::string& firstLabel)
-{
-    if (e.node->hidesFromAccessibility())
-        return;
-    if (const std::string* t = e.node->textContent(e)) {
-        if (!out.empty())
-            out += ' ';
-        out += *t;
-    }
-    if (firstLabel.empty()) {
-        ViewInfo i;
-        e.node->describe(e, i);
-        firstLabel = i.label;
-    }
-    for (const auto& c : e.children)
-        collectTexts(c, out, firstLabel);
-}
 
 // The view that takes focus for a listed one: itself, or a modifier just inside it.
 std::uint64_t focusKeyOf(const Element& e)
@@ -39,11 +23,6 @@ bool holdsViews(Role role)
 {
     return role == Role::group || role == Role::scrollView || role == Role::popover || role == Role::sheet ||
            role == Role::alert;
-}
-
-bool isControl(Role role)
-{
-    return role != Role::none && role != Role::text && role != Role::image && !holdsViews(role);
 }
 
 // A text listed inside a control that only carries the control's own label.
@@ -71,7 +50,7 @@ void combineInto(ViewInfo& v, const std::vector<ViewInfo>& inner, bool roleGiven
             value = i.value;
         if (!numeric && i.numeric)
             numeric = &*i.numeric;
-        if (role == Role::none && isControl(i.role))
+        if (role == Role::none && isControlRole(i.role))
             role = i.role;
         onlyImages = onlyImages && i.role == Role::image;
         if (i.label.empty() || labelsItsParent(i, inner))
@@ -94,7 +73,7 @@ void combineInto(ViewInfo& v, const std::vector<ViewInfo>& inner, bool roleGiven
 void labelFromContent(const Element& e, ViewInfo& v)
 {
     std::string firstLabel;
-    collectTexts(e, v.text, firstLabel);
+    gatherTexts(e, v.text, &firstLabel);
     if (v.label.empty())
         v.label = v.text.empty() ? firstLabel : v.text;
 }
@@ -200,7 +179,7 @@ void ViewHost::collectInfo(const Element& e, const Transform& t, double opacity,
             if (e.node->showsChild(e, i))
                 collectInfo(e.children[i], childT, opacity, inner, e.key, nullptr, enabled, childShown);
         std::string firstLabel;
-        collectTexts(e, v.text, firstLabel);
+        gatherTexts(e, v.text, &firstLabel);
         combineInto(v, inner, role != Role::none);
         out.push_back(std::move(v));
         return;
@@ -211,7 +190,7 @@ void ViewHost::collectInfo(const Element& e, const Transform& t, double opacity,
             labelFromContent(e, v);
         else {
             std::string unused;
-            collectTexts(e, v.text, unused);
+            gatherTexts(e, v.text, &unused);
         }
         out.push_back(std::move(v));
         return;

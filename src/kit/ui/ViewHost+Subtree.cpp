@@ -3,8 +3,6 @@
 // beside it keep their elements, layout caches and placement.
 #include "kit/ui/ViewHost.hpp"
 
-#include "kit/ui/SheetOrder.hpp"
-
 #include <algorithm>
 #include <unordered_set>
 
@@ -114,7 +112,7 @@ bool ViewHost::rebuildSubtree(std::uint64_t key)
     // A sheet asked from inside a sheet stands over it, whichever build asks for it.
     const bool inModal =
         std::any_of(modals_.begin(), modals_.end(), [&](const auto& m) { return &m->root == path.front(); });
-    detail::SheetOrder& order = detail::sheetOrder(*this);
+    detail::SheetOrder& order = sheetOrder_;
     Element fresh;
     order.depth += inModal ? 1 : 0;
     buildElement(fresh, View(old.node), old.key, std::move(env));

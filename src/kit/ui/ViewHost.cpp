@@ -1,8 +1,5 @@
 #include "kit/ui/ViewHost.hpp"
 
-#include "kit/ui/FocusRing.hpp"
-#include "kit/ui/SheetOrder.hpp"
-
 #include "kit/ui/Canvas.hpp"
 #include "kit/ui/DamageRecorder.hpp"
 #include "kit/ui/Stack.hpp"
@@ -55,8 +52,6 @@ ViewHost::ViewHost(std::function<View()> root, std::shared_ptr<TextEngine> text,
 ViewHost::~ViewHost()
 {
     *alive_ = false;
-    forgetFocusRing(*this);
-    detail::forgetSheetOrder(*this);
 }
 
 void ViewHost::setRoot(std::function<View()> root)
@@ -122,7 +117,7 @@ void ViewHost::rebuild()
     modals_.clear();
     focusWatches_.clear();
     auto fresh = std::make_unique<Element>();
-    detail::SheetOrder& order = detail::sheetOrder(*this);
+    detail::SheetOrder& order = sheetOrder_;
     order.depth = 0;
     order.waited = false;
     order.fromWindow.clear();

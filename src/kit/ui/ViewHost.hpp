@@ -4,6 +4,7 @@
 #include "kit/ui/LayoutFact.hpp"
 #include "kit/ui/Node.hpp"
 #include "kit/ui/Pasteboard.hpp"
+#include "kit/ui/SheetOrder.hpp"
 #include "kit/ui/TextEngine.hpp"
 #include "kit/ui/Transition.hpp"
 #include "kit/ui/View.hpp"
@@ -211,6 +212,10 @@ class ViewHost {
     // Moves focus to the next (or previous) view that takes focus, in the
     // order they appear, wrapping round; as Tab and Shift-Tab do.
     bool moveFocus(bool forward);
+    // Whether the focused control shows its ring: after the keyboard moved focus (Tab), not after a pointer
+    // press, as desktop toolkits show focus. A host starts without rings.
+    bool focusRingShown() const { return focusRingShown_; }
+    void showFocusRing(bool shown);
     // Scrolls the scroll views around the view with explicit identity `id`
     // (found inside the view `within`) so it shows. False when there is none.
     bool scrollTo(std::uint64_t within, const std::string& id, std::optional<UnitPoint> anchor);
@@ -305,6 +310,9 @@ class ViewHost {
     };
     void registerModal(const Element& anchor, Binding<bool> binding, View content, bool isAlert);
     bool hasModal() const { return !modals_.empty(); }
+    // Whether the edge of a shown sheet runs through `r` (window points): part of it lies under the card,
+    // part beside or below it.
+    bool sheetEdgeCrosses(const Rect& r) const;
 
     struct Popover {
         std::uint64_t anchorKey = 0;
@@ -419,6 +427,7 @@ class ViewHost {
     std::vector<std::unique_ptr<Popover>> popovers_;
     std::vector<PopoverPresentation> reportedPopovers_;
     std::vector<std::unique_ptr<Modal>> modals_;
+    detail::SheetOrder sheetOrder_;
     void layoutModals();
     void drawModals(Canvas& canvas);
     // The tree that takes input: the front-most modal's, or the window's.
@@ -432,6 +441,7 @@ class ViewHost {
     std::uint64_t trackedKey_ = 0;    // took the press; takes the release
     std::uint64_t pointerTarget_ = 0; // follows the pointer while the button is held (text, drags)
     std::uint64_t focusedKey_ = 0;
+    bool focusRingShown_ = false;
     FocusObserver focusObserver_;
     std::unordered_set<std::uint64_t> offScreen_; // noted by the last inspect()
     std::set<std::uint64_t> hovered_;

@@ -3,9 +3,12 @@
 #include "kit/foundation/FileError.hpp"
 #include "kit/foundation/Iso8601.hpp"
 #include "kit/foundation/Json.hpp"
+#include "kit/foundation/Log.hpp"
+#include "tessavin/store/VelmoraInstance.hpp"
 #include "tessavin/world/WorldEcho.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <set>
 
 namespace tessavin::CollectionKeepsakeIndex {
@@ -83,26 +86,38 @@ std::filesystem::path url(const std::filesystem::path& dataDirectory)
     return directory(dataDirectory) / "index.json";
 }
 
-std::vector<CollectionKeepsake> read(const std::filesystem::path& dataDirectory,
-                                     const kit::FileSystem& fileSystem)
+kit::Outcome<std::vector<CollectionKeepsake>> read(const std::filesystem::path& dataDirectory,
+                                                   const kit::FileSystem& fileSystem)
 {
+    const auto unusable = [](const std::string& reason) {
+        kit::Log(std::string(VelmoraInstance::formalBundleIdentifier), "collection")
+            .error("keepsake index unusable (" + reason + "); the collection shows no keepsakes");
+        return kit::Outcome<std::vector<CollectionKeepsake>>::failure(reason);
+    };
+    std::string bytes;
     try {
-        return decode(fileSystem.read(url(dataDirectory)));
-    } catch (const kit::FileError&) {
-        return {};
+        bytes = fileSystem.read(url(dataDirectory));
+    } catch (const kit::FileError& error) {
+        if (error.code() == ENOENT) {
+            return std::vector<CollectionKeepsake>{}; // none kept yet
+        }
+        return unusable("index.json cannot be read: " + error.reason());
     }
+    auto keepsakes = decode(bytes);
+    return keepsakes ? std::move(keepsakes) : unusable("index.json: " + keepsakes.reason());
 }
 
-std::vector<CollectionKeepsake> decode(std::string_view bytes)
+kit::Outcome<std::vector<CollectionKeepsake>> decode(std::string_view bytes)
 {
+    using Keepsakes = kit::Outcome<std::vector<CollectionKeepsake>>;
     kit::Json index;
     try {
         index = kit::parseJson(bytes);
-    } catch (const kit::JsonDecodingError&) {
-        return {};
+    } catch (const kit::JsonDecodingError& error) {
+        return Keepsakes::failure(std::string("not JSON: ") + error.what());
     }
     if (!index.is_object() || !isVersionOne(index) || !isArrayOfObjects(index))
-        return {};
+        return Keepsakes::failure("not an index of version 1 with a list of records");
     std::vector<CollectionKeepsake> keepsakes;
     std::set<kit::UUID> seen;
     for (const kit::Json& record : index["records"]) {

@@ -71,7 +71,8 @@ void CollectionController::checkIndex(double uptime)
     if (stamp == indexStamp_)
         return;
     indexStamp_ = std::move(stamp);
-    keepsakes_ = tessavin::CollectionKeepsakeIndex::read(services_.dataDirectory, *services_.fileSystem);
+    keepsakes_ =
+        tessavin::CollectionKeepsakeIndex::read(services_.dataDirectory, *services_.fileSystem).value_or({});
 }
 
 std::string CollectionController::indexStampNow() const

@@ -10,6 +10,7 @@
 #include "velmora/dashboard/WorkProgress.hpp"
 #include "velmora/l10n/L10n.hpp"
 #include "velmora/ui/DazirTheme.hpp"
+#include "velmora/ui/StepsBackUnderSheetEdge.hpp"
 
 #include <limits>
 
@@ -200,7 +201,8 @@ View BottomBar::body() const
     }
     row.push_back(Spacer(0));
     if (!chrome.cameraControls) {
-        return HStack(VAlign::bottom, 18, row).font(Font::system(11)).buttonStyle(PlainButtonStyle());
+        return stepsBackUnderSheetEdge(
+            HStack(VAlign::bottom, 18, row).font(Font::system(11)).buttonStyle(PlainButtonStyle()));
     }
     View camera =
         View(CameraControls{context, inputs}).padding(EdgeInsets{0, 0, 0, inputs.isCompact() ? 36.0 : 44.0});
@@ -209,11 +211,12 @@ View BottomBar::body() const
     // Where the line and the camera controls do not fit side by side (a narrow window in a language of
     // long words), the controls take a row of their own above the line: squeezed, the captions would
     // wrap inside their pills.
-    return ViewThatFits(Axis::horizontal,
-                        {HStack(VAlign::bottom, 18, oneRow),
-                         VStack(HAlign::trailing, 10, {camera, HStack(VAlign::bottom, 18, row)})})
-        .font(Font::system(11))
-        .buttonStyle(PlainButtonStyle());
+    return stepsBackUnderSheetEdge(
+        ViewThatFits(Axis::horizontal,
+                     {HStack(VAlign::bottom, 18, oneRow),
+                      VStack(HAlign::trailing, 10, {camera, HStack(VAlign::bottom, 18, row)})})
+            .font(Font::system(11))
+            .buttonStyle(PlainButtonStyle()));
 }
 
 } // namespace velmora

@@ -32,8 +32,8 @@ class AppGiftCardPresenter final : public GiftCardPresenter {
         std::shared_ptr<kit::FileSystem> storeFileSystem;
         /// Whether this process is an acceptance run.
         std::function<bool()> acceptanceActive;
-        /// Where an acceptance run's scene list is read.
-        kit::Environment environment = kit::Environment::process();
+        /// Where an acceptance run's scene list is read; none set unless the program hands its own in.
+        kit::Environment environment{kit::Environment::Variables{}};
     };
 
     explicit AppGiftCardPresenter(Services services);

@@ -51,8 +51,8 @@ class AppKeepsakeController final : public KeepsakeController,
         std::shared_ptr<kit::FileSystem> defaultsFileSystem;
         /// The world that shows the keepsakes (held weakly); none: no scene goes anywhere.
         std::weak_ptr<KeepsakeWorldFeed> feed;
-        /// Where the relay endpoint variable is read.
-        kit::Environment environment = kit::Environment::process();
+        /// Where the relay endpoint variable is read; none set unless the program hands its own in.
+        kit::Environment environment{kit::Environment::Variables{}};
         /// The program's resources: the build info and the keepsake library.
         const kit::Resources* resources = nullptr;
         /// The relay's transport; none: no relay even when an endpoint is set.

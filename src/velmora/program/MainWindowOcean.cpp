@@ -58,7 +58,8 @@ struct NoRenderers final : DazirRendererSource {
 MainWindowOcean::MainWindowOcean(const SorelleServices& services, kit::Window& window, AppModel& model)
     : timers_(*services.application), renderers_(std::make_unique<NoRenderers>()),
       application_(*services.application), model_(model), presenterFor_(services.underlayPresenter),
-      updatesFor_(services.updateRequests), backingScale_(services.backingScale)
+      updatesFor_(services.updateRequests), backingScale_(services.backingScale),
+      environment_(services.environment)
 {
     kit::Application& application = *services.application;
     const std::function<bool()> active =
@@ -112,7 +113,7 @@ MainWindowOcean::MainWindowOcean(const SorelleServices& services, kit::Window& w
                 context_->makeCurrent();
             }
         },
-        nullptr});
+        nullptr, environment_});
     if (services.underlayInput) {
         input_ = services.underlayInput(window, *world_);
     }
@@ -186,7 +187,8 @@ std::shared_ptr<void> MainWindowOcean::restWorld(kit::Window& cover)
         [raw](AppModel& model, std::int64_t) {
             return MainWorldView::restPlanet(
                 model, {[raw] { return raw->zoom; }, [raw](double value) { raw->zoom = value; }});
-        }});
+        },
+        environment_});
     log().info("rest cover: the world is set beneath the cover");
     restCover_ = made;
     return made;
@@ -202,6 +204,12 @@ bool MainWindowOcean::restWorldShown() const
 {
     const auto cover = restCover_.lock();
     return cover && !cover->stopped && cover->shown->load();
+}
+
+std::optional<DrawnPlanet> MainWindowOcean::restWorldPlanet() const
+{
+    const auto cover = restCover_.lock();
+    return cover && !cover->stopped && cover->world ? cover->world->shownPlanet() : std::nullopt;
 }
 
 MainWindowOcean::~MainWindowOcean()

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "velmora/program/SorelleServices.hpp"
+#include "velmora/shell/DrawnPlanet.hpp"
 #include "velmora/world/ApplicationWorldTimers.hpp"
 #include "velmora/world/DazirRendererSource.hpp"
 
 #include <memory>
+#include <optional>
 
 namespace kit {
 class Application;
@@ -40,6 +42,8 @@ class MainWindowOcean {
     bool restWorldPending() const;
     /// A rest cover's world is set and has shown a picture.
     bool restWorldShown() const;
+    /// The planet in the last picture a rest cover's world showed, in that picture's pixels.
+    std::optional<DrawnPlanet> restWorldPlanet() const;
     /// Before the application goes: no input, no frames, and the power monitor (whose timers are the
     /// application's) back to the inert default. Waits for the GPU's last work, within a bound; `clock`
     /// times the parts for the log.
@@ -66,6 +70,7 @@ class MainWindowOcean {
     decltype(SorelleServices::underlayPresenter) presenterFor_;
     decltype(SorelleServices::updateRequests) updatesFor_;
     decltype(SorelleServices::backingScale) backingScale_;
+    kit::Environment environment_;
     std::function<bool()> systemReduceMotion_;
     bool stopped_ = false;
     bool leftGpuWork_ = false;

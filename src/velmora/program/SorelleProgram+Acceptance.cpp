@@ -10,8 +10,10 @@
 #include "velmora/app/AppModel.hpp"
 #include "velmora/keepsakes/AppKeepsakeController.hpp"
 #include "velmora/program/FirstWorldPictureWatch.hpp"
+#include "velmora/program/MainWindowOcean.hpp"
 #include "velmora/shell/AcceptanceHarness.hpp"
 #include "velmora/shell/AcceptanceQuitFallback.hpp"
+#include "velmora/shell/MainWindowWorld.hpp"
 #include "velmora/shell/MainWindowScene.hpp"
 #include "velmora/shell/QuitController.hpp"
 #include "velmora/shell/ShellAcceptance.hpp"
@@ -25,7 +27,7 @@ namespace velmora {
 // program was started with, so every part of one program agrees whether it is an acceptance run.
 std::function<bool()> SorelleProgram::acceptanceGate() const
 {
-    return [environment = services_.acceptanceEnvironment.value_or(kit::Environment::process())] {
+    return [environment = services_.acceptanceEnvironment.value_or(services_.environment)] {
         return ShellAcceptance::isActive(environment);
     };
 }
@@ -40,8 +42,7 @@ void SorelleProgram::makeAcceptance()
                 scene_->dashboard().setToolsOpen(true);
             }
         }));
-    const kit::Environment environment =
-        services_.acceptanceEnvironment.value_or(kit::Environment::process());
+    const kit::Environment environment = services_.acceptanceEnvironment.value_or(services_.environment);
     if (!ShellAcceptance::isActive(environment)) {
         return;
     }
@@ -81,6 +82,12 @@ void SorelleProgram::makeAcceptance()
             return ocean_ && ocean_->restWorldShown();
         }
         return main ? std::optional<bool>(main()) : std::nullopt;
+    };
+    h.shownPlanet = [this](bool cover) -> std::optional<DrawnPlanet> {
+        if (!ocean_) {
+            return std::nullopt;
+        }
+        return cover ? ocean_->restWorldPlanet() : ocean_->world().shownPlanet();
     };
     h.coverWorldPending = [this] { return ocean_ && ocean_->restWorldPending(); };
     h.keepsakes = [this] { return keepsakes_.get(); };

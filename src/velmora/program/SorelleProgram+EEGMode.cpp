@@ -19,11 +19,11 @@ namespace {
 
 // The instance's suite, or none when it cannot be opened: the saved policy then stays in memory for the
 // run rather than landing in a suite another instance reads.
-std::shared_ptr<kit::Defaults> instanceSuite()
+std::shared_ptr<kit::Defaults> instanceSuite(const kit::Environment& environment)
 {
     try {
         return std::make_shared<kit::Defaults>(tessavin::VelmoraInstance::current().defaultsSuiteName,
-                                               kit::Environment::process());
+                                               environment);
     } catch (const std::exception& error) {
         kit::Log(std::string(AppIdentity::bundleIdentifier()), "eeg.mode")
             .error(std::string("preferences suite cannot be opened: ") + error.what());
@@ -37,9 +37,9 @@ std::shared_ptr<kit::Defaults> instanceSuite()
 void SorelleProgram::makeEEGMode()
 {
     EEGModeCenter::Environment environment;
-    environment.store = services_.defaults ? services_.defaults : instanceSuite();
+    environment.store = services_.defaults ? services_.defaults : instanceSuite(services_.environment);
     environment.formalInstance = tessavin::VelmoraInstance::current().isFormal();
-    environment.process = kit::Environment::process();
+    environment.process = services_.environment;
     environment.headband = std::make_shared<HeadbandEEGLink>(headband_);
     environment.uptimeClock = services_.uptimeClock;
     eegMode_ = std::make_shared<EEGModeCenter>(std::move(environment));

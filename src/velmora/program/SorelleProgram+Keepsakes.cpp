@@ -44,6 +44,7 @@ void SorelleProgram::makeKeepsakes()
     keepsakes.feed = worldFeed_;
     keepsakes.defaults = services_.defaults;
     keepsakes.resources = &resourcesOf(services_);
+    keepsakes.environment = services_.environment;
     keepsakes.relayHttp = services_.relayHttp;
     keepsakes.appVersion = tessavin::WrittenBy::current().appVersion;
     keepsakes.clock = services_.keepsakeClock;
@@ -51,7 +52,7 @@ void SorelleProgram::makeKeepsakes()
 
     AppGiftCardPresenter::Services card;
     card.store = services_.defaults;
-    card.environment = services_.acceptanceEnvironment.value_or(kit::Environment::process());
+    card.environment = services_.acceptanceEnvironment.value_or(services_.environment);
     card.acceptanceActive = acceptanceGate();
     giftCard_ = std::make_shared<AppGiftCardPresenter>(std::move(card));
 }

@@ -68,7 +68,7 @@ SorelleProgram::SorelleProgram(SorelleServices services) : services_(std::move(s
     if (!services_.defaults) {
         // One suite for the model, the keepsakes and the gift card alike.
         services_.defaults = std::make_shared<kit::Defaults>(
-            tessavin::VelmoraInstance::current().defaultsSuiteName, kit::Environment::process());
+            tessavin::VelmoraInstance::current().defaultsSuiteName, services_.environment);
     }
     makeSubsystems();
     makeKeepsakes();
@@ -108,6 +108,7 @@ void SorelleProgram::makeSubsystems()
 {
     kit::Application& application = *services_.application;
     HeadbandLiveEnvironment headband;
+    headband.processEnvironment = services_.environment;
     headband.filePanels =
         std::shared_ptr<kit::FilePanels>(std::shared_ptr<void>(), &application.filePanels());
     headband.revealFile = services_.revealFile;

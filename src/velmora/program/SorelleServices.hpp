@@ -61,6 +61,10 @@ struct SorelleServices {
     SessionWriter::Environment writer;
     /// Where the program's own files (keepsake library, build info) are read from.
     const kit::Resources* resources = nullptr;
+    /// The variables the program reads: the developer's switches (the frame driver and telemetry, the
+    /// keepsake relay, EEG mode's test switches) and the desktop's. The program hands in the process's own;
+    /// a test hands in the ones it means.
+    kit::Environment environment = kit::Environment::process();
 
     // The desktop's services ----------------------------------------------------------------------------
     std::shared_ptr<kit::SystemEventSource> systemEvents;
@@ -115,7 +119,7 @@ struct SorelleServices {
     std::function<double(const kit::Window&)> backingScale;
 
     // The acceptance run ---------------------------------------------------------------------------------
-    /// The variables the acceptance gate and run read; the process's environment when empty.
+    /// The variables the acceptance gate and run read; `environment` when empty.
     std::optional<kit::Environment> acceptanceEnvironment;
     /// Where the run's lines go; standard output (line by line) when empty.
     std::function<void(const std::string&)> acceptanceOutput;

@@ -42,8 +42,16 @@ SeaWordsLayer::SeaWordsLayer(Services services)
          })) {
         subscriptions_.push_back(std::move(subscription));
     }
-    subscriptions_.push_back(services_.stage->subscribeShowing([this](const auto&) { syncCard(); }));
-    subscriptions_.push_back(model.isRestWorldVisible.subscribe([this](const bool&) { syncCard(); }));
+    subscriptions_.push_back(services_.stage->subscribeShowing([this](const auto&) {
+        syncCard();
+        resumeBeat();
+    }));
+    subscriptions_.push_back(model.isRestWorldVisible.subscribe([this](const bool&) {
+        syncCard();
+        resumeBeat();
+    }));
+    subscriptions_.push_back(model.isWindowVisible.subscribe([this](const bool&) { resumeBeat(); }));
+    subscriptions_.push_back(model.isSystemAwake.subscribe([this](const bool&) { resumeBeat(); }));
 }
 
 SeaWordsLayer::~SeaWordsLayer()
@@ -90,6 +98,7 @@ void SeaWordsLayer::appear()
     pausedAt_.reset();
     lastTick_ = services_.now();
     ++generation_;
+    beating_ = true;
     beat(generation_);
     syncCard();
 }
@@ -101,6 +110,7 @@ void SeaWordsLayer::disappear()
     }
     onScreen_ = false;
     ++generation_;
+    beating_ = false;
     syncCard();
 }
 
@@ -111,9 +121,34 @@ void SeaWordsLayer::beat(std::uint64_t generation)
         if (!alive.lock() || generation != generation_) {
             return;
         }
+        if (hasNothingToTick()) {
+            beating_ = false;
+            return;
+        }
         tick(std::nullopt);
         beat(generation);
     });
+}
+
+bool SeaWordsLayer::hasNothingToTick() const
+{
+    // Unseen, the scheduler neither counts quiet time nor serves a line; with no line up to put away and
+    // no moment waiting to expire, its tick is a no-op, and so are the calendar and language look-ups
+    // that build its context.
+    const AppModel& model = *services_.model;
+    const bool seen =
+        (model.isWindowVisible.get() || model.isRestWorldVisible.get()) && model.isSystemAwake.get();
+    return !seen && !services_.stage->showing().get() && !services_.stage->state().pending;
+}
+
+void SeaWordsLayer::resumeBeat()
+{
+    if (!onScreen_ || beating_ || hasNothingToTick()) {
+        return;
+    }
+    lastTick_ = services_.now();
+    beating_ = true;
+    beat(generation_);
 }
 
 void SeaWordsLayer::tick(std::optional<tessavin::SeaWordMoment> moment)
@@ -146,6 +181,8 @@ void SeaWordsLayer::phaseChanged(SessionPhase from, SessionPhase to)
         pausedAt_.reset();
     }
     tick(moment);
+    // The moment may now wait for the sea to be seen again; the beat lets it expire on time.
+    resumeBeat();
 }
 
 void SeaWordsLayer::syncCard()

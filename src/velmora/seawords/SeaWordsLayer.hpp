@@ -24,7 +24,10 @@ class SeaWordsStage;
 /// Joins the sea words to the main window: while it is on screen it ticks the stage every two seconds and
 /// at once on every change of the session's phase (with the moment that change raises), puts the line away
 /// when the user switches sea words off, and shows the stage's line as a card near the top of the part of
-/// the window the session panel leaves free, except while a rest world covers the screen. Main thread only.
+/// the window the session panel leaves free, except while a rest world covers the screen. While no one can
+/// see the sea (the window hidden and no rest world, or the system asleep) and the stage has neither a line
+/// up nor a moment waiting, a tick would change nothing: the beat rests until one of those inputs changes.
+/// Main thread only.
 class SeaWordsLayer {
   public:
     static constexpr double tickInterval = 2;
@@ -81,6 +84,10 @@ class SeaWordsLayer {
 
   private:
     void beat(std::uint64_t generation);
+    /// Whether a tick without a moment would leave the stage as it is.
+    bool hasNothingToTick() const;
+    /// Starts the beat again after a rest, the unseen span counting as no time of the beat's.
+    void resumeBeat();
     void tick(std::optional<tessavin::SeaWordMoment> moment);
     void phaseChanged(tessavin::SessionPhase from, tessavin::SessionPhase to);
     void syncCard();
@@ -88,6 +95,7 @@ class SeaWordsLayer {
     Services services_;
     bool onScreen_ = false;
     std::uint64_t generation_ = 0;
+    bool beating_ = false;
     kit::Date lastTick_;
     std::optional<kit::Date> pausedAt_;
     tessavin::SessionPhase phase_;

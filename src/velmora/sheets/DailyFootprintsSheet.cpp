@@ -14,11 +14,15 @@
 #include "velmora/l10n/L10n.hpp"
 #include "velmora/sheets/LastEntries.hpp"
 #include "velmora/sheets/SheetDates.hpp"
+#include "velmora/shell/ShellMetrics.hpp"
+#include "velmora/shell/ShellWindowSizeKey.hpp"
 #include "velmora/ui/DazirButtonStyle.hpp"
 #include "velmora/ui/DazirPanel.hpp"
 #include "velmora/ui/DazirSectionTitle.hpp"
 #include "velmora/ui/DazirSheetHeader.hpp"
 #include "velmora/ui/DazirTheme.hpp"
+
+#include <algorithm>
 
 namespace velmora {
 namespace {
@@ -167,6 +171,9 @@ kit::View DailyFootprintsSheet::body() const
                 dismiss();
         };
         const auto& snapshot = model->snapshot.get();
+        // In a window smaller than the sheet it takes the room the window leaves it: its close button and
+        // its footer stay in sight, and the sections between them scroll.
+        const Size room = ShellMetrics::sheetRoom(shellWindowSize(ctx.environment()), sheetPadding);
         std::vector<View> sections{
             dazirPanel(VStack(HAlign::leading, 20, {momentumCard(*model, collectionLink)}))};
         if (keepsakes) {
@@ -183,8 +190,9 @@ kit::View DailyFootprintsSheet::body() const
                                         L10n::text("做重要的事、真正休息，也照顾生活本身。"), close},
                        ScrollView(VStack(HAlign::leading, 28, sections).padding(EdgeInsets{0, 0, 6, 0})),
                        footer(close)})
-            .padding(32)
-            .frame(sheetWidth, sheetHeight, Alignment::topLeading())
+            .padding(sheetPadding)
+            .frame(std::min(sheetWidth, room.width), std::min(sheetHeight, room.height),
+                   Alignment::topLeading())
             .background(Shape::rectangle().fill(DazirTheme::ink()))
             .preferredColorScheme(ColorScheme::dark);
     });

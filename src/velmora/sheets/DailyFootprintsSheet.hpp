@@ -34,6 +34,7 @@ struct DailyFootprintsSheet {
 
     static constexpr double sheetWidth = 654;
     static constexpr double sheetHeight = 690;
+    static constexpr double sheetPadding = 32;
     static constexpr std::size_t shownLifeEvents = 8;
     static constexpr std::size_t shownRounds = 5;
 

@@ -2,6 +2,7 @@
 
 #include "kit/foundation/Date.hpp"
 #include "kit/foundation/Environment.hpp"
+#include "velmora/shell/DrawnPlanet.hpp"
 
 #include <functional>
 #include <memory>
@@ -31,8 +32,8 @@ class SeaWordsStage;
 struct AcceptanceHarness {
     AppModel* model = nullptr;
     kit::Application* application = nullptr;
-    /// The environment the run reads; the process's unless a test fixes one.
-    kit::Environment environment = kit::Environment::process();
+    /// The environment the run reads: the program's (none set unless it hands its own in).
+    kit::Environment environment{kit::Environment::Variables{}};
     /// Whether the acceptance mode may run now (the gate over `environment`).
     std::function<bool()> gateOpen;
     /// Runs `job` once after `seconds` on the main loop.
@@ -55,6 +56,9 @@ struct AcceptanceHarness {
     /// Whether the world beneath the photographed window (the rest cover's when `cover`) has shown a
     /// picture; none when the program cannot tell.
     std::function<std::optional<bool>(bool cover)> worldDrawn;
+    /// The planet in the picture the photographed window's world (the rest cover's when `cover`) last
+    /// showed, in that picture's pixels; none when no picture or no placement is known.
+    std::function<std::optional<DrawnPlanet>(bool cover)> shownPlanet;
     /// Starts the last resort after the quit is asked for: ends the process if the quit has not by then.
     std::function<void()> startQuitFallback;
 

@@ -10,6 +10,7 @@
 #include "velmora/shell/ShellWindowSizeKey.hpp"
 #include "velmora/shell/WorldInfoOverlay.hpp"
 #include "velmora/ui/DazirTheme.hpp"
+#include "velmora/ui/StepsBackUnderSheetEdge.hpp"
 
 namespace velmora {
 
@@ -64,7 +65,8 @@ kit::View DashboardView::overlays(kit::View base, const ShellChrome& chrome)
 {
     const bool blocked = state_.baseBlocked();
     const bool compact = state_.compact();
-    kit::View eegButton = slot(slots_.eegButton, chrome)
+    // The glyph sits at the end of the bottom bar's row and steps back with it under a sheet's edge.
+    kit::View eegButton = stepsBackUnderSheetEdge(slot(slots_.eegButton, chrome))
                               .padding(kit::EdgeInsets{0, 0, compact ? 16.0 : 24.0, compact ? 16.0 : 34.0})
                               .allowsHitTesting(!blocked)
                               .accessibilityHidden(blocked);

@@ -4,6 +4,7 @@
 #include "kit/ui/Stack.hpp"
 #include "velmora/app/AppModel.hpp"
 #include "velmora/l10n/L10n.hpp"
+#include "velmora/sheets/DailyFootprintsSheet.hpp"
 #include "velmora/shell/FitsShellWindow.hpp"
 #include "velmora/shell/QuitController.hpp"
 
@@ -35,7 +36,10 @@ kit::View DashboardView::attachSheets(kit::View root, const ShellChrome& chrome)
         // Settings: the sheet reads the window size itself.
         {&model_.showSettings, &slots_.settingsSheet, std::nullopt, {}},
         {&model_.showReview, &slots_.reviewSheet, 32, {560, 720}},
-        {&model_.showFootprints, &slots_.footprintsSheet, 32, {654, 690}},
+        {&model_.showFootprints,
+         &slots_.footprintsSheet,
+         DailyFootprintsSheet::sheetPadding,
+         {DailyFootprintsSheet::sheetWidth, DailyFootprintsSheet::sheetHeight}},
         {&model_.showWrapUp, &slots_.wrapUpSheet, 34, {580, 640}},
     };
     AppModel& model = model_;

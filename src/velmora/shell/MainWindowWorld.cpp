@@ -60,6 +60,7 @@ MainWindowWorld::MainWindowWorld(Services services) : services_(std::move(servic
     // A frame is shown once the GPU has finished it, which here is later than the routine's return: its time
     // comes from there.
     viewServices.reportsFrameTimes = static_cast<bool>(services_.presenter);
+    viewServices.environment = services_.environment;
 
     view_ = host().body().makeView(std::move(viewServices), services_.renderers, coordinator_);
     const kit::Size size = services_.window.contentSize();
@@ -185,6 +186,14 @@ bool MainWindowWorld::readBack(DazirRenderer& renderer, const DazirMetalView::Dr
     picture.width = size.width;
     picture.height = size.height;
     picture.committedAt = services_.timers.uptime();
+    // The read-back cuts the drawable's middle to the window's shape and scales it to the window's pixels.
+    picture.planet.reset();
+    if (const auto& placed = renderer.framePlacement) {
+        if (const auto drawn =
+                DrawnPlanet::of(placed->viewProjection, placed->model, placed->width, placed->height)) {
+            picture.planet = drawn->filling(size.width, size.height);
+        }
+    }
     const std::shared_ptr<kit::CommandBuffer> buffer = renderer.queue()->makeCommandBuffer();
     try {
         kit::BlitCommandEncoder blit = buffer->makeBlitCommandEncoder("World picture read-back");
@@ -211,6 +220,10 @@ void MainWindowWorld::frameShown(int id, bool completed)
     if (completed && services_.presenter) {
         services_.presenter->present(picture.rgba.data(), picture.width, picture.height,
                                      std::size_t{picture.width} * 4);
+        {
+            const std::lock_guard lock(shownMutex_);
+            shownPlanet_ = picture.planet;
+        }
         // The frame's time is what the render thread spent on it: from its commit, or from the previous
         // picture when it waited behind that one.
         const double now = services_.timers.uptime();
@@ -220,6 +233,12 @@ void MainWindowWorld::frameShown(int id, bool completed)
     if (drawables_) {
         drawables_->finished(id);
     }
+}
+
+std::optional<DrawnPlanet> MainWindowWorld::shownPlanet() const
+{
+    const std::lock_guard lock(shownMutex_);
+    return shownPlanet_;
 }
 
 bool MainWindowWorld::isVisible() const

@@ -3,6 +3,7 @@
 #include "kit/desktop/UnderlayInput.hpp"
 #include "kit/desktop/UnderlayPresenter.hpp"
 #include "kit/foundation/Signal.hpp"
+#include "velmora/shell/DrawnPlanet.hpp"
 #include "velmora/shell/MainWorldView.hpp"
 #include "velmora/world/DazirDrawablePool.hpp"
 #include "velmora/world/DazirMetalView.hpp"
@@ -13,6 +14,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -54,6 +56,8 @@ class MainWindowWorld final : public kit::UnderlayInput, private DazirMetalView:
         // What the view shows, read again on every refresh; none: the main window's bottom layer. The rest
         // cover gives the passive rest planet here.
         std::function<MainWorldView(AppModel& model, std::int64_t overviewToken)> describe;
+        // The program's variables (the view's frame driver and telemetry switches).
+        kit::Environment environment;
     };
 
     explicit MainWindowWorld(Services services);
@@ -72,6 +76,9 @@ class MainWindowWorld final : public kit::UnderlayInput, private DazirMetalView:
     const std::optional<DazirWorldView>& handed() const { return coordinator_->latest; }
     const std::shared_ptr<MainWorldView::Sound>& sound() const { return sound_; }
     const std::shared_ptr<MainWorldView::MenuContext>& menu() const { return menu_; }
+    /// The planet in the last picture handed to the presenter, in that picture's pixels; none before the
+    /// first, or when its frame left no placement of the planet.
+    std::optional<DrawnPlanet> shownPlanet() const;
     std::int64_t overviewToken = 0;
 
     // UnderlayInput.
@@ -118,9 +125,14 @@ class MainWindowWorld final : public kit::UnderlayInput, private DazirMetalView:
         // A read-back into `rgba` is on its way: the pool hands a drawable out again when the size changes,
         // and the memory must not move under the render thread.
         bool pending = false;
+        // The planet in `rgba`: its frame's placement through the read-back's cut and scaling.
+        std::optional<DrawnPlanet> planet;
     };
     std::array<Picture, DazirDrawablePool::capacity> pictures_;
     double lastShownAt_ = 0;
+    // The planet of the picture last shown, read by the main loop while a frame may complete elsewhere.
+    mutable std::mutex shownMutex_;
+    std::optional<DrawnPlanet> shownPlanet_;
     std::shared_ptr<DazirWorldView::Coordinator> coordinator_ =
         std::make_shared<DazirWorldView::Coordinator>();
     std::shared_ptr<DazirMetalView> view_;

@@ -14,8 +14,8 @@
 
 namespace velmora::ShellAcceptance {
 
-void writeSceneFacts(const std::string& scene, kit::Window& target, bool cover,
-                     const std::filesystem::path& file, AcceptanceHarness& harness);
+void writeSceneFacts(const std::string& scene, kit::Window& target, bool cover, kit::Size pixels,
+                     bool betweenLayouts, const std::filesystem::path& file, AcceptanceHarness& harness);
 
 namespace {
 
@@ -149,6 +149,8 @@ void capture(const std::string& scene, const std::filesystem::path& file, Accept
         harness.print("ShellAcceptance: no image for " + scene);
         return;
     }
+    // The window's own pixels, before any sheet or popover widens the canvas.
+    const kit::Size pixels{double(image->pixelWidth()), double(image->pixelHeight())};
     for (kit::Window* sheet : application.registry().children(target->number())) {
         if (sheet->kind() == kit::WindowKind::sheet && sheet->isVisible()) {
             const auto shown = sheet->snapshot();
@@ -183,10 +185,10 @@ void capture(const std::string& scene, const std::filesystem::path& file, Accept
             harness.files->writeAtomically(file, bytes);
             saved = true;
             harness.print("ShellAcceptance: " + file.string());
-            // A resize burst catches the window between two layouts on purpose: its pictures go alone.
-            if (!scene.starts_with("resize-")) {
-                writeSceneFacts(scene, *target, target != main, file, harness);
-            }
+            // A resize burst catches the window between two layouts on purpose: its pictures say only
+            // what their world showed.
+            writeSceneFacts(scene, *target, target != main, pixels, scene.starts_with("resize-"), file,
+                            harness);
         } catch (const std::exception& error) {
             harness.print("ShellAcceptance: capture write failed for " + scene + ": " + error.what());
         }

@@ -1,6 +1,7 @@
 // What a scene's picture shows, said in words beside it for the checker: the surface in front (the
 // window, a sheet, a popover or the rest cover) with the identifiers and texts inside it, what the
-// windows do not show as written (the kit's layout facts), and whether the world beneath has drawn.
+// windows do not show as written (the kit's layout facts), and whether the world beneath has drawn, with
+// the planet's axes as the picture shows them.
 #include "velmora/shell/ShellAcceptance.hpp"
 
 #include "kit/desktop/Application.hpp"
@@ -9,13 +10,14 @@
 #include "velmora/shell/AcceptanceHarness.hpp"
 #include "velmora/world/DazirWorldStateFeed.hpp"
 
+#include <cmath>
 #include <exception>
 #include <set>
 
 namespace velmora::ShellAcceptance {
 
-void writeSceneFacts(const std::string& scene, kit::Window& target, bool cover,
-                     const std::filesystem::path& file, AcceptanceHarness& harness);
+void writeSceneFacts(const std::string& scene, kit::Window& target, bool cover, kit::Size pixels,
+                     bool betweenLayouts, const std::filesystem::path& file, AcceptanceHarness& harness);
 
 namespace {
 
@@ -117,11 +119,64 @@ kit::Json topFacts(kit::Window& target, kit::Application& application, bool cove
     return {{"surface", front.surface}, {"identifiers", identifiers}, {"text", text}};
 }
 
+double hundredths(double value)
+{
+    return std::round(value * 100) / 100;
+}
+
+kit::Json axesFacts(const DrawnPlanet::Axes& axes)
+{
+    return {{"width", hundredths(axes.width)}, {"height", hundredths(axes.height)}, {"ratio", axes.ratio()}};
+}
+
+// The planet in the photographed window: the world's last picture as the window shows it (its middle cut to
+// the window's shape and scaled to the window's `pixels`), so a checker holds the planet's proportions
+// without measuring them among moons, ships and interface. Its axes are those of the planet moved to the
+// middle of the view, round when the picture keeps the world's proportions; its outline where it lies
+// (wider or taller by perspective when off the middle, none for a close-up) is what the picture shows.
+kit::Json planetFacts(const DrawnPlanet& shown, kit::Size pixels)
+{
+    const DrawnPlanet planet = shown.filling(pixels.width, pixels.height);
+    kit::Json facts = axesFacts(planet.centred);
+    facts["outline"] = planet.outline ? axesFacts(*planet.outline) : kit::Json();
+    facts["worldPicture"] = {{"width", shown.pictureWidth}, {"height", shown.pictureHeight}};
+    facts["drawable"] = {{"width", shown.drawableWidth}, {"height", shown.drawableHeight}};
+    return facts;
+}
+
+kit::Json worldFacts(bool cover, kit::Size pixels, AcceptanceHarness& harness)
+{
+    const std::optional<bool> drawn = harness.worldDrawn ? harness.worldDrawn(cover) : std::nullopt;
+    kit::Json world{{"drawn", drawn ? kit::Json(*drawn) : kit::Json()}};
+    if (DazirWorldStateFeed* feed = harness.worldFeed ? harness.worldFeed() : nullptr) {
+        kit::Json ids = kit::Json::array();
+        for (const auto& item : feed->keepsakes().items) {
+            ids.push_back(item.id.uuidString());
+        }
+        world["keepsakes"] = ids;
+    }
+    const std::optional<DrawnPlanet> shown = harness.shownPlanet ? harness.shownPlanet(cover) : std::nullopt;
+    world["planet"] = shown ? planetFacts(*shown, pixels) : kit::Json();
+    return world;
+}
+
 } // namespace
 
-void writeSceneFacts(const std::string& scene, kit::Window& target, bool cover,
-                     const std::filesystem::path& file, AcceptanceHarness& harness)
+void writeSceneFacts(const std::string& scene, kit::Window& target, bool cover, kit::Size pixels,
+                     bool betweenLayouts, const std::filesystem::path& file, AcceptanceHarness& harness)
 {
+    auto sceneFile = file;
+    sceneFile.replace_extension("scene.json");
+    // A picture caught between two layouts says only what its world showed.
+    if (betweenLayouts) {
+        try {
+            const kit::Json report{{"scene", scene}, {"world", worldFacts(cover, pixels, harness)}};
+            harness.files->writeAtomically(sceneFile, report.dump(2) + "\n");
+        } catch (const std::exception& error) {
+            harness.print("ShellAcceptance: scene facts failed for " + scene + ": " + error.what());
+        }
+        return;
+    }
     kit::Application& application = *harness.application;
     std::vector<kit::Window*> shown{&target};
     for (kit::Window* child : application.registry().children(target.number())) {
@@ -141,23 +196,12 @@ void writeSceneFacts(const std::string& scene, kit::Window& target, bool cover,
                              {"line", fact.describe()}});
         }
     }
-    const std::optional<bool> drawn = harness.worldDrawn ? harness.worldDrawn(cover) : std::nullopt;
-    kit::Json world{{"drawn", drawn ? kit::Json(*drawn) : kit::Json()}};
-    if (DazirWorldStateFeed* feed = harness.worldFeed ? harness.worldFeed() : nullptr) {
-        kit::Json ids = kit::Json::array();
-        for (const auto& item : feed->keepsakes().items) {
-            ids.push_back(item.id.uuidString());
-        }
-        world["keepsakes"] = ids;
-    }
     const kit::Json report{{"scene", scene},
                            {"top", topFacts(target, application, cover)},
                            {"layoutFacts", facts},
-                           {"world", world}};
+                           {"world", worldFacts(cover, pixels, harness)}};
     auto layout = file;
     layout.replace_extension("layout.txt");
-    auto sceneFile = file;
-    sceneFile.replace_extension("scene.json");
     try {
         // The layout facts also stand alone, one line each ("none" when everything fits), for a person
         // comparing them with the picture.

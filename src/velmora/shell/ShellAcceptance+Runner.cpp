@@ -41,20 +41,20 @@ void finish(const Run& run)
     }
 }
 
-// Runs `then` once `ready` says so, looking every quarter second, or at the latest two minutes on: on a
+// Runs `then` once `ready` says so, looking every quarter second, or at the latest `limit` seconds on: on a
 // software rasteriser under load what is waited for may take long, and a run must still end.
 void whenReady(const std::shared_ptr<Run>& run, std::function<bool()> ready, double waited,
-               std::function<void()> then)
+               std::function<void()> then, double limit = 120)
 {
     AcceptanceHarness& h = *run->harness;
-    if (!ready || ready() || waited >= 120) {
+    if (!ready || ready() || waited >= limit) {
         then();
         return;
     }
-    h.after(0.25, [run, ready = std::move(ready), waited, then = std::move(then),
+    h.after(0.25, [run, ready = std::move(ready), waited, then = std::move(then), limit,
                    alive = std::weak_ptr<bool>(h.alive)] {
         if (alive.lock()) {
-            whenReady(run, ready, waited + 0.25, then);
+            whenReady(run, ready, waited + 0.25, then, limit);
         }
     });
 }
@@ -129,12 +129,16 @@ void runIfRequested(AcceptanceHarness& harness)
             return;
         }
         // The settle wait ends once the world has shown its first picture, so the first scenes show the
-        // world and not the ground it fades in from.
-        whenReady(run, run->harness->worldShown, 0, [run] {
-            run->harness->print("ShellAcceptance: before scenes hideInterface=" +
-                                word(run->harness->model->hideInterface));
-            playNext(run);
-        });
+        // world and not the ground it fades in from. Several programs starting side by side on a busy
+        // software rasteriser have taken past two minutes for it; the list's own time limit is twenty.
+        whenReady(
+            run, run->harness->worldShown, 0,
+            [run] {
+                run->harness->print("ShellAcceptance: before scenes hideInterface=" +
+                                    word(run->harness->model->hideInterface));
+                playNext(run);
+            },
+            600);
     });
 }
 

@@ -94,11 +94,6 @@ bool isActive(const kit::Environment& environment)
     return !refusal.has_value();
 }
 
-bool isActive()
-{
-    return isActive(kit::Environment::process());
-}
-
 namespace {
 std::atomic<bool> hoverChromeRevealed{false};
 std::string& pageStore()

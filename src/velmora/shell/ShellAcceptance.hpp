@@ -36,10 +36,9 @@ std::optional<GateRefusal> gateRefusal(const kit::Environment& environment, bool
                                        const std::filesystem::path& dataHome);
 bool isActive(const kit::Environment& environment, bool formalInstance,
               const std::filesystem::path& dataHome);
-/// The same for this instance and the process's environment; a run refused for the released record says
-/// so in the log, once per process.
+/// The same for this instance and `environment`; a run refused for the released record says so in the log,
+/// once per process.
 bool isActive(const kit::Environment& environment);
-bool isActive();
 
 // Harness state (main thread)
 // ---------------------------------------------------------------------------------

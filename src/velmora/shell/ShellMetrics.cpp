@@ -48,11 +48,25 @@ kit::Rect toolsPanelFrame(kit::Size window)
     return {m.w - m.mx - width, y, width, height};
 }
 
+namespace {
+
+double paddingAllowance(double padding)
+{
+    return padding - 12 >= 0 ? 2 * (padding - 12) : 0;
+}
+
+} // namespace
+
+kit::Size sheetRoom(kit::Size window, double padding)
+{
+    return {std::max(window.width - 24, 1.0) + paddingAllowance(padding), std::max(window.height - 28, 1.0)};
+}
+
 SheetFit sheetFit(kit::Size content, kit::Size window, double padding)
 {
     const double availableWidth = std::max(window.width - 24, 1.0);
     const double availableHeight = std::max(window.height - 28, 1.0);
-    const double allowance = padding - 12 >= 0 ? 2 * (padding - 12) : 0;
+    const double allowance = paddingAllowance(padding);
     SheetFit fit;
     fit.width = std::min(content.width, availableWidth);
     fit.height = std::min(content.height, availableHeight);

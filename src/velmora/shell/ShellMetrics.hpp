@@ -17,5 +17,9 @@ kit::Rect toolsPanelFrame(kit::Size window);
 /// A sheet keeps its designed size while the window holds it, gives up side padding down to 12 points
 /// a side in a narrower window, and scrolls sideways only after that.
 SheetFit sheetFit(kit::Size content, kit::Size window, double padding);
+/// The largest content a sheet of the main window shows without scrolling either way: the window less
+/// 24 points of width and 28 of height, with up to `padding` − 12 points of side padding a side falling
+/// outside. A sheet that can lay itself out smaller takes no more than this.
+kit::Size sheetRoom(kit::Size window, double padding);
 
 } // namespace velmora::ShellMetrics

@@ -1,6 +1,7 @@
 #include "velmora/world/CatalogManifest.hpp"
 
 #include "kit/foundation/JsonReader.hpp"
+#include "kit/foundation/Log.hpp"
 #include "velmora/world/DazirAssetLoader.hpp"
 #include "velmora/world/DazirFileBytes.hpp"
 
@@ -84,17 +85,24 @@ std::optional<CatalogManifest> CatalogManifest::parse(std::span<const std::uint8
     }
 }
 
-std::optional<CatalogManifest> CatalogManifest::load(const DazirAssetLoader& loader)
+kit::Outcome<CatalogManifest> CatalogManifest::load(const DazirAssetLoader& loader)
 {
+    const auto unavailable = [](const std::string& reason) {
+        kit::Log("Velmora", "resources")
+            .error("world catalog unavailable (" + reason + "); the catalog's creatures are left out");
+        return kit::Outcome<CatalogManifest>::failure(reason);
+    };
+    const std::string fileName = std::string(resourceName) + "." + std::string(manifestExtension);
     const auto url = loader.resourceURL(resourceName, manifestExtension);
     if (!url) {
-        return std::nullopt;
+        return unavailable(fileName + " not found");
     }
     try {
         const DazirFileBytes file(*url);
-        return parse(file.readAll());
-    } catch (const std::exception&) {
-        return std::nullopt; // unreadable: absent, like any other failure
+        return decode(file.readAll());
+    } catch (const std::exception& error) {
+        // Unreadable or refused: absent, and the log says which rule or which read failed.
+        return unavailable(fileName + ": " + error.what());
     }
 }
 
@@ -104,7 +112,7 @@ const std::optional<CatalogManifest>& CatalogManifest::shared()
     static std::optional<CatalogManifest> manifest;
     std::call_once(once, [] {
         const DazirAssetLoader loader(DazirAssetSearch::process(false));
-        manifest = load(loader);
+        manifest = load(loader).value();
     });
     return manifest;
 }

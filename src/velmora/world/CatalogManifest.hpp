@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/foundation/Outcome.hpp"
 #include "velmora/world/CatalogAsset.hpp"
 
 #include <cstdint>
@@ -15,7 +16,7 @@ class DazirAssetLoader;
 
 // The world catalog's manifest ("world-catalog.json"): the pack's counts and the fifty assets.
 struct CatalogManifest {
-    // Why a manifest was refused; only tests and tools read it, the program takes any refusal as "absent".
+    // Why a manifest was refused: the first rule it breaks.
     class Rejection : public std::runtime_error {
       public:
         explicit Rejection(const std::string& reason) : std::runtime_error(reason) {}
@@ -39,8 +40,9 @@ struct CatalogManifest {
     static CatalogManifest decode(std::span<const std::uint8_t> bytes);
     // The same, with any refusal as none.
     static std::optional<CatalogManifest> parse(std::span<const std::uint8_t> bytes);
-    // Finds and reads the manifest through the loader; none when it is missing, unreadable or refused.
-    static std::optional<CatalogManifest> load(const DazirAssetLoader& loader);
+    // Finds and reads the manifest through the loader. When it is missing, unreadable or refused, the log
+    // says why and the reason comes back in place of a manifest.
+    static kit::Outcome<CatalogManifest> load(const DazirAssetLoader& loader);
     // The process's manifest, loaded once at first use from the program's resources and never reloaded.
     static const std::optional<CatalogManifest>& shared();
 

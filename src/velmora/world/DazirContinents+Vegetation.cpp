@@ -77,7 +77,9 @@ DazirMesh makeMesh()
         return {};
     }
     const Terrain& ground = terrain();
-    const Vegetation& plants = vegetation();
+    // Built for this mesh and dropped with it: the program uploads the mesh once, and a cached copy of the
+    // plants would hold about 12 MB for the rest of its life.
+    const Vegetation plants = buildVegetation();
     DazirMesh mesh;
     mesh.vertices = ground.vertices;
     mesh.vertices.insert(mesh.vertices.end(), plants.vertices.begin(), plants.vertices.end());

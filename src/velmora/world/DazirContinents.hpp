@@ -112,7 +112,8 @@ struct Vegetation {
 
 // fract(sin(k·12.9898 + 78.233)·43758.5453): the placement hash of the plants.
 float hash(float k);
-// The plants of both continents, built once on first use (nothing while continents are off).
+// The plants of both continents, built once on first use and kept (nothing while continents are off);
+// `makeMesh` builds its own and keeps none.
 const Vegetation& vegetation();
 Vegetation buildVegetation();
 

@@ -259,7 +259,7 @@ bool DazirKeepsakeFrameState::place(const Entry& entry, const DazirKeepsakeLayou
         }
         return true;
     }
-    if (entry.item.phase.kind == Kind::arriving && !reported().contains(id)) {
+    if (entry.item.phase.kind == Kind::arriving && !presented_->contains(id)) {
         return false; // waits for its turn
     }
     const float glow = arrival_.glow(id);

@@ -35,10 +35,13 @@ DazirKeepsakeFrameState::DazirKeepsakeFrameState()
 {
 }
 
-std::unordered_set<kit::UUID>& DazirKeepsakeFrameState::reported()
+void DazirKeepsakeFrameState::sharePresented(std::shared_ptr<Presented> presented)
 {
-    static std::unordered_set<kit::UUID> ids;
-    return ids;
+    if (!presented || presented == presented_) {
+        return;
+    }
+    presented->insert(presented_->begin(), presented_->end());
+    presented_ = std::move(presented);
 }
 
 void DazirKeepsakeFrameState::update(const tessavin::KeepsakeScene& scene, const DazirKeepsakeLayout* layout)
@@ -128,7 +131,7 @@ std::optional<kit::UUID> DazirKeepsakeFrameState::advance(double elapsed, bool r
 {
     settleModels(gpu);
     const KeepsakeArrival::Stage before = arrival_.stage;
-    std::unordered_set<kit::UUID>& presented = reported();
+    Presented& presented = *presented_;
     const auto landed = arrival_.advance({elapsed, reducedMotion, inView_, scene_.items, &presented, &failed_,
                                           gpu.layout().slots().size(), &hasModel_});
     const float glow = arrival_.landed ? arrival_.glow(*arrival_.landed) : 0.0f;
@@ -198,7 +201,7 @@ DazirKeepsakeFrameState::lookTarget(const kit::UUID& id, const DazirKeepsakeLayo
     const kit::Float3 home = DazirGeometry::islands()[0].center;
     const Kind kind = entry->item.phase.kind;
     const bool onItsWay = kind == Kind::drifting ||
-                          (kind == Kind::arriving && (!reported().contains(id) || arrival_.current == id));
+                          (kind == Kind::arriving && (!presented_->contains(id) || arrival_.current == id));
     if (onItsWay) {
         const kit::Float3 m = layout.slots().empty() ? layout.landing() : layout.slots().front().normal;
         return LookTarget{kit::normalize(layout.landing() * 2 + m) * 1.004f, layout.landing() - home, false};

@@ -56,8 +56,11 @@ class DazirKeepsakeFrameState {
 
     DazirKeepsakeFrameState();
 
-    // Keepsakes already presented, shared by every renderer of the process, so each is reported once.
-    static std::unordered_set<kit::UUID>& reported();
+    // Keepsakes already presented: this renderer's own until it shares those of the renderers it shows the
+    // world with (what they presented and it did too are kept), so each is reported once among them.
+    using Presented = std::unordered_set<kit::UUID>;
+    const std::shared_ptr<Presented>& presented() const { return presented_; }
+    void sharePresented(std::shared_ptr<Presented> presented);
 
     void update(const tessavin::KeepsakeScene& scene, const DazirKeepsakeLayout* layout);
     void setToday(const std::string& key);
@@ -133,6 +136,7 @@ class DazirKeepsakeFrameState {
     std::optional<std::pair<kit::UUID, float>> liftCache_;
     Planes planes_{};
     std::function<bool(const kit::UUID&)> hasModel_;
+    std::shared_ptr<Presented> presented_ = std::make_shared<Presented>();
 };
 
 } // namespace velmora

@@ -5,41 +5,26 @@
 
 #include <algorithm>
 #include <cmath>
-#include <set>
 
 namespace velmora {
 namespace {
-
-// The rest overlays that sit in a window; main thread only, like every view.
-std::set<const DazirMetalView*>& activeRestOverlays()
-{
-    static std::set<const DazirMetalView*> views;
-    return views;
-}
 
 // Spare time a release timer adds, so it fires after the release is due and not a moment before.
 constexpr double releaseSlack = 0.5;
 
 } // namespace
 
-kit::Signal<>& DazirMetalView::restOverlaysDidChange()
+// Counted with the monitor it was counted with, even should the process's monitor change meanwhile.
+void DazirMetalView::updateRestOverlayRegistry()
 {
-    static kit::Signal<> signal;
-    return signal;
-}
-
-std::size_t DazirMetalView::activeRestOverlayCount()
-{
-    return activeRestOverlays().size();
-}
-
-void DazirMetalView::updateRestOverlayRegistry(DazirMetalView& view)
-{
-    auto& views = activeRestOverlays();
-    const bool changed =
-        view.isRestOverlay && view.window_ ? views.insert(&view).second : views.erase(&view) > 0;
-    if (changed) {
-        restOverlaysDidChange()();
+    const bool shows = isRestOverlay && window_;
+    if (shows == restOverlayCounted_.isActive()) {
+        return;
+    }
+    if (shows) {
+        restOverlayCounted_ = monitor().countRestOverlay();
+    } else {
+        restOverlayCounted_.reset();
     }
 }
 
@@ -130,9 +115,7 @@ void DazirMetalView::updateTargetRetention()
         return;
     }
     const double now = services_.timers ? services_.timers->uptime() : 0;
-    const auto& overlays = activeRestOverlays();
-    const bool otherOverlayActive = std::any_of(overlays.begin(), overlays.end(),
-                                                [this](const DazirMetalView* view) { return view != this; });
+    const bool otherOverlayActive = monitor().restOverlayCount() > (restOverlayCounted_.isActive() ? 1u : 0u);
     if (targetRetention_.update(powerBudget_, otherOverlayActive, now)) {
         if (r->sceneTargets().exists()) {
             r->releaseSceneTargets();

@@ -43,7 +43,7 @@ DazirMetalView::~DazirMetalView()
     invalidateDisplayLink();
     removeObserversAndTimers();
     window_ = nullptr;
-    updateRestOverlayRegistry(*this);
+    updateRestOverlayRegistry();
 }
 
 RenderPowerMonitor& DazirMetalView::monitor() const
@@ -110,7 +110,7 @@ void DazirMetalView::clearInput()
 void DazirMetalView::moveToWindow(Window* window)
 {
     window_ = window;
-    updateRestOverlayRegistry(*this);
+    updateRestOverlayRegistry();
     invalidateDisplayLink();
     clearInput();
     if (window_) {
@@ -124,7 +124,7 @@ void DazirMetalView::moveToWindow(Window* window)
         }
         if (!overlaySubscription_.isActive()) {
             Weak weak = self_;
-            overlaySubscription_ = restOverlaysDidChange().subscribe([weak] {
+            overlaySubscription_ = monitor().restOverlaysDidChange.subscribe([weak] {
                 if (auto self = weak.lock()) {
                     (*self)->updateRenderingActivity();
                 }

@@ -98,7 +98,8 @@ class DazirMetalView : public DazirRenderSurface {
         // Whether the host reports each frame's time (`frameFinished`) because frames finish after
         // `drawFrame` returns (a render thread); otherwise the view times the call itself.
         bool reportsFrameTimes = false;
-        kit::Environment environment = kit::Environment::process();
+        // The frame driver and telemetry switches; none set unless the program hands its own in.
+        kit::Environment environment{kit::Environment::Variables{}};
         // Where the rendering diagnostics go, one line each (standard error unless given).
         std::function<void(const std::string&)> diagnosticLine;
     };
@@ -196,10 +197,9 @@ class DazirMetalView : public DazirRenderSurface {
     tessavin::RenderPowerBudget renderPowerBudget(bool interacting) const;
     void updateRenderingActivity();
     void updateTargetRetention();
-    static void updateRestOverlayRegistry(DazirMetalView& view);
-    static std::size_t activeRestOverlayCount();
-    // Emitted whenever the set of rest overlays in a window gains or loses a member.
-    static kit::Signal<>& restOverlaysDidChange();
+    // A rest overlay in a window counts with the monitor (`RenderPowerMonitor::restOverlayCount`) until it
+    // leaves the window, stops being one or goes.
+    void updateRestOverlayRegistry();
 
     // Pointer, scroll and key input, and the Escape shortcut that runs before key handling.
     void mouseDown(const PointerEvent& event);
@@ -377,6 +377,7 @@ class DazirMetalView : public DazirRenderSurface {
     std::optional<WorldTimers::TimerId> releaseTimer_;
     kit::Subscription powerSubscription_;
     kit::Subscription overlaySubscription_;
+    kit::Subscription restOverlayCounted_;
     FrameRateRange displayLinkRange_;
     double lastPacedFrame_ = -1;
 

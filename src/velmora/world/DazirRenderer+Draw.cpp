@@ -328,6 +328,8 @@ DazirRenderer::FrameStatus DazirRenderer::drawFrame(DazirRenderSurface& surface,
         return endFrame(FrameStatus::encodeFailure, attempt);
     }
     pickInverseViewProjection = uniforms.inverseViewProjection;
+    framePlacement = FramePlacement{uniforms.viewProjection, uniforms.model, double(drawable->width()),
+                                    double(drawable->height())};
     ++framesInFlight_;
     addCompletionHandlers(*buffer, uniforms, *settings, std::move(menuScene), attempt);
     buffer->commit();

@@ -29,6 +29,7 @@ using CullMode = kit::RenderCommandEncoder::CullMode;
 // Pass labels are static text, copied into the passes' inline label storage: naming them allocates nothing.
 constexpr const char* frameLabel = "Dazir: shadows → HDR scene → reflections and film response";
 constexpr const char* shadowLabel = "Directional shadow map";
+constexpr const char* cloudShadowLabel = "Cloud shadow from the sun";
 constexpr const char* underwaterLabel = "Submerged coral and marine life";
 constexpr const char* mainLabel = "Sky, waves and authored islands";
 constexpr const char* resolveLabel = "Match surface metadata to resolved depth";
@@ -204,6 +205,7 @@ const WorldCatalogSettings& DazirRenderer::encodeFrame(kit::CommandBuffer& buffe
     }
 
     encodeShadowPass(buffer, u, settings);
+    encodeCloudShadowPass(buffer, u);
     encodeUnderwaterPass(buffer, u, settings);
     encodeMainPass(buffer, u, settings, volcanoTime.value_or(0), volcanoShown);
     if (t.multisampleSurface && t.multisampleDepth) {
@@ -257,6 +259,36 @@ void DazirRenderer::encodeShadowPass(kit::CommandBuffer& buffer, const DazirUnif
     encoder.endEncoding();
 }
 
+// The light programs read the clouds' shadow from a small picture of it seen from the sun, drawn once a
+// frame, in place of marching the 24 cells towards the sun for every lit pixel.
+void DazirRenderer::encodeCloudShadowPass(kit::CommandBuffer& buffer, const DazirUniforms& u)
+{
+    const DazirSharedResources& set = *shared_.resources;
+    if (!cloudShadowTexture_ || !set.cloudShadowPipeline) {
+        return;
+    }
+    Pass pass;
+    clearColour(pass.colorAttachments[0], cloudShadowTexture_, {1, 1, 1, 1});
+    pass.label = cloudShadowLabel;
+    auto encoder = buffer.makeRenderCommandEncoder(pass);
+    encoder.setRenderPipelineState(set.cloudShadowPipeline);
+    encoder.setVertexBytes(&u, sizeof u, 1);
+    encoder.setFragmentBytes(&u, sizeof u, 1);
+    encoder.setFragmentBytes(cloudCells_.data(), sizeof cloudCells_, 5);
+    encoder.setFragmentTexture(set.cloudNoise, 6);
+    encoder.setFragmentSamplerState(samplers_.repeating, 6);
+    fullScreenTriangle(encoder);
+    encoder.endEncoding();
+}
+
+void DazirRenderer::bindCloudShadow(kit::RenderCommandEncoder& encoder) const
+{
+    if (cloudShadowTexture_) {
+        encoder.setFragmentTexture(cloudShadowTexture_, cloudShadowIndex);
+        encoder.setFragmentSamplerState(samplers_.linear, cloudShadowIndex);
+    }
+}
+
 void DazirRenderer::encodeUnderwaterPass(kit::CommandBuffer& buffer, const DazirUniforms& u,
                                          const WorldCatalogSettings& settings)
 {
@@ -278,6 +310,7 @@ void DazirRenderer::encodeUnderwaterPass(kit::CommandBuffer& buffer, const Dazir
     encoder.setFragmentSamplerState(samplers_.repeating, 6);
     encoder.setFragmentTexture(shadowTexture_, 0);
     encoder.setFragmentSamplerState(samplers_.comparison, 0);
+    bindCloudShadow(encoder);
     fragmentBytes(encoder, lights_, 4);
     if (set.underwaterIndexCount > 0) {
         encoder.drawIndexedPrimitives(Primitive::triangle, set.underwaterIndexCount, IndexType::uint32,
@@ -358,6 +391,7 @@ void DazirRenderer::encodeMainPass(kit::CommandBuffer& buffer, const DazirUnifor
     encoder.setFragmentBytes(&continentShading_, sizeof continentShading_, 10);
     encoder.setFragmentTexture(shadowTexture_, 0);
     encoder.setFragmentSamplerState(samplers_.comparison, 0);
+    bindCloudShadow(encoder);
     for (std::uint32_t k = 0; k < set.rockTextures.size(); ++k) {
         encoder.setFragmentTexture(set.rockTextures[k], k + 1);
         encoder.setFragmentSamplerState(samplers_.repeating, k + 1);

@@ -37,14 +37,16 @@ std::shared_ptr<kit::CommandQueue> requireQueue(kit::Device& device)
     return queue;
 }
 
-std::shared_ptr<kit::Texture> makeShadowTexture(kit::Device& device)
+// A square target of the sun's view: the shadow map's depth or the clouds' shadow.
+std::shared_ptr<kit::Texture> makeSunTexture(kit::Device& device, kit::PixelFormat format, std::uint32_t size,
+                                             const char* label)
 {
     kit::TextureDescriptor d;
-    d.pixelFormat = kit::PixelFormat::depth32Float;
-    d.width = d.height = DazirRenderer::shadowMapSize;
+    d.pixelFormat = format;
+    d.width = d.height = size;
     d.storageMode = kit::TextureDescriptor::StorageMode::privateStorage;
     d.usage = kit::TextureDescriptor::shaderRead | kit::TextureDescriptor::renderTarget;
-    d.label = "Sun shadow depth";
+    d.label = label;
     auto texture = device.makeTexture(d);
     if (!texture) {
         throw DazirRendererError(DazirRendererError::Kind::resources);
@@ -99,7 +101,12 @@ DazirRenderer::DazirRenderer(const DazirRenderSurface& view, Borrowed shared, Se
     if (shared_.resources && shared_.resources->echo) {
         echo_ = std::make_unique<DazirEchoFrameState>(device_);
     }
-    shadowTexture_ = makeShadowTexture(*device_);
+    shadowTexture_ =
+        makeSunTexture(*device_, kit::PixelFormat::depth32Float, shadowMapSize, "Sun shadow depth");
+    if (shared_.resources && shared_.resources->cloudShadowPipeline) {
+        cloudShadowTexture_ = makeSunTexture(*device_, kit::PixelFormat::rgba16Float, cloudShadowSize,
+                                             "Cloud shadow from the sun");
+    }
     // The programs declare plain samplers; these are the sampler states the passes bind beside them.
     using Filter = kit::SamplerDescriptor::Filter;
     samplers_.repeating = makeSampler(*device_, Filter::linear, true, false);

@@ -118,6 +118,10 @@ class DazirRenderer {
     // finished by then complete as failures. True at once without a render thread. After it, frames fail.
     bool stopRendering(double seconds);
     const std::shared_ptr<kit::Texture>& shadowTexture() const { return shadowTexture_; }
+    // The clouds' shadow as seen from the sun, drawn each frame for the light programs only (none for the
+    // full ones, which march it per pixel).
+    const std::shared_ptr<kit::Texture>& cloudShadowTexture() const { return cloudShadowTexture_; }
+    static constexpr std::uint32_t cloudShadowSize = 256;
     std::uint32_t sceneSampleCount() const { return shared_.sceneSampleCount; }
     const DazirCameraClearance& legacyClearance() const { return shared_.clearance; }
     const std::shared_ptr<const CatalogManifest>& catalog() const { return shared_.catalog; }
@@ -175,6 +179,11 @@ class DazirRenderer {
     std::uint64_t keepsakeRevision() const { return keepsakeRevision_; }
     // The cove's keepsakes as this renderer shows them; drawn only with the shared set's keepsake part.
     const DazirKeepsakeFrameState& keepsakeFrameState() const { return keepsakes_; }
+    // The keepsakes presented by the renderers this one shows the world with (the feed's).
+    void sharePresentedKeepsakes(std::shared_ptr<DazirKeepsakeFrameState::Presented> presented)
+    {
+        keepsakes_.sharePresented(std::move(presented));
+    }
     // The keepsake drawn in the last frame at the planet-frame point `hit`; it sets `echoCaptionAnchor`
     // over the keepsake.
     std::optional<tessavin::KeepsakeSceneItem> pickKeepsake(kit::Float3 hit);
@@ -208,6 +217,15 @@ class DazirRenderer {
     float lastReportedZoom = -1;
     bool lastReportedBlocked = false;
     std::optional<kit::Float4x4> pickInverseViewProjection;
+    // The last frame encoded: its view-projection, the planet's model matrix (the sea is the unit sphere in
+    // it) and the drawable's pixels, from which follows where the planet lies in the picture.
+    struct FramePlacement {
+        kit::Float4x4 viewProjection;
+        kit::Float4x4 model;
+        double width = 0;
+        double height = 0;
+    };
+    std::optional<FramePlacement> framePlacement;
     bool isInteracting = false;
     bool isDragging = false;
     std::optional<kit::Float3> echoCaptionAnchor;
@@ -343,6 +361,10 @@ class DazirRenderer {
     void formSignature(const DazirUniforms& uniforms, const DazirRenderSurface::Size& size);
     bool catalogIsolated(const WorldCatalogSettings& settings) const;
     void encodeShadowPass(kit::CommandBuffer& buffer, const DazirUniforms& u, const WorldCatalogSettings& s);
+    void encodeCloudShadowPass(kit::CommandBuffer& buffer, const DazirUniforms& u);
+    // Fragment texture index of the clouds' shadow in the lit light programs.
+    static constexpr std::uint32_t cloudShadowIndex = 9;
+    void bindCloudShadow(kit::RenderCommandEncoder& encoder) const;
     void encodeUnderwaterPass(kit::CommandBuffer& buffer, const DazirUniforms& u,
                               const WorldCatalogSettings& s);
     void encodeMainPass(kit::CommandBuffer& buffer, const DazirUniforms& u, const WorldCatalogSettings& s,
@@ -373,6 +395,7 @@ class DazirRenderer {
     std::shared_ptr<kit::RenderThread> renderThread_;
     std::shared_ptr<kit::CommandQueue> queue_;
     std::shared_ptr<kit::Texture> shadowTexture_;
+    std::shared_ptr<kit::Texture> cloudShadowTexture_;
     DazirSceneTargets sceneTargets_;
     std::optional<tessavin::WorldEcosystemState> ecosystemState_;
     tessavin::WorldEchoScene echoScene_;

@@ -117,8 +117,9 @@ std::vector<std::string> sources(Variant variant)
     static const std::string weather = DazirShaders::piece("weather");
     static const std::string deepSky = DazirShaders::piece("deep-sky");
     if (variant == Variant::light) {
+        static const std::string lightOnly = DazirShaders::piece("light-shading");
         return {std::string("#define ") + lightShadingDefine + " 1\n" + DazirShaders::source(), weather,
-                deepSky};
+                deepSky, lightOnly};
     }
     return {DazirShaders::source(), weather, deepSky};
 }

@@ -54,7 +54,8 @@ inline constexpr const char* precompiledName = "DazirShaders";
 inline constexpr const char* precompiledExtension = "glprograms";
 
 // The ordered pieces; joined with nothing between them they are the assembled source. The light variant's
-// first piece opens with the line that defines `lightShadingDefine`.
+// first piece opens with the line that defines `lightShadingDefine`, and its last is the programs only it
+// holds ("light-shading": the clouds' shadow drawn from the sun).
 std::vector<std::string> sources(Variant variant = Variant::full);
 std::string assembledSource(Variant variant = Variant::full);
 // SHA-256 of the UTF-8 bytes, 64 lowercase hexadecimal digits.

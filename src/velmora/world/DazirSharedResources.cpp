@@ -91,6 +91,10 @@ void makeWorldPipelines(DazirSharedResources& set, kit::Device& device, const ki
         missingResources("the surface resolve kernel");
     }
     set.surfaceResolvePipeline = device.makeComputePipelineState(library, "dazirResolveSurface");
+    if (set.shading == DazirShaderLibrary::Variant::light) {
+        set.cloudShadowPipeline =
+            P{"dazirSkyVertex", "dazirCloudShadowFragment", {opaque}, {}, 1}.make(device, library);
+    }
 }
 
 void makeDepthStates(DazirSharedResources& set, kit::Device& device)
@@ -129,7 +133,7 @@ void uploadWorld(DazirSharedResources& set, kit::Device& device, const DazirGeom
     if (world.waterIndexCount == DazirSharedResources::tiledWaterIndexCount) {
         set.waterMesh = std::make_shared<DazirWaterMesh>();
         set.waterIndexBuffer =
-            upload(device, set.waterMesh->indices(), "Water sphere tiles at three densities");
+            upload(device, set.waterMesh->takeIndices(), "Water sphere tiles at three densities");
         set.waterIndexCount = DazirSharedResources::tiledWaterIndexCount;
     }
 

@@ -103,6 +103,7 @@ class DazirSharedResources {
     std::shared_ptr<DazirKeepsakeGPU> keepsakes;
     Pipeline cloudPipeline, lightningPipeline, rainPipeline, skyPipeline, worldPipeline, shadowPipeline,
         compositePipeline, auroraPipeline, underwaterPipeline;
+    Pipeline cloudShadowPipeline; // the light programs only
     std::shared_ptr<kit::ComputePipelineState> surfaceResolvePipeline;
     std::shared_ptr<kit::DepthStencilState> depthState;
     std::shared_ptr<kit::DepthStencilState> skyDepthState;

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace velmora {
@@ -41,6 +42,9 @@ class DazirWaterMesh {
     const std::array<std::uint32_t, 3>& tileIndexCounts() const { return tileIndexCounts_; }
     const std::array<std::uint32_t, 3>& levelOffsets() const { return levelOffsets_; }
     const std::vector<std::uint32_t>& indices() const { return indices_; }
+    // Hands the index list over (to be uploaded) and keeps none: the tiles and offsets are all a frame reads
+    // afterwards, and the list is 4 MB.
+    std::vector<std::uint32_t> takeIndices() { return std::exchange(indices_, {}); }
 
     // The six planes (normal xyz, offset w) of a view-projection matrix with a 0…1 depth range.
     static std::array<kit::Float4, 6> frustumPlanes(const kit::Float4x4& viewProjection);

@@ -43,6 +43,7 @@ void DazirWorldStateFeed::attach(const std::shared_ptr<DazirRenderer>& renderer)
     renderer->setEchoScene(echo_);
     renderer->echoGlow = echoGlow_;
     renderer->setKeepsakeScene(keepsakes_);
+    renderer->sharePresentedKeepsakes(presentedKeepsakes_);
     renderer->setGrowthScene(growth_);
     // Holds the feed weakly and reads its callback at call time, so one installed later is honoured.
     renderer->onKeepsakePresented = [weakFeed = weak_from_this()](const kit::UUID& id) {

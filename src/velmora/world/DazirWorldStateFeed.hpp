@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <unordered_set>
 #include <vector>
 
 namespace velmora {
@@ -60,6 +61,9 @@ class DazirWorldStateFeed final : public WorldStateFeed,
     DazirEchoGlow echoGlow_;
     tessavin::KeepsakeScene keepsakes_;
     std::optional<tessavin::WorldGrowthScene> growth_;
+    // What every renderer of the feed has presented, so each arrival plays in one of them only.
+    std::shared_ptr<std::unordered_set<kit::UUID>> presentedKeepsakes_ =
+        std::make_shared<std::unordered_set<kit::UUID>>();
 };
 
 } // namespace velmora

@@ -235,7 +235,7 @@ void DazirWorldView::apply(DazirMetalView& view, Coordinator& coordinator) const
     if (view.isRestOverlay != isRestOverlay) {
         view.isRestOverlay = isRestOverlay;
         view.updateDrawableSize();
-        DazirMetalView::updateRestOverlayRegistry(view);
+        view.updateRestOverlayRegistry();
     }
     view.reducedMotion = reducedMotion;
     view.applicationActive = isActive;

@@ -58,7 +58,7 @@ struct KeepsakeArrival {
         bool reducedMotion = false;
         bool inView = false;
         std::span<const tessavin::KeepsakeSceneItem> items;
-        const std::unordered_set<kit::UUID>* reported = nullptr; // process-wide: already presented
+        const std::unordered_set<kit::UUID>* reported = nullptr; // already presented by renderers sharing it
         const std::unordered_set<kit::UUID>* failed = nullptr;   // this frame state's refused models
         std::size_t slotCount = 0;
         // Whether the frame state holds the keepsake's loaded model; kept by the caller so a frame

@@ -1,6 +1,7 @@
 #include "velmora/world/MenuPlanetLegacyObjects.hpp"
 
 #include "kit/foundation/Json.hpp"
+#include "kit/foundation/Log.hpp"
 #include "kit/foundation/Numeric.hpp"
 #include "kit/foundation/Sha256.hpp"
 #include "velmora/world/CatalogMotion.hpp"
@@ -93,10 +94,11 @@ std::optional<Record> recordOf(const kit::Json& value)
     return Record{id->get<std::string>(), *kind, *p, *f, *scale, *threshold, int(*motion)};
 }
 
-std::optional<std::vector<Record>> recordsOf(const kit::Json& document)
+kit::Outcome<std::vector<Record>> recordsOf(const kit::Json& document)
 {
+    using Records = kit::Outcome<std::vector<Record>>;
     if (!document.is_object()) {
-        return std::nullopt;
+        return Records::failure("not a JSON object");
     }
     const auto version = integerOf(document, "schemaVersion");
     const auto hash = document.find("meshSHA256");
@@ -104,14 +106,18 @@ std::optional<std::vector<Record>> recordsOf(const kit::Json& document)
     if (version != schemaVersion || hash == document.end() || !hash->is_string() ||
         objects == document.end() || !objects->is_array() || objects->empty() ||
         objects->size() > maximumRecords) {
-        return std::nullopt;
+        return Records::failure("not a list of version " + std::to_string(schemaVersion) + " with 1 to " +
+                                std::to_string(maximumRecords) + " objects and a mesh hash");
     }
     std::vector<Record> records;
     std::set<std::string> ids;
     for (const auto& value : *objects) {
         auto record = recordOf(value);
-        if (!record || !record->isValid() || !ids.insert(record->id).second) {
-            return std::nullopt;
+        if (!record || !record->isValid()) {
+            return Records::failure("object " + std::to_string(records.size() + 1) + " breaks the rules");
+        }
+        if (!ids.insert(record->id).second) {
+            return Records::failure("the id " + record->id + " comes twice");
         }
         records.push_back(std::move(*record));
     }
@@ -164,45 +170,58 @@ bool Record::isValid() const
            heading >= 0.99f && heading <= 1.01f;
 }
 
-std::vector<Record> decode(std::span<const std::uint8_t> listBytes, std::span<const std::uint8_t> meshBytes)
+kit::Outcome<std::vector<Record>> decode(std::span<const std::uint8_t> listBytes,
+                                         std::span<const std::uint8_t> meshBytes)
 {
+    using Records = kit::Outcome<std::vector<Record>>;
     if (listBytes.size() > maximumListBytes || meshBytes.size() > maximumMeshBytes) {
-        return {};
+        return Records::failure("the list or the mesh is too large");
     }
     kit::Json document;
     try {
         document = kit::parseJson({reinterpret_cast<const char*>(listBytes.data()), listBytes.size()});
-    } catch (const kit::JsonDecodingError&) {
-        return {};
+    } catch (const kit::JsonDecodingError& error) {
+        return Records::failure(std::string("not JSON: ") + error.what());
     }
     auto records = recordsOf(document);
-    if (!records || document["meshSHA256"].get<std::string>() != kit::Sha256::hexDigest(meshBytes)) {
-        return {};
+    if (!records) {
+        return records;
     }
-    return std::move(*records);
+    if (document["meshSHA256"].get<std::string>() != kit::Sha256::hexDigest(meshBytes)) {
+        return Records::failure("made for another world mesh");
+    }
+    return records;
 }
 
-std::vector<Record> load(const DazirAssetLoader& loader)
+kit::Outcome<std::vector<Record>> load(const DazirAssetLoader& loader)
 {
+    const auto unavailable = [](const std::string& reason) {
+        kit::Log("Velmora", "resources")
+            .error("planet card's world objects unavailable (" + reason +
+                   "); the card shows catalog objects only");
+        return kit::Outcome<std::vector<Record>>::failure(reason);
+    };
     const auto list = loader.resourceURL("menu-legacy-objects", "json");
     const auto mesh = loader.resourceURL("dazir-world", "oceanmesh");
     if (!list || !mesh) {
-        return {};
+        return unavailable(!list ? "menu-legacy-objects.json not found" : "dazir-world.oceanmesh not found");
     }
     try {
         const auto listBytes = readLimited(*list, maximumListBytes);
         if (listBytes.empty()) {
-            return {};
+            return unavailable("menu-legacy-objects.json is empty, not a file or too large");
         }
-        return decode(listBytes, readLimited(*mesh, maximumMeshBytes));
-    } catch (const std::exception&) {
-        return {}; // an unreadable file leaves the card with catalog objects only
+        auto records = decode(listBytes, readLimited(*mesh, maximumMeshBytes));
+        return records ? std::move(records) : unavailable("menu-legacy-objects.json: " + records.reason());
+    } catch (const std::exception& error) {
+        return unavailable(error.what());
     }
 }
 
 const std::vector<Record>& records()
 {
-    static const std::vector<Record> loaded = load(DazirAssetLoader(DazirAssetSearch::process(false)));
+    static const std::vector<Record> loaded =
+        load(DazirAssetLoader(DazirAssetSearch::process(false))).value_or({});
     return loaded;
 }
 

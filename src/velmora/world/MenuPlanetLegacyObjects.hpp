@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/foundation/Outcome.hpp"
 #include "kit/simd/Simd.hpp"
 #include "velmora/world/MenuPlanetObject.hpp"
 
@@ -36,11 +37,13 @@ inline constexpr std::size_t maximumRecords = 500;
 inline constexpr std::size_t maximumListBytes = 999'999;
 inline constexpr std::uint64_t maximumMeshBytes = 199'999'999;
 
-// The records of a list, or nothing (an empty list) when the list is malformed, breaks a rule, or names
-// another mesh than the one whose bytes are given.
-std::vector<Record> decode(std::span<const std::uint8_t> listBytes, std::span<const std::uint8_t> meshBytes);
-// The list the loader finds beside the world mesh; empty when either file is missing, unreadable or too big.
-std::vector<Record> load(const DazirAssetLoader& loader);
+// The records of a list, or why there are none: the list is malformed, breaks a rule, or names another
+// mesh than the one whose bytes are given.
+kit::Outcome<std::vector<Record>> decode(std::span<const std::uint8_t> listBytes,
+                                         std::span<const std::uint8_t> meshBytes);
+// The list the loader finds beside the world mesh, or why there is none (either file missing, unreadable,
+// too big or refused), which the log says too.
+kit::Outcome<std::vector<Record>> load(const DazirAssetLoader& loader);
 // The process's records: loaded once, at the first call, and kept until the process ends.
 const std::vector<Record>& records();
 

@@ -59,6 +59,18 @@ void RenderPowerMonitor::installShared(std::shared_ptr<RenderPowerMonitor> monit
     installed() = std::move(monitor);
 }
 
+kit::Subscription RenderPowerMonitor::countRestOverlay()
+{
+    ++restOverlays_;
+    restOverlaysDidChange();
+    return kit::Subscription([weak = std::weak_ptr<RenderPowerMonitor*>(self_)] {
+        if (const auto self = weak.lock()) {
+            --(*self)->restOverlays_;
+            (*self)->restOverlaysDidChange();
+        }
+    });
+}
+
 void RenderPowerMonitor::readPowerStatus()
 {
     onBattery = services_.power->onBattery();

@@ -63,6 +63,14 @@ class RenderPowerMonitor {
 
     kit::Signal<> didChange;
 
+    // The rest overlays that sit in a window among the views of this monitor: one another view's overlay
+    // showing lets a hidden view give up its targets at once. Each counts for as long as its view holds the
+    // token it was given (a token that outlives the monitor does nothing).
+    [[nodiscard]] kit::Subscription countRestOverlay();
+    std::size_t restOverlayCount() const { return restOverlays_; }
+    // Emitted whenever that count changes.
+    kit::Signal<> restOverlaysDidChange;
+
   private:
     void readPowerStatus();
     void systemEvent(kit::SystemEvent event);
@@ -76,6 +84,7 @@ class RenderPowerMonitor {
     kit::Subscription powerSubscription_;
     kit::Subscription eventSubscription_;
     kit::Subscription defaultsSubscription_;
+    std::size_t restOverlays_ = 0;
     // Timer callbacks hold this weakly, so a fire after destruction does nothing.
     std::shared_ptr<RenderPowerMonitor*> self_;
 };

@@ -1,14 +1,21 @@
 #pragma once
 
+#include "kit/gpu/RenderThread.hpp"
+
 #include <condition_variable>
 #include <mutex>
 #include <thread>
 
 namespace kit {
 
-// Installed as a render thread's before-each-buffer hook: holds every buffer there until the test lets it
-// go, so a frame stays "being drawn" as long as the test needs.
+// Holds every buffer of a render thread there until the test lets it go, so a frame stays "being drawn" as
+// long as the test needs.
 struct RenderThreadLatch {
+    // From now on, each buffer of `renderThread` waits here before it runs; set before the first commit.
+    void holdEachBufferOf(RenderThread& renderThread)
+    {
+        renderThread.setBeforeEachBuffer([this] { hold(); });
+    }
     std::mutex mutex;
     std::condition_variable changed;
     int entered = 0;

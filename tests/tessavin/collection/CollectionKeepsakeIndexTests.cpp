@@ -68,12 +68,12 @@ TEST(CollectionKeepsakeIndex, Rows)
          {other}},
     };
     for (const Row& row : rows)
-        EXPECT_EQ(ids(Index::decode(row.bytes)), row.expected) << row.name;
+        EXPECT_EQ(ids(Index::decode(row.bytes).value_or({})), row.expected) << row.name;
 }
 
 TEST(CollectionKeepsakeIndex, OptionalMembers)
 {
-    const auto bare = Index::decode(index(record(goodID)));
+    const auto bare = Index::decode(index(record(goodID))).value_or({});
     ASSERT_EQ(bare.size(), 1u);
     EXPECT_EQ(bare[0].source, CollectionKeepsake::Source::from(""));
     EXPECT_EQ(bare[0].state, CollectionKeepsake::State::from(""));
@@ -83,7 +83,8 @@ TEST(CollectionKeepsakeIndex, OptionalMembers)
     const auto full =
         Index::decode(index(record(goodID, "2026-10-01", "2026-10-01T08:00:00Z",
                                    R"(,"sentence":"海","source":"tripoLibrary","state":"ready",)"
-                                   R"("libraryID":"shell","modelFile":7,"relaySubmittedAt":"yesterday")")));
+                                   R"("libraryID":"shell","modelFile":7,"relaySubmittedAt":"yesterday")")))
+            .value_or({});
     ASSERT_EQ(full.size(), 1u);
     EXPECT_EQ(full[0].sentence, "海");
     EXPECT_EQ(full[0].source.kind, CollectionKeepsake::Source::Case::tripoLibrary);
@@ -96,11 +97,12 @@ TEST(CollectionKeepsakeIndex, OptionalMembers)
 TEST(CollectionKeepsakeIndex, ReadsTheFileOrNothing)
 {
     const auto folder = freshFolder("index");
-    EXPECT_TRUE(Index::read(folder, *kit::LocalFileSystem::shared()).empty()) << "no keepsakes folder";
+    EXPECT_TRUE(Index::read(folder, *kit::LocalFileSystem::shared()).value_or({}).empty())
+        << "no keepsakes folder";
     std::filesystem::create_directories(Index::directory(folder));
     std::ofstream(Index::url(folder)) << index(record(goodID));
-    EXPECT_EQ(Index::read(folder, *kit::LocalFileSystem::shared()).size(), 1u);
+    EXPECT_EQ(Index::read(folder, *kit::LocalFileSystem::shared()).value_or({}).size(), 1u);
     kit::FaultyFileSystem files;
     files.fail(kit::FaultyFileSystem::Operation::read, EACCES);
-    EXPECT_TRUE(Index::read(folder, files).empty());
+    EXPECT_TRUE(Index::read(folder, files).value_or({}).empty());
 }

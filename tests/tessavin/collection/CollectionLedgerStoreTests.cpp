@@ -1,4 +1,5 @@
 #include "CollectionFixtures.hpp"
+#include "support/doubles/LogCapture.hpp"
 #include "support/doubles/FaultyFileSystem.hpp"
 #include "kit/foundation/FileError.hpp"
 #include "kit/foundation/LocalFileSystem.hpp"

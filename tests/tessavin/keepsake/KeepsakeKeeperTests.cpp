@@ -1,4 +1,5 @@
 #include "KeepsakeTestSupport.hpp"
+#include "support/doubles/LogCapture.hpp"
 #include "kit_foundation/TemporaryFolder.hpp"
 #include "support/LoopbackHttpServer.hpp"
 

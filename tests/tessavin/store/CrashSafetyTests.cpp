@@ -1,4 +1,5 @@
 #include "kit/foundation/Calendar.hpp"
+#include "support/doubles/LogCapture.hpp"
 #include "kit/foundation/Log.hpp"
 #include "kit/foundation/Sha256.hpp"
 #include "kit/foundation/TimeZone.hpp"

@@ -1,4 +1,5 @@
 #include "kit/foundation/FileError.hpp"
+#include "support/doubles/LogCapture.hpp"
 #include "kit/foundation/Log.hpp"
 #include "tessavin/store/DataDirectoryLock.hpp"
 #include "tessavin/store/SessionStore.hpp"

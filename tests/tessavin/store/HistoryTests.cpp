@@ -1,4 +1,5 @@
 #include "kit/foundation/Log.hpp"
+#include "support/doubles/LogCapture.hpp"
 #include "tessavin/store/SessionStore.hpp"
 #include "tessavin/store/SessionStoreError.hpp"
 #include "tessavin/store/StoreTestSupport.hpp"

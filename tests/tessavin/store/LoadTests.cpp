@@ -1,4 +1,5 @@
 #include "support/doubles/FaultyFileSystem.hpp"
+#include "support/doubles/LogCapture.hpp"
 #include "kit/foundation/Json.hpp"
 #include "kit/foundation/Log.hpp"
 #include "kit/foundation/Sha256.hpp"

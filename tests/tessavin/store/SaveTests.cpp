@@ -1,4 +1,5 @@
 #include "support/doubles/FaultyFileSystem.hpp"
+#include "support/doubles/LogCapture.hpp"
 #include "kit/foundation/Log.hpp"
 #include "tessavin/store/RecordFileSupport.hpp"
 #include "tessavin/store/SessionStore.hpp"

@@ -1,7 +1,9 @@
 #pragma once
 // A model over a temporary record folder, a manual clock, its own preferences suite, headless system
 // events and recording stand-ins for the subsystems that do not exist yet.
-#include "kit/desktop/HeadlessSystemEvents.hpp"
+#include "support/doubles/HeadlessSystemEvents.hpp"
+#include "support/doubles/ScriptedFilePanels.hpp"
+#include "support/doubles/ManualClock.hpp"
 #include "kit/foundation/MainQueue.hpp"
 #include "kit_foundation/TemporaryFolder.hpp"
 #include "tessavin/records/RecordTestSupport.hpp"

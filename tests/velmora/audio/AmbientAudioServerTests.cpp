@@ -1,4 +1,5 @@
 #include "AudioTestSupport.hpp"
+#include "support/doubles/ManualClock.hpp"
 #include "helpers/Goertzel.hpp"
 #include "helpers/PrivatePulseServer.hpp"
 

@@ -1,4 +1,5 @@
 #include "support/doubles/FaultyFileSystem.hpp"
+#include "support/doubles/LogCapture.hpp"
 #include "kit/foundation/FileError.hpp"
 #include "kit/foundation/LocalFileSystem.hpp"
 #include "kit/foundation/Log.hpp"

@@ -158,12 +158,13 @@ struct SheetStage {
     {
         click(*id("collectionSection-" + section));
         const double end = stage->host().now() + CollectionSheet::sectionGlide;
-        // The window lays out a frame at the time it recorded it, and this stage runs no event loop to paint
-        // the frame it recorded: a frame drawn here lets the glide run on the window's clock.
-        ASSERT_TRUE(stage->window->render(1));
+        // The window lays out at the moment of the frame it drew last, and this stage runs no event loop to
+        // paint: frames are drawn here, as the program's loop draws them, until the glide's time has passed
+        // (on a busy machine a frame can land anywhere in the glide), then one more that draws it at rest.
         while (stage->host().now() <= end) {
-            std::this_thread::yield();
+            ASSERT_TRUE(stage->window->render(1));
         }
+        ASSERT_TRUE(stage->window->render(1));
         settle();
     }
     kit::Rect scrollFrame() { return id("collectionScroll")->frame; }

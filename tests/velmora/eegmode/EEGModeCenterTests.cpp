@@ -1,4 +1,5 @@
 #include "velmora/eegmode/EEGModeCenterFixture.hpp"
+#include "support/doubles/LogCapture.hpp"
 
 #include "kit/foundation/Log.hpp"
 

@@ -1,4 +1,5 @@
 #include "kit/foundation/InProcessNotifications.hpp"
+#include "support/doubles/LogCapture.hpp"
 #include "kit/foundation/Log.hpp"
 #include "kit_foundation/TemporaryFolder.hpp"
 #include "support/doubles/FaultyFileSystem.hpp"

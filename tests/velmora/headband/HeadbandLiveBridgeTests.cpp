@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "kit/foundation/Log.hpp"
+#include "support/doubles/LogCapture.hpp"
 #include "kit_foundation/TemporaryFolder.hpp"
 #include "velmora/headband/HeadbandLiveModel.hpp"
 #include "velmora/headband/MuseTransport.hpp"
@@ -82,7 +83,8 @@ TEST_F(HeadbandLiveBridgeTest, ACrashedBridgeIsRestartedAndTheHeadbandFoundAndCo
 {
     start("one");
     scanAndConnect();
-    EXPECT_EQ(model->deviceModel(), "Muse S Athena");
+    // The bridge names the headband in its own line after the one saying it connected.
+    EXPECT_TRUE(tickUntil([&] { return model->deviceModel() == "Muse S Athena"; })) << model->deviceModel();
     // The samples reach the pipeline.
     EXPECT_TRUE(tickUntil([&] { return model->pipeline().health().contains("eeg") && model->battery(); }));
 

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "FakeMuseTransport.hpp"
+#include "support/doubles/ScriptedFilePanels.hpp"
+#include "support/doubles/ManualClock.hpp"
 #include "kit/foundation/Clock.hpp"
 #include "kit/foundation/Defaults.hpp"
 #include "support/doubles/FaultyFileSystem.hpp"

@@ -1,4 +1,5 @@
 #include "velmora/headband/MuseTransport.hpp"
+#include "support/doubles/LogCapture.hpp"
 
 #include <chrono>
 #include <csignal>

@@ -1,4 +1,5 @@
 #include "KeepsakeControllerHarness.hpp"
+#include "support/doubles/LogCapture.hpp"
 
 #include "kit/foundation/Log.hpp"
 #include "tessavin/keepsake/KeepsakeConsent.hpp"

@@ -1,6 +1,7 @@
 // The offline replay model on an executor the test runs by hand: what each way a replay can end publishes,
 // and that the outcome always arrives through the main queue with the model still alive.
 #include "ReplayJournals.hpp"
+#include "support/doubles/ScriptedFilePanels.hpp"
 #include "kit/desktop/FilePanels.hpp"
 #include "kit/foundation/MainQueue.hpp"
 #include "kit_foundation/TemporaryFolder.hpp"

@@ -3,7 +3,7 @@
 // frame timer's interval. The real model over a temporary suite; timers and
 // uptime from the headless backend.
 #include "velmora/app/AppModelFixture.hpp"
-#include "kit/desktop/HeadlessBackend.hpp"
+#include "support/doubles/HeadlessBackend.hpp"
 #include "velmora/menubar/MenuBarLightController.hpp"
 
 #include <cmath>

@@ -1,7 +1,7 @@
 // The tray planet over the real model and the headless tray: what the item shows and says, when it
 // redraws, its title clock, and the menu its popup shows, clicked as a person would.
 #include "kit/desktop/Application.hpp"
-#include "kit/desktop/HeadlessBackend.hpp"
+#include "support/doubles/HeadlessBackend.hpp"
 #include "kit/ui/Graphics.hpp"
 #include "kit/ui/LayoutFact.hpp"
 #include "velmora/menubar/MenuBarTestSupport.hpp"

@@ -37,7 +37,7 @@ std::vector<Record> fixtureRecords()
 
 std::vector<Record> decodeList(const std::vector<Record>& records, const std::string& hash)
 {
-    return Legacy::decode(bytes(Legacy::encode(records, hash)), bytes(meshText));
+    return Legacy::decode(bytes(Legacy::encode(records, hash)), bytes(meshText)).value_or({});
 }
 
 const std::string goodHash = kit::Sha256::hexDigest(meshText);
@@ -91,8 +91,9 @@ TEST(MenuPlanetLegacyObjectsTest, OneFaultEmptiesTheWholeList)
     EXPECT_TRUE(decodeList(fixtureRecords(), upper).empty());
     std::string changedMesh = meshText;
     changedMesh[0] ^= 1;
-    EXPECT_TRUE(
-        Legacy::decode(bytes(Legacy::encode(fixtureRecords(), goodHash)), bytes(changedMesh)).empty());
+    EXPECT_TRUE(Legacy::decode(bytes(Legacy::encode(fixtureRecords(), goodHash)), bytes(changedMesh))
+                    .value_or({})
+                    .empty());
 }
 
 TEST(MenuPlanetLegacyObjectsTest, MalformedTextEmptiesTheList)
@@ -101,7 +102,7 @@ TEST(MenuPlanetLegacyObjectsTest, MalformedTextEmptiesTheList)
     const auto replaced = [&](const std::string& from, const std::string& to) {
         std::string text = good;
         text.replace(text.find(from), from.size(), to);
-        return Legacy::decode(bytes(text), bytes(meshText));
+        return Legacy::decode(bytes(text), bytes(meshText)).value_or({});
     };
     EXPECT_TRUE(replaced("\"schemaVersion\": 1", "\"schemaVersion\": 2").empty());
     EXPECT_TRUE(replaced("\"motionKind\": 3", "\"motionKind\": 3.0").empty());
@@ -109,7 +110,7 @@ TEST(MenuPlanetLegacyObjectsTest, MalformedTextEmptiesTheList)
     EXPECT_TRUE(replaced("\"scale\": ", "\"scale\": 1e300, \"unused\": ").empty());
     EXPECT_TRUE(replaced("\"kind\": \"boat\"", "\"kind\": \"ship\"").empty());
     EXPECT_TRUE(replaced("{", "[").empty());
-    EXPECT_TRUE(Legacy::decode(bytes(good.substr(0, good.size() / 2)), bytes(meshText)).empty());
+    EXPECT_TRUE(Legacy::decode(bytes(good.substr(0, good.size() / 2)), bytes(meshText)).value_or({}).empty());
 }
 
 TEST(MenuPlanetLegacyObjectsTest, TreesGrowInWithRichness)
@@ -190,7 +191,7 @@ TEST(MenuPlanetLegacyObjectsTest, GeneratorTurnsPropsIntoRecords)
     EXPECT_EQ(records[2].kind, Kind::lighthouse);
     const std::string list = menu_legacy_objects::makeList(meshBytes);
     EXPECT_EQ(list, menu_legacy_objects::makeList(meshBytes));
-    EXPECT_EQ(Legacy::decode(bytes(list), meshBytes), records);
+    EXPECT_EQ(Legacy::decode(bytes(list), meshBytes).value_or({}), records);
 
     velmora::DazirMesh bare;
     bare.vertices = {mesh.vertices[0], mesh.vertices[0], mesh.vertices[0]};
@@ -213,7 +214,7 @@ TEST(MenuPlanetLegacyObjectsTest, ShippedListIsWhatTheGeneratorMakesOfTheShipped
     ASSERT_FALSE(mesh.empty());
     const std::string made = menu_legacy_objects::makeList(mesh);
     EXPECT_EQ(std::string(list.begin(), list.end()), made);
-    const auto records = Legacy::decode(list, mesh);
+    const auto records = Legacy::decode(list, mesh).value_or({});
     EXPECT_FALSE(records.empty());
 }
 

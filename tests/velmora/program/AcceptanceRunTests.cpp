@@ -135,7 +135,7 @@ TEST(AcceptanceRun, PlaysItsScenesInOrderThenQuitsThroughTheOrdinaryQuit)
     EXPECT_TRUE((*run.fallback)());
 }
 
-TEST(AcceptanceRun, TheFirstSceneWaitsForTheWorldsFirstPictureAtMostTwoMinutes)
+TEST(AcceptanceRun, TheFirstSceneWaitsForTheWorldsFirstPictureAtMostTenMinutes)
 {
     for (const bool arrives : {true, false}) {
         AcceptanceRun run("idle");
@@ -148,10 +148,10 @@ TEST(AcceptanceRun, TheFirstSceneWaitsForTheWorldsFirstPictureAtMostTwoMinutes)
             run.program->advance(0.5);
             EXPECT_EQ(run.count("ShellAcceptance: before scenes"), 1u) << "the picture came";
         } else {
-            run.program->advance(100);
+            run.program->advance(580);
             EXPECT_EQ(run.count("ShellAcceptance: before scenes"), 0u);
             run.program->advance(20);
-            EXPECT_EQ(run.count("ShellAcceptance: before scenes"), 1u) << "two minutes on, without the world";
+            EXPECT_EQ(run.count("ShellAcceptance: before scenes"), 1u) << "ten minutes on, without the world";
         }
     }
 }
@@ -213,7 +213,7 @@ TEST(AcceptanceRun, AMissingOutputFolderFailsEachCaptureAloud)
     EXPECT_EQ(run.count("ShellAcceptance: after "), 1u) << "the burst has no after line";
 }
 
-TEST(AcceptanceRun, TheResizeBurstWritesFifteenPicturesAndNoReport)
+TEST(AcceptanceRun, TheResizeBurstWritesFifteenPicturesEachWithOnlyItsWorldReport)
 {
     AcceptanceRun run("resize-burst", "");
     ASSERT_TRUE(run.until([&] { return run.fallback.has_value(); }));
@@ -226,6 +226,7 @@ TEST(AcceptanceRun, TheResizeBurstWritesFifteenPicturesAndNoReport)
     for (const char* size : {"compact", "tall", "wide"}) {
         for (const char* delay : {"0", "1000", "120", "300", "50"}) {
             want.push_back(std::string("-resize-") + size + "-" + delay + "ms.png");
+            want.push_back(std::string("-resize-") + size + "-" + delay + "ms.scene.json");
         }
     }
     EXPECT_EQ(names, want);

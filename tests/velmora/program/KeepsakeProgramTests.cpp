@@ -311,16 +311,6 @@ class ProgramKeepsakeClock : public tessavin::KeepsakeClock {
     std::shared_ptr<const kit::WallClock> wall_;
 };
 
-// Sets a variable for one test's program and takes it away after.
-struct ScopedVariable {
-    std::string name;
-    ScopedVariable(std::string n, const std::string& value) : name(std::move(n))
-    {
-        ::setenv(name.c_str(), value.c_str(), 1);
-    }
-    ~ScopedVariable() { ::unsetenv(name.c_str()); }
-};
-
 // A one-minute round and its rest run out: the round comes back to the returning panel.
 void finishARound(ProgramHarness& h)
 {
@@ -385,9 +375,9 @@ TEST(KeepsakeProgram, TheFootprintsListTheRoundsKeepsakeAndGoingToSeeItFliesTher
 // carries the offer; "开启" answers it at once, and the line of this round's keepsake takes its place.
 TEST(KeepsakeProgram, TheReturningPanelOffersTheKeepsakeOnceAndThenTellsWhereItIs)
 {
-    const ScopedVariable relay("VELMORA_KEEPSAKE_ENDPOINT", "https://relay.invalid/keepsakes");
     ProgramHarness h("zh_CN.UTF-8", [](velmora::SorelleServices& s) {
         s.keepsakeClock = std::make_shared<ProgramKeepsakeClock>(s.wallClock);
+        s.environment = kit::Environment({{"VELMORA_KEEPSAKE_ENDPOINT", "https://relay.invalid/keepsakes"}});
     });
     h.resize({1360, 1000});
     h.program->keepsakes().waitForKeeperCalls();
@@ -415,9 +405,9 @@ TEST(KeepsakeProgram, TheReturningPanelOffersTheKeepsakeOnceAndThenTellsWhereItI
 // joins after.
 TEST(KeepsakeProgram, ATakenKeepsakeReachesTheOceansRenderers)
 {
-    const ScopedVariable relay("VELMORA_KEEPSAKE_ENDPOINT", "https://relay.invalid/keepsakes");
     ProgramHarness h("zh_CN.UTF-8", [](velmora::SorelleServices& s) {
         s.keepsakeClock = std::make_shared<ProgramKeepsakeClock>(s.wallClock);
+        s.environment = kit::Environment({{"VELMORA_KEEPSAKE_ENDPOINT", "https://relay.invalid/keepsakes"}});
     });
     testing_support::RendererRig rig;
     const auto early = rig.make();

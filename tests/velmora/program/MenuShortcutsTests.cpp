@@ -2,7 +2,8 @@
 // program on the real Qt backend (its menu bar, its window commands), driven by real Qt key events sent
 // to the main window, one case per row of the menus.
 #include "kit/desktop/Application.hpp"
-#include "kit/desktop/HeadlessSystemEvents.hpp"
+#include "support/doubles/ManualClock.hpp"
+#include "support/doubles/HeadlessSystemEvents.hpp"
 #include "kit/desktop/qt/QtInputDriver.hpp"
 #include "kit/desktop/qt/QtMainMenu.hpp"
 #include "kit/desktop/qt/QtWindowCommands.hpp"

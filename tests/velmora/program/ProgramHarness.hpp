@@ -3,8 +3,9 @@
 // for the model and the desktop's timers, a temporary record folder and preferences, an in-memory
 // notification centre. No GPU: the ocean says why, the interface above it is the real one.
 #include "kit/desktop/Application.hpp"
-#include "kit/desktop/HeadlessBackend.hpp"
-#include "kit/desktop/HeadlessSystemEvents.hpp"
+#include "support/doubles/ManualClock.hpp"
+#include "support/doubles/HeadlessBackend.hpp"
+#include "support/doubles/HeadlessSystemEvents.hpp"
 #include "kit/foundation/Defaults.hpp"
 #include "kit/foundation/MainQueue.hpp"
 #include "kit_foundation/TemporaryFolder.hpp"

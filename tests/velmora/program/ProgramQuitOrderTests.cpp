@@ -2,6 +2,7 @@
 // on its stop schedule, so everything the user could see or click is gone before the program waits for it;
 // the ocean stops beside that wait, not after it; and GPU work that never finishes does not hold the exit.
 #include "ProgramHarness.hpp"
+#include "support/doubles/LogCapture.hpp"
 #include "velmora/headband/FakeMuseTransport.hpp"
 
 #include "kit/foundation/Log.hpp"

@@ -1,7 +1,8 @@
 // Rest and distraction panels as windows of a headless desktop with two screens and a pointer the test
 // places, driven by focus protection; Esc pressed in panel 1 lifts the stretch.
 #include "kit/desktop/Application.hpp"
-#include "kit/desktop/HeadlessBackend.hpp"
+#include "support/doubles/ManualClock.hpp"
+#include "support/doubles/HeadlessBackend.hpp"
 #include "kit/ui/Stack.hpp"
 #include "kit/ui/TextField.hpp"
 #include "velmora/KitHarness.hpp"

@@ -2,6 +2,7 @@
 // answer and a run loop the test drives: blocking during work, rest panels, emergency exits and their
 // scope, late browser look-ups and quitting.
 #include "velmora/protection/ProtectionDoubles.hpp"
+#include "support/doubles/ManualClock.hpp"
 
 #include "velmora/KitHarness.hpp"
 #include "velmora/l10n/L10n.hpp"

@@ -6,7 +6,7 @@
 #include "velmora/protection/ProtectionDoubles.hpp"
 
 #include "kit/desktop/Application.hpp"
-#include "kit/desktop/HeadlessBackend.hpp"
+#include "support/doubles/HeadlessBackend.hpp"
 #include "support/doubles/InMemoryNotificationCenter.hpp"
 #include "velmora/KitHarness.hpp"
 #include "velmora/protection/FocusProtectionAssembly.hpp"

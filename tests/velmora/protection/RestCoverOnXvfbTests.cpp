@@ -3,11 +3,14 @@
 // not the cover's plain ground. Pictures in Chinese and English go to
 // the build folder's test-output/rest-cover. Skipped where Xvfb is missing; the frames come from whatever
 // OpenGL the server offers (llvmpipe in CI).
+#include "helpers/PictureRegions.hpp"
 #include "helpers/XvfbProgram.hpp"
+#include "helpers/XvfbTest.hpp"
 #include "velmora/PngWriter.hpp"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <fstream>
 #include <sstream>
 #include "TestPaths.hpp"
@@ -18,7 +21,6 @@ namespace fs = std::filesystem;
 using sorelle_test::contents;
 using sorelle_test::eventually;
 using sorelle_test::slowFrames;
-using sorelle_test::XSide;
 
 // What the middle of the screen shows: a grid over its central fifth (40–60 % across, 35–60 % down, where
 // the rest overlay leaves the world clear), counted as the cover's own ground, as lit planet (sea: more
@@ -66,29 +68,16 @@ Middle middleOf(const std::vector<std::uint8_t>& rgb, std::uint32_t width, std::
 // until it has painted itself.
 int menuBarTextPixels(const std::vector<std::uint8_t>& rgb, std::uint32_t width, std::uint32_t height)
 {
-    int light = 0;
-    for (std::uint32_t y = 4; y < 19 && y < height; ++y) {
-        for (std::uint32_t x = 5; x < 420 && x < width; ++x) {
-            const std::uint8_t* p = rgb.data() + (std::size_t{y} * width + x) * 3;
-            light += int(p[0]) + p[1] + p[2] > 3 * 170;
-        }
-    }
-    return light;
+    const auto at = [&](int x, int y) {
+        const std::uint8_t* p = rgb.data() + (std::size_t(y) * width + std::size_t(x)) * 3;
+        return std::array<int, 3>{p[0], p[1], p[2]};
+    };
+    return picture_test::countWhere(at, int(width), int(height), picture_test::Region{5, 4, 415, 15},
+                                    [](const std::array<int, 3>& p) { return p[0] + p[1] + p[2] > 3 * 170; })
+        .matching;
 }
 
-struct RestCoverOnXvfb : testing::TestWithParam<const char*> {
-    sorelle_test::PrivateXServer server;
-    std::optional<XSide> x;
-
-    void SetUp() override
-    {
-        if (server.display().empty()) {
-            GTEST_SKIP() << "Xvfb is not installed";
-        }
-        x.emplace(server.display());
-        ASSERT_TRUE(x->ok());
-    }
-};
+struct RestCoverOnXvfb : sorelle_test::XvfbTest<testing::TestWithParam<const char*>> {};
 
 TEST_P(RestCoverOnXvfb, TheFullScreenRestShowsThePlanetOnItsFirstScreen)
 {

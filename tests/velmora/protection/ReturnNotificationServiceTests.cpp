@@ -2,6 +2,7 @@
 // answers and their generations, scheduling and replacing, withdrawing, cancelling, a language change,
 // taps and dismissals.
 #include "kit/foundation/Clock.hpp"
+#include "support/doubles/ManualClock.hpp"
 #include "kit/foundation/Resources.hpp"
 #include "support/doubles/InMemoryNotificationCenter.hpp"
 #include "velmora/KitHarness.hpp"

@@ -2,7 +2,7 @@
 // with and without motion; Esc in real windows of a headless desktop; a click on the padding; one line
 // against a wrapped one.
 #include "kit/desktop/Application.hpp"
-#include "kit/desktop/HeadlessBackend.hpp"
+#include "support/doubles/HeadlessBackend.hpp"
 #include "kit/desktop/KeyMonitor.hpp"
 #include "kit/desktop/Window.hpp"
 #include "kit/ui/Controls.hpp"

@@ -46,6 +46,8 @@ struct LayerRig {
                         SeaWordsStage::Services{nullptr, [] { return std::uint64_t{5}; }, [] { return true; },
                                                 [] { return "zh-Hans"; }}};
     std::vector<Tick> ticks;
+    /// Calendar and language look-ups made to build the scheduler's context.
+    int lookUps = 0;
     bool forwardTicks = false;
     std::unique_ptr<SeaWordsLayer> layer;
 
@@ -56,8 +58,14 @@ struct LayerRig {
         services.stage = &stage;
         services.preferences = &preferences;
         services.now = [this] { return wallNow(); };
-        services.hour = [](kit::Date) { return 10; };
-        services.language = [] { return std::string("zh-Hans"); };
+        services.hour = [this](kit::Date) {
+            ++lookUps;
+            return 10;
+        };
+        services.language = [this] {
+            ++lookUps;
+            return std::string("zh-Hans");
+        };
         services.card.uptime = [this] { return timers.now(); };
         services.card.after = [this](double delay, std::function<void()> job) {
             timers.after(delay, std::move(job));
@@ -183,6 +191,92 @@ TEST(SeaWordsLayer, PhaseChangesTickAtOnceAndShareTheBeatsQuietTime)
     rig.setPhase(SessionPhase::paused);
     rig.timers.advance(10);
     EXPECT_EQ(rig.ticks.size(), away) << "off screen nothing ticks and no phase is seen";
+}
+
+// While no one can see the sea and the stage has no line up and no moment waiting, a tick would change
+// nothing: the beat stops (no timer, no look-ups) and starts again when one of those inputs changes.
+TEST(SeaWordsLayer, AnUnseenSeaWithNothingToServeStopsTheBeatUntilAnInputChanges)
+{
+    struct Row {
+        const char* unseen;
+        std::function<void(AppModel&, bool)> hide;
+    };
+    const std::vector<Row> rows{
+        {"the window hidden", [](AppModel& model, bool hidden) { model.isWindowVisible = !hidden; }},
+        {"the system asleep", [](AppModel& model, bool hidden) { model.isSystemAwake = !hidden; }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.unseen);
+        LayerRig rig;
+        rig.forwardTicks = true;
+        rig.layer->appear();
+        rig.timers.advance(2);
+        ASSERT_EQ(rig.ticks.size(), 1u);
+        row.hide(*rig.model, true);
+        const std::size_t ticksBefore = rig.ticks.size();
+        const int lookUpsBefore = rig.lookUps;
+        rig.timers.advance(60);
+        EXPECT_EQ(rig.ticks.size() - ticksBefore, 0u) << "ticks in 60 unseen seconds";
+        EXPECT_EQ(rig.lookUps - lookUpsBefore, 0) << "look-ups in 60 unseen seconds";
+        EXPECT_EQ(rig.timers.pending(), 0u) << "a timer left to wake the program";
+
+        // A phase change while unseen is still handed over at once; the moment it leaves waiting keeps
+        // the beat going until the scheduler lets it go (12 s at work), then the beat stops again.
+        rig.setPhase(SessionPhase::working);
+        ASSERT_EQ(rig.ticks.size(), ticksBefore + 1);
+        EXPECT_EQ(rig.ticks.back().moment, SeaWordMoment::roundStart);
+        ASSERT_TRUE(rig.stage.state().pending);
+        rig.timers.advance(14);
+        EXPECT_FALSE(rig.stage.state().pending);
+        const std::size_t afterMoment = rig.ticks.size();
+        EXPECT_GE(afterMoment - ticksBefore, 7u) << "the waiting moment was ticked every two seconds";
+        rig.timers.advance(30);
+        EXPECT_EQ(rig.ticks.size(), afterMoment) << "nothing waits any more";
+        // Back to the phase the model's own engine holds, so showing the window republishes no change.
+        rig.setPhase(SessionPhase::idle);
+        ASSERT_EQ(rig.ticks.size(), afterMoment + 1);
+        EXPECT_FALSE(rig.ticks.back().moment);
+        rig.timers.advance(10);
+        EXPECT_EQ(rig.ticks.size(), afterMoment + 1) << "a phase change with no moment wakes no beat";
+
+        // Seen again: the beat comes back with its own rhythm, and the unseen span is no quiet time.
+        rig.timers.advance(0.5);
+        row.hide(*rig.model, false);
+        rig.timers.advance(2);
+        ASSERT_EQ(rig.ticks.size(), afterMoment + 2);
+        EXPECT_NEAR(rig.ticks.back().elapsed, 2, 1e-6);
+        EXPECT_TRUE(rig.ticks.back().context.worldVisible);
+        rig.timers.advance(4);
+        EXPECT_EQ(rig.ticks.size(), afterMoment + 4);
+    }
+}
+
+// A line on screen is put away by the first tick that sees the sea hidden, and only then does the beat
+// rest; a rest world keeps the sea seen, so its beat goes on.
+TEST(SeaWordsLayer, ALineOnScreenIsPutAwayBeforeTheBeatRests)
+{
+    LayerRig rig;
+    rig.forwardTicks = true;
+    rig.layer->appear();
+    // A line the scheduler let through (an acceptance line would be pinned and stay).
+    SeaWordContext seen;
+    seen.phase = SessionPhase::idle;
+    seen.hour = 10;
+    seen.worldVisible = true;
+    for (int draw = 0; !rig.stage.showing().get() && draw < 500; ++draw) {
+        rig.stage.tick(seen, 0, SeaWordMoment::afterRound, rig.wallNow());
+    }
+    ASSERT_TRUE(rig.stage.showing().get());
+    rig.model->isWindowVisible = false;
+    rig.timers.advance(2);
+    EXPECT_FALSE(rig.stage.showing().get()) << "the hidden context dismissed the line";
+    const std::size_t dismissedAt = rig.ticks.size();
+    rig.timers.advance(20);
+    EXPECT_EQ(rig.ticks.size(), dismissedAt);
+
+    rig.model->isRestWorldVisible = true;
+    rig.timers.advance(6);
+    EXPECT_EQ(rig.ticks.size(), dismissedAt + 3) << "a rest world is a sea the user sees";
 }
 
 TEST(SeaWordsLayer, SwitchingSeaWordsOffPutsEvenAPinnedLineAway)

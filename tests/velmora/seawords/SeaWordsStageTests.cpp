@@ -1,4 +1,5 @@
 #include "kit/foundation/Json.hpp"
+#include "support/doubles/LogCapture.hpp"
 #include "kit/foundation/Log.hpp"
 #include "tessavin/seawords/SeaWordScheduler.hpp"
 #include "velmora/seawords/SeaWordsPreferences.hpp"

@@ -2,7 +2,7 @@
 // protection rules, over a real model.
 #include "velmora/settings/SettingsStage.hpp"
 
-#include "kit/desktop/HeadlessBackend.hpp"
+#include "support/doubles/HeadlessBackend.hpp"
 #include "velmora/settings/SettingsDurations.hpp"
 #include "velmora/shell/MainWindowScene.hpp"
 

@@ -2,6 +2,7 @@
 // The main window as the program shows it: the program assembled on headless services, every slot
 // filled by the program's own views, used the way a person uses it, through pointer and key events.
 #include "velmora/program/ProgramHarness.hpp"
+#include "support/doubles/ManualClock.hpp"
 #include "velmora/shell/DashboardView.hpp"
 #include "velmora/shell/MainWindowScene.hpp"
 

@@ -8,7 +8,7 @@
 #include "velmora/shell/DashboardHarness.hpp"
 #include "velmora/KitHarness.hpp"
 #include "kit/desktop/Application.hpp"
-#include "kit/desktop/HeadlessBackend.hpp"
+#include "support/doubles/HeadlessBackend.hpp"
 #include "kit/ui/Button.hpp"
 #include "kit/ui/Graphics.hpp"
 #include "kit/ui/Stack.hpp"

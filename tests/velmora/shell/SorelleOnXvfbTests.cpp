@@ -7,6 +7,7 @@
 #include "helpers/PrivateXServer.hpp"
 #include "helpers/SorelleChild.hpp"
 #include "helpers/XvfbProgram.hpp"
+#include "helpers/XvfbTest.hpp"
 #include "kit/foundation/Defaults.hpp"
 #include "kit_foundation/TemporaryFolder.hpp"
 #include "velmora/shell/WindowFrameKeeper.hpp"
@@ -31,21 +32,8 @@ namespace fs = std::filesystem;
 using sorelle_test::eventually;
 using sorelle_test::ProgramOnX;
 using sorelle_test::slowFrames;
-using sorelle_test::XSide;
 
-struct SorelleOnXvfb : testing::Test {
-    sorelle_test::PrivateXServer server;
-    std::optional<XSide> x;
-
-    void SetUp() override
-    {
-        if (server.display().empty()) {
-            GTEST_SKIP() << "Xvfb is not installed";
-        }
-        x.emplace(server.display());
-        ASSERT_TRUE(x->ok());
-    }
-};
+struct SorelleOnXvfb : sorelle_test::XvfbTest<> {};
 
 TEST_F(SorelleOnXvfb, AKeptFrameNoScreenShowsIsCentredAndMinimiseAndCloseAreFollowed)
 {

@@ -1,6 +1,7 @@
 // The sea's life page over a real model: the settled species newest first, their names from the catalog in
 // the interface language, the growth note once per preferences suite, the volcano line only with the vent.
 #include "velmora/KitHarness.hpp"
+#include "support/doubles/LogCapture.hpp"
 #include "velmora/app/AppModelFixture.hpp"
 #include "kit/foundation/Log.hpp"
 #include "velmora/tools/LifeNoteFlag.hpp"

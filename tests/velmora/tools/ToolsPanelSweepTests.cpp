@@ -3,7 +3,7 @@
 // planet's wander and the life page's note may change.
 #include "ToolsHarness.hpp"
 
-#include "kit/desktop/HeadlessSystemEvents.hpp"
+#include "support/doubles/HeadlessSystemEvents.hpp"
 #include "support/doubles/FaultyFileSystem.hpp"
 
 #include <algorithm>

@@ -1,5 +1,6 @@
 #include "MeshChecks.hpp"
 
+#include "kit/foundation/MemoryArenas.hpp"
 #include "velmora/world/DazirContinents.hpp"
 #include "velmora/world/DazirFloraBuilder.hpp"
 
@@ -171,6 +172,23 @@ TEST(DazirContinentsTest, VegetationStandsOnTheContinentsAfterTheTerrain)
         ASSERT_GE(mesh.indices[i], terrain().vertices.size());
     }
     EXPECT_EQ(buildVegetation().vertices, plants.vertices); // deterministic
+}
+
+// The program builds the world mesh once, uploads it and drops it; the plants it was made of must go with
+// it. The ground's grid stays: land samples read it.
+TEST(DazirContinentsTest, AWorldMeshDroppedLeavesNoCopyOfItsPlants)
+{
+    if (!kit::MemoryArenas::inPlay()) {
+        GTEST_SKIP() << "a sanitizer's allocator reports no figures";
+    }
+    terrain();
+    const auto before = static_cast<std::ptrdiff_t>(kit::MemoryArenas::bytesInUse());
+    {
+        const DazirMesh mesh = makeMesh();
+        ASSERT_GT(mesh.vertices.size(), terrain().vertices.size());
+    }
+    const auto kept = static_cast<std::ptrdiff_t>(kit::MemoryArenas::bytesInUse()) - before;
+    EXPECT_LT(kept, 1'000'000) << kept / 1e6 << " MB stayed after the mesh was dropped";
 }
 
 TEST(DazirContinentsTest, FloraShapesHaveTheirVertexCounts)

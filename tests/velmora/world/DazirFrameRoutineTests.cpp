@@ -279,7 +279,7 @@ TEST(RenderThreadRoutine, TheMainThreadRunsWhileAFrameIsDrawnAndAThirdFrameIsDro
     ASSERT_NE(thread, nullptr);
     ASSERT_TRUE(thread->isRunning());
     kit::RenderThreadLatch latch;
-    thread->setBeforeEachBuffer([&latch] { latch.hold(); });
+    latch.holdEachBufferOf(*thread);
     const auto frame = [&](double seconds) {
         rig.uptime.value += seconds;
         return renderer->drawFrame(rig.surface);

@@ -79,6 +79,15 @@ KeepsakeSceneItem item(const kit::UUID& id, std::int64_t ordinal, Phase phase, s
     return made;
 }
 
+// One keepsake arriving for slot 0, its model on disk, and the resources to load it.
+struct OneArrival {
+    std::filesystem::path dir = folder();
+    std::shared_ptr<DazirKeepsakeGPU> resources = gpu();
+    kit::UUID id = kit::UUID::random();
+    DazirKeepsakeLayout cove = layout();
+    KeepsakeScene scene{{item(id, 0, Phase::arriving(modelFile(dir, "shell.glb")))}};
+};
+
 // Runs frames until every requested model has settled.
 void settle(DazirKeepsakeFrameState& state, DazirKeepsakeGPU& resources)
 {
@@ -173,16 +182,14 @@ TEST(DazirKeepsakeFrameStateTest, AReadyAndAFailedModelSettleInOneFrame)
     EXPECT_TRUE(state.entries()[1].failed);
 }
 
-// Two renderers of one process: the first to land the keepsake reports it, the other never does and shows
-// it placed.
-TEST(DazirKeepsakeFrameStateTest, OneReportPerProcessWhateverTheNumberOfRenderers)
+// Two renderers of one world (they share what they presented): the first to land the keepsake reports it,
+// the other never does and shows it placed.
+TEST(DazirKeepsakeFrameStateTest, OneReportPerWorldWhateverTheNumberOfRenderers)
 {
-    const auto dir = folder();
-    const auto resources = gpu();
-    const kit::UUID id = kit::UUID::random();
-    const DazirKeepsakeLayout cove = layout();
-    const KeepsakeScene scene{{item(id, 0, Phase::arriving(modelFile(dir, "shell.glb")))}};
+    const OneArrival arrival;
+    const auto& [dir, resources, id, cove, scene] = arrival;
     DazirKeepsakeFrameState first, second;
+    second.sharePresented(first.presented()); // as the feed's renderers do
     first.update(scene, &cove);
     second.update(scene, &cove);
     settle(first, *resources);
@@ -200,6 +207,24 @@ TEST(DazirKeepsakeFrameStateTest, OneReportPerProcessWhateverTheNumberOfRenderer
     const float h = 0.5f * std::min(0.02f / second.entries()[0].model->footprint(), 0.032f);
     EXPECT_EQ(target->point, (Float3{0, 0, 1} * (1.1f + h)));
     EXPECT_EQ(target->seaward, (Float3{0, 0, 1} - DazirGeometry::islands()[0].center));
+}
+
+// Renderers that share nothing (two programs in one process, as the tests make them) each land the keepsake
+// and report it: what one presented says nothing of what the other has shown.
+TEST(DazirKeepsakeFrameStateTest, RenderersThatShareNothingEachReportTheArrival)
+{
+    const OneArrival arrival;
+    const auto& [dir, resources, id, cove, scene] = arrival;
+    DazirKeepsakeFrameState first, second;
+    for (DazirKeepsakeFrameState* state : {&first, &second}) {
+        state->update(scene, &cove);
+        settle(*state, *resources);
+    }
+    EXPECT_EQ(first.advance(0.016, true, *resources), id);
+    ASSERT_TRUE(second.lookTarget(id, cove));
+    EXPECT_FALSE(second.lookTarget(id, cove)->placed) << "still on its way here";
+    EXPECT_EQ(second.advance(0.016, true, *resources), id);
+    EXPECT_TRUE(second.lookTarget(id, cove)->placed);
 }
 
 TEST(DazirKeepsakeFrameStateTest, PickAnchorAndLookTargetAnswerFromSlotsAndDraws)

@@ -1,4 +1,5 @@
 #include "../HeadlessGpu.hpp"
+#include "support/doubles/LogCapture.hpp"
 #include "FlakyDevice.hpp"
 #include "GlbWriter.hpp"
 

@@ -231,7 +231,8 @@ TEST(DazirKeepsakePreparation, KeepsakesBeyondTheHorizonAreCulled)
 
 // The arrival in full, in view at 0.25 s a frame: the bottle drifts in with its wake, opens with a ring,
 // the keepsake rises at the landing point, flies with its trail while the bottle sinks, lands in its slot
-// with a ring and a glow, and is reported once for the whole process. A second renderer never animates it.
+// with a ring and a glow, and is reported once among the renderers that share what they presented. A second
+// such renderer never animates it.
 TEST(DazirKeepsakePreparation, AnArrivalDriftsOpensFliesAndLandsInView)
 {
     const auto gpu = resources();
@@ -297,13 +298,14 @@ TEST(DazirKeepsakePreparation, AnArrivalDriftsOpensFliesAndLandsInView)
     }
     ASSERT_EQ(presented, id);
     EXPECT_NEAR(frames * 0.25f, KeepsakeArrival::totalSeconds, 0.25f);
-    EXPECT_TRUE(DazirKeepsakeFrameState::reported().contains(id));
+    EXPECT_TRUE(state.presented()->contains(id));
     ASSERT_EQ(state.drawCount(), 1u);
     EXPECT_NEAR(scaleOf(state.instances()[0]), 0.032f, 1e-6f) << "in its slot at full size";
     EXPECT_GT(state.instances()[0].look.x, 0) << "the landing glow";
     EXPECT_EQ(state.lightCount(), 2u) << "the landing ring and glow";
 
     DazirKeepsakeFrameState other;
+    other.sharePresented(state.presented()); // a renderer of the same world
     other.update(scene, &layout);
     settle(other, *gpu);
     EXPECT_FALSE(other.advance(0.25, false, *gpu));

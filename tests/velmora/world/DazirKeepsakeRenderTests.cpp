@@ -3,6 +3,7 @@
 // the build folder's test-output/keepsakes/; the tests compare the HDR scene with and without keepsakes at
 // the points where they project.
 #include "FrameRig.hpp"
+#include "support/doubles/LogCapture.hpp"
 #include "GlbWriter.hpp"
 #include "KeepsakeInstanceCentre.hpp"
 #include "WorldProgramsSupport.hpp"

@@ -114,12 +114,17 @@ TEST(DazirLightShading, AGpuCompilesTheFullProgramsByteForByte)
     EXPECT_EQ(full.find(std::string("#define ") + DazirShaderLibrary::lightShadingDefine), std::string::npos);
 }
 
-// The light source is the full one with the define in front, so both share every line they do not branch
-// on; a software rasteriser gets it, any other device the full one.
+// The light source is the full one with the define in front and the light-only programs behind, so both
+// share every line they do not branch on; a software rasteriser gets it, any other device the full one,
+// which holds none of the light-only programs.
 TEST(DazirLightShading, OnlyASoftwareRasteriserGetsTheLightPrograms)
 {
     const std::string full = DazirShaderLibrary::assembledSource(Variant::full);
-    EXPECT_EQ(DazirShaderLibrary::assembledSource(Variant::light), "#define DAZIR_LIGHT_SHADING 1\n" + full);
+    const std::string lightOnly = DazirShaders::piece("light-shading");
+    EXPECT_EQ(DazirShaderLibrary::assembledSource(Variant::light),
+              "#define DAZIR_LIGHT_SHADING 1\n" + full + lightOnly);
+    EXPECT_NE(lightOnly.find("#ifdef FRAGMENT_dazirCloudShadowFragment"), std::string::npos);
+    EXPECT_EQ(full.find("dazirCloudShadowFragment"), std::string::npos);
     struct Rasteriser : FlakyDevice {
         bool software = false;
         bool isSoftwareRasterizer() const override { return software; }
@@ -135,6 +140,7 @@ enum class Camera { overview, nearTheSea, rest };
 struct Shot {
     OceanImage image;
     std::uint32_t underwaterWidth = 0;
+    bool drawsCloudShadow = false;
 };
 
 // One frame from `camera` with a still clock: the full programs as a GPU draws them (four samples), or the
@@ -157,6 +163,7 @@ Shot shoot(Camera camera, Variant variant)
     EXPECT_EQ(renderer->drawFrame(rig.surface), DazirRenderer::FrameStatus::submitted);
     Shot shot{readFrame(*renderer, *rig.surface.drawable)};
     shot.underwaterWidth = renderer->sceneTargets().underwaterColor->descriptor().width;
+    shot.drawsCloudShadow = renderer->cloudShadowTexture() != nullptr;
     return shot;
 }
 
@@ -229,6 +236,8 @@ TEST(DazirLightShading, TheLightProgramsShowTheSameWorldFromEveryCamera)
         ASSERT_TRUE(full.image.finite && light.image.finite);
         EXPECT_EQ(full.underwaterWidth, width);
         EXPECT_EQ(light.underwaterWidth, width / 2) << "the underwater view is drawn at half size";
+        EXPECT_FALSE(full.drawsCloudShadow) << "a GPU marches the clouds' shadow per pixel";
+        EXPECT_TRUE(light.drawsCloudShadow) << "the light programs read it from the sun's picture";
 
         // The planet's outline: the pixels that are planet in one and sky in the other are its antialiased
         // rim, a pixel wide at most.

@@ -95,13 +95,33 @@ TEST(DazirMetalViewPower, AHiddenViewKeepsItsTargetsForAMinuteUnlessARestOverlay
     secondRenderer->ensureSceneTargets(64, 64);
     second->moveToWindow(&otherWindow);
     overlay->moveToWindow(&rig.window);
-    EXPECT_EQ(DazirMetalView::activeRestOverlayCount(), 2u);
+    EXPECT_EQ(rig.monitor.restOverlayCount(), 2u);
     otherWindow.visible = false;
     second->windowStateChanged();
     EXPECT_FALSE(secondRenderer->sceneTargets().exists()) << "another overlay is active: at once";
     overlay->moveToWindow(nullptr);
     second->moveToWindow(nullptr);
-    EXPECT_EQ(DazirMetalView::activeRestOverlayCount(), 0u);
+    EXPECT_EQ(rig.monitor.restOverlayCount(), 0u);
+}
+
+// A rest overlay counts for the views of its own monitor only: one that shows in another program (another
+// monitor, as two programs in one test process have) leaves a hidden view here its minute.
+TEST(DazirMetalViewPower, ARestOverlayOfAnotherMonitorLeavesAHiddenViewItsMinute)
+{
+    testing_support::OceanViewRig elsewhere;
+    auto overlay = elsewhere.makeView();
+    overlay->isRestOverlay = true;
+    overlay->moveToWindow(&elsewhere.window);
+
+    testing_support::OceanViewRig rig;
+    auto view = rig.makeView();
+    view->moveToWindow(&rig.window);
+    rig.renderer->ensureSceneTargets(64, 64);
+    rig.window.visible = false;
+    view->windowStateChanged();
+    EXPECT_TRUE(rig.renderer->sceneTargets().exists()) << "no overlay of this monitor shows";
+    rig.timers.advance(65.6);
+    EXPECT_FALSE(rig.renderer->sceneTargets().exists()) << "released once its minute is up";
 }
 
 TEST(DazirMetalViewPower, TimerTicksDrawOneFrameAtATimeAndDropWhatAResizeMadeStale)

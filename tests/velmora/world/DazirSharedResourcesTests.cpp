@@ -278,7 +278,8 @@ TEST(SharedResourcesBuild,
     const auto set = DazirSharedResources::build(*headlessDevice(), fixture.environment());
     EXPECT_EQ(set->waterIndexCount, DazirSharedResources::tiledWaterIndexCount);
     ASSERT_TRUE(set->waterMesh);
-    EXPECT_EQ(set->waterIndexBuffer->length(), set->waterMesh->indices().size() * 4);
+    EXPECT_EQ(set->waterIndexBuffer->length(), DazirWaterMesh().indices().size() * 4);
+    EXPECT_TRUE(set->waterMesh->indices().empty()) << "the uploaded index list is not kept beside its buffer";
     EXPECT_EQ(set->waterIndexBuffer->label(), "Water sphere tiles at three densities");
     ASSERT_EQ(fixture.logged.size(), 1u) << "a broken layout logs like a missing one";
     EXPECT_TRUE(fixture.logged.front().starts_with(

@@ -12,6 +12,7 @@
 #include "kit/gpu/BlitCommandEncoder.hpp"
 #include "kit/gpu/CommandBuffer.hpp"
 #include "kit/gpu/CommandQueue.hpp"
+#include "velmora/shell/DrawnPlanet.hpp"
 #include "velmora/world/DazirDrawablePool.hpp"
 #include "velmora/world/DazirFrameEntry.hpp"
 #include "velmora/world/DazirWorldView.hpp"
@@ -389,3 +390,102 @@ TEST(DazirStillView, ThePlanetsRimIsSmoothWhereTheWorldDrawsOneSampleAtHalfScale
 }
 
 } // namespace
+
+// What the main window reports of the planet it shows (for the acceptance checker): the renderer's
+// placement of the last frame, through the read-back's cut and scaling to the window's pixels, as
+// MainWindowWorld follows it.
+DrawnPlanet reported(const StillViewRig& rig, std::uint32_t width, std::uint32_t height)
+{
+    const auto& placed = rig.view->renderer()->framePlacement;
+    EXPECT_TRUE(placed) << "the renderer keeps the last frame's placement";
+    if (!placed) {
+        return {};
+    }
+    const auto drawn = DrawnPlanet::of(placed->viewProjection, placed->model, placed->width, placed->height);
+    EXPECT_TRUE(drawn) << "the planet lies in front of the eye";
+    return drawn ? drawn->filling(width, height) : DrawnPlanet{};
+}
+
+// The report is round and, where the whole planet lies inside the picture (a window narrower than the
+// planet cuts it at the sides, and the fit of what is left is no measure), the picture's own fit agrees with
+// the outline it reports. That outline is the sea's; the lit planet in the picture reaches further by its
+// atmosphere's glow (about a twelfth of its height).
+void expectReportedIsShown(const DrawnPlanet& report, const Picture& picture, const std::string& name)
+{
+    write(picture, name);
+    ASSERT_TRUE(report.outline) << name << ": the planet lies wholly in front of the eye";
+    const DrawnPlanet::Axes& outline = *report.outline;
+    const Fit fit = fitPlanet(picture);
+    const bool whole = outline.width < picture.width && outline.height < picture.height;
+    std::cout << name << ": reported " << outline.width << "×" << outline.height << " (width / height "
+              << outline.ratio() << ", in the middle of the view " << report.centred.ratio()
+              << "), the picture's fit " << fit.ratio << " and " << fit.height << " pixels high"
+              << (whole ? "" : " of a planet cut at the picture's edges") << "\n";
+    EXPECT_NEAR(report.centred.ratio(), 1.0, 0.02) << name;
+    EXPECT_NEAR(outline.ratio(), 1.0, 0.02) << name << ": the camera looks at the planet";
+    if (whole) {
+        EXPECT_NEAR(fit.ratio, outline.ratio(), 0.03) << name;
+        EXPECT_GT(fit.height, 0.97 * outline.height) << name;
+        EXPECT_LT(fit.height, 1.12 * outline.height) << name;
+    }
+}
+
+// A window resized to a very wide or a very tall shape: while it still shows the frame drawn for its old
+// shape, and once the next frame has come at the new one, the planet the window reports is round and is
+// the planet its picture shows.
+TEST(DazirStillView, AResizedWindowReportsTheRoundPlanetItShows)
+{
+    struct Resize {
+        const char* name;
+        std::uint32_t width, height;
+    };
+    for (const Resize r :
+         {Resize{"very-wide", 1600, 300}, Resize{"very-tall", 420, 1000}, Resize{"tall", 720, 1000}}) {
+        SCOPED_TRACE(r.name);
+        StillViewRig rig;
+        rig.slowRasteriser = true;
+        rig.show(rig.description(), 1360, 860);
+        rig.nextFrame();
+        rig.view->setBounds(r.width, r.height);
+        expectReportedIsShown(reported(rig, r.width, r.height), rig.composite(r.width, r.height),
+                              std::string("report-") + r.name + "-before-frame.png");
+        rig.nextFrame();
+        ASSERT_EQ(rig.view->renderer()->framePlacement->width, r.width / 2) << "drawn for the new shape";
+        expectReportedIsShown(reported(rig, r.width, r.height), rig.composite(r.width, r.height),
+                              std::string("report-") + r.name + "-settled.png");
+    }
+}
+
+// A frame whose projection was made for one shape in a drawable of another (a renderer that followed the
+// window's new shape before its drawable did) squeezes the planet, and the report says by how much: the
+// frame drawn for 1360 × 860, squeezed into a drawable a short window's shape and shown at 1360 × 380.
+TEST(DazirStillView, AFrameInADrawableOfAnotherShapeReportsItsStretch)
+{
+    StillViewRig rig;
+    rig.slowRasteriser = true;
+    rig.show(rig.description(), 1360, 860);
+    rig.nextFrame();
+    const auto& placed = rig.view->renderer()->framePlacement;
+    ASSERT_TRUE(placed);
+    EXPECT_EQ(placed->width, 680);
+    EXPECT_EQ(placed->height, 430);
+    const auto squeezed = DrawnPlanet::of(placed->viewProjection, placed->model, 680, 190);
+    ASSERT_TRUE(squeezed);
+    const DrawnPlanet report = squeezed->filling(1360, 380);
+    // The same squeeze done to the picture, row by row.
+    const Picture whole = rig.composite(1360, 860);
+    Picture picture{1360, 380, std::vector<std::uint8_t>(std::size_t{1360} * 380 * 4)};
+    for (std::size_t y = 0; y < 380; ++y) {
+        const std::size_t from = (2 * y + 1) * 860 / (2 * 380);
+        std::copy_n(&whole.rgba[from * 1360 * 4], 1360 * 4, &picture.rgba[y * 1360 * 4]);
+    }
+    write(picture, "report-squeezed-drawable.png");
+    const Fit fit = fitPlanet(picture);
+    ASSERT_TRUE(report.outline);
+    std::cout << "report-squeezed-drawable.png: reported " << report.centred.width << "×"
+              << report.centred.height << " (width / height " << report.centred.ratio()
+              << "), the picture's fit " << fit.ratio << "\n";
+    EXPECT_NEAR(report.centred.ratio(), 430.0 / 190.0, 0.01) << "the projection's shape over the drawable's";
+    EXPECT_GT(std::abs(report.centred.ratio() - 1), 0.02) << "stretched past the acceptance checker's 2 %";
+    EXPECT_NEAR(fit.ratio / report.outline->ratio(), 1.0, 0.03) << "the picture shows the reported stretch";
+}

@@ -1,4 +1,5 @@
 #include "MeshChecks.hpp"
+#include "support/doubles/LogCapture.hpp"
 #include "WorldMeshFile.hpp"
 #include "kit_foundation/TemporaryFolder.hpp"
 

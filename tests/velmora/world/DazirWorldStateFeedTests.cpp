@@ -203,4 +203,28 @@ TEST(DazirWorldStateFeedTest, TheKeepsakeSideReachesRenderersAndHandsPresentedAr
     EXPECT_FALSE(keepsakeSide.showKeepsake(id)) << "no renderer has it placed";
 }
 
+// The renderers of one feed share what they presented, so an arrival plays in one of them only, and what
+// one presented before it attached stays presented; another feed's (another program's) share nothing.
+TEST(DazirWorldStateFeedTest, RenderersOfOneFeedShareWhatTheyPresented)
+{
+    RendererRig rig;
+    auto feed = DazirWorldStateFeed::make();
+    auto elsewhere = DazirWorldStateFeed::make();
+    auto first = rig.make();
+    auto second = rig.make();
+    auto stranger = rig.make();
+    const kit::UUID early = kit::UUID::fromRandomWords(5, 6);
+    first->keepsakeFrameState().presented()->insert(early);
+    feed->attach(first);
+    feed->attach(second);
+    elsewhere->attach(stranger);
+    const auto& presented = first->keepsakeFrameState().presented();
+    EXPECT_EQ(second->keepsakeFrameState().presented(), presented);
+    EXPECT_TRUE(presented->contains(early));
+    feed->attach(first); // again: the same
+    EXPECT_EQ(first->keepsakeFrameState().presented(), second->keepsakeFrameState().presented());
+    EXPECT_NE(stranger->keepsakeFrameState().presented(), presented);
+    EXPECT_FALSE(stranger->keepsakeFrameState().presented()->contains(early));
+}
+
 } // namespace

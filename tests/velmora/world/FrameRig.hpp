@@ -91,7 +91,7 @@ worldSet(std::uint32_t samples, bool catalog = false,
                 return nullptr;
             }
             auto manifest = velmora::CatalogManifest::load(contentLoader());
-            const auto pack = velmora::CatalogPack::load(manifest, contentLoader());
+            const auto pack = velmora::CatalogPack::load(manifest.value(), contentLoader());
             return std::make_shared<velmora::DazirCatalogGPU>(device, library, count, *manifest, pack);
         };
         env.world = [] { return contentWorld(); };

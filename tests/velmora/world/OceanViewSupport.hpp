@@ -3,7 +3,7 @@
 #include "ManualWorldTimers.hpp"
 #include "RendererSupport.hpp"
 
-#include "kit/desktop/HeadlessSystemEvents.hpp"
+#include "support/doubles/HeadlessSystemEvents.hpp"
 #include "velmora/world/DazirMetalView.hpp"
 #include "velmora/world/RenderPowerMonitor.hpp"
 

@@ -3,7 +3,7 @@
 #include "ManualWorldTimers.hpp"
 #include "kit_foundation/TemporaryFolder.hpp"
 
-#include "kit/desktop/HeadlessSystemEvents.hpp"
+#include "support/doubles/HeadlessSystemEvents.hpp"
 #include "kit/foundation/Defaults.hpp"
 #include "velmora/world/RenderPowerMonitor.hpp"
 

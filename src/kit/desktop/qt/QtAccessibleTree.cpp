@@ -1,5 +1,6 @@
 // The kit's headers come before Qt's, whose `emit` keyword would clash with Signal::emit.
 #include "kit/ui/ViewHost.hpp"
+#include "kit/ui/AccessibleReading.hpp"
 
 #include "kit/desktop/qt/QtAccessibleAnnouncer.hpp"
 #include "kit/desktop/qt/QtAccessibleTree.hpp"
@@ -8,6 +9,7 @@
 
 #include <QEvent>
 #include <QTimer>
+#include <QVariant>
 #include <QWidget>
 
 #include <algorithm>
@@ -15,24 +17,6 @@
 namespace kit::qt {
 
 namespace {
-
-bool isControl(Role role)
-{
-    switch (role) {
-    case Role::button:
-    case Role::textField:
-    case Role::toggle:
-    case Role::slider:
-    case Role::stepper:
-    case Role::picker:
-    case Role::progress:
-    case Role::link:
-    case Role::menu:
-        return true;
-    default:
-        return false;
-    }
-}
 
 // What assistive tools are told of: the listed views that show, less the
 // texts and images inside a control, which are its label and look (the
@@ -54,7 +38,7 @@ std::vector<ViewInfo> exported(std::vector<ViewInfo> listed)
             v.parent = QtAccessibleTree::windowKey; // listed around something the tree never kept
         const ViewInfo* around = v.parent ? &out[kept.at(v.parent)] : nullptr;
         const bool partOfControl =
-            (v.role == Role::text || v.role == Role::image) && around && isControl(around->role);
+            (v.role == Role::text || v.role == Role::image) && around && isControlRole(around->role);
         if (kept.count(v.key) || v.key == QtAccessibleTree::windowKey)
             continue; // a view listed twice is told of once
         if (v.opacity <= 0.001 || partOfControl) {
@@ -67,20 +51,18 @@ std::vector<ViewInfo> exported(std::vector<ViewInfo> listed)
     return out;
 }
 
-std::map<const QWidget*, QtAccessibleTree*>& trees()
-{
-    static std::map<const QWidget*, QtAccessibleTree*> all;
-    return all;
-}
+// The widget holds its tree in a property, so the tree is found through the widget itself and goes with
+// it: another widget made later at the same address finds none.
+constexpr const char* treeProperty = "kitAccessibleTree";
 
 } // namespace
 
-QtAccessibleTree::QtAccessibleTree(QWidget* widget, ViewHost* host)
-    : widget_(widget), registeredAs_(widget), host_(host)
+QtAccessibleTree::QtAccessibleTree(QWidget* widget, ViewHost* host) : widget_(widget), host_(host)
 {
-    if (widget)
+    if (widget) {
         widget->installEventFilter(this);
-    trees()[registeredAs_] = this;
+        widget->setProperty(treeProperty, QVariant::fromValue<void*>(this));
+    }
     followAnnouncements();
 }
 
@@ -108,8 +90,8 @@ QAccessibleInterface* QtAccessibleTree::announcer()
 
 QtAccessibleTree* QtAccessibleTree::of(const QWidget* widget)
 {
-    auto it = trees().find(widget);
-    return it == trees().end() ? nullptr : it->second;
+    const QVariant v = widget ? widget->property(treeProperty) : QVariant();
+    return v.isValid() ? static_cast<QtAccessibleTree*>(v.value<void*>()) : nullptr;
 }
 
 void QtAccessibleTree::withdrawHost()
@@ -131,8 +113,9 @@ void QtAccessibleTree::queueRelease()
 
 QtAccessibleTree::~QtAccessibleTree()
 {
-    if (of(registeredAs_) == this)
-        trees().erase(registeredAs_);
+    // A tree made later for the same widget (Qt made its window's interface again) stays its tree.
+    if (widget_ && of(widget_) == this)
+        widget_->setProperty(treeProperty, QVariant());
     // Every interface made for a view goes with the window's; Qt's cache must
     // not hand out ids that answer for a tree no longer there.
     announcements_.reset();

@@ -99,7 +99,6 @@ class QtAccessibleTree final : public QObject {
     void followAnnouncements();
 
     QPointer<QWidget> widget_;
-    const QWidget* registeredAs_;
     ViewHost* host_;
     Stamp stamp_{-1, -1, -1};
     std::vector<ViewInfo> views_;

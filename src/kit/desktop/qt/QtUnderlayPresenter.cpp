@@ -70,12 +70,12 @@ class QtUnderlay final : public UnderlayPresenter {
                 std::memcpy(frame_.scanLine(y), source + std::size_t(y) * bytesPerRow, row);
             }
         } else {
-            // Read back for the window's old size: its middle fills the new one without stretching, until the
-            // next frame comes at the new size.
+            // Read back for the window's old size: kept as it came, and its middle fills the new size without
+            // stretching when the window paints, until the next frame comes at the new size. A filtered
+            // rescale of the whole picture here held the main thread for tens of milliseconds after a resize.
             const QImage read(static_cast<const uchar*>(rgba), int(width), int(height),
                               qsizetype(bytesPerRow), QImage::Format_RGBA8888);
-            const QRect kept = qt::fillingSource(QSizeF(read.size()), QSizeF(pixels)).toAlignedRect();
-            frame_ = read.copy(kept).scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            frame_ = read.copy();
         }
         frame_.setDevicePixelRatio(widget_->devicePixelRatioF());
         compose();
@@ -191,7 +191,13 @@ class QtUnderlay final : public UnderlayPresenter {
             painter.fillRect(QRectF(QPointF(0, 0), QSizeF(contentPoints())), backdrop);
             if (!frame_.isNull()) {
                 painter.setOpacity(fade);
-                painter.drawImage(QPointF(0, 0), frame_);
+                if (frame_.size() == pixels) {
+                    painter.drawImage(QPointF(0, 0), frame_);
+                } else {
+                    const QSizeF content(contentPoints());
+                    painter.drawImage(QRectF(QPointF(0, 0), content), frame_,
+                                      qt::fillingSource(QSizeF(frame_.size()), QSizeF(pixels)));
+                }
                 painter.setOpacity(1);
             }
             for (const UnderlayOverlay::Label& label : overlay_.labels) {

@@ -116,13 +116,15 @@ bool GlDevice::supportsTextureSampleCount(PixelFormat format, std::uint32_t samp
 std::shared_ptr<ShaderLibrary> GlDevice::makeLibrary(const std::string& source)
 {
     checkThread();
-    return GlShaderLibrary::compile(deletions_, source);
+    // A software rasteriser holds a translated copy of a program for each context that draws with it, so
+    // its programs are linked on the context that first uses them, not on this one as well.
+    return GlShaderLibrary::compile(deletions_, source, isSoftwareRasterizer());
 }
 
 std::shared_ptr<ShaderLibrary> GlDevice::makeLibrary(const std::filesystem::path& archive)
 {
     checkThread();
-    return GlShaderLibrary::load(deletions_, archive);
+    return GlShaderLibrary::load(deletions_, archive, isSoftwareRasterizer());
 }
 
 void GlDevice::writeLibraryArchive(const ShaderLibrary& library, const std::filesystem::path& archive)

@@ -99,37 +99,72 @@ class Reader {
 
 } // namespace
 
+namespace {
+
+// Compiles and links one entry point of `source` as a separable program on the current context; throws
+// `ShaderCompileError` with the compiler's (or linker's) log.
+GLuint linkEntry(const Function& function, const std::string& source)
+{
+    const std::string header = ShaderLibrary::compilationHeader(function);
+    const char* strings[] = {header.c_str(), source.c_str()};
+    const GLint lengths[] = {static_cast<GLint>(header.size()), static_cast<GLint>(source.size())};
+    GLuint shader = glCreateShader(shaderType(function.stage));
+    glShaderSource(shader, 2, strings, lengths);
+    glCompileShader(shader);
+    GLint compiled = GL_FALSE;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
+    if (compiled != GL_TRUE) {
+        std::string log = shaderLog(shader);
+        glDeleteShader(shader);
+        throw ShaderCompileError(function.name, log);
+    }
+    GLuint program = glCreateProgram();
+    glProgramParameteri(program, GL_PROGRAM_SEPARABLE, GL_TRUE);
+    glProgramParameteri(program, GL_PROGRAM_BINARY_RETRIEVABLE_HINT, GL_TRUE);
+    glAttachShader(program, shader);
+    glLinkProgram(program);
+    glDetachShader(program, shader);
+    glDeleteShader(shader);
+    GLint linked = GL_FALSE;
+    glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    if (linked != GL_TRUE) {
+        std::string log = programLog(program);
+        glDeleteProgram(program);
+        throw ShaderCompileError(function.name, log);
+    }
+    return program;
+}
+
+} // namespace
+
 std::shared_ptr<GlShaderLibrary> GlShaderLibrary::compile(std::shared_ptr<GlDeletionQueue> deletions,
-                                                          const std::string& source)
+                                                          const std::string& source, bool linkWhereUsed)
 {
     auto library = std::make_shared<GlShaderLibrary>();
+    // Shared by the entries that may need to link afresh where they are used.
+    std::shared_ptr<const std::string> kept;
     for (const Function& function : entryPoints(source)) {
-        const std::string header = compilationHeader(function);
-        const char* strings[] = {header.c_str(), source.c_str()};
-        const GLint lengths[] = {static_cast<GLint>(header.size()), static_cast<GLint>(source.size())};
-        GLuint shader = glCreateShader(shaderType(function.stage));
-        glShaderSource(shader, 2, strings, lengths);
-        glCompileShader(shader);
-        GLint compiled = GL_FALSE;
-        glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
-        if (compiled != GL_TRUE) {
-            std::string log = shaderLog(shader);
-            glDeleteShader(shader);
-            throw ShaderCompileError(function.name, log);
-        }
-        GLuint program = glCreateProgram();
-        glProgramParameteri(program, GL_PROGRAM_SEPARABLE, GL_TRUE);
-        glProgramParameteri(program, GL_PROGRAM_BINARY_RETRIEVABLE_HINT, GL_TRUE);
-        glAttachShader(program, shader);
-        glLinkProgram(program);
-        glDetachShader(program, shader);
-        glDeleteShader(shader);
-        GLint linked = GL_FALSE;
-        glGetProgramiv(program, GL_LINK_STATUS, &linked);
-        if (linked != GL_TRUE) {
-            std::string log = programLog(program);
-            glDeleteProgram(program);
-            throw ShaderCompileError(function.name, log);
+        // Every entry is linked here, so a faulty one is reported now, not at its first draw.
+        const GLuint program = linkEntry(function, source);
+        if (linkWhereUsed) {
+            GlProgram::Binary binary = GlProgram::binaryOf(program);
+            if (!binary.bytes.empty()) {
+                glDeleteProgram(program);
+                if (!kept) {
+                    kept = std::make_shared<const std::string>(source);
+                }
+                GlProgram::Relink relink = [kept, function]() -> GLuint {
+                    try {
+                        return linkEntry(function, *kept);
+                    } catch (const GpuError&) {
+                        return 0;
+                    }
+                };
+                library->entries_.push_back(
+                    {function, std::make_shared<GlProgram>(deletions, function.name, std::move(binary),
+                                                           std::move(relink))});
+                continue;
+            }
         }
         glObjectLabel(GL_PROGRAM, program, static_cast<GLsizei>(function.name.size()), function.name.data());
         library->entries_.push_back({function, std::make_shared<GlProgram>(deletions, program)});
@@ -170,7 +205,8 @@ void GlShaderLibrary::write(const std::filesystem::path& archive) const
 }
 
 std::shared_ptr<GlShaderLibrary> GlShaderLibrary::load(std::shared_ptr<GlDeletionQueue> deletions,
-                                                       const std::filesystem::path& archive)
+                                                       const std::filesystem::path& archive,
+                                                       bool linkWhereUsed)
 {
     std::ifstream file(archive, std::ios::binary);
     if (!file) {
@@ -204,6 +240,14 @@ std::shared_ptr<GlShaderLibrary> GlShaderLibrary::load(std::shared_ptr<GlDeletio
         if (linked != GL_TRUE) {
             glDeleteProgram(program);
             throw GpuError("The driver refused the archived program " + function.name);
+        }
+        if (linkWhereUsed) {
+            glDeleteProgram(program);
+            GlProgram::Binary held{format, std::vector<std::byte>(binary.size())};
+            std::memcpy(held.bytes.data(), binary.data(), binary.size());
+            library->entries_.push_back(
+                {function, std::make_shared<GlProgram>(deletions, function.name, std::move(held), nullptr)});
+            continue;
         }
         library->entries_.push_back({function, std::make_shared<GlProgram>(deletions, program)});
     }

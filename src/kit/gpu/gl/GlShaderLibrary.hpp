@@ -13,11 +13,16 @@ namespace kit {
 class GlShaderLibrary final : public ShaderLibrary {
   public:
     // Throws `ShaderCompileError` with the compiler's (or linker's) log of the first entry point that fails.
+    // With `linkWhereUsed` each program is linked here, to check it, then kept as the driver's binary only
+    // and linked again on the first context that uses it (see `GlProgram`); where the driver gives no
+    // binary the program stays linked here.
     static std::shared_ptr<GlShaderLibrary> compile(std::shared_ptr<GlDeletionQueue> deletions,
-                                                    const std::string& source);
-    // Throws `GpuError` when the archive is unreadable, damaged or from another driver.
+                                                    const std::string& source, bool linkWhereUsed = false);
+    // Throws `GpuError` when the archive is unreadable, damaged or from another driver. `linkWhereUsed` as
+    // for `compile`.
     static std::shared_ptr<GlShaderLibrary> load(std::shared_ptr<GlDeletionQueue> deletions,
-                                                 const std::filesystem::path& archive);
+                                                 const std::filesystem::path& archive,
+                                                 bool linkWhereUsed = false);
     void write(const std::filesystem::path& archive) const;
 
     std::optional<Function> function(const std::string& name) const override;

@@ -5,31 +5,11 @@
 #include "kit/gpu/RenderPipelineState.hpp"
 #include "kit/gpu/SamplerState.hpp"
 #include "kit/gpu/gl/GlDeletionQueue.hpp"
+#include "kit/gpu/gl/GlProgram.hpp"
 
 #include <memory>
 
 namespace kit {
-
-// One linked, separable GL program: one entry point of a library.
-class GlProgram {
-  public:
-    GlProgram(std::shared_ptr<GlDeletionQueue> deletions, GLuint name)
-        : deletions_(std::move(deletions)), name_(name)
-    {
-    }
-    ~GlProgram()
-    {
-        GLuint name = name_;
-        deletions_->post([name] { glDeleteProgram(name); });
-    }
-    GlProgram(const GlProgram&) = delete;
-    GlProgram& operator=(const GlProgram&) = delete;
-    GLuint name() const { return name_; }
-
-  private:
-    std::shared_ptr<GlDeletionQueue> deletions_;
-    GLuint name_;
-};
 
 class GlSamplerState final : public SamplerState {
   public:

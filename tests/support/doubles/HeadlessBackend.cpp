@@ -1,4 +1,4 @@
-#include "kit/desktop/HeadlessBackend.hpp"
+#include "support/doubles/HeadlessBackend.hpp"
 
 #include "kit/ui/Graphics.hpp"
 

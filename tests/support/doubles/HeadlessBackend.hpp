@@ -1,7 +1,8 @@
 #pragma once
 
 #include "kit/desktop/DesktopBackend.hpp"
-#include "kit/desktop/HeadlessStatusItemPeer.hpp"
+#include "support/doubles/ScriptedFilePanels.hpp"
+#include "support/doubles/HeadlessStatusItemPeer.hpp"
 
 #include <map>
 

@@ -1,4 +1,4 @@
-#include "kit/desktop/HeadlessStatusItemPeer.hpp"
+#include "support/doubles/HeadlessStatusItemPeer.hpp"
 
 namespace kit {
 
