@@ -2,8 +2,8 @@
 // 256 × 128 terrain on the shipped world mesh; the object list's first load with its mesh hash; a capture of
 // 500 legacy objects.
 #include "velmora/planetcard/MenuPlanetCardDrawing.hpp"
-#include "velmora/planetcard/MenuPlanetLegacyObjects.hpp"
-#include "velmora/planetcard/MenuPlanetSceneCapture.hpp"
+#include "velmora/world/MenuPlanetLegacyObjects.hpp"
+#include "velmora/world/MenuPlanetSceneCapture.hpp"
 #include "velmora/planetcard/MenuPlanetTerrain.hpp"
 #include "velmora/world/DazirAssetLoader.hpp"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "velmora/planetcard/MenuPlanetLegacyObjects.hpp"
+#include "velmora/world/MenuPlanetLegacyObjects.hpp"
 
 #include <cstdint>
 #include <span>

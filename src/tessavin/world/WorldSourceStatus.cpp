@@ -1,7 +1,5 @@
 #include "tessavin/world/WorldSourceStatus.hpp"
 
-#include "tessavin/store/VelmoraInstance.hpp"
-
 #include <string>
 #include <string_view>
 
@@ -14,9 +12,13 @@ WorldSourceStatus::WorldSourceStatus(std::optional<std::vector<WorldFeedbackSour
 
 WorldSourceStatus& WorldSourceStatus::shared()
 {
-    static WorldSourceStatus status(
-        forcedSources(kit::Environment::process(), VelmoraInstance::current().isFormal()));
+    static WorldSourceStatus status;
     return status;
+}
+
+void WorldSourceStatus::setAcceptanceSources(std::optional<std::vector<WorldFeedbackSource>> forced)
+{
+    acceptanceSources_ = std::move(forced);
 }
 
 std::optional<std::vector<WorldFeedbackSource>>

@@ -21,9 +21,12 @@ class WorldSourceStatus {
     WorldSourceStatus(const WorldSourceStatus&) = delete;
     WorldSourceStatus& operator=(const WorldSourceStatus&) = delete;
 
-    /// The one status of the process, created on first use. Its forced list is read then, once, from the
-    /// process environment and whether this is the released application, and never read again.
+    /// The one status of the process, created on first use with no forced list: the program that owns the
+    /// process forces one from its environment (`setAcceptanceSources`).
     static WorldSourceStatus& shared();
+
+    /// From now on publishes `forced`, when present, in place of whatever `update` is given.
+    void setAcceptanceSources(std::optional<std::vector<WorldFeedbackSource>> forced);
 
     /// The forced list of an acceptance run: none in the released application, and none unless both
     /// VELMORA_ACCEPTANCE_SCENES and VELMORA_ACCEPTANCE_SOURCES are set. The latter is split at every ","

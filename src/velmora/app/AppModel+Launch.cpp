@@ -4,7 +4,7 @@
 #include "tessavin/store/SessionStoreError.hpp"
 #include "tessavin/world/WorldDirectorException.hpp"
 #include "velmora/app/ModelSettingReads.hpp"
-#include "velmora/shell/ShellPreferences.hpp"
+#include "velmora/app/ShellPreferences.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,6 @@
 #include "velmora/app/AppModel.hpp"
 
 #include "velmora/app/SnapshotPresentation.hpp"
-#include "velmora/eegmode/EEGModeCenter.hpp"
 
 #include <cmath>
 
@@ -38,7 +37,7 @@ void AppModel::perSecondPass(kit::Date tickNow)
     updateAudio();
     (sourceStatus_ ? *sourceStatus_ : tessavin::WorldSourceStatus::shared()).update(worldFeedbackSources());
     updateEEGModeStatus();
-    EEGModeCenter::secondPassed(*this);
+    secondPassed.emit();
     const tessavin::SessionPhase after = snapshot.get().phase;
     if (after != before) {
         persist({}, false, false);

@@ -29,12 +29,12 @@
 #include "velmora/SessionWriter.hpp"
 #include "velmora/audio/AmbientSoundscape.hpp"
 #include "velmora/app/AppSubsystems.hpp"
-#include "velmora/app/AuroraSceneSettings.hpp"
+#include "velmora/world/AuroraSceneSettings.hpp"
 #include "velmora/app/FocusProtectionRules.hpp"
 #include "velmora/app/ModelPublishTelemetry.hpp"
 #include "velmora/app/ModelValue.hpp"
 #include "velmora/app/RecordRetryRoute.hpp"
-#include "velmora/app/RestBreathingStyle.hpp"
+#include "velmora/world/RestBreathingStyle.hpp"
 #include "velmora/app/StillPausedReminder.hpp"
 #include "velmora/app/WorldInputPreview.hpp"
 #include "tessavin/headband/EEGModeDisplay.hpp"
@@ -44,7 +44,7 @@
 #include "tessavin/headband/SensorFault.hpp"
 #include "tessavin/headband/SensorMode.hpp"
 #include "tessavin/headband/SensorPreview.hpp"
-#include "velmora/shell/RestPostponeMark.hpp"
+#include "velmora/app/RestPostponeMark.hpp"
 #include "velmora/world/WorldCatalogSettings.hpp"
 
 #include <atomic>
@@ -104,6 +104,9 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
 
     /// Announced before every published value is stored.
     kit::Signal<> willChange;
+    /// Announced by the once-a-second pass after the world-source status and EEG mode's status are updated,
+    /// before a phase change is saved: what follows the model's second (EEG mode's centre) subscribes here.
+    kit::Signal<> secondPassed;
 
     // Record, clock and sheets ------------------------------------------------------------------------
     ModelValue<tessavin::SessionSnapshot> snapshot{willChange, {}};

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "kit/foundation/Date.hpp"
-#include "velmora/app/AuroraSceneSettings.hpp"
-#include "velmora/app/RestBreathingStyle.hpp"
+#include "velmora/world/AuroraSceneSettings.hpp"
+#include "velmora/world/RestBreathingStyle.hpp"
 
 #include <optional>
 #include <string>

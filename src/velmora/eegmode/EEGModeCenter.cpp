@@ -41,18 +41,6 @@ std::optional<int> shownBattery(const EEGModeHeadband* headband)
     return static_cast<int>(std::round(*level));
 }
 
-// The centres following each model; main thread only.
-struct Follower {
-    std::weak_ptr<AppModel> model;
-    std::weak_ptr<EEGModeCenter> center;
-};
-
-std::vector<Follower>& followers()
-{
-    static std::vector<Follower> list;
-    return list;
-}
-
 } // namespace
 
 EEGModeCenter::EEGModeCenter(Environment environment)
@@ -64,21 +52,15 @@ EEGModeCenter::EEGModeCenter(Environment environment)
 
 void EEGModeCenter::follow(AppModel& model)
 {
-    followers().push_back({model.weak_from_this(), weak_from_this()});
-}
-
-void EEGModeCenter::secondPassed(AppModel& model)
-{
-    auto& list = followers();
-    std::erase_if(list, [](const Follower& f) { return f.model.expired() || f.center.expired(); });
-    const auto self = model.weak_from_this().lock();
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        if (list[i].model.lock() == self) {
-            if (const auto center = list[i].center.lock()) {
-                center->update(model);
+    // The subscription is this centre's own: it ends with the centre, and the signal ends with the model.
+    followsSecond_ =
+        model.secondPassed.subscribe([weakModel = model.weak_from_this(), weakCenter = weak_from_this()] {
+            const auto followed = weakModel.lock();
+            const auto center = weakCenter.lock();
+            if (followed && center) {
+                center->update(*followed);
             }
-        }
-    }
+        });
 }
 
 // The saved policy lives in the instance's suite; without one (or with one that cannot be written) it is

@@ -60,10 +60,9 @@ class EEGModeCenter : public std::enable_shared_from_this<EEGModeCenter> {
     ModelValue<std::int64_t> openRequest{willChange, 0};
     ModelValue<std::int64_t> closeRequest{willChange, 0};
 
-    /// Has the model's once-a-second pass update this centre (after the world-source status).
+    /// Has the model's once-a-second pass update this centre (after the world-source status), for as long as
+    /// both live; following another model ends following the first.
     void follow(AppModel& model);
-    /// Run by the model's once-a-second pass: updates every centre that follows it.
-    static void secondPassed(AppModel& model);
 
     /// Condenses the model's state and publishes only what changed.
     void update(AppModel& model);
@@ -91,6 +90,8 @@ class EEGModeCenter : public std::enable_shared_from_this<EEGModeCenter> {
     }
 
     std::weak_ptr<AppModel> model_;
+    /// To the followed model's second.
+    kit::Subscription followsSecond_;
     std::shared_ptr<EEGModeHeadband> headband_;
     std::shared_ptr<const kit::UptimeClock> uptimeClock_;
     tessavin::EEGModeDisplay display_;

@@ -1,7 +1,7 @@
 #include "velmora/planetcard/MenuPlanetCard.hpp"
 
-#include "velmora/planetcard/MenuPlanetCardActivity.hpp"
-#include "velmora/planetcard/MenuPlanetSceneCapture.hpp"
+#include "velmora/world/MenuPlanetCardActivity.hpp"
+#include "velmora/world/MenuPlanetSceneCapture.hpp"
 
 #include <cmath>
 #include <thread>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "velmora/planetcard/MenuPlanetObject.hpp"
+#include "velmora/world/MenuPlanetObject.hpp"
 
 #include <array>
 #include <cstdint>

@@ -44,7 +44,11 @@ void SorelleProgram::makeEEGMode()
     environment.uptimeClock = services_.uptimeClock;
     eegMode_ = std::make_shared<EEGModeCenter>(std::move(environment));
     eegMode_->follow(*model_);
-    // The model is given no status of its own, so it publishes the acting sources to the process's one.
+    // The model is given no status of its own, so it publishes the acting sources to the process's one, which
+    // an acceptance run outside the released application forces from the program's environment.
+    tessavin::WorldSourceStatus::shared().setAcceptanceSources(tessavin::WorldSourceStatus::forcedSources(
+        services_.acceptanceEnvironment.value_or(kit::Environment::process()),
+        tessavin::VelmoraInstance::current().isFormal()));
     if (protection_->controller) {
         protection_->showEEGMode(eegMode_, tessavin::WorldSourceStatus::shared());
     }

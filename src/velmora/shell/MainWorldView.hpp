@@ -1,6 +1,6 @@
 #pragma once
 
-#include "velmora/planetcard/MenuPlanetSceneSnapshot.hpp"
+#include "velmora/world/MenuPlanetSceneSnapshot.hpp"
 #include "velmora/world/DazirWorldView.hpp"
 
 #include <functional>

@@ -4,8 +4,8 @@
 #include "tessavin/keepsake/KeepsakeScene.hpp"
 #include "tessavin/world/WorldEchoScene.hpp"
 #include "tessavin/world/WorldGrowthScene.hpp"
-#include "velmora/app/WorldStateFeed.hpp"
-#include "velmora/keepsakes/KeepsakeWorldFeed.hpp"
+#include "velmora/world/WorldStateFeed.hpp"
+#include "velmora/world/KeepsakeWorldFeed.hpp"
 #include "velmora/world/DazirEchoGlow.hpp"
 
 #include <functional>

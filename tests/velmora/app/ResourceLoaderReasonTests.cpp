@@ -6,7 +6,7 @@
 #include "kit/foundation/LocalFileSystem.hpp"
 #include "tessavin/collection/CollectionKeepsakeIndex.hpp"
 #include "velmora/keepsakes/KeepsakeBundleLibrary.hpp"
-#include "velmora/planetcard/MenuPlanetLegacyObjects.hpp"
+#include "velmora/world/MenuPlanetLegacyObjects.hpp"
 #include "velmora/seawords/SeaWordsStage.hpp"
 #include "velmora/world/CatalogManifest.hpp"
 #include "velmora/world/DazirAssetLoader.hpp"

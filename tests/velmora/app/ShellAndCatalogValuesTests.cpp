@@ -1,6 +1,6 @@
 #include "kit/foundation/Defaults.hpp"
 #include "kit_foundation/TemporaryFolder.hpp"
-#include "velmora/shell/ShellPreferences.hpp"
+#include "velmora/app/ShellPreferences.hpp"
 #include "velmora/world/WorldCatalogSettings.hpp"
 
 #include <gtest/gtest.h>

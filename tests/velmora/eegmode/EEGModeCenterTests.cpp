@@ -32,6 +32,31 @@ TEST(EEGModeCenter, AnUpdateInWhichNothingChangedAnnouncesNothing)
     EXPECT_GE(f.announcements, 1);
 }
 
+// The model's second reaches the centre through a subscription the centre owns: a centre that is gone leaves
+// nothing behind on the model, and one that follows another model no longer hears the first.
+TEST(EEGModeCenter, FollowingTheModelsSecondLastsAsLongAsTheCentre)
+{
+    CenterFixture f;
+    EXPECT_EQ(f.model->secondPassed.subscriberCount(), 1u);
+    f.model->reducedMotion = true;
+    f.second();
+    EXPECT_TRUE(f.center->reducedMotion.get()) << "the followed model's second updates the centre";
+
+    const auto other = f.launch();
+    f.center->follow(*other);
+    EXPECT_EQ(f.model->secondPassed.subscriberCount(), 0u) << "following another model ends the first";
+    EXPECT_EQ(other->secondPassed.subscriberCount(), 1u);
+    f.model->reducedMotion = false;
+    f.second();
+    EXPECT_TRUE(f.center->reducedMotion.get()) << "the first model's second no longer reaches the centre";
+
+    const std::weak_ptr<EEGModeCenter> gone = f.center;
+    f.center.reset();
+    EXPECT_TRUE(gone.expired()) << "the model's signal keeps no centre alive";
+    EXPECT_EQ(other->secondPassed.subscriberCount(), 0u);
+    other->secondPassed.emit();
+}
+
 TEST(EEGModeCenter, TheBatteryIsRoundedAndShownOnlyWhileConnected)
 {
     CenterFixture f;

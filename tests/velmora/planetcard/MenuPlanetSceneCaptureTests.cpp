@@ -1,4 +1,4 @@
-#include "velmora/planetcard/MenuPlanetSceneCapture.hpp"
+#include "velmora/world/MenuPlanetSceneCapture.hpp"
 
 #include "../world/CatalogFixtures.hpp"
 

@@ -1,4 +1,4 @@
-#include "velmora/planetcard/MenuPlanetObject.hpp"
+#include "velmora/world/MenuPlanetObject.hpp"
 
 #include <array>
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "kit/simd/Simd.hpp"
-#include "velmora/planetcard/MenuPlanetSceneSnapshot.hpp"
+#include "velmora/world/MenuPlanetSceneSnapshot.hpp"
 #include "velmora/world/CatalogAsset.hpp"
 #include "velmora/world/WorldCatalogSettings.hpp"
 

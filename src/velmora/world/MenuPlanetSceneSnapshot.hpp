@@ -1,7 +1,7 @@
 #pragma once
 
 #include "kit/simd/Simd.hpp"
-#include "velmora/planetcard/MenuPlanetObject.hpp"
+#include "velmora/world/MenuPlanetObject.hpp"
 
 #include <vector>
 

@@ -2,7 +2,7 @@
 
 #include "kit/foundation/Outcome.hpp"
 #include "kit/simd/Simd.hpp"
-#include "velmora/planetcard/MenuPlanetObject.hpp"
+#include "velmora/world/MenuPlanetObject.hpp"
 
 #include <cstdint>
 #include <span>

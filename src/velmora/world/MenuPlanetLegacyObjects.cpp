@@ -1,4 +1,4 @@
-#include "velmora/planetcard/MenuPlanetLegacyObjects.hpp"
+#include "velmora/world/MenuPlanetLegacyObjects.hpp"
 
 #include "kit/foundation/Json.hpp"
 #include "kit/foundation/Log.hpp"

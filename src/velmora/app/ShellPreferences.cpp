@@ -1,4 +1,4 @@
-#include "velmora/shell/ShellPreferences.hpp"
+#include "velmora/app/ShellPreferences.hpp"
 
 #include "kit/foundation/Defaults.hpp"
 

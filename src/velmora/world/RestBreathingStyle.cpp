@@ -1,4 +1,4 @@
-#include "velmora/app/RestBreathingStyle.hpp"
+#include "velmora/world/RestBreathingStyle.hpp"
 
 #include "tessavin/world/EnumTexts.hpp"
 
