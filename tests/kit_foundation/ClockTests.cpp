@@ -17,7 +17,7 @@ TEST(Clock, ManualClockMovesAwakeAndAsleep)
     EXPECT_EQ(wall.now(), Date{1010});
     EXPECT_EQ(up.uptime(), 60);
     // While the machine sleeps the wall clock moves and uptime does not.
-    clock.sleep(3600);
+    clock.passWhileMachineAsleep(3600);
     EXPECT_EQ(wall.now(), Date{4610});
     EXPECT_EQ(up.uptime(), 60);
     clock.setNow(Date{5});

@@ -24,7 +24,7 @@ class ManualClock final : public WallClock, public UptimeClock {
         setUptime(uptime() + seconds);
     }
     /// Moves the wall clock only, as time passing while the machine sleeps.
-    void sleep(double seconds) { setNow(now().addingTimeInterval(seconds)); }
+    void passWhileMachineAsleep(double seconds) { setNow(now().addingTimeInterval(seconds)); }
 
   private:
     std::atomic<double> now_;
