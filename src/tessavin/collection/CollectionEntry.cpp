@@ -1,6 +1,6 @@
 #include "tessavin/collection/CollectionEntry.hpp"
 
-#include "tessavin/world/EnumTexts.hpp"
+#include "tessavin/ecosystem/EnumTexts.hpp"
 
 namespace tessavin {
 namespace {

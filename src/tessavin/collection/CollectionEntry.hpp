@@ -3,7 +3,7 @@
 #include "tessavin/collection/CollectionDay.hpp"
 #include "tessavin/collection/CollectionKeepsake.hpp"
 #include "tessavin/collection/JourneyMilestone.hpp"
-#include "tessavin/world/WorldSettlementCause.hpp"
+#include "tessavin/ecosystem/WorldSettlementCause.hpp"
 
 #include <cstdint>
 #include <optional>

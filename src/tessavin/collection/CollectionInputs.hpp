@@ -2,8 +2,8 @@
 
 #include "kit/foundation/Calendar.hpp"
 #include "tessavin/collection/CollectionKeepsake.hpp"
+#include "tessavin/ecosystem/WorldEcosystemState.hpp"
 #include "tessavin/records/SessionSnapshot.hpp"
-#include "tessavin/world/WorldEcosystemState.hpp"
 
 #include <cstdint>
 #include <optional>

@@ -1,7 +1,7 @@
 #include "tessavin/collection/JourneyMilestone.hpp"
 
-#include "tessavin/records/Enumerations.hpp"
-#include "tessavin/world/EnumTexts.hpp"
+#include "tessavin/ecosystem/EnumTexts.hpp"
+#include "tessavin/ecosystem/Enumerations.hpp"
 
 namespace tessavin {
 namespace {

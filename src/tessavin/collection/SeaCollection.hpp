@@ -4,8 +4,8 @@
 #include "tessavin/collection/CollectionLedger.hpp"
 #include "tessavin/collection/CollectionModel.hpp"
 #include "tessavin/collection/JourneyMilestone.hpp"
-#include "tessavin/world/WorldDiscoveryFact.hpp"
-#include "tessavin/world/WorldSettlement.hpp"
+#include "tessavin/ecosystem/WorldDiscoveryFact.hpp"
+#include "tessavin/ecosystem/WorldSettlement.hpp"
 
 #include <cstdint>
 #include <optional>

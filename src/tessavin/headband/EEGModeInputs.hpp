@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "tessavin/ecosystem/WorldInputPolicy.hpp"
 #include "tessavin/headband/PhysiologyContact.hpp"
 #include "tessavin/headband/PhysiologySignalBlocker.hpp"
 #include "tessavin/headband/PhysiologyTrend.hpp"
-#include "tessavin/world/WorldInputPolicy.hpp"
 #include "tessavin/world/WorldInputSource.hpp"
 
 namespace tessavin {

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "kit/foundation/Json.hpp"
-#include "tessavin/world/EnumTexts.hpp"
+#include "tessavin/ecosystem/EnumTexts.hpp"
 
 namespace tessavin {
 

@@ -1,6 +1,6 @@
 #include "tessavin/records/RoundInterruption.hpp"
 
-#include "tessavin/records/Enumerations.hpp"
+#include "tessavin/ecosystem/Enumerations.hpp"
 
 #include "kit/foundation/JsonReader.hpp"
 #include "kit/foundation/JsonWriter.hpp"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tessavin/ecosystem/WorldEcosystemState.hpp"
 #include "tessavin/records/AlignmentPrompt.hpp"
 #include "tessavin/records/CarriedFirstStep.hpp"
 #include "tessavin/records/DailyArchive.hpp"
@@ -17,7 +18,6 @@
 #include "tessavin/records/WeekFacts.hpp"
 #include "tessavin/records/WorkSessionRecord.hpp"
 #include "tessavin/records/WorldEvent.hpp"
-#include "tessavin/world/WorldEcosystemState.hpp"
 
 #include "kit/foundation/Calendar.hpp"
 #include "kit/foundation/Date.hpp"

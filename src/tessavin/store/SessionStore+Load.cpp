@@ -1,6 +1,7 @@
 #include "kit/foundation/FileError.hpp"
 #include "kit/foundation/JsonReader.hpp"
 #include "kit/foundation/Sha256.hpp"
+#include "tessavin/ecosystem/WorldDirectorLimits.hpp"
 #include "tessavin/records/RecordJson.hpp"
 #include "tessavin/store/PersistenceLog.hpp"
 #include "tessavin/store/SessionStore.hpp"
@@ -8,7 +9,6 @@
 #include "tessavin/store/StoreErrorText.hpp"
 #include "tessavin/store/TextTemplate.hpp"
 #include "tessavin/world/WorldDirector.hpp"
-#include "tessavin/world/WorldDirectorLimits.hpp"
 
 #include <cerrno>
 
@@ -183,7 +183,7 @@ SessionStore::WorldReset SessionStore::worldReset(const std::string& problem,
 
 WorldEcosystemState SessionStore::freshWorld(std::uint64_t seed)
 {
-    return WorldEcosystemState(seed, WorldDirectorLimits(36, 3, 30, 240, 480));
+    return WorldDirector::founded(seed, WorldDirectorLimits(36, 3, 30, 240, 480));
 }
 
 // Decoding ---------------------------------------------------------------------------------------------

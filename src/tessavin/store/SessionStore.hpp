@@ -5,13 +5,13 @@
 #include "kit/foundation/FileSystem.hpp"
 #include "kit/foundation/Json.hpp"
 #include "kit/foundation/Uuid.hpp"
+#include "tessavin/ecosystem/WorldEcosystemState.hpp"
 #include "tessavin/records/LifeArchiveReference.hpp"
 #include "tessavin/records/LifeDayArchive.hpp"
 #include "tessavin/records/SessionSnapshot.hpp"
 #include "tessavin/records/WrittenBy.hpp"
 #include "tessavin/store/DataDirectoryLock.hpp"
 #include "tessavin/store/UnavailableArchive.hpp"
-#include "tessavin/world/WorldEcosystemState.hpp"
 
 #include <cstdint>
 #include <exception>

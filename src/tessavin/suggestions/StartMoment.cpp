@@ -1,6 +1,6 @@
 #include "tessavin/suggestions/StartMoment.hpp"
 
-#include "tessavin/records/Enumerations.hpp"
+#include "tessavin/ecosystem/Enumerations.hpp"
 
 namespace tessavin {
 namespace {

@@ -1,8 +1,8 @@
 #include "tessavin/world/WorldDirector.hpp"
 
+#include "tessavin/ecosystem/WorldEcosystemState.hpp"
 #include "tessavin/world/WorldDirector+Shared.hpp"
 #include "tessavin/world/WorldDraw.hpp"
-#include "tessavin/world/WorldEcosystemState.hpp"
 #include "tessavin/world/WorldSuccession.hpp"
 
 #include <algorithm>
@@ -20,6 +20,13 @@ const std::set<std::int64_t>& WorldDirector::introductionAssets()
 {
     static const std::set<std::int64_t> set = {2, 4, 45, 46, 48};
     return set;
+}
+
+WorldEcosystemState WorldDirector::founded(std::uint64_t seed, const WorldDirectorLimits& limits)
+{
+    WorldEcosystemState state(seed, limits);
+    found(state);
+    return state;
 }
 
 void WorldDirector::found(WorldEcosystemState& state)

@@ -227,7 +227,8 @@ WorldDirector::WorldDirector(WorldEcosystemState state) : state_(std::move(state
         found(state_);
 }
 
-WorldDirector::WorldDirector(std::uint64_t seed, const WorldDirectorLimits& limits) : state_(seed, limits)
+WorldDirector::WorldDirector(std::uint64_t seed, const WorldDirectorLimits& limits)
+    : state_(founded(seed, limits))
 {
 }
 

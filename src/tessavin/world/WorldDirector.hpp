@@ -1,11 +1,11 @@
 #pragma once
 
+#include "tessavin/ecosystem/WorldEcosystemState.hpp"
+#include "tessavin/ecosystem/WorldEncounterKind.hpp"
+#include "tessavin/ecosystem/WorldInstanceSample.hpp"
+#include "tessavin/ecosystem/WorldLifeTheme.hpp"
 #include "tessavin/world/WorldEcosystemContext.hpp"
-#include "tessavin/world/WorldEcosystemState.hpp"
-#include "tessavin/world/WorldEncounterKind.hpp"
-#include "tessavin/world/WorldInstanceSample.hpp"
 #include "tessavin/world/WorldLifeCue.hpp"
-#include "tessavin/world/WorldLifeTheme.hpp"
 #include "tessavin/world/WorldSuccession.hpp"
 
 #include <cstdint>
@@ -41,7 +41,7 @@ class WorldDirector {
     static constexpr double themedSettlementDelay = 600;
     static constexpr double maximumAwakeDelta = 120;
     static constexpr double maximumVerifiedAwakeDelta = 21600;
-    static constexpr double settlementFadeSeconds = 90;
+    static constexpr double settlementFadeSeconds = WorldSettlement::fadeSeconds;
     static constexpr double pendingPresentationSpacing = 180;
     static constexpr double visitorScaleBase = 0.82;
     static constexpr double visitorScaleSpan = 0.38;
@@ -60,6 +60,10 @@ class WorldDirector {
     explicit WorldDirector(WorldEcosystemState state);
     /// A fresh, founded world; no validation.
     WorldDirector(std::uint64_t seed, const WorldDirectorLimits& limits);
+
+    /// A fresh, founded world: depends on the seed and the limits only. The limits are used as given;
+    /// callers make them with the clamping constructor.
+    static WorldEcosystemState founded(std::uint64_t seed, const WorldDirectorLimits& limits);
 
     const WorldEcosystemState& state() const { return state_; }
 

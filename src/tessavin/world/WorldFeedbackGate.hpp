@@ -1,9 +1,9 @@
 #pragma once
 
+#include "tessavin/ecosystem/WorldInputPolicy.hpp"
 #include "tessavin/records/BiofeedbackCondition.hpp"
 #include "tessavin/world/EyeDimScope.hpp"
 #include "tessavin/world/WorldFeedbackSource.hpp"
-#include "tessavin/world/WorldInputPolicy.hpp"
 #include "tessavin/world/WorldInputSource.hpp"
 
 #include <vector>

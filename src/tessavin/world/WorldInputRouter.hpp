@@ -1,8 +1,8 @@
 #pragma once
 
+#include "tessavin/ecosystem/WorldInputPolicy.hpp"
 #include "tessavin/world/WorldEEGInput.hpp"
 #include "tessavin/world/WorldInputIdentity.hpp"
-#include "tessavin/world/WorldInputPolicy.hpp"
 #include "tessavin/world/WorldInputReason.hpp"
 #include "tessavin/world/WorldInputSnapshot.hpp"
 #include "tessavin/world/WorldMotionInput.hpp"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "kit/foundation/Json.hpp"
-#include "tessavin/world/WorldLifeTheme.hpp"
+#include "tessavin/ecosystem/WorldLifeTheme.hpp"
 
 #include <string>
 

@@ -1,5 +1,7 @@
 #include "tessavin/world/WorldSuccession.hpp"
 
+#include "tessavin/ecosystem/WorldEcosystemState.hpp"
+
 namespace tessavin::WorldSuccession {
 
 namespace {
@@ -93,6 +95,11 @@ const std::set<std::int64_t>& settleable()
         return numbers;
     }();
     return set;
+}
+
+double maturity(const WorldEcosystemState& state)
+{
+    return static_cast<double>(state.settlements.size()) / static_cast<double>(settleable().size());
 }
 
 const std::map<std::int64_t, Species>& byAsset()

@@ -1,8 +1,8 @@
 #pragma once
-#include "tessavin/world/EnumTexts.hpp"
+#include "tessavin/ecosystem/EnumTexts.hpp"
 
 #include "kit/foundation/Json.hpp"
-#include "tessavin/world/WorldLifeTheme.hpp"
+#include "tessavin/ecosystem/WorldLifeTheme.hpp"
 
 #include <array>
 #include <cstddef>
@@ -14,6 +14,8 @@
 #include <vector>
 
 namespace tessavin {
+
+struct WorldEcosystemState;
 
 /// The sea's fixed vocabulary of species that can settle for good: where each belongs, what must already
 /// live in the sea before it may come, and which life themes can call it. Built once on first use and
@@ -75,6 +77,9 @@ const std::set<std::int64_t>& settleable();
 
 /// Every row under its asset number.
 const std::map<std::int64_t, Species>& byAsset();
+
+/// How far the sea has filled: its settlements over the number of settleable species, unclamped.
+double maturity(const WorldEcosystemState& state);
 
 } // namespace WorldSuccession
 } // namespace tessavin

@@ -1,6 +1,7 @@
 #include "velmora/app/AppModel.hpp"
 
 #include "tessavin/world/WorldFeedbackGate.hpp"
+#include "tessavin/world/WorldSuccession.hpp"
 #include "velmora/app/SnapshotPresentation.hpp"
 
 namespace velmora {
@@ -42,7 +43,7 @@ double AppModel::richness() const
     if (previewEvolution) {
         return evolutionValue;
     }
-    return ecosystem.get().maturity() * 0.78 + 0.12;
+    return tessavin::WorldSuccession::maturity(ecosystem.get()) * 0.78 + 0.12;
 }
 
 std::string AppModel::recoveryPrompt() const

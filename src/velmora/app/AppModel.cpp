@@ -2,8 +2,9 @@
 
 #include "kit/foundation/Environment.hpp"
 #include "kit/foundation/TimeZone.hpp"
+#include "tessavin/ecosystem/WorldDirectorLimits.hpp"
 #include "tessavin/store/VelmoraInstance.hpp"
-#include "tessavin/world/WorldDirectorLimits.hpp"
+#include "tessavin/world/WorldDirector.hpp"
 
 #include <mutex>
 #include <random>
@@ -89,7 +90,7 @@ AppModel::AppModel(Environment environment)
       instanceBadge_(std::move(environment.instanceBadge)), ambientBreathingEpoch_(wallClock_->now())
 {
     now.setWithoutReaction(wallNow());
-    ecosystem.setWithoutReaction(tessavin::WorldEcosystemState(0, launchLimits()));
+    ecosystem.setWithoutReaction(tessavin::WorldDirector::founded(0, launchLimits()));
 }
 
 AppModel::~AppModel() = default;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tessavin/world/EnumTexts.hpp"
+#include "tessavin/ecosystem/EnumTexts.hpp"
 
 #include <array>
 #include <optional>

@@ -8,8 +8,8 @@
 #include "tessavin/collection/CollectionKeepsake.hpp"
 #include "tessavin/collection/CollectionLedgerStore.hpp"
 #include "tessavin/collection/CollectionModel.hpp"
+#include "tessavin/ecosystem/WorldEcosystemState.hpp"
 #include "tessavin/records/SessionSnapshot.hpp"
-#include "tessavin/world/WorldEcosystemState.hpp"
 #include "velmora/collection/CollectionPreviewSource.hpp"
 
 #include <cstdint>

@@ -2,7 +2,7 @@
 
 #include "tessavin/collection/CollectionKeepsake.hpp"
 #include "tessavin/collection/JourneyMilestone.hpp"
-#include "tessavin/world/WorldSettlementCause.hpp"
+#include "tessavin/ecosystem/WorldSettlementCause.hpp"
 #include "velmora/world/CatalogManifest.hpp"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tessavin/world/WorldInputPolicy.hpp"
+#include "tessavin/ecosystem/WorldInputPolicy.hpp"
 
 #include <optional>
 

@@ -1,6 +1,6 @@
 #include "velmora/protection/BrowserPermissionState.hpp"
 
-#include "tessavin/world/EnumTexts.hpp"
+#include "tessavin/ecosystem/EnumTexts.hpp"
 
 #include <array>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "kit/ui/View.hpp"
-#include "tessavin/world/WorldInputPolicy.hpp"
+#include "tessavin/ecosystem/WorldInputPolicy.hpp"
 #include "tessavin/world/WorldInputReason.hpp"
 #include "tessavin/world/WorldInputSource.hpp"
 

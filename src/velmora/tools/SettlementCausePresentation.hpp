@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tessavin/world/WorldSettlementCause.hpp"
+#include "tessavin/ecosystem/WorldSettlementCause.hpp"
 #include "velmora/ui/DazirHue.hpp"
 
 #include <string>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "kit/ui/View.hpp"
-#include "tessavin/world/WorldEcosystemState.hpp"
+#include "tessavin/ecosystem/WorldEcosystemState.hpp"
 #include "velmora/tools/LifePageRow.hpp"
 
 #include <cstdint>

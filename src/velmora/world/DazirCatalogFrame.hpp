@@ -1,7 +1,7 @@
 #pragma once
 
 #include "kit/simd/Simd.hpp"
-#include "tessavin/world/WorldEcosystemState.hpp"
+#include "tessavin/ecosystem/WorldEcosystemState.hpp"
 #include "velmora/world/DazirCatalogGPU.hpp"
 #include "velmora/world/DazirEncounterVisibility.hpp"
 #include "velmora/world/DazirUniforms.hpp"

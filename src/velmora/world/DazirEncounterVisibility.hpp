@@ -1,8 +1,8 @@
 #pragma once
 
 #include "kit/simd/Simd.hpp"
-#include "tessavin/world/WorldEcosystemInstance.hpp"
-#include "tessavin/world/WorldInstanceSample.hpp"
+#include "tessavin/ecosystem/WorldEcosystemInstance.hpp"
+#include "tessavin/ecosystem/WorldInstanceSample.hpp"
 
 #include <functional>
 #include <map>

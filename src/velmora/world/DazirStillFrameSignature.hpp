@@ -1,7 +1,7 @@
 #pragma once
 
-#include "tessavin/world/WorldEcosystemInstance.hpp"
-#include "tessavin/world/WorldSettlement.hpp"
+#include "tessavin/ecosystem/WorldEcosystemInstance.hpp"
+#include "tessavin/ecosystem/WorldSettlement.hpp"
 #include "velmora/world/DazirUniforms.hpp"
 #include "velmora/world/WorldCatalogSettings.hpp"
 

@@ -1,6 +1,6 @@
 #include "velmora/world/RestBreathingStyle.hpp"
 
-#include "tessavin/world/EnumTexts.hpp"
+#include "tessavin/ecosystem/EnumTexts.hpp"
 
 namespace velmora {
 namespace {

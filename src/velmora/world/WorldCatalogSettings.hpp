@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tessavin/world/WorldInstanceSample.hpp"
+#include "tessavin/ecosystem/WorldInstanceSample.hpp"
 
 #include <cstdint>
 #include <map>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "kit/foundation/Date.hpp"
+#include "tessavin/ecosystem/WorldEcosystemState.hpp"
 #include "tessavin/records/SessionSnapshot.hpp"
-#include "tessavin/world/WorldEcosystemState.hpp"
 
 namespace velmora {
 

@@ -1,6 +1,7 @@
 #include "EngineScenes.hpp"
 
-#include "tessavin/world/WorldDirectorLimits.hpp"
+#include "tessavin/ecosystem/WorldDirectorLimits.hpp"
+#include "tessavin/world/WorldDirector.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -451,7 +452,8 @@ TEST(SessionEngineSettings, DurationsAreClampedAndApplyFromTheNextRound)
 TEST(SessionEngineSettings, TheWorldsStateIsStoredWhole)
 {
     Day day(berlin, morning);
-    const tessavin::WorldEcosystemState world(77, tessavin::WorldDirectorLimits(36, 3, 30, 240, 480));
+    const tessavin::WorldEcosystemState world =
+        tessavin::WorldDirector::founded(77, tessavin::WorldDirectorLimits(36, 3, 30, 240, 480));
     day.engine.setEcosystem(world);
     day.expectReloadable();
     EXPECT_EQ(day.snap().ecosystem, world);

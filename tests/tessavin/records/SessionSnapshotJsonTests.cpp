@@ -2,6 +2,7 @@
 
 #include "tessavin/records/SessionSnapshot.hpp"
 #include "tessavin/records/WrittenBy.hpp"
+#include "tessavin/world/WorldDirector.hpp"
 
 #include <gtest/gtest.h>
 
@@ -198,7 +199,7 @@ TEST(SessionSnapshotJson, FullDocumentRoundTripsThroughItsText)
                                        std::nullopt}};
     // A founded sea with a seed above 2^53, which must stay exact.
     document.ecosystem =
-        WorldEcosystemState(18446744073709551557ull, WorldDirectorLimits(36, 3, 30, 240, 480));
+        WorldDirector::founded(18446744073709551557ull, WorldDirectorLimits(36, 3, 30, 240, 480));
     document.archivedDays = {DailyArchive{"2024-05-01", {document.tasks[1]}}};
     document.sessionID = uuid(3);
     document.restID = uuid(4);

@@ -100,7 +100,7 @@ TEST(WorldDirectorEncounters, firstEncounterOfAFreshWorld)
 
 TEST(WorldDirectorEncounters, namesFollowSeedSerialAndKind)
 {
-    WorldEcosystemState state(0x1f, appLimits());
+    WorldEcosystemState state = WorldDirector::founded(0x1f, appLimits());
     state.encounterSerial = 3;
     state.discoveries = {WorldDiscoveryFact{2, "x", 0, 0, 1}, WorldDiscoveryFact{4, "y", 0, 0, 1}};
     WorldDirector director = director_test::adopt(state);
@@ -145,7 +145,8 @@ TEST(WorldDirectorEncounters, zeroLimitsMeanNoEncounter)
 
 TEST(WorldDirectorEncounters, aLanternTideNeedsTwoFreePlaces)
 {
-    WorldEcosystemState state(3, appLimits()); // seed 3 would begin with a lantern tide
+    WorldEcosystemState state =
+        WorldDirector::founded(3, appLimits()); // seed 3 would begin with a lantern tide
     state.ageSeconds = state.presentationTime = 25;
     state.lastLogicTick = 5;
     for (int i = 0; i < 35; ++i) {
@@ -170,7 +171,7 @@ TEST(WorldDirectorIntroductions, aMissedLanternIsReleasedWhenItsLastLanternEnds)
 {
     // Lantern 4 is new and pending; its sibling shows the known lantern 2 and ends 7 s later. The
     // pending mark must go with the last lantern that shows 4, or the document stops loading.
-    WorldEcosystemState state(0x1f, appLimits());
+    WorldEcosystemState state = WorldDirector::founded(0x1f, appLimits());
     state.discoveries = {WorldDiscoveryFact{2, "old-0", 0, 0, 1}};
     state.cooldownUntil[WorldEncounterKind::orbitalVisitor] = 100000;
     WorldDirector director = director_test::adopt(state);
@@ -215,7 +216,7 @@ TEST(WorldDirectorIntroductions, aReleasedIntroductionOpensAgainAtOnce)
 
 TEST(WorldDirectorIntroductions, markPresentedCompletesOnlyThePendingCreature)
 {
-    WorldEcosystemState state(3, appLimits()); // begins with lanterns 2 and 2
+    WorldEcosystemState state = WorldDirector::founded(3, appLimits()); // begins with lanterns 2 and 2
     state.introductionBudget->dayKey = "2026-09-20";
     WorldDirector director = director_test::adopt(state);
     present(director, 30);
@@ -259,7 +260,7 @@ TEST(WorldDirectorIntroductions, samplesAreTheLiveInstances)
 
 TEST(WorldDirectorEncounters, aWorldAtTheTimeCeilingStillWritesALoadableDocument)
 {
-    WorldEcosystemState state(3, appLimits());
+    WorldEcosystemState state = WorldDirector::founded(3, appLimits());
     state.ageSeconds = state.presentationTime = T - 10;
     state.lastLogicTick = static_cast<std::int64_t>((T - 10) / 5);
     state.nextEncounterAt = T - 10;

@@ -23,7 +23,7 @@ class RandomLife {
             chance(0.5)
                 ? director_test::appLimits()
                 : WorldDirectorLimits(pick(0, 36), pick(0, 3), real(0, 4000), real(100, 4000), real(0, 8000));
-        WorldEcosystemState state(random_(), limits);
+        WorldEcosystemState state = WorldDirector::founded(random_(), limits);
         if (chance(0.2)) {
             // A world near the end of its clocks.
             state.ageSeconds = state.presentationTime = state.succession.awakeTime = T - real(0, 400);

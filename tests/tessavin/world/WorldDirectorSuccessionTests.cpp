@@ -78,7 +78,7 @@ TEST(WorldDirectorSuccession, foundingAndFirstDecisionsReplayTheDraws)
     for (const FirstDecision& row : rows) {
         SCOPED_TRACE(std::to_string(row.seed) + " " +
                      (row.theme ? std::string(toString(*row.theme)) : "natural"));
-        WorldEcosystemState state(row.seed, appLimits());
+        WorldEcosystemState state = WorldDirector::founded(row.seed, appLimits());
         if (!row.theme)
             state.nextSettlementAt = 1600; // the natural clock falls due at the same point
         WorldDirector director = director_test::adopt(state);
@@ -162,7 +162,7 @@ TEST(WorldDirectorSuccession, twoADayAndHalfAnHourApart)
 
 TEST(WorldDirectorSuccession, fullDayHoldsDueRequestsUntilTheDayChanges)
 {
-    WorldEcosystemState state(11, appLimits());
+    WorldEcosystemState state = WorldDirector::founded(11, appLimits());
     state.ageSeconds = state.succession.awakeTime = 5000;
     state.settlementBudget = WorldSettlementBudget{"2026-09-20", 2, 0};
     state.succession.requests = {WorldSettlementRequest{WorldLifeTheme::movement, "2026-09-19", 100}};
@@ -176,7 +176,7 @@ TEST(WorldDirectorSuccession, fullDayHoldsDueRequestsUntilTheDayChanges)
 
 TEST(WorldDirectorSuccession, aWaitingRequestHoldsBackTheNaturalClock)
 {
-    WorldEcosystemState state(11, appLimits());
+    WorldEcosystemState state = WorldDirector::founded(11, appLimits());
     state.ageSeconds = state.succession.awakeTime = 5000;
     state.nextSettlementAt = 4000; // overdue
     state.succession.requests = {WorldSettlementRequest{WorldLifeTheme::meditation, "2026-09-20", 6000}};
@@ -190,7 +190,7 @@ TEST(WorldDirectorSuccession, aWaitingRequestHoldsBackTheNaturalClock)
 
 TEST(WorldDirectorSuccession, equalDueTimesGoInListOrderAndAnUnmatchedThemeTakesAnyEligibleSpecies)
 {
-    WorldEcosystemState state(11, appLimits());
+    WorldEcosystemState state = WorldDirector::founded(11, appLimits());
     state.ageSeconds = state.succession.awakeTime = 5000;
     state.succession.requests = {WorldSettlementRequest{WorldLifeTheme::dayClosed, "2026-09-20", 4000},
                                  WorldSettlementRequest{WorldLifeTheme::recovery, "2026-09-20", 4000}};
@@ -204,7 +204,7 @@ TEST(WorldDirectorSuccession, equalDueTimesGoInListOrderAndAnUnmatchedThemeTakes
 
 TEST(WorldDirectorSuccession, anExhaustedSuccessionSpendsTheTurnAndReschedules)
 {
-    WorldEcosystemState state(11, appLimits());
+    WorldEcosystemState state = WorldDirector::founded(11, appLimits());
     state.ageSeconds = state.succession.awakeTime = 5000;
     state.nextSettlementAt = 4000;
     for (const auto& row : WorldSuccession::species()) {
@@ -221,7 +221,7 @@ TEST(WorldDirectorSuccession, anExhaustedSuccessionSpendsTheTurnAndReschedules)
 
 TEST(WorldDirectorPresentation, decidedSpeciesArriveOneAtATimeWhileOnScreen)
 {
-    WorldEcosystemState state(11, appLimits());
+    WorldEcosystemState state = WorldDirector::founded(11, appLimits());
     state.ageSeconds = state.succession.awakeTime = state.presentationTime = 1000;
     state.lastLogicTick = 200;
     state.succession.pending = {WorldPendingSettlement{3, 900, 900, WorldSettlementCause::natural},
@@ -245,7 +245,7 @@ TEST(WorldDirectorPresentation, decidedSpeciesArriveOneAtATimeWhileOnScreen)
 TEST(WorldDirectorPresentation, reducedMotionBringsEveryDecisionFullyArrived)
 {
     for (double p : {1000.0, 40.0}) {
-        WorldEcosystemState state(11, appLimits());
+        WorldEcosystemState state = WorldDirector::founded(11, appLimits());
         state.ageSeconds = state.succession.awakeTime = state.presentationTime = p;
         state.lastLogicTick = static_cast<std::int64_t>(p / 5);
         state.succession.pending = {WorldPendingSettlement{3, 10, 10, WorldSettlementCause::natural},
@@ -261,7 +261,7 @@ TEST(WorldDirectorPresentation, reducedMotionBringsEveryDecisionFullyArrived)
 
 TEST(WorldDirectorVolcano, eruptionsWaitForWorkToEndAndLastTwoMinutes)
 {
-    WorldEcosystemState state(0xabc, appLimits());
+    WorldEcosystemState state = WorldDirector::founded(0xabc, appLimits());
     state.nextVolcanoAt = 100;
     WorldDirector director = director_test::adopt(state);
     present(director, 200, 5, Context::working);

@@ -57,7 +57,7 @@ TEST(WorldDirectorAdvance, clocksMoveByTheirOwnRules)
 
 TEST(WorldDirectorAdvance, onlyTheNewestSixGridPointsRun)
 {
-    WorldEcosystemState state(5, appLimits());
+    WorldEcosystemState state = WorldDirector::founded(5, appLimits());
     state.ageSeconds = state.presentationTime = 1000;
     state.lastLogicTick = 100; // presentation time 500: 100 grid points behind
     WorldDirector director = director_test::adopt(state);
@@ -89,7 +89,7 @@ TEST(WorldDirectorAdvance, awakeCreditNeedsProofForLongGaps)
 
 TEST(WorldDirectorAdvance, oneSuccessionStepAtTheNewestFiveSecondPoint)
 {
-    WorldEcosystemState state(5, appLimits());
+    WorldEcosystemState state = WorldDirector::founded(5, appLimits());
     state.ageSeconds = 4.9;
     state.succession.awakeTime = 4.9;
     state.nextSettlementAt = 5; // due at the first point crossed
@@ -142,7 +142,7 @@ TEST(WorldDirectorCues, malformedCuesAreSkipped)
 
 TEST(WorldDirectorCues, requestsRespectTheDailyAllowance)
 {
-    WorldEcosystemState state(5, appLimits());
+    WorldEcosystemState state = WorldDirector::founded(5, appLimits());
     state.settlementBudget = WorldSettlementBudget{"2026-09-20", 1, std::nullopt};
     WorldDirector director = director_test::adopt(state);
     director.advance(0, false, true, false, Context::ambient,
@@ -177,7 +177,7 @@ TEST(WorldDirectorCues, onlyTheFirst256CuesAreRead)
 
 TEST(WorldDirectorBudgets, aLaterDayResetsTheCountsAndAnEarlierOneDoesNot)
 {
-    WorldEcosystemState state(5, appLimits());
+    WorldEcosystemState state = WorldDirector::founded(5, appLimits());
     state.settlementBudget = WorldSettlementBudget{"2026-09-20", 2, 0};
     state.introductionBudget = WorldIntroductionBudget{"2026-09-20", 2, 0, std::nullopt, std::nullopt};
     WorldDirector director = director_test::adopt(state);
@@ -194,7 +194,7 @@ TEST(WorldDirectorBudgets, aLaterDayResetsTheCountsAndAnEarlierOneDoesNot)
 
 TEST(WorldDirectorFades, reducedMotionShowsEverySettlementFullyArrived)
 {
-    WorldEcosystemState state(5, appLimits());
+    WorldEcosystemState state = WorldDirector::founded(5, appLimits());
     state.ageSeconds = state.presentationTime = 500;
     state.lastLogicTick = 100;
     state.settlements.push_back(WorldSettlement{3, 480, 400, WorldSettlementCause::natural});

@@ -37,7 +37,7 @@ WorldEcosystemInstance instance(std::string id, std::string encounter, std::int6
 /// requests, a pending settlement and an eruption.
 WorldEcosystemState busy()
 {
-    WorldEcosystemState state(0xabc, appLimits());
+    WorldEcosystemState state = WorldDirector::founded(0xabc, appLimits());
     state.ageSeconds = 20000;
     state.presentationTime = 5000;
     state.lastLogicTick = 1000;
@@ -64,7 +64,7 @@ WorldEcosystemState busy()
 
 TEST(WorldDirectorConstruction, soundDocumentsAreTakenUnchanged)
 {
-    const WorldEcosystemState fresh(7, appLimits());
+    const WorldEcosystemState fresh = WorldDirector::founded(7, appLimits());
     ASSERT_EQ(refusal(fresh), std::nullopt);
     EXPECT_EQ(WorldDirector(fresh).state(), fresh);
     ASSERT_EQ(refusal(busy()), std::nullopt);

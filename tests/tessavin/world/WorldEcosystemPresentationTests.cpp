@@ -1,6 +1,6 @@
 #include "WorldDirectorTestSupport.hpp"
 
-#include "tessavin/world/WorldEcosystemState.hpp"
+#include "tessavin/ecosystem/WorldEcosystemState.hpp"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@ using director_test::appLimits;
 
 WorldEcosystemState settledSea()
 {
-    WorldEcosystemState state(7, appLimits());
+    WorldEcosystemState state = WorldDirector::founded(7, appLimits());
     state.settlements = {WorldSettlement{3, 10, 20, WorldSettlementCause::natural},
                          WorldSettlement{5, 40, 60, WorldSettlementCause::natural}};
     state.volcano = WorldVolcanoEvent{"volcano-1", 100};

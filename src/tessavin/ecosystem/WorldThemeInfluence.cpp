@@ -1,4 +1,4 @@
-#include "tessavin/world/WorldThemeInfluence.hpp"
+#include "tessavin/ecosystem/WorldThemeInfluence.hpp"
 
 #include "kit/foundation/JsonReader.hpp"
 #include "kit/foundation/JsonWriter.hpp"

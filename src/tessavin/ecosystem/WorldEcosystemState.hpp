@@ -1,17 +1,17 @@
 #pragma once
 
 #include "kit/foundation/Json.hpp"
-#include "tessavin/world/WorldDirectorLimits.hpp"
-#include "tessavin/world/WorldDiscoveryFact.hpp"
-#include "tessavin/world/WorldEcosystemInstance.hpp"
-#include "tessavin/world/WorldEncounterKind.hpp"
-#include "tessavin/world/WorldIntroductionBudget.hpp"
-#include "tessavin/world/WorldLifeTheme.hpp"
-#include "tessavin/world/WorldSettlement.hpp"
-#include "tessavin/world/WorldSettlementBudget.hpp"
-#include "tessavin/world/WorldSuccessionClock.hpp"
-#include "tessavin/world/WorldThemeInfluence.hpp"
-#include "tessavin/world/WorldVolcanoEvent.hpp"
+#include "tessavin/ecosystem/WorldDirectorLimits.hpp"
+#include "tessavin/ecosystem/WorldDiscoveryFact.hpp"
+#include "tessavin/ecosystem/WorldEcosystemInstance.hpp"
+#include "tessavin/ecosystem/WorldEncounterKind.hpp"
+#include "tessavin/ecosystem/WorldIntroductionBudget.hpp"
+#include "tessavin/ecosystem/WorldLifeTheme.hpp"
+#include "tessavin/ecosystem/WorldSettlement.hpp"
+#include "tessavin/ecosystem/WorldSettlementBudget.hpp"
+#include "tessavin/ecosystem/WorldSuccessionClock.hpp"
+#include "tessavin/ecosystem/WorldThemeInfluence.hpp"
+#include "tessavin/ecosystem/WorldVolcanoEvent.hpp"
 
 #include <cstdint>
 #include <map>
@@ -45,10 +45,6 @@ struct WorldEcosystemState {
     /// no volcano: not founded. The director refuses it (its limits are not in their clamped form), so a
     /// record holding it gets a fresh sea when it is loaded.
     WorldEcosystemState() : limits(WorldDirectorLimits::asStored(0, 0, 0, 0, 0)) {}
-
-    /// A fresh, founded world: depends on the seed and the limits only. The limits are used as given;
-    /// callers make them with the clamping constructor.
-    WorldEcosystemState(std::uint64_t seed, const WorldDirectorLimits& limits);
 
     std::int64_t schemaVersion = currentSchemaVersion;
     std::int64_t ruleVersion = currentRuleVersion;
@@ -100,8 +96,6 @@ struct WorldEcosystemState {
     std::set<std::int64_t> decidedAssetNumbers() const;
     /// True when the founders were added to a world that already had an age.
     bool predatesSuccession() const;
-    /// The number of settlements over the number of settleable species, unclamped.
-    double maturity() const;
     /// The first settlement of that species, if any.
     std::optional<WorldSettlement> settlement(std::int64_t assetNumber) const;
 
@@ -115,8 +109,13 @@ struct WorldEcosystemState {
 
   private:
     friend struct kit::JsonCoding<WorldEcosystemState>;
+    /// Founding is the director's: a fresh world comes from WorldDirector::founded, which makes it here.
+    friend class WorldDirector;
     /// Every field at its zero value under the given limits, before anything is read or founded.
     explicit WorldEcosystemState(const WorldDirectorLimits& limits) : limits(limits) {}
+    /// The state a world is founded from: the seed, the limits as given, the first encounter's delay and
+    /// an empty introduction budget; nothing settled yet.
+    WorldEcosystemState(std::uint64_t seed, const WorldDirectorLimits& limits);
 };
 
 } // namespace tessavin

@@ -1,5 +1,5 @@
 #pragma once
-#include "tessavin/world/EnumTexts.hpp"
+#include "tessavin/ecosystem/EnumTexts.hpp"
 
 #include "kit/foundation/Json.hpp"
 

@@ -1,8 +1,7 @@
-#include "tessavin/world/WorldSettlement.hpp"
+#include "tessavin/ecosystem/WorldSettlement.hpp"
 
 #include "kit/foundation/JsonReader.hpp"
 #include "kit/foundation/JsonWriter.hpp"
-#include "tessavin/world/WorldDirector.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -13,7 +12,7 @@ double WorldSettlement::growth(double at, bool reducedMotion) const
 {
     if (reducedMotion || !std::isfinite(at))
         return 1.0;
-    double x = (at - settledAt) / WorldDirector::settlementFadeSeconds;
+    double x = (at - settledAt) / fadeSeconds;
     // A non-finite settledAt gives NaN here; count it as fully grown rather than let NaN reach the renderer.
     if (std::isnan(x))
         return 1.0;

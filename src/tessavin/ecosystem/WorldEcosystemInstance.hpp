@@ -1,9 +1,9 @@
 #pragma once
 
 #include "kit/foundation/Json.hpp"
-#include "tessavin/world/WorldEncounterKind.hpp"
-#include "tessavin/world/WorldHabitat.hpp"
-#include "tessavin/world/WorldInstanceSample.hpp"
+#include "tessavin/ecosystem/WorldEncounterKind.hpp"
+#include "tessavin/ecosystem/WorldHabitat.hpp"
+#include "tessavin/ecosystem/WorldInstanceSample.hpp"
 
 #include <cstdint>
 #include <string>

@@ -1,4 +1,4 @@
-#include "tessavin/world/WorldSettlementBudget.hpp"
+#include "tessavin/ecosystem/WorldSettlementBudget.hpp"
 
 #include "kit/foundation/JsonReader.hpp"
 #include "kit/foundation/JsonWriter.hpp"

@@ -1,4 +1,4 @@
-#include "tessavin/world/WorldSettlementRequest.hpp"
+#include "tessavin/ecosystem/WorldSettlementRequest.hpp"
 
 #include "kit/foundation/JsonReader.hpp"
 #include "kit/foundation/JsonWriter.hpp"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "kit/foundation/Json.hpp"
-#include "tessavin/world/WorldSettlementCause.hpp"
+#include "tessavin/ecosystem/WorldSettlementCause.hpp"
 
 #include <cstdint>
 

@@ -1,9 +1,10 @@
-#include "WorldDirectorTestSupport.hpp"
+#include "tessavin/world/WorldDirectorTestSupport.hpp"
 
+#include "tessavin/ecosystem/WorldEcosystemState.hpp"
 #include "tessavin/world/WorldDirector.hpp"
 #include "tessavin/world/WorldDirectorException.hpp"
 #include "tessavin/world/WorldDraw.hpp"
-#include "tessavin/world/WorldEcosystemState.hpp"
+#include "tessavin/world/WorldSuccession.hpp"
 
 #include <gtest/gtest.h>
 
@@ -52,7 +53,7 @@ std::string failingKey(const Json& json)
 /// Only the keys that every version of the document has.
 Json oldestForm()
 {
-    Json json = kit::toJson(WorldEcosystemState(42, appLimits()));
+    Json json = kit::toJson(WorldDirector::founded(42, appLimits()));
     for (const char* key : {"introductionBudget", "settlements", "nextSettlementAt", "settlementSerial",
                             "settlementBudget", "nextVolcanoAt", "volcanoSerial", "volcano", "succession"}) {
         json.erase(key);
@@ -64,8 +65,8 @@ Json oldestForm()
 /// A document with every field away from its fresh value.
 WorldEcosystemState busyWorld()
 {
-    WorldEcosystemState state(std::numeric_limits<std::uint64_t>::max(),
-                              WorldDirectorLimits(12, 2, 45, 300, 900));
+    WorldEcosystemState state = WorldDirector::founded(std::numeric_limits<std::uint64_t>::max(),
+                                                       WorldDirectorLimits(12, 2, 45, 300, 900));
     state.ageSeconds = 123456.789;
     state.presentationTime = 4567.125;
     state.lastLogicTick = 913;
@@ -98,7 +99,7 @@ WorldEcosystemState busyWorld()
 
 TEST(WorldEcosystemStateFresh, isFoundedFromTheSeed)
 {
-    const WorldEcosystemState state(0x0123456789abcdefULL, appLimits());
+    const WorldEcosystemState state = WorldDirector::founded(0x0123456789abcdefULL, appLimits());
     EXPECT_EQ(state.schemaVersion, 1);
     EXPECT_EQ(state.ruleVersion, 1);
     EXPECT_EQ(state.nextEncounterAt, 30);
@@ -109,7 +110,7 @@ TEST(WorldEcosystemStateFresh, isFoundedFromTheSeed)
         EXPECT_EQ(founder.settledAt, 0);
         EXPECT_EQ(founder.worldAgeAtSettlement, 0);
     }
-    EXPECT_DOUBLE_EQ(state.maturity(), 5.0 / 45.0);
+    EXPECT_DOUBLE_EQ(WorldSuccession::maturity(state), 5.0 / 45.0);
     EXPECT_FALSE(state.predatesSuccession());
     EXPECT_FALSE(state.settlement(2));
     EXPECT_EQ(state.settlement(24)->assetNumber, 24);
@@ -124,21 +125,21 @@ TEST(WorldEcosystemStateFresh, isFoundedFromTheSeed)
 TEST(WorldEcosystemStateFresh, dependsOnSeedAndLimitsOnly)
 {
     for (std::uint64_t seed : {1ULL, 2ULL, 0xfffffffffffffffeULL, 0xffffffffffffffffULL}) {
-        const WorldEcosystemState a(seed, appLimits());
-        EXPECT_EQ(a, WorldEcosystemState(seed, appLimits()));
+        const WorldEcosystemState a = WorldDirector::founded(seed, appLimits());
+        EXPECT_EQ(a, WorldDirector::founded(seed, appLimits()));
         EXPECT_GE(a.nextSettlementAt, 72000);
         EXPECT_LE(a.nextSettlementAt, 108000);
         EXPECT_GE(a.nextVolcanoAt, 14400);
         EXPECT_LE(a.nextVolcanoAt, 36000);
-        EXPECT_NE(a, WorldEcosystemState(seed ^ 1, appLimits()));
+        EXPECT_NE(a, WorldDirector::founded(seed ^ 1, appLimits()));
     }
-    EXPECT_NE(WorldEcosystemState(5, appLimits()),
-              WorldEcosystemState(5, WorldDirectorLimits(36, 3, 31, 240, 480)));
+    EXPECT_NE(WorldDirector::founded(5, appLimits()),
+              WorldDirector::founded(5, WorldDirectorLimits(36, 3, 31, 240, 480)));
 }
 
 TEST(WorldEcosystemStateFresh, foundingAnOlderWorldCapsItsClocks)
 {
-    WorldEcosystemState state(9, appLimits());
+    WorldEcosystemState state = WorldDirector::founded(9, appLimits());
     state.ageSeconds = 5000;
     state.presentationTime = WorldDirector::timeCeiling;
     state.succession.awakeTime = std::numeric_limits<double>::quiet_NaN();
@@ -178,7 +179,7 @@ TEST(WorldEcosystemStateDefault, isEmptyUnfoundedAndRefusedByTheDirector)
 
 TEST(WorldEcosystemStateJson, freshDocumentForm)
 {
-    const Json json = kit::toJson(WorldEcosystemState(77, appLimits()));
+    const Json json = kit::toJson(WorldDirector::founded(77, appLimits()));
     EXPECT_EQ(json.size(), 23u);
     EXPECT_FALSE(json.contains("volcano"));
     EXPECT_EQ(json["introductionBudget"], Json({{"presentedToday", 0}}));
@@ -194,7 +195,7 @@ TEST(WorldEcosystemStateJson, freshDocumentForm)
 
 TEST(WorldEcosystemStateJson, everyDocumentReadsBackEqual)
 {
-    for (const WorldEcosystemState& state : {WorldEcosystemState(1, appLimits()), busyWorld()}) {
+    for (const WorldEcosystemState& state : {WorldDirector::founded(1, appLimits()), busyWorld()}) {
         EXPECT_EQ(reread(state), state);
         EXPECT_EQ(reread(reread(state)), state);
     }

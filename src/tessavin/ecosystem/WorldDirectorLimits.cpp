@@ -1,4 +1,4 @@
-#include "tessavin/world/WorldDirectorLimits.hpp"
+#include "tessavin/ecosystem/WorldDirectorLimits.hpp"
 
 #include "kit/foundation/JsonReader.hpp"
 #include "kit/foundation/JsonWriter.hpp"

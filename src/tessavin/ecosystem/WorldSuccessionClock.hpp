@@ -1,8 +1,8 @@
 #pragma once
 
 #include "kit/foundation/Json.hpp"
-#include "tessavin/world/WorldPendingSettlement.hpp"
-#include "tessavin/world/WorldSettlementRequest.hpp"
+#include "tessavin/ecosystem/WorldPendingSettlement.hpp"
+#include "tessavin/ecosystem/WorldSettlementRequest.hpp"
 
 #include <optional>
 #include <vector>

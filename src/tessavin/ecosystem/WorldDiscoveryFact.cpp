@@ -1,4 +1,4 @@
-#include "tessavin/world/WorldDiscoveryFact.hpp"
+#include "tessavin/ecosystem/WorldDiscoveryFact.hpp"
 
 #include "kit/foundation/JsonReader.hpp"
 #include "kit/foundation/JsonWriter.hpp"

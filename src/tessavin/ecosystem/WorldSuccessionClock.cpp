@@ -1,4 +1,4 @@
-#include "tessavin/world/WorldSuccessionClock.hpp"
+#include "tessavin/ecosystem/WorldSuccessionClock.hpp"
 
 #include "kit/foundation/JsonReader.hpp"
 #include "kit/foundation/JsonWriter.hpp"

@@ -1,8 +1,8 @@
 #pragma once
-#include "tessavin/world/EnumTexts.hpp"
+#include "tessavin/ecosystem/EnumTexts.hpp"
 
 #include "kit/foundation/Json.hpp"
-#include "tessavin/world/WorldLifeTheme.hpp"
+#include "tessavin/ecosystem/WorldLifeTheme.hpp"
 
 #include <array>
 #include <cstddef>

@@ -1,4 +1,4 @@
-#include "tessavin/world/WorldEcosystemInstance.hpp"
+#include "tessavin/ecosystem/WorldEcosystemInstance.hpp"
 
 #include "kit/foundation/JsonReader.hpp"
 #include "kit/foundation/JsonWriter.hpp"

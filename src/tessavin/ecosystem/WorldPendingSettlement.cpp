@@ -1,4 +1,4 @@
-#include "tessavin/world/WorldPendingSettlement.hpp"
+#include "tessavin/ecosystem/WorldPendingSettlement.hpp"
 
 #include "kit/foundation/JsonReader.hpp"
 #include "kit/foundation/JsonWriter.hpp"

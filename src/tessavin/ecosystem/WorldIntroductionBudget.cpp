@@ -1,4 +1,4 @@
-#include "tessavin/world/WorldIntroductionBudget.hpp"
+#include "tessavin/ecosystem/WorldIntroductionBudget.hpp"
 
 #include "kit/foundation/JsonReader.hpp"
 #include "kit/foundation/JsonWriter.hpp"

@@ -1,9 +1,7 @@
-#include "tessavin/world/WorldEcosystemState.hpp"
+#include "tessavin/ecosystem/WorldEcosystemState.hpp"
 
 #include "kit/foundation/JsonReader.hpp"
 #include "kit/foundation/JsonWriter.hpp"
-#include "tessavin/world/WorldDirector.hpp"
-#include "tessavin/world/WorldSuccession.hpp"
 
 namespace tessavin {
 
@@ -13,7 +11,6 @@ WorldEcosystemState::WorldEcosystemState(std::uint64_t seed, const WorldDirector
     this->seed = seed;
     nextEncounterAt = limits.initialDelay();
     introductionBudget = WorldIntroductionBudget{};
-    WorldDirector::found(*this);
 }
 
 std::set<std::int64_t> WorldEcosystemState::settledAssetNumbers() const
@@ -39,12 +36,6 @@ bool WorldEcosystemState::predatesSuccession() const
             return true;
     }
     return false;
-}
-
-double WorldEcosystemState::maturity() const
-{
-    return static_cast<double>(settlements.size()) /
-           static_cast<double>(WorldSuccession::settleable().size());
 }
 
 std::optional<WorldSettlement> WorldEcosystemState::settlement(std::int64_t assetNumber) const

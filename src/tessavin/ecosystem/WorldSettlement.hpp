@@ -1,7 +1,7 @@
 #pragma once
 
 #include "kit/foundation/Json.hpp"
-#include "tessavin/world/WorldSettlementCause.hpp"
+#include "tessavin/ecosystem/WorldSettlementCause.hpp"
 
 #include <cstdint>
 
@@ -9,6 +9,9 @@ namespace tessavin {
 
 /// A species that has settled for good.
 struct WorldSettlement {
+    /// Seconds of presentation time a newly settled species takes to fade in.
+    static constexpr double fadeSeconds = 90;
+
     std::int64_t assetNumber = 0;
     /// Presentation time at which it began to appear; moved back to end a fade-in at once.
     double settledAt = 0;
@@ -16,8 +19,8 @@ struct WorldSettlement {
     double worldAgeAtSettlement = 0;
     WorldSettlementCause cause = WorldSettlementCause::natural;
 
-    /// How far the species has faded in at presentation time `at`, 0 to 1, along a smoothstep over the
-    /// director's settlement fade; 1 at once when motion is reduced or `at` is not finite.
+    /// How far the species has faded in at presentation time `at`, 0 to 1, along a smoothstep over
+    /// `fadeSeconds`; 1 at once when motion is reduced or `at` is not finite.
     double growth(double at, bool reducedMotion) const;
 
     friend bool operator==(const WorldSettlement&, const WorldSettlement&) = default;

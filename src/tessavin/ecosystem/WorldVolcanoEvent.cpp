@@ -1,4 +1,4 @@
-#include "tessavin/world/WorldVolcanoEvent.hpp"
+#include "tessavin/ecosystem/WorldVolcanoEvent.hpp"
 
 #include "kit/foundation/JsonReader.hpp"
 #include "kit/foundation/JsonWriter.hpp"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "tessavin/world/WorldEncounterKind.hpp"
-#include "tessavin/world/WorldHabitat.hpp"
-#include "tessavin/world/WorldInstancePhase.hpp"
+#include "tessavin/ecosystem/WorldEncounterKind.hpp"
+#include "tessavin/ecosystem/WorldHabitat.hpp"
+#include "tessavin/ecosystem/WorldInstancePhase.hpp"
 
 #include <cstdint>
 #include <string>
