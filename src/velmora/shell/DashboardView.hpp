@@ -57,7 +57,6 @@ class DashboardView {
     const DashboardState& state() const { return state_; }
     /// What fills each place of the window, as the window holds it.
     const DashboardSlots& slots() const { return slots_; }
-    const PointerClock& pointerClock() const { return *pointerClock_; }
     AppModel& model() { return model_; }
     bool isWorking() const;
     /// How chrome changes animate: an ease-out of 0.25 s, or not at all under reduced motion.
