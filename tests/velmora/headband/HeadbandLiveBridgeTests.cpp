@@ -179,7 +179,7 @@ TEST_F(HeadbandLiveBridgeTest, TwoHeadbandsOfOneNameStopTheRecoveryForTheUsersCh
 
 TEST_F(HeadbandLiveBridgeTest, AHungBridgeIsKilledOnScheduleAndTheNextScanWaitsForIt)
 {
-    kit::Log::Capture systemLog;
+    kit::LogCapture systemLog;
     start("hang");
     model->scan();
     tickUntil([] { return false; }, 0.5); // the bridge has started and said it is ready

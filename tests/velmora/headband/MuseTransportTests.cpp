@@ -195,7 +195,7 @@ TEST(MuseTransport, StoppingABridgeStopsWhatItStartedAndTellsTheConnectionLogOnl
         const auto helperFile = folder.path() / "helper.pid";
         ::setenv("FAKE_MUSE_BRIDGE_HELPER_PID_FILE", helperFile.c_str(), 1);
         useScript(item.script);
-        kit::Log::Capture systemLog;
+        kit::LogCapture systemLog;
         pid_t helper = 0;
         {
             MuseTransport transport;
