@@ -113,7 +113,8 @@ void SorelleProgram::makeSubsystems()
         std::shared_ptr<kit::FilePanels>(std::shared_ptr<void>(), &application.filePanels());
     headband.revealFile = services_.revealFile;
     headband_ = std::make_shared<HeadbandLiveModel>(
-        services_.headbandTransport ? services_.headbandTransport() : std::make_unique<MuseTransport>(),
+        services_.headbandTransport ? services_.headbandTransport()
+                                    : std::make_unique<MuseTransport>(services_.environment),
         services_.uptimeClock, std::move(headband));
     if (services_.notifications) {
         notifications_ = ReturnNotificationService::make(services_.notifications, *services_.wallClock);
