@@ -8,6 +8,7 @@
 #include "tessavin/store/VelmoraInstance.hpp"
 #include "velmora/app/AmbientAudioAdapter.hpp"
 #include "velmora/app/AppModel.hpp"
+#include "velmora/app/ModelPublishTelemetry.hpp"
 #include "velmora/app/WorldInstrumentAdapter.hpp"
 #include "velmora/audio/AmbientAudio.hpp"
 #include "velmora/audio/AudioTimerHost.hpp"
@@ -139,6 +140,7 @@ void SorelleProgram::makeModel()
     environment.writer = services_.writer;
     environment.systemEvents = services_.systemEvents;
     environment.desktopSettings = services_.desktopSettings;
+    environment.publishTelemetry = ModelPublishTelemetry::make(services_.environment, services_.uptimeClock);
     environment.subsystems.muse = headband_;
     environment.subsystems.keepsakes = keepsakes_;
     environment.subsystems.worldFeed = worldFeed_;
