@@ -39,6 +39,8 @@ class DashboardView {
         int windowNumber = 0;
         /// Told each time the root comes on screen, after the window has settled its own state.
         std::function<void()> appeared;
+        /// The acceptance run holds the camera still, whatever the tools panel says.
+        bool cameraPinnedByAcceptance = false;
     };
 
     DashboardView(AppModel& model, DashboardSlots slots, Environment environment);
