@@ -60,6 +60,9 @@ class SharedDesktopSettings final : public kit::DesktopSettings {
 
 SorelleProgram::SorelleProgram(SorelleServices services) : services_(std::move(services))
 {
+    // Before any part asks which instance runs: the record's folder and the preferences suite follow the
+    // program's environment.
+    tessavin::VelmoraInstance::current(services_.environment);
     if (!services_.wallClock) {
         services_.wallClock = {std::shared_ptr<void>(), &kit::SystemWallClock::shared()};
     }
