@@ -32,6 +32,7 @@
 #include "velmora/shell/NativeMenuLocalization.hpp"
 #include "velmora/shell/AcceptanceHarness.hpp"
 #include "velmora/shell/QuitController.hpp"
+#include "velmora/world/DazirContinents.hpp"
 #include "velmora/world/DazirWorldStateFeed.hpp"
 
 #include <cmath>
@@ -63,6 +64,7 @@ SorelleProgram::SorelleProgram(SorelleServices services) : services_(std::move(s
     // Before any part asks which instance runs: the record's folder and the preferences suite follow the
     // program's environment.
     tessavin::VelmoraInstance::current(services_.environment);
+    DazirContinents::isEnabled(services_.environment);
     if (!services_.wallClock) {
         services_.wallClock = {std::shared_ptr<void>(), &kit::SystemWallClock::shared()};
     }
