@@ -40,7 +40,7 @@ Folder& folderFor(const benchmark::State& state)
 
 void BM_LaunchWithThreeYears(benchmark::State& state)
 {
-    kit::Log::Capture quiet;
+    kit::LogCapture quiet;
     Folder& f = folder();
     std::size_t rounds = 0;
     for (auto _ : state) {
@@ -55,7 +55,7 @@ void BM_LaunchWithThreeYears(benchmark::State& state)
 // Each iteration is a new wall-clock second; every thirtieth one also hands the record to the writer.
 void BM_PerSecondPass(benchmark::State& state)
 {
-    kit::Log::Capture quiet;
+    kit::LogCapture quiet;
     Folder& f = folder();
     auto model = f.launch();
     for (auto _ : state) {
@@ -69,7 +69,7 @@ void BM_PerSecondPass(benchmark::State& state)
 // history.
 void BM_AuroraAndSoundStep(benchmark::State& state)
 {
-    kit::Log::Capture quiet;
+    kit::LogCapture quiet;
     Folder& f = folder();
     auto model = f.launch();
     for (auto _ : state) {
@@ -86,7 +86,7 @@ void BM_AuroraAndSoundStep(benchmark::State& state)
 // events and rounds only, the director, the feed and the router.
 void BM_UpdateWorld(benchmark::State& state)
 {
-    kit::Log::Capture quiet;
+    kit::LogCapture quiet;
     Folder& f = folderFor(state);
     auto model = f.launch();
     for (auto _ : state) {
@@ -99,7 +99,7 @@ void BM_UpdateWorld(benchmark::State& state)
 // The per-second companion, aurora and sound steps together (argument as above).
 void BM_CompanionAuroraSoundStep(benchmark::State& state)
 {
-    kit::Log::Capture quiet;
+    kit::LogCapture quiet;
     Folder& f = folderFor(state);
     auto model = f.launch();
     for (auto _ : state) {

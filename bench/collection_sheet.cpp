@@ -92,7 +92,7 @@ struct SheetHost {
 
 void BM_CollectionSheetBuildAndLayoutWithThreeYears(benchmark::State& state)
 {
-    kit::Log::Capture quiet;
+    kit::LogCapture quiet;
     SheetHost sheet;
     for (auto _ : state) {
         sheet.host.invalidate();
@@ -109,7 +109,7 @@ void BM_CollectionSheetBuildAndLayoutWithThreeYears(benchmark::State& state)
 
 void BM_CollectionSheetFrameWithThreeYears(benchmark::State& state)
 {
-    kit::Log::Capture quiet;
+    kit::LogCapture quiet;
     SheetHost sheet;
     auto surface = kit::Graphics::makeSurface({680, 700}, 2);
     for (auto _ : state) {
@@ -121,7 +121,7 @@ void BM_CollectionSheetFrameWithThreeYears(benchmark::State& state)
 
 void BM_CollectionHostTickWithNothingChanged(benchmark::State& state)
 {
-    kit::Log::Capture quiet;
+    kit::LogCapture quiet;
     Folder& f = folder();
     auto model = f.launch();
     auto controller = controllerIn(f);

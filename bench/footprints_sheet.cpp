@@ -38,7 +38,7 @@ struct SheetHost {
 
 void BM_FootprintsBuildAndLayoutWithThreeYears(benchmark::State& state)
 {
-    kit::Log::Capture quiet;
+    kit::LogCapture quiet;
     SheetHost sheet;
     auto& host = sheet.host;
     const auto& model = sheet.model;
@@ -52,7 +52,7 @@ void BM_FootprintsBuildAndLayoutWithThreeYears(benchmark::State& state)
 
 void BM_FootprintsFrameWithThreeYears(benchmark::State& state)
 {
-    kit::Log::Capture quiet;
+    kit::LogCapture quiet;
     SheetHost sheet;
     auto& host = sheet.host;
     auto surface = kit::Graphics::makeSurface(sheetSize, 2);
@@ -65,7 +65,7 @@ void BM_FootprintsFrameWithThreeYears(benchmark::State& state)
 
 void BM_MomentumAfterANewRecordWithThreeYears(benchmark::State& state)
 {
-    kit::Log::Capture quiet;
+    kit::LogCapture quiet;
     Folder& f = folder();
     auto model = f.launch();
     const auto& record = model->snapshot.get();

@@ -17,7 +17,7 @@ using bench_records::Folder;
 
 void BM_IntentSheetBuildAndLayoutWithThreeYears(benchmark::State& state)
 {
-    kit::Log::Capture quiet;
+    kit::LogCapture quiet;
     static Folder folder;
     auto model = folder.launch();
     model->openIntention(std::nullopt, std::nullopt, std::nullopt);

@@ -88,7 +88,7 @@ Window& window()
 
 void BM_RootEvaluation(benchmark::State& state)
 {
-    kit::Log::Capture quiet;
+    kit::LogCapture quiet;
     Window& w = window();
     for (auto _ : state) {
         benchmark::DoNotOptimize(w.scene->dashboard().body());
@@ -97,7 +97,7 @@ void BM_RootEvaluation(benchmark::State& state)
 
 void BM_BuildLayoutAndPaint(benchmark::State& state)
 {
-    kit::Log::Capture quiet;
+    kit::LogCapture quiet;
     Window& w = window();
     kit::ViewHost& host = w.scene->window().host();
     for (auto _ : state) {
@@ -111,7 +111,7 @@ void BM_BuildLayoutAndPaint(benchmark::State& state)
 // laid out or painted.
 void BM_PointerMoveChangingNoChrome(benchmark::State& state)
 {
-    kit::Log::Capture quiet;
+    kit::LogCapture quiet;
     Window& w = window();
     kit::ViewHost& host = w.scene->window().host();
     host.pointerMoved({600, 300});

@@ -16,7 +16,7 @@ using bench_records::Folder;
 
 void BM_PopulateStatusMenu(benchmark::State& state)
 {
-    kit::Log::Capture quiet;
+    kit::LogCapture quiet;
     static Folder fresh({}, false);
     static Folder history;
     Folder& folder = state.range(0) == 0 ? fresh : history;

@@ -59,7 +59,7 @@ kit::View chrome(const velmora::DashboardContext& context, const velmora::Dashbo
 
 void BM_ChromeTickWithThreeYears(benchmark::State& state)
 {
-    kit::Log::Capture quiet;
+    kit::LogCapture quiet;
     Folder& f = folder();
     auto model = f.launch();
     const velmora::DashboardContext context{model, f.clock, f.clock, f.calendar};
@@ -82,7 +82,7 @@ void BM_ChromeTickWithThreeYears(benchmark::State& state)
 
 void BM_StripRankingPerDraw(benchmark::State& state)
 {
-    kit::Log::Capture quiet;
+    kit::LogCapture quiet;
     Folder& f = folder();
     auto model = f.launch();
     std::size_t shown = 0;

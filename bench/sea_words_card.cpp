@@ -63,7 +63,7 @@ kit::View windowUnder()
 
 void BM_SeaWordTypingFrame(benchmark::State& state)
 {
-    kit::Log::Capture quiet;
+    kit::LogCapture quiet;
     VirtualTimers timers;
     velmora::SeaWordsCardSequence::Services services;
     services.uptime = [&timers] { return timers.now; };

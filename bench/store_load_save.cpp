@@ -68,7 +68,7 @@ Record& record()
 
 void BM_LoadWithHistory(benchmark::State& state)
 {
-    kit::Log::Capture quiet;
+    kit::LogCapture quiet;
     Record& r = record();
     std::size_t rounds = 0;
     for (auto _ : state) {
@@ -82,7 +82,7 @@ void BM_LoadWithHistory(benchmark::State& state)
 
 void BM_SaveWithNoPastDayChanged(benchmark::State& state)
 {
-    kit::Log::Capture quiet;
+    kit::LogCapture quiet;
     Record& r = record();
     auto store = r.store();
     SessionSnapshot document = *store->load();
@@ -98,7 +98,7 @@ void BM_SaveWithNoPastDayChanged(benchmark::State& state)
 
 void BM_SaveAfterOnePastChange(benchmark::State& state)
 {
-    kit::Log::Capture quiet;
+    kit::LogCapture quiet;
     Record& r = record();
     auto store = r.store();
     SessionSnapshot document = *store->load();

@@ -58,6 +58,8 @@ static velmora::SorelleServices desktopServices(kit::Application& application)
     using kit::QtWindowCommands::postLater;
     velmora::SorelleServices s;
     s.application = &application;
+    // The one place the program reads the process environment; every part takes it from here.
+    s.environment = kit::Environment::process();
     s.systemEvents = kit::makeQtSystemEvents();
     s.desktopSettings = kit::makeQtPortalSettings();
     // Return notifications through the desktop's notification service on the session bus.

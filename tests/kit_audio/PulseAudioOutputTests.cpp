@@ -37,7 +37,7 @@ std::shared_ptr<kit::SourceNode> sine(double frequency, double rate)
 
 TEST(PulseAudioOutput, WithoutASoundServerStartFailsAndIsLoggedOnce)
 {
-    kit::Log::Capture capture;
+    kit::LogCapture capture;
     kit::MainQueue queue;
     for (int attempt = 0; attempt < 2; ++attempt) {
         AudioEngine engine(

@@ -133,7 +133,7 @@ TEST(Defaults, ACorruptFileIsKeptAsideAndTheSuiteStartsEmpty)
     fs::path file = folder / *kit::Defaults::fileNameForSuite(suite);
     const std::string broken = "{\"appLanguage\": \"en\", oops";
     TemporaryFolder::write(file, broken);
-    kit::Log::Capture log;
+    kit::LogCapture log;
     {
         kit::Defaults defaults(suite, folder.path());
         EXPECT_FALSE(defaults.contains("appLanguage"));
@@ -162,7 +162,7 @@ TEST(Defaults, AFileThatCannotBeReadIsNeverOverwritten)
     fs::path file = folder / *kit::Defaults::fileNameForSuite(suite);
     TemporaryFolder::write(file, "{\"kept\": true}");
     files->fail(kit::FaultyFileSystem::Operation::read, EIO);
-    kit::Log::Capture log;
+    kit::LogCapture log;
     kit::Defaults defaults(suite, folder.path(), files);
     EXPECT_FALSE(defaults.contains("kept"));
     EXPECT_FALSE(defaults.isPersistent());
@@ -180,7 +180,7 @@ TEST(Defaults, ACrashWhileSavingLeavesTheLastWholeFile)
     defaults.setString("appLanguage", "en");
     const std::string before = TemporaryFolder::read(defaults.filePath());
 
-    kit::Log::Capture log;
+    kit::LogCapture log;
     files->crashBeforeRename();
     EXPECT_THROW(defaults.setString("appLanguage", "zh-Hans"), kit::FaultyFileSystem::SimulatedCrash);
     EXPECT_EQ(TemporaryFolder::read(defaults.filePath()), before);
@@ -314,7 +314,7 @@ TEST(Defaults, AHostileFileIsKeptAsideWithItsReasonAndTheSuiteStartsEmpty)
         TemporaryFolder folder;
         const fs::path file = folder / *kit::Defaults::fileNameForSuite(suite);
         TemporaryFolder::write(file, c.bytes);
-        kit::Log::Capture log;
+        kit::LogCapture log;
         {
             kit::Defaults defaults(suite, folder.path());
             EXPECT_FALSE(defaults.contains("a"));

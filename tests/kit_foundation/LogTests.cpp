@@ -9,7 +9,7 @@ namespace {
 
 TEST(Log, LinesCarryTimeSubsystemCategoryAndLevel)
 {
-    kit::Log::Capture capture;
+    kit::LogCapture capture;
     kit::Log log("org.sorelle.Velmora", "persistence");
     log.notice("writer lock acquired");
     log.fault("record not loaded at launch: disk full");
@@ -27,9 +27,9 @@ TEST(Log, LinesCarryTimeSubsystemCategoryAndLevel)
 TEST(Log, TheMinimumLevelDropsLowerLinesAndCapturesNest)
 {
     kit::Log log("s", "c");
-    kit::Log::Capture outer;
+    kit::LogCapture outer;
     {
-        kit::Log::Capture inner;
+        kit::LogCapture inner;
         log.debug("hidden by default");
         log.info("to inner");
         EXPECT_EQ(inner.lines().size(), 1u);
@@ -48,7 +48,7 @@ TEST(Log, TheMinimumLevelDropsLowerLinesAndCapturesNest)
 
 TEST(Log, LinesFromManyThreadsStayWhole)
 {
-    kit::Log::Capture capture;
+    kit::LogCapture capture;
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t) {
         threads.emplace_back([t] {

@@ -51,7 +51,7 @@ TEST(SerialQueue, SyncReturnsResultsPassesExceptionsAndDoesNotDeadlockFromInside
 
 TEST(SerialQueue, AFailingJobIsLoggedAndTheQueueGoesOn)
 {
-    kit::Log::Capture log;
+    kit::LogCapture log;
     kit::SerialQueue queue("q");
     bool ran = false;
     queue.async([] { throw std::runtime_error("boom"); });
@@ -120,7 +120,7 @@ TEST(MainQueue, PostsFromOtherThreadsRunOnTheDrainingThreadInOrder)
 TEST(MainQueue, JobsPostedWhileDrainingWaitAndFailuresDoNotStopTheOthers)
 {
     kit::MainQueue main;
-    kit::Log::Capture log;
+    kit::LogCapture log;
     int ran = 0;
     main.post([&] {
         ++ran;

@@ -144,7 +144,7 @@ TEST(Symbols, DistinctNamesDrawDistinctPictures)
 
 TEST(Symbols, AnUnknownNameIsLoggedOnceAndDrawnAsAPlaceholder)
 {
-    Log::Capture capture;
+    LogCapture capture;
     ViewHost host(
         [] {
             return HStack({SymbolImage("no.such.symbol").accessibilityIdentifier("a"),

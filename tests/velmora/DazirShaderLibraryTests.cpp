@@ -26,7 +26,7 @@ class ShaderBundle : public ::testing::Test {
                                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(bundle);
         fs::create_directories(bundle);
-        capture = std::make_unique<kit::Log::Capture>();
+        capture = std::make_unique<kit::LogCapture>();
     }
     void TearDown() override
     {
@@ -47,7 +47,7 @@ class ShaderBundle : public ::testing::Test {
     void companion(const std::string& bytes) { file(archiveName() + ".sha256", bytes); }
 
     fs::path bundle;
-    std::unique_ptr<kit::Log::Capture> capture;
+    std::unique_ptr<kit::LogCapture> capture;
 };
 
 const std::string staleMessage =
@@ -139,7 +139,7 @@ TEST_F(ShaderBundle, AMatchingArchiveIsUsedAndAStaleOrDamagedOneIsNot)
     EXPECT_EQ(logged()[0].message, staleMessage);
 
     capture.reset();
-    capture = std::make_unique<kit::Log::Capture>();
+    capture = std::make_unique<kit::LogCapture>();
     companion(digest);
     file(archiveName(), "damaged bytes");
     made = DazirShaderLibrary::make(*device, resources());

@@ -16,7 +16,6 @@ bool OfflineAudioOutput::start(double, RenderFunction render, CycleEnd afterCycl
     render_ = std::move(render);
     afterCycle_ = std::move(afterCycle);
     started_ = true;
-    ++startCount_;
     return true;
 }
 

@@ -20,17 +20,14 @@ class OfflineAudioOutput final : public AudioOutput {
 
     /// Renders `frames` frames while started; a stopped output renders nothing (empty samples).
     Samples render(std::uint32_t frames);
-    bool isStarted() const { return started_; }
     /// Makes the next starts fail, as an output with no device would.
     void setFailsToStart(bool fails) { failsToStart_ = fails; }
-    int startCount() const { return startCount_; }
 
   private:
     RenderFunction render_;
     CycleEnd afterCycle_;
     bool started_ = false;
     bool failsToStart_ = false;
-    int startCount_ = 0;
 };
 
 } // namespace kit

@@ -28,7 +28,6 @@ class PlayerNode final : public AudioNode {
     /// Glides to `volume` on the render side (see GlidingLevel); at once when the player belongs to no
     /// engine.
     void glideVolume(float volume, double remainingAfterOneSecond, float settleWithin);
-    float volumeTarget() const { return level_.target(); }
     /// Moves a glide on by `frames` frames; only while nothing renders elsewhere.
     void advanceGlide(std::uint32_t frames) { level_.advance(frames); }
 

@@ -75,7 +75,6 @@ class Window {
     // For a surface whose content another window's tree draws (a popover is
     // drawn by the tree that presents it): draws the content in its own points.
     void setContentDrawer(std::function<void(Canvas&)> draw) { contentDrawer_ = std::move(draw); }
-    bool hasContentDrawer() const { return bool(contentDrawer_); }
     // Told after the frame or the visibility changed (the application keeps
     // the surfaces a window presents in step with it).
     void setChangeObserver(std::function<void()> observer) { changeObserver_ = std::move(observer); }

@@ -50,7 +50,6 @@ class ChildProcess {
     pid_t pid() const { return pid_; }
     int standardOutput() const { return output_; }
     int standardError() const { return errors_; }
-    int processDescriptor() const { return pidfd_; } // readable once the child has ended
 
     // The whole text in one write, or false: a child that stopped reading (pipe full), closed its input,
     // or ended, or input already closed. A refused write may have left part of the text in the pipe.

@@ -30,7 +30,7 @@ std::string timestamp()
 
 } // namespace
 
-Log::Receiver* Log::receiver_ = nullptr;
+Log::Sink* Log::sink_ = nullptr;
 
 std::string_view toString(LogLevel level)
 {
@@ -84,8 +84,8 @@ void Log::write(LogLevel level, std::string_view message) const
     line.text = timestamp() + " " + subsystem_ + ":" + category_ + " " + std::string(toString(level)) + ": " +
                 line.message;
     std::lock_guard lock(logMutex);
-    if (receiver_ != nullptr) {
-        receiver_->receive(std::move(line));
+    if (sink_ != nullptr) {
+        sink_->receive(std::move(line));
         return;
     }
     std::string output = line.text + "\n";
@@ -93,19 +93,19 @@ void Log::write(LogLevel level, std::string_view message) const
     std::fflush(stderr);
 }
 
-Log::Receiver* Log::divert(Receiver* receiver)
+Log::Sink* Log::divert(Sink* sink)
 {
     std::lock_guard lock(logMutex);
-    Receiver* previous = receiver_;
-    receiver_ = receiver;
+    Sink* previous = sink_;
+    sink_ = sink;
     return previous;
 }
 
-void Log::restore(const Receiver* receiver, Receiver* previous)
+void Log::restore(const Sink* sink, Sink* previous)
 {
     std::lock_guard lock(logMutex);
-    if (receiver_ == receiver) {
-        receiver_ = previous;
+    if (sink_ == sink) {
+        sink_ = previous;
     }
 }
 

@@ -41,24 +41,24 @@ class Log {
     static void setMinimumLevel(LogLevel level);
     static LogLevel minimumLevel();
 
-    // While one is alive, lines go to it instead of standard error; captures nest. The tests' support library
-    // defines it (support/doubles/LogCapture.hpp): the program never captures its own lines.
-    class Capture;
-
-  private:
-    // What receives the lines in place of standard error; the newest one set receives them.
-    class Receiver {
+    // What receives the lines in place of standard error (a file, a console, a window that shows them).
+    // One sink receives at a time: the newest one set.
+    class Sink {
       public:
+        // Called under the log's lock, from the thread that wrote the line.
         virtual void receive(Line line) = 0;
 
       protected:
-        ~Receiver() = default;
+        ~Sink() = default;
     };
-    // Sends the lines to `receiver` from now on and returns the one it takes over from.
-    static Receiver* divert(Receiver* receiver);
-    // Hands the lines back to `previous` when `receiver` is still the one receiving them.
-    static void restore(const Receiver* receiver, Receiver* previous);
-    static Receiver* receiver_; // none: standard error
+    // Sends the lines to `sink` from now on and returns the one it takes over from (none: standard error).
+    static Sink* divert(Sink* sink);
+    // Hands the lines back to `previous` when `sink` is still the one receiving them, so sinks set and
+    // taken back in nested order restore each other.
+    static void restore(const Sink* sink, Sink* previous);
+
+  private:
+    static Sink* sink_; // none: standard error
 
     std::string subsystem_;
     std::string category_;

@@ -46,12 +46,12 @@ class RenderThread final : public CommandExecutor {
     bool isStopping() const;
     std::thread::id threadID() const;
 
-  private:
-    // Runs on the render thread before each buffer; set before the first commit. Only the tests' latch
-    // (support/doubles/RenderThreadLatch.hpp) sets one, to hold a frame there.
-    void setBeforeEachBuffer(std::function<void()> hook);
-    friend struct RenderThreadLatch;
+    // Runs on the render thread as it takes up each buffer, before the buffer's first pass (what Metal calls
+    // a scheduled handler, here one for the whole thread): a place to trace or pace the thread's work. Set
+    // before the first commit; the handler may block, which holds the buffer and those behind it.
+    void setScheduledHandler(std::function<void()> handler);
 
+  private:
     struct State;
     struct Mailbox;
     void failUnrun(bool threadEnded);

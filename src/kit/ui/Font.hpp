@@ -26,12 +26,6 @@ struct Font {
     {
         return Font{size, FontWeight::regular, FontDesign::standard, std::move(family), false};
     }
-    Font withWeight(FontWeight w) const
-    {
-        Font f = *this;
-        f.weight = w;
-        return f;
-    }
     Font withMonospacedDigits() const
     {
         Font f = *this;

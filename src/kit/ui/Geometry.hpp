@@ -86,7 +86,6 @@ struct ProposedSize {
     std::optional<double> width;
     std::optional<double> height;
 
-    static ProposedSize unspecified() { return {}; }
     static ProposedSize zero() { return {0.0, 0.0}; }
     static ProposedSize infinity()
     {

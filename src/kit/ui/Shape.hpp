@@ -33,7 +33,6 @@ class Shape {
     Kind kind() const { return kind_; }
     // The same shape drawn in a rectangle shrunk by `amount` on every side.
     Shape inset(double amount) const;
-    double insetAmount() const { return inset_; }
 
     // Views of this shape: filled, stroked centred on its edge, or stroked inside it.
     View fill(const Paint& paint) const;

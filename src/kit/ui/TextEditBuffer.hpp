@@ -40,12 +40,10 @@ class TextEditBuffer {
 
     bool undo();
     bool redo();
-    bool canUndo() const { return !undo_.empty(); }
 
     // Input-method composition: shown at the caret, not part of the text.
     void setMarked(std::string marked, std::size_t cursor);
     const std::string& marked() const { return marked_; }
-    std::size_t markedCursor() const { return markedCursor_; }
     // The text as shown: the composition in place of the selection.
     std::string displayed() const;
     // The caret's offset in `displayed()`.

@@ -54,12 +54,6 @@ ViewHost::~ViewHost()
     *alive_ = false;
 }
 
-void ViewHost::setRoot(std::function<View()> root)
-{
-    rootFn_ = std::move(root);
-    invalidate();
-}
-
 void ViewHost::setSize(Size s)
 {
     if (s == size_)

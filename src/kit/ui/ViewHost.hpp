@@ -73,7 +73,6 @@ class ViewHost {
     ViewHost(const ViewHost&) = delete;
     ViewHost& operator=(const ViewHost&) = delete;
 
-    void setRoot(std::function<View()> root);
     void setSize(Size size);
     Size size() const { return size_; }
     // The environment at the root (locale, reduce motion, colour scheme, keys).

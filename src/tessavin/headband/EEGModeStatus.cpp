@@ -172,11 +172,6 @@ bool EEGModeStatus::animates() const
     }
 }
 
-bool EEGModeStatus::asksForAction() const
-{
-    return state.kind == Kind::unavailable || state.kind == Kind::disconnected;
-}
-
 std::optional<double> EEGModeStatus::baselineProgress() const
 {
     if (state.kind != Kind::calibrating) {

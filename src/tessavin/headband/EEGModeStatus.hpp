@@ -38,7 +38,6 @@ struct EEGModeStatus {
 
     EEGModeStep step() const;
     bool animates() const;
-    bool asksForAction() const;
     std::optional<double> baselineProgress() const;
 
     bool operator==(const EEGModeStatus&) const = default;

@@ -16,8 +16,6 @@ struct PhysiologyEstimate {
     std::optional<double> experimentalLogFeature;
     std::vector<std::string> channels;
 
-    bool isAvailable() const { return trend != PhysiologyTrend::unknown; }
-
     bool operator==(const PhysiologyEstimate&) const = default;
 };
 

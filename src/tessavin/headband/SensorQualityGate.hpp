@@ -22,7 +22,6 @@ class SensorQualityGate {
 
     int requiredFrames() const { return requiredFrames_; }
     double maximumAge() const { return maximumAge_; }
-    int validFrames() const { return validFrames_; }
     double smoothedIntensity() const { return smoothedIntensity_; }
 
   private:

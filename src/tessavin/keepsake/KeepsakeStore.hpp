@@ -33,7 +33,6 @@ class KeepsakeStore {
     const std::filesystem::path& directory() const { return directory_; }
     std::filesystem::path indexURL() const { return directory_ / "index.json"; }
     kit::FileSystem& fileSystem() const { return *fileSystem_; }
-    const std::shared_ptr<kit::FileSystem>& sharedFileSystem() const { return fileSystem_; }
 
     /// Reads the index; never throws. Only a missing file starts fresh without setting anything aside.
     Loaded load(kit::Date now) const;

@@ -387,19 +387,6 @@ void SessionStore::writeBackup(int index, std::string_view bytes)
     decodableBackups_.erase(index);
 }
 
-bool SessionStore::backupIsDue(int index) const
-{
-    const std::optional<kit::Date> date = contentDate(backupURL(index));
-    if (!date) {
-        return true;
-    }
-    const double age = now_().seconds - date->seconds;
-    if (age < 0) {
-        return true;
-    }
-    return backupTierAge(index) <= age;
-}
-
 std::optional<kit::Date> SessionStore::backupContentDate(int index, const std::map<int, std::string>& backups)
 {
     const auto found = backups.find(index);

@@ -94,9 +94,6 @@ class SessionStore {
     SessionStore(const SessionStore&) = delete;
     SessionStore& operator=(const SessionStore&) = delete;
 
-    /// The running instance's record file.
-    static std::filesystem::path defaultURL();
-
     // Writer lock ----------------------------------------------------------------------------------
 
     /// Takes the data folder's writer lock; true when this store may write. Only another process that
@@ -155,7 +152,6 @@ class SessionStore {
     const std::optional<std::filesystem::path>& conflictCopyURL() const { return conflictCopyURL_; }
     const std::optional<WrittenBy>& provenance() const { return provenance_; }
     void setProvenance(std::optional<WrittenBy> provenance) { provenance_ = std::move(provenance); }
-    const std::optional<WrittenBy>& loadedWrittenBy() const { return loadedWrittenBy_; }
     const std::shared_ptr<DataDirectoryLock>& writerLock() const { return writerLock_; }
 
     // Encoding and preserved bytes -----------------------------------------------------------------
@@ -256,8 +252,6 @@ class SessionStore {
               const std::optional<std::string>& expectedPrimaryBytes = std::nullopt);
     /// Replaces the primary with a daily snapshot (the primary's bytes kept first) and loads it.
     SessionSnapshot restore(const std::filesystem::path& snapshot);
-    /// Backup tier `index` is missing, dated in the future, or at least its tier age old.
-    bool backupIsDue(int index) const;
     /// Makes the store trust only these primary bytes (none: no primary) from now on. A writer that
     /// took the lock after running read-only passes the bytes it last read, so a record that another
     /// instance changed in between is never overwritten by the older window's document.
@@ -443,7 +437,6 @@ class SessionStore {
     Clock now_;
     kit::Calendar calendar_;
     std::optional<WrittenBy> provenance_;
-    std::optional<WrittenBy> loadedWrittenBy_;
     std::optional<std::vector<DailySnapshot>> snapshotCache_;
     /// Hashes of backup bytes known to decode (written by this store from verified bytes), by tier.
     std::map<int, std::string> decodableBackups_;

@@ -95,14 +95,16 @@ bool VelmoraInstance::builtAsReleased()
 #endif
 }
 
+const VelmoraInstance& VelmoraInstance::current(const kit::Environment& environment)
+{
+    static const VelmoraInstance instance =
+        resolve(runningIdentifier(builtAsReleased(), environment), environment, environment.dataHome());
+    return instance;
+}
+
 const VelmoraInstance& VelmoraInstance::current()
 {
-    static const VelmoraInstance instance = [] {
-        const kit::Environment environment = kit::Environment::process();
-        return resolve(runningIdentifier(builtAsReleased(), environment), environment,
-                       environment.dataHome());
-    }();
-    return instance;
+    return current(kit::Environment::process());
 }
 
 VelmoraInstance VelmoraInstance::resolve(const std::optional<std::string>& bundleIdentifier,

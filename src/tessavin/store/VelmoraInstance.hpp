@@ -38,8 +38,13 @@ struct VelmoraInstance {
     /// Whether this program was built as the released one.
     static bool builtAsReleased();
 
-    /// The running process's instance: `runningIdentifier` of this build, the process environment and
-    /// $XDG_DATA_HOME. Computed once, safely against concurrent first use.
+    /// The running process's instance: `runningIdentifier` of this build, `environment` and its
+    /// $XDG_DATA_HOME. Resolved once, by the first call, safely against concurrent first use; later calls
+    /// return that instance whatever they pass. The program's assembly makes the first call, with the
+    /// environment the program was handed.
+    static const VelmoraInstance& current(const kit::Environment& environment);
+    /// The instance the first `current(environment)` resolved; a process that never made that call (a
+    /// tool, a test of one part) resolves it here from the process environment.
     static const VelmoraInstance& current();
 
     /// No side effects; nothing is created on disk.

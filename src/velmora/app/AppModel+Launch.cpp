@@ -78,10 +78,8 @@ void AppModel::launch()
 
 void AppModel::observeWithPublishTelemetry()
 {
-    ModelPublishTelemetry* telemetry =
-        publishTelemetry_ ? publishTelemetry_.get() : ModelPublishTelemetry::shared();
-    if (telemetry) {
-        telemetry->observe(willChange);
+    if (publishTelemetry_) {
+        publishTelemetry_->observe(willChange);
     }
 }
 

@@ -89,7 +89,7 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
         /// The desktop's motion preference (reduced only when it says animations are off); none: never
         /// reduced.
         std::shared_ptr<kit::DesktopSettings> desktopSettings;
-        /// The developer's log of change announcements; the process's (from its environment) when empty.
+        /// The developer's log of change announcements; none when empty.
         std::shared_ptr<ModelPublishTelemetry> publishTelemetry;
         /// The badge's list of acting feedback sources; the process's when empty.
         std::shared_ptr<tessavin::WorldSourceStatus> sourceStatus;

@@ -5,13 +5,6 @@
 
 namespace velmora {
 
-ModelPublishTelemetry* ModelPublishTelemetry::shared()
-{
-    static const std::unique_ptr<ModelPublishTelemetry> instance =
-        make(kit::Environment::process(), std::make_shared<kit::SystemUptimeClock>());
-    return instance.get();
-}
-
 std::unique_ptr<ModelPublishTelemetry>
 ModelPublishTelemetry::make(const kit::Environment& environment,
                             std::shared_ptr<const kit::UptimeClock> uptime)

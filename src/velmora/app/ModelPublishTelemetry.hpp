@@ -17,10 +17,6 @@ class ModelPublishTelemetry {
   public:
     static constexpr const char* variable = "VELMORA_MODEL_PUBLISH_LOG";
 
-    /// The process's instance, made on first use from the process environment and the system uptime;
-    /// none when the variable is absent or empty or the file cannot be made.
-    static ModelPublishTelemetry* shared();
-
     /// Replaces whatever is at the named path by a new empty file (0600; a symbolic link there is
     /// replaced, never followed) and opens it for appending. None on any failure.
     static std::unique_ptr<ModelPublishTelemetry> make(const kit::Environment& environment,

@@ -67,7 +67,6 @@ class WorldInstrumentAudio {
     bool isEnabled() const { return enabled_; }
     float desiredVolume() const { return desiredVolume_; }
     Gains desiredGains() const { return desiredGains_; }
-    bool isPreparing() const { return preparing_; }
     /// Whether the near/far split is still gliding towards the camera's.
     bool isRamping() const;
     kit::AudioEngine* engine() const { return engine_.get(); }

@@ -21,7 +21,8 @@ struct HeadbandLiveEnvironment {
     // The instance's preferences suite; none when `preferencesUnavailable` (values then live in memory).
     std::shared_ptr<kit::Defaults> defaults;
     bool preferencesUnavailable = false;
-    std::optional<kit::Environment> processEnvironment;
+    // The variables that name the bridge and the home folder; none set unless handed in.
+    kit::Environment processEnvironment{kit::Environment::Variables{}};
     std::shared_ptr<const kit::WallClock> wallClock;
     std::shared_ptr<kit::FileSystem> fileSystem;
     std::shared_ptr<kit::FilePanels> filePanels;

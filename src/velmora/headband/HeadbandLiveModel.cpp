@@ -46,9 +46,8 @@ HeadbandLiveModel::HeadbandLiveModel(std::unique_ptr<MuseTransporting> transport
                                      Environment environment)
     : transport_(std::move(transport)), uptimeClock_(std::move(uptimeClock)),
       wallClock_(environment.wallClock), defaults_(environment.defaults),
-      processEnvironment_(environment.processEnvironment.value_or(kit::Environment::process())),
-      files_(environment.fileSystem), filePanels_(environment.filePanels),
-      revealFile_(std::move(environment.revealFile))
+      processEnvironment_(std::move(environment.processEnvironment)), files_(environment.fileSystem),
+      filePanels_(environment.filePanels), revealFile_(std::move(environment.revealFile))
 {
     if (!uptimeClock_) {
         uptimeClock_ = std::shared_ptr<const kit::UptimeClock>(&kit::SystemUptimeClock::shared(),

@@ -75,7 +75,9 @@ template <class Note> void runStopSchedule(kit::ChildProcess& child, Note note)
 
 } // namespace
 
-MuseTransport::MuseTransport() = default;
+MuseTransport::MuseTransport(kit::Environment environment) : environment_(std::move(environment))
+{
+}
 
 MuseTransport::~MuseTransport()
 {
@@ -145,7 +147,7 @@ void MuseTransport::launch(const std::string& path)
         shutdown();
     }
     queue_.reset();
-    auto executable = MuseBridgeExecutable::expandingHome(path, kit::Environment::process());
+    auto executable = MuseBridgeExecutable::expandingHome(path, environment_);
     if (auto problem = MuseBridgeExecutable::problem(executable)) {
         throw MuseTransportError(2, *problem);
     }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kit/foundation/ChildProcess.hpp"
+#include "kit/foundation/Environment.hpp"
 #include "velmora/headband/MuseTransporting.hpp"
 
 namespace velmora {
@@ -29,7 +30,8 @@ class MuseTransport final : public MuseTransporting {
     static constexpr const char* killCode = "releaseKill";
     static constexpr const char* killText = "采集桥收到退出指令 4 秒后仍未退出，已强制结束";
 
-    MuseTransport();
+    // `environment` gives the home folder a bridge path starting with "~" is read against.
+    explicit MuseTransport(kit::Environment environment);
     ~MuseTransport() override;
     MuseTransport(const MuseTransport&) = delete;
     MuseTransport& operator=(const MuseTransport&) = delete;
@@ -70,6 +72,7 @@ class MuseTransport final : public MuseTransporting {
     std::vector<Stopper> stoppers_;
     std::shared_ptr<std::atomic<bool>> retiringDone_;
     std::shared_ptr<Notes> notes_ = std::make_shared<Notes>();
+    kit::Environment environment_;
 };
 
 } // namespace velmora

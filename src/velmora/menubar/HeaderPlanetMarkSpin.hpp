@@ -25,7 +25,6 @@ class HeaderPlanetMarkSpin {
     bool isSpinning(double now) const;
     // The time of the frame the mark shows at `now`.
     double frameSeconds(double now) const;
-    bool isHovering() const { return hovering_; }
     friend bool operator==(const HeaderPlanetMarkSpin&, const HeaderPlanetMarkSpin&) = default;
 
   private:

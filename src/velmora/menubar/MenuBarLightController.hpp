@@ -66,7 +66,6 @@ class MenuBarLightController {
 
     // The frame timer's interval: 0 none, `alignedInterval` the aligned one-shot.
     double timerInterval() const { return timerInterval_; }
-    const MenuBarReminderClock& reminderClock() const { return clock_; }
 
   private:
     struct Frame;

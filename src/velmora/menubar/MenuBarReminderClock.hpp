@@ -31,7 +31,6 @@ class MenuBarReminderClock {
     // Seconds since the running burst began (0 without one).
     double elapsed() const { return elapsed_; }
     std::optional<double> waitingSince() const { return waitingSince_; }
-    int burstsDelivered() const { return burstsDelivered_; }
 
   private:
     void clear();

@@ -82,7 +82,6 @@ class StatusBarController {
     int draws() const { return draws_; }
     bool menuIsOpen() const { return menuIsOpen_; }
     bool titleClockRuns() const { return titleClock_.has_value(); }
-    const std::vector<StatusQuickTile>& quickActions() const { return quickActions_; }
     const std::shared_ptr<kit::MenuModel>& menu() const { return menu_; }
     const StatusMenuActions& actions() const { return *actions_; }
 

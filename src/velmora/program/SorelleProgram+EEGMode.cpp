@@ -47,7 +47,7 @@ void SorelleProgram::makeEEGMode()
     // The model is given no status of its own, so it publishes the acting sources to the process's one, which
     // an acceptance run outside the released application forces from the program's environment.
     tessavin::WorldSourceStatus::shared().setAcceptanceSources(tessavin::WorldSourceStatus::forcedSources(
-        services_.acceptanceEnvironment.value_or(kit::Environment::process()),
+        services_.acceptanceEnvironment.value_or(services_.environment),
         tessavin::VelmoraInstance::current().isFormal()));
     if (protection_->controller) {
         protection_->showEEGMode(eegMode_, tessavin::WorldSourceStatus::shared());

@@ -5,6 +5,7 @@
 #include "kit/desktop/FilePanels.hpp"
 #include "kit/desktop/KeyMonitor.hpp"
 #include "kit/foundation/MainQueue.hpp"
+#include "tessavin/store/VelmoraInstance.hpp"
 #include "velmora/app/AppModel.hpp"
 #include "velmora/eegmode/EEGModeCenter.hpp"
 #include "velmora/l10n/AppLocalization.hpp"
@@ -29,6 +30,7 @@
 #include "velmora/protection/RestImmersionOverlay.hpp"
 #include "velmora/protection/ReturnNotificationService.hpp"
 #include "velmora/seawords/SeaWordsSettingsView.hpp"
+#include "velmora/shell/EEGAcceptance.hpp"
 #include "velmora/shell/MainWindowScene.hpp"
 #include "velmora/shell/MainWindowWorld.hpp"
 #include "velmora/shell/NativeMenuLocalization.hpp"
@@ -209,6 +211,9 @@ void SorelleProgram::makeMainWindow()
     parts.frameStore = std::shared_ptr<kit::Defaults>(std::shared_ptr<void>(), &model_->defaults());
     parts.wallNow = [clock = services_.wallClock] { return clock->now(); };
     parts.uptime = [clock = services_.uptimeClock] { return clock->uptime(); };
+    parts.cameraPinnedByAcceptance =
+        EEGAcceptance::pinsCamera(tessavin::VelmoraInstance::current().isFormal(),
+                                  services_.acceptanceEnvironment.value_or(services_.environment));
     // The settings sheet's preview row plays on the tray's light, which exists before the window.
     const auto schedule = [&application](double interval, bool repeats, std::function<void()> fire) {
         return application.schedule(interval, repeats, std::move(fire));

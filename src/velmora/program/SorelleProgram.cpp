@@ -8,6 +8,7 @@
 #include "tessavin/store/VelmoraInstance.hpp"
 #include "velmora/app/AmbientAudioAdapter.hpp"
 #include "velmora/app/AppModel.hpp"
+#include "velmora/app/ModelPublishTelemetry.hpp"
 #include "velmora/app/WorldInstrumentAdapter.hpp"
 #include "velmora/audio/AmbientAudio.hpp"
 #include "velmora/audio/AudioTimerHost.hpp"
@@ -31,6 +32,7 @@
 #include "velmora/shell/NativeMenuLocalization.hpp"
 #include "velmora/shell/AcceptanceHarness.hpp"
 #include "velmora/shell/QuitController.hpp"
+#include "velmora/world/DazirContinents.hpp"
 #include "velmora/world/DazirWorldStateFeed.hpp"
 
 #include <cmath>
@@ -59,6 +61,10 @@ class SharedDesktopSettings final : public kit::DesktopSettings {
 
 SorelleProgram::SorelleProgram(SorelleServices services) : services_(std::move(services))
 {
+    // Before any part asks which instance runs: the record's folder and the preferences suite follow the
+    // program's environment.
+    tessavin::VelmoraInstance::current(services_.environment);
+    DazirContinents::isEnabled(services_.environment);
     if (!services_.wallClock) {
         services_.wallClock = {std::shared_ptr<void>(), &kit::SystemWallClock::shared()};
     }
@@ -113,7 +119,8 @@ void SorelleProgram::makeSubsystems()
         std::shared_ptr<kit::FilePanels>(std::shared_ptr<void>(), &application.filePanels());
     headband.revealFile = services_.revealFile;
     headband_ = std::make_shared<HeadbandLiveModel>(
-        services_.headbandTransport ? services_.headbandTransport() : std::make_unique<MuseTransport>(),
+        services_.headbandTransport ? services_.headbandTransport()
+                                    : std::make_unique<MuseTransport>(services_.environment),
         services_.uptimeClock, std::move(headband));
     if (services_.notifications) {
         notifications_ = ReturnNotificationService::make(services_.notifications, *services_.wallClock);
@@ -138,6 +145,7 @@ void SorelleProgram::makeModel()
     environment.writer = services_.writer;
     environment.systemEvents = services_.systemEvents;
     environment.desktopSettings = services_.desktopSettings;
+    environment.publishTelemetry = ModelPublishTelemetry::make(services_.environment, services_.uptimeClock);
     environment.subsystems.muse = headband_;
     environment.subsystems.keepsakes = keepsakes_;
     environment.subsystems.worldFeed = worldFeed_;

@@ -53,7 +53,6 @@ class SorelleProgram {
     AppModel& model() { return *model_; }
     EEGModeCenter& eegModeCenter() { return *eegMode_; }
     MainWindowScene& mainWindow() { return *scene_; }
-    QuitController& quitController() { return *quit_; }
     StatusBarController& tray() { return *tray_; }
     WorldCommands& commands() { return *commands_; }
     const kit::MainMenu& mainMenu() const { return mainMenu_; }

@@ -63,8 +63,8 @@ struct SorelleServices {
     const kit::Resources* resources = nullptr;
     /// The variables the program reads: the developer's switches (the frame driver and telemetry, the
     /// keepsake relay, EEG mode's test switches) and the desktop's. The program hands in the process's own;
-    /// a test hands in the ones it means.
-    kit::Environment environment = kit::Environment::process();
+    /// a test hands in the ones it means. None are set until one is handed in.
+    kit::Environment environment{kit::Environment::Variables{}};
 
     // The desktop's services ----------------------------------------------------------------------------
     std::shared_ptr<kit::SystemEventSource> systemEvents;

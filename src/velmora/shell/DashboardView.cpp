@@ -3,7 +3,6 @@
 #include "kit/ui/Stack.hpp"
 #include "velmora/app/AppModel.hpp"
 #include "velmora/shell/DashboardReactions.hpp"
-#include "velmora/shell/EEGAcceptance.hpp"
 #include "velmora/shell/ShellAcceptance.hpp"
 #include "velmora/shell/ShellPresentation.hpp"
 
@@ -122,7 +121,7 @@ ShellChrome DashboardView::chrome() const
     in.pointerActive = state_.pointerActive || state_.shellFocused || state_.toolsButtonFocused ||
                        ShellAcceptance::revealsHoverChrome();
     in.pointerNearBottom = state_.pointerNearBottom;
-    in.cameraPinned = state_.cameraPinned || EEGAcceptance::pinsCamera();
+    in.cameraPinned = state_.cameraPinned || environment_.cameraPinnedByAcceptance;
     in.toolsOpen = state_.toolsOpen;
     in.cornerPanelOpen = state_.cornerPanelOpen();
     in.showTimer = model_.showTimer;

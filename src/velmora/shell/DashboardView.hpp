@@ -39,6 +39,8 @@ class DashboardView {
         int windowNumber = 0;
         /// Told each time the root comes on screen, after the window has settled its own state.
         std::function<void()> appeared;
+        /// The acceptance run holds the camera still, whatever the tools panel says.
+        bool cameraPinnedByAcceptance = false;
     };
 
     DashboardView(AppModel& model, DashboardSlots slots, Environment environment);
@@ -57,7 +59,6 @@ class DashboardView {
     const DashboardState& state() const { return state_; }
     /// What fills each place of the window, as the window holds it.
     const DashboardSlots& slots() const { return slots_; }
-    const PointerClock& pointerClock() const { return *pointerClock_; }
     AppModel& model() { return model_; }
     bool isWorking() const;
     /// How chrome changes animate: an ease-out of 0.25 s, or not at all under reduced motion.

@@ -3,7 +3,6 @@
 #include "kit/desktop/Application.hpp"
 #include "kit/foundation/FileSystem.hpp"
 #include "kit/ui/Graphics.hpp"
-#include "tessavin/store/VelmoraInstance.hpp"
 #include "velmora/eegmode/EEGModeCopy.hpp"
 #include "velmora/shell/AcceptanceHarness.hpp"
 
@@ -19,13 +18,6 @@ bool pinsCamera(bool formalInstance, const kit::Environment& environment)
 {
     return !formalInstance && environment.value("VELMORA_ACCEPTANCE_SCENES").has_value() &&
            environment.value("VELMORA_ACCEPTANCE_CAMERA") == "1";
-}
-
-bool pinsCamera()
-{
-    static const bool pinned =
-        pinsCamera(tessavin::VelmoraInstance::current().isFormal(), kit::Environment::process());
-    return pinned;
 }
 
 bool captureComposite(kit::Application& application, const std::filesystem::path& file, bool jpeg,

@@ -26,8 +26,6 @@ namespace velmora::EEGAcceptance {
 /// development instance, with `VELMORA_ACCEPTANCE_SCENES` present (an empty value counts) and
 /// `VELMORA_ACCEPTANCE_CAMERA` exactly "1".
 bool pinsCamera(bool formalInstance, const kit::Environment& environment);
-/// The same for this process, settled on first use and never changed after.
-bool pinsCamera();
 
 /// One picture of the main window with every other visible window that overlaps it (popovers, panels,
 /// child windows) laid over it from back to front (by level, then from the farthest back in the registry's

@@ -78,6 +78,7 @@ MainWindowScene::MainWindowScene(kit::Application& application, AppModel& model,
     environment.systemReduceMotion = [window] { return window->host().environment().reduceMotion; };
     environment.windowNumber = window_->number();
     environment.appeared = parts_.appeared;
+    environment.cameraPinnedByAcceptance = parts_.cameraPinnedByAcceptance;
     const DashboardContext context = panelContext(environment);
     RoundPanelSlots::fillEmpty(parts_.slots, context);
     RoundSheetSlots::fillEmpty(parts_.slots, context, parts_.menuBarLight, parts_.keepsakeSettings,

@@ -51,6 +51,8 @@ class MainWindowScene {
         std::function<kit::View()> seaWordsSettings;
         /// Told each time the window's root comes on screen.
         std::function<void()> appeared;
+        /// The acceptance run holds the camera still.
+        bool cameraPinnedByAcceptance = false;
     };
 
     MainWindowScene(kit::Application& application, AppModel& model, Parts parts);

@@ -19,10 +19,9 @@ bool decideEnabled(const std::optional<std::string>& environmentValue, std::opti
     return preference.value_or(true);
 }
 
-bool isEnabled()
+bool isEnabled(const kit::Environment& environment)
 {
-    static const bool enabled = [] {
-        const kit::Environment environment = kit::Environment::process();
+    static const bool enabled = [&environment] {
         const auto value = environment.value("VELMORA_CONTINENTS");
         if (value && !value->empty()) {
             return decideEnabled(value, std::nullopt);
@@ -37,6 +36,11 @@ bool isEnabled()
         return decideEnabled(std::nullopt, preference);
     }();
     return enabled;
+}
+
+bool isEnabled()
+{
+    return isEnabled(kit::Environment::process());
 }
 
 } // namespace velmora::DazirContinents

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/foundation/Environment.hpp"
 #include "kit/simd/Simd.hpp"
 #include "velmora/world/DazirContinentLayout.hpp"
 #include "velmora/world/DazirMesh.hpp"
@@ -73,8 +74,12 @@ inline constexpr kit::Float2 kiboSummit = {0.12f, -0.04f};
 // "off" in any letter case enables, and the value is not trimmed); otherwise a Boolean preference decides;
 // otherwise they are on.
 bool decideEnabled(const std::optional<std::string>& environmentValue, std::optional<bool> preference);
-// VELMORA_CONTINENTS, then "worldContinentsEnabled" in the instance's preferences suite; decided once per
-// process.
+// VELMORA_CONTINENTS in `environment`, then "worldContinentsEnabled" in the instance's preferences suite;
+// decided once per process, by the first call (the program's assembly makes it, with the program's
+// environment); later calls return that decision whatever they pass.
+bool isEnabled(const kit::Environment& environment);
+// The decision the first `isEnabled(environment)` made; a process that never made that call (a tool, a test
+// of one part) decides it here from the process environment.
 bool isEnabled();
 
 // The two continents, built once (whether or not they are enabled).

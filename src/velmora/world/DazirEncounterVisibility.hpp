@@ -46,7 +46,6 @@ class DazirEncounterVisibility {
     static bool mayBeVisible(kit::Float3 center, float radius, kit::Float3 camera,
                              const kit::Float4x4& localToClip, float opaquePlanetRadius);
 
-    const Snapshot& lastSnapshot() const { return lastSnapshot_; }
     double lastTime() const { return lastTime_; }
 
   private:

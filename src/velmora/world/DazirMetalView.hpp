@@ -277,16 +277,12 @@ class DazirMetalView : public DazirRenderSurface {
     std::function<void(Point)> onFocusAcknowledged;
 
     // State others read (tests, diagnostics, the host).
-    FrameDriver frameDriver() const { return frameDriver_; }
     int preferredFramesPerSecond = 24;
     bool isPaused() const override { return isPaused_; }
     bool isRenderingActive() const { return isRenderingActive_; }
     bool isFrameDriverInstalled() const { return isFrameDriverInstalled_; }
     bool hasFrameTimer() const { return frameTimer_.has_value(); }
     int displayLinkFPS() const { return displayLinkFPS_; }
-    bool displayLinkPaused() const { return displayLinkPaused_; }
-    std::uint64_t frameDriverGeneration() const { return frameDriverGeneration_; }
-    bool timerAcquirePending() const { return timerAcquirePending_; }
     int timerAcquireCount() const { return timerAcquireCount_; }
     int timerNilDrawableCount() const { return timerNilDrawableCount_; }
     int timerStaleDrawableCount() const { return timerStaleDrawableCount_; }
@@ -300,10 +296,8 @@ class DazirMetalView : public DazirRenderSurface {
     double drawnScale() const { return drawnScale_; }
     PixelSize currentDrawableSize() const { return drawableSize_; }
     const tessavin::RenderPowerBudget& powerBudget() const { return powerBudget_; }
-    const tessavin::RenderTargetRetention& targetRetention() const { return targetRetention_; }
     bool hasReleaseTimer() const { return releaseTimer_.has_value(); }
     std::optional<double> reportedZoom() const { return reportedZoom_; }
-    std::optional<double> pendingZoom() const { return pendingZoom_; }
     void clearReportedZoom();
     const std::set<std::uint16_t>& heldKeys() const { return heldKeys_; }
     const std::optional<Point>& lastClickPoint() const { return lastClickPoint_; }

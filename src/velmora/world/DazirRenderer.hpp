@@ -132,7 +132,6 @@ class DazirRenderer {
     const std::shared_ptr<kit::Texture>& cloudShadowTexture() const { return cloudShadowTexture_; }
     static constexpr std::uint32_t cloudShadowSize = 256;
     std::uint32_t sceneSampleCount() const { return shared_.sceneSampleCount; }
-    const DazirCameraClearance& legacyClearance() const { return shared_.clearance; }
     const std::shared_ptr<const CatalogManifest>& catalog() const { return shared_.catalog; }
 
     // Clocks (the frame routine advances them).

@@ -10,22 +10,22 @@ namespace kit {
 
 // While alive, the log's lines come here instead of going to standard error. Captures nest: the newest one
 // receives, and the previous one receives again once it is gone.
-class Log::Capture final : private Log::Receiver {
+class LogCapture final : private Log::Sink {
   public:
-    Capture();
-    Capture(const Capture&) = delete;
-    Capture& operator=(const Capture&) = delete;
-    ~Capture();
-    std::vector<Line> lines() const;
+    LogCapture();
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+    ~LogCapture();
+    std::vector<Log::Line> lines() const;
     // The captured lines whose message contains the text.
-    std::vector<Line> matching(std::string_view text) const;
+    std::vector<Log::Line> matching(std::string_view text) const;
 
   private:
-    void receive(Line line) override;
+    void receive(Log::Line line) override;
 
     mutable std::mutex mutex_;
-    std::vector<Line> lines_;
-    Receiver* previous_;
+    std::vector<Log::Line> lines_;
+    Log::Sink* previous_;
 };
 
 } // namespace kit

@@ -14,7 +14,7 @@ struct RenderThreadLatch {
     // From now on, each buffer of `renderThread` waits here before it runs; set before the first commit.
     void holdEachBufferOf(RenderThread& renderThread)
     {
-        renderThread.setBeforeEachBuffer([this] { hold(); });
+        renderThread.setScheduledHandler([this] { hold(); });
     }
     std::mutex mutex;
     std::condition_variable changed;

@@ -112,7 +112,7 @@ TEST(CollectionLedgerStore, NoCopyNoWrites)
     writeFile(folder / "collection" / "ledger.json", "damaged");
     auto files = std::make_shared<kit::FaultyFileSystem>();
     files->fail(kit::FaultyFileSystem::Operation::writeTemporary, ENOSPC);
-    kit::Log::Capture log;
+    kit::LogCapture log;
     CollectionLedgerStore store(folder, files);
     EXPECT_EQ(store.load(now).kind, Kind::future);
     EXPECT_FALSE(log.matching("could not be copied").empty());
@@ -126,7 +126,7 @@ TEST(CollectionLedgerStore, AnUnreadableFileIsNotAbsent)
     for (int error : {EACCES, EIO}) {
         auto files = std::make_shared<kit::FaultyFileSystem>();
         files->fail(kit::FaultyFileSystem::Operation::read, error);
-        kit::Log::Capture log;
+        kit::LogCapture log;
         CollectionLedgerStore store(folder, files);
         EXPECT_EQ(store.load(now).kind, Kind::future) << error;
         EXPECT_FALSE(log.matching("cannot be read").empty());

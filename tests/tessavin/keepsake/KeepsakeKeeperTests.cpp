@@ -519,7 +519,7 @@ TEST_F(KeepsakeKeeperTest, AFailedCommitStillReportsAndTheNextOperationSavesEver
 {
     auto keeper = this->keeper(false);
     fileSystem->fail(kit::FaultyFileSystem::Operation::publish, EIO, -1);
-    kit::Log::Capture capture;
+    kit::LogCapture capture;
     keeper->sync({round(1)}, KeepsakeMode::hold());
     EXPECT_EQ(changeCount(), 1u);
     EXPECT_EQ(changes.back().records.size(), 1u);
@@ -554,7 +554,7 @@ TEST_F(KeepsakeKeeperTest, NoSubmissionUnlessTheDiskKnowsOfIt)
 TEST_F(KeepsakeKeeperTest, ACreationSaveThatFailsIsLoggedAndRetried)
 {
     fileSystem->fail(kit::FaultyFileSystem::Operation::publish, EIO, 1);
-    kit::Log::Capture capture;
+    kit::LogCapture capture;
     auto keeper = this->keeper(false);
     EXPECT_EQ(capture.matching("keepsake index not saved").size(), 1u);
     EXPECT_FALSE(std::filesystem::exists(keepsakes() / "index.json"));

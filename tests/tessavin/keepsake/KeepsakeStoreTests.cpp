@@ -141,7 +141,7 @@ TEST_F(KeepsakeStoreTest, UnusableIndexesAreSetAsideAsUnreadable)
         SCOPED_TRACE(name);
         std::filesystem::remove_all(folder.path() / "keepsakes");
         writeIndex(bytes);
-        kit::Log::Capture capture;
+        kit::LogCapture capture;
         const KeepsakeStore::Loaded loaded = store.load(at(0));
         EXPECT_TRUE(loaded.writable);
         EXPECT_TRUE(loaded.index.records.empty());
@@ -176,7 +176,7 @@ TEST_F(KeepsakeStoreTest, ANewerProgramsIndexIsMovedAsideWithItsVersionAndTheSto
         // Its records would decode; they are still not read.
         const std::string newer = indexWith(std::string(validRecord) + "}", version);
         writeIndex(newer);
-        kit::Log::Capture capture;
+        kit::LogCapture capture;
         const KeepsakeStore::Loaded loaded = store.load(at(0));
         EXPECT_TRUE(loaded.writable);
         EXPECT_TRUE(loaded.index.records.empty());
@@ -199,7 +199,7 @@ TEST_F(KeepsakeStoreTest, AnIndexUnreadableForAMomentIsNeverReplaced)
         SCOPED_TRACE(error);
         writeIndex(good);
         fileSystem->fail(kit::FaultyFileSystem::Operation::read, error);
-        kit::Log::Capture capture;
+        kit::LogCapture capture;
         const KeepsakeStore::Loaded loaded = store.load(at(0));
         EXPECT_FALSE(loaded.writable);
         EXPECT_FALSE(loaded.preservedAs);

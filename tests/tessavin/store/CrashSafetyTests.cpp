@@ -176,7 +176,7 @@ TEST(StoreCrashSafety, AKillAtAnyMomentLeavesTheLastOrTheNextSave)
     // Generous: a two-core machine running other tests beside this one is several times slower than a
     // quiet one, and the count of kills, not the time, is what the test is about.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(400);
-    kit::Log::Capture quiet;
+    kit::LogCapture quiet;
 
     long known = 0;
     std::size_t snapshots = 0;

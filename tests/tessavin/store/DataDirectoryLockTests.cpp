@@ -246,7 +246,7 @@ TEST(SessionStoreLock, AnUnopenableLockFileLeavesTheStoreWritingUnlocked)
     // A folder where the lock file should be: it cannot be opened for writing (also as root).
     StoreFixture fixture;
     std::filesystem::create_directory(fixture.folder / ".velmora.lock");
-    kit::Log::Capture log;
+    kit::LogCapture log;
     SessionStore& store = *fixture.store;
     EXPECT_TRUE(store.claimWriterLock());
     EXPECT_FALSE(store.isReadOnly());
@@ -311,7 +311,7 @@ TEST(SessionStoreLock, AFlockThatFailsForAnyReasonButAHolderLeavesTheStoreWritin
         }
         EXPECT_FALSE(lock.isHeld());
 
-        kit::Log::Capture log;
+        kit::LogCapture log;
         fixture.store->setLockCall(failingWith(error));
         EXPECT_TRUE(fixture.store->claimWriterLock());
         EXPECT_FALSE(fixture.store->isReadOnly());

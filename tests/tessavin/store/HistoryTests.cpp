@@ -341,7 +341,7 @@ TEST_F(HistoryIsolation, DamagedAndMissingDaysComeBackFromBackupsAndTheOthersSta
     const std::string damaged = "{\"damaged\":true}";
     std::filesystem::remove(fixture.history(may9.fileName)); // gone
 
-    kit::Log::Capture log;
+    kit::LogCapture log;
     auto store = fixture.makeStore();
     const auto notices = store->isolateUnavailableDays(
         {{may8, damaged}, {may9, std::nullopt}, {may6, std::nullopt}}, document);
@@ -469,7 +469,7 @@ TEST_F(HistoryMissingDay, AnUnchangedDayKeepsPointingAtItsMissingFile)
     SessionSnapshot loaded = *store->load();
     EXPECT_EQ(intentionOf(loaded, "2024-05-08"), "round 1"); // shown from the backup's older file
     loaded.workSessions[1].intention = "edited 05-09";
-    kit::Log::Capture log;
+    kit::LogCapture log;
     store->save(loaded);
     EXPECT_TRUE(log.matching("kept beside newer edits").empty());
     EXPECT_FALSE(std::filesystem::exists(fixture.history(edited.fileName)));
@@ -486,7 +486,7 @@ TEST_F(HistoryMissingDay, ChangingTheDayMeanwhileWritesANewFileAndSaysSo)
     auto store = fixture.makeStore();
     SessionSnapshot loaded = *store->load();
     loaded.workSessions[0].intention = "edited again while missing";
-    kit::Log::Capture log;
+    kit::LogCapture log;
     store->save(loaded);
     EXPECT_EQ(log.matching("missing day archive kept beside newer edits: 2024-05-08").size(), 1u);
     store->save(loaded); // said once

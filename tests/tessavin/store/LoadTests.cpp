@@ -45,7 +45,7 @@ TEST(StoreLoad, VersionsOutsideOneToFourBlockEveryWriteAndConsultNoBackup)
         put(fixture.folder / "session.json",
             recordBytes(document("future"), [&](kit::Json& json) { json["schemaVersion"] = version; }));
         put(fixture.folder / "session.backup-1.json", recordBytes(document("older")));
-        kit::Log::Capture log;
+        kit::LogCapture log;
 
         const SessionStoreError error = storeError([&] { fixture.store->load(); });
         EXPECT_EQ(error.kind(), SessionStoreError::Kind::unsupportedVersion);
@@ -161,7 +161,7 @@ TEST(StoreLoad, OlderVersionsAreMigratedAfterOneCopy)
         const std::string bytes =
             recordBytes(document("old"), [&](kit::Json& json) { json["schemaVersion"] = example.version; });
         put(fixture.folder / "session.json", bytes);
-        kit::Log::Capture log;
+        kit::LogCapture log;
 
         const auto loaded = fixture.store->load();
         ASSERT_TRUE(loaded);
@@ -247,7 +247,7 @@ TEST(StoreLoad, FallbackOrderEndsWithTheDailySnapshotsAndStopsAtAFutureVersion)
         StoreFixture fixture;
         put(fixture.folder / "session.json", "damaged");
         put(fixture.folder / "session.backup-3.json", "damaged too");
-        kit::Log::Capture log;
+        kit::LogCapture log;
         const SessionStoreError error = storeError([&] { fixture.store->load(); });
         EXPECT_EQ(error.kind(), SessionStoreError::Kind::unreadableFile);
         EXPECT_EQ(error.url(), fixture.folder / "session.json");
@@ -562,7 +562,7 @@ TEST(StoreLoad, TemporariesOfKilledWritersAreRemovedAtLoad)
         }
     }
 
-    kit::Log::Capture log;
+    kit::LogCapture log;
     ASSERT_TRUE(fixture.store->load());
     for (const auto& path : stale) {
         EXPECT_FALSE(fs::exists(path)) << path;

@@ -178,7 +178,7 @@ TEST(StoreSave, APrimaryChangedBySomeoneElseGetsAConflictCopyInstead)
     SavedFixture fixture;
     const std::string theirs = recordBytes(document("theirs"));
     put(fixture.primary(), theirs);
-    kit::Log::Capture log;
+    kit::LogCapture log;
 
     const SessionStoreError first = storeError([&] { fixture.store->save(document("mine", fixture.clock)); });
     EXPECT_EQ(first.kind(), SessionStoreError::Kind::primaryChanged);
@@ -416,7 +416,7 @@ TEST(StoreSave, AWriteThatLandsButReportsFailureCountsAsDone)
         SessionStore store(
             fixture.folder / "session.json", [&] { return fixture.clock; }, faulty, berlin());
         const fs::path primary = fixture.folder / "session.json";
-        kit::Log::Capture log;
+        kit::LogCapture log;
         store.save(document("v1", fixture.clock));
 
         faulty->failAt(Operation::syncFolder, fixture.folder / c.target, c.error);
@@ -467,7 +467,7 @@ TEST(StoreSave, AWriteWhoseOutcomeCannotBeReadBackIsSettledByTheNextSave)
         store.save(document("v1", fixture.clock));
 
         // The rename landed; neither the fsync nor the read-back could say so.
-        kit::Log::Capture log;
+        kit::LogCapture log;
         landThenLoseSight(Operation::syncFolder);
         EXPECT_THROW(store.save(document("v2", fixture.clock)), kit::FileError);
         EXPECT_EQ(intentionIn(primary), "v2");

@@ -103,7 +103,7 @@ TEST(SessionStoreFiles, APreservationCopyIsWrittenOnceAndNeverOverwritten)
 TEST(SessionStoreFiles, AWorldIsPreservedOnceWhateverTheDate)
 {
     StoreFixture fixture;
-    kit::Log::Capture log;
+    kit::LogCapture log;
     const std::string world = R"({"ecosystem":{"ruleVersion":2}})";
     fixture.store->preserveWorld(world);
     const std::string hash16 = SessionStore::hash(world).substr(0, 16);

@@ -244,12 +244,6 @@ TEST(FocusLightSetting, OnUnlessTurnedOff)
     store.setBool("focusLightEnabled", false);
     EXPECT_FALSE(FocusLightSetting::enabled(store));
     std::filesystem::remove_all(folder);
-
-    // The instance's own store is made once and is the running instance's suite; reading it changes nothing.
-    kit::Defaults& instance = FocusLightSetting::store();
-    EXPECT_EQ(&instance, &FocusLightSetting::store());
-    EXPECT_EQ(instance.suiteName(), VelmoraInstance::current().defaultsSuiteName);
-    EXPECT_EQ(FocusLightSetting::enabled(), FocusLightSetting::enabled(instance));
 }
 
 } // namespace

@@ -54,7 +54,7 @@ TEST(ResourceLoaderReason, AnUnusableResourceIsLoggedWithTheReasonItWasRefused)
         if (row.file) {
             testing_support::TemporaryFolder::write(folder / row.file, row.bytes);
         }
-        const kit::Log::Capture log;
+        const kit::LogCapture log;
         EXPECT_FALSE(row.loads(kit::Resources({folder.path()}))) << row.kind;
         const auto lines = log.matching(row.logged);
         ASSERT_EQ(lines.size(), 1u) << row.kind;
@@ -117,7 +117,7 @@ TEST(ResourceLoaderReason, ARefusedContentOrDataFileIsLoggedWithTheReason)
             std::filesystem::create_directories((folder / path).parent_path());
             testing_support::TemporaryFolder::write(folder / path, bytes);
         }
-        const kit::Log::Capture log;
+        const kit::LogCapture log;
         row.load(folder.path());
         const auto lines = log.matching(row.logged);
         ASSERT_EQ(lines.size(), 1u) << row.kind;

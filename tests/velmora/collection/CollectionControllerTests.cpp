@@ -132,7 +132,7 @@ TEST_F(CollectionControllerTest, AFailedSaveIsRetriedAndLoggedOnce)
 {
     auto files = std::make_shared<kit::FaultyFileSystem>();
     files->fail(kit::FaultyFileSystem::Operation::publish, EIO, 3);
-    kit::Log::Capture log;
+    kit::LogCapture log;
     auto collection = controller(files);
     collection->refresh(record("2026-10-10", 1, oct10), sea_, false, oct10, 100);
     EXPECT_TRUE(collection->hasUnsavedLedger()) << "a failed write stays due";

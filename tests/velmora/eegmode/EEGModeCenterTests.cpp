@@ -181,7 +181,7 @@ TEST(EEGModeCenter, WithoutASuiteThePolicyIsKeptForTheRunOnly)
     CenterFixture f;
     f.storeUnavailable = true;
     f.start();
-    kit::Log::Capture capture;
+    kit::LogCapture capture;
     for (int preview = 0; preview < 2; ++preview) {
         f.model->worldInputPolicy = WorldInputPolicy::body;
         f.second();

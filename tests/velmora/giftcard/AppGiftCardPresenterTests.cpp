@@ -132,12 +132,12 @@ TEST(GiftCardPresenter, AnUnsavedChoiceIsLogged)
     Stage stage;
     auto presenter = stage.presenter();
     stage.files->fail(kit::FaultyFileSystem::Operation::publish, EIO, -1);
-    kit::Log::Capture capture;
+    kit::LogCapture capture;
     presenter->setKeepsakes(true);
     EXPECT_TRUE(presenter->keepsakesEnabled.get());
     EXPECT_FALSE(capture.matching("keepsake consent from the gift card (on) not saved").empty());
     stage.files->heal();
-    kit::Log::Capture quiet;
+    kit::LogCapture quiet;
     presenter->setKeepsakes(true);
     EXPECT_TRUE(quiet.matching("not saved").empty()) << "the same value is written again and lands";
     EXPECT_EQ(

@@ -38,8 +38,9 @@ class HeadbandLiveBridgeTest : public ::testing::Test {
         environment.defaults = std::make_shared<kit::Defaults>("bridge-tests", folder.path() / "prefs");
         environment.processEnvironment =
             kit::Environment(kit::Environment::Variables{{"VELMORA_MUSE_BRIDGE", bridge}});
-        model = std::make_unique<velmora::HeadbandLiveModel>(std::make_unique<velmora::MuseTransport>(),
-                                                             nullptr, std::move(environment));
+        model = std::make_unique<velmora::HeadbandLiveModel>(
+            std::make_unique<velmora::MuseTransport>(kit::Environment::process()), nullptr,
+            std::move(environment));
     }
 
     std::string crashFile() const { return (folder.path() / "crash-now").string(); }
@@ -179,7 +180,7 @@ TEST_F(HeadbandLiveBridgeTest, TwoHeadbandsOfOneNameStopTheRecoveryForTheUsersCh
 
 TEST_F(HeadbandLiveBridgeTest, AHungBridgeIsKilledOnScheduleAndTheNextScanWaitsForIt)
 {
-    kit::Log::Capture systemLog;
+    kit::LogCapture systemLog;
     start("hang");
     model->scan();
     tickUntil([] { return false; }, 0.5); // the bridge has started and said it is ready
@@ -238,8 +239,9 @@ TEST_F(HeadbandLiveBridgeTest, ABridgePathThatOthersMayRewriteIsRefused)
     environment.defaults = std::make_shared<kit::Defaults>("bridge-tests", folder.path() / "prefs");
     environment.processEnvironment =
         kit::Environment(kit::Environment::Variables{{"VELMORA_MUSE_BRIDGE", copy.string()}});
-    model = std::make_unique<velmora::HeadbandLiveModel>(std::make_unique<velmora::MuseTransport>(), nullptr,
-                                                         std::move(environment));
+    model = std::make_unique<velmora::HeadbandLiveModel>(
+        std::make_unique<velmora::MuseTransport>(kit::Environment::process()), nullptr,
+        std::move(environment));
     EXPECT_FALSE(model->hasHelper());
     model->scan();
     EXPECT_EQ(model->state(), "unavailable");

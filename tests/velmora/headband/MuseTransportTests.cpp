@@ -83,7 +83,7 @@ bool waitFor(auto condition, double seconds)
 TEST(MuseTransport, ScansConnectsStreamsAndQuits)
 {
     useScript("normal");
-    MuseTransport transport;
+    MuseTransport transport{kit::Environment::process()};
     transport.launch(bridge);
     ASSERT_TRUE(transport.isRunning());
     transport.send("discover");
@@ -114,7 +114,7 @@ TEST(MuseTransport, DescribesHowABridgeEndedByItself)
     };
     for (const auto& item : cases) {
         useScript(item.script);
-        MuseTransport transport;
+        MuseTransport transport{kit::Environment::process()};
         EXPECT_EQ(transport.exitDescription(), std::nullopt);
         transport.launch(bridge);
         ASSERT_TRUE(waitFor([&] { return !transport.isRunning(); }, 5)) << item.script;
@@ -130,7 +130,7 @@ TEST(MuseTransport, DescribesHowABridgeEndedByItself)
 TEST(MuseTransport, AHungBridgeIsTerminatedThenKilledAtFourSecondsAndBlocksLaunchUntilThen)
 {
     useScript("hang");
-    MuseTransport transport;
+    MuseTransport transport{kit::Environment::process()};
     transport.launch(bridge);
     drainUntil(transport, [](const auto& d) { return hasState(d, "ready"); });
     auto started = Clock::now();
@@ -159,7 +159,7 @@ TEST(MuseTransport, ReleasingTheTransportWaitsOutTheStopScheduleOfAHungBridge)
     useScript("hang");
     auto started = Clock::now();
     {
-        MuseTransport transport;
+        MuseTransport transport{kit::Environment::process()};
         transport.launch(bridge);
         drainUntil(transport, [](const auto& d) { return hasState(d, "ready"); });
     }
@@ -195,10 +195,10 @@ TEST(MuseTransport, StoppingABridgeStopsWhatItStartedAndTellsTheConnectionLogOnl
         const auto helperFile = folder.path() / "helper.pid";
         ::setenv("FAKE_MUSE_BRIDGE_HELPER_PID_FILE", helperFile.c_str(), 1);
         useScript(item.script);
-        kit::Log::Capture systemLog;
+        kit::LogCapture systemLog;
         pid_t helper = 0;
         {
-            MuseTransport transport;
+            MuseTransport transport{kit::Environment::process()};
             transport.launch(bridge);
             drainUntil(transport, [](const auto& d) { return hasState(d, "ready"); });
             ASSERT_TRUE(waitFor([&] { return (std::ifstream(helperFile) >> helper) && helper > 0; }, 10))
@@ -223,7 +223,7 @@ TEST(MuseTransport, StoppingABridgeStopsWhatItStartedAndTellsTheConnectionLogOnl
 TEST(MuseTransport, SendingToABridgeThatStoppedReadingReturnsAtOnceWithAnIssue)
 {
     useScript("hang");
-    MuseTransport transport;
+    MuseTransport transport{kit::Environment::process()};
     transport.launch(bridge);
     std::string big(8000, 'a');
     // Half a megabyte into a pipe nobody reads: a send that waited for room would never return.
@@ -249,7 +249,7 @@ TEST(MuseTransport, BadOutputIsRejectedWithAnIssueAndGoodLinesStillArrive)
     };
     for (const auto& item : cases) {
         useScript(item.script);
-        MuseTransport transport;
+        MuseTransport transport{kit::Environment::process()};
         transport.launch(bridge);
         bool told = false;
         auto drained = drainUntil(
@@ -271,7 +271,7 @@ TEST(MuseTransport, BadOutputIsRejectedWithAnIssueAndGoodLinesStillArrive)
 TEST(MuseTransport, AFloodingBridgeKeepsMemoryBoundedAndDropsSamples)
 {
     useScript("flood");
-    MuseTransport transport;
+    MuseTransport transport{kit::Environment::process()};
     transport.launch(bridge);
     // Many ticks' worth left unread. Where decoding is slow (a loaded machine, an instrumented build) the
     // reader needs a longer unread stretch to fall behind, so each window is twice the last; no window may
@@ -299,7 +299,7 @@ TEST(MuseTransport, RefusesAPathItShouldNotRun)
     ::chmod(plain.c_str(), 0644);
     for (const std::string& path : {std::string("relative/bridge"), std::string("/nonexistent/bridge"),
                                     std::string("/tmp"), writable, plain}) {
-        MuseTransport transport;
+        MuseTransport transport{kit::Environment::process()};
         try {
             transport.launch(path);
             ADD_FAILURE() << "launched " << path;

@@ -163,7 +163,7 @@ TEST(KeepsakeControllerFaults, AnUnsavedConsentIsWrittenAgainUntilItLands)
     h.defaults->setBool(tessavin::KeepsakeConsent::enabledKey, true);
     h.start(tessavin::SessionSnapshot{});
     h.preferencesFiles->fail(kit::FaultyFileSystem::Operation::publish, EIO, -1);
-    kit::Log::Capture capture;
+    kit::LogCapture capture;
     h.controller->setEnabled(false);
     h.settle();
     EXPECT_FALSE(h.controller->enabled.get()) << "the withdrawal holds for this run";
@@ -193,7 +193,7 @@ TEST(KeepsakeControllerFaults, AConsentThatLandedDespiteAFailureIsNotRewritten)
     Harness h;
     h.start(tessavin::SessionSnapshot{});
     h.preferencesFiles->fail(kit::FaultyFileSystem::Operation::syncFolder, EIO, 1);
-    kit::Log::Capture capture;
+    kit::LogCapture capture;
     h.controller->setEnabled(true);
     h.settle();
     EXPECT_TRUE(capture.matching("keepsake consent (on) not saved").empty());

@@ -49,6 +49,8 @@ struct QtProgram {
         kit::MainQueue::shared().drain();
         velmora::SorelleServices s;
         s.application = app.get();
+        // The test run's own variables, as the program started from this shell would see them.
+        s.environment = kit::Environment::process();
         s.wallClock = clock;
         s.uptimeClock = clock;
         s.calendar = calendar;

@@ -48,6 +48,8 @@ struct ProgramHarness {
         kit::MainQueue::shared().drain();
         velmora::SorelleServices s;
         s.application = app.get();
+        // The test run's own variables, as the program started from this shell would see them.
+        s.environment = kit::Environment::process();
         s.wallClock = clock;
         s.uptimeClock = clock;
         s.calendar = calendar;

@@ -56,7 +56,7 @@ TEST(ProgramQuitOrder, TheWindowsAndTheTrayAreWithdrawnBeforeTheBridgeIsWaitedFo
 // ocean's stop is logged while the bridge is still held, and the exit's own line comes after both.
 TEST(ProgramQuitOrder, TheOceanStopsWhileTheBridgeIsStillBeingReleased)
 {
-    kit::Log::Capture log;
+    kit::LogCapture log;
     QuitStage s;
     ASSERT_NE(s.transport, nullptr);
     bool oceanStoppedWhileHeld = false;
@@ -93,7 +93,7 @@ TEST(ProgramQuitOrder, TheOceanStopsWhileTheBridgeIsStillBeingReleased)
 TEST(ProgramQuitOrder, AGpuWorkerThatNeverFinishesDoesNotHoldTheExit)
 {
     const std::shared_ptr<kit::GpuShareGroup> group = kit::GpuShareGroup::headless();
-    kit::Log::Capture log;
+    kit::LogCapture log;
     program_test::ProgramHarness harness("zh_CN.UTF-8", [group](velmora::SorelleServices& services) {
         services.gpu = [group] { return group; };
     });

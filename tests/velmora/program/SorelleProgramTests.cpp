@@ -13,6 +13,7 @@
 #include "velmora/shell/DashboardView.hpp"
 
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cstdio>
@@ -376,6 +377,31 @@ TEST(SorelleProgram, ThePerSecondPassRunsTheSensorAndEEGModeAndTheCollectionFoll
     EXPECT_TRUE(h.program->collection().ledger()) << "refreshed at start and on its one-second beat";
     EXPECT_EQ(h.model().subsystems().keepsakes.get(), &h.program->keepsakes())
         << "the model hands its rounds to the program's keepsake controller";
+}
+
+// The program's parts read the variables the program is handed, not the process's own: a model publish log
+// named only there is made, and each announcement of the model lands in it.
+TEST(SorelleProgram, ThePartsReadTheEnvironmentTheProgramIsHanded)
+{
+    testing_support::TemporaryFolder folder;
+    const std::filesystem::path log = folder / "publish.log";
+    ASSERT_FALSE(kit::Environment::process().value("VELMORA_MODEL_PUBLISH_LOG"))
+        << "the test process names no log of its own";
+    ProgramHarness h("zh_CN.UTF-8", [&log](velmora::SorelleServices& s) {
+        s.environment = kit::Environment({{"VELMORA_MODEL_PUBLISH_LOG", log.string()}});
+    });
+    const auto lines = [&log] {
+        std::ifstream in(log);
+        int count = 0;
+        for (std::string line; std::getline(in, line);) {
+            ++count;
+        }
+        return count;
+    };
+    ASSERT_TRUE(std::filesystem::exists(log)) << "the assembly made the log its environment names";
+    const int before = lines();
+    h.model().showSettings = true;
+    EXPECT_GT(lines(), before) << "an announcement of the model is written to it";
 }
 
 // The program the user runs links no test double: they live in the tests' own library.

@@ -107,7 +107,7 @@ TEST_F(SeaWordsStageTest, PreferencesReadTheirDefaultsAndWriteAtOnce)
 
 TEST_F(SeaWordsStageTest, AnUnopenableSuiteIsNeverReplacedByAnother)
 {
-    kit::Log::Capture log;
+    kit::LogCapture log;
     auto environment = kit::Environment({{"XDG_CONFIG_HOME", folder_.string()}, {"HOME", folder_.string()}});
     // A name with no file name: the suite cannot be opened.
     EXPECT_EQ(SeaWordsSuite::open("", environment), nullptr);

@@ -141,7 +141,7 @@ TEST(LifePage, TheGrowthNoteShowsOncePerSuiteAndNeverForASeaFoundedAtAgeZero)
 
 TEST(LifePage, WithoutItsSuiteTheNoteIsRememberedInMemoryAndLoggedOnce)
 {
-    kit::Log::Capture capture;
+    kit::LogCapture capture;
     LifeStage s;
     s.note = std::make_shared<LifeNoteFlag>(nullptr);
     s.setWorld({settled(1, WorldSettlementCause::founding, 3600)});

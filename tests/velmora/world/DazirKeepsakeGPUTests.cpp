@@ -184,7 +184,7 @@ TEST(DazirKeepsakeGPUTest, ARefusedFileLogsOnceAndStaysFailed)
         {"empty.glb", {}},
     };
     for (const auto& row : rows) {
-        const kit::Log::Capture capture;
+        const kit::LogCapture capture;
         CountingReader counting;
         const auto url = write(dir / row.file, row.bytes);
         const auto gpu = DazirKeepsakeGPU::make(*headlessDevice(), headlessGroup(), catalog(true),

@@ -378,7 +378,7 @@ TEST(DazirKeepsakeRender, ARefusedModelIsLoggedOnceAndTheNextKeepsakeArrives)
         std::ofstream(folder / name, std::ios::binary)
             .write(reinterpret_cast<const char*>(row.bytes.data()),
                    static_cast<std::streamsize>(row.bytes.size()));
-        const kit::Log::Capture log;
+        const kit::LogCapture log;
         KeepsakeScene scene;
         scene.items.push_back(item(0, Phase::arriving(folder / name)));
         scene.items.push_back(item(1, Phase::arriving(library("cup.glb"))));

@@ -66,7 +66,7 @@ TEST(DazirWorld, WithoutTheAuthoredFileTheProceduralPlanetStandsInAndTheReasonIs
 {
     TemporaryFolder folder;
     auto loader = loaderOver(folder.path());
-    kit::Log::Capture capture;
+    kit::LogCapture capture;
     const World world = makeWorld(loader);
     ASSERT_EQ(
         capture

@@ -40,7 +40,7 @@ struct RenderThread::State {
     bool ended = false;
     std::atomic<bool> cancel{false};
     std::string startError;
-    std::function<void()> beforeEachBuffer;
+    std::function<void()> scheduledHandler;
     MainQueue* queue = nullptr;
     Mailbox* mailbox = nullptr; // none once the owner has gone
 };
@@ -90,8 +90,8 @@ RenderThread::RenderThread(std::shared_ptr<GpuShareGroup> group, MainQueue& queu
                 buffer = state->slots[state->finished % capacity].buffer.get();
                 state->running = true;
             }
-            if (state->beforeEachBuffer) {
-                state->beforeEachBuffer();
+            if (state->scheduledHandler) {
+                state->scheduledHandler();
             }
             GlExecutor::Outcome outcome;
             try {
@@ -149,10 +149,10 @@ RenderThread::~RenderThread()
     }
 }
 
-void RenderThread::setBeforeEachBuffer(std::function<void()> hook)
+void RenderThread::setScheduledHandler(std::function<void()> handler)
 {
     std::lock_guard lock(state_->mutex);
-    state_->beforeEachBuffer = std::move(hook);
+    state_->scheduledHandler = std::move(handler);
 }
 
 std::thread::id RenderThread::threadID() const
