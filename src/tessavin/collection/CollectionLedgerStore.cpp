@@ -3,6 +3,7 @@
 #include "kit/foundation/FileError.hpp"
 #include "kit/foundation/JsonReader.hpp"
 #include "kit/foundation/Log.hpp"
+#include "kit/foundation/Outcome.hpp"
 #include "tessavin/store/VelmoraInstance.hpp"
 
 #include <cerrno>
@@ -18,13 +19,13 @@ const kit::Log& collectionLog()
     return log;
 }
 
-/// The schema version when the bytes are a JSON object with an integer "schemaVersion"; else none.
-std::optional<std::int64_t> schemaVersionOf(const kit::Json& json)
+/// The schema version when the bytes are a JSON object with an integer "schemaVersion"; else why not.
+kit::Outcome<std::int64_t> schemaVersionOf(const kit::Json& json)
 {
     try {
         return kit::JsonReader(json).required<std::int64_t>("schemaVersion");
-    } catch (const kit::JsonDecodingError&) {
-        return std::nullopt;
+    } catch (const kit::JsonDecodingError& error) {
+        return kit::Outcome<std::int64_t>::failure(error.what());
     }
 }
 
@@ -54,30 +55,38 @@ CollectionLedgerStore::Loaded CollectionLedgerStore::load(kit::Date now) const
         collectionLog().error(std::string("ledger cannot be read, left untouched this run: ") + error.what());
         return Loaded::keepOff();
     }
+    std::string damage;
     try {
         const kit::Json json = kit::parseJson(bytes);
-        const std::optional<std::int64_t> version = schemaVersionOf(json);
+        const kit::Outcome<std::int64_t> version = schemaVersionOf(json);
         if (version && *version >= 2)
             return Loaded::keepOff();
         if (version && *version == 1)
             return Loaded::read(kit::fromJson<CollectionLedger>(json));
-    } catch (const kit::JsonDecodingError&) {
+        damage = version
+                     ? "schemaVersion " + std::to_string(*version) + " is older than any this program reads"
+                     : version.reason();
+    } catch (const kit::JsonDecodingError& error) {
         // Damaged: handled below like a wrong version.
+        damage = error.what();
     }
-    if (keepAside(bytes, now))
+    if (keepAside(bytes, damage, now))
         return Loaded::none();
-    collectionLog().error("damaged ledger could not be copied aside; it stays untouched this run");
+    collectionLog().error("damaged ledger (" + damage +
+                          ") could not be copied aside; it stays untouched this run");
     return Loaded::keepOff();
 }
 
-bool CollectionLedgerStore::keepAside(const std::string& bytes, kit::Date now) const
+bool CollectionLedgerStore::keepAside(const std::string& bytes, const std::string& damage,
+                                      kit::Date now) const
 {
     const std::filesystem::path folder = url_.parent_path();
     for (int attempt = 1; attempt <= 100; ++attempt) {
         const std::filesystem::path copy = folder / copyName(now, attempt);
         try {
             fileSystem_->writeNew(copy, bytes);
-            collectionLog().notice("damaged ledger copied to " + copy.filename().string());
+            collectionLog().notice("damaged ledger copied to " + copy.filename().string() + " (" + damage +
+                                   ")");
             return true;
         } catch (const kit::FileError& error) {
             if (error.code() != EEXIST)

@@ -43,7 +43,7 @@ class CollectionLedgerStore {
     void save(const CollectionLedger& ledger) const;
 
   private:
-    bool keepAside(const std::string& bytes, kit::Date now) const;
+    bool keepAside(const std::string& bytes, const std::string& damage, kit::Date now) const;
 
     std::filesystem::path url_;
     std::shared_ptr<kit::FileSystem> fileSystem_;

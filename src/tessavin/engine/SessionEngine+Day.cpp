@@ -42,6 +42,15 @@ bool SessionEngine::beginOperation(kit::Date now, double uptime)
     return true;
 }
 
+bool SessionEngine::beginCommand(kit::Date now, double uptime)
+{
+    if (!beginOperation(now, uptime)) {
+        return false;
+    }
+    closeStaleWaitingPhase(now);
+    return true;
+}
+
 void SessionEngine::updateDay(kit::Date now)
 {
     if (!dayMayHaveRolled(now)) {

@@ -58,16 +58,8 @@ void SessionEngine::ensureActiveRecord(kit::Date now)
     if (!s.sessionID) {
         s.sessionID = newIdentifier();
     }
-    WorkSessionRecord record;
-    record.id = *s.sessionID;
-    record.dayKey = s.dayKey;
-    record.intention = s.intention;
-    record.minimum = s.minimum;
-    record.firstAction = s.firstAction;
-    record.importantTaskID = s.importantTaskID;
-    record.startedAt = now;
+    WorkSessionRecord record = newRoundRecord(s.importantTaskID, now);
     record.condition = BiofeedbackCondition::unassigned;
-    record.nextAlignmentAtWorkSeconds = alignmentInterval;
     record.endReason = recoveredRoundNote;
     s.workSessions.push_back(std::move(record));
 }
@@ -84,25 +76,15 @@ void SessionEngine::pause(kit::Date now, double uptime)
     if (!isTimed(s.phase)) {
         return;
     }
-    const auto remaining = remainingSeconds(now, uptime);
-    s.previousPhase = s.phase;
-    s.phase = SessionPhase::paused;
-    s.phaseEnteredAt = now;
-    s.remainingWhenPaused = remaining;
-    s.timer.reset();
-    s.sleepStarted.reset();
-    s.pauseReason = std::string(pauseText(PauseCause::manual));
-    s.pauseCause = PauseCause::manual;
-    s.alignmentPrompt.reset();
+    pausePhase(PauseCause::manual, now, remainingSeconds(now, uptime));
     s.lastUpdated = now;
 }
 
 void SessionEngine::resume(kit::Date now, double uptime)
 {
-    if (!beginOperation(now, uptime)) {
+    if (!beginCommand(now, uptime)) {
         return;
     }
-    closeStaleWaitingPhase(now);
     SessionSnapshot& s = snapshot_;
     if (s.phase != SessionPhase::paused || !s.previousPhase) {
         return;
@@ -191,16 +173,7 @@ void SessionEngine::handleSleep(kit::Date now, double uptime)
     accountElapsed(uptime);
     noteInterruption(RoundInterruption::Kind::sleep, now);
     if (isWork(s.phase)) {
-        const auto remaining = remainingSeconds(now, uptime);
-        s.previousPhase = s.phase;
-        s.phase = SessionPhase::paused;
-        s.phaseEnteredAt = now;
-        s.remainingWhenPaused = remaining;
-        s.timer.reset();
-        s.sleepStarted.reset();
-        s.pauseReason = std::string(pauseText(PauseCause::sleep));
-        s.pauseCause = PauseCause::sleep;
-        s.alignmentPrompt.reset();
+        pausePhase(PauseCause::sleep, now, remainingSeconds(now, uptime));
     } else if (s.phase == SessionPhase::resting) {
         // The rest keeps running asleep: the wake turns the wall time asleep into rest.
         const double remaining = remainingSeconds(now, uptime).value_or(0);

@@ -81,20 +81,14 @@ void SessionEngine::postponeRest(kit::Date now, double uptime)
     SessionSnapshot& s = snapshot_;
     s.phase = SessionPhase::wrapUp;
     s.restID.reset();
-    s.phaseDuration = restPostponeSeconds;
-    clearPauseFields();
-    s.phaseEnteredAt.reset();
-    s.timer = newTimer(restPostponeSeconds, now, uptime);
-    s.lastUpdated = now;
-    accountingUptime_ = uptime;
+    runTimer(restPostponeSeconds, now, uptime);
 }
 
 void SessionEngine::returnToWork(kit::Date now, double uptime)
 {
-    if (!beginOperation(now, uptime)) {
+    if (!beginCommand(now, uptime)) {
         return;
     }
-    closeStaleWaitingPhase(now);
     SessionSnapshot& s = snapshot_;
     if (s.phase != SessionPhase::returning) {
         return;
@@ -117,10 +111,9 @@ void SessionEngine::returnToWork(kit::Date now, double uptime)
 
 void SessionEngine::setAside(kit::Date now, double uptime)
 {
-    if (!beginOperation(now, uptime)) {
+    if (!beginCommand(now, uptime)) {
         return;
     }
-    closeStaleWaitingPhase(now);
     if (snapshot_.phase != SessionPhase::returning) {
         return;
     }
@@ -134,10 +127,9 @@ void SessionEngine::setAside(kit::Date now, double uptime)
 
 void SessionEngine::extendRest(double minutes, kit::Date now, double uptime)
 {
-    if (!beginOperation(now, uptime)) {
+    if (!beginCommand(now, uptime)) {
         return;
     }
-    closeStaleWaitingPhase(now);
     SessionSnapshot& s = snapshot_;
     if (s.phase != SessionPhase::returning) {
         return;
@@ -152,13 +144,7 @@ void SessionEngine::extendRest(double minutes, kit::Date now, double uptime)
     s.phase = SessionPhase::resting;
     s.restID = newIdentifier();
     s.alignmentPrompt.reset();
-    const double length = extraRestSeconds(minutes);
-    s.phaseDuration = length;
-    clearPauseFields();
-    s.phaseEnteredAt.reset();
-    s.timer = newTimer(length, now, uptime);
-    s.lastUpdated = now;
-    accountingUptime_ = uptime;
+    runTimer(extraRestSeconds(minutes), now, uptime);
     returningUptime_.reset();
 }
 
@@ -180,13 +166,7 @@ void SessionEngine::beginRecovery(double minutes, kit::Date now, double uptime)
     s.resetCheckpoint.reset();
     s.alignmentPrompt.reset();
 
-    const double length = extraRestSeconds(minutes);
-    s.phaseDuration = length;
-    clearPauseFields();
-    s.phaseEnteredAt.reset();
-    s.timer = newTimer(length, now, uptime);
-    s.lastUpdated = now;
-    accountingUptime_ = uptime;
+    runTimer(extraRestSeconds(minutes), now, uptime);
     intentionUptime_.reset();
     returningUptime_.reset();
 }

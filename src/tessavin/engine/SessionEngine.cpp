@@ -124,6 +124,32 @@ SessionTimer SessionEngine::newTimer(double duration, kit::Date now, double upti
     return SessionTimer{std::max(duration, 0.0), now, uptime};
 }
 
+WorkSessionRecord SessionEngine::newRoundRecord(std::optional<kit::UUID> taskID, kit::Date now) const
+{
+    const SessionSnapshot& s = snapshot_;
+    WorkSessionRecord record;
+    record.id = *s.sessionID;
+    record.dayKey = s.dayKey;
+    record.intention = s.intention;
+    record.minimum = s.minimum;
+    record.firstAction = s.firstAction;
+    record.importantTaskID = taskID;
+    record.startedAt = now;
+    record.nextAlignmentAtWorkSeconds = alignmentInterval;
+    return record;
+}
+
+void SessionEngine::runTimer(double seconds, kit::Date now, double uptime)
+{
+    SessionSnapshot& s = snapshot_;
+    s.phaseDuration = seconds;
+    clearPauseFields();
+    s.phaseEnteredAt.reset();
+    s.timer = newTimer(seconds, now, uptime);
+    s.lastUpdated = now;
+    accountingUptime_ = uptime;
+}
+
 void SessionEngine::clearPauseFields()
 {
     snapshot_.previousPhase.reset();
@@ -137,10 +163,9 @@ void SessionEngine::clearPauseFields()
 
 void SessionEngine::beginIntention(kit::Date now, double uptime)
 {
-    if (!beginOperation(now, uptime)) {
+    if (!beginCommand(now, uptime)) {
         return;
     }
-    closeStaleWaitingPhase(now);
     const SessionPhase phase = snapshot_.phase;
     if (phase != SessionPhase::idle && phase != SessionPhase::returning && phase != SessionPhase::ended) {
         return;
@@ -169,11 +194,9 @@ void SessionEngine::start(std::string_view title, std::string_view minimum, std:
                           bool linkImportantTask)
 {
     std::string intention = kit::trimmed(title);
-    if (intention.empty() || !finite(now, uptime)) {
+    if (intention.empty() || !beginCommand(now, uptime)) {
         return;
     }
-    updateDay(now);
-    closeStaleWaitingPhase(now);
     const SessionPhase phase = snapshot_.phase;
     if (phase != SessionPhase::idle && phase != SessionPhase::returning && phase != SessionPhase::ended) {
         return;
@@ -217,15 +240,8 @@ void SessionEngine::beginWork(kit::Date now, double uptime, std::optional<kit::U
     if (s.cycleWorkMinutes) {
         s.cycleWorkMinutes = roundMinutes(*s.cycleWorkMinutes);
     }
-    const double duration = s.cycleWorkMinutes.value_or(s.settings.workMinutes()) * 60;
-    s.phaseDuration = duration;
-
-    clearPauseFields();
-    s.phaseEnteredAt.reset();
-    s.timer = newTimer(duration, now, uptime);
-    s.lastUpdated = now;
+    runTimer(s.cycleWorkMinutes.value_or(s.settings.workMinutes()) * 60, now, uptime);
     s.alignmentPrompt.reset();
-    accountingUptime_ = uptime;
 
     std::optional<double> intentionDelay;
     if (intentionUptime_ && *intentionUptime_ <= uptime) {
@@ -244,17 +260,9 @@ void SessionEngine::beginWork(kit::Date now, double uptime, std::optional<kit::U
     intentionOpenedAt_.reset();
     intentionInterruptions_.clear();
 
-    WorkSessionRecord record;
-    record.id = *s.sessionID;
-    record.dayKey = s.dayKey;
-    record.intention = s.intention;
-    record.minimum = s.minimum;
-    record.firstAction = s.firstAction;
-    record.importantTaskID = taskID;
-    record.startedAt = now;
+    WorkSessionRecord record = newRoundRecord(taskID, now);
     record.intentionDelaySeconds = intentionDelay;
     record.condition = nextCondition_;
-    record.nextAlignmentAtWorkSeconds = alignmentInterval;
     record.intentionOpenedAt = openedAt;
     if (!interruptions.empty()) {
         record.interruptions = std::move(interruptions);
@@ -266,10 +274,9 @@ void SessionEngine::beginWork(kit::Date now, double uptime, std::optional<kit::U
 
 void SessionEngine::tick(kit::Date now, double uptime)
 {
-    if (!beginOperation(now, uptime)) {
+    if (!beginCommand(now, uptime)) {
         return;
     }
-    closeStaleWaitingPhase(now);
     SessionSnapshot& s = snapshot_;
     s.lastUpdated = now;
     if (s.sleepStarted) {
@@ -422,12 +429,7 @@ void SessionEngine::enterRest(kit::Date now, double uptime)
     s.phase = SessionPhase::resting;
     s.alignmentPrompt.reset();
     s.restID = newIdentifier();
-    s.phaseDuration = s.settings.restMinutes() * 60;
-    clearPauseFields();
-    s.phaseEnteredAt.reset();
-    s.timer = newTimer(s.phaseDuration, now, uptime);
-    s.lastUpdated = now;
-    accountingUptime_ = uptime;
+    runTimer(s.settings.restMinutes() * 60, now, uptime);
 }
 
 void SessionEngine::completeRest(kit::Date now, std::optional<kit::Date> endedAt,
@@ -537,14 +539,20 @@ void SessionEngine::clockChangePause(kit::Date now)
     if (!isTimed(s.phase) || !s.timer) {
         return;
     }
+    pausePhase(PauseCause::clockChanged, now, s.timer->remainingAtAnchor);
+}
+
+void SessionEngine::pausePhase(PauseCause cause, kit::Date since, std::optional<double> remaining)
+{
+    SessionSnapshot& s = snapshot_;
     s.previousPhase = s.phase;
     s.phase = SessionPhase::paused;
-    s.phaseEnteredAt = now;
-    s.remainingWhenPaused = s.timer->remainingAtAnchor;
+    s.phaseEnteredAt = since;
+    s.remainingWhenPaused = remaining;
     s.timer.reset();
     s.sleepStarted.reset();
-    s.pauseReason = std::string(pauseText(PauseCause::clockChanged));
-    s.pauseCause = PauseCause::clockChanged;
+    s.pauseReason = std::string(pauseText(cause));
+    s.pauseCause = cause;
     s.alignmentPrompt.reset();
 }
 
@@ -567,15 +575,7 @@ bool SessionEngine::applyScreenLockPause(double uptime)
         return false;
     }
     accountElapsed(due);
-    s.previousPhase = s.phase;
-    s.phase = SessionPhase::paused;
-    s.phaseEnteredAt = lock.at.addingTimeInterval(lock.pauseAfter);
-    s.remainingWhenPaused = remaining;
-    s.timer.reset();
-    s.sleepStarted.reset();
-    s.pauseReason = std::string(pauseText(PauseCause::screenLock));
-    s.pauseCause = PauseCause::screenLock;
-    s.alignmentPrompt.reset();
+    pausePhase(PauseCause::screenLock, lock.at.addingTimeInterval(lock.pauseAfter), remaining);
     screenLockPausedRound_ = true;
     return true;
 }

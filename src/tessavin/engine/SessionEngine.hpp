@@ -204,6 +204,14 @@ class SessionEngine {
     bool applyScreenLockPause(double uptime);
     void clearPauseFields();
     SessionTimer newTimer(double duration, kit::Date now, double uptime) const;
+    /// The record of the round `sessionID` names, begun `now` from the start sheet's fields.
+    WorkSessionRecord newRoundRecord(std::optional<kit::UUID> taskID, kit::Date now) const;
+    /// The current phase runs afresh for `seconds`: no pause is left over, the timer counts down from
+    /// `now`, and elapsed time is accounted from `uptime`.
+    void runTimer(double seconds, kit::Date now, double uptime);
+    /// The timed phase stops for `cause`: it is kept to resume, with `remaining` seconds left, and the
+    /// pause is dated `since`.
+    void pausePhase(PauseCause cause, kit::Date since, std::optional<double> remaining);
     std::optional<std::size_t> activeRecordIndex() const;
     WorkSessionRecord* activeRecord();
     EffectivePhase effectivePhase() const;
@@ -220,6 +228,9 @@ class SessionEngine {
     /// How an operation given a reading starts: false (nothing changes) when the reading is not finite,
     /// else the day is brought up to `now` first.
     bool beginOperation(kit::Date now, double uptime);
+    /// How a command acting on the current phase starts: as beginOperation, and a waiting round left open
+    /// past its day is closed first, so the command sees the phase that holds now.
+    bool beginCommand(kit::Date now, double uptime);
     void closeStaleWaitingPhase(kit::Date now);
     std::optional<kit::Date> waitingPhaseStart() const;
     std::string roundDay(kit::Date waitingSince) const;

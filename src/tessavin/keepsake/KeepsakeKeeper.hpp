@@ -8,6 +8,7 @@
 #include "tessavin/keepsake/KeepsakeRound.hpp"
 #include "tessavin/keepsake/KeepsakeStore.hpp"
 
+#include "kit/foundation/Outcome.hpp"
 #include "kit/foundation/FileSystem.hpp"
 #include "kit/foundation/SerialQueue.hpp"
 
@@ -124,7 +125,7 @@ class KeepsakeKeeper {
         void poll(const kit::UUID& id, const std::string& taskID, const Cancellation& cancelled);
         void finishLive(const kit::UUID& id, const std::string& modelPath, const Cancellation& cancelled);
         void useLibrary(const kit::UUID& id, const std::string& reason);
-        std::optional<std::string> libraryModel(const KeepsakeRecord& record, std::string& itemID);
+        kit::Outcome<std::string> libraryModel(const KeepsakeRecord& record, std::string& itemID);
         void writeModel(const std::string& bytes, const std::string& file);
         bool commit();
         void report(bool saved);

@@ -5,6 +5,7 @@
 
 #include "kit/foundation/FileError.hpp"
 #include "kit/foundation/LocalFileSystem.hpp"
+#include "kit/foundation/Outcome.hpp"
 
 #include <cctype>
 #include <cerrno>
@@ -21,21 +22,22 @@ KeepsakeStore::Loaded readOnlyLoad()
     return KeepsakeStore::Loaded{KeepsakeIndex(KeepsakeIndex::distantFuture, {}), std::nullopt, false};
 }
 
-// The integer "schemaVersion" of an object; none when the bytes are not such an object.
-std::optional<std::int64_t> probeVersion(const std::string& bytes)
+// The integer "schemaVersion" of an object, or why the bytes are not such an object.
+kit::Outcome<std::int64_t> probeVersion(const std::string& bytes)
 {
+    using Outcome = kit::Outcome<std::int64_t>;
     try {
         kit::Json json = kit::parseJson(bytes);
         if (!json.is_object()) {
-            return std::nullopt;
+            return Outcome::failure("not a JSON object");
         }
         auto found = json.find("schemaVersion");
         if (found == json.end()) {
-            return std::nullopt;
+            return Outcome::failure("no schemaVersion");
         }
         return kit::fromJson<std::int64_t>(*found, "schemaVersion");
-    } catch (const kit::JsonDecodingError&) {
-        return std::nullopt;
+    } catch (const kit::JsonDecodingError& error) {
+        return Outcome::failure(error.what());
     }
 }
 
@@ -81,23 +83,29 @@ KeepsakeStore::Loaded KeepsakeStore::load(kit::Date now) const
         return readOnlyLoad();
     }
 
-    const std::optional<std::int64_t> version = probeVersion(bytes);
-    if (version && *version > KeepsakeIndex::currentSchemaVersion) {
+    const kit::Outcome<std::int64_t> version = probeVersion(bytes);
+    if (!version) {
+        return setAside(bytes, "unreadable", version.reason(), now);
+    }
+    const std::string schema = "schemaVersion " + std::to_string(*version);
+    if (*version > KeepsakeIndex::currentSchemaVersion) {
         // A newer program's index is kept byte for byte beside a fresh one: left in place it would hold
         // this program read-only for good, and no later round would ever get a keepsake.
-        return setAside(bytes, "future-v" + std::to_string(*version), now);
+        return setAside(bytes, "future-v" + std::to_string(*version),
+                        schema + " is newer than this program's", now);
     }
-    if (version && *version == KeepsakeIndex::currentSchemaVersion) {
-        try {
-            return Loaded{KeepsakeIndex::decode(bytes), std::nullopt, true};
-        } catch (const kit::JsonDecodingError&) {
-        }
+    if (*version < KeepsakeIndex::currentSchemaVersion) {
+        return setAside(bytes, "unreadable", schema + " is older than any this program reads", now);
     }
-    return setAside(bytes, "unreadable", now);
+    try {
+        return Loaded{KeepsakeIndex::decode(bytes), std::nullopt, true};
+    } catch (const kit::JsonDecodingError& error) {
+        return setAside(bytes, "unreadable", error.what(), now);
+    }
 }
 
 KeepsakeStore::Loaded KeepsakeStore::setAside(const std::string& bytes, const std::string& tag,
-                                              kit::Date now) const
+                                              const std::string& why, kit::Date now) const
 {
     const std::int64_t seconds = wholeUnixSeconds(now);
     for (int n = 0; n < maximumSetAsideCandidates; ++n) {
@@ -120,13 +128,14 @@ KeepsakeStore::Loaded KeepsakeStore::setAside(const std::string& bytes, const st
                 break;
             }
         }
-        PersistenceLog::logger().error("keepsake index " + tag + " preserved aside; starting empty");
+        PersistenceLog::logger().error("keepsake index " + tag + " preserved aside; starting empty (" + why +
+                                       ")");
         return Loaded{KeepsakeIndex(now, {}), candidate, true};
     }
     // Neither moved nor copied: the index on disk is the only copy of those keepsakes, so it must not
     // be replaced.
-    PersistenceLog::logger().error("keepsake index " + tag +
-                                   " could not be preserved aside; keepsakes open read-only");
+    PersistenceLog::logger().error("keepsake index " + tag + " (" + why +
+                                   ") could not be preserved aside; keepsakes open read-only");
     return readOnlyLoad();
 }
 

@@ -45,7 +45,9 @@ class KeepsakeStore {
     std::optional<std::filesystem::path> modelURL(std::string_view file) const;
 
   private:
-    Loaded setAside(const std::string& bytes, const std::string& tag, kit::Date now) const;
+    // Moves (else copies) the index aside under a name tagged `tag`; `why` goes to the log.
+    Loaded setAside(const std::string& bytes, const std::string& tag, const std::string& why,
+                    kit::Date now) const;
 
     std::filesystem::path directory_;
     std::shared_ptr<kit::FileSystem> fileSystem_;

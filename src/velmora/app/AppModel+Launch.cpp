@@ -205,6 +205,9 @@ void AppModel::readSettings()
     if (auto data = d.dataValue("protectionRules")) {
         if (auto rules = FocusProtectionRules::decode(*data)) {
             protectionRules.setWithoutReaction(std::move(*rules));
+        } else {
+            persistenceLog().error("focus protection rules unreadable (" + rules.reason() +
+                                   "); protection starts from its defaults");
         }
     }
 }

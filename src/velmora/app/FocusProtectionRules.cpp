@@ -134,12 +134,13 @@ FocusProtectionRules FocusProtectionRules::normalized() const
     return rules;
 }
 
-std::optional<FocusProtectionRules> FocusProtectionRules::decode(std::string_view bytes)
+kit::Outcome<FocusProtectionRules> FocusProtectionRules::decode(std::string_view bytes)
 {
+    using Outcome = kit::Outcome<FocusProtectionRules>;
     try {
         const kit::Json object = kit::parseJson(bytes);
         if (!object.is_object()) {
-            return std::nullopt;
+            return Outcome::failure("not an object");
         }
         FocusProtectionRules rules;
         rules.enabled = optionalBool(object, "enabled", false);
@@ -149,8 +150,8 @@ std::optional<FocusProtectionRules> FocusProtectionRules::decode(std::string_vie
         rules.automaticFullScreenRest =
             optionalBool(object, "automaticFullScreenRest", rules.coverAllScreensDuringRest);
         return rules;
-    } catch (const kit::JsonDecodingError&) {
-        return std::nullopt;
+    } catch (const kit::JsonDecodingError& error) {
+        return Outcome::failure(error.what());
     }
 }
 

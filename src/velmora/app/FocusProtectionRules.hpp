@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kit/foundation/Outcome.hpp"
+
 #include <optional>
 #include <set>
 #include <string>
@@ -17,10 +19,10 @@ struct FocusProtectionRules {
     bool automaticFullScreenRest = false;
     bool coverAllScreensDuringRest = false;
 
-    /// None for bytes that are not a JSON object of this shape. A missing `enabled` or
+    /// The rules, or why the bytes are not a JSON object of this shape. A missing `enabled` or
     /// `coverAllScreensDuringRest` reads false, a missing list empty, and a missing
     /// `automaticFullScreenRest` takes the value of `coverAllScreensDuringRest`.
-    static std::optional<FocusProtectionRules> decode(std::string_view bytes);
+    static kit::Outcome<FocusProtectionRules> decode(std::string_view bytes);
     std::string encode() const;
 
     /// Every blocked identifier trimmed, empties dropped, letter case kept (identifiers match exactly).

@@ -10,6 +10,7 @@
 #include "kit/ui/Text.hpp"
 #include "velmora/collection/CollectionPreviewAsset.hpp"
 #include "velmora/collection/CollectionPreviewCache.hpp"
+#include "velmora/collection/CollectionPreviewHold.hpp"
 #include "velmora/collection/CollectionPreviewStudio.hpp"
 #include "velmora/l10n/L10n.hpp"
 #include "velmora/ui/DazirTheme.hpp"
@@ -20,46 +21,32 @@ namespace velmora {
 
 namespace {
 
-// What one thumbnail keeps between builds: the source it shows, whether it is on screen, the asset it holds,
-// and its subscriptions to the cache.
-struct ThumbnailModel {
-    kit::ViewHost* host = nullptr;
-    std::shared_ptr<CollectionPreviewCache> cache;
-    std::optional<CollectionPreviewSource> source;
-    bool isVisible = false;
-    std::optional<CollectionPreviewSource> heldSource;
-    std::shared_ptr<CollectionPreviewAsset> heldAsset;
-    kit::Subscription finished;
-    kit::Subscription revision;
-
-    std::shared_ptr<CollectionPreviewAsset> displayed() const
+// A thumbnail holds its still only while it is on screen, and drops it as soon as the source changes.
+struct ThumbnailHold final : CollectionPreviewHold {
+    void drop()
     {
-        return heldSource && source && *heldSource == *source ? heldAsset : nullptr;
-    }
-    void hold(std::optional<CollectionPreviewSource> s, std::shared_ptr<CollectionPreviewAsset> a)
-    {
-        heldSource = std::move(s);
-        heldAsset = std::move(a);
+        CollectionPreviewHold::disappeared();
         host->invalidate();
     }
-    void synchronize()
+    void synchronize() override
     {
         if (!source) {
-            hold(std::nullopt, nullptr);
+            drop();
             return;
         }
         if (heldSource && !(*heldSource == *source)) {
-            hold(std::nullopt, nullptr);
+            drop();
         }
-        if (displayed()) {
+        if (asset()) {
             return;
         }
-        if (auto asset = cache->cache.object(source->key())) {
-            hold(source, asset);
+        if (auto cached = cache->cache.object(source->key())) {
+            hold(*source, cached);
             return;
         }
         cache->request(*source);
     }
+    void disappeared() override { drop(); }
 };
 
 } // namespace
@@ -78,39 +65,9 @@ kit::View CollectionModelThumbnail::body() const
     const bool pending = this->pending;
     const auto given = cache;
     return kit::Component("CollectionModelThumbnail", [source, pending, given](kit::ViewContext& ctx) {
-        auto slot = ctx.state<std::shared_ptr<ThumbnailModel>>("model", nullptr);
-        auto model = slot.get();
-        if (!model) {
-            model = std::make_shared<ThumbnailModel>();
-            model->host = &ctx.host();
-            model->cache = given ? given : CollectionPreviewCache::shared();
-            model->source = source;
-            std::weak_ptr<ThumbnailModel> weak = model;
-            model->finished =
-                model->cache->finished.subscribe([weak](const CollectionPreviewCache::Completion& c) {
-                    auto m = weak.lock();
-                    if (m && m->isVisible && m->source && c.source == *m->source && c.asset) {
-                        m->hold(c.source, c.asset);
-                    }
-                });
-            model->revision = model->cache->revision.subscribe([weak](std::int64_t) {
-                auto m = weak.lock();
-                if (m && m->isVisible) {
-                    m->synchronize();
-                    m->host->invalidate(); // a failure shows its note now
-                }
-            });
-            slot.set(model);
-        }
-        if (!(model->source == source)) {
-            // A new source starts the look-up again.
-            model->source = source;
-            if (model->isVisible) {
-                model->synchronize();
-            }
-        }
+        const auto model = CollectionPreviewHold::of<ThumbnailHold>(ctx, given, source);
         kit::View content;
-        if (auto shown = model->displayed()) {
+        if (auto shown = model->asset()) {
             content = collectionPreviewStill(shown->image());
         } else if (source && model->cache->failures.count(*source) == 0) {
             content = kit::ProgressView().scaleEffect(0.5);
@@ -119,23 +76,11 @@ kit::View CollectionModelThumbnail::body() const
                           .font(kit::Font::system(11))
                           .foregroundColor(DazirTheme::muted());
         }
-        std::weak_ptr<ThumbnailModel> weak = model;
-        return kit::ZStack({kit::Shape::rectangle().fill(CollectionPreviewStudio::background), content})
-            .frame(std::nullopt, 128)
-            .clipShape(kit::Shape::roundedRectangle(11, kit::CornerStyle::continuous))
-            .accessibilityHidden()
-            .onAppear([weak] {
-                if (auto m = weak.lock()) {
-                    m->isVisible = true;
-                    m->synchronize();
-                }
-            })
-            .onDisappear([weak] {
-                if (auto m = weak.lock()) {
-                    m->isVisible = false;
-                    m->hold(std::nullopt, nullptr);
-                }
-            });
+        return CollectionPreviewHold::following(
+            model, kit::ZStack({kit::Shape::rectangle().fill(CollectionPreviewStudio::background), content})
+                       .frame(std::nullopt, 128)
+                       .clipShape(kit::Shape::roundedRectangle(11, kit::CornerStyle::continuous))
+                       .accessibilityHidden());
     });
 }
 

@@ -10,6 +10,7 @@
 #include "velmora/collection/CollectionInteractiveModel.hpp"
 #include "velmora/collection/CollectionPreviewAsset.hpp"
 #include "velmora/collection/CollectionPreviewCache.hpp"
+#include "velmora/collection/CollectionPreviewHold.hpp"
 #include "velmora/collection/CollectionPreviewStudio.hpp"
 #include "velmora/l10n/L10n.hpp"
 #include "velmora/shell/ShellWindowSizeKey.hpp"
@@ -40,33 +41,20 @@ CollectionPreviewDetailLayout CollectionPreviewDetailLayout::forWindow(kit::Size
 
 namespace {
 
-// The detail's state between builds: the asset it holds, whether it is on screen, the pose counters and the
-// motion switch, and its subscriptions to the cache.
-struct DetailModel {
-    kit::ViewHost* host = nullptr;
-    std::shared_ptr<CollectionPreviewCache> cache;
-    std::optional<CollectionPreviewSource> source;
-    bool isVisible = false;
-    std::optional<CollectionPreviewSource> heldSource;
-    std::shared_ptr<CollectionPreviewAsset> heldAsset;
+// The detail asks for the held asset's motion, and keeps the pose counters and the motion switch.
+struct DetailModel final : CollectionPreviewHold {
     int reset = 0;
     int zoom = 0;
     bool playing = true;
-    kit::Subscription finished;
-    kit::Subscription revision;
 
-    std::shared_ptr<CollectionPreviewAsset> asset() const
+    void hold(const CollectionPreviewSource& shown, std::shared_ptr<CollectionPreviewAsset> held) override
     {
-        return heldSource && source && *heldSource == *source ? heldAsset : nullptr;
-    }
-    void hold(const CollectionPreviewSource& s, std::shared_ptr<CollectionPreviewAsset> a)
-    {
-        heldSource = s;
-        heldAsset = std::move(a);
-        cache->requestMotion(s, heldAsset);
+        heldSource = shown;
+        heldAsset = std::move(held);
+        cache->requestMotion(shown, heldAsset);
         host->invalidate();
     }
-    void synchronize()
+    void synchronize() override
     {
         if (!source) {
             return;
@@ -101,35 +89,7 @@ kit::View CollectionPreviewDetail::body() const
 {
     const CollectionPreviewDetail self = *this;
     return kit::Component("CollectionPreviewDetail", [self](kit::ViewContext& ctx) {
-        auto slot = ctx.state<std::shared_ptr<DetailModel>>("model", nullptr);
-        auto model = slot.get();
-        if (!model) {
-            model = std::make_shared<DetailModel>();
-            model->host = &ctx.host();
-            model->cache = self.cache ? self.cache : CollectionPreviewCache::shared();
-            model->source = self.source;
-            std::weak_ptr<DetailModel> weak = model;
-            model->finished =
-                model->cache->finished.subscribe([weak](const CollectionPreviewCache::Completion& c) {
-                    auto m = weak.lock();
-                    if (m && m->isVisible && m->source && c.source == *m->source && c.asset) {
-                        m->hold(c.source, c.asset);
-                    }
-                });
-            model->revision = model->cache->revision.subscribe([weak](std::int64_t) {
-                if (auto m = weak.lock(); m && m->isVisible) {
-                    m->synchronize();
-                    m->host->invalidate(); // a failure or a finished bake shows now
-                }
-            });
-            slot.set(model);
-        }
-        if (!(model->source == std::optional(self.source))) {
-            model->source = self.source;
-            if (model->isVisible) {
-                model->synchronize();
-            }
-        }
+        const auto model = CollectionPreviewHold::of<DetailModel>(ctx, self.cache, self.source);
         const auto layout = CollectionPreviewDetailLayout::forWindow(shellWindowSize(ctx.environment()));
         const bool reduced = ctx.environment().reduceMotion || self.appReducedMotion;
         const auto asset = model->asset();
@@ -223,34 +183,23 @@ kit::View CollectionPreviewDetail::body() const
                     kit::FrameBounds{.minHeight = 20, .maxHeight = std::numeric_limits<double>::infinity()});
 
         const auto dismiss = self.dismiss;
-        return kit::VStack(kit::HAlign::leading, layout.spacing, {header, stage, controlRow, noteView})
-            .padding(layout.margin)
-            .frame(layout.width, layout.height)
-            .frame(kit::FrameBounds{.maxWidth = std::numeric_limits<double>::infinity(),
-                                    .maxHeight = std::numeric_limits<double>::infinity()})
-            .background(kit::Shape::rectangle(), DazirTheme::ink())
-            .preferredColorScheme(kit::ColorScheme::dark)
-            .accessibilityIdentifier("collectionModelDetail")
-            .onKeyPress([dismiss](const kit::KeyEvent& event) {
-                if (event.key == kit::Key::escape && dismiss) {
-                    dismiss();
-                    return true;
-                }
-                return false;
-            })
-            .onAppear([weak] {
-                if (auto m = weak.lock()) {
-                    m->isVisible = true;
-                    m->synchronize();
-                }
-            })
-            .onDisappear([weak] {
-                if (auto m = weak.lock()) {
-                    m->isVisible = false;
-                    m->heldSource.reset();
-                    m->heldAsset.reset();
-                }
-            });
+        const kit::View sheet =
+            kit::VStack(kit::HAlign::leading, layout.spacing, {header, stage, controlRow, noteView})
+                .padding(layout.margin)
+                .frame(layout.width, layout.height)
+                .frame(kit::FrameBounds{.maxWidth = std::numeric_limits<double>::infinity(),
+                                        .maxHeight = std::numeric_limits<double>::infinity()})
+                .background(kit::Shape::rectangle(), DazirTheme::ink())
+                .preferredColorScheme(kit::ColorScheme::dark)
+                .accessibilityIdentifier("collectionModelDetail")
+                .onKeyPress([dismiss](const kit::KeyEvent& event) {
+                    if (event.key == kit::Key::escape && dismiss) {
+                        dismiss();
+                        return true;
+                    }
+                    return false;
+                });
+        return CollectionPreviewHold::following(model, sheet);
     });
 }
 

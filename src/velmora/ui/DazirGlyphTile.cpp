@@ -73,34 +73,40 @@ kit::View glyphTileButton(kit::View label, const GlyphTileItem& item, const Glyp
         .accessibilityValue(glyphTileAccessibilityValue(item.isOn));
 }
 
+kit::View glyphTileComponent(std::string name, const GlyphTileItem& item, bool motion, int index,
+                             double hoverLift, std::string hint, GlyphTileLabel label)
+{
+    return kit::Component(
+        std::move(name), [item, motion, index, hoverLift, hint, label](kit::ViewContext& ctx) {
+            const GlyphTileStates states = GlyphTileStates::of(ctx, motion);
+            const kit::Shape box = kit::Shape::roundedRectangle(14, kit::CornerStyle::continuous);
+            return glyphTileButton(label(states, box), item, states, index, hoverLift, hint);
+        });
+}
+
 kit::View DazirGlyphTile::body() const
 {
     using namespace kit;
     const DazirGlyphTile tile = *this;
-    return Component("DazirGlyphTile", [tile](ViewContext& ctx) {
-        const GlyphTileItem& item = tile.item;
-        const GlyphTileStates states = GlyphTileStates::of(ctx, tile.motion);
-        const auto& hovering = states.hovering;
-        const auto& trigger = states.trigger;
-        const bool moving = states.moving;
-
-        const Shape box = Shape::roundedRectangle(14, CornerStyle::continuous);
-        View label =
-            VStack(HAlign::center, 7,
-                   {DazirGlyph{item.symbol, item.hue, tile.glyphSize, item.isOn.value_or(true), item.isOn,
-                               item.motion, trigger.get(), item.isOn == true, moving, item.opensPage},
-                    Text(item.title)
-                        .font(Font::system(11, FontWeight::medium))
-                        .foregroundColor(DazirTheme::paper().opacity(hovering.get() ? 1 : 0.86))
-                        .lineLimit(1)
-                        .minimumScaleFactor(0.72)})
+    return glyphTileComponent(
+        "DazirGlyphTile", item, motion, index, 1.5, item.help,
+        [tile](const GlyphTileStates& states, const Shape& box) {
+            const GlyphTileItem& item = tile.item;
+            const bool hovering = states.hovering.get();
+            return VStack(HAlign::center, 7,
+                          {DazirGlyph{item.symbol, item.hue, tile.glyphSize, item.isOn.value_or(true),
+                                      item.isOn, item.motion, states.trigger.get(), item.isOn == true,
+                                      states.moving, item.opensPage},
+                           Text(item.title)
+                               .font(Font::system(11, FontWeight::medium))
+                               .foregroundColor(DazirTheme::paper().opacity(hovering ? 1 : 0.86))
+                               .lineLimit(1)
+                               .minimumScaleFactor(0.72)})
                 .frame(tile.width, std::nullopt)
                 .padding(EdgeInsets{7, 0, 7, 0})
-                .background(box.fill(Color::white(hovering.get() ? 0.055 : 0)))
+                .background(box.fill(Color::white(hovering ? 0.055 : 0)))
                 .contentShape(box);
-
-        return glyphTileButton(label, item, states, tile.index, 1.5, item.help);
-    });
+        });
 }
 
 } // namespace velmora

@@ -1,8 +1,12 @@
 #pragma once
 
 #include "kit/ui/Component.hpp"
+#include "kit/ui/Shape.hpp"
 #include "kit/ui/View.hpp"
 #include "velmora/ui/GlyphTileItem.hpp"
+
+#include <functional>
+#include <string>
 
 namespace velmora {
 
@@ -42,5 +46,13 @@ struct GlyphTileStates {
 // come from the item.
 kit::View glyphTileButton(kit::View label, const GlyphTileItem& item, const GlyphTileStates& states,
                           int index, double hoverLift, const std::string& hint);
+
+// What a tile's own look fills in: the label drawn from the tile's states, on the tile's rounded box.
+using GlyphTileLabel = std::function<kit::View(const GlyphTileStates& states, const kit::Shape& box)>;
+
+// A whole glyph tile: a component named `name` that keeps the tile's states and puts the label `label`
+// draws into glyphTileButton.
+kit::View glyphTileComponent(std::string name, const GlyphTileItem& item, bool motion, int index,
+                             double hoverLift, std::string hint, GlyphTileLabel label);
 
 } // namespace velmora

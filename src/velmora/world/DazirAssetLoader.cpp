@@ -1,20 +1,15 @@
 #include "velmora/world/DazirAssetLoader.hpp"
 
-#include "kit/foundation/ReadFully.hpp"
 #include "kit/foundation/Environment.hpp"
-#include "kit/foundation/FileError.hpp"
 #include "kit/foundation/Resources.hpp"
+#include "velmora/world/DazirFileBytes.hpp"
 
 #include <bit>
-#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstring>
-#include <fcntl.h>
 #include <mutex>
-#include <sys/stat.h>
 #include <thread>
-#include <unistd.h>
 
 namespace velmora {
 
@@ -67,15 +62,17 @@ class SpanSource final : public ByteSource {
 
 class FileSource final : public ByteSource {
   public:
-    FileSource(int fd, const std::filesystem::path& path) : fd_(fd), path_(path) {}
+    explicit FileSource(const DazirFileBytes& file) : file_(file) {}
     std::size_t read(void* into, std::size_t count) override
     {
-        return kit::readFully(fd_, into, count, std::nullopt, path_);
+        const std::size_t got = file_.read(offset_, into, count);
+        offset_ += got;
+        return got;
     }
 
   private:
-    int fd_;
-    const std::filesystem::path& path_;
+    const DazirFileBytes& file_;
+    std::uint64_t offset_ = 0;
 };
 
 std::uint32_t u32(const std::uint8_t* p)
@@ -246,27 +243,10 @@ DazirMesh DazirAssetLoader::parseWorld(std::span<const std::uint8_t> bytes)
 
 DazirMesh DazirAssetLoader::readWorldFile(const std::filesystem::path& file)
 {
-    // Non-blocking open so a pipe at the path cannot hang the reader; it is refused below anyway.
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        throw kit::FileError("open", file, errno);
-    }
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
-    struct stat info {};
-    if (::fstat(fd, &info) != 0) {
-        throw kit::FileError("stat", file, errno);
-    }
-    if (S_ISDIR(info.st_mode)) {
-        throw kit::FileError("read", file, EISDIR);
-    }
-    if (!S_ISREG(info.st_mode)) {
-        throw kit::FileError("read", file, EINVAL);
-    }
-    FileSource source(fd, file);
-    return parse(source, static_cast<std::uint64_t>(info.st_size), true);
+    const DazirFileBytes opened(file);
+    opened.requireRegularFile();
+    FileSource source(opened);
+    return parse(source, opened.size(), true);
 }
 
 DazirMesh DazirAssetLoader::parseWorld() const

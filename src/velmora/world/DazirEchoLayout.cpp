@@ -1,6 +1,5 @@
 #include "velmora/world/DazirEchoLayout.hpp"
 
-#include "kit/foundation/JsonReader.hpp"
 #include "velmora/world/DazirEchoPi.hpp"
 #include "velmora/world/DazirLayoutNumbers.hpp"
 
@@ -12,47 +11,31 @@ namespace velmora {
 namespace {
 
 using kit::Float3;
-using kit::Json;
 
-std::optional<Float3> vector(const std::vector<float>& values)
-{
-    if (values.size() != 3 || !std::isfinite(values[0]) || !std::isfinite(values[1]) ||
-        !std::isfinite(values[2])) {
-        return std::nullopt;
-    }
-    return Float3{values[0], values[1], values[2]};
-}
+using EchoTable = DazirEchoLayout::Table;
+
+constexpr std::array<LayoutKey<EchoTable>, 11> echoKeys{{{"version", &EchoTable::version},
+                                                         {"tracesPerDay", &EchoTable::tracesPerDay},
+                                                         {"floatScale", &EchoTable::floatScale},
+                                                         {"slotSpacing", &EchoTable::slotSpacing},
+                                                         {"meander", &EchoTable::meander},
+                                                         {"home", &EchoTable::home},
+                                                         {"east", &EchoTable::east},
+                                                         {"north", &EchoTable::north},
+                                                         {"dockEnd", &EchoTable::dockEnd},
+                                                         {"bottle", &EchoTable::bottle},
+                                                         {"days", &EchoTable::days}}};
 
 } // namespace
 
 DazirEchoLayout::Table DazirEchoLayout::Table::decode(std::span<const std::uint8_t> bytes)
 {
-    const Json json =
-        kit::parseJson(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-    const kit::JsonReader reader(json);
-    Table table;
-    table.version = reader.required<std::int64_t>("version");
-    table.tracesPerDay = reader.required<std::int64_t>("tracesPerDay");
-    table.floatScale = static_cast<float>(reader.required<double>("floatScale"));
-    table.slotSpacing = static_cast<float>(reader.required<double>("slotSpacing"));
-    table.meander = layoutFloats(reader, "meander");
-    table.home = layoutFloats(reader, "home");
-    table.east = layoutFloats(reader, "east");
-    table.north = layoutFloats(reader, "north");
-    table.dockEnd = layoutFloats(reader, "dockEnd");
-    table.bottle = layoutFloats(reader, "bottle");
-    table.days = layoutRows(reader, "days");
-    return table;
+    return decodeLayoutTable(bytes, echoKeys);
 }
 
 std::string DazirEchoLayout::Table::encoded() const
 {
-    const Json json{
-        {"version", version},           {"tracesPerDay", tracesPerDay},   {"floatScale", floatScale},
-        {"slotSpacing", slotSpacing},   {"meander", layoutJson(meander)}, {"home", layoutJson(home)},
-        {"east", layoutJson(east)},     {"north", layoutJson(north)},     {"dockEnd", layoutJson(dockEnd)},
-        {"bottle", layoutJson(bottle)}, {"days", layoutJson(days)}};
-    return kit::encodeJson(json, kit::JsonStyle::pretty);
+    return encodeLayoutTable(*this, echoKeys);
 }
 
 std::optional<DazirEchoLayout> DazirEchoLayout::make(const Table& table)
@@ -68,8 +51,9 @@ std::optional<DazirEchoLayout> DazirEchoLayout::make(const Table& table)
         !(table.meander[1] > 0)) {
         return std::nullopt;
     }
-    const auto home = vector(table.home), east = vector(table.east), north = vector(table.north);
-    const auto dockEnd = vector(table.dockEnd), bottle = vector(table.bottle);
+    const auto home = layoutPoint(table.home), east = layoutPoint(table.east),
+               north = layoutPoint(table.north);
+    const auto dockEnd = layoutPoint(table.dockEnd), bottle = layoutPoint(table.bottle);
     if (!home || !east || !north || !dockEnd || !bottle) {
         return std::nullopt;
     }

@@ -40,12 +40,22 @@ std::vector<std::uint8_t> DazirFileBytes::readAll() const
 
 std::vector<std::uint8_t> DazirFileBytes::read(std::uint64_t offset, std::size_t length) const
 {
+    std::vector<std::uint8_t> bytes(length);
+    bytes.resize(read(offset, bytes.data(), bytes.size()));
+    return bytes;
+}
+
+std::size_t DazirFileBytes::read(std::uint64_t offset, void* into, std::size_t count) const
+{
+    requireRegularFile();
+    return kit::readFully(fd_, into, count, offset, path_);
+}
+
+void DazirFileBytes::requireRegularFile() const
+{
     if (!regular_) {
         throw kit::FileError("read", path_, directory_ ? EISDIR : EINVAL);
     }
-    std::vector<std::uint8_t> bytes(length);
-    bytes.resize(kit::readFully(fd_, bytes.data(), bytes.size(), offset, path_));
-    return bytes;
 }
 
 } // namespace velmora

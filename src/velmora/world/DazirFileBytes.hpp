@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <vector>
@@ -31,6 +32,10 @@ class DazirFileBytes {
     // gives a short block, never a fault). Throws kit::FileError on a read error or when the path is not a
     // regular file.
     std::vector<std::uint8_t> read(std::uint64_t offset, std::size_t length) const;
+    // Reads up to `count` bytes from `offset` into `into`, as read() does; returns how many it read.
+    std::size_t read(std::uint64_t offset, void* into, std::size_t count) const;
+    // Throws the kit::FileError a read gives when the path is not a regular file (a directory, a pipe).
+    void requireRegularFile() const;
 
   private:
     std::filesystem::path path_;

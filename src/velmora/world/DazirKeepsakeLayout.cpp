@@ -1,6 +1,5 @@
 #include "velmora/world/DazirKeepsakeLayout.hpp"
 
-#include "kit/foundation/JsonReader.hpp"
 #include "velmora/world/DazirLayoutNumbers.hpp"
 
 #include <algorithm>
@@ -11,7 +10,6 @@ namespace velmora {
 namespace {
 
 using kit::Float3;
-using kit::Json;
 
 bool finite(const std::vector<float>& values)
 {
@@ -21,42 +19,33 @@ bool finite(const std::vector<float>& values)
 // Three finite numbers whose length is within 0.001 of one.
 std::optional<Float3> unitVector(std::span<const float> values)
 {
-    if (values.size() != 3 || !std::isfinite(values[0]) || !std::isfinite(values[1]) ||
-        !std::isfinite(values[2])) {
-        return std::nullopt;
-    }
-    const Float3 v{values[0], values[1], values[2]};
-    if (!(std::fabs(kit::length(v) - 1.0f) < 0.001f)) {
+    const std::optional<Float3> v = layoutPoint(values);
+    if (!v || !(std::fabs(kit::length(*v) - 1.0f) < 0.001f)) {
         return std::nullopt;
     }
     return v;
 }
 
+using KeepsakeTable = DazirKeepsakeLayout::Table;
+
+constexpr std::array<LayoutKey<KeepsakeTable>, 7> keepsakeKeys{{{"version", &KeepsakeTable::version},
+                                                                {"height", &KeepsakeTable::height},
+                                                                {"cove", &KeepsakeTable::cove},
+                                                                {"offshore", &KeepsakeTable::offshore},
+                                                                {"bend", &KeepsakeTable::bend},
+                                                                {"landing", &KeepsakeTable::landing},
+                                                                {"slots", &KeepsakeTable::slots}}};
+
 } // namespace
 
 DazirKeepsakeLayout::Table DazirKeepsakeLayout::Table::decode(std::span<const std::uint8_t> bytes)
 {
-    const Json json =
-        kit::parseJson(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-    const kit::JsonReader reader(json);
-    Table table;
-    table.version = reader.required<std::int64_t>("version");
-    table.height = static_cast<float>(reader.required<double>("height"));
-    table.cove = layoutFloats(reader, "cove");
-    table.offshore = layoutFloats(reader, "offshore");
-    table.bend = layoutFloats(reader, "bend");
-    table.landing = layoutFloats(reader, "landing");
-    table.slots = layoutRows(reader, "slots");
-    return table;
+    return decodeLayoutTable(bytes, keepsakeKeys);
 }
 
 std::string DazirKeepsakeLayout::Table::encoded() const
 {
-    const Json json{{"version", version},        {"height", height},
-                    {"cove", layoutJson(cove)},  {"offshore", layoutJson(offshore)},
-                    {"bend", layoutJson(bend)},  {"landing", layoutJson(landing)},
-                    {"slots", layoutJson(slots)}};
-    return kit::encodeJson(json, kit::JsonStyle::pretty);
+    return encodeLayoutTable(*this, keepsakeKeys);
 }
 
 std::optional<DazirKeepsakeLayout> DazirKeepsakeLayout::make(const Table& table)

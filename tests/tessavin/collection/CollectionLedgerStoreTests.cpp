@@ -94,6 +94,33 @@ TEST(CollectionLedgerStore, DamagedFilesAreCopiedAsideOnce)
     }
 }
 
+// A damaged ledger copied aside is logged with what was wrong with it.
+TEST(CollectionLedgerStore, ADamagedLedgerIsLoggedWithTheReason)
+{
+    struct Row {
+        const char* bytes;
+        const char* reason;
+    };
+    const Row rows[] = {
+        {"not json", "syntax error"},
+        {"", "syntax error"},
+        {R"({"schemaVersion":"1"})", "schemaVersion"},
+        {R"({"schemaVersion":0})", "schemaVersion 0"},
+        {R"({"schemaVersion":1,"startedDayKey":"2026-10-01","firstSeen":{},"reached":{}})", "announced"},
+    };
+    for (const Row& row : rows) {
+        const auto folder = freshFolder("reason");
+        writeFile(folder / "collection" / "ledger.json", row.bytes);
+        const kit::Log::Capture log;
+        CollectionLedgerStore store(folder, kit::LocalFileSystem::shared());
+        EXPECT_EQ(store.load(now).kind, Kind::absent) << row.bytes;
+        const auto lines = log.matching("damaged ledger copied to");
+        ASSERT_EQ(lines.size(), 1u) << row.bytes;
+        EXPECT_NE(lines.front().message.find(row.reason), std::string::npos)
+            << row.bytes << ": " << lines.front().message;
+    }
+}
+
 TEST(CollectionLedgerStore, ATakenCopyNameWithOtherBytesGetsACounter)
 {
     const auto folder = freshFolder("taken");

@@ -353,6 +353,30 @@ TEST_F(KeepsakeKeeperTest, WithoutALibraryModelTheKeepsakeFailsWithTheReason)
     EXPECT_FALSE(record.modelFile);
 }
 
+// A library model that cannot be used fails its keepsake, and the log says which file and why.
+TEST_F(KeepsakeKeeperTest, AnUnusableLibraryModelIsLoggedWithTheReason)
+{
+    struct Row {
+        const char* file;
+        const char* reason;
+    };
+    const Row rows[] = {
+        {"broken.glb", "broken.glb is not a GLB model"},
+        {"absent.glb", "absent.glb not found"},
+    };
+    int n = 1;
+    for (const Row& row : rows) {
+        const kit::Log::Capture log;
+        auto keeper = this->keeper(false, library(row.file));
+        keeper->sync({round(n)}, KeepsakeMode::library("undecided"));
+        keeper->waitUntilIdle();
+        EXPECT_EQ(recordOf(*keeper, n).state, KeepsakeState::failed) << row.file;
+        EXPECT_FALSE(log.matching(std::string("library keepsake model unusable: ") + row.reason).empty())
+            << row.file;
+        ++n;
+    }
+}
+
 TEST_F(KeepsakeKeeperTest, AResumedKeepsakeIsPolledForTwentySecondsThenTimesOut)
 {
     KeepsakeRecord submitted = leftOver(1, 600);

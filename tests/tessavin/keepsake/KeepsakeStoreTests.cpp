@@ -154,6 +154,36 @@ TEST_F(KeepsakeStoreTest, UnusableIndexesAreSetAsideAsUnreadable)
     }
 }
 
+// An index set aside as unreadable is logged with what was wrong with it, so the copy can be understood.
+TEST_F(KeepsakeStoreTest, AnUnreadableIndexIsLoggedWithTheReason)
+{
+    struct Row {
+        const char* name;
+        std::string bytes;
+        const char* reason;
+    };
+    const Row rows[] = {
+        {"not json", "not json", "syntax error"},
+        {"a list", "[]", "not a JSON object"},
+        {"no version", R"({"records":[]})", "no schemaVersion"},
+        {"version as text", indexWith(validRecord + std::string("}"), "\"1\""), "schemaVersion"},
+        {"an older version", indexWith(validRecord + std::string("}"), "0"), "schemaVersion 0"},
+        {"a record without its ordinal", indexWith(R"({"id":"12345678-0000-4000-8000-00000000000A"})"),
+         "records"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::filesystem::remove_all(folder.path() / "keepsakes");
+        writeIndex(row.bytes);
+        const kit::Log::Capture capture;
+        const KeepsakeStore::Loaded loaded = store.load(at(0));
+        ASSERT_TRUE(loaded.preservedAs);
+        const auto lines = capture.matching("keepsake index unreadable preserved aside");
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines.front().message.find(row.reason), std::string::npos) << lines.front().message;
+    }
+}
+
 TEST_F(KeepsakeStoreTest, SettingAsideWithinOneSecondNeverReplacesAFile)
 {
     for (int n = 0; n < 3; ++n) {

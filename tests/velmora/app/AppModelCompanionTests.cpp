@@ -265,7 +265,7 @@ TEST(AppModelCompanion, SavedRulesAreNormalisedSortedStoredAppliedAndSynchronise
     EXPECT_EQ(fixture.protection->configured.back(), saved);
     const auto stored = fixture.defaults->dataValue("protectionRules");
     ASSERT_TRUE(stored.has_value());
-    EXPECT_EQ(velmora::FocusProtectionRules::decode(*stored), saved);
+    EXPECT_EQ(velmora::FocusProtectionRules::decode(*stored).value(), saved);
     EXPECT_EQ(fixture.notifications->take(), std::vector<std::string>{"cancelPending due"}); // forced
 }
 

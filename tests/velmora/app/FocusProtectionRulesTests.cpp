@@ -1,5 +1,7 @@
 #include "velmora/app/AppModelFixture.hpp"
 
+#include "support/doubles/LogCapture.hpp"
+
 namespace {
 
 using app_test::ModelFixture;
@@ -54,7 +56,34 @@ TEST(FocusProtectionRules, SavingStoresTheRulesNormalisedAndSortedAndAppliesThem
     EXPECT_EQ(fixture.protection->configured[0], saved);
     const auto stored = fixture.defaults->dataValue("protectionRules");
     ASSERT_TRUE(stored);
-    EXPECT_EQ(FocusProtectionRules::decode(*stored), saved);
+    EXPECT_EQ(FocusProtectionRules::decode(*stored).value(), saved);
+}
+
+// Stored rules the program cannot read leave protection at its defaults, and the log says why they were
+// refused, so a damaged preference is not silently forgotten.
+TEST(FocusProtectionRules, StoredRulesThatCannotBeReadAreLoggedWithTheReason)
+{
+    struct Row {
+        const char* stored;
+        const char* reason;
+    };
+    const Row rows[] = {
+        {"not json", "syntax error"},
+        {"[]", "not an object"},
+        {R"({"enabled":"yes"})", "enabled: not a Boolean"},
+        {R"({"blockedDomains":"example.org"})", "blockedDomains: not a list"},
+    };
+    for (const Row& row : rows) {
+        ModelFixture fixture;
+        fixture.defaults->setData("protectionRules", row.stored);
+        const kit::Log::Capture log;
+        auto model = fixture.launch();
+        EXPECT_EQ(model->protectionRules.get(), FocusProtectionRules{}) << row.stored;
+        const auto lines = log.matching("focus protection rules unreadable");
+        ASSERT_EQ(lines.size(), 1u) << row.stored;
+        EXPECT_NE(lines.front().message.find(row.reason), std::string::npos)
+            << row.stored << ": " << lines.front().message;
+    }
 }
 
 } // namespace

@@ -77,9 +77,9 @@ TEST(FocusProtectionRuleChecks, StoredFormsReadLenientlyAboutKeysAndStrictlyAbou
         {"{\"enabled\":tr", std::nullopt},
     };
     for (const auto& row : rows) {
-        EXPECT_EQ(FocusProtectionRules::decode(row.stored), row.expected) << row.stored;
+        EXPECT_EQ(FocusProtectionRules::decode(row.stored).value(), row.expected) << row.stored;
     }
-    EXPECT_EQ(FocusProtectionRules::decode(full.encode()), full);
+    EXPECT_EQ(FocusProtectionRules::decode(full.encode()).value(), full);
 }
 
 TEST(FocusProtectionRuleChecks, HostileEntriesGiveAPlainHostOrNoneAndNeverCrash)
