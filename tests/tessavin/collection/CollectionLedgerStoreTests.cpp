@@ -111,7 +111,7 @@ TEST(CollectionLedgerStore, ADamagedLedgerIsLoggedWithTheReason)
     for (const Row& row : rows) {
         const auto folder = freshFolder("reason");
         writeFile(folder / "collection" / "ledger.json", row.bytes);
-        const kit::Log::Capture log;
+        const kit::LogCapture log;
         CollectionLedgerStore store(folder, kit::LocalFileSystem::shared());
         EXPECT_EQ(store.load(now).kind, Kind::absent) << row.bytes;
         const auto lines = log.matching("damaged ledger copied to");

@@ -366,7 +366,7 @@ TEST_F(KeepsakeKeeperTest, AnUnusableLibraryModelIsLoggedWithTheReason)
     };
     int n = 1;
     for (const Row& row : rows) {
-        const kit::Log::Capture log;
+        const kit::LogCapture log;
         auto keeper = this->keeper(false, library(row.file));
         keeper->sync({round(n)}, KeepsakeMode::library("undecided"));
         keeper->waitUntilIdle();

@@ -175,7 +175,7 @@ TEST_F(KeepsakeStoreTest, AnUnreadableIndexIsLoggedWithTheReason)
         SCOPED_TRACE(row.name);
         std::filesystem::remove_all(folder.path() / "keepsakes");
         writeIndex(row.bytes);
-        const kit::Log::Capture capture;
+        const kit::LogCapture capture;
         const KeepsakeStore::Loaded loaded = store.load(at(0));
         ASSERT_TRUE(loaded.preservedAs);
         const auto lines = capture.matching("keepsake index unreadable preserved aside");

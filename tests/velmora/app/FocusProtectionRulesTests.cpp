@@ -76,7 +76,7 @@ TEST(FocusProtectionRules, StoredRulesThatCannotBeReadAreLoggedWithTheReason)
     for (const Row& row : rows) {
         ModelFixture fixture;
         fixture.defaults->setData("protectionRules", row.stored);
-        const kit::Log::Capture log;
+        const kit::LogCapture log;
         auto model = fixture.launch();
         EXPECT_EQ(model->protectionRules.get(), FocusProtectionRules{}) << row.stored;
         const auto lines = log.matching("focus protection rules unreadable");
