@@ -389,8 +389,8 @@ std::map<std::string, double> residentByKind(int pid)
     return kinds;
 }
 
-// Resident memory while the ocean animates at a 1360 × 860 window: after one and after three minutes, with
-// what holds it at the end.
+// Resident memory while the ocean animates at a 1360 × 860 window: after one and after three minutes, the
+// least, middle and most of the last minute, and what holds it at the end.
 void BM_ResidentAfterThreeMinutesOfOcean(benchmark::State& state)
 {
     Server on;
@@ -408,8 +408,20 @@ void BM_ResidentAfterThreeMinutesOfOcean(benchmark::State& state)
         const int pid = program.child->pid();
         std::this_thread::sleep_for(std::chrono::seconds(60));
         state.counters["resident_60s_mb"] = procField(pid, "status", "VmRSS:") / 1024.0;
-        std::this_thread::sleep_for(std::chrono::seconds(120));
+        // The last minute read once a second: a software rasteriser's frame takes and gives back tens of
+        // megabytes, so one reading alone says little once the allocator hands memory back between frames.
+        std::this_thread::sleep_for(std::chrono::seconds(60));
+        std::vector<double> lastMinute;
+        for (int second = 0; second < 60; ++second) {
+            lastMinute.push_back(procField(pid, "status", "VmRSS:") / 1024.0);
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+        }
         state.counters["resident_180s_mb"] = procField(pid, "status", "VmRSS:") / 1024.0;
+        state.counters["resident_last_minute_min_mb"] =
+            *std::min_element(lastMinute.begin(), lastMinute.end());
+        state.counters["resident_last_minute_median_mb"] = median(lastMinute);
+        state.counters["resident_last_minute_max_mb"] =
+            *std::max_element(lastMinute.begin(), lastMinute.end());
         for (const auto& [kind, kilobytes] : residentByKind(pid)) {
             state.counters[kind + "_mb"] = kilobytes / 1024.0;
         }

@@ -161,6 +161,7 @@ int main(int argc, char** argv)
     // they allocate, and big buffers are mapped on their own so a freed one leaves the process.
     kit::MemoryArenas::limit(programMallocArenas);
     kit::MemoryArenas::mapBlocksFrom(programMappedBlockBytes);
+    kit::MemoryArenas::keepFreedTopUpTo(std::size_t{64} << 20); // a frame's freed bins serve the next frame
     if (!findResources()) {
         return 1;
     }

@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <barrier>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -26,14 +30,26 @@ constexpr bool glibcAllocator = true;
 constexpr bool glibcAllocator = true;
 #endif
 
+// The exit code of a child process that runs `body` (255 where it could not set the allocator up, -1
+// where it did not exit): arenas and thresholds are process-wide and never go back.
+int inChild(const std::function<int()>& body)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        _exit(std::clamp(body(), 0, 255));
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 // In a child: the bound (none when 0), then eight threads that each allocate while all are alive; the
 // child's exit code is the arena count (capped at 255).
 int arenasAfterEightThreads(int bound)
 {
-    const pid_t child = fork();
-    if (child == 0) {
+    return inChild([&] {
         if (bound > 0 && !kit::MemoryArenas::limit(bound)) {
-            _exit(255);
+            return 255;
         }
         constexpr int threads = 8;
         std::barrier<> allAlive(threads);
@@ -48,11 +64,8 @@ int arenasAfterEightThreads(int bound)
         for (auto& worker : workers) {
             worker.join();
         }
-        _exit(static_cast<int>(std::min<std::size_t>(kit::MemoryArenas::count(), 254)));
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return static_cast<int>(std::min<std::size_t>(kit::MemoryArenas::count(), 254));
+    });
 }
 
 TEST(MemoryArenas, ThreadsShareTheBoundedArenasWhereEachWouldOtherwiseTakeItsOwn)
@@ -71,10 +84,9 @@ TEST(MemoryArenas, ThreadsShareTheBoundedArenasWhereEachWouldOtherwiseTakeItsOwn
 // child's exit code is how many blocks are mapped on their own at the end.
 int mappedAfterASecondBigBlock(std::size_t threshold)
 {
-    const pid_t child = fork();
-    if (child == 0) {
+    return inChild([&] {
         if (threshold > 0 && !kit::MemoryArenas::mapBlocksFrom(threshold)) {
-            _exit(255);
+            return 255;
         }
         constexpr std::size_t big = 4u << 20;
         void* volatile first = std::malloc(big);
@@ -82,11 +94,8 @@ int mappedAfterASecondBigBlock(std::size_t threshold)
         void* volatile second = std::malloc(big);
         const std::size_t mapped = kit::MemoryArenas::mappedBlocks();
         std::free(second);
-        _exit(static_cast<int>(std::min<std::size_t>(mapped, 254)));
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return static_cast<int>(std::min<std::size_t>(mapped, 254));
+    });
 }
 
 TEST(MemoryArenas, ABigBlockMadeAgainAfterItsFreeIsStillMappedOnItsOwn)
@@ -97,6 +106,56 @@ TEST(MemoryArenas, ABigBlockMadeAgainAfterItsFreeIsStillMappedOnItsOwn)
     EXPECT_EQ(mappedAfterASecondBigBlock(0), 0)
         << "without a fixed threshold the second block comes from the arena, which keeps it when freed";
     EXPECT_EQ(mappedAfterASecondBigBlock(1u << 20), 1);
+}
+
+// In a child set up as the program is (two arenas, blocks of 1 MB and more mapped on their own) and with
+// the top kept up to `kept` bytes (none when 0): a thread of its own makes a frame's worth of 64 kB blocks
+// (32 MB), touches them and frees them all. The child's exit code is how many megabytes the free gave back
+// to the system (capped at 254).
+int megabytesGivenBackAfterAFrame(std::size_t kept)
+{
+    return inChild([&] {
+        if (!kit::MemoryArenas::limit(2) || !kit::MemoryArenas::mapBlocksFrom(1u << 20) ||
+            (kept > 0 && !kit::MemoryArenas::keepFreedTopUpTo(kept))) {
+            return 255;
+        }
+        const auto resident = [] {
+            long pages = 0, residentPages = 0;
+            if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+                if (std::fscanf(statm, "%ld %ld", &pages, &residentPages) != 2) {
+                    residentPages = 0;
+                }
+                std::fclose(statm);
+            }
+            return residentPages * sysconf(_SC_PAGESIZE);
+        };
+        long givenBack = 0;
+        std::thread frame([&] {
+            constexpr std::size_t block = 64u << 10, blocks = 512;
+            std::vector<char*> held;
+            for (std::size_t i = 0; i < blocks; ++i) {
+                held.push_back(static_cast<char*>(std::malloc(block)));
+                std::memset(held.back(), 1, block);
+            }
+            const long before = resident();
+            for (auto it = held.rbegin(); it != held.rend(); ++it) {
+                std::free(*it);
+            }
+            givenBack = before - resident();
+        });
+        frame.join();
+        return static_cast<int>(std::clamp<long>(givenBack >> 20, 0, 254));
+    });
+}
+
+TEST(MemoryArenas, AFramesBlocksFreedStayWithTheArenaForTheNextFrameWhenItsTopIsKept)
+{
+    if (!glibcAllocator) {
+        GTEST_SKIP() << "the sanitizer's allocator has no glibc arenas";
+    }
+    EXPECT_GE(megabytesGivenBackAfterAFrame(0), 8)
+        << "with the mapping threshold fixed, the arena gives back a freed frame at once";
+    EXPECT_LE(megabytesGivenBackAfterAFrame(64u << 20), 1);
 }
 
 } // namespace

@@ -9,11 +9,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 
 using namespace kit;
 using testing_support::largestDifference;
@@ -75,8 +77,12 @@ int pooledThreads()
 // small animation drawn several times a second (the tray's planet) would wake every core each time.
 TEST(FillRoutes, MidSizedDrawingStaysOnTheCallingThread)
 {
-    // Waiting for the pool also ends its threads, so any that appear were started by the drawing.
+    // Waiting for the pool also ends its threads, so any that appear were started by the drawing. An
+    // ended thread stays listed until it has wholly exited, a moment after the wait returns.
     QThreadPool::globalInstance()->waitForDone();
+    const auto patience = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (pooledThreads() != 0 && std::chrono::steady_clock::now() < patience)
+        std::this_thread::yield();
     ASSERT_EQ(pooledThreads(), 0);
     const auto picture = std::make_shared<Image>(90, 90, 1);
     std::fill(picture->data(), picture->data() + 90 * 90, 0xcc3366aau);

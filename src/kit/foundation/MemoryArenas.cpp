@@ -20,6 +20,12 @@ bool mapBlocksFrom(std::size_t bytes)
     return mallopt(M_MMAP_THRESHOLD, static_cast<int>(bounded)) == 1;
 }
 
+bool keepFreedTopUpTo(std::size_t bytes)
+{
+    const auto bounded = std::min<std::size_t>(bytes, std::numeric_limits<int>::max());
+    return mallopt(M_TRIM_THRESHOLD, static_cast<int>(bounded)) == 1;
+}
+
 std::size_t mappedBlocks()
 {
     return mallinfo2().hblks;

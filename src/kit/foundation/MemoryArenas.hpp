@@ -17,6 +17,12 @@ bool limit(int count);
 // big buffers made and dropped again (pictures, textures a software rasteriser keeps in plain memory)
 // then stay inside the arenas as free space the process still holds. Returns whether it took.
 bool mapBlocksFrom(std::size_t bytes);
+// Free memory at the top of an arena goes back to the system only once it passes `bytes`. With a mapping
+// threshold set (above) the allocator no longer raises this bound by itself and gives back anything past
+// 128 kB the moment it is freed. A software rasteriser takes and frees tens of megabytes of small blocks
+// every frame, and each give-back then flushes every core's page tables while the next frame faults the
+// same pages in again: the render thread spent half its time there. Returns whether it took.
+bool keepFreedTopUpTo(std::size_t bytes);
 // How many blocks are mapped on their own now.
 std::size_t mappedBlocks();
 // How many arenas the allocator holds now (the main one included); 0 where it cannot tell.

@@ -8,34 +8,51 @@
 
 namespace kit::qt {
 
-QImage* QtCanvas::acquire(QSize size)
+QtCanvas::Borrowed QtCanvas::acquire(QSize size)
 {
+    // The smallest free store that holds the size: a large store lent to a
+    // small layer would leave the next large layer without one.
+    auto best = pool_->free.end();
     for (auto it = pool_->free.begin(); it != pool_->free.end(); ++it) {
-        if ((*it)->size() == size) {
-            QImage* img = *it;
-            pool_->free.erase(it);
-            img->fill(Qt::transparent);
-            return img;
+        const QSize held = (*it)->size();
+        if (held.width() >= size.width() && held.height() >= size.height() &&
+            (best == pool_->free.end() ||
+             qint64(held.width()) * held.height() < qint64((*best)->width()) * (*best)->height()))
+            best = it;
+    }
+    Borrowed pixels;
+    if (best != pool_->free.end()) {
+        pixels.store = *best;
+        pool_->free.erase(best);
+    } else {
+        // Keep the pool small: drop the smallest free store before adding one.
+        if (pool_->free.size() > 64) {
+            const auto smallest =
+                std::min_element(pool_->free.begin(), pool_->free.end(), [](auto* a, auto* b) {
+                    return qint64(a->width()) * a->height() < qint64(b->width()) * b->height();
+                });
+            QImage* victim = *smallest;
+            pool_->free.erase(smallest);
+            std::erase_if(pool_->images, [victim](const auto& p) { return p.get() == victim; });
         }
+        pool_->images.push_back(std::make_unique<QImage>(size, QImage::Format_ARGB32_Premultiplied));
+        pixels.store = pool_->images.back().get();
     }
-    // Keep the pool small: drop a free image of another size before adding one.
-    if (pool_->free.size() > 64) {
-        QImage* victim = pool_->free.front();
-        pool_->free.erase(pool_->free.begin());
-        std::erase_if(pool_->images, [victim](const auto& p) { return p.get() == victim; });
-    }
-    auto img = std::make_unique<QImage>(size, QImage::Format_ARGB32_Premultiplied);
-    img->setDotsPerMeterX(2835);
-    img->setDotsPerMeterY(2835);
-    img->fill(Qt::transparent);
-    QImage* raw = img.get();
-    pool_->images.push_back(std::move(img));
-    return raw;
+    pixels.image =
+        std::make_unique<QImage>(pixels.store->bits(), size.width(), size.height(),
+                                 pixels.store->bytesPerLine(), QImage::Format_ARGB32_Premultiplied);
+    pixels.image->setDotsPerMeterX(2835);
+    pixels.image->setDotsPerMeterY(2835);
+    pixels.image->fill(Qt::transparent);
+    return pixels;
 }
 
-void QtCanvas::release(QImage* image)
+void QtCanvas::release(Borrowed& pixels)
 {
-    pool_->free.push_back(image);
+    pixels.image.reset();
+    if (pixels.store)
+        pool_->free.push_back(pixels.store);
+    pixels.store = nullptr;
 }
 
 static QRect deviceRect(const QTransform& t, const Rect& bounds)
@@ -71,7 +88,8 @@ void QtCanvas::beginLayer(const Rect& bounds)
         device = QRect(0, 0, 1, 1);
     Layer l;
     l.outer = &outer;
-    l.image = acquire(device.size());
+    l.pixels = acquire(device.size());
+    l.image = l.pixels.image.get();
     l.deviceRect = device;
     l.transform = t;
     l.painter = std::make_unique<QPainter>(l.image);
@@ -199,7 +217,7 @@ bool QtCanvas::endLayerOverKeptShadow(const LayerEffect& fx, std::uint64_t owner
         outer.drawImage(l.deviceRect.topLeft(), *l.image);
         outer.restore();
     }
-    release(l.image);
+    release(l.pixels);
     return shadow != nullptr;
 }
 
@@ -257,7 +275,7 @@ void QtCanvas::endLayer(const LayerEffect& fx)
                fx.mode != CompositionMode::sourceOver ? Spans::perRow : Spans::none,
                [&] { outer.drawImage(l.deviceRect.topLeft(), *l.image); });
     outer.restore();
-    release(l.image);
+    release(l.pixels);
 }
 
 } // namespace kit::qt

@@ -230,13 +230,13 @@ static void paintThroughCoverage(QImage& image, const QTransform& toImage, const
 void QtCanvas::fillThroughCoverage(const QPainterPath& shape, const QBrush& brush, const QRect& device)
 {
     QPainter& p = current();
-    QImage* image = acquire(device.size());
-    paintThroughCoverage(*image, p.transform() * QTransform::fromTranslate(-device.x(), -device.y()), shape,
-                         brush);
+    Borrowed coverage = acquire(device.size());
+    paintThroughCoverage(*coverage.image, p.transform() * QTransform::fromTranslate(-device.x(), -device.y()),
+                         shape, brush);
     beginPixelCopy(p, 1);
-    p.drawImage(device.topLeft(), *image);
+    p.drawImage(device.topLeft(), *coverage.image);
     p.restore();
-    release(image);
+    release(coverage);
 }
 
 // Shapes kept as pictures stay small: a glyph, a tile's background.

@@ -25,6 +25,11 @@ class QtCanvas final : public Canvas {
     // Offscreen layer images, blurred shadows and pictures of shapes, reused
     // from frame to frame by whoever owns it.
     struct Pool {
+        // Pixel stores for layers and coverage. A layer borrows the smallest
+        // free store that holds it and draws into its top-left corner, so a
+        // window made smaller or a panel that shrinks paints into memory it
+        // already has: fresh memory is zeroed page by page by the system,
+        // which is what made the first paints after a start or a resize slow.
         std::vector<std::unique_ptr<QImage>> images;
         std::vector<QImage*> free;
         QtShadowCache shadows;
@@ -49,15 +54,21 @@ class QtCanvas final : public Canvas {
     void setCompositionMode(CompositionMode mode) override;
 
   private:
+    // A store borrowed from the pool and the image of one layer's size over it.
+    struct Borrowed {
+        QImage* store = nullptr;
+        std::unique_ptr<QImage> image; // its address stays put while a painter draws into it
+    };
     struct Layer {
         QPainter* outer;
+        Borrowed pixels; // before the painter, which must end before its image goes
         std::unique_ptr<QPainter> painter;
         QImage* image;
         QRect deviceRect;
         QTransform transform; // the outer transform at beginLayer
     };
     QPainter& current() { return layers_.empty() ? root_ : *layers_.back().painter; }
-    QImage* acquire(QSize size);
+    Borrowed acquire(QSize size);
     void fillThroughCoverage(const QPainterPath& shape, const QBrush& brush, const QRect& device);
     bool fillTranslucentColour(const QPainterPath& shape, const QBrush& brush);
     bool drawKeptShape(const QtShapeCache::Shape& drawing, const QBrush& brush,
@@ -66,7 +77,7 @@ class QtCanvas final : public Canvas {
     // Where the current painter's pixel (0, 0) lies on the surface: layers
     // inside layers paint into images placed at their device rectangles.
     QPoint surfaceOrigin() const;
-    void release(QImage* image);
+    void release(Borrowed& pixels);
 
     QPainter& root_;
     std::vector<Layer> layers_;
