@@ -6,12 +6,16 @@
 #include "FrameReadback.hpp"
 #include "FrameRig.hpp"
 
+#include "velmora/world/DazirMetalView.hpp"
 #include "velmora/world/DazirShaderLibrary.hpp"
 #include "velmora/world/DazirShaders.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <iostream>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -255,6 +259,75 @@ TEST(DazirLightShading, TheLightProgramsShowTheSameWorldFromEveryCamera)
                   << "\n";
         EXPECT_LT(block, 12.0) << "no region of the picture changes its colour";
         EXPECT_LT(whole, 4.0);
+    }
+}
+
+// The light programs' display picture drawn at `scale` of the 480 × 300 window per side and stretched back
+// to the window with linear filtering, as the window shows a picture drawn at a lower drawn scale. The
+// pictures (half a side on the left, the software floor on the right) land beside the others.
+std::vector<std::uint8_t> drawnAtScale(Camera camera, double scale)
+{
+    FrameRig rig(1, true, false, Variant::light);
+    const auto w = static_cast<std::uint32_t>(width * scale);
+    const auto h = static_cast<std::uint32_t>(height * scale);
+    rig.surface.size = {double(w), double(h)};
+    rig.surface.drawable = testing_support::displayTexture(w, h);
+    auto renderer = rig.make();
+    renderer->reducedMotion = true;
+    if (camera == Camera::nearTheSea) {
+        renderer->camera.zoom = renderer->camera.targetZoom = 0.9f;
+    }
+    EXPECT_EQ(renderer->drawFrame(rig.surface), DazirRenderer::FrameStatus::submitted);
+    auto wait = renderer->queue()->makeCommandBuffer();
+    wait->commit();
+    wait->waitUntilCompleted();
+    std::vector<std::uint8_t> drawn(std::size_t{w} * h * 4);
+    rig.surface.drawable->getBytes(drawn.data(), std::size_t{w} * 4, 0, {0, 0, 0, w, h, 1}, 0, 0);
+    std::vector<std::uint8_t> shown(std::size_t{width} * height * 4);
+    for (std::uint32_t y = 0; y < height; ++y) {
+        for (std::uint32_t x = 0; x < width; ++x) {
+            const double sx = std::clamp((x + 0.5) * w / width - 0.5, 0.0, double(w - 1));
+            const double sy = std::clamp((y + 0.5) * h / height - 0.5, 0.0, double(h - 1));
+            const auto x0 = static_cast<std::uint32_t>(sx), y0 = static_cast<std::uint32_t>(sy);
+            const std::uint32_t x1 = std::min(x0 + 1, w - 1), y1 = std::min(y0 + 1, h - 1);
+            const double fx = sx - x0, fy = sy - y0;
+            for (int c = 0; c < 3; ++c) {
+                // BGRA as drawn, RGBA as shown.
+                const auto at = [&](std::uint32_t px, std::uint32_t py) {
+                    return double(drawn[(std::size_t{py} * w + px) * 4 + std::size_t(2 - c)]);
+                };
+                const double value = (at(x0, y0) * (1 - fx) + at(x1, y0) * fx) * (1 - fy) +
+                                     (at(x0, y1) * (1 - fx) + at(x1, y1) * fx) * fy;
+                shown[(std::size_t{y} * width + x) * 4 + std::size_t(c)] =
+                    static_cast<std::uint8_t>(std::lround(value));
+            }
+        }
+    }
+    return shown;
+}
+
+// A software rasteriser's view draws down to 0.4 of the window a side, not half: stretched back to the
+// window the picture softens, but keeps its colours region by region.
+TEST(DazirLightShading, APictureDrawnAtTheSoftwareFloorHoldsUpStretchedToTheWindow)
+{
+    const struct {
+        Camera camera;
+        const char* picture;
+    } rows[] = {
+        {Camera::overview, "drawn-scale-overview.png"},
+        {Camera::nearTheSea, "drawn-scale-near-the-sea.png"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.picture);
+        OceanImage half, floor;
+        half.display = drawnAtScale(row.camera, DazirMetalView::minimumDrawnScale);
+        floor.display = drawnAtScale(row.camera, DazirMetalView::softwareMinimumDrawnScale);
+        writePair(half, floor, row.picture);
+        const auto [block, whole] = colourDifference(half, floor);
+        std::cout << row.picture << ": largest block colour difference " << block << " levels, whole image "
+                  << whole << "\n";
+        EXPECT_LT(block, 6.0) << "no region of the picture changes its colour";
+        EXPECT_LT(whole, 2.0);
     }
 }
 
