@@ -1,7 +1,7 @@
 // The light programs a software rasteriser draws with, beside the full ones a GPU draws with. A GPU's
 // programs must stay the full ones byte for byte; the light ones must still show the same world: the same
-// planet outline and the same colours region by region, from the overview, near the sea and at rest. The
-// pictures (full on the left, light on the right) land in the build folder's test-output/ocean/.
+// planet outline and the same colours region by region, from the overview, near the sea, at rest and under
+// clouds. The pictures (full on the left, light on the right) land in the build folder's test-output/ocean/.
 #include "FlakyDevice.hpp"
 #include "FrameReadback.hpp"
 #include "FrameRig.hpp"
@@ -139,7 +139,7 @@ TEST(DazirLightShading, OnlyASoftwareRasteriserGetsTheLightPrograms)
     EXPECT_EQ(DazirShaderLibrary::variantFor(device), Variant::light);
 }
 
-enum class Camera { overview, nearTheSea, rest };
+enum class Camera { overview, nearTheSea, rest, cloudy };
 
 struct Shot {
     OceanImage image;
@@ -156,6 +156,11 @@ Shot shoot(Camera camera, Variant variant)
     renderer->reducedMotion = true;
     if (camera == Camera::nearTheSea) {
         renderer->camera.zoom = renderer->camera.targetZoom = 0.9f;
+    }
+    if (camera == Camera::cloudy) {
+        // Half the sky clouded, as the program's sea usually is: the clouds' shadow on the sea, the land
+        // and the submerged reef is the sun's picture of it in the light programs, a march in the full ones.
+        renderer->climate.cloudCoverage = 0.5f;
     }
     if (camera == Camera::rest) {
         renderer->isResting = true;
@@ -231,6 +236,7 @@ TEST(DazirLightShading, TheLightProgramsShowTheSameWorldFromEveryCamera)
         {Camera::overview, "light-shading-overview.png"},
         {Camera::nearTheSea, "light-shading-near-the-sea.png"},
         {Camera::rest, "light-shading-rest.png"},
+        {Camera::cloudy, "light-shading-cloudy.png"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.picture);
