@@ -144,6 +144,7 @@ enum class Camera { overview, nearTheSea, rest, cloudy };
 struct Shot {
     OceanImage image;
     std::uint32_t underwaterWidth = 0;
+    std::uint32_t cloudWidth = 0;
     bool drawsCloudShadow = false;
 };
 
@@ -172,6 +173,7 @@ Shot shoot(Camera camera, Variant variant)
     EXPECT_EQ(renderer->drawFrame(rig.surface), DazirRenderer::FrameStatus::submitted);
     Shot shot{readFrame(*renderer, *rig.surface.drawable)};
     shot.underwaterWidth = renderer->sceneTargets().underwaterColor->descriptor().width;
+    shot.cloudWidth = renderer->sceneTargets().cloudVolume->descriptor().width;
     shot.drawsCloudShadow = renderer->cloudShadowTexture() != nullptr;
     return shot;
 }
@@ -246,6 +248,8 @@ TEST(DazirLightShading, TheLightProgramsShowTheSameWorldFromEveryCamera)
         ASSERT_TRUE(full.image.finite && light.image.finite);
         EXPECT_EQ(full.underwaterWidth, width);
         EXPECT_EQ(light.underwaterWidth, width / 2) << "the underwater view is drawn at half size";
+        EXPECT_EQ(full.cloudWidth, width / 2);
+        EXPECT_EQ(light.cloudWidth, width / 4) << "the cloud layer is drawn at a quarter a side";
         EXPECT_FALSE(full.drawsCloudShadow) << "a GPU marches the clouds' shadow per pixel";
         EXPECT_TRUE(light.drawsCloudShadow) << "the light programs read it from the sun's picture";
 
