@@ -5,11 +5,11 @@
 // so the GPU time as the CPU sees it), with the heap allocations of a steady frame (goal 0); the cost of an
 // "unchanged" frame under a draw-only-on-change budget; the half-resolution cloud pass alone; and the
 // frame's CPU state step. The same frames once more on the renderer's render thread, as the program draws
-// them (there also at 680 × 430, half the window a side, the smallest scale the view draws a software
-// rasteriser's frames at): the main thread's milliseconds per frame (its whole share: the state step and the
-// recording), the process's CPU seconds per frame and the allocations of both threads; and the time of every
-// pass of a frame there (GPU timer queries, and the render thread's time to each pass having finished).
-// Medians and 90th percentiles of repeated runs.
+// them (there also at 680 × 430, half the window a side, and at 544 × 344, 0.4 a side, the smallest scale
+// the view draws a software rasteriser's frames at): the main thread's milliseconds per frame (its whole
+// share: the state step and the recording), the process's CPU seconds per frame and the allocations of both
+// threads; and the time of every pass of a frame there (GPU timer queries, and the render thread's time to
+// each pass having finished). Medians and 90th percentiles of repeated runs.
 #include "AllocationCounter.hpp"
 
 #include "kit/foundation/MainQueue.hpp"
@@ -236,6 +236,7 @@ void BM_OceanFrameOnRenderThread(benchmark::State& state)
 BENCHMARK(BM_OceanFrameOnRenderThread)
     ->Args({640, 400})
     ->Args({drawableWidth / 2, drawableHeight / 2})
+    ->Args({drawableWidth * 2 / 5, drawableHeight * 2 / 5})
     ->Args({drawableWidth, drawableHeight})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5)
@@ -278,6 +279,7 @@ void BM_OceanFramePasses(benchmark::State& state)
 BENCHMARK(BM_OceanFramePasses)
     ->Args({640, 400})
     ->Args({drawableWidth / 2, drawableHeight / 2})
+    ->Args({drawableWidth * 2 / 5, drawableHeight * 2 / 5})
     ->Args({drawableWidth, drawableHeight})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);

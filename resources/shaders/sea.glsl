@@ -81,6 +81,18 @@ float shadowVisibility(vec3 world, vec3 normal)
     }
     return sum / 9.0;
 }
+#ifdef DAZIR_LIGHT_SHADING
+
+// The clouds' shadow at a world position, read from the picture of it the renderer draws from the sun each
+// frame (bound at fragment texture 9 in the underwater and main passes) instead of marching the cells
+// towards the sun for this pixel.
+layout(binding = FRAGMENT_TEXTURE(9)) uniform sampler2D cloudShadowFromSun;
+float drawnCloudShadow(vec3 world)
+{
+    vec4 clip = u.lightViewProjection * vec4(world, 1.0);
+    return texture(cloudShadowFromSun, screenUV(clip.xy / clip.w)).r;
+}
+#endif
 
 vec3 surfaceGradientNormal(vec3 position, vec3 normal, float height)
 {
@@ -513,16 +525,6 @@ vec4 refractedView(vec3 world, vec3 localRefracted, vec3 deep)
     return vec4(below.rgb * clarity + deep * (1.0 - clarity), mask * mix(0.80, 0.95, reef));
 }
 
-#ifdef DAZIR_LIGHT_SHADING
-// The clouds' shadow at a world position, read from the picture of it the renderer draws from the sun each
-// frame (bound at fragment texture 9) instead of marching the cells towards the sun for this pixel.
-layout(binding = FRAGMENT_TEXTURE(9)) uniform sampler2D cloudShadowFromSun;
-float drawnCloudShadow(vec3 world)
-{
-    vec4 clip = u.lightViewProjection * vec4(world, 1.0);
-    return texture(cloudShadowFromSun, screenUV(clip.xy / clip.w)).r;
-}
-#endif
 vec3 shadeWater(vec3 world, vec3 v, vec3 l, float t, float richness, vec3 sunRadiance, out float roughness,
                out vec3 n)
 {
@@ -753,6 +755,11 @@ float submergedEntryVisibility(vec3 world)
     vec3 transmitted = -refract(-u.sun.xyz, radial, 1.0 / 1.333);
     vec2 hit = raySphere(world, -transmitted, 1.0045);
     vec3 entry = hit.y > 0.0 ? world - transmitted * max(hit.y, 0.0) : radial * 1.0045;
+#ifdef DAZIR_LIGHT_SHADING
+    // The entry lies on the sea's surface, where the sun's picture of the clouds' shadow is drawn: a read
+    // in place of a march through the cells for every submerged pixel.
+    return shadowVisibility(entry, normalize(entry)) * drawnCloudShadow(entry);
+#endif
     return shadowVisibility(entry, normalize(entry)) * cloudShadow(entry);
 }
 #endif

@@ -1,6 +1,7 @@
 #include "velmora/world/DazirMetalView.hpp"
 
 #include "kit/gpu/CommandQueue.hpp"
+#include "kit/gpu/Device.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -27,18 +28,27 @@ DazirMetalView::PixelSize DazirMetalView::drawableSize(double width, double heig
     return {atLeastOnePixel(width * scale), atLeastOnePixel(height * scale)};
 }
 
-double DazirMetalView::nextDrawnScale(double scale, double frameSeconds, double frameInterval)
+double DazirMetalView::nextDrawnScale(double scale, double frameSeconds, double frameInterval, double floor)
 {
     if (!std::isfinite(frameSeconds) || !std::isfinite(frameInterval) || frameInterval <= 0) {
         return scale;
     }
     if (frameSeconds > frameInterval) {
-        return std::max(minimumDrawnScale, scale * drawnScaleStep);
+        return std::max(floor, scale * drawnScaleStep);
     }
     if (frameSeconds < 0.5 * frameInterval) {
         return std::min(1.0, scale / drawnScaleStep);
     }
     return scale;
+}
+
+double DazirMetalView::drawnScaleFloor() const
+{
+    if (services_.drawnScaleFloor) {
+        return *services_.drawnScaleFloor;
+    }
+    return services_.device && services_.device->isSoftwareRasterizer() ? softwareMinimumDrawnScale
+                                                                        : minimumDrawnScale;
 }
 
 DazirMetalView::PixelSize DazirMetalView::scaled(PixelSize size, double scale)
@@ -191,8 +201,8 @@ void DazirMetalView::frameFinished(double frameSeconds)
 
 void DazirMetalView::adaptDrawnScale(double frameSeconds)
 {
-    const double next =
-        nextDrawnScale(drawnScale_, frameSeconds, 1.0 / std::max(1, preferredFramesPerSecond));
+    const double next = nextDrawnScale(drawnScale_, frameSeconds, 1.0 / std::max(1, preferredFramesPerSecond),
+                                       drawnScaleFloor());
     if (next != drawnScale_) {
         drawnScale_ = next;
         updateDrawableSize(); // the next drawable comes at the new size

@@ -47,12 +47,21 @@ class DazirMetalView : public DazirRenderSurface {
     static PixelSize drawableSize(double width, double height, double backing, bool restOverlay);
 
     // The drawn scale follows the measured frame time: a frame slower than the frame interval lowers it by
-    // one step per side, down to `minimumDrawnScale` of the window's pixels; a frame faster than half the
-    // interval raises it a step, up to 1; in between it holds. The picture is stretched to the window with
-    // linear filtering. Where frames fit their interval (a GPU) it stays 1.
+    // one step per side, down to `floor` of the window's pixels; a frame faster than half the interval
+    // raises it a step, up to 1; in between it holds. The picture is stretched to the window with linear
+    // filtering. Where frames fit their interval (a GPU) it stays 1.
+    //
+    // The floor is `minimumDrawnScale`, and `softwareMinimumDrawnScale` on a software rasteriser: there every
+    // pixel of every pass is shaded on the CPU, and the last steps from half to 0.4 a side take a third of
+    // the pixels off each frame, while the picture stretched back to the window keeps its colours region by
+    // region and only softens.
     static constexpr double minimumDrawnScale = 0.5;
+    static constexpr double softwareMinimumDrawnScale = 0.4;
     static constexpr double drawnScaleStep = 0.85;
-    static double nextDrawnScale(double scale, double frameSeconds, double frameInterval);
+    static double nextDrawnScale(double scale, double frameSeconds, double frameInterval,
+                                 double floor = minimumDrawnScale);
+    // The floor this view's device draws down to.
+    double drawnScaleFloor() const;
     // `size` at `scale` per side, each side at least 1.
     static PixelSize scaled(PixelSize size, double scale);
 
@@ -98,6 +107,9 @@ class DazirMetalView : public DazirRenderSurface {
         // Whether the host reports each frame's time (`frameFinished`) because frames finish after
         // `drawFrame` returns (a render thread); otherwise the view times the call itself.
         bool reportsFrameTimes = false;
+        // The lowest drawn scale; unset, the device's (`softwareMinimumDrawnScale` on a software rasteriser,
+        // `minimumDrawnScale` elsewhere).
+        std::optional<double> drawnScaleFloor;
         // The frame driver and telemetry switches; none set unless the program hands its own in.
         kit::Environment environment{kit::Environment::Variables{}};
         // Where the rendering diagnostics go, one line each (standard error unless given).

@@ -59,7 +59,7 @@ bool DazirSceneTargets::supportsMemoryless(const kit::Device& device, const kit:
 }
 
 DazirSceneTargets DazirSceneTargets::make(kit::Device& device, std::uint32_t width, std::uint32_t height,
-                                          std::uint32_t sampleCount, bool memoryless, bool halfUnderwater)
+                                          std::uint32_t sampleCount, bool memoryless, bool lightShading)
 {
     const std::uint32_t halfWidth = halfSize(width);
     const std::uint32_t halfHeight = halfSize(height);
@@ -86,14 +86,16 @@ DazirSceneTargets DazirSceneTargets::make(kit::Device& device, std::uint32_t wid
     }
     made.auroraFront = makeTarget(device, {"Aurora in front of the ocean", PixelFormat::rgba16Float,
                                            halfWidth, halfHeight, 1, readTarget});
-    const std::uint32_t underwaterWidth = halfUnderwater ? halfWidth : width;
-    const std::uint32_t underwaterHeight = halfUnderwater ? halfHeight : height;
+    const std::uint32_t underwaterWidth = lightShading ? halfWidth : width;
+    const std::uint32_t underwaterHeight = lightShading ? halfHeight : height;
     made.underwaterColor = makeTarget(device, {"Submerged marine life and coral", PixelFormat::rgba16Float,
                                                underwaterWidth, underwaterHeight, 1, readTargetWrite});
     made.underwaterDepth = makeTarget(device, {"Submerged depth", PixelFormat::depth32Float, underwaterWidth,
                                                underwaterHeight, 1, readTarget});
+    const std::uint32_t cloudWidth = lightShading ? halfSize(halfWidth) : halfWidth;
+    const std::uint32_t cloudHeight = lightShading ? halfSize(halfHeight) : halfHeight;
     made.cloudVolume = makeTarget(device, {"Depth bounded volumetric atmosphere", PixelFormat::rgba16Float,
-                                           halfWidth, halfHeight, 1, readTarget});
+                                           cloudWidth, cloudHeight, 1, readTarget});
     return made;
 }
 

@@ -27,11 +27,12 @@ class DazirSceneTargets {
     std::shared_ptr<kit::Texture> cloudVolume;
 
     // All ten for a `width` × `height` drawable; throws `DazirRendererError(resources)` when the device
-    // refuses any of them (nothing of the new set is kept). With `halfUnderwater` the underwater view is
-    // drawn at half size too: the sea shows it refracted and blurred, and a software rasteriser then shades
-    // a quarter of its pixels.
+    // refuses any of them (nothing of the new set is kept). With `lightShading` (a software rasteriser's
+    // set) the underwater view is drawn at half size too, the sea showing it refracted and blurred, and the
+    // cloud layer at a quarter a side, the composite filling it in by depth: a software rasteriser then
+    // shades a quarter of the one's pixels and a quarter of the other's.
     static DazirSceneTargets make(kit::Device& device, std::uint32_t width, std::uint32_t height,
-                                  std::uint32_t sampleCount, bool memoryless, bool halfUnderwater = false);
+                                  std::uint32_t sampleCount, bool memoryless, bool lightShading = false);
 
     // The scene's samples per pixel on a device: 4 when it offers four for both the colour (RGBA16F) and
     // the depth (depth32F) targets, else 1 and the main pass draws single-sampled.

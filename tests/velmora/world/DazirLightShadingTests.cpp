@@ -1,17 +1,21 @@
 // The light programs a software rasteriser draws with, beside the full ones a GPU draws with. A GPU's
 // programs must stay the full ones byte for byte; the light ones must still show the same world: the same
-// planet outline and the same colours region by region, from the overview, near the sea and at rest. The
-// pictures (full on the left, light on the right) land in the build folder's test-output/ocean/.
+// planet outline and the same colours region by region, from the overview, near the sea, at rest and under
+// clouds. The pictures (full on the left, light on the right) land in the build folder's test-output/ocean/.
 #include "FlakyDevice.hpp"
 #include "FrameReadback.hpp"
 #include "FrameRig.hpp"
 
+#include "velmora/world/DazirMetalView.hpp"
 #include "velmora/world/DazirShaderLibrary.hpp"
 #include "velmora/world/DazirShaders.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <iostream>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -135,11 +139,12 @@ TEST(DazirLightShading, OnlyASoftwareRasteriserGetsTheLightPrograms)
     EXPECT_EQ(DazirShaderLibrary::variantFor(device), Variant::light);
 }
 
-enum class Camera { overview, nearTheSea, rest };
+enum class Camera { overview, nearTheSea, rest, cloudy };
 
 struct Shot {
     OceanImage image;
     std::uint32_t underwaterWidth = 0;
+    std::uint32_t cloudWidth = 0;
     bool drawsCloudShadow = false;
 };
 
@@ -153,6 +158,11 @@ Shot shoot(Camera camera, Variant variant)
     if (camera == Camera::nearTheSea) {
         renderer->camera.zoom = renderer->camera.targetZoom = 0.9f;
     }
+    if (camera == Camera::cloudy) {
+        // Half the sky clouded, as the program's sea usually is: the clouds' shadow on the sea, the land
+        // and the submerged reef is the sun's picture of it in the light programs, a march in the full ones.
+        renderer->climate.cloudCoverage = 0.5f;
+    }
     if (camera == Camera::rest) {
         renderer->isResting = true;
         renderer->resting = 1;
@@ -163,6 +173,7 @@ Shot shoot(Camera camera, Variant variant)
     EXPECT_EQ(renderer->drawFrame(rig.surface), DazirRenderer::FrameStatus::submitted);
     Shot shot{readFrame(*renderer, *rig.surface.drawable)};
     shot.underwaterWidth = renderer->sceneTargets().underwaterColor->descriptor().width;
+    shot.cloudWidth = renderer->sceneTargets().cloudVolume->descriptor().width;
     shot.drawsCloudShadow = renderer->cloudShadowTexture() != nullptr;
     return shot;
 }
@@ -227,6 +238,7 @@ TEST(DazirLightShading, TheLightProgramsShowTheSameWorldFromEveryCamera)
         {Camera::overview, "light-shading-overview.png"},
         {Camera::nearTheSea, "light-shading-near-the-sea.png"},
         {Camera::rest, "light-shading-rest.png"},
+        {Camera::cloudy, "light-shading-cloudy.png"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.picture);
@@ -236,6 +248,8 @@ TEST(DazirLightShading, TheLightProgramsShowTheSameWorldFromEveryCamera)
         ASSERT_TRUE(full.image.finite && light.image.finite);
         EXPECT_EQ(full.underwaterWidth, width);
         EXPECT_EQ(light.underwaterWidth, width / 2) << "the underwater view is drawn at half size";
+        EXPECT_EQ(full.cloudWidth, width / 2);
+        EXPECT_EQ(light.cloudWidth, width / 4) << "the cloud layer is drawn at a quarter a side";
         EXPECT_FALSE(full.drawsCloudShadow) << "a GPU marches the clouds' shadow per pixel";
         EXPECT_TRUE(light.drawsCloudShadow) << "the light programs read it from the sun's picture";
 
@@ -255,6 +269,75 @@ TEST(DazirLightShading, TheLightProgramsShowTheSameWorldFromEveryCamera)
                   << "\n";
         EXPECT_LT(block, 12.0) << "no region of the picture changes its colour";
         EXPECT_LT(whole, 4.0);
+    }
+}
+
+// The light programs' display picture drawn at `scale` of the 480 × 300 window per side and stretched back
+// to the window with linear filtering, as the window shows a picture drawn at a lower drawn scale. The
+// pictures (half a side on the left, the software floor on the right) land beside the others.
+std::vector<std::uint8_t> drawnAtScale(Camera camera, double scale)
+{
+    FrameRig rig(1, true, false, Variant::light);
+    const auto w = static_cast<std::uint32_t>(width * scale);
+    const auto h = static_cast<std::uint32_t>(height * scale);
+    rig.surface.size = {double(w), double(h)};
+    rig.surface.drawable = testing_support::displayTexture(w, h);
+    auto renderer = rig.make();
+    renderer->reducedMotion = true;
+    if (camera == Camera::nearTheSea) {
+        renderer->camera.zoom = renderer->camera.targetZoom = 0.9f;
+    }
+    EXPECT_EQ(renderer->drawFrame(rig.surface), DazirRenderer::FrameStatus::submitted);
+    auto wait = renderer->queue()->makeCommandBuffer();
+    wait->commit();
+    wait->waitUntilCompleted();
+    std::vector<std::uint8_t> drawn(std::size_t{w} * h * 4);
+    rig.surface.drawable->getBytes(drawn.data(), std::size_t{w} * 4, 0, {0, 0, 0, w, h, 1}, 0, 0);
+    std::vector<std::uint8_t> shown(std::size_t{width} * height * 4);
+    for (std::uint32_t y = 0; y < height; ++y) {
+        for (std::uint32_t x = 0; x < width; ++x) {
+            const double sx = std::clamp((x + 0.5) * w / width - 0.5, 0.0, double(w - 1));
+            const double sy = std::clamp((y + 0.5) * h / height - 0.5, 0.0, double(h - 1));
+            const auto x0 = static_cast<std::uint32_t>(sx), y0 = static_cast<std::uint32_t>(sy);
+            const std::uint32_t x1 = std::min(x0 + 1, w - 1), y1 = std::min(y0 + 1, h - 1);
+            const double fx = sx - x0, fy = sy - y0;
+            for (int c = 0; c < 3; ++c) {
+                // BGRA as drawn, RGBA as shown.
+                const auto at = [&](std::uint32_t px, std::uint32_t py) {
+                    return double(drawn[(std::size_t{py} * w + px) * 4 + std::size_t(2 - c)]);
+                };
+                const double value = (at(x0, y0) * (1 - fx) + at(x1, y0) * fx) * (1 - fy) +
+                                     (at(x0, y1) * (1 - fx) + at(x1, y1) * fx) * fy;
+                shown[(std::size_t{y} * width + x) * 4 + std::size_t(c)] =
+                    static_cast<std::uint8_t>(std::lround(value));
+            }
+        }
+    }
+    return shown;
+}
+
+// A software rasteriser's view draws down to 0.4 of the window a side, not half: stretched back to the
+// window the picture softens, but keeps its colours region by region.
+TEST(DazirLightShading, APictureDrawnAtTheSoftwareFloorHoldsUpStretchedToTheWindow)
+{
+    const struct {
+        Camera camera;
+        const char* picture;
+    } rows[] = {
+        {Camera::overview, "drawn-scale-overview.png"},
+        {Camera::nearTheSea, "drawn-scale-near-the-sea.png"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.picture);
+        OceanImage half, floor;
+        half.display = drawnAtScale(row.camera, DazirMetalView::minimumDrawnScale);
+        floor.display = drawnAtScale(row.camera, DazirMetalView::softwareMinimumDrawnScale);
+        writePair(half, floor, row.picture);
+        const auto [block, whole] = colourDifference(half, floor);
+        std::cout << row.picture << ": largest block colour difference " << block << " levels, whole image "
+                  << whole << "\n";
+        EXPECT_LT(block, 6.0) << "no region of the picture changes its colour";
+        EXPECT_LT(whole, 2.0);
     }
 }
 

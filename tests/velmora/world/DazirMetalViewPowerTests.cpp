@@ -1,4 +1,5 @@
 // The ocean view's power budget, frame drivers and target retention, through its window and monitor.
+#include "FlakyDevice.hpp"
 #include "OceanViewSupport.hpp"
 
 #include <gtest/gtest.h>
@@ -230,25 +231,48 @@ TEST(DazirMetalViewPower, WithoutARendererOrDeviceNothingIsDrawn)
 namespace {
 
 // The drawn scale per side after a frame of `seconds` at a frame interval of `interval`, step by step.
-TEST(DazirMetalViewPower, TheDrawnScaleStepsDownOnSlowFramesToHalfAndBackUpOnFastOnes)
+TEST(DazirMetalViewPower, TheDrawnScaleStepsDownOnSlowFramesToItsFloorAndBackUpOnFastOnes)
 {
     struct Case {
-        double scale, seconds, interval, expected;
+        double scale, seconds, interval, floor, expected;
         const char* label;
     };
     const double step = DazirMetalView::drawnScaleStep;
+    const double gpu = DazirMetalView::minimumDrawnScale;
+    const double software = DazirMetalView::softwareMinimumDrawnScale;
     const Case cases[] = {
-        {1, 0.2, 1.0 / 24, step, "slower than the interval: one step down"},
-        {0.55, 3.0, 1.0 / 24, 0.5, "never below half"},
-        {0.5, 0.01, 1.0 / 24, 0.5 / step, "faster than half the interval: one step up"},
-        {0.95, 0.001, 1.0 / 24, 1, "never above the window's pixels"},
-        {0.7, 0.03, 1.0 / 24, 0.7, "between half and the whole interval: held"},
-        {0.7, std::numeric_limits<double>::quiet_NaN(), 1.0 / 24, 0.7, "no measure: held"},
+        {1, 0.2, 1.0 / 24, gpu, step, "slower than the interval: one step down"},
+        {0.55, 3.0, 1.0 / 24, gpu, 0.5, "never below half"},
+        {0.55, 3.0, 1.0 / 24, software, 0.55 * step, "a software rasteriser's floor lies lower"},
+        {0.45, 3.0, 1.0 / 24, software, 0.4, "never below its floor"},
+        {0.4, 0.01, 1.0 / 24, software, 0.4 / step, "faster than half the interval: one step up"},
+        {0.95, 0.001, 1.0 / 24, gpu, 1, "never above the window's pixels"},
+        {0.7, 0.03, 1.0 / 24, gpu, 0.7, "between half and the whole interval: held"},
+        {0.7, std::numeric_limits<double>::quiet_NaN(), 1.0 / 24, gpu, 0.7, "no measure: held"},
     };
     for (const Case& c : cases) {
-        EXPECT_DOUBLE_EQ(DazirMetalView::nextDrawnScale(c.scale, c.seconds, c.interval), c.expected)
+        EXPECT_DOUBLE_EQ(DazirMetalView::nextDrawnScale(c.scale, c.seconds, c.interval, c.floor), c.expected)
             << c.label;
     }
+}
+
+// The floor follows the device: a software rasteriser shades every pixel of every pass on the CPU and draws
+// down to 0.4 a side, a GPU down to half; a floor the host hands in wins over both.
+TEST(DazirMetalViewPower, OnlyASoftwareRasteriserDrawsBelowHalfTheWindow)
+{
+    struct Rasteriser : FlakyDevice {
+        bool software = false;
+        bool isSoftwareRasterizer() const override { return software; }
+    };
+    const auto device = std::make_shared<Rasteriser>();
+    testing_support::OceanViewRig rig;
+    auto services = rig.services();
+    services.device = device;
+    EXPECT_DOUBLE_EQ(DazirMetalView(services).drawnScaleFloor(), DazirMetalView::minimumDrawnScale);
+    device->software = true;
+    EXPECT_DOUBLE_EQ(DazirMetalView(services).drawnScaleFloor(), DazirMetalView::softwareMinimumDrawnScale);
+    services.drawnScaleFloor = 0.5;
+    EXPECT_DOUBLE_EQ(DazirMetalView(services).drawnScaleFloor(), 0.5);
 }
 
 // Through the view: frames that take longer than the driver's interval shrink the drawable to half the
@@ -280,8 +304,8 @@ TEST(DazirMetalViewPower, SlowFramesDrawASmallerPictureAndQuickOnesTheWholeWindo
     for (int i = 0; i < 12; ++i) {
         frame();
     }
-    EXPECT_DOUBLE_EQ(view.drawnScale(), DazirMetalView::minimumDrawnScale);
-    EXPECT_EQ(view.currentDrawableSize(), (DazirMetalView::PixelSize{whole.width / 2, whole.height / 2}));
+    EXPECT_DOUBLE_EQ(view.drawnScale(), view.drawnScaleFloor());
+    EXPECT_EQ(view.currentDrawableSize(), DazirMetalView::scaled(whole, view.drawnScaleFloor()));
 
     frameCost = 0.001;
     for (int i = 0; i < 12; ++i) {

@@ -42,6 +42,26 @@ TEST(DazirSceneTargetsTest, HalfSizesRoundDownButNeverBelowOne)
     }
 }
 
+// A software rasteriser's set: the underwater view at half a side and the cloud layer at a quarter (half
+// of half, so never below one either); the rest as a GPU's.
+TEST(DazirSceneTargetsTest, TheLightSetDrawsTheUnderwaterViewAtHalfAndTheCloudsAtAQuarter)
+{
+    struct Row {
+        std::uint32_t width, height, underwaterWidth, underwaterHeight, cloudWidth, cloudHeight;
+    };
+    RendererRig rig;
+    for (const Row row :
+         {Row{544, 344, 272, 172, 136, 86}, Row{1360, 860, 680, 430, 340, 215}, Row{3, 5, 1, 2, 1, 1}}) {
+        const auto made = DazirSceneTargets::make(*rig.device, row.width, row.height, 1, false, true);
+        EXPECT_EQ(made.sceneColor->descriptor().width, row.width);
+        EXPECT_EQ(made.underwaterColor->descriptor().width, row.underwaterWidth);
+        EXPECT_EQ(made.underwaterDepth->descriptor().height, row.underwaterHeight);
+        EXPECT_EQ(made.cloudVolume->descriptor().width, row.cloudWidth);
+        EXPECT_EQ(made.cloudVolume->descriptor().height, row.cloudHeight);
+        EXPECT_EQ(made.auroraFront->descriptor().width, DazirSceneTargets::halfSize(row.width));
+    }
+}
+
 TEST(DazirSceneTargetsTest, EachTargetHasItsLabelFormatAndUsage)
 {
     RendererRig rig;

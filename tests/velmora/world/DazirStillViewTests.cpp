@@ -69,6 +69,9 @@ struct StillViewRig {
     std::optional<DazirMetalView::Drawable> shown; // the last frame drawn
     // A software rasteriser: frames slower than the interval, so the view draws at half the window's pixels.
     bool slowRasteriser = false;
+    // Half the window's pixels a side, where the picture's geometry is checked at round numbers; unset, the
+    // floor the device itself draws down to.
+    std::optional<double> drawnScaleFloor = DazirMetalView::minimumDrawnScale;
 
     StillViewRig()
     {
@@ -106,6 +109,7 @@ struct StillViewRig {
             return status;
         };
         s.reportsFrameTimes = slowRasteriser; // its frame times come from the test
+        s.drawnScaleFloor = drawnScaleFloor;
         s.monitor = &monitor;
         s.environment = kit::Environment(kit::Environment::Variables{});
         return s;
@@ -122,7 +126,7 @@ struct StillViewRig {
     void show(const DazirWorldView& d, double width = 240, double height = 150)
     {
         view = d.makeView(services(), source, coordinator);
-        while (slowRasteriser && view->drawnScale() > DazirMetalView::minimumDrawnScale) {
+        while (slowRasteriser && view->drawnScale() > view->drawnScaleFloor()) {
             view->frameFinished(1);
         }
         view->setBounds(width, height);
@@ -364,21 +368,28 @@ TEST(DazirStillView, ThePlanetStaysRoundThroughALiveResize)
     }
 }
 
-// On a software rasteriser the world draws one sample a pixel at half the window's pixels, which the window
-// shows scaled up: the planet's rim must still read as a smooth curve, not a staircase of drawn pixels.
-TEST(DazirStillView, ThePlanetsRimIsSmoothWhereTheWorldDrawsOneSampleAtHalfScale)
+// On a software rasteriser the world draws one sample a pixel at its lowest drawn scale (0.4 of the window's
+// pixels a side), which the window shows scaled up: the planet's rim must still read as a smooth curve, not
+// a staircase of drawn pixels.
+TEST(DazirStillView, ThePlanetsRimIsSmoothWhereTheWorldDrawsOneSampleAtItsLowestScale)
 {
     StillViewRig rig;
     rig.resources = testing_support::worldSet(1);
     rig.slowRasteriser = true;
+    rig.drawnScaleFloor.reset(); // the device's own floor
     rig.show(rig.description(), 1360, 860);
     rig.nextFrame();
     ASSERT_TRUE(rig.shown);
-    ASSERT_EQ(rig.shown->texture->width(), 680u) << "drawn at half the window's pixels";
+    const DazirMetalView::PixelSize drawn = DazirMetalView::scaled({1360, 860}, rig.view->drawnScaleFloor());
+    ASSERT_EQ(rig.shown->texture->width(), drawn.width)
+        << "drawn at the floor's share of the window's pixels";
+    std::cout << "drawn at " << drawn.width << " x " << drawn.height << " for a 1360 x 860 window\n";
     const Picture picture = rig.composite(1360, 860);
     write(picture, "rim-one-sample.png");
-    const auto walked = testing_support::rim::walk(picture.rgba, picture.width, picture.height,
-                                                   rig.view->renderer()->makeUniforms(680, 430));
+    const auto walked =
+        testing_support::rim::walk(picture.rgba, picture.width, picture.height,
+                                   rig.view->renderer()->makeUniforms(static_cast<double>(drawn.width),
+                                                                      static_cast<double>(drawn.height)));
     std::cout << "rim: " << walked.edges << " of " << walked.points << " outline points where sea meets sky, "
               << "edge " << walked.meanOffset << " px outside the outline, jitter " << walked.jitter
               << " px\n";
