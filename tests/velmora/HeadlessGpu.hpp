@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <thread>
 
 // The share group of the test program's device: a render thread's context joins it and draws with the
 // device's objects.
@@ -17,10 +18,17 @@ inline const std::shared_ptr<kit::GpuShareGroup>& headlessGroup()
     return group;
 }
 
-// One headless OpenGL device per test program, made on first use on the test thread.
+// One headless OpenGL device per test program, made on first use on the test thread. Its context is made
+// current again each time the test thread takes the device: a test that runs the program with a GPU of its
+// own leaves that program's context current on this thread, and the device's calls would then reach another
+// group's objects by their names (black frames, a crash on a missing buffer).
 inline std::shared_ptr<kit::Device> headlessDevice()
 {
-    static std::shared_ptr<kit::Device> device = kit::Device::makeOpenGL(headlessGroup()->makeContext());
+    static const std::shared_ptr<kit::GpuContext> context = headlessGroup()->makeContext();
+    static const std::shared_ptr<kit::Device> device = kit::Device::makeOpenGL(context);
+    if (context->owner() == std::this_thread::get_id()) {
+        context->makeCurrent();
+    }
     return device;
 }
 
