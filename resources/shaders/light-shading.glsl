@@ -36,3 +36,24 @@ void main()
     gl_FragDepth = texelFetch(stillLandShadow, ivec2(gl_FragCoord.xy), 0).r;
 }
 #endif
+
+// The still land (no vertex of it floats, swims, grows or is sea): the world's vertex program leaves its
+// positions where they were authored, but a software rasteriser runs every branch of that program for every
+// vertex, waves and creatures included. This one only places it; the picture is the same.
+#ifdef VERTEX_dazirStillWorldVertex
+layout(std430, binding = VERTEX_BUFFER(0)) readonly buffer StillWorldVertices { WorldVertex stillVertices[]; };
+WORLD_FRAGMENT_BLOCK(out) worldOut;
+void main()
+{
+    WorldVertex v = stillVertices[gl_VertexID];
+    vec3 p = v.position.xyz;
+    vec4 world = u.model * vec4(p, 1.0);
+    gl_Position = u.viewProjection * world;
+    worldOut.local = p;
+    worldOut.world = world.xyz;
+    worldOut.normal = transformDirection(v.normal.xyz);
+    worldOut.color = v.color;
+    worldOut.properties = v.properties;
+    worldOut.anchor = v.anchor.xyz;
+}
+#endif

@@ -8,6 +8,7 @@
 #include "velmora/world/DazirEchoGPU.hpp"
 #include "velmora/world/DazirGrowthGPU.hpp"
 #include "velmora/world/DazirKeepsakeGPU.hpp"
+#include "velmora/world/DazirLandTiles.hpp"
 #include "velmora/world/DazirLandmarkGPU.hpp"
 #include "velmora/world/DazirRenderer.hpp"
 #include "velmora/world/DazirRendererError.hpp"
@@ -107,7 +108,8 @@ bool DazirRenderer::worldHidden() const
 }
 
 void DazirRenderer::drawWorld(kit::RenderCommandEncoder& encoder,
-                              const std::vector<DazirWaterMesh::Range>* water) const
+                              const std::vector<DazirWaterMesh::Range>* water,
+                              const std::vector<DazirWaterMesh::Range>* land) const
 {
     if (worldHidden()) {
         return;
@@ -131,6 +133,22 @@ void DazirRenderer::drawWorld(kit::RenderCommandEncoder& encoder,
                                       set.waterIndexBuffer, std::size_t{range.start} * 4);
     }
     encoder.setCullMode(CullMode::none);
+    if (land && set.landTiles && set.stillWorldPipeline) {
+        // A software rasteriser runs every vertex on the one thread that submits the draw: the still land
+        // past the horizon or outside the view is left out before it gets there, and what is left is only
+        // placed, not animated.
+        encoder.setRenderPipelineState(set.stillWorldPipeline);
+        for (const DazirWaterMesh::Range& range : *land) {
+            encoder.drawIndexedPrimitives(Primitive::triangle, range.end - range.start, IndexType::uint32,
+                                          set.stillLandIndexBuffer, std::size_t{range.start} * 4);
+        }
+        encoder.setRenderPipelineState(set.worldPipeline);
+        if (set.movingLandIndexCount > 0) {
+            encoder.drawIndexedPrimitives(Primitive::triangle, set.movingLandIndexCount, IndexType::uint32,
+                                          set.movingLandIndexBuffer, 0);
+        }
+        return;
+    }
     if (set.indexCount > set.waterIndexCount) {
         encoder.drawIndexedPrimitives(Primitive::triangle, set.indexCount - set.waterIndexCount,
                                       IndexType::uint32, set.indexBuffer,
@@ -161,6 +179,11 @@ void DazirRenderer::prepareLists(const DazirUniforms& u, const WorldCatalogSetti
         const kit::Float3 sun{u.sun.x, u.sun.y, u.sun.z};
         waterLevel = set.waterMesh->ranges(u.model, u.viewProjection, eye, sun, waterLevel, waterRanges_);
         hasWaterRanges_ = true;
+    }
+    hasLandRanges_ = false;
+    if (set.landTiles) {
+        set.landTiles->ranges(u.model, u.viewProjection, {u.camera.x, u.camera.y, u.camera.z}, landRanges_);
+        hasLandRanges_ = true;
     }
     continentShading_ =
         continentClimate_.uniform(weatherTime + weatherOffset, weatherPreset,
@@ -467,7 +490,8 @@ void DazirRenderer::encodeMainPass(kit::CommandBuffer& buffer, const DazirUnifor
     encoder.setFragmentSamplerState(samplers_.linear, 4);
     encoder.setFragmentTexture(t.underwaterDepth, 5);
     encoder.setFragmentSamplerState(samplers_.nearest, 5);
-    drawWorld(encoder, hasWaterRanges_ ? &waterRanges_.camera : nullptr);
+    drawWorld(encoder, hasWaterRanges_ ? &waterRanges_.camera : nullptr,
+              hasLandRanges_ ? &landRanges_ : nullptr);
 
     const bool isolated = catalogIsolated(settings);
     const bool studio = settings.enabled && isolated;

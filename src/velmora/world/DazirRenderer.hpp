@@ -337,8 +337,10 @@ class DazirRenderer {
                                             std::optional<MenuPlanetSceneSnapshot>* menuScene = nullptr);
     // Cull none, the world vertices at vertex buffer 0, the uniforms at vertex and fragment buffer 1.
     void bindGeometry(kit::RenderCommandEncoder& encoder, const DazirUniforms& uniforms) const;
-    // The authored world mesh; with `water` ranges the sea is drawn from the water tiles instead.
-    void drawWorld(kit::RenderCommandEncoder& encoder, const std::vector<DazirWaterMesh::Range>* water) const;
+    // The authored world mesh; with `water` ranges the sea is drawn from the water tiles instead, and with
+    // `land` ranges (of the still land's tiles) the land is drawn from those and the moving triangles.
+    void drawWorld(kit::RenderCommandEncoder& encoder, const std::vector<DazirWaterMesh::Range>* water,
+                   const std::vector<DazirWaterMesh::Range>* land = nullptr) const;
     // The frame's cloud cells (rebuilt by every encoded frame).
     const DazirCloudCells::List& cloudCells() const { return cloudCells_; }
     static DazirCloudCells::Inputs cloudInputs(const tessavin::WorldClimateState& climate, float amount,
@@ -440,6 +442,8 @@ class DazirRenderer {
     std::vector<kit::Float4> wakes_;
     DazirWaterMesh::Ranges waterRanges_;
     bool hasWaterRanges_ = false;
+    std::vector<DazirWaterMesh::Range> landRanges_; // the still land's tiles the camera may see
+    bool hasLandRanges_ = false;
     int waterLevel_ = 1;
     DazirCatalogGPU::Scratch catalogScratch_;
     DazirCatalogFrame catalogFrame_;

@@ -17,6 +17,7 @@
 #include "velmora/world/DazirRecordCapacity.hpp"
 #include "velmora/world/DazirRenderPipeline.hpp"
 #include "velmora/world/DazirRendererError.hpp"
+#include "velmora/world/DazirLandTiles.hpp"
 #include "velmora/world/DazirWaterMesh.hpp"
 #include "velmora/world/IslandVolcanoGPU.hpp"
 #include "velmora/world/IslandVolcanoGeometry.hpp"
@@ -96,6 +97,9 @@ void makeWorldPipelines(DazirSharedResources& set, kit::Device& device, const ki
             P{"dazirSkyVertex", "dazirCloudShadowFragment", {opaque}, {}, 1}.make(device, library);
         set.shadowCopyPipeline =
             P{"dazirSkyVertex", "dazirShadowCopyFragment", {}, depth, 1}.make(device, library);
+        set.stillWorldPipeline =
+            P{"dazirStillWorldVertex", "dazirWorldFragment", {opaque, opaque}, depth, n}.make(device,
+                                                                                              library);
     }
 }
 
@@ -141,8 +145,12 @@ void uploadWorld(DazirSharedResources& set, kit::Device& device, const DazirGeom
             // A software rasteriser keeps the still land's shadow between frames and draws only what moves.
             const auto split =
                 DazirSharedResources::shadowIndices(world.vertices, world.indices, set.waterIndexCount);
-            set.stillLandIndexBuffer = upload(device, atLeastOne(split.still), "Still land for the sun");
-            set.stillLandIndexCount = static_cast<std::uint32_t>(split.still.size());
+            // The still land goes up grouped by where it lies, so the camera's frames draw only the groups
+            // before the horizon; the sun's map takes the whole list as it is.
+            auto tiles = std::make_shared<DazirLandTiles>(world.vertices, split.still);
+            set.stillLandIndexBuffer = upload(device, atLeastOne(tiles->indices()), "Still land by tile");
+            set.stillLandIndexCount = static_cast<std::uint32_t>(tiles->indices().size());
+            set.landTiles = std::move(tiles);
             set.movingLandIndexBuffer = upload(device, atLeastOne(split.moving), "Moving world for the sun");
             set.movingLandIndexCount = static_cast<std::uint32_t>(split.moving.size());
         }

@@ -36,6 +36,7 @@ class DazirCosmosGPU;
 class DazirEchoGPU;
 class DazirGrowthGPU;
 class DazirKeepsakeGPU;
+class DazirLandTiles;
 class DazirLandmarkGPU;
 class DazirWaterMesh;
 class IslandVolcanoGPU;
@@ -114,6 +115,8 @@ class DazirSharedResources {
     Pipeline cloudPipeline, lightningPipeline, rainPipeline, skyPipeline, worldPipeline, shadowPipeline,
         compositePipeline, auroraPipeline, underwaterPipeline;
     Pipeline cloudShadowPipeline; // the light programs only
+    // The light programs only, with the tiled sea: the still land's tiles, placed without animating them.
+    Pipeline stillWorldPipeline;
     // The light programs only, with the tiled sea: copies the still land's shadow depth into a frame's map.
     Pipeline shadowCopyPipeline;
     std::shared_ptr<kit::ComputePipelineState> surfaceResolvePipeline;
@@ -137,6 +140,8 @@ class DazirSharedResources {
     std::uint32_t stillLandIndexCount = 0;
     std::shared_ptr<kit::Buffer> movingLandIndexBuffer;
     std::uint32_t movingLandIndexCount = 0;
+    // The groups of `stillLandIndexBuffer` by where they lie on the globe, for the camera's frames.
+    std::shared_ptr<const DazirLandTiles> landTiles;
 
   private:
     static std::array<std::shared_ptr<kit::Texture>, 3> makeRockTextures(kit::Device& device,

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "velmora/world/DazirVertex.hpp"
+#include "velmora/world/DazirWaterMesh.hpp"
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace velmora {
+
+// The land's still triangles (those the vertex program leaves where they were authored) grouped by where on
+// the globe they lie, in a 64 × 128 grid of bands and sectors, so a frame on a software rasteriser
+// hands the driver only the groups the camera may see: the far side of the planet lies behind the sea, and
+// its vertices cost the driver's single vertex thread as much as the near side's.
+class DazirLandTiles {
+  public:
+    struct Tile {
+        kit::Float3 direction;   // towards the group's centre
+        float angularRadius = 0; // largest angle from direction to one of its vertices
+        float height = 0;        // the largest distance of one of its vertices from the centre
+        kit::Float3 boundCenter; // middle of its vertices' box
+        float boundRadius = 0;   // largest distance from boundCenter
+        DazirWaterMesh::Range range;
+    };
+
+    // Groups the triangles of `indices` (a whole number of triangles, each index naming a vertex);
+    // `indices()` holds the same triangles, tile after tile.
+    DazirLandTiles(std::span<const DazirVertex> vertices, std::span<const std::uint32_t> indices);
+
+    const std::vector<Tile>& tiles() const { return tiles_; }
+    const std::vector<std::uint32_t>& indices() const { return indices_; }
+
+    // Whether a camera at `eye` (the sea's local space) may see the tile: it lies within the frustum's planes
+    // (none: any) and before the horizon that the sea's lowest surface makes for the tile's highest vertex.
+    static bool cameraMaySee(const Tile& tile, kit::Float3 eye, const std::array<kit::Float4, 6>* planes);
+
+    // Fills `out` with the runs of `indices()` to draw for the camera; adjacent tiles make one run. `model`
+    // takes the sea's local space to world space. Allocates nothing once `out` has grown to its working size.
+    void ranges(const kit::Float4x4& model, const kit::Float4x4& viewProjection, kit::Float3 camera,
+                std::vector<DazirWaterMesh::Range>& out) const;
+
+  private:
+    std::vector<Tile> tiles_;
+    std::vector<std::uint32_t> indices_;
+};
+
+} // namespace velmora
