@@ -404,6 +404,34 @@ TEST(SorelleProgram, ThePartsReadTheEnvironmentTheProgramIsHanded)
     EXPECT_GT(lines(), before) << "an announcement of the model is written to it";
 }
 
+// The interface language is chosen from the program's environment, not the process's. The choice is made
+// once per process, so the program is assembled in a fresh one (the test's own binary run again) where no
+// part has asked for a language before it; it exits 0 when the language followed the program's LANG.
+TEST(SorelleProgram, TheLanguageFollowsTheEnvironmentTheProgramIsHanded)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // The language the process's own variables would give, and a LANG that gives the other one.
+    const std::string own =
+        resolved(AppLanguage::system, L10n::preferredLanguages(kit::Environment::process()));
+    const std::string lang = own == "en" ? "zh_CN.UTF-8" : "en_US.UTF-8";
+    const std::string expected = own == "en" ? "zh-Hans" : "en";
+    EXPECT_EXIT(
+        {
+            testing_support::TemporaryFolder home;
+            ProgramHarness h("", [&](velmora::SorelleServices& s) {
+                // A home of its own, so no stored choice of the user's decides.
+                s.environment = kit::Environment({{"LANG", lang},
+                                                  {"HOME", home.path().string()},
+                                                  {"XDG_CONFIG_HOME", (home / "config").string()},
+                                                  {"XDG_DATA_HOME", (home / "data").string()}});
+            });
+            const std::string chosen = L10n::resolvedLanguage();
+            std::fprintf(stderr, "resolved %s, expected %s\n", chosen.c_str(), expected.c_str());
+            std::exit(chosen == expected ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "resolved");
+}
+
 // The program the user runs links no test double: they live in the tests' own library.
 TEST(SorelleProgram, TheProgramLinksNoTestDouble)
 {
