@@ -33,6 +33,7 @@
 #include "velmora/shell/AcceptanceHarness.hpp"
 #include "velmora/shell/QuitController.hpp"
 #include "velmora/l10n/L10n.hpp"
+#include "velmora/world/DazirAssetLoader.hpp"
 #include "velmora/world/DazirContinents.hpp"
 #include "velmora/world/DazirWorldStateFeed.hpp"
 
@@ -68,6 +69,8 @@ SorelleProgram::SorelleProgram(SorelleServices services) : services_(std::move(s
     DazirContinents::isEnabled(services_.environment);
     // Likewise the interface language: the system's languages and the suite holding the choice.
     L10n::useEnvironment(services_.environment);
+    // And where a development instance's ocean resources are looked for first.
+    DazirAssetSearch::useEnvironment(services_.environment);
     if (!services_.wallClock) {
         services_.wallClock = {std::shared_ptr<void>(), &kit::SystemWallClock::shared()};
     }
