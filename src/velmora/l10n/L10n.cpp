@@ -35,9 +35,8 @@ struct Context {
     }
 };
 
-std::shared_ptr<Context> makeProcessContext()
+std::shared_ptr<Context> makeProcessContext(kit::Environment environment)
 {
-    auto environment = kit::Environment::process();
     std::shared_ptr<kit::Defaults> defaults;
     try {
         defaults = std::make_shared<kit::Defaults>(L10n::defaultsSuiteName(environment), environment);
@@ -56,6 +55,15 @@ std::shared_ptr<Context> makeProcessContext()
 std::mutex overrideMutex;
 std::shared_ptr<Context> overrideContext;
 
+// The process's context, made by the first call: from `environment` when that call names one (the
+// program's assembly), else from the process environment.
+const std::shared_ptr<Context>& processContext(const kit::Environment* environment)
+{
+    static const std::shared_ptr<Context> process =
+        makeProcessContext(environment ? *environment : kit::Environment::process());
+    return process;
+}
+
 std::shared_ptr<Context> current()
 {
     {
@@ -64,8 +72,7 @@ std::shared_ptr<Context> current()
             return overrideContext;
         }
     }
-    static const std::shared_ptr<Context> process = makeProcessContext();
-    return process;
+    return processContext(nullptr);
 }
 
 // A placeholder "{digits}" starting at `at`: its length and its number (nullopt when it does not fit).
@@ -218,6 +225,11 @@ bool matchFrom(const DiagnosticTemplate& entry, std::string_view text, std::size
 }
 
 } // namespace
+
+void L10n::useEnvironment(const kit::Environment& environment)
+{
+    processContext(&environment);
+}
 
 std::string L10n::defaultsSuiteName(const kit::Environment& environment)
 {

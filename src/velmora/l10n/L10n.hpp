@@ -44,6 +44,11 @@ class L10n {
     // Callers pass depth 0.
     static std::string resolveStatus(std::string_view text, int depth = 0);
 
+    // Makes the suite and the system languages every look-up outside an Override reads from `environment`,
+    // when this is the process's first use of them (the program's assembly makes this call, with the
+    // program's environment); later calls change nothing. A process that never makes it (a tool, a test of
+    // one part) takes them from the process environment at its first look-up.
+    static void useEnvironment(const kit::Environment& environment);
     // The preferences suite that holds the choice: the running instance's suite (its
     // $VELMORA_DEFAULTS_SUITE when that names a file, else its own identifier), the one every other
     // preference of the instance uses. Fixed at first use.

@@ -85,7 +85,8 @@ MainWindowOcean::MainWindowOcean(const SorelleServices& services, kit::Window& w
         log().error(std::string("no GPU for the ocean: ") + error.what());
     }
     if (group_) {
-        renderers_ = std::make_unique<DazirSharedRendererSource>(group_, DazirSharedRegistry::shared());
+        renderers_ = std::make_unique<DazirSharedRendererSource>(group_, DazirSharedRegistry::shared(),
+                                                                 services.environment);
     }
     if (services.updateRequests) {
         updates_ = services.updateRequests(window, [this] {

@@ -32,6 +32,8 @@
 #include "velmora/shell/NativeMenuLocalization.hpp"
 #include "velmora/shell/AcceptanceHarness.hpp"
 #include "velmora/shell/QuitController.hpp"
+#include "velmora/l10n/L10n.hpp"
+#include "velmora/world/DazirAssetLoader.hpp"
 #include "velmora/world/DazirContinents.hpp"
 #include "velmora/world/DazirWorldStateFeed.hpp"
 
@@ -65,6 +67,10 @@ SorelleProgram::SorelleProgram(SorelleServices services) : services_(std::move(s
     // program's environment.
     tessavin::VelmoraInstance::current(services_.environment);
     DazirContinents::isEnabled(services_.environment);
+    // Likewise the interface language: the system's languages and the suite holding the choice.
+    L10n::useEnvironment(services_.environment);
+    // And where a development instance's ocean resources are looked for first.
+    DazirAssetSearch::useEnvironment(services_.environment);
     if (!services_.wallClock) {
         services_.wallClock = {std::shared_ptr<void>(), &kit::SystemWallClock::shared()};
     }

@@ -149,13 +149,27 @@ bool plainNamePart(std::string_view text, bool mayBeEmpty)
            text.find('\0') == std::string_view::npos;
 }
 
+// The asset path every search takes, decided by the first call: from `environment` when that call names one
+// (the program's assembly), else from the process environment.
+const std::optional<std::string>& decidedAssetPath(const kit::Environment* environment)
+{
+    static const std::optional<std::string> path =
+        (environment ? *environment : kit::Environment::process()).nonEmpty("VELMORA_DAZIR_ASSET_PATH");
+    return path;
+}
+
 } // namespace
+
+void DazirAssetSearch::useEnvironment(const kit::Environment& environment)
+{
+    decidedAssetPath(&environment);
+}
 
 DazirAssetSearch DazirAssetSearch::process(bool developmentInstance)
 {
     DazirAssetSearch search;
     search.developmentInstance = developmentInstance;
-    search.assetPath = kit::Environment::process().nonEmpty("VELMORA_DAZIR_ASSET_PATH");
+    search.assetPath = decidedAssetPath(nullptr);
     search.bundleRoots = kit::Resources::main().roots();
     std::error_code error;
     search.workingFolder = std::filesystem::current_path(error);

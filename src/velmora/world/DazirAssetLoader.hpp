@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/foundation/Environment.hpp"
 #include "velmora/world/DazirMesh.hpp"
 
 #include <cstdint>
@@ -26,8 +27,14 @@ struct DazirAssetSearch {
     std::filesystem::path workingFolder;            // empty: none
     std::filesystem::path sourceTree;               // the source tree's top folder; empty: none
 
-    // The running process: its environment, resource folders, working folder and build-time source tree.
+    // The running process: its resource folders, working folder and build-time source tree, and the asset
+    // path its environment names (decided once, see useEnvironment).
     static DazirAssetSearch process(bool developmentInstance);
+    // Decides the asset path every later search takes from `environment`, when no search was made before
+    // (the program's assembly makes this call, with the program's environment); later calls change nothing.
+    // A process that never makes it (a tool, a test of one part) takes it from the process environment at
+    // its first search.
+    static void useEnvironment(const kit::Environment& environment);
 };
 
 // Finds ocean resources and reads the world mesh file ("dazir-world.oceanmesh"), keeping the parsed mesh

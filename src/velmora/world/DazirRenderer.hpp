@@ -90,7 +90,7 @@ class DazirRenderer {
     struct Services {
         const kit::WallClock* wallClock = &kit::SystemWallClock::shared();
         const kit::UptimeClock* uptimeClock = &kit::SystemUptimeClock::shared();
-        kit::Environment environment = kit::Environment::process();
+        kit::Environment environment{kit::Environment::Variables{}}; // none set unless handed in
         // The deep sky's user preference when the deep-sky state holds no override.
         std::function<bool()> restCosmosEnabled;
         // The frame recorder; none records nothing. Defaults to the process's (present only when asked for).

@@ -28,9 +28,9 @@ class RegistryLedger final : public DazirRendererLedger {
 };
 
 DazirRendererSource::Maker makerFor(DazirSharedRegistry::Set set, std::shared_ptr<kit::GpuShareGroup> group,
-                                    DazirSharedRegistry& registry)
+                                    DazirSharedRegistry& registry, const kit::Environment& environment)
 {
-    return [set, group, &registry](const DazirRenderSurface& surface) {
+    return [set, group, &registry, environment](const DazirRenderSurface& surface) {
         DazirRenderer::Borrowed borrowed;
         borrowed.sceneSampleCount = set->sampleCount;
         borrowed.clearance = set->clearance;
@@ -40,7 +40,9 @@ DazirRendererSource::Maker makerFor(DazirSharedRegistry::Set set, std::shared_pt
         borrowed.ledger = std::make_shared<RegistryLedger>(group, registry);
         borrowed.resources = set;
         borrowed.renderGroup = group;
-        return std::make_shared<DazirRenderer>(surface, std::move(borrowed));
+        DazirRenderer::Services services;
+        services.environment = environment;
+        return std::make_shared<DazirRenderer>(surface, std::move(borrowed), std::move(services));
     };
 }
 
@@ -58,29 +60,31 @@ std::string describe(const std::exception_ptr& error)
 } // namespace
 
 DazirSharedRendererSource::DazirSharedRendererSource(std::shared_ptr<kit::GpuShareGroup> group,
-                                                     DazirSharedRegistry& registry)
-    : group_(std::move(group)), registry_(registry)
+                                                     DazirSharedRegistry& registry,
+                                                     kit::Environment environment)
+    : group_(std::move(group)), registry_(registry), environment_(std::move(environment))
 {
 }
 
 std::optional<DazirRendererSource::Maker> DazirSharedRendererSource::cached()
 {
     if (DazirSharedRegistry::Set set = registry_.cached(*group_)) {
-        return makerFor(std::move(set), group_, registry_);
+        return makerFor(std::move(set), group_, registry_, environment_);
     }
     return std::nullopt;
 }
 
 void DazirSharedRendererSource::load(Completion completion)
 {
-    registry_.load(group_, [group = group_, &registry = registry_, completion = std::move(completion)](
-                               DazirSharedRegistry::Set set, std::exception_ptr error) {
-        if (set) {
-            completion(makerFor(std::move(set), group, registry), std::nullopt);
-        } else {
-            completion(nullptr, describe(error));
-        }
-    });
+    registry_.load(
+        group_, [group = group_, &registry = registry_, environment = environment_,
+                 completion = std::move(completion)](DazirSharedRegistry::Set set, std::exception_ptr error) {
+            if (set) {
+                completion(makerFor(std::move(set), group, registry, environment), std::nullopt);
+            } else {
+                completion(nullptr, describe(error));
+            }
+        });
 }
 
 } // namespace velmora

@@ -26,7 +26,7 @@
 namespace program_test {
 
 struct ProgramHarness {
-    kit_harness::Language language;
+    std::optional<kit_harness::Language> language;
     testing_support::TemporaryFolder folder;
     std::shared_ptr<kit::ManualClock> clock;
     std::shared_ptr<kit::Defaults> defaults;
@@ -34,12 +34,15 @@ struct ProgramHarness {
     std::unique_ptr<kit::Application> app;
     std::unique_ptr<velmora::SorelleProgram> program;
 
-    /// `lang` as the desktop's LANG: "zh_CN.UTF-8" or "en_US.UTF-8"; `adjust` changes the services before
-    /// the program is made from them.
+    /// `lang` as the desktop's LANG: "zh_CN.UTF-8" or "en_US.UTF-8"; empty: the test sets no language, the
+    /// program's environment and suite decide it as they do for the user. `adjust` changes the services
+    /// before the program is made from them.
     explicit ProgramHarness(const std::string& lang = "zh_CN.UTF-8",
                             const std::function<void(velmora::SorelleServices&)>& adjust = {})
-        : language(lang, velmora::L10n::catalog())
     {
+        if (!lang.empty()) {
+            language.emplace(lang, velmora::L10n::catalog());
+        }
         const kit::Calendar calendar = records_test::calendarIn("Europe/Berlin");
         clock = std::make_shared<kit::ManualClock>(records_test::local(calendar, 2025, 3, 1, 10), 100);
         auto made = std::make_unique<kit::HeadlessBackend>(std::vector<kit::Rect>{{0, 0, 1920, 1080}});

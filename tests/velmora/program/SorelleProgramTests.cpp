@@ -11,6 +11,7 @@
 #include "velmora/program/MainWindowOcean.hpp"
 #include "velmora/shell/MainWindowWorld.hpp"
 #include "velmora/shell/DashboardView.hpp"
+#include "velmora/world/DazirAssetLoader.hpp"
 
 #include <filesystem>
 #include <fstream>
@@ -402,6 +403,47 @@ TEST(SorelleProgram, ThePartsReadTheEnvironmentTheProgramIsHanded)
     const int before = lines();
     h.model().showSettings = true;
     EXPECT_GT(lines(), before) << "an announcement of the model is written to it";
+}
+
+// The readers that decide once per process take the program's environment, not the process's. The program is
+// assembled in a fresh process (the test's own binary run again) where no part has asked before it; each
+// reader's choice is printed, and the process exits 0 when every one followed the program's variables.
+TEST(SorelleProgram, TheOnceDecidedReadersFollowTheEnvironmentTheProgramIsHanded)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const kit::Environment process = kit::Environment::process();
+    ASSERT_FALSE(process.value("VELMORA_DAZIR_ASSET_PATH")) << "the test process names no asset path";
+    // The language the process's own variables would give, and a LANG that gives the other one.
+    const std::string own = resolved(AppLanguage::system, L10n::preferredLanguages(process));
+    const std::string lang = own == "en" ? "zh_CN.UTF-8" : "en_US.UTF-8";
+    const std::string language = own == "en" ? "zh-Hans" : "en";
+    const std::string assets = "/nonexistent/program-assets";
+    const auto assembleAndReport = [&] {
+        testing_support::TemporaryFolder home;
+        ProgramHarness h("", [&](velmora::SorelleServices& s) {
+            // A home of its own, so no stored choice of the user's decides.
+            s.environment = kit::Environment({{"LANG", lang},
+                                              {"VELMORA_DAZIR_ASSET_PATH", assets},
+                                              {"HOME", home.path().string()},
+                                              {"XDG_CONFIG_HOME", (home / "config").string()},
+                                              {"XDG_DATA_HOME", (home / "data").string()}});
+        });
+        const struct {
+            const char* reader;
+            std::string chosen;
+            std::string expected;
+        } cases[] = {
+            {"language", L10n::resolvedLanguage(), language},
+            {"asset path", DazirAssetSearch::process(true).assetPath.value_or("(none)"), assets},
+        };
+        bool all = true;
+        for (const auto& c : cases) {
+            std::fprintf(stderr, "%s: %s, expected %s\n", c.reader, c.chosen.c_str(), c.expected.c_str());
+            all = all && c.chosen == c.expected;
+        }
+        std::exit(all ? 0 : 1);
+    };
+    EXPECT_EXIT(assembleAndReport(), testing::ExitedWithCode(0), "language");
 }
 
 // The program the user runs links no test double: they live in the tests' own library.

@@ -11,7 +11,9 @@
 #include "velmora/world/DazirCatalogGPU.hpp"
 #include "velmora/world/DazirKeepsakeGPU.hpp"
 #include "velmora/world/DazirKeepsakeLayout.hpp"
+#include "RendererSupport.hpp"
 #include "velmora/world/DazirSharedRegistry.hpp"
+#include "velmora/world/DazirSharedRendererSource.hpp"
 #include "velmora/world/DazirSceneTargets.hpp"
 #include "velmora/world/DazirSharedResources.hpp"
 #include "velmora/world/DazirWaterMesh.hpp"
@@ -407,6 +409,22 @@ TEST_F(Registry, TwoViewsShareOneBuildAndAreAnsweredInRequestOrder)
     EXPECT_TRUE(answers[0].set);
     EXPECT_EQ(answers[0].set, answers[1].set);
     EXPECT_EQ(registry->cached(*group), answers[0].set);
+}
+
+// The renderers a source makes read the variables the source is handed, not the process's: the switch that
+// keeps the scene's multisampled targets out of tile memory is named only there.
+TEST_F(Registry, RenderersReadTheVariablesTheirSourceIsHanded)
+{
+    ASSERT_FALSE(kit::Environment::process().value("VELMORA_NO_MEMORYLESS")) << "the test process sets none";
+    registry->load(group, record(1));
+    drainMain();
+    DazirSharedRendererSource source(group, *registry, kit::Environment({{"VELMORA_NO_MEMORYLESS", "1"}}));
+    const auto maker = source.cached();
+    ASSERT_TRUE(maker);
+    testing_support::RendererRig rig;
+    rig.device->memoryless = true;
+    const auto renderer = (*maker)(rig.surface);
+    EXPECT_FALSE(renderer->supportsMemoryless()) << "tile memory is used although the variable says not to";
 }
 
 TEST_F(Registry, ACachedSetIsStillAnsweredLaterOnTheMainQueue)
