@@ -138,8 +138,7 @@ struct MainWindowOcean::RestCover {
             return true;
         }
         stopped = true;
-        world->view().invalidateDisplayLink();
-        world->view().removeObserversAndTimers();
+        world->retire();
         const auto renderer = world->view().renderer();
         return !renderer || renderer->stopRendering(seconds);
     }
@@ -249,8 +248,9 @@ void MainWindowOcean::stop(const kit::UptimeClock* clock)
     }
     const double rendered = now();
     input_.reset();
-    world_->view().invalidateDisplayLink();
-    world_->view().removeObserversAndTimers();
+    // The world may outlive the program (an ocean with a GPU is kept to the process's end): a shared set
+    // still building, or a model change already posted, must not reach it once the application is gone.
+    world_->retire();
     RenderPowerMonitor::installShared(nullptr);
     // The shared set may still be building on the group's worker: the stop waits for it within what is left
     // of the bound (none once a render thread is left running: the process ends beside both anyway), and a

@@ -130,6 +130,14 @@ MainWindowWorld::~MainWindowWorld()
     view_->moveToWindow(nullptr);
 }
 
+void MainWindowWorld::retire()
+{
+    modelSubscription_.reset();
+    windowSubscription_.reset();
+    alive_.reset(); // a refresh already posted finds the world gone
+    DazirWorldView::retire(*view_, *coordinator_);
+}
+
 void MainWindowWorld::refresh()
 {
     host().body().update(*view_, *coordinator_);

@@ -68,6 +68,10 @@ class MainWindowWorld final : public kit::UnderlayInput, private DazirMetalView:
 
     // Re-reads the model and the window into the view.
     void refresh();
+    /// The program that owns this world is stopping, though the world itself may be kept (with its GPU
+    /// objects) until the process ends: from here on nothing reaches the view, neither the model's or the
+    /// window's changes nor a shared set that finishes loading later.
+    void retire();
     // What lies over the world for the view as it stands, in window points (origin top left): the caption,
     // the boundary notice while the camera is blocked, the failure text.
     static kit::UnderlayOverlay overlayOf(const DazirMetalView& view);

@@ -83,17 +83,25 @@ DazirWorldView::makeView(DazirMetalView::Services services, DazirRendererSource&
 
 void DazirWorldView::update(DazirMetalView& view, Coordinator& coordinator) const
 {
+    if (coordinator.dismantled) {
+        return;
+    }
     coordinator.latest = *this;
     apply(view, coordinator);
 }
 
-void DazirWorldView::dismantle(DazirMetalView& view, Coordinator& coordinator)
+void DazirWorldView::retire(DazirMetalView& view, Coordinator& coordinator)
 {
     coordinator.dismantled = true;
-    coordinator.latest.reset();
     view.invalidateDisplayLink();
     view.removeObserversAndTimers();
     view.clearInput();
+}
+
+void DazirWorldView::dismantle(DazirMetalView& view, Coordinator& coordinator)
+{
+    retire(view, coordinator);
+    coordinator.latest.reset();
     view.setRenderer({});
     coordinator.renderer.reset();
 }

@@ -82,6 +82,9 @@ struct DazirWorldView {
                                              const std::shared_ptr<Coordinator>& coordinator) const;
     void update(DazirMetalView& view, Coordinator& coordinator) const;
     static void dismantle(DazirMetalView& view, Coordinator& coordinator);
+    // Ends the view's part in its program while its GPU objects stay where they are (an ocean kept to the
+    // process's end): no load completion, update, timer or input reaches the view after it.
+    static void retire(DazirMetalView& view, Coordinator& coordinator);
     static void install(const DazirRendererSource::Maker& maker, DazirMetalView& view,
                         Coordinator& coordinator);
     void apply(DazirMetalView& view, Coordinator& coordinator) const;

@@ -8,6 +8,8 @@
 #include "kit/foundation/Log.hpp"
 #include "kit/gpu/GpuShareGroup.hpp"
 #include "velmora/program/MainWindowOcean.hpp"
+#include "velmora/shell/MainWindowWorld.hpp"
+#include "velmora/world/DazirRenderer.hpp"
 
 #include <gtest/gtest.h>
 
@@ -32,6 +34,42 @@ struct QuitStage {
                                              };
                                          }};
 };
+
+// A share group's worker held in a job of the test's until `release` (at the latest when the holder goes).
+class HeldWorker {
+  public:
+    explicit HeldWorker(kit::GpuShareGroup& group)
+    {
+        std::promise<void> running;
+        group.submit(
+            [released = released_, &running](kit::Device&) {
+                running.set_value();
+                released.wait();
+            },
+            [](std::exception_ptr) {});
+        running.get_future().wait();
+    }
+    ~HeldWorker() { release(); }
+    HeldWorker(const HeldWorker&) = delete;
+    HeldWorker& operator=(const HeldWorker&) = delete;
+    void release()
+    {
+        std::call_once(once_, [this] { letGo_.set_value(); });
+    }
+
+  private:
+    std::promise<void> letGo_;
+    std::shared_future<void> released_ = letGo_.get_future().share();
+    std::once_flag once_;
+};
+
+// Returns once the worker has finished every job queued before the call (and posted what they finished).
+void waitForTheWorker(kit::GpuShareGroup& group)
+{
+    std::promise<void> idle;
+    group.submit([](kit::Device&) {}, [&idle](std::exception_ptr) { idle.set_value(); });
+    idle.get_future().wait();
+}
 
 TEST(ProgramQuitOrder, TheWindowsAndTheTrayAreWithdrawnBeforeTheBridgeIsWaitedFor)
 {
@@ -98,16 +136,7 @@ TEST(ProgramQuitOrder, AGpuWorkerThatNeverFinishesDoesNotHoldTheExit)
         services.gpu = [group] { return group; };
     });
     ASSERT_TRUE(harness.program->ocean().hasGpu());
-    std::promise<void> letGo;
-    std::shared_future<void> released = letGo.get_future().share();
-    std::promise<void> stuck;
-    group->submit(
-        [released, &stuck](kit::Device&) {
-            stuck.set_value();
-            released.wait();
-        },
-        [](std::exception_ptr) {});
-    stuck.get_future().wait();
+    HeldWorker stuck(*group);
 
     std::mutex mutex;
     std::condition_variable changed;
@@ -116,7 +145,7 @@ TEST(ProgramQuitOrder, AGpuWorkerThatNeverFinishesDoesNotHoldTheExit)
         std::unique_lock lock(mutex);
         if (!changed.wait_for(lock, std::chrono::seconds(30), [&] { return returned; })) {
             watchdogLetGo = true;
-            letGo.set_value();
+            stuck.release();
         }
     });
     harness.program->stop();
@@ -126,17 +155,36 @@ TEST(ProgramQuitOrder, AGpuWorkerThatNeverFinishesDoesNotHoldTheExit)
     }
     changed.notify_all();
     watchdog.join();
-    if (!watchdogLetGo) {
-        letGo.set_value();
-    }
+    stuck.release();
     EXPECT_FALSE(watchdogLetGo) << "the exit waited for the stuck GPU worker until it was let go";
     EXPECT_TRUE(harness.program->leftGpuWork());
     EXPECT_FALSE(log.matching("worker did not finish within its bound").empty());
     // The worker goes on once let go; what it finishes reaches the main queue while the program still lives.
-    std::promise<void> idle;
-    group->submit([](kit::Device&) {}, [&idle](std::exception_ptr) { idle.set_value(); });
-    idle.get_future().wait();
+    waitForTheWorker(*group);
     harness.update();
+}
+
+// The shared set is still being built when the program stops (its worker is held behind another job until
+// after the stop): the ocean is kept to the process's end, but the set that arrives later must not reach its
+// world. Installed there, it would drive a view whose application is about to go (and in one process with a
+// later program, did so after it had gone).
+TEST(ProgramQuitOrder, ASharedSetFinishedAfterTheStopNeverReachesTheStoppedWorld)
+{
+    const std::shared_ptr<kit::GpuShareGroup> group = kit::GpuShareGroup::headless();
+    HeldWorker building(*group); // the program's shared set waits behind it
+
+    program_test::ProgramHarness harness("zh_CN.UTF-8", [group](velmora::SorelleServices& services) {
+        services.gpu = [group] { return group; };
+    });
+    ASSERT_TRUE(harness.program->ocean().hasGpu());
+    velmora::MainWindowWorld& world = harness.program->ocean().world();
+    ASSERT_FALSE(world.view().renderer()) << "the set was ready before the worker was let go";
+    harness.program->stop();
+
+    building.release();
+    waitForTheWorker(*group);
+    harness.update();
+    EXPECT_FALSE(world.view().renderer()) << "the set that arrived after the stop was installed";
 }
 
 } // namespace
