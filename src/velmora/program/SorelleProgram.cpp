@@ -35,6 +35,7 @@
 #include "velmora/l10n/L10n.hpp"
 #include "velmora/world/DazirAssetLoader.hpp"
 #include "velmora/world/DazirContinents.hpp"
+#include "velmora/world/DazirFrameTelemetry.hpp"
 #include "velmora/world/DazirWorldStateFeed.hpp"
 
 #include <cmath>
@@ -71,6 +72,8 @@ SorelleProgram::SorelleProgram(SorelleServices services) : services_(std::move(s
     L10n::useEnvironment(services_.environment);
     // And where a development instance's ocean resources are looked for first.
     DazirAssetSearch::useEnvironment(services_.environment);
+    // And whether the ocean's frames are recorded, and where.
+    DazirFrameTelemetry::useEnvironment(services_.environment);
     if (!services_.wallClock) {
         services_.wallClock = {std::shared_ptr<void>(), &kit::SystemWallClock::shared()};
     }

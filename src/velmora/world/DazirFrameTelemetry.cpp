@@ -1,11 +1,12 @@
 #include "velmora/world/DazirFrameTelemetry.hpp"
 
+#include "kit/foundation/Environment.hpp"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <unistd.h>
 
@@ -50,14 +51,29 @@ template <class T> void put(nlohmann::json& object, const char* key, const std::
 
 } // namespace
 
-DazirFrameTelemetry* DazirFrameTelemetry::shared()
+namespace {
+
+// Decided once, by the first caller: the program hands in its own environment before any renderer asks; a
+// part used without the program (a tool, a bench) falls back to the process's.
+DazirFrameTelemetry* decidedRecorder(const kit::Environment* environment)
 {
-    static std::unique_ptr<DazirFrameTelemetry> recorder =
-        fromEnvironment([](const std::string& name) -> std::optional<std::string> {
-            const char* value = std::getenv(name.c_str());
-            return value ? std::optional<std::string>(value) : std::nullopt;
+    static const std::unique_ptr<DazirFrameTelemetry> recorder = DazirFrameTelemetry::fromEnvironment(
+        [given = environment ? *environment : kit::Environment::process()](const std::string& name) {
+            return given.value(name);
         });
     return recorder.get();
+}
+
+} // namespace
+
+void DazirFrameTelemetry::useEnvironment(const kit::Environment& environment)
+{
+    decidedRecorder(&environment);
+}
+
+DazirFrameTelemetry* DazirFrameTelemetry::shared()
+{
+    return decidedRecorder(nullptr);
 }
 
 std::unique_ptr<DazirFrameTelemetry> DazirFrameTelemetry::fromEnvironment(

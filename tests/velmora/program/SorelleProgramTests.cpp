@@ -12,6 +12,7 @@
 #include "velmora/shell/MainWindowWorld.hpp"
 #include "velmora/shell/DashboardView.hpp"
 #include "velmora/world/DazirAssetLoader.hpp"
+#include "velmora/world/DazirFrameTelemetry.hpp"
 
 #include <filesystem>
 #include <fstream>
@@ -422,11 +423,13 @@ TEST(SorelleProgram, TheOnceDecidedReadersFollowTheEnvironmentTheProgramIsHanded
         testing_support::TemporaryFolder home;
         ProgramHarness h("", [&](velmora::SorelleServices& s) {
             // A home of its own, so no stored choice of the user's decides.
-            s.environment = kit::Environment({{"LANG", lang},
-                                              {"VELMORA_DAZIR_ASSET_PATH", assets},
-                                              {"HOME", home.path().string()},
-                                              {"XDG_CONFIG_HOME", (home / "config").string()},
-                                              {"XDG_DATA_HOME", (home / "data").string()}});
+            s.environment =
+                kit::Environment({{"LANG", lang},
+                                  {"VELMORA_DAZIR_ASSET_PATH", assets},
+                                  {"VELMORA_FRAME_TELEMETRY_PATH", (home / "frames.json").string()},
+                                  {"HOME", home.path().string()},
+                                  {"XDG_CONFIG_HOME", (home / "config").string()},
+                                  {"XDG_DATA_HOME", (home / "data").string()}});
         });
         const struct {
             const char* reader;
@@ -435,6 +438,10 @@ TEST(SorelleProgram, TheOnceDecidedReadersFollowTheEnvironmentTheProgramIsHanded
         } cases[] = {
             {"language", L10n::resolvedLanguage(), language},
             {"asset path", DazirAssetSearch::process(true).assetPath.value_or("(none)"), assets},
+            {"frame telemetry",
+             velmora::DazirFrameTelemetry::shared() ? velmora::DazirFrameTelemetry::shared()->url().string()
+                                                    : "(none)",
+             (home / "frames.json").string()},
         };
         bool all = true;
         for (const auto& c : cases) {
