@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <future>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -33,13 +35,21 @@ TEST(ProgramBesideTestDevice, WhatTheTestDeviceMadeBeforeAProgramWithItsOwnGpuRa
         written[i] = static_cast<std::uint8_t>(17 + 7 * i);
     }
     texture->replaceRegion({0, 0, 0, 4, 2, 1}, 0, 0, written.data(), 4 * 4, 0);
+    std::shared_ptr<kit::GpuShareGroup> group;
     {
-        program_test::ProgramHarness harness("zh_CN.UTF-8", [](velmora::SorelleServices& services) {
-            services.gpu = [] { return kit::GpuShareGroup::headless(); };
+        program_test::ProgramHarness harness("zh_CN.UTF-8", [&group](velmora::SorelleServices& services) {
+            services.gpu = [&group] { return group = kit::GpuShareGroup::headless(); };
         });
         ASSERT_TRUE(harness.program->ocean().hasGpu());
         harness.program->stop();
     }
+    // The program stops without waiting for its world's content, which its share group's worker may still be
+    // building; the test waits for it, so the process does not end (and tear down what the build reads) under
+    // it.
+    ASSERT_NE(group, nullptr);
+    std::promise<void> idle;
+    group->submit([](kit::Device&) {}, [&idle](std::exception_ptr) { idle.set_value(); });
+    idle.get_future().wait();
     // The next render test takes the device again and reads what it made before.
     std::vector<std::uint8_t> read(written.size(), 0);
     headlessDevice()->makeTexture(descriptor); // a test's first use of the device after the program
