@@ -1,6 +1,7 @@
 #include "velmora/world/DazirLandTiles.hpp"
 
 #include "velmora/world/DazirMatrix.hpp"
+#include "velmora/world/DazirPatchSimplifier.hpp"
 
 #include <algorithm>
 #include <array>
@@ -53,6 +54,11 @@ std::size_t landTileOf(Float3 point)
     return static_cast<std::size_t>(band * landSectors + sector);
 }
 
+float landRowLength(const kit::Float4x4& m, int row)
+{
+    return kit::length(Float3{m.columns[0][row], m.columns[1][row], m.columns[2][row]});
+}
+
 } // namespace
 
 DazirLandTiles::DazirLandTiles(std::span<const DazirVertex> vertices, std::span<const std::uint32_t> indices)
@@ -92,7 +98,24 @@ DazirLandTiles::DazirLandTiles(std::span<const DazirVertex> vertices, std::span<
         tile.range.start = static_cast<std::uint32_t>(indices_.size());
         indices_.insert(indices_.end(), group.begin(), group.end());
         tile.range.end = static_cast<std::uint32_t>(indices_.size());
+        tile.coarse = tile.range;
+        // As few triangles as the error allows: the frames choose the level by what that error shows.
+        auto coarse = DazirPatchSimplifier::simplify(vertices, group, 0, coarseErrorLimit);
+        if (coarse.indices.size() < group.size()) {
+            // Counted from the coarse list's start here; moved past the full list once that is whole.
+            tile.coarse.start = static_cast<std::uint32_t>(coarseIndices_.size());
+            coarseIndices_.insert(coarseIndices_.end(), coarse.indices.begin(), coarse.indices.end());
+            tile.coarse.end = static_cast<std::uint32_t>(coarseIndices_.size());
+            tile.coarseError = coarse.error;
+        }
         tiles_.push_back(tile);
+    }
+    const auto fullCount = static_cast<std::uint32_t>(indices_.size());
+    for (Tile& tile : tiles_) {
+        if (tile.coarse != tile.range) {
+            tile.coarse.start += fullCount;
+            tile.coarse.end += fullCount;
+        }
     }
 }
 
@@ -118,20 +141,39 @@ bool DazirLandTiles::cameraMaySee(const Tile& tile, Float3 eye, const std::array
     return true;
 }
 
+bool DazirLandTiles::coarseUnnoticed(const Tile& tile, const kit::Float4x4& mvp, kit::Float2 drawnSize)
+{
+    // A shift of e in the sea's space moves a point at clip depth w by at most |row| · e / w in normalised
+    // device units along x (row 0) and y (row 1); half the drawn size turns those into pixels. The tile's
+    // nearest point has the smallest w; one at or behind the eye is never coarse.
+    const Float3 depthRow{mvp.columns[0][3], mvp.columns[1][3], mvp.columns[2][3]};
+    const float nearest =
+        kit::dot(depthRow, tile.boundCenter) + mvp.columns[3][3] - kit::length(depthRow) * tile.boundRadius;
+    if (nearest <= 0) {
+        return false;
+    }
+    const float pixelsPerUnit =
+        std::max(landRowLength(mvp, 0) * drawnSize.x, landRowLength(mvp, 1) * drawnSize.y) / 2;
+    return tile.coarseError * pixelsPerUnit <= unnoticedPixels * nearest;
+}
+
 void DazirLandTiles::ranges(const kit::Float4x4& model, const kit::Float4x4& viewProjection, Float3 camera,
-                            std::vector<DazirWaterMesh::Range>& out) const
+                            kit::Float2 drawnSize, std::vector<DazirWaterMesh::Range>& out) const
 {
     const Float3 eye = DazirMatrix::transform(DazirMatrix::inverse(model), kit::Float4(camera, 1)).xyz();
-    const auto planes = DazirWaterMesh::frustumPlanes(DazirMatrix::multiply(viewProjection, model));
+    const kit::Float4x4 mvp = DazirMatrix::multiply(viewProjection, model);
+    const auto planes = DazirWaterMesh::frustumPlanes(mvp);
     out.clear();
     for (const Tile& tile : tiles_) {
         if (!cameraMaySee(tile, eye, &planes)) {
             continue;
         }
-        if (!out.empty() && out.back().end == tile.range.start) {
-            out.back().end = tile.range.end;
+        const DazirWaterMesh::Range& range =
+            tile.coarse != tile.range && coarseUnnoticed(tile, mvp, drawnSize) ? tile.coarse : tile.range;
+        if (!out.empty() && out.back().end == range.start) {
+            out.back().end = range.end;
         } else {
-            out.push_back(tile.range);
+            out.push_back(range);
         }
     }
 }

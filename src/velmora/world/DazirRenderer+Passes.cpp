@@ -182,7 +182,8 @@ void DazirRenderer::prepareLists(const DazirUniforms& u, const WorldCatalogSetti
     }
     hasLandRanges_ = false;
     if (set.landTiles) {
-        set.landTiles->ranges(u.model, u.viewProjection, {u.camera.x, u.camera.y, u.camera.z}, landRanges_);
+        set.landTiles->ranges(u.model, u.viewProjection, {u.camera.x, u.camera.y, u.camera.z},
+                              {u.frame.x, u.frame.y}, landRanges_);
         hasLandRanges_ = true;
     }
     continentShading_ =

@@ -146,9 +146,14 @@ void uploadWorld(DazirSharedResources& set, kit::Device& device, const DazirGeom
             const auto split =
                 DazirSharedResources::shadowIndices(world.vertices, world.indices, set.waterIndexCount);
             // The still land goes up grouped by where it lies, so the camera's frames draw only the groups
-            // before the horizon; the sun's map takes the whole list as it is.
+            // before the horizon, each in full or, where the picture cannot tell, coarse; the sun's map
+            // takes the whole full list as it is (the buffer's first `stillLandIndexCount` indices).
             auto tiles = std::make_shared<DazirLandTiles>(world.vertices, split.still);
-            set.stillLandIndexBuffer = upload(device, atLeastOne(tiles->indices()), "Still land by tile");
+            std::vector<std::uint32_t> both;
+            both.reserve(tiles->indices().size() + tiles->coarseIndices().size());
+            both.insert(both.end(), tiles->indices().begin(), tiles->indices().end());
+            both.insert(both.end(), tiles->coarseIndices().begin(), tiles->coarseIndices().end());
+            set.stillLandIndexBuffer = upload(device, atLeastOne(std::move(both)), "Still land by tile");
             set.stillLandIndexCount = static_cast<std::uint32_t>(tiles->indices().size());
             set.landTiles = std::move(tiles);
             set.movingLandIndexBuffer = upload(device, atLeastOne(split.moving), "Moving world for the sun");

@@ -1,10 +1,21 @@
+#include "FrameRig.hpp"
+
 #include "velmora/world/DazirLandTiles.hpp"
+#include "velmora/world/DazirMatrix.hpp"
+#include "velmora/world/DazirRenderer.hpp"
+#include "velmora/world/DazirSharedResources.hpp"
 #include "velmora/world/DazirWaterMesh.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <map>
+#include <numbers>
+#include <set>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -194,12 +205,183 @@ TEST(DazirLandTiles, LeavesOutOnlyWhatTheSeaOrTheViewHides)
     EXPECT_FALSE(DazirLandTiles::cameraMaySee(front, {3, 0, 0}, &beyond));
 
     std::vector<DazirWaterMesh::Range> drawn;
-    tiles.ranges(Float4x4::identity(), wideView(), {3, 0, 0}, drawn);
+    tiles.ranges(Float4x4::identity(), wideView(), {3, 0, 0}, {544, 344}, drawn);
     std::uint32_t count = 0;
     for (const auto& range : drawn) {
         count += range.end - range.start;
     }
     EXPECT_EQ(count, 6u) << "the front island and the peak, not the far side";
+}
+
+using kit::Float2;
+using Range = DazirWaterMesh::Range;
+
+constexpr Float2 drawnAtTheFloor{544, 344}; // the smallest picture a software rasteriser's frames use
+// The overview: the camera's field of view and its distance from the planet's centre.
+constexpr float overviewFieldOfView = 48 * std::numbers::pi_v<float> / 180;
+constexpr float overviewDistance = 3.65f;
+
+// The still land of the world the program shows, grouped as the program groups it.
+struct RealLand {
+    const DazirGeometry::World& world = testing_support::contentWorld();
+    DazirSharedResources::ShadowIndices split =
+        DazirSharedResources::shadowIndices(world.vertices, world.indices, world.waterIndexCount);
+    DazirLandTiles tiles{world.vertices, split.still};
+
+    static const RealLand& shared()
+    {
+        static const RealLand land;
+        return land;
+    }
+};
+
+// The tile's triangles at one level, as the index buffer (`indices()` then `coarseIndices()`) holds them.
+std::vector<std::uint32_t> landLevel(const DazirLandTiles& tiles, Range range)
+{
+    const auto full = static_cast<std::uint32_t>(tiles.indices().size());
+    const auto& list = range.start >= full && range.end > full ? tiles.coarseIndices() : tiles.indices();
+    const std::uint32_t offset = &list == &tiles.indices() ? 0 : full;
+    return {list.begin() + (range.start - offset), list.begin() + (range.end - offset)};
+}
+
+// The edges with a triangle on one side only, vertices named by where they stand: a list that names two
+// vertices at one place (a crease in the colours or normals) is still closed there, so only a gap in the
+// surface counts.
+std::set<std::pair<std::uint32_t, std::uint32_t>>
+openEdges(std::span<const DazirVertex> vertices, std::span<const std::uint32_t> triangles,
+          std::map<std::array<float, 3>, std::uint32_t>& places)
+{
+    const auto place = [&](std::uint32_t index) {
+        const kit::Float4& p = vertices[index].position;
+        return places.try_emplace({p.x, p.y, p.z}, static_cast<std::uint32_t>(places.size())).first->second;
+    };
+    std::map<std::pair<std::uint32_t, std::uint32_t>, int> uses;
+    for (std::size_t i = 0; i + 2 < triangles.size(); i += 3) {
+        for (int k = 0; k < 3; ++k) {
+            const std::uint32_t a = place(triangles[i + k]), b = place(triangles[i + (k + 1) % 3]);
+            ++uses[std::minmax(a, b)];
+        }
+    }
+    std::set<std::pair<std::uint32_t, std::uint32_t>> open;
+    for (const auto& [edge, count] : uses) {
+        if (count == 1) {
+            open.insert(edge);
+        }
+    }
+    return open;
+}
+
+std::uint32_t drawnIndices(const std::vector<Range>& ranges)
+{
+    std::uint32_t count = 0;
+    for (const Range& range : ranges) {
+        count += range.end - range.start;
+    }
+    return count;
+}
+
+Float4x4 viewFrom(Float3 eye, Float3 target, Float2 drawn)
+{
+    const Float3 forward = kit::normalize(target - eye);
+    const Float3 up = std::abs(forward.y) > 0.9f ? Float3{1, 0, 0} : Float3{0, 1, 0};
+    return DazirMatrix::multiply(DazirRenderer::projection(overviewFieldOfView, drawn.x, drawn.y),
+                                 DazirRenderer::lookAt(eye, target, up));
+}
+
+// The tile of the real land whose coarse list leaves out the most triangles while moving its surface by no
+// more than `error`.
+const DazirLandTiles::Tile& mostSimplifiedTile(const DazirLandTiles& tiles, float error)
+{
+    const auto saved = [error](const DazirLandTiles::Tile& tile) {
+        return tile.coarseError > error
+                   ? 0
+                   : (tile.range.end - tile.range.start) - (tile.coarse.end - tile.coarse.start);
+    };
+    return *std::max_element(tiles.tiles().begin(), tiles.tiles().end(),
+                             [&](const auto& a, const auto& b) { return saved(a) < saved(b); });
+}
+
+// The coarse lists of the real land: far fewer triangles, each tile's open edges exactly those of its full
+// list (so a coarse tile meets a full neighbour without a gap), and no surface moved past the limit.
+TEST(DazirLandTiles, TheCoarseLandHoldsFarFewerTrianglesAndEveryTileKeepsItsBorder)
+{
+    const RealLand& land = RealLand::shared();
+    const DazirLandTiles& tiles = land.tiles;
+    std::size_t full = 0, coarse = 0, cracked = 0;
+    std::map<std::array<float, 3>, std::uint32_t> places;
+    for (const auto& tile : tiles.tiles()) {
+        const auto fullList = landLevel(tiles, tile.range);
+        const auto coarseList = landLevel(tiles, tile.coarse);
+        full += fullList.size();
+        coarse += coarseList.size();
+        EXPECT_LE(tile.coarseError, DazirLandTiles::coarseErrorLimit);
+        if (openEdges(land.world.vertices, fullList, places) !=
+            openEdges(land.world.vertices, coarseList, places)) {
+            ++cracked;
+        }
+    }
+    EXPECT_EQ(full, land.split.still.size());
+    EXPECT_EQ(cracked, 0u) << "tiles whose coarse list opens or closes an edge, of " << tiles.tiles().size();
+    EXPECT_LE(coarse * 2, full) << "coarse " << coarse / 3 << " triangles of " << full / 3;
+}
+
+// Which level a tile's triangles draw at: the coarse one only where the drawn picture moves no point by more
+// than half a pixel, so the overview draws most of its land coarse and the camera by the sea keeps the land
+// below it in full.
+TEST(DazirLandTiles, FarTilesDrawTheirCoarseListAndNearOnesTheirFullOne)
+{
+    const RealLand& land = RealLand::shared();
+    const DazirLandTiles& tiles = land.tiles;
+    // The overview above the land's largest tile draws at most half of what its tiles hold in full.
+    const auto& largest =
+        *std::max_element(tiles.tiles().begin(), tiles.tiles().end(), [](const auto& a, const auto& b) {
+            return a.range.end - a.range.start < b.range.end - b.range.start;
+        });
+    const Float3 overviewEye = largest.direction * overviewDistance;
+    const Float4x4 overview = viewFrom(overviewEye, Float3{0, 0, 0}, drawnAtTheFloor);
+    const auto planes = DazirWaterMesh::frustumPlanes(overview);
+    std::uint32_t seenInFull = 0;
+    for (const auto& seen : tiles.tiles()) {
+        if (DazirLandTiles::cameraMaySee(seen, overviewEye, &planes)) {
+            seenInFull += seen.range.end - seen.range.start;
+        }
+    }
+    std::vector<Range> overviewRanges;
+    tiles.ranges(Float4x4::identity(), overview, overviewEye, drawnAtTheFloor, overviewRanges);
+    EXPECT_LE(drawnIndices(overviewRanges) * 2, seenInFull)
+        << "the overview draws " << drawnIndices(overviewRanges) / 3 << " triangles of the " << seenInFull / 3
+        << " its tiles hold";
+
+    // A tile whose coarse list moves its surface by a thousandth of the sea's radius at most: from the
+    // overview that is about a seventh of a pixel at the smallest drawn size, a third at the window's.
+    const auto& tile = mostSimplifiedTile(tiles, 0.001f);
+    ASSERT_NE(tile.coarse, tile.range) << "no tile of the real land has a coarse list";
+    const Float3 at = tile.direction;
+    struct Case {
+        const char* what;
+        Float3 eye;
+        Float2 drawn;
+        bool coarse;
+    };
+    for (const Case& c : {
+             Case{"the overview", at * overviewDistance, drawnAtTheFloor, true},
+             Case{"the overview drawn at the window's full size", at * overviewDistance, {1360, 860}, true},
+             Case{"just above the tile, by the sea", at * (tile.height + 0.01f), drawnAtTheFloor, false},
+             Case{"the overview in a picture a thousand times larger",
+                  at * overviewDistance,
+                  {544'000, 344'000},
+                  false},
+         }) {
+        const Float4x4 view = viewFrom(c.eye, Float3{0, 0, 0}, c.drawn);
+        EXPECT_EQ(DazirLandTiles::coarseUnnoticed(tile, view, c.drawn), c.coarse) << c.what;
+        std::vector<Range> drawn;
+        tiles.ranges(Float4x4::identity(), view, c.eye, c.drawn, drawn);
+        const Range expected = c.coarse ? tile.coarse : tile.range;
+        EXPECT_TRUE(
+            std::any_of(drawn.begin(), drawn.end(),
+                        [&](const Range& r) { return r.start <= expected.start && expected.end <= r.end; }))
+            << c.what << ": the tile's " << (c.coarse ? "coarse" : "full") << " list is not drawn";
+    }
 }
 
 } // namespace
