@@ -73,50 +73,79 @@ DazirLandTiles::DazirLandTiles(std::span<const DazirVertex> vertices, std::span<
                     indices.begin() + static_cast<std::ptrdiff_t>(i + 3));
     }
     indices_.reserve(indices.size());
-    for (const auto& group : grouped) {
-        if (group.empty()) {
-            continue;
+    // Tile after tile, a block of the grid at a time, so each block's tiles lie side by side in the list.
+    for (int blockBand = 0; blockBand < landBands; blockBand += clusterSide) {
+        for (int blockSector = 0; blockSector < landSectors; blockSector += clusterSide) {
+            Cluster cluster;
+            cluster.firstTile = static_cast<std::uint32_t>(tiles_.size());
+            const auto clusterStart = static_cast<std::uint32_t>(indices_.size());
+            for (int band = blockBand; band < blockBand + clusterSide; ++band) {
+                for (int sector = blockSector; sector < blockSector + clusterSide; ++sector) {
+                    const auto& group = grouped[static_cast<std::size_t>(band * landSectors + sector)];
+                    if (group.empty()) {
+                        continue;
+                    }
+                    const auto start = static_cast<std::uint32_t>(indices_.size());
+                    indices_.insert(indices_.end(), group.begin(), group.end());
+                    tiles_.push_back(place(vertices, start));
+                }
+            }
+            cluster.endTile = static_cast<std::uint32_t>(tiles_.size());
+            if (cluster.endTile == cluster.firstTile) {
+                continue;
+            }
+            // A block of one tile has nothing more to gain.
+            cluster.whole =
+                cluster.endTile - cluster.firstTile == 1 ? tiles_.back() : place(vertices, clusterStart);
+            clusters_.push_back(cluster);
         }
-        Tile tile;
-        Float3 sum{0, 0, 0};
-        Float3 low = vertices[group.front()].position.xyz();
-        Float3 high = low;
-        for (const std::uint32_t index : group) {
-            const Float3 p = vertices[index].position.xyz();
-            sum += p;
-            low = landLowest(low, p);
-            high = landHighest(high, p);
-        }
-        tile.direction = kit::normalize(sum);
-        tile.boundCenter = (low + high) / 2;
-        for (const std::uint32_t index : group) {
-            const Float3 p = vertices[index].position.xyz();
-            tile.angularRadius = std::max(tile.angularRadius, landAngle(tile.direction, p / kit::length(p)));
-            tile.height = std::max(tile.height, kit::length(p));
-            tile.boundRadius = std::max(tile.boundRadius, kit::length(p - tile.boundCenter));
-        }
-        tile.range.start = static_cast<std::uint32_t>(indices_.size());
-        indices_.insert(indices_.end(), group.begin(), group.end());
-        tile.range.end = static_cast<std::uint32_t>(indices_.size());
-        tile.coarse = tile.range;
-        // As few triangles as the error allows: the frames choose the level by what that error shows.
-        auto coarse = DazirPatchSimplifier::simplify(vertices, group, 0, coarseErrorLimit);
-        if (coarse.indices.size() < group.size()) {
-            // Counted from the coarse list's start here; moved past the full list once that is whole.
-            tile.coarse.start = static_cast<std::uint32_t>(coarseIndices_.size());
-            coarseIndices_.insert(coarseIndices_.end(), coarse.indices.begin(), coarse.indices.end());
-            tile.coarse.end = static_cast<std::uint32_t>(coarseIndices_.size());
-            tile.coarseError = coarse.error;
-        }
-        tiles_.push_back(tile);
     }
+    // The coarse lists were counted from their own start: they follow the full list in the buffer.
     const auto fullCount = static_cast<std::uint32_t>(indices_.size());
-    for (Tile& tile : tiles_) {
+    const auto moveCoarse = [fullCount](Tile& tile) {
         if (tile.coarse != tile.range) {
             tile.coarse.start += fullCount;
             tile.coarse.end += fullCount;
         }
+    };
+    std::for_each(tiles_.begin(), tiles_.end(), moveCoarse);
+    for (Cluster& cluster : clusters_) {
+        moveCoarse(cluster.whole);
     }
+}
+
+DazirLandTiles::Tile DazirLandTiles::place(std::span<const DazirVertex> vertices, std::uint32_t start)
+{
+    const std::span<const std::uint32_t> group(indices_.data() + start, indices_.size() - start);
+    Tile tile;
+    Float3 sum{0, 0, 0};
+    Float3 low = vertices[group.front()].position.xyz();
+    Float3 high = low;
+    for (const std::uint32_t index : group) {
+        const Float3 p = vertices[index].position.xyz();
+        sum += p;
+        low = landLowest(low, p);
+        high = landHighest(high, p);
+    }
+    tile.direction = kit::normalize(sum);
+    tile.boundCenter = (low + high) / 2;
+    for (const std::uint32_t index : group) {
+        const Float3 p = vertices[index].position.xyz();
+        tile.angularRadius = std::max(tile.angularRadius, landAngle(tile.direction, p / kit::length(p)));
+        tile.height = std::max(tile.height, kit::length(p));
+        tile.boundRadius = std::max(tile.boundRadius, kit::length(p - tile.boundCenter));
+    }
+    tile.range = {start, static_cast<std::uint32_t>(indices_.size())};
+    tile.coarse = tile.range;
+    // As few triangles as the error allows: the frames choose the level by what that error shows.
+    auto coarse = DazirPatchSimplifier::simplify(vertices, group, 0, coarseErrorLimit);
+    if (coarse.indices.size() < group.size()) {
+        tile.coarse.start = static_cast<std::uint32_t>(coarseIndices_.size());
+        coarseIndices_.insert(coarseIndices_.end(), coarse.indices.begin(), coarse.indices.end());
+        tile.coarse.end = static_cast<std::uint32_t>(coarseIndices_.size());
+        tile.coarseError = coarse.error;
+    }
+    return tile;
 }
 
 bool DazirLandTiles::cameraMaySee(const Tile& tile, Float3 eye, const std::array<kit::Float4, 6>* planes)
@@ -163,17 +192,40 @@ void DazirLandTiles::ranges(const kit::Float4x4& model, const kit::Float4x4& vie
     const Float3 eye = DazirMatrix::transform(DazirMatrix::inverse(model), kit::Float4(camera, 1)).xyz();
     const kit::Float4x4 mvp = DazirMatrix::multiply(viewProjection, model);
     const auto planes = DazirWaterMesh::frustumPlanes(mvp);
-    out.clear();
-    for (const Tile& tile : tiles_) {
-        if (!cameraMaySee(tile, eye, &planes)) {
-            continue;
-        }
-        const DazirWaterMesh::Range& range =
-            tile.coarse != tile.range && coarseUnnoticed(tile, mvp, drawnSize) ? tile.coarse : tile.range;
+    const auto chosen = [&](const Tile& tile) -> const DazirWaterMesh::Range& {
+        return tile.coarse != tile.range && coarseUnnoticed(tile, mvp, drawnSize) ? tile.coarse : tile.range;
+    };
+    const auto append = [&out](const DazirWaterMesh::Range& range) {
         if (!out.empty() && out.back().end == range.start) {
             out.back().end = range.end;
         } else {
             out.push_back(range);
+        }
+    };
+    out.clear();
+    for (const Cluster& cluster : clusters_) {
+        if (!cameraMaySee(cluster.whole, eye, &planes)) {
+            continue;
+        }
+        const auto tiles = std::span(tiles_).subspan(cluster.firstTile, cluster.endTile - cluster.firstTile);
+        // The block's own coarse list where the picture cannot tell it either and it holds fewer triangles
+        // than the block's tiles in sight would (at the horizon or the view's edge it may not).
+        if (cluster.whole.coarse != cluster.whole.range && coarseUnnoticed(cluster.whole, mvp, drawnSize)) {
+            std::uint32_t tileCount = 0;
+            for (const Tile& tile : tiles) {
+                if (cameraMaySee(tile, eye, &planes)) {
+                    tileCount += chosen(tile).end - chosen(tile).start;
+                }
+            }
+            if (cluster.whole.coarse.end - cluster.whole.coarse.start < tileCount) {
+                append(cluster.whole.coarse);
+                continue;
+            }
+        }
+        for (const Tile& tile : tiles) {
+            if (cameraMaySee(tile, eye, &planes)) {
+                append(chosen(tile));
+            }
         }
     }
 }

@@ -13,7 +13,9 @@ namespace velmora {
 // the globe they lie, in a 64 × 128 grid of bands and sectors, so a frame on a software rasteriser
 // hands the driver only the groups the camera may see: the far side of the planet lies behind the sea, and
 // its vertices cost the driver's single vertex thread as much as the near side's. Each group also has a
-// coarse list of the same vertices, its border kept where it is, for frames that see it too small to tell.
+// coarse list of the same vertices, its border kept where it is, for frames that see it too small to tell;
+// and each block of 4 × 4 groups a coarse list of its own, whose border is only the block's, for the
+// overview.
 class DazirLandTiles {
   public:
     struct Tile {
@@ -29,16 +31,26 @@ class DazirLandTiles {
         float coarseError = 0; // how far the coarse surface lies from the full one at most
     };
 
+    // A block of the grid's tiles: `whole` covers them all (its `range` is theirs, one after the other).
+    struct Cluster {
+        Tile whole;
+        std::uint32_t firstTile = 0; // in `tiles()`
+        std::uint32_t endTile = 0;
+    };
+    static constexpr int clusterSide = 4;
+
     // How far a coarse list may move the land's surface (the sea's sphere has radius 1).
     static constexpr float coarseErrorLimit = 0.0025f;
     // The largest on-screen shift, in drawn pixels, at which a tile's coarse list stands in for its full one.
     static constexpr float unnoticedPixels = 0.5f;
 
     // Groups the triangles of `indices` (a whole number of triangles, each index naming a vertex);
-    // `indices()` holds the same triangles, tile after tile; `coarseIndices()` the tiles' coarse lists.
+    // `indices()` holds the same triangles, tile after tile; `coarseIndices()` the tiles' and the blocks'
+    // coarse lists.
     DazirLandTiles(std::span<const DazirVertex> vertices, std::span<const std::uint32_t> indices);
 
     const std::vector<Tile>& tiles() const { return tiles_; }
+    const std::vector<Cluster>& clusters() const { return clusters_; }
     const std::vector<std::uint32_t>& indices() const { return indices_; }
     const std::vector<std::uint32_t>& coarseIndices() const { return coarseIndices_; }
 
@@ -58,7 +70,11 @@ class DazirLandTiles {
                 kit::Float2 drawnSize, std::vector<DazirWaterMesh::Range>& out) const;
 
   private:
+    // The tile of the triangles from `start` to the end of `indices_`, with its coarse list added.
+    Tile place(std::span<const DazirVertex> vertices, std::uint32_t start);
+
     std::vector<Tile> tiles_;
+    std::vector<Cluster> clusters_;
     std::vector<std::uint32_t> indices_;
     std::vector<std::uint32_t> coarseIndices_;
 };

@@ -301,28 +301,42 @@ const DazirLandTiles::Tile& mostSimplifiedTile(const DazirLandTiles& tiles, floa
                              [&](const auto& a, const auto& b) { return saved(a) < saved(b); });
 }
 
-// The coarse lists of the real land: far fewer triangles, each tile's open edges exactly those of its full
-// list (so a coarse tile meets a full neighbour without a gap), and no surface moved past the limit.
+// The coarse lists of the real land: far fewer triangles, each tile's and each block's open edges exactly
+// those of its full list (so a coarse one meets a full neighbour without a gap), no surface moved past the
+// limit, and a block's list coarser again than its tiles' (their borders inside the block are free to go).
 TEST(DazirLandTiles, TheCoarseLandHoldsFarFewerTrianglesAndEveryTileKeepsItsBorder)
 {
     const RealLand& land = RealLand::shared();
     const DazirLandTiles& tiles = land.tiles;
-    std::size_t full = 0, coarse = 0, cracked = 0;
-    std::map<std::array<float, 3>, std::uint32_t> places;
-    for (const auto& tile : tiles.tiles()) {
-        const auto fullList = landLevel(tiles, tile.range);
-        const auto coarseList = landLevel(tiles, tile.coarse);
-        full += fullList.size();
-        coarse += coarseList.size();
-        EXPECT_LE(tile.coarseError, DazirLandTiles::coarseErrorLimit);
-        if (openEdges(land.world.vertices, fullList, places) !=
-            openEdges(land.world.vertices, coarseList, places)) {
-            ++cracked;
-        }
+    struct Level {
+        const char* what;
+        std::vector<DazirLandTiles::Tile> parts;
+        double largestShare; // of the full list's triangles that the coarse lists may hold
+        std::size_t full = 0, coarse = 0, cracked = 0;
+    };
+    std::vector<DazirLandTiles::Tile> blocks;
+    for (const auto& cluster : tiles.clusters()) {
+        blocks.push_back(cluster.whole);
     }
-    EXPECT_EQ(full, land.split.still.size());
-    EXPECT_EQ(cracked, 0u) << "tiles whose coarse list opens or closes an edge, of " << tiles.tiles().size();
-    EXPECT_LE(coarse * 2, full) << "coarse " << coarse / 3 << " triangles of " << full / 3;
+    std::map<std::array<float, 3>, std::uint32_t> places;
+    for (Level& level : std::array{Level{"tiles", tiles.tiles(), 0.5}, Level{"blocks", blocks, 0.4}}) {
+        for (const auto& part : level.parts) {
+            const auto fullList = landLevel(tiles, part.range);
+            const auto coarseList = landLevel(tiles, part.coarse);
+            level.full += fullList.size();
+            level.coarse += coarseList.size();
+            EXPECT_LE(part.coarseError, DazirLandTiles::coarseErrorLimit) << level.what;
+            if (openEdges(land.world.vertices, fullList, places) !=
+                openEdges(land.world.vertices, coarseList, places)) {
+                ++level.cracked;
+            }
+        }
+        EXPECT_EQ(level.full, land.split.still.size()) << level.what;
+        EXPECT_EQ(level.cracked, 0u) << level.what << " whose coarse list opens or closes an edge, of "
+                                     << level.parts.size();
+        EXPECT_LE(static_cast<double>(level.coarse), level.largestShare * static_cast<double>(level.full))
+            << level.what << ": coarse " << level.coarse / 3 << " triangles of " << level.full / 3;
+    }
 }
 
 // Which level a tile's triangles draw at: the coarse one only where the drawn picture moves no point by more
@@ -332,7 +346,7 @@ TEST(DazirLandTiles, FarTilesDrawTheirCoarseListAndNearOnesTheirFullOne)
 {
     const RealLand& land = RealLand::shared();
     const DazirLandTiles& tiles = land.tiles;
-    // The overview above the land's largest tile draws at most half of what its tiles hold in full.
+    // The overview above the land's largest tile draws at most two fifths of what its tiles hold in full.
     const auto& largest =
         *std::max_element(tiles.tiles().begin(), tiles.tiles().end(), [](const auto& a, const auto& b) {
             return a.range.end - a.range.start < b.range.end - b.range.start;
@@ -348,7 +362,7 @@ TEST(DazirLandTiles, FarTilesDrawTheirCoarseListAndNearOnesTheirFullOne)
     }
     std::vector<Range> overviewRanges;
     tiles.ranges(Float4x4::identity(), overview, overviewEye, drawnAtTheFloor, overviewRanges);
-    EXPECT_LE(drawnIndices(overviewRanges) * 2, seenInFull)
+    EXPECT_LE(drawnIndices(overviewRanges) * 5, seenInFull * 2)
         << "the overview draws " << drawnIndices(overviewRanges) / 3 << " triangles of the " << seenInFull / 3
         << " its tiles hold";
 
@@ -357,6 +371,10 @@ TEST(DazirLandTiles, FarTilesDrawTheirCoarseListAndNearOnesTheirFullOne)
     const auto& tile = mostSimplifiedTile(tiles, 0.001f);
     ASSERT_NE(tile.coarse, tile.range) << "no tile of the real land has a coarse list";
     const Float3 at = tile.direction;
+    const auto tileNumber = static_cast<std::uint32_t>(&tile - tiles.tiles().data());
+    const auto& block = *std::find_if(tiles.clusters().begin(), tiles.clusters().end(), [&](const auto& b) {
+        return b.firstTile <= tileNumber && tileNumber < b.endTile;
+    });
     struct Case {
         const char* what;
         Float3 eye;
@@ -376,11 +394,15 @@ TEST(DazirLandTiles, FarTilesDrawTheirCoarseListAndNearOnesTheirFullOne)
         EXPECT_EQ(DazirLandTiles::coarseUnnoticed(tile, view, c.drawn), c.coarse) << c.what;
         std::vector<Range> drawn;
         tiles.ranges(Float4x4::identity(), view, c.eye, c.drawn, drawn);
-        const Range expected = c.coarse ? tile.coarse : tile.range;
-        EXPECT_TRUE(
-            std::any_of(drawn.begin(), drawn.end(),
-                        [&](const Range& r) { return r.start <= expected.start && expected.end <= r.end; }))
-            << c.what << ": the tile's " << (c.coarse ? "coarse" : "full") << " list is not drawn";
+        // Coarse, the tile may also be drawn as part of its block's coarse list.
+        const auto covered = [&](Range range) {
+            return std::any_of(drawn.begin(), drawn.end(),
+                               [&](const Range& r) { return r.start <= range.start && range.end <= r.end; });
+        };
+        EXPECT_EQ(covered(tile.range), !c.coarse) << c.what << ": its full list";
+        if (c.coarse) {
+            EXPECT_TRUE(covered(tile.coarse) || covered(block.whole.coarse)) << c.what << ": no coarse list";
+        }
     }
 }
 
