@@ -118,8 +118,27 @@ void makeDepthStates(DazirSharedResources& set, kit::Device& device)
     }
 }
 
+// The still land a software rasteriser's frames draw by tile: the world past its sea split into what stands
+// still and what moves, and the still part grouped and simplified. Needs no device.
+struct StillLand {
+    DazirSharedResources::ShadowIndices split;
+    std::shared_ptr<DazirLandTiles> tiles;
+};
+
+StillLand makeStillLand(const DazirGeometry::World& world)
+{
+    if (world.waterIndexCount != DazirSharedResources::tiledWaterIndexCount) {
+        return {};
+    }
+    StillLand land;
+    land.split = DazirSharedResources::shadowIndices(world.vertices, world.indices,
+                                                     DazirSharedResources::tiledWaterIndexCount);
+    land.tiles = std::make_shared<DazirLandTiles>(world.vertices, land.split.still);
+    return land;
+}
+
 void uploadWorld(DazirSharedResources& set, kit::Device& device, const DazirGeometry::World& world,
-                 const DazirMesh& reef)
+                 const DazirMesh& reef, std::optional<StillLand> land)
 {
     if (world.vertices.empty() || world.indices.empty()) {
         missingResources("an empty world mesh");
@@ -141,21 +160,20 @@ void uploadWorld(DazirSharedResources& set, kit::Device& device, const DazirGeom
         set.waterIndexBuffer =
             upload(device, set.waterMesh->takeIndices(), "Water sphere tiles at three densities");
         set.waterIndexCount = DazirSharedResources::tiledWaterIndexCount;
-        if (set.shading == DazirShaderLibrary::Variant::light) {
+        if (land && land->tiles) {
             // A software rasteriser keeps the still land's shadow between frames and draws only what moves.
-            const auto split =
-                DazirSharedResources::shadowIndices(world.vertices, world.indices, set.waterIndexCount);
+            const auto& split = land->split;
             // The still land goes up grouped by where it lies, so the camera's frames draw only the groups
             // before the horizon, each in full or, where the picture cannot tell, coarse; the sun's map
             // takes the whole full list as it is (the buffer's first `stillLandIndexCount` indices).
-            auto tiles = std::make_shared<DazirLandTiles>(world.vertices, split.still);
+            const auto& tiles = land->tiles;
             std::vector<std::uint32_t> both;
             both.reserve(tiles->indices().size() + tiles->coarseIndices().size());
             both.insert(both.end(), tiles->indices().begin(), tiles->indices().end());
             both.insert(both.end(), tiles->coarseIndices().begin(), tiles->coarseIndices().end());
             set.stillLandIndexBuffer = upload(device, atLeastOne(std::move(both)), "Still land by tile");
             set.stillLandIndexCount = static_cast<std::uint32_t>(tiles->indices().size());
-            set.landTiles = std::move(tiles);
+            set.landTiles = tiles;
             set.movingLandIndexBuffer = upload(device, atLeastOne(split.moving), "Moving world for the sun");
             set.movingLandIndexCount = static_cast<std::uint32_t>(split.moving.size());
         }
@@ -283,9 +301,10 @@ std::shared_ptr<const DazirSharedResources> DazirSharedResources::build(kit::Dev
 {
     // The world's geometry needs no device: it is built beside the textures and programs, which on a
     // software rasteriser take as long again, so the first picture waits for the longer of them only.
-    auto geometry = std::async(std::launch::async, [&environment] {
-        return std::pair<DazirGeometry::World, DazirMesh>(environment.world(), environment.reef());
-    });
+    auto geometry =
+        std::async(std::launch::async, [&environment] {
+            return std::pair<DazirGeometry::World, DazirMesh>(environment.world(), environment.reef());
+        }).share();
     auto set = std::make_shared<DazirSharedResources>();
     set->cloudNoise = DazirCloudField::makeNoise(device);
     if (!set->cloudNoise) {
@@ -297,15 +316,23 @@ std::shared_ptr<const DazirSharedResources> DazirSharedResources::build(kit::Dev
     set->shaderOrigin = made.origin;
     set->shading = made.variant;
     const kit::ShaderLibrary& library = *made.library;
+    // A software rasteriser's still land is grouped and simplified from the geometry alone, beside the
+    // pipelines' making, rather than after it.
+    std::future<StillLand> stillLand;
+    if (set->shading == DazirShaderLibrary::Variant::light) {
+        stillLand =
+            std::async(std::launch::async, [geometry] { return makeStillLand(geometry.get().first); });
+    }
     makeWorldPipelines(*set, device, library);
     addCatalog(*set, device, library, environment);
     addVolcanoPipelines(*set, device, library);
     makeDepthStates(*set, device);
 
-    const auto [world, reef] = geometry.get();
+    const auto& [world, reef] = geometry.get();
     set->clearance = cameraClearance(world.vertices, world.indices);
     addLandmarks(*set, device, environment);
-    uploadWorld(*set, device, world, reef);
+    uploadWorld(*set, device, world, reef,
+                stillLand.valid() ? std::optional<StillLand>(stillLand.get()) : std::nullopt);
     addVolcano(*set, device, world);
     set->echoLayout = loadEchoLayout(environment);
     addEcho(*set, device, library);
