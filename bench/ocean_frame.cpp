@@ -9,7 +9,8 @@
 // the view draws a software rasteriser's frames at): the main thread's milliseconds per frame (its whole
 // share: the state step and the recording), the process's CPU seconds per frame and the allocations of both
 // threads; and the time of every pass of a frame there (GPU timer queries, and the render thread's time to
-// each pass having finished). Medians and 90th percentiles of repeated runs.
+// each pass having finished); and the time the still land's tiles and their coarse lists take to build.
+// Medians and 90th percentiles of repeated runs.
 #include "AllocationCounter.hpp"
 
 #include "kit/foundation/MainQueue.hpp"
@@ -28,6 +29,7 @@
 #include "velmora/world/DazirCloudCells.hpp"
 #include "velmora/world/DazirCloudField.hpp"
 #include "velmora/world/DazirFrameTelemetry.hpp"
+#include "velmora/world/DazirLandTiles.hpp"
 #include "velmora/world/DazirRenderer.hpp"
 #include "velmora/world/DazirShaderLibrary.hpp"
 #include "velmora/world/DazirSharedResources.hpp"
@@ -341,6 +343,39 @@ void BM_WorldShaderLibraryCompile(benchmark::State& state)
     }
 }
 BENCHMARK(BM_WorldShaderLibraryCompile)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->Apply(addStatistics);
+
+// What a software rasteriser's share group adds to the first picture for the still land's tiles: grouping
+// the program's still triangles by where they lie and simplifying each group to its coarse list (on the
+// group's worker, after the world's geometry). Reports the triangles of the full list and of the tiles' and
+// the blocks' coarse lists.
+void BM_StillLandTilesBuild(benchmark::State& state)
+{
+    const DazirGeometry::World world = DazirSharedResources::Environment::process().world();
+    const auto split =
+        DazirSharedResources::shadowIndices(world.vertices, world.indices, world.waterIndexCount);
+    std::size_t full = 0, coarse = 0, blocks = 0;
+    for (auto _ : state) {
+        const DazirLandTiles tiles(world.vertices, split.still);
+        full = tiles.indices().size() / 3;
+        coarse = 0;
+        blocks = 0;
+        for (const auto& tile : tiles.tiles()) {
+            coarse += (tile.coarse.end - tile.coarse.start) / 3;
+        }
+        for (const auto& cluster : tiles.clusters()) {
+            blocks += (cluster.whole.coarse.end - cluster.whole.coarse.start) / 3;
+        }
+    }
+    state.counters["full_triangles"] = static_cast<double>(full);
+    state.counters["coarse_tile_triangles"] = static_cast<double>(coarse);
+    state.counters["coarse_block_triangles"] = static_cast<double>(blocks);
+}
+BENCHMARK(BM_StillLandTilesBuild)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->Repetitions(5)
