@@ -2,6 +2,7 @@
 
 #include "velmora/world/DazirLandTiles.hpp"
 #include "velmora/world/DazirMatrix.hpp"
+#include "velmora/world/DazirPatchSimplifier.hpp"
 #include "velmora/world/DazirRenderer.hpp"
 #include "velmora/world/DazirSharedResources.hpp"
 #include "velmora/world/DazirWaterMesh.hpp"
@@ -403,6 +404,64 @@ TEST(DazirLandTiles, FarTilesDrawTheirCoarseListAndNearOnesTheirFullOne)
         if (c.coarse) {
             EXPECT_TRUE(covered(tile.coarse) || covered(block.whole.coarse)) << c.what << ": no coarse list";
         }
+    }
+}
+
+// A flat 9 × 9 patch, 0.04 across (about a tile), with its middle vertex raised by 0.002.
+struct RaisedPatch {
+    static constexpr int side = 9;
+    static constexpr float spacing = 0.005f, raise = 0.002f;
+    static constexpr std::uint32_t middle = side * side / 2;
+    std::vector<DazirVertex> vertices;
+    std::vector<std::uint32_t> indices;
+    RaisedPatch()
+    {
+        for (int row = 0; row < side; ++row) {
+            for (int column = 0; column < side; ++column) {
+                DazirVertex v{};
+                const bool raised = row == side / 2 && column == side / 2;
+                v.position = {column * spacing, row * spacing, raised ? raise : 0, 1};
+                vertices.push_back(v);
+            }
+        }
+        for (std::uint32_t row = 0; row + 1 < side; ++row) {
+            for (std::uint32_t column = 0; column + 1 < side; ++column) {
+                const std::uint32_t corner = row * side + column;
+                indices.insert(indices.end(), {corner, corner + 1, corner + side, corner + 1,
+                                               corner + side + 1, corner + side});
+            }
+        }
+    }
+    bool onBorder(std::uint32_t index) const
+    {
+        const std::uint32_t row = index / side, column = index % side;
+        return row == 0 || column == 0 || row == side - 1 || column == side - 1;
+    }
+};
+
+// The simplifier's error is in the mesh's own units: a bump higher than the allowed error stays, a lower one
+// goes; what it reports moved is within what was allowed; and the patch's border keeps every vertex.
+TEST(DazirPatchSimplifier, MovesTheSurfaceNoFurtherThanAllowedAndKeepsTheBorder)
+{
+    const RaisedPatch patch;
+    struct Case {
+        float maxError;
+        bool keepsTheBump;
+    };
+    for (const Case c : {Case{0.001f, true}, Case{0.004f, false}}) {
+        const auto coarse = DazirPatchSimplifier::simplify(patch.vertices, patch.indices, 0, c.maxError);
+        const std::set<std::uint32_t> kept(coarse.indices.begin(), coarse.indices.end());
+        EXPECT_EQ(kept.count(RaisedPatch::middle) == 1, c.keepsTheBump) << "allowing " << c.maxError;
+        EXPECT_LE(coarse.error, c.maxError);
+        EXPECT_LT(coarse.indices.size(), patch.indices.size()) << "the flat parts collapse";
+        for (std::uint32_t index = 0; index < patch.vertices.size(); ++index) {
+            if (patch.onBorder(index)) {
+                EXPECT_EQ(kept.count(index), 1u) << "border vertex " << index << " allowing " << c.maxError;
+            }
+        }
+        std::map<std::array<float, 3>, std::uint32_t> places;
+        EXPECT_EQ(openEdges(patch.vertices, coarse.indices, places),
+                  openEdges(patch.vertices, patch.indices, places));
     }
 }
 
