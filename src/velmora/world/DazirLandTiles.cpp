@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <future>
 #include <numbers>
+#include <thread>
 
 namespace velmora {
 
@@ -87,34 +89,20 @@ DazirLandTiles::DazirLandTiles(std::span<const DazirVertex> vertices, std::span<
                     }
                     const auto start = static_cast<std::uint32_t>(indices_.size());
                     indices_.insert(indices_.end(), group.begin(), group.end());
-                    tiles_.push_back(place(vertices, start));
+                    tiles_.push_back(bound(vertices, start));
                 }
             }
             cluster.endTile = static_cast<std::uint32_t>(tiles_.size());
-            if (cluster.endTile == cluster.firstTile) {
-                continue;
+            if (cluster.endTile > cluster.firstTile) {
+                cluster.whole = bound(vertices, clusterStart);
+                clusters_.push_back(cluster);
             }
-            // A block of one tile has nothing more to gain.
-            cluster.whole =
-                cluster.endTile - cluster.firstTile == 1 ? tiles_.back() : place(vertices, clusterStart);
-            clusters_.push_back(cluster);
         }
     }
-    // The coarse lists were counted from their own start: they follow the full list in the buffer.
-    const auto fullCount = static_cast<std::uint32_t>(indices_.size());
-    const auto moveCoarse = [fullCount](Tile& tile) {
-        if (tile.coarse != tile.range) {
-            tile.coarse.start += fullCount;
-            tile.coarse.end += fullCount;
-        }
-    };
-    std::for_each(tiles_.begin(), tiles_.end(), moveCoarse);
-    for (Cluster& cluster : clusters_) {
-        moveCoarse(cluster.whole);
-    }
+    simplifyAll(vertices);
 }
 
-DazirLandTiles::Tile DazirLandTiles::place(std::span<const DazirVertex> vertices, std::uint32_t start)
+DazirLandTiles::Tile DazirLandTiles::bound(std::span<const DazirVertex> vertices, std::uint32_t start) const
 {
     const std::span<const std::uint32_t> group(indices_.data() + start, indices_.size() - start);
     Tile tile;
@@ -137,15 +125,55 @@ DazirLandTiles::Tile DazirLandTiles::place(std::span<const DazirVertex> vertices
     }
     tile.range = {start, static_cast<std::uint32_t>(indices_.size())};
     tile.coarse = tile.range;
-    // As few triangles as the error allows: the frames choose the level by what that error shows.
-    auto coarse = DazirPatchSimplifier::simplify(vertices, group, 0, coarseErrorLimit);
-    if (coarse.indices.size() < group.size()) {
-        tile.coarse.start = static_cast<std::uint32_t>(coarseIndices_.size());
-        coarseIndices_.insert(coarseIndices_.end(), coarse.indices.begin(), coarse.indices.end());
-        tile.coarse.end = static_cast<std::uint32_t>(coarseIndices_.size());
-        tile.coarseError = coarse.error;
-    }
     return tile;
+}
+
+void DazirLandTiles::simplifyAll(std::span<const DazirVertex> vertices)
+{
+    // Every tile, and every block of more than one tile (one of a single tile has nothing more to gain).
+    std::vector<Tile*> parts;
+    for (Tile& tile : tiles_) {
+        parts.push_back(&tile);
+    }
+    for (Cluster& cluster : clusters_) {
+        if (cluster.endTile - cluster.firstTile > 1) {
+            parts.push_back(&cluster.whole);
+        }
+    }
+    // As few triangles as the error allows: the frames choose the level by what that error shows. The parts
+    // are independent, so a few threads share them; the first picture waits for this.
+    std::vector<DazirPatchSimplifier::Result> coarse(parts.size());
+    const std::size_t workers = std::clamp<std::size_t>(std::thread::hardware_concurrency() / 2, 1, 4);
+    std::vector<std::future<void>> running;
+    for (std::size_t worker = 0; worker < workers; ++worker) {
+        running.push_back(std::async(std::launch::async, [&, worker] {
+            for (std::size_t k = worker; k < parts.size(); k += workers) {
+                const Tile& part = *parts[k];
+                const std::span<const std::uint32_t> full(indices_.data() + part.range.start,
+                                                          part.range.end - part.range.start);
+                coarse[k] = DazirPatchSimplifier::simplify(vertices, full, 0, coarseErrorLimit);
+            }
+        }));
+    }
+    for (auto& done : running) {
+        done.get();
+    }
+    // The coarse lists follow the full list in the buffer.
+    const auto fullCount = static_cast<std::uint32_t>(indices_.size());
+    for (std::size_t k = 0; k < parts.size(); ++k) {
+        Tile& part = *parts[k];
+        if (coarse[k].indices.size() < part.range.end - part.range.start) {
+            part.coarse.start = fullCount + static_cast<std::uint32_t>(coarseIndices_.size());
+            coarseIndices_.insert(coarseIndices_.end(), coarse[k].indices.begin(), coarse[k].indices.end());
+            part.coarse.end = fullCount + static_cast<std::uint32_t>(coarseIndices_.size());
+            part.coarseError = coarse[k].error;
+        }
+    }
+    for (Cluster& cluster : clusters_) {
+        if (cluster.endTile - cluster.firstTile == 1) {
+            cluster.whole = tiles_[cluster.firstTile];
+        }
+    }
 }
 
 bool DazirLandTiles::cameraMaySee(const Tile& tile, Float3 eye, const std::array<kit::Float4, 6>* planes)

@@ -70,8 +70,10 @@ class DazirLandTiles {
                 kit::Float2 drawnSize, std::vector<DazirWaterMesh::Range>& out) const;
 
   private:
-    // The tile of the triangles from `start` to the end of `indices_`, with its coarse list added.
-    Tile place(std::span<const DazirVertex> vertices, std::uint32_t start);
+    // The tile of the triangles from `start` to the end of `indices_`, its coarse list still the full one.
+    Tile bound(std::span<const DazirVertex> vertices, std::uint32_t start) const;
+    // Gives every tile and every block of more than one tile its coarse list.
+    void simplifyAll(std::span<const DazirVertex> vertices);
 
     std::vector<Tile> tiles_;
     std::vector<Cluster> clusters_;
