@@ -5,6 +5,7 @@
 #include "velmora/AppIdentity.hpp"
 #include "velmora/menubar/MenuBarPlanetDrawing.hpp"
 #include "velmora/program/SorelleProgram.hpp"
+#include "velmora/world/MenuPlanetLegacyObjects.hpp"
 #include "kit/foundation/Environment.hpp"
 #include "kit/foundation/Log.hpp"
 #include "kit/foundation/MemoryArenas.hpp"
@@ -179,6 +180,9 @@ int main(int argc, char** argv)
     // Never released: the model and the ocean's GPU objects die with the process, never under a context
     // that is already gone. Held from a static, so a leak checker sees it as still reachable.
     static velmora::SorelleProgram* const program = new velmora::SorelleProgram(desktopServices(application));
+    // The planet card's own objects of the world are read and checked (the whole world mesh hashed) beside
+    // the start's other work, so they are ready when the first frame asks and no frame waits for them.
+    velmora::MenuPlanetLegacyObjects::startLoading();
 
     QObject::connect(qApp, &QGuiApplication::commitDataRequest,
                      [](QSessionManager&) { program->requestQuit(); });
