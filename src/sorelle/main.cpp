@@ -23,6 +23,7 @@
 #include "kit/foundation/curl/CurlHttpClient.hpp"
 #include "kit/gpu/GpuShareGroup.hpp"
 #include "kit/notify/qt/FreedesktopNotificationCenter.hpp"
+#include "kit/ui/qt/QtFontWarmUp.hpp"
 
 #include <cstdlib>
 #include <QCoreApplication>
@@ -169,6 +170,9 @@ int main(int argc, char** argv)
     const int signalDescriptor = blockTerminationSignals();
     kit::MainQueue::shared().bindToCurrentThread();
     kit::Application application(kit::makeQtDesktopBackend(argc, argv));
+    // The fonts' first use goes on beside the program's assembly, so the window's first paint finds them
+    // ready; over before the application object goes.
+    const kit::qt::QtFontWarmUp fontWarmUp;
     // The desktop entry's name: window managers, docks and portals find the application's entry by it.
     QGuiApplication::setDesktopFileName(QString::fromUtf8(velmora::AppIdentity::bundleIdentifier()));
     QGuiApplication::setWindowIcon(applicationIcon());
