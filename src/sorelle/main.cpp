@@ -5,6 +5,7 @@
 #include "velmora/AppIdentity.hpp"
 #include "velmora/menubar/MenuBarPlanetDrawing.hpp"
 #include "velmora/program/SorelleProgram.hpp"
+#include "velmora/world/MenuPlanetLegacyObjects.hpp"
 #include "kit/foundation/Environment.hpp"
 #include "kit/foundation/Log.hpp"
 #include "kit/foundation/MemoryArenas.hpp"
@@ -22,6 +23,7 @@
 #include "kit/foundation/curl/CurlHttpClient.hpp"
 #include "kit/gpu/GpuShareGroup.hpp"
 #include "kit/notify/qt/FreedesktopNotificationCenter.hpp"
+#include "kit/ui/qt/QtFontWarmUp.hpp"
 
 #include <cstdlib>
 #include <QCoreApplication>
@@ -168,6 +170,9 @@ int main(int argc, char** argv)
     const int signalDescriptor = blockTerminationSignals();
     kit::MainQueue::shared().bindToCurrentThread();
     kit::Application application(kit::makeQtDesktopBackend(argc, argv));
+    // The fonts' first use goes on beside the program's assembly, so the window's first paint finds them
+    // ready; over before the application object goes.
+    const kit::qt::QtFontWarmUp fontWarmUp;
     // The desktop entry's name: window managers, docks and portals find the application's entry by it.
     QGuiApplication::setDesktopFileName(QString::fromUtf8(velmora::AppIdentity::bundleIdentifier()));
     QGuiApplication::setWindowIcon(applicationIcon());
@@ -179,6 +184,9 @@ int main(int argc, char** argv)
     // Never released: the model and the ocean's GPU objects die with the process, never under a context
     // that is already gone. Held from a static, so a leak checker sees it as still reachable.
     static velmora::SorelleProgram* const program = new velmora::SorelleProgram(desktopServices(application));
+    // The planet card's own objects of the world are read and checked (the whole world mesh hashed) beside
+    // the start's other work, so they are ready when the first frame asks and no frame waits for them.
+    velmora::MenuPlanetLegacyObjects::startLoading();
 
     QObject::connect(qApp, &QGuiApplication::commitDataRequest,
                      [](QSessionManager&) { program->requestQuit(); });

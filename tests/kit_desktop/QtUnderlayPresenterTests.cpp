@@ -1,6 +1,6 @@
 // What a window shows beneath its interface besides the world's frames: caption plates, the boundary and
-// failure texts and the click ring that fades by itself. Runs on Qt's offscreen platform; the frames and
-// their first fade need OpenGL and are covered on screen by the program's ocean test.
+// failure texts, the click ring that fades by itself and the first picture's fade. Runs on Qt's offscreen
+// platform with pictures handed in as the world's read-back hands them.
 #include "kit/desktop/qt/QtUnderlayPresenter.hpp"
 #include "kit/desktop/qt/QtWindowWidget.hpp"
 #include "kit/ui/Stack.hpp"
@@ -161,6 +161,40 @@ TEST(QtUnderlayPresenter, AHalfScalePictureFillsTheWindowAndFrameAfterFrameLands
             EXPECT_TRUE(near(shown.pixelColor(at), colour, 8)) << at.x() << "," << at.y();
         }
     }
+}
+
+// The first picture rises out of the sea's background. The window paints the fade itself from the picture
+// as it came (here a quarter of the window's pixels): a faded full-window copy composed for each step of the
+// fade held the main thread for tens of milliseconds just as the world first showed.
+TEST(QtUnderlayPresenter, TheFirstPictureRisesOutOfTheBackdropWithoutAFullWindowCopy)
+{
+    UnderlayStage s;
+    const QColor sea(30, 200, 90);
+    const auto shows = [&](QColor colour) {
+        const QImage shown = s.widget->grab().toImage().convertToFormat(QImage::Format_RGBA8888);
+        int matching = 0;
+        for (const QPoint at : {QPoint(2, 2), QPoint(160, 120), QPoint(317, 237), QPoint(2, 237)}) {
+            matching += near(shown.pixelColor(at), colour, 4) ? 1 : 0;
+        }
+        return matching == 4;
+    };
+    s.presenter->fadeIn(3600, 1); // an hour's delay: nothing rises during the test
+    EXPECT_TRUE(shows(backdrop)) << "the background while no picture came yet";
+
+    QImage half(160, 120, QImage::Format_RGBA8888);
+    half.fill(sea);
+    s.presenter->present(half.constBits(), std::uint32_t(half.width()), std::uint32_t(half.height()),
+                         std::size_t(half.bytesPerLine()));
+    EXPECT_EQ(qt::worldFrame(*s.widget).size(), half.size())
+        << "a full-window copy was composed for the fade";
+    EXPECT_TRUE(shows(backdrop)) << "the picture has not begun to rise";
+
+    s.presenter->fadeIn(0, 0.001);
+    for (int turn = 0; turn < 10000 && !shows(sea); ++turn) {
+        s.wait(10);
+    }
+    EXPECT_TRUE(shows(sea)) << "the risen picture over the whole window";
+    EXPECT_EQ(qt::worldFrame(*s.widget).size(), half.size()) << "still the picture as it came";
 }
 
 TEST(QtUnderlayPresenter, CaptionsAreMeasuredInTheirFontAndTheViewIsDescribed)

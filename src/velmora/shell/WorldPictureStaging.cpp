@@ -31,12 +31,18 @@ WorldPictureStaging::Size WorldPictureStaging::readBackSize(Size drawn, Size win
 std::byte* WorldPictureStaging::prepare(Size size)
 {
     const std::size_t bytes = std::size_t{size.width} * size.height * 4;
-    if (rgba_.size() != bytes) {
-        // Memory of its own for the new size: a vector resized smaller would keep the larger one.
-        std::vector<std::byte>(bytes).swap(rgba_);
+    if (heldBytes_ != bytes) {
+        // Memory of its own for the new size, the old given back first so the two are never held at once.
+        // Left as it comes: filling a window's picture on the main thread stalls it for as long as a frame.
+        rgba_.reset();
+        heldBytes_ = 0;
+        if (bytes > 0) {
+            rgba_ = std::make_unique_for_overwrite<std::byte[]>(bytes);
+            heldBytes_ = bytes;
+        }
     }
     size_ = size;
-    return rgba_.data();
+    return rgba_.get();
 }
 
 } // namespace velmora

@@ -8,7 +8,7 @@
 // shrinks) the larger memory is given back rather than kept for a size that may not come again.
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 namespace velmora {
 
@@ -26,15 +26,16 @@ class WorldPictureStaging {
     static Size readBackSize(Size drawn, Size window);
 
     /// Room for a picture of `size` at four bytes a pixel: the same memory while the size holds, else new
-    /// memory with the old given back.
+    /// memory with the old given back. New memory is not cleared: the read-back writes all of it.
     std::byte* prepare(Size size);
-    std::byte* data() { return rgba_.data(); }
+    std::byte* data() { return rgba_.get(); }
     Size size() const { return size_; }
     /// The bytes held, whatever the picture's size.
-    std::size_t heldBytes() const { return rgba_.capacity(); }
+    std::size_t heldBytes() const { return heldBytes_; }
 
   private:
-    std::vector<std::byte> rgba_;
+    std::unique_ptr<std::byte[]> rgba_;
+    std::size_t heldBytes_ = 0;
     Size size_;
 };
 

@@ -7,6 +7,7 @@
 #include "velmora/world/CatalogMotion.hpp"
 #include "velmora/world/DazirAssetLoader.hpp"
 #include "velmora/world/DazirFileBytes.hpp"
+#include "velmora/world/MenuPlanetLegacyObjectsLoad.hpp"
 
 #include <cmath>
 #include <limits>
@@ -218,11 +219,28 @@ kit::Outcome<std::vector<Record>> load(const DazirAssetLoader& loader)
     }
 }
 
-const std::vector<Record>& records()
+namespace {
+
+// The process's read. Where to look is decided here, on the calling thread; the reader then touches only
+// what it was handed and the files, so the exit's static destructors, which wait for it, free nothing it
+// still uses.
+const MenuPlanetLegacyObjectsLoad& processLoad()
 {
-    static const std::vector<Record> loaded =
-        load(DazirAssetLoader(DazirAssetSearch::process(false))).value_or({});
-    return loaded;
+    static const MenuPlanetLegacyObjectsLoad reading(
+        [loader = DazirAssetLoader(DazirAssetSearch::process(false))] { return load(loader).value_or({}); });
+    return reading;
+}
+
+} // namespace
+
+void startLoading()
+{
+    (void)processLoad();
+}
+
+std::span<const Record> records()
+{
+    return processLoad().records();
 }
 
 float waveScale(float cameraBlend)

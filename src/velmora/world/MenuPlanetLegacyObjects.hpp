@@ -44,13 +44,17 @@ kit::Outcome<std::vector<Record>> decode(std::span<const std::uint8_t> listBytes
 // The list the loader finds beside the world mesh, or why there is none (either file missing, unreadable,
 // too big or refused), which the log says too.
 kit::Outcome<std::vector<Record>> load(const DazirAssetLoader& loader);
-// The process's records: loaded once, at the first call, and kept until the process ends.
-const std::vector<Record>& records();
+// Starts reading the process's records on a thread of their own, once per process; returns at once.
+void startLoading();
+// The process's records: none until the read has finished (the first call starts it when nothing else
+// did), then the list, kept until the process ends. Never waits.
+std::span<const Record> records();
 
 // The records posed for one frame: trees grown by richness, boats on their routes and waves. Empty when any
 // argument is not finite.
 std::vector<MenuPlanetObject> snapshot(std::span<const Record> records, float time, float richness,
                                        float cameraBlend);
+// The process's records posed: none (so catalog objects only) until they have been read.
 std::vector<MenuPlanetObject> snapshot(float time, float richness, float cameraBlend);
 
 struct BoatPose {

@@ -213,14 +213,21 @@ class KitWidget final : public QWidget {
     void paintBeneathViews(QPainter& p, const QRect& area, const QRect& content)
     {
         const QImage world = qt::worldFrame(*this);
-        if (world.isNull()) {
+        const QColor backdrop = qt::worldBackdrop(*this);
+        if (world.isNull() && !backdrop.isValid()) {
             p.fillRect(area, qt::toQColor(window_.background()));
             return;
         }
         p.fillRect(area.intersected(QRect(0, 0, width(), content.top())), qt::toQColor(window_.background()));
+        // A world still fading in rises out of its backdrop here, straight from the frame as presented.
+        if (backdrop.isValid())
+            p.fillRect(area.intersected(content), backdrop);
+        if (world.isNull())
+            return;
         // A frame presented before a resize keeps its proportions (and is scaled smoothly) until the next.
         p.save();
         p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.setOpacity(qt::worldOpacity(*this));
         p.drawImage(QRectF(content), world, qt::fillingSource(QSizeF(world.size()), QSizeF(content.size())));
         p.restore();
     }

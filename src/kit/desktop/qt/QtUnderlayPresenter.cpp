@@ -168,8 +168,10 @@ class QtUnderlay final : public UnderlayPresenter {
             animation_.stop();
         }
         qt::setWorldFrame(*widget_, QImage());
-        if (overlay_.labels.empty() && !ring && fade >= 1) {
-            qt::setWorldFrame(*widget_, frame_); // the common case: the picture as it came
+        if (overlay_.labels.empty() && !ring) {
+            // The common case: the picture as it came. A fade is painted by the window from it: composing
+            // a faded full-window copy on every step held the main thread for up to tens of milliseconds.
+            qt::setWorldFrame(*widget_, frame_, fade, fade < 1 ? backdrop : QColor());
             return;
         }
         const QSize pixels = devicePixels();

@@ -38,6 +38,8 @@ QWidget* widgetShowing(const Window& window)
 namespace kit::qt {
 namespace {
 constexpr const char* worldFrameProperty = "kitWorldFrame";
+constexpr const char* worldOpacityProperty = "kitWorldOpacity";
+constexpr const char* worldBackdropProperty = "kitWorldBackdrop";
 constexpr const char* topInsetProperty = "kitContentTopInset";
 } // namespace
 
@@ -75,15 +77,28 @@ QRectF widgetRect(const QWidget& widget, const QRectF& contentRect)
     return contentRect.translated(0, contentTopInset(widget));
 }
 
-void setWorldFrame(QWidget& widget, const QImage& frame)
+void setWorldFrame(QWidget& widget, const QImage& frame, double opacity, const QColor& backdrop)
 {
     widget.setProperty(worldFrameProperty, frame);
+    widget.setProperty(worldOpacityProperty, std::clamp(opacity, 0.0, 1.0));
+    widget.setProperty(worldBackdropProperty, backdrop);
     widget.update(contentArea(widget));
 }
 
 QImage worldFrame(const QWidget& widget)
 {
     return widget.property(worldFrameProperty).value<QImage>();
+}
+
+double worldOpacity(const QWidget& widget)
+{
+    const QVariant opacity = widget.property(worldOpacityProperty);
+    return opacity.isValid() ? opacity.toDouble() : 1.0;
+}
+
+QColor worldBackdrop(const QWidget& widget)
+{
+    return widget.property(worldBackdropProperty).value<QColor>();
 }
 
 QRectF fillingSource(const QSizeF& image, const QSizeF& target)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QColor>
+
 class QImage;
 class QPainter;
 class QPointF;
@@ -36,9 +38,13 @@ QRectF widgetRect(const QWidget& widget, const QRectF& contentRect);
 
 // The world a window's GPU context last presented, which the widget paints
 // beneath its interface in its one surface (no native GL child covers the
-// interface). A null image when nothing was presented.
-void setWorldFrame(QWidget& widget, const QImage& frame);
+// interface). A null image when nothing was presented. While the world fades
+// in, the widget paints the frame at `opacity` over `backdrop` itself (a valid
+// colour only then), so no faded full-window copy of the frame is made for it.
+void setWorldFrame(QWidget& widget, const QImage& frame, double opacity = 1, const QColor& backdrop = {});
 QImage worldFrame(const QWidget& widget);
+double worldOpacity(const QWidget& widget);
+QColor worldBackdrop(const QWidget& widget);
 // The part of an image of `image` pixels that fills a target of another shape without stretching it: the
 // image's centre cut to the target's aspect (the whole image when the shapes agree to within a pixel). A
 // world frame drawn before the window's resize is shown through it until the next frame comes.

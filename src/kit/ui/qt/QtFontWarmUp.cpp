@@ -1,0 +1,50 @@
+#include "kit/ui/qt/QtFontWarmUp.hpp"
+
+#include "kit/ui/Font.hpp"
+#include "kit/ui/qt/QtTextEngine.hpp"
+
+#include <QImage>
+#include <QTextLayout>
+
+namespace kit::qt {
+
+namespace {
+
+// Lays out a line of Chinese, Latin letters, digits and punctuation in each of the kit's designs, for
+// either script, as the text engine does. One weight is enough: the fallback lists do not depend on it.
+void useEveryFace()
+{
+    QImage device(1, 1, QImage::Format_ARGB32_Premultiplied);
+    device.setDotsPerMeterX(2835);
+    device.setDotsPerMeterY(2835);
+    const QString line = QStringLiteral("此刻 · 无需匆忙，专注 25:00 — Sorelle Today’s sea");
+    for (const Script script : {Script::cjk, Script::latin}) {
+        for (const FontDesign design : {FontDesign::standard, FontDesign::serif, FontDesign::monospaced}) {
+            QTextLayout layout(line, makeFont(Font::system(15, FontWeight::regular, design), 1, script),
+                               &device);
+            layout.beginLayout();
+            while (layout.createLine().isValid()) {
+            }
+            layout.endLayout();
+        }
+    }
+}
+
+} // namespace
+
+QtFontWarmUp::QtFontWarmUp(std::function<void()> done)
+    : worker_([done = std::move(done)] {
+          useEveryFace();
+          if (done) {
+              done();
+          }
+      })
+{
+}
+
+QtFontWarmUp::~QtFontWarmUp()
+{
+    worker_.join();
+}
+
+} // namespace kit::qt
