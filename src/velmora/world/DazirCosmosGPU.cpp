@@ -12,14 +12,14 @@ namespace velmora {
 
 namespace {
 std::shared_ptr<kit::Texture> bakedTexture(kit::Device& device, kit::TextureDescriptor::Type type,
-                                           std::uint32_t slices, const char* label)
+                                           std::uint32_t side, std::uint32_t slices, const char* label)
 {
     kit::TextureDescriptor d;
     d.type = type;
     d.pixelFormat = kit::PixelFormat::rgba16Float;
-    d.width = d.height = DazirCosmosGPU::size;
+    d.width = d.height = side;
     d.arrayLength = slices;
-    d.mipmapLevelCount = kit::TextureDescriptor::fullMipCount(DazirCosmosGPU::size, DazirCosmosGPU::size);
+    d.mipmapLevelCount = kit::TextureDescriptor::fullMipCount(side, side);
     d.storageMode = kit::TextureDescriptor::StorageMode::privateStorage;
     d.usage = kit::TextureDescriptor::shaderRead | kit::TextureDescriptor::shaderWrite;
     d.label = label;
@@ -27,7 +27,12 @@ std::shared_ptr<kit::Texture> bakedTexture(kit::Device& device, kit::TextureDesc
 }
 } // namespace
 
-DazirCosmosGPU::DazirCosmosGPU(kit::Device& device, const kit::ShaderLibrary& library)
+std::uint32_t DazirCosmosGPU::sizeFor(DazirShaderLibrary::Variant shading)
+{
+    return shading == DazirShaderLibrary::Variant::light ? lightSize : size;
+}
+
+DazirCosmosGPU::DazirCosmosGPU(kit::Device& device, const kit::ShaderLibrary& library, std::uint32_t side)
 {
     const auto start = std::chrono::steady_clock::now();
     if (!library.function("cosmosBakeVeils") || !library.function("cosmosBakeSprites")) {
@@ -40,8 +45,8 @@ DazirCosmosGPU::DazirCosmosGPU(kit::Device& device, const kit::ShaderLibrary& li
     auto veilsPipeline = device.makeComputePipelineState(library, "cosmosBakeVeils");
     auto spritesPipeline = device.makeComputePipelineState(library, "cosmosBakeSprites");
     auto bakedVeils =
-        bakedTexture(device, kit::TextureDescriptor::Type::typeCube, 1, "Deep sky veils (baked)");
-    auto bakedSprites = bakedTexture(device, kit::TextureDescriptor::Type::type2DArray, 2,
+        bakedTexture(device, kit::TextureDescriptor::Type::typeCube, side, 1, "Deep sky veils (baked)");
+    auto bakedSprites = bakedTexture(device, kit::TextureDescriptor::Type::type2DArray, side, 2,
                                      "Rosette and spiral galaxy (baked)");
     if (!bakedVeils || !bakedSprites) {
         throw DazirCosmosError();
@@ -55,10 +60,10 @@ DazirCosmosGPU::DazirCosmosGPU(kit::Device& device, const kit::ShaderLibrary& li
     auto compute = buffer->makeComputeCommandEncoder();
     compute.setComputePipelineState(veilsPipeline);
     compute.setTexture(bakedVeils, 0);
-    compute.dispatchThreads({size, size, 6}, {8, 8, 1});
+    compute.dispatchThreads({side, side, 6}, {8, 8, 1});
     compute.setComputePipelineState(spritesPipeline);
     compute.setTexture(bakedSprites, 0);
-    compute.dispatchThreads({size, size, 2}, {8, 8, 1});
+    compute.dispatchThreads({side, side, 2}, {8, 8, 1});
     compute.endEncoding();
     auto blit = buffer->makeBlitCommandEncoder();
     blit.generateMipmaps(bakedVeils);

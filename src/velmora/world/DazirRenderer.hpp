@@ -104,7 +104,9 @@ class DazirRenderer {
 
     static constexpr std::uint32_t shadowMapSize = 2048;
     // A software rasteriser's map (its light programs' four filtered taps cover the same 3 × 3 texels of it).
-    static constexpr std::uint32_t softwareShadowMapSize = 1024;
+    // It and the kept still land's map are plain memory there, and the picture is drawn at under half the
+    // window's pixels: 512 a side holds the same shadows at that scale for 1 MB a map instead of 4.
+    static constexpr std::uint32_t softwareShadowMapSize = 512;
 
     DazirRenderer(const DazirRenderSurface& view, Borrowed shared);
     DazirRenderer(const DazirRenderSurface& view, Borrowed shared, Services services);

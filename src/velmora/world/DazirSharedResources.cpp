@@ -288,7 +288,7 @@ void addKeepsakes(DazirSharedResources& set, kit::Device& device, const kit::Sha
 void addCosmos(DazirSharedResources& set, kit::Device& device, const kit::ShaderLibrary& library)
 {
     try {
-        set.cosmos = std::make_shared<DazirCosmosGPU>(device, library);
+        set.cosmos = std::make_shared<DazirCosmosGPU>(device, library, DazirCosmosGPU::sizeFor(set.shading));
     } catch (const std::exception&) {
         // The deep sky stays dark.
     }

@@ -6,6 +6,7 @@
 #include "FrameReadback.hpp"
 #include "FrameRig.hpp"
 
+#include "velmora/world/DazirCosmosGPU.hpp"
 #include "velmora/world/DazirMetalView.hpp"
 #include "velmora/world/DazirShaderLibrary.hpp"
 #include "velmora/world/DazirShaders.hpp"
@@ -338,6 +339,36 @@ TEST(DazirLightShading, APictureDrawnAtTheSoftwareFloorHoldsUpStretchedToTheWind
                   << whole << "\n";
         EXPECT_LT(block, 6.0) << "no region of the picture changes its colour";
         EXPECT_LT(whole, 2.0);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A software rasteriser keeps every texture in plain memory and draws the sky at under half the window's
+// pixels: its set bakes the deep sky at half the side (a quarter of the texels), a GPU's as before. The rest
+// picture above shows both bakes side by side.
+TEST(DazirLightShading, TheLightSetBakesTheDeepSkyAtHalfTheSide)
+{
+    const struct {
+        Variant variant;
+        std::uint32_t samples;
+        std::uint32_t side;
+    } rows[] = {
+        {Variant::full, 4, 512},
+        {Variant::light, 1, 256},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.variant == Variant::light ? "light" : "full");
+        const FrameRig rig(row.samples, true, false, row.variant);
+        ASSERT_TRUE(rig.resources->cosmos) << "the world's programs hold the deep sky's kernels";
+        for (const auto* baked : {rig.resources->cosmos->veils.get(), rig.resources->cosmos->sprites.get()}) {
+            EXPECT_EQ(baked->width(), row.side) << baked->label();
+            EXPECT_EQ(baked->height(), row.side) << baked->label();
+            EXPECT_EQ(baked->mipmapLevelCount(), kit::TextureDescriptor::fullMipCount(row.side, row.side))
+                << baked->label();
+        }
     }
 }
 

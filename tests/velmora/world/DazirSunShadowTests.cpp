@@ -140,7 +140,7 @@ TEST(DazirSunShadowHold, ASoftwareRasteriserKeepsASmallerLandMapAndAGpuDrawsAsBe
         bool keepsLand;
     } rows[] = {
         {Variant::full, 4, 2048, false},
-        {Variant::light, 1, 1024, true},
+        {Variant::light, 1, 512, true},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.variant == Variant::light ? "light" : "full");

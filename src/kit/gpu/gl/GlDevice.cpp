@@ -89,7 +89,8 @@ std::shared_ptr<DepthStencilState> GlDevice::makeDepthStencilState(const DepthSt
 std::shared_ptr<CommandQueue> GlDevice::makeCommandQueue()
 {
     checkThread();
-    return std::make_shared<CommandQueue>(std::make_shared<GlExecutor>(deletions_));
+    return std::make_shared<CommandQueue>(
+        std::make_shared<GlExecutor>(deletions_, isSoftwareRasterizer() ? GlDrawHandOver::softwareStep : 0));
 }
 
 bool GlDevice::supportsTextureSampleCount(PixelFormat format, std::uint32_t sampleCount) const

@@ -196,7 +196,8 @@ class PassDebugGroup {
 
 } // namespace
 
-GlExecutor::GlExecutor(std::shared_ptr<GlDeletionQueue> deletions) : deletions_(std::move(deletions))
+GlExecutor::GlExecutor(std::shared_ptr<GlDeletionQueue> deletions, std::uint64_t handOverStep)
+    : deletions_(std::move(deletions)), handOver_(handOverStep)
 {
     checkThread();
     GLint alignment = 256;
@@ -725,6 +726,7 @@ void GlExecutor::renderPass(const CommandBuffer& buffer, const CommandBuffer::Pa
                         primitive(draw.primitive), static_cast<GLint>(draw.vertexStart),
                         static_cast<GLsizei>(draw.vertexCount), static_cast<GLsizei>(draw.instanceCount),
                         draw.baseInstance);
+                    handOver_.drew(std::uint64_t{draw.vertexCount} * draw.instanceCount);
                 },
                 [&](const GpuCommand::DrawIndexed& draw) {
                     if (!pipelineBound) {
@@ -736,12 +738,14 @@ void GlExecutor::renderPass(const CommandBuffer& buffer, const CommandBuffer::Pa
                         draw.indexType == GpuCommand::IndexType::uint16 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
                         reinterpret_cast<const void*>(draw.indexBufferOffset),
                         static_cast<GLsizei>(draw.instanceCount));
+                    handOver_.drew(std::uint64_t{draw.indexCount} * draw.instanceCount);
                 },
                 [&](const auto&) { bindCommon(buffer, *command, ringUsed, region); },
             },
             command->call);
     }
 
+    handOver_.endPass();
     // End of pass: resolves, then discard what the pass does not keep (memoryless targets and the like).
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_SAMPLE_ALPHA_TO_COVERAGE);

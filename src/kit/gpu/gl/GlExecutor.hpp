@@ -3,6 +3,7 @@
 #include "kit/gpu/CommandBuffer.hpp"
 #include "kit/gpu/CommandExecutor.hpp"
 #include "kit/gpu/gl/GlDeletionQueue.hpp"
+#include "kit/gpu/gl/GlDrawHandOver.hpp"
 
 #include <array>
 #include <atomic>
@@ -35,7 +36,9 @@ class GlExecutor final : public CommandExecutor {
     static constexpr std::size_t framesInFlight = 3;
     static constexpr std::size_t ringRegionBytes = 1u << 20;
 
-    explicit GlExecutor(std::shared_ptr<GlDeletionQueue> deletions);
+    // `handOverStep`: on a software rasteriser, the vertices a pass draws between hand-overs to its
+    // rasteriser threads (see GlDrawHandOver); 0 on a GPU.
+    explicit GlExecutor(std::shared_ptr<GlDeletionQueue> deletions, std::uint64_t handOverStep = 0);
     ~GlExecutor() override;
 
     void submit(CommandBuffer& buffer) override;
@@ -50,6 +53,8 @@ class GlExecutor final : public CommandExecutor {
 
     // Framebuffers kept for the render targets passes drew into (each keeps its attachments' storage).
     std::size_t keptFramebuffers() const { return framebuffers_.size(); }
+    // How often a pass was handed to a software rasteriser's threads before its end (GlDrawHandOver).
+    std::uint64_t handOvers() const { return handOver_.handOvers(); }
 
   private:
     void applyDepthBias(const GpuCommand::SetDepthBias& bias);
@@ -107,6 +112,7 @@ class GlExecutor final : public CommandExecutor {
     // Frames read back into memory go through it; made on first use.
     std::unique_ptr<FramePresenter> presenter_;
     std::vector<GLuint> passQueries_; // `run`'s timestamp per pass boundary
+    GlDrawHandOver handOver_;
 };
 
 } // namespace kit
