@@ -17,7 +17,10 @@ void useEveryFace()
     QImage device(1, 1, QImage::Format_ARGB32_Premultiplied);
     device.setDotsPerMeterX(2835);
     device.setDotsPerMeterY(2835);
-    const QString line = QStringLiteral("此刻 · 无需匆忙，专注 25:00 — Sorelle Today’s sea");
+    // One of the interface's own texts (its punctuation too), then Latin letters, digits and dashes.
+    const QString line =
+        QString::fromUtf8("只轻调已有的光、动作与声音。静止不等于专注，脉搏不代表情绪；缺失时回到自然。") +
+        QString::fromUtf8(" 25:00 — Sorelle Today’s sea");
     for (const Script script : {Script::cjk, Script::latin}) {
         for (const FontDesign design : {FontDesign::standard, FontDesign::serif, FontDesign::monospaced}) {
             QTextLayout layout(line, makeFont(Font::system(15, FontWeight::regular, design), 1, script),
