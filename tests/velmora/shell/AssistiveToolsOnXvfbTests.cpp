@@ -178,9 +178,7 @@ TEST_F(AssistiveToolsOnXvfb, ChineseTypedWithAnInputMethodLandsInTheTaskAndTheIn
 
 // What comes by itself is said to a screen reader as it comes: the milestone toast and a line over the sea,
 // through the window's notification; the line offers "收起这句话" by name, and taking it puts the line away.
-// The program plays the two as its check scenes do (after a pause that lets the script start listening: on a
-// machine busy with other tests, showing the window and starting the script took longer than 8 seconds, and
-// both announcements went by unheard)
+// The program plays the two as its check scenes do (after a pause that lets the script start listening)
 // and then holds.
 TEST_F(AssistiveToolsOnXvfb, TheMilestoneAndASeaWordAreHeardAndTheLineGoesByItsNamedAction)
 {
@@ -190,7 +188,7 @@ TEST_F(AssistiveToolsOnXvfb, TheMilestoneAndASeaWordAreHeardAndTheLineGoesByItsN
         programEnvironment({"VELMORA_DEFAULTS_SUITE=org.sorelle.velmora.check.assistive",
                             "VELMORA_DATA_PATH=" + (check / "data/session.json").string(),
                             "VELMORA_ACCEPTANCE_DIR=" + (check / "shots").string(),
-                            "VELMORA_ACCEPTANCE_SCENES=wait-30,collection-announcement-sample,words",
+                            "VELMORA_ACCEPTANCE_SCENES=wait-8,collection-announcement-sample,words",
                             "VELMORA_ACCEPTANCE_HOLD=1"}));
     ASSERT_NO_FATAL_FAILURE(showAndFocus(program));
     const Ran ran = script(program, {"hear=2", "act=收起这句话", "gone=收起这句话"});
