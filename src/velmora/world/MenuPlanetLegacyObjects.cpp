@@ -243,11 +243,6 @@ std::span<const Record> records()
     return processLoad().records();
 }
 
-std::span<const Record> recordsWhenRead()
-{
-    return processLoad().recordsWhenRead();
-}
-
 float waveScale(float cameraBlend)
 {
     return 0.08f + 0.92f * kit::smoothstepNaNToZero<float>(0.18f, 0.58f, cameraBlend);

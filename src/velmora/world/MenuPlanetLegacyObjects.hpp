@@ -49,9 +49,6 @@ void startLoading();
 // The process's records: none until the read has finished (the first call starts it when nothing else
 // did), then the list, kept until the process ends. Never waits.
 std::span<const Record> records();
-// The process's records, waiting for the read (starting it when nothing else did): for a thread that may
-// wait, never a frame's.
-std::span<const Record> recordsWhenRead();
 
 // The records posed for one frame: trees grown by richness, boats on their routes and waves. Empty when any
 // argument is not finite.

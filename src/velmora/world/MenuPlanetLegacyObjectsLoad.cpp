@@ -11,7 +11,6 @@ MenuPlanetLegacyObjectsLoad::MenuPlanetLegacyObjectsLoad(std::function<Records()
           }
           records_ = std::move(records);
           finished_.store(true, std::memory_order_release);
-          finished_.notify_all();
       })
 {
 }
@@ -19,12 +18,6 @@ MenuPlanetLegacyObjectsLoad::MenuPlanetLegacyObjectsLoad(std::function<Records()
 MenuPlanetLegacyObjectsLoad::~MenuPlanetLegacyObjectsLoad()
 {
     reader_.join();
-}
-
-std::span<const MenuPlanetLegacyObjects::Record> MenuPlanetLegacyObjectsLoad::recordsWhenRead() const
-{
-    finished_.wait(false, std::memory_order_acquire);
-    return records_;
 }
 
 std::span<const MenuPlanetLegacyObjects::Record> MenuPlanetLegacyObjectsLoad::records() const

@@ -28,8 +28,6 @@ class MenuPlanetLegacyObjectsLoad {
     bool finished() const { return finished_.load(std::memory_order_acquire); }
     // The records once the read has finished; empty before. Never waits. Safe from any thread.
     std::span<const MenuPlanetLegacyObjects::Record> records() const;
-    // The records once the read has finished, waiting for it: for a thread that may wait, never a frame's.
-    std::span<const MenuPlanetLegacyObjects::Record> recordsWhenRead() const;
 
   private:
     Records records_;

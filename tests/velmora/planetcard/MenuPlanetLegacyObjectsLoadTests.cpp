@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -23,6 +24,16 @@ const Records twoTrees = {
     {"tree-001", velmora::MenuPlanetObject::Kind::tree, {0, 0, 1.01f}, {1, 0, 0}, 0.02f, -0.5f, 0},
     {"tree-002", velmora::MenuPlanetObject::Kind::tree, {0, 1.01f, 0}, {1, 0, 0}, 0.02f, -0.3f, 0}};
 
+// Checks `done` every few milliseconds until it holds or a minute has passed (a hung read, not a slow one).
+template <class Predicate> bool waitFor(Predicate done)
+{
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (!done() && std::chrono::steady_clock::now() < giveUp) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return done();
+}
+
 TEST(MenuPlanetLegacyObjectsLoad, TheRecordsComeOnceTheReadHasFinishedAndNoOneWaitsForIt)
 {
     std::promise<void> release;
@@ -37,10 +48,8 @@ TEST(MenuPlanetLegacyObjectsLoad, TheRecordsComeOnceTheReadHasFinishedAndNoOneWa
     EXPECT_TRUE(load.records().empty());
 
     release.set_value();
-    const auto read = load.recordsWhenRead();
-    EXPECT_TRUE(load.finished());
+    ASSERT_TRUE(waitFor([&] { return load.finished(); }));
     EXPECT_EQ(Records(load.records().begin(), load.records().end()), twoTrees);
-    EXPECT_EQ(load.records().data(), read.data());
     EXPECT_EQ(load.records().data(), load.records().data()) << "the same records every time";
     EXPECT_EQ(reads.load(), 1);
 }
@@ -50,16 +59,16 @@ TEST(MenuPlanetLegacyObjectsLoad, AFailedReadLeavesTheListEmptyAndTheOwnerWaitsF
     {
         const MenuPlanetLegacyObjectsLoad failing(
             []() -> Records { throw std::runtime_error("unreadable"); });
-        EXPECT_TRUE(failing.recordsWhenRead().empty());
-        EXPECT_TRUE(failing.finished());
+        ASSERT_TRUE(waitFor([&] { return failing.finished(); }));
+        EXPECT_TRUE(failing.records().empty());
     }
-    // The read writes into memory that goes with the test's scope: it must be over before the owner is. It
-    // is let go as the owner's scope ends, so it is still under way when the owner goes.
+    // The read writes into memory that goes with the test's scope: it must be over before the owner is.
     auto written = std::make_unique<std::atomic<bool>>(false);
     std::promise<void> release;
     {
         const MenuPlanetLegacyObjectsLoad load([&written, gate = release.get_future().share()] {
             gate.wait();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20)); // still reading as the owner ends
             *written = true;
             return twoTrees;
         });
@@ -98,10 +107,10 @@ TEST(MenuPlanetLegacyObjectsOfTheProcess, TheFirstFrameReadsNoFileAndTheListArri
     EXPECT_LT(readHere, std::filesystem::file_size(list))
         << "the frame's thread read " << readHere << " bytes to pose the list";
 
-    const auto arrived = Legacy::recordsWhenRead();
-    const std::vector<velmora::MenuPlanetObject> posed = Legacy::snapshot(3, 1, 0);
+    std::vector<velmora::MenuPlanetObject> posed;
+    ASSERT_TRUE(waitFor([&] { return !(posed = Legacy::snapshot(3, 1, 0)).empty(); }));
     // Richness 1 has grown every tree: every record is posed.
-    EXPECT_EQ(posed.size(), arrived.size());
+    EXPECT_EQ(posed.size(), Legacy::records().size());
     EXPECT_GT(posed.size(), 10u);
 }
 
