@@ -32,6 +32,10 @@ struct LayerEffect {
     // The view whose whole layer this is: its shadow is kept for repaints of
     // part of it (0: not kept).
     std::uint64_t keepShadowFor = 0;
+    // The view that casts the shadow (0: unknown): views of one size keep
+    // their blurred shadows apart, so two of them in a frame do not take
+    // each other's place and blur again on every paint.
+    std::uint64_t shadowCaster = 0;
 };
 
 // Where views draw. Gradients are given in unit points of `bounds`, the box of

@@ -166,6 +166,7 @@ class ShadowNode final : public ModifierNode {
             return ctx.drawChildren(e);
         LayerEffect fx;
         fx.shadow = shadow;
+        fx.shadowCaster = e.key;
         // Repainting part of the view: the shadow blurred when it was last
         // drawn whole still holds while the coverage here casts the same one.
         if (const Rect part = visibleLayer(whole, ctx);

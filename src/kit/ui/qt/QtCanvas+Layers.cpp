@@ -245,7 +245,7 @@ void QtCanvas::endLayer(const LayerEffect& fx)
     if (fx.shadow && fx.shadow->color.alpha > 0) {
         // The shadow is the layer's coverage, blurred and tinted, drawn below it.
         const QImage& shadow = pool_->shadows.shadow(*l.image, deviceShadowRadius(*fx.shadow, l.transform),
-                                                     toQColor(fx.shadow->color), &blurAlpha);
+                                                     toQColor(fx.shadow->color), &blurAlpha, fx.shadowCaster);
         if (fx.keepShadowFor)
             pool_->shadows.keep(fx.keepShadowFor, l.deviceRect.translated(surfaceOrigin()), shadow);
         const QPointF off = deviceShadowOffset(*fx.shadow, l.transform);

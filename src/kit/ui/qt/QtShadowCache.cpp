@@ -8,8 +8,9 @@
 
 namespace kit::qt {
 namespace {
-// Enough for the panels, sheets and tiles of a few windows.
-constexpr std::size_t maximumEntries = 16;
+// Enough for the panels, sheets and tiles of a few windows: each view that
+// casts a shadow holds an entry of its own.
+constexpr std::size_t maximumEntries = 32;
 // Views whose shadows are kept for partial repaints: a window's panels, tiles
 // and glyphs.
 constexpr std::size_t maximumKept = 128;
@@ -75,12 +76,13 @@ void QtShadowCache::readCoverage(const QImage& layer, int radius)
     }
 }
 
-QtShadowCache::Entry& QtShadowCache::slotFor(QSize size, int radius, QRgb color)
+QtShadowCache::Entry& QtShadowCache::slotFor(std::uint64_t caster, QSize size, int radius, QRgb color)
 {
-    // A shadow of the same size and look is replaced: a panel whose content
-    // changed keeps one entry, not one per state.
+    // A view's shadow of the same look is replaced: a panel whose content or
+    // size changed keeps one entry, not one per state. Another view of the
+    // same size keeps its own, or the two would blur again on every paint.
     for (Entry& e : entries_)
-        if (e.size == size && e.radius == radius && e.color == color)
+        if (e.caster == caster && (caster != 0 || e.size == size) && e.radius == radius && e.color == color)
             return e;
     if (entries_.size() < maximumEntries)
         return entries_.emplace_back();
@@ -88,18 +90,20 @@ QtShadowCache::Entry& QtShadowCache::slotFor(QSize size, int radius, QRgb color)
                              [](const Entry& a, const Entry& b) { return a.used < b.used; });
 }
 
-const QImage& QtShadowCache::shadow(const QImage& layer, int radius, QColor color, Blur blur)
+const QImage& QtShadowCache::shadow(const QImage& layer, int radius, QColor color, Blur blur,
+                                    std::uint64_t caster)
 {
     ++clock_;
     readCoverage(layer, radius);
     const QRgb rgba = color.rgba();
     lastRadius_ = radius;
     lastColor_ = rgba;
-    Entry& e = slotFor(layer.size(), radius, rgba);
+    Entry& e = slotFor(caster, layer.size(), radius, rgba);
     e.used = clock_;
-    if (e.size == layer.size() && e.radius == radius && e.color == rgba &&
+    if (e.caster == caster && e.size == layer.size() && e.radius == radius && e.color == rgba &&
         castsTheSameShadow(e.coverage, coverage_, std::uint32_t(blockSide(radius) * blockSide(radius))))
         return e.shadow;
+    e.caster = caster;
     e.size = layer.size();
     e.radius = radius;
     e.color = rgba;
@@ -112,6 +116,7 @@ const QImage& QtShadowCache::shadow(const QImage& layer, int radius, QColor colo
         copy.drawImage(0, 0, layer);
     }
     blur(e.shadow, radius);
+    ++blurs_;
     {
         QPainter tint(&e.shadow);
         tint.setCompositionMode(QPainter::CompositionMode_SourceIn);

@@ -20,9 +20,12 @@ class QtShadowCache {
   public:
     using Blur = void (*)(QImage& alpha, int radius);
 
-    // The tinted shadow of `layer` (premultiplied ARGB), blurred by `blur`.
-    const QImage& shadow(const QImage& layer, int radius, QColor color, Blur blur);
+    // The tinted shadow of `layer` (premultiplied ARGB), blurred by `blur`,
+    // cast by the view `caster` (0: any view of the layer's size).
+    const QImage& shadow(const QImage& layer, int radius, QColor color, Blur blur, std::uint64_t caster = 0);
     std::size_t size() const { return entries_.size(); }
+    // How many shadows were blurred anew since the cache was made.
+    std::size_t blurs() const { return blurs_; }
     // Keeps the shadow just made (by `shadow`) for the view `owner`, whose
     // whole layer covered `device` (device pixels of the surface).
     void keep(std::uint64_t owner, QRect device, const QImage& shadow);
@@ -38,6 +41,7 @@ class QtShadowCache {
 
   private:
     struct Entry {
+        std::uint64_t caster = 0;
         QSize size;
         int radius = 0;
         QRgb color = 0;
@@ -46,7 +50,7 @@ class QtShadowCache {
         std::uint64_t used = 0;
     };
     void readCoverage(const QImage& layer, int radius);
-    Entry& slotFor(QSize size, int radius, QRgb color);
+    Entry& slotFor(std::uint64_t caster, QSize size, int radius, QRgb color);
 
     struct Kept {
         QRect device;
@@ -65,6 +69,7 @@ class QtShadowCache {
     QRgb lastColor_ = 0;
     std::vector<std::uint32_t> coverage_; // this frame's, reused
     std::uint64_t clock_ = 0;
+    std::size_t blurs_ = 0;
 };
 
 } // namespace kit::qt

@@ -1,0 +1,111 @@
+// A soft shadow is the costliest thing a frame draws, so a surface keeps each one blurred while what casts
+// it stays the same. Each case paints a window twice with one pool, the second time one step later, and
+// counts the blurs through the cache itself: what the shadow does not depend on (how far a card has faded
+// in, another card of the same size beside it) must not blur it again, and a changed shape must.
+#include "kit/ui/Graphics.hpp"
+#include "kit/ui/Stack.hpp"
+#include "kit/ui/ViewHost.hpp"
+#include "kit/ui/qt/QtCanvas.hpp"
+#include "kit/ui/qt/QtTextEngine.hpp"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace kit;
+
+namespace {
+
+constexpr Size windowSize{240, 160};
+
+// A card as the interface draws one, `width` points wide: a fill of `shape` with a band inside (two
+// drawings, so a fade of it goes through a layer of its own), lifted by a soft shadow.
+View card(const Shape& shape, double width = 120)
+{
+    return ZStack({shape.fill(Color::rgb(0.95, 0.93, 0.9)),
+                   Shape::rectangle().fill(Color::rgb(0.2, 0.4, 0.8)).frame(width / 2, 12)})
+        .frame(width, 80)
+        .shadow(Color::black(0.3), 12, 0, 4);
+}
+
+Shape rounded()
+{
+    return Shape::roundedRectangle(6, CornerStyle::continuous);
+}
+
+struct Scene {
+    const char* name;
+    std::function<View(int step)> window; // the window's content at paint 0 and paint 1
+    std::size_t blurs;                    // after both paints
+    std::size_t entries;                  // shadows the cache holds after both paints
+    friend void PrintTo(const Scene& s, std::ostream* out) { *out << s.name; }
+};
+
+const Scene scenes[] = {
+    {"aCardFadingIn", [](int step) { return card(rounded()).opacity(step == 0 ? 0.3 : 0.7); }, 1, 1},
+    {"twoCardsOfOneSizeAndShapesOfTheirOwn",
+     [](int) {
+         return HStack({card(rounded(), 80), card(Shape::capsule(), 80)}, 30);
+     },
+     2, 2},
+    {"aCardWhoseShapeChanged", [](int step) { return card(step == 0 ? rounded() : Shape::capsule()); }, 2, 1},
+};
+
+// Paints the host's whole window once with `pool`, as a window's paint does.
+QImage paint(ViewHost& host, qt::QtCanvas::Pool& pool)
+{
+    QImage target(int(windowSize.width), int(windowSize.height), QImage::Format_ARGB32_Premultiplied);
+    target.fill(Qt::white);
+    QPainter painter(&target);
+    painter.setRenderHint(QPainter::Antialiasing);
+    {
+        qt::QtCanvas canvas(painter, &pool);
+        host.draw(canvas);
+    }
+    painter.end();
+    return target;
+}
+
+// The red level of every pixel of a row, to compare pictures by.
+std::vector<int> row(const QImage& image, int y)
+{
+    std::vector<int> reds;
+    for (int x = 0; x < image.width(); ++x)
+        reds.push_back(qRed(image.pixel(x, y)));
+    return reds;
+}
+
+} // namespace
+
+class ShadowReuse : public testing::TestWithParam<Scene> {
+  protected:
+    static void SetUpTestSuite() { qt::ensureGuiApplication(); }
+};
+
+TEST_P(ShadowReuse, BlursAShadowAgainOnlyWhenWhatCastsItChanged)
+{
+    const Scene& scene = GetParam();
+    int step = 0;
+    ViewHost host([&] { return scene.window(step).frame(windowSize.width, windowSize.height); },
+                  Graphics::textEngine());
+    host.setSize(windowSize);
+    qt::QtCanvas::Pool pool;
+    paint(host, pool);
+    step = 1;
+    host.invalidate();
+    const QImage kept = paint(host, pool);
+    EXPECT_EQ(pool.shadows.blurs(), scene.blurs);
+    EXPECT_EQ(pool.shadows.size(), scene.entries);
+
+    // What the kept shadows show is what fresh ones show: the shadow below each card darkens the white.
+    qt::QtCanvas::Pool fresh;
+    const QImage expected = paint(host, fresh);
+    const int below = int(windowSize.height) / 2 + 40 + 6;
+    EXPECT_EQ(row(kept, below), row(expected, below));
+    EXPECT_LT(qRed(kept.pixel(int(windowSize.width) / 2 - 30, below)), 250) << "no shadow below the card";
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, ShadowReuse, testing::ValuesIn(scenes),
+                         [](const testing::TestParamInfo<Scene>& info) {
+                             return std::string(info.param.name);
+                         });
