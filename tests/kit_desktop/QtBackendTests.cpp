@@ -1,17 +1,23 @@
 // The real backend under the offscreen platform: timers that end themselves,
-// windows whose parents go first, and frame timers that sleep while nobody sees.
+// windows whose parents go first, frame timers that sleep while nobody sees,
+// and a window's first paint that lets the loop turn before its views draw.
 #include "kit/desktop/Application.hpp"
 #include "kit/desktop/qt/QtDesktop.hpp"
+#include "kit/desktop/qt/QtUnderlayPresenter.hpp"
 #include "kit/desktop/qt/QtWindowWidget.hpp"
+#include "kit/ui/CanvasView.hpp"
 #include "kit/ui/Stack.hpp"
 
 #include <QCoreApplication>
+#include <QEvent>
+#include <QImage>
 #include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 
 using namespace kit;
 
@@ -105,4 +111,61 @@ TEST(QtDesktopBackend, FrameTimerRunsOnlyWhileTheWindowIsSeen)
     EXPECT_TRUE(spinUntil([&] { return !frames->isActive(); })) << "minimised";
     widget->showNormal();
     EXPECT_TRUE(spinUntil([&] { return frames->isActive(); })) << "restored";
+}
+
+// A world window's first paint puts fresh memory under the whole window; with the views' first layout
+// (their text's fonts loaded on this thread) in the same turn, the start's longest stall of the main loop
+// was both. The first paint puts down what lies beneath the views only, the loop turns (timers due
+// meanwhile run), and the views draw after; what then shows is the views.
+TEST(QtDesktopBackend, AWindowsFirstPaintLetsTheLoopTurnBeforeItsViewsDraw)
+{
+    auto app = qtApplication();
+    int ticks = 0, paints = 0, ticksAtFirstPaint = -1, paintsAtFirstDraw = -1, ticksAtFirstDraw = -1;
+    WindowDescriptor d;
+    d.identifier = "world";
+    d.contentSize = {200, 120};
+    Window& w = app->makeWindow(d, [&] {
+        return CanvasView([&](Canvas& canvas, const Rect& frame, double) {
+            if (paintsAtFirstDraw < 0) {
+                paintsAtFirstDraw = paints;
+                ticksAtFirstDraw = ticks;
+            }
+            canvas.fill(Path::rect(frame), Color::rgb(0.9, 0.1, 0.1), frame, FillRule::nonZero);
+        });
+    });
+    QWidget* widget = qt::widgetShowing(w);
+    ASSERT_NE(widget, nullptr);
+    const auto world = makeQtUnderlayPresenter(w);
+    ASSERT_TRUE(world);
+    struct PaintWatch final : QObject {
+        std::function<void()> onPaint;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint)
+                onPaint();
+            return false;
+        }
+    } watch;
+    watch.onPaint = [&] {
+        if (++paints == 1)
+            ticksAtFirstPaint = ticks;
+    };
+    widget->installEventFilter(&watch);
+    // Runs on every turn of the loop, as the main loop's other timers would.
+    QTimer everyTurn;
+    QObject::connect(&everyTurn, &QTimer::timeout, [&] { ++ticks; });
+    everyTurn.start(0);
+
+    w.show();
+    ASSERT_TRUE(spinUntil([&] { return paintsAtFirstDraw >= 0; })) << "the views never drew";
+    EXPECT_GE(paintsAtFirstDraw, 2) << "the views drew in the window's first paint";
+    EXPECT_GT(ticksAtFirstDraw, ticksAtFirstPaint)
+        << "the loop did not turn between the first paint and the views";
+    widget->removeEventFilter(&watch);
+
+    const QImage shown = widget->grab().toImage();
+    const QRect content = qt::contentArea(*widget);
+    const QRgb middle = shown.pixel(content.center());
+    EXPECT_GT(qRed(middle), 200);
+    EXPECT_LT(qGreen(middle), 60) << "the window shows no views after they drew";
 }

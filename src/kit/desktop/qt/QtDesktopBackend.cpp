@@ -139,6 +139,12 @@ class KitWidget final : public QWidget {
         pal.setColor(QPalette::Window, qt::toQColor(w.background()));
         setPalette(pal);
         setAutoFillBackground(false);
+        viewsTurn_.setSingleShot(true);
+        viewsTurn_.setInterval(0);
+        QObject::connect(&viewsTurn_, &QTimer::timeout, [this] {
+            viewsShown_ = true;
+            update();
+        });
         // The display link: a frame only when the content asks for one, and only while the window can be
         // seen (shown, not minimised, exposed); a hidden window wakes nobody.
         frames_.setObjectName(QStringLiteral("kitFrameTimer"));
@@ -151,6 +157,8 @@ class KitWidget final : public QWidget {
         });
     }
     WindowStates states() const { return window_.states(); }
+    // The views draw from the next paint on (a picture of the window asked for now shows them).
+    void showViews() { viewsShown_ = true; }
     // The window's content frame, with the strip above it that the widget keeps for its own chrome.
     void applyFrame(const Rect& f)
     {
@@ -191,6 +199,17 @@ class KitWidget final : public QWidget {
   protected:
     void paintEvent(QPaintEvent* e) override
     {
+        // A new world window's first paint touches fresh memory under all of it; the views' first layout
+        // (their fonts loaded on this thread) waits for a later turn of the loop, so the two are not one
+        // long stall. Until then the window shows what lies beneath its views.
+        if (!viewsShown_ && qt::showsWorld(*this)) {
+            if (!viewsTurn_.isActive())
+                viewsTurn_.start();
+            QPainter p(this);
+            p.setClipRegion(e->region());
+            paintBeneathViews(p, e->rect(), qt::contentArea(*this));
+            return;
+        }
         // A paint the frame timer did not schedule (exposure, a resize) first
         // records the present moment, asking for whatever else changed.
         if (!window_.host().hasRecordedFrame())
@@ -500,6 +519,9 @@ class KitWidget final : public QWidget {
     // Before the timer: making it, a child, sends this widget an event that reads them.
     bool detached_ = false;
     bool applyingFrame_ = false;
+    // Whether the views may draw: a world window's first paint leaves them to a later turn.
+    bool viewsShown_ = false;
+    QTimer viewsTurn_{this}; // a timer, not a posted call: timers due meanwhile run first
     int appliedInset_ = 0;
     struct InputMethodView {
         bool accepts = false;
@@ -583,6 +605,7 @@ class QtPeer final : public WindowPeer {
         const QRect content = qt::contentArea(*widget_);
         if (content.isEmpty())
             return nullptr;
+        widget_->showViews();
         const QImage grabbed =
             widget_->grab(content).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
         if (grabbed.isNull())

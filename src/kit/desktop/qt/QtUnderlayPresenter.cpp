@@ -32,6 +32,7 @@ class QtUnderlay final : public UnderlayPresenter {
   public:
     explicit QtUnderlay(QWidget* widget) : widget_(widget)
     {
+        qt::setShowsWorld(*widget);
         font_.setPixelSize(int(captionPixels));
         animation_.setInterval(16);
         QObject::connect(&animation_, &QTimer::timeout, [this] { compose(); });

@@ -41,6 +41,7 @@ constexpr const char* worldFrameProperty = "kitWorldFrame";
 constexpr const char* worldOpacityProperty = "kitWorldOpacity";
 constexpr const char* worldBackdropProperty = "kitWorldBackdrop";
 constexpr const char* topInsetProperty = "kitContentTopInset";
+constexpr const char* showsWorldProperty = "kitShowsWorld";
 } // namespace
 
 void setContentTopInset(QWidget& widget, int inset)
@@ -99,6 +100,16 @@ double worldOpacity(const QWidget& widget)
 QColor worldBackdrop(const QWidget& widget)
 {
     return widget.property(worldBackdropProperty).value<QColor>();
+}
+
+void setShowsWorld(QWidget& widget)
+{
+    widget.setProperty(showsWorldProperty, true);
+}
+
+bool showsWorld(const QWidget& widget)
+{
+    return widget.property(showsWorldProperty).toBool();
 }
 
 QRectF fillingSource(const QSizeF& image, const QSizeF& target)

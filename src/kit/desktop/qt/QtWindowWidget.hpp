@@ -45,6 +45,9 @@ void setWorldFrame(QWidget& widget, const QImage& frame, double opacity = 1, con
 QImage worldFrame(const QWidget& widget);
 double worldOpacity(const QWidget& widget);
 QColor worldBackdrop(const QWidget& widget);
+// Marks the widget as one that shows a world beneath its views (a presenter was made for it).
+void setShowsWorld(QWidget& widget);
+bool showsWorld(const QWidget& widget);
 // The part of an image of `image` pixels that fills a target of another shape without stretching it: the
 // image's centre cut to the target's aspect (the whole image when the shapes agree to within a pixel). A
 // world frame drawn before the window's resize is shown through it until the next frame comes.
