@@ -2,6 +2,7 @@
 
 #include "kit/gpu/GpuError.hpp"
 #include "kit/gpu/PixelFormat.hpp"
+#include "kit/gpu/gl/GlPixelPacker.hpp"
 #include "kit/gpu/gl/GlTexture.hpp"
 
 #include <epoxy/gl.h>
@@ -70,9 +71,9 @@ FramePresenter::~FramePresenter()
 {
     const GLuint names[] = {readFramebuffer_, copyFramebuffer_};
     glDeleteFramebuffers(copyFramebuffer_ != 0 ? 2 : 1, names);
-    const GLuint copy = copyRenderbuffer_;
+    const GLuint copy = copyTexture_;
     if (copy != 0) {
-        glDeleteRenderbuffers(1, &copy);
+        glDeleteTextures(1, &copy);
     }
 }
 
@@ -99,21 +100,45 @@ void FramePresenter::readBack(const Texture& frame, std::uint32_t width, std::ui
     glPixelStorei(GL_PACK_ROW_LENGTH, 0);
 }
 
+void FramePresenter::readBackInto(const Texture& frame, std::uint32_t width, std::uint32_t height,
+                                  std::uint32_t packBuffer, std::size_t bytesPerRow)
+{
+    if (width == 0 || height == 0 || bytesPerRow % 4 != 0 || bytesPerRow < std::size_t(width) * 4) {
+        throw GpuError("A read-back needs a non-empty size and rows of at least four bytes a pixel");
+    }
+    // Sampled straight from the frame, with the blit's filter and cut: a blit on a software rasteriser waits
+    // for the frame to be finished, which is the wait this way of reading back is for avoiding.
+    const GlTexture& source = colourTexture(frame, "frame");
+    const auto& d = source.descriptor();
+    const SourceRect from = filling(d.width, d.height, width, height);
+    if (!packer_) {
+        packer_ = std::make_unique<GlPixelPacker>();
+    }
+    packer_->pack(source.name(), {from.x0, from.y0, from.x1 - from.x0, from.y1 - from.y0},
+                  !(d.width == width && d.height == height), width, height, packBuffer, bytesPerRow / 4);
+}
+
 void FramePresenter::sizeCopyTarget(std::uint32_t width, std::uint32_t height)
 {
     if (copyFramebuffer_ != 0 && copyWidth_ == width && copyHeight_ == height) {
         return;
     }
     if (copyFramebuffer_ == 0) {
-        GLuint names[2] = {0, 0};
-        glCreateFramebuffers(1, &names[0]);
-        glCreateRenderbuffers(1, &names[1]);
-        copyFramebuffer_ = names[0];
-        copyRenderbuffer_ = names[1];
+        GLuint name = 0;
+        glCreateFramebuffers(1, &name);
+        copyFramebuffer_ = name;
     }
-    glNamedRenderbufferStorage(copyRenderbuffer_, GL_RGBA8, GLsizei(width), GLsizei(height));
-    glNamedFramebufferRenderbuffer(copyFramebuffer_, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
-                                   copyRenderbuffer_);
+    // A texture, not a renderbuffer: a packer samples it. Its storage is fixed, so a new size takes a new
+    // one.
+    if (copyTexture_ != 0) {
+        const GLuint old = copyTexture_;
+        glDeleteTextures(1, &old);
+    }
+    GLuint texture = 0;
+    glCreateTextures(GL_TEXTURE_2D, 1, &texture);
+    glTextureStorage2D(texture, 1, GL_RGBA8, GLsizei(width), GLsizei(height));
+    copyTexture_ = texture;
+    glNamedFramebufferTexture(copyFramebuffer_, GL_COLOR_ATTACHMENT0, texture, 0);
     glNamedFramebufferDrawBuffer(copyFramebuffer_, GL_COLOR_ATTACHMENT0);
     glNamedFramebufferReadBuffer(copyFramebuffer_, GL_COLOR_ATTACHMENT0);
     if (glCheckNamedFramebufferStatus(copyFramebuffer_, GL_DRAW_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
