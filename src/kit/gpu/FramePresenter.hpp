@@ -45,7 +45,7 @@ class FramePresenter {
 
     std::uint32_t readFramebuffer_ = 0;
     std::uint32_t copyFramebuffer_ = 0;
-    std::uint32_t copyTexture_ = 0;
+    std::uint32_t copyRenderbuffer_ = 0;
     std::uint32_t copyWidth_ = 0;
     std::uint32_t copyHeight_ = 0;
     std::unique_ptr<GlPixelPacker> packer_; // made on the first read-back into a buffer

@@ -71,9 +71,9 @@ FramePresenter::~FramePresenter()
 {
     const GLuint names[] = {readFramebuffer_, copyFramebuffer_};
     glDeleteFramebuffers(copyFramebuffer_ != 0 ? 2 : 1, names);
-    const GLuint copy = copyTexture_;
+    const GLuint copy = copyRenderbuffer_;
     if (copy != 0) {
-        glDeleteTextures(1, &copy);
+        glDeleteRenderbuffers(1, &copy);
     }
 }
 
@@ -124,21 +124,15 @@ void FramePresenter::sizeCopyTarget(std::uint32_t width, std::uint32_t height)
         return;
     }
     if (copyFramebuffer_ == 0) {
-        GLuint name = 0;
-        glCreateFramebuffers(1, &name);
-        copyFramebuffer_ = name;
+        GLuint names[2] = {0, 0};
+        glCreateFramebuffers(1, &names[0]);
+        glCreateRenderbuffers(1, &names[1]);
+        copyFramebuffer_ = names[0];
+        copyRenderbuffer_ = names[1];
     }
-    // A texture, not a renderbuffer: a packer samples it. Its storage is fixed, so a new size takes a new
-    // one.
-    if (copyTexture_ != 0) {
-        const GLuint old = copyTexture_;
-        glDeleteTextures(1, &old);
-    }
-    GLuint texture = 0;
-    glCreateTextures(GL_TEXTURE_2D, 1, &texture);
-    glTextureStorage2D(texture, 1, GL_RGBA8, GLsizei(width), GLsizei(height));
-    copyTexture_ = texture;
-    glNamedFramebufferTexture(copyFramebuffer_, GL_COLOR_ATTACHMENT0, texture, 0);
+    glNamedRenderbufferStorage(copyRenderbuffer_, GL_RGBA8, GLsizei(width), GLsizei(height));
+    glNamedFramebufferRenderbuffer(copyFramebuffer_, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                   copyRenderbuffer_);
     glNamedFramebufferDrawBuffer(copyFramebuffer_, GL_COLOR_ATTACHMENT0);
     glNamedFramebufferReadBuffer(copyFramebuffer_, GL_COLOR_ATTACHMENT0);
     if (glCheckNamedFramebufferStatus(copyFramebuffer_, GL_DRAW_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
