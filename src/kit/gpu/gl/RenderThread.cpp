@@ -12,7 +12,6 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <deque>
 #include <cmath>
 #include <limits>
 #include <mutex>
@@ -126,8 +125,11 @@ void RenderThread::serve(const std::shared_ptr<State>& state, GlExecutor& execut
     // pass it issues, and waited for only when there is nothing to issue. A frame and its read-back stay
     // with the GPU while the next frame is issued; a fourth buffer waits for the oldest.
     constexpr std::size_t mostOutstanding = 3;
-    // A deque: an issued buffer stays where it is (the executor keeps its place) until it is finished.
-    std::deque<GlExecutor::Issued> outstanding;
+    // A ring: an issued buffer stays where it is (the executor keeps its place) until it is finished, and a
+    // steady frame loop allocates nothing here.
+    std::array<GlExecutor::Issued, mostOutstanding> ring;
+    std::size_t oldest = 0, outstanding = 0;
+    const auto front = [&]() -> GlExecutor::Issued& { return ring[oldest]; };
     const auto publishOutcome = [&](GlExecutor::Outcome outcome) {
         publish(*state, outcome.gpuStartTime, outcome.gpuEndTime, std::move(outcome.error));
     };
@@ -137,12 +139,13 @@ void RenderThread::serve(const std::shared_ptr<State>& state, GlExecutor& execut
             std::lock_guard lock(state->mutex);
             buffer = state->slots[state->finished % capacity].buffer.get();
         }
-        GlExecutor::Outcome outcome = executor.finish(*buffer, outstanding.front());
-        outstanding.pop_front();
+        GlExecutor::Outcome outcome = executor.finish(*buffer, front());
+        oldest = (oldest + 1) % mostOutstanding;
+        --outstanding;
         publishOutcome(std::move(outcome));
     };
     const std::function<void()> finishSignalled = [&] {
-        while (!outstanding.empty() && executor.hasFinished(outstanding.front(), 0)) {
+        while (outstanding > 0 && executor.hasFinished(front(), 0)) {
             finishFront();
         }
     };
@@ -151,13 +154,12 @@ void RenderThread::serve(const std::shared_ptr<State>& state, GlExecutor& execut
         {
             std::unique_lock lock(state->mutex);
             state->changed.wait(lock, [&] {
-                return state->stopping || state->finished + state->taken < state->tail ||
-                       !outstanding.empty();
+                return state->stopping || state->finished + state->taken < state->tail || outstanding > 0;
             });
             if (state->stopping) {
                 break;
             }
-            if (state->finished + state->taken < state->tail && outstanding.size() < mostOutstanding) {
+            if (state->finished + state->taken < state->tail && outstanding < mostOutstanding) {
                 buffer = state->slots[(state->finished + state->taken) % capacity].buffer.get();
                 ++state->taken;
             }
@@ -166,7 +168,7 @@ void RenderThread::serve(const std::shared_ptr<State>& state, GlExecutor& execut
             // Nothing to issue: read-backs left for the next buffer are drawn now, and the oldest waited for
             // a moment before another look for new work.
             executor.packDeferred();
-            if (executor.hasFinished(outstanding.front(), 2'000'000)) {
+            if (executor.hasFinished(front(), 2'000'000)) {
                 finishFront();
             }
             continue;
@@ -184,7 +186,9 @@ void RenderThread::serve(const std::shared_ptr<State>& state, GlExecutor& execut
             publishOutcome(std::move(outcome));
             continue;
         }
-        GlExecutor::Issued& issued = outstanding.emplace_back();
+        GlExecutor::Issued& issued = ring[(oldest + outstanding) % mostOutstanding];
+        issued = GlExecutor::Issued{};
+        ++outstanding;
         try {
             executor.issue(*buffer, issued, &state->cancel, &finishSignalled);
         } catch (const std::exception& error) {
@@ -197,8 +201,9 @@ void RenderThread::serve(const std::shared_ptr<State>& state, GlExecutor& execut
         finishSignalled();
     }
     // Stopped with buffers left to the GPU: they fail, and their memory is left as it was.
-    for (GlExecutor::Issued& issued : outstanding) {
-        executor.abandon(issued);
+    for (; outstanding > 0; --outstanding) {
+        executor.abandon(front());
+        oldest = (oldest + 1) % mostOutstanding;
         publish(*state, 0, 0, "The render thread stopped before the GPU finished the buffer");
     }
 }
