@@ -36,6 +36,8 @@
 #include "velmora/world/DazirSharedResources.hpp"
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 
 #include <benchmark/benchmark.h>
 
@@ -304,6 +306,26 @@ void BM_OceanFramesStreamedOnRenderThread(benchmark::State& state)
     }
     long shown = 0;
     long drawn = 0;
+    // The main thread sleeps until the render thread posts, as the program's run loop does: a spinning
+    // main thread would take a core from the rasteriser.
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool posted = false;
+    kit::MainQueue::shared().setWaker([&] {
+        {
+            const std::lock_guard lock(mutex);
+            posted = true;
+        }
+        wake.notify_one();
+    });
+    const auto drainOrSleep = [&] {
+        if (kit::MainQueue::shared().drain() > 0) {
+            return;
+        }
+        std::unique_lock lock(mutex);
+        wake.wait(lock, [&] { return posted; });
+        posted = false;
+    };
     const auto drawAndReadBack = [&] {
         if (rig.draw() != DazirRenderer::FrameStatus::submitted) {
             return false;
@@ -320,9 +342,7 @@ void BM_OceanFramesStreamedOnRenderThread(benchmark::State& state)
     };
     const auto settle = [&] {
         while (shown < drawn || rig.renderer->framesInFlight() > 0) {
-            if (kit::MainQueue::shared().drain() == 0) {
-                std::this_thread::yield();
-            }
+            drainOrSleep();
         }
     };
     for (int warm = 0; warm < 3; ++warm) {
@@ -340,14 +360,13 @@ void BM_OceanFramesStreamedOnRenderThread(benchmark::State& state)
                 rig.renderer->framesInFlight() < DazirRenderer::maximumFramesInFlight && drawAndReadBack()) {
                 continue;
             }
-            if (kit::MainQueue::shared().drain() == 0) {
-                std::this_thread::yield();
-            }
+            drainOrSleep();
         }
         seconds += millisecondsSince(start) / 1000;
         settle();
     }
     state.counters["drawn_fps"] = static_cast<double>(state.iterations() * framesPerRound) / seconds;
+    kit::MainQueue::shared().setWaker({});
 }
 BENCHMARK(BM_OceanFramesStreamedOnRenderThread)
     ->Args({drawableWidth * 2 / 5, drawableHeight * 2 / 5})
