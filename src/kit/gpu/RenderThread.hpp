@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -60,6 +61,10 @@ class RenderThread final : public CommandExecutor {
     struct State;
     struct Mailbox;
     void failUnrun(bool threadEnded);
+    // The render thread's next buffer to take up once there is one or something outstanding to finish: none
+    // when stopping, a null one when there is only the outstanding to see to (or no room for more).
+    static std::optional<CommandBuffer*> takeNext(State& state, std::size_t outstanding,
+                                                  std::size_t mostOutstanding);
     // The render thread's side: takes buffers up and runs them until stopped.
     static void serve(const std::shared_ptr<State>& state, GlExecutor& executor, bool overlaps);
     // Hands the outcome of the oldest buffer the thread holds to the owner's `poll`.

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <limits>
 #include <mutex>
+#include <optional>
 #include <string>
 
 namespace kit {
@@ -118,6 +119,23 @@ void RenderThread::publish(State& state, double gpuStartTime, double gpuEndTime,
     }
 }
 
+std::optional<CommandBuffer*> RenderThread::takeNext(State& state, std::size_t outstanding,
+                                                     std::size_t mostOutstanding)
+{
+    std::unique_lock lock(state.mutex);
+    state.changed.wait(
+        lock, [&] { return state.stopping || state.finished + state.taken < state.tail || outstanding > 0; });
+    if (state.stopping) {
+        return std::nullopt;
+    }
+    if (state.finished + state.taken < state.tail && outstanding < mostOutstanding) {
+        CommandBuffer* buffer = state.slots[(state.finished + state.taken) % capacity].buffer.get();
+        ++state.taken;
+        return buffer;
+    }
+    return nullptr;
+}
+
 void RenderThread::serve(const std::shared_ptr<State>& state, GlExecutor& executor, bool overlaps)
 {
     // On a software rasteriser a buffer is issued while the one before is still being shaded, and finished
@@ -150,20 +168,11 @@ void RenderThread::serve(const std::shared_ptr<State>& state, GlExecutor& execut
         }
     };
     for (;;) {
-        CommandBuffer* buffer = nullptr;
-        {
-            std::unique_lock lock(state->mutex);
-            state->changed.wait(lock, [&] {
-                return state->stopping || state->finished + state->taken < state->tail || outstanding > 0;
-            });
-            if (state->stopping) {
-                break;
-            }
-            if (state->finished + state->taken < state->tail && outstanding < mostOutstanding) {
-                buffer = state->slots[(state->finished + state->taken) % capacity].buffer.get();
-                ++state->taken;
-            }
+        const std::optional<CommandBuffer*> next = takeNext(*state, outstanding, mostOutstanding);
+        if (!next) {
+            break;
         }
+        CommandBuffer* buffer = *next;
         if (buffer == nullptr) {
             // Nothing to issue: read-backs left for the next buffer are drawn now, and the oldest waited for
             // a moment before another look for new work.
