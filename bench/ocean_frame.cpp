@@ -15,6 +15,7 @@
 
 #include "kit/foundation/MainQueue.hpp"
 #include "kit/foundation/Resources.hpp"
+#include "kit/gpu/BlitCommandEncoder.hpp"
 #include "kit/gpu/CommandBuffer.hpp"
 #include "kit/gpu/CommandQueue.hpp"
 #include "kit/gpu/Device.hpp"
@@ -35,6 +36,8 @@
 #include "velmora/world/DazirSharedResources.hpp"
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 
 #include <benchmark/benchmark.h>
 
@@ -247,7 +250,9 @@ BENCHMARK(BM_OceanFrameOnRenderThread)
     ->Apply(addStatistics);
 
 // Every pass of a frame on the render thread, from the frame telemetry: "gpu:<pass>" by the GPU's timer
-// queries and "cpu:<pass>" as the render thread's milliseconds to the pass having finished, averaged.
+// queries and "cpu:<pass>" as the render thread's milliseconds to the pass having finished (on a software
+// rasteriser, whose threads shade a pass while the next is set up, to the pass having been set up),
+// averaged.
 void BM_OceanFramePasses(benchmark::State& state)
 {
     kit::MainQueue::shared().bindToCurrentThread();
@@ -283,6 +288,88 @@ BENCHMARK(BM_OceanFramePasses)
     ->Args({drawableWidth / 2, drawableHeight / 2})
     ->Args({drawableWidth * 2 / 5, drawableHeight * 2 / 5})
     ->Args({drawableWidth, drawableHeight})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+// Frames streamed as the program draws them: on the render thread, each followed by the read-back of its
+// picture into memory, the next recorded as soon as the renderer has a free slot (two in flight), so the
+// render thread is never left waiting for work. Counter: drawn frames a second, every frame read back.
+void BM_OceanFramesStreamedOnRenderThread(benchmark::State& state)
+{
+    kit::MainQueue::shared().bindToCurrentThread();
+    FrameRig rig(state, true);
+    const auto width = static_cast<std::uint32_t>(state.range(0));
+    const auto height = static_cast<std::uint32_t>(state.range(1));
+    std::vector<std::byte> pictures[DazirRenderer::maximumFramesInFlight + 1];
+    for (auto& picture : pictures) {
+        picture.resize(std::size_t{width} * height * 4);
+    }
+    long shown = 0;
+    long drawn = 0;
+    // The main thread sleeps until the render thread posts, as the program's run loop does: a spinning
+    // main thread would take a core from the rasteriser.
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool posted = false;
+    kit::MainQueue::shared().setWaker([&] {
+        {
+            const std::lock_guard lock(mutex);
+            posted = true;
+        }
+        wake.notify_one();
+    });
+    const auto drainOrSleep = [&] {
+        if (kit::MainQueue::shared().drain() > 0) {
+            return;
+        }
+        std::unique_lock lock(mutex);
+        wake.wait(lock, [&] { return posted; });
+        posted = false;
+    };
+    const auto drawAndReadBack = [&] {
+        if (rig.draw() != DazirRenderer::FrameStatus::submitted) {
+            return false;
+        }
+        auto buffer = rig.renderer->queue()->makeCommandBuffer();
+        auto blit = buffer->makeBlitCommandEncoder("Picture read-back");
+        blit.readBack(rig.drawable, width, height, pictures[drawn % std::size(pictures)].data(),
+                      std::size_t{width} * 4);
+        blit.endEncoding();
+        buffer->addCompletedHandler([&shown](const kit::CommandBuffer&) { ++shown; });
+        buffer->commit();
+        ++drawn;
+        return true;
+    };
+    const auto settle = [&] {
+        while (shown < drawn || rig.renderer->framesInFlight() > 0) {
+            drainOrSleep();
+        }
+    };
+    for (int warm = 0; warm < 3; ++warm) {
+        drawAndReadBack();
+        settle();
+    }
+    constexpr long framesPerRound = 12;
+    double seconds = 0;
+    for (auto _ : state) {
+        shown = 0;
+        drawn = 0;
+        const auto start = std::chrono::steady_clock::now();
+        while (shown < framesPerRound) {
+            if (drawn < framesPerRound &&
+                rig.renderer->framesInFlight() < DazirRenderer::maximumFramesInFlight && drawAndReadBack()) {
+                continue;
+            }
+            drainOrSleep();
+        }
+        seconds += millisecondsSince(start) / 1000;
+        settle();
+    }
+    state.counters["drawn_fps"] = static_cast<double>(state.iterations() * framesPerRound) / seconds;
+    kit::MainQueue::shared().setWaker({});
+}
+BENCHMARK(BM_OceanFramesStreamedOnRenderThread)
+    ->Args({drawableWidth * 2 / 5, drawableHeight * 2 / 5})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 

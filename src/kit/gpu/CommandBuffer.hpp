@@ -32,7 +32,8 @@ class CommandBuffer : public std::enable_shared_from_this<CommandBuffer> {
     };
     using CompletedHandler = std::function<void(const CommandBuffer&)>;
     // How long one pass took: on the GPU by its timer queries, and on the thread that ran it from its first
-    // call to the GPU having finished it.
+    // call to the GPU having finished it (on a software rasteriser's render thread, which sets up the next
+    // pass while its threads shade this one, to the pass having been set up).
     struct PassTime {
         double gpuMilliseconds = 0;
         double cpuMilliseconds = 0;

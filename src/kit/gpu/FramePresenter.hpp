@@ -2,9 +2,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 namespace kit {
 
+class GlPixelPacker;
 class Texture;
 
 // Copies a finished frame to a window's framebuffer. Everything in this layer draws with row 0 at the top
@@ -30,6 +32,11 @@ class FramePresenter {
     // target between frames of one size, so a steady window allocates nothing here.
     void readBack(const Texture& frame, std::uint32_t width, std::uint32_t height, void* rgba,
                   std::size_t bytesPerRow);
+    // The same copy into the buffer named `packBuffer`, from its start: the copy is queued behind the frame's
+    // drawing instead of waiting for it (see GlPixelPacker), and the bytes are there once the GPU has
+    // finished.
+    void readBackInto(const Texture& frame, std::uint32_t width, std::uint32_t height,
+                      std::uint32_t packBuffer, std::size_t bytesPerRow);
 
   private:
     void blit(const Texture& frame, std::uint32_t framebuffer, std::uint32_t width, std::uint32_t height,
@@ -41,6 +48,7 @@ class FramePresenter {
     std::uint32_t copyRenderbuffer_ = 0;
     std::uint32_t copyWidth_ = 0;
     std::uint32_t copyHeight_ = 0;
+    std::unique_ptr<GlPixelPacker> packer_; // made on the first read-back into a buffer
 };
 
 } // namespace kit

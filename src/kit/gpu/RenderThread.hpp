@@ -5,16 +5,22 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 #include <thread>
 
 namespace kit {
 
+class GlExecutor;
 class GpuShareGroup;
 class MainQueue;
 
 // Runs committed command buffers on a thread of its own, with a context of its own in a share group, so the
 // thread that records them (the main thread) neither waits on the GPU nor makes a GL call for them. Buffers
-// run whole and in commit order, and the render thread waits there for the GPU to finish each one. Once one
+// run whole and complete in commit order. On a GPU the render thread waits for each one to finish before it
+// takes the next; on a software rasteriser, whose threads shade a buffer while the render thread sets up the
+// next, it issues the next first (up to three are left to the rasteriser) and finishes each, read-backs
+// copied out only when it ran whole, once the rasteriser is done with it. Once one
 // has finished, a `poll` is posted to `queue` (at most one waits there at a time); `poll`, on the recording
 // thread, completes finished buffers there, so their completion handlers run on the thread that added them.
 // At most `capacity` buffers are committed and not yet completed: one committed beyond that, or after
@@ -55,6 +61,14 @@ class RenderThread final : public CommandExecutor {
     struct State;
     struct Mailbox;
     void failUnrun(bool threadEnded);
+    // The render thread's next buffer to take up once there is one or something outstanding to finish: none
+    // when stopping, a null one when there is only the outstanding to see to (or no room for more).
+    static std::optional<CommandBuffer*> takeNext(State& state, std::size_t outstanding,
+                                                  std::size_t mostOutstanding);
+    // The render thread's side: takes buffers up and runs them until stopped.
+    static void serve(const std::shared_ptr<State>& state, GlExecutor& executor, bool overlaps);
+    // Hands the outcome of the oldest buffer the thread holds to the owner's `poll`.
+    static void publish(State& state, double gpuStartTime, double gpuEndTime, std::string error);
 
     std::shared_ptr<State> state_;
     Mailbox* mailbox_;

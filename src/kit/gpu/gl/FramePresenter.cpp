@@ -2,6 +2,7 @@
 
 #include "kit/gpu/GpuError.hpp"
 #include "kit/gpu/PixelFormat.hpp"
+#include "kit/gpu/gl/GlPixelPacker.hpp"
 #include "kit/gpu/gl/GlTexture.hpp"
 
 #include <epoxy/gl.h>
@@ -97,6 +98,24 @@ void FramePresenter::readBack(const Texture& frame, std::uint32_t width, std::ui
     glReadPixels(0, 0, GLint(width), GLint(height), GL_RGBA, GL_UNSIGNED_BYTE, rgba);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+}
+
+void FramePresenter::readBackInto(const Texture& frame, std::uint32_t width, std::uint32_t height,
+                                  std::uint32_t packBuffer, std::size_t bytesPerRow)
+{
+    if (width == 0 || height == 0 || bytesPerRow % 4 != 0 || bytesPerRow < std::size_t(width) * 4) {
+        throw GpuError("A read-back needs a non-empty size and rows of at least four bytes a pixel");
+    }
+    // Sampled straight from the frame, with the blit's filter and cut: a blit on a software rasteriser waits
+    // for the frame to be finished, which is the wait this way of reading back is for avoiding.
+    const GlTexture& source = colourTexture(frame, "frame");
+    const auto& d = source.descriptor();
+    const SourceRect from = filling(d.width, d.height, width, height);
+    if (!packer_) {
+        packer_ = std::make_unique<GlPixelPacker>();
+    }
+    packer_->pack(source.name(), {from.x0, from.y0, from.x1 - from.x0, from.y1 - from.y0},
+                  !(d.width == width && d.height == height), width, height, packBuffer, bytesPerRow / 4);
 }
 
 void FramePresenter::sizeCopyTarget(std::uint32_t width, std::uint32_t height)

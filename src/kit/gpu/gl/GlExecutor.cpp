@@ -5,6 +5,8 @@
 #include "kit/gpu/GpuError.hpp"
 #include "kit/gpu/gl/GlBuffer.hpp"
 #include "kit/gpu/gl/GlFormats.hpp"
+#include "kit/gpu/gl/GlLinkedProgram.hpp"
+#include "kit/gpu/gl/GlPassDebugGroup.hpp"
 #include "kit/gpu/gl/GlStates.hpp"
 #include "kit/gpu/gl/GlTexture.hpp"
 
@@ -128,13 +130,6 @@ bool keeps(RenderPassDescriptor::StoreAction action)
            action == RenderPassDescriptor::StoreAction::storeAndMultisampleResolve;
 }
 
-constexpr const char* depthResolveVertex = R"(#version 450 core
-void main() {
-    vec2 corner = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
-    gl_Position = vec4(corner * 2.0 - 1.0, 0.0, 1.0);
-}
-)";
-
 constexpr const char* depthResolveFragment = R"(#version 450 core
 layout(binding = 0) uniform sampler2DMS depthSamples;
 layout(location = 0) uniform int sampleCount;
@@ -149,50 +144,6 @@ void main() {
     gl_FragDepth = depth;
 }
 )";
-
-GLuint buildProgram(const char* vertexSource, const char* fragmentSource)
-{
-    GLuint program = glCreateProgram();
-    for (auto [type, source] :
-         {std::pair{GL_VERTEX_SHADER, vertexSource}, std::pair{GL_FRAGMENT_SHADER, fragmentSource}}) {
-        GLuint shader = glCreateShader(type);
-        glShaderSource(shader, 1, &source, nullptr);
-        glCompileShader(shader);
-        glAttachShader(program, shader);
-        glDeleteShader(shader);
-    }
-    glLinkProgram(program);
-    GLint linked = GL_FALSE;
-    glGetProgramiv(program, GL_LINK_STATUS, &linked);
-    if (linked != GL_TRUE) {
-        glDeleteProgram(program);
-        throw GpuError("The depth resolve program did not link");
-    }
-    return program;
-}
-
-// Names a pass in a GL debugger's capture; the group closes even when the pass throws.
-class PassDebugGroup {
-  public:
-    explicit PassDebugGroup(const GpuLabel& label) : open_(!label.empty())
-    {
-        if (open_) {
-            glPushDebugGroup(GL_DEBUG_SOURCE_APPLICATION, 0, static_cast<GLsizei>(label.size()),
-                             label.data());
-        }
-    }
-    ~PassDebugGroup()
-    {
-        if (open_) {
-            glPopDebugGroup();
-        }
-    }
-    PassDebugGroup(const PassDebugGroup&) = delete;
-    PassDebugGroup& operator=(const PassDebugGroup&) = delete;
-
-  private:
-    bool open_;
-};
 
 } // namespace
 
@@ -231,6 +182,13 @@ GlExecutor::~GlExecutor()
     auto fences = regionFences_;
     auto queries = freeQueries_;
     queries.insert(queries.end(), passQueries_.begin(), passQueries_.end());
+    for (const auto& list : spareQueryLists_) {
+        queries.insert(queries.end(), list.begin(), list.end());
+    }
+    std::vector<GLuint> packBuffers;
+    for (const PackedReadBack& packed : freePackBuffers_) {
+        packBuffers.push_back(packed.buffer);
+    }
     FramePresenter* presenter = presenter_.release(); // its GL names belong to this context's thread
     std::vector<GLuint> framebuffers;
     for (auto& [key, target] : framebuffers_) {
@@ -239,6 +197,9 @@ GlExecutor::~GlExecutor()
     deletions_->post([=] {
         glUnmapNamedBuffer(ring);
         glDeleteBuffers(1, &ring);
+        if (!packBuffers.empty()) {
+            glDeleteBuffers(static_cast<GLsizei>(packBuffers.size()), packBuffers.data());
+        }
         glDeleteVertexArrays(1, &vertexArray);
         glDeleteProgramPipelines(1, &programPipeline);
         if (program != 0) {
@@ -304,6 +265,14 @@ void GlExecutor::submit(CommandBuffer& buffer)
     pending_.push_back(std::move(pending));
 }
 
+std::size_t GlExecutor::beginBuffer()
+{
+    checkThread();
+    deletions_->drain();
+    glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
+    return takeRegion();
+}
+
 std::size_t GlExecutor::takeRegion()
 {
     const std::size_t region = nextRegion_;
@@ -320,10 +289,7 @@ std::size_t GlExecutor::takeRegion()
 GlExecutor::Outcome GlExecutor::run(CommandBuffer& buffer, const std::atomic<bool>* cancel)
 {
     using Clock = std::chrono::steady_clock;
-    checkThread();
-    deletions_->drain();
-    glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
-    const std::size_t region = takeRegion();
+    const std::size_t region = beginBuffer();
     const std::size_t passCount = buffer.passes().size();
     if (passQueries_.size() < passCount + 1) {
         const std::size_t missing = passCount + 1 - passQueries_.size();
@@ -345,7 +311,7 @@ GlExecutor::Outcome GlExecutor::run(CommandBuffer& buffer, const std::atomic<boo
                 break;
             }
             glQueryCounter(passQueries_[ran], GL_TIMESTAMP);
-            const PassDebugGroup group(pass.label);
+            const GlPassDebugGroup group(pass.label);
             runPass(buffer, pass, ringUsed, region);
             // The pass's CPU time runs to the GPU having finished it: on a software rasteriser that is the
             // rasterising itself, which is the figure worth knowing.
@@ -435,7 +401,7 @@ void GlExecutor::replay(const CommandBuffer& buffer, std::size_t region)
     glBindVertexArray(emptyVertexArray_);
     std::size_t ringUsed = 0;
     for (const CommandBuffer::Pass& pass : buffer.passes()) {
-        const PassDebugGroup group(pass.label);
+        const GlPassDebugGroup group(pass.label);
         runPass(buffer, pass, ringUsed, region);
     }
 }
@@ -802,7 +768,8 @@ void GlExecutor::resolveDepth(const RenderTarget& source, const RenderPassDescri
     }
     // GL's own resolve keeps one sample; the nearest (or farthest) of all samples needs a small program.
     if (depthResolveProgram_ == 0) {
-        depthResolveProgram_ = buildProgram(depthResolveVertex, depthResolveFragment);
+        depthResolveProgram_ =
+            linkBackendProgram(coveringTriangleVertex, depthResolveFragment, "The depth resolve program");
     }
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolved.framebuffer);
     glUseProgram(depthResolveProgram_);
@@ -860,7 +827,11 @@ void GlExecutor::computePass(const CommandBuffer& buffer, const CommandBuffer::P
 
 void GlExecutor::blitPass(const CommandBuffer& buffer, const CommandBuffer::Pass& pass)
 {
+    // A read-back into a pack buffer needs no barrier after it (see GlPixelPacker); anything else does.
+    bool needsBarrier = false;
     for (const GpuCommand* command = buffer.passBegin(pass); command != buffer.passEnd(pass); ++command) {
+        needsBarrier = needsBarrier || issuing_ == nullptr ||
+                       !std::holds_alternative<GpuCommand::ReadBack>(command->call);
         std::visit(Overloaded{
                        [&](const GpuCommand::GenerateMipmaps& generate) {
                            glGenerateTextureMipmap(glTexture(*generate.texture).name());
@@ -883,7 +854,9 @@ void GlExecutor::blitPass(const CommandBuffer& buffer, const CommandBuffer::Pass
                    },
                    command->call);
     }
-    glMemoryBarrier(GL_ALL_BARRIER_BITS);
+    if (needsBarrier) {
+        glMemoryBarrier(GL_ALL_BARRIER_BITS);
+    }
 }
 
 void GlExecutor::applyDepthBias(const GpuCommand::SetDepthBias& bias)
@@ -949,6 +922,10 @@ void GlExecutor::copyTextureToBuffer(const GpuCommand::CopyTextureToBuffer& copy
 
 void GlExecutor::readBack(const GpuCommand::ReadBack& frame)
 {
+    if (issuing_ != nullptr) {
+        packReadBack(frame);
+        return;
+    }
     if (!presenter_) {
         presenter_ = std::make_unique<FramePresenter>();
     }

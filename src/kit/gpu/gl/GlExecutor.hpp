@@ -7,8 +7,10 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace kit {
@@ -51,6 +53,43 @@ class GlExecutor final : public CommandExecutor {
     // run and the outcome names the cancellation.
     Outcome run(CommandBuffer& buffer, const std::atomic<bool>* cancel = nullptr);
 
+    // `run` in two halves, for a software rasteriser whose threads shade one buffer while this thread sets up
+    // the next: `issue` replays `buffer` into `into` and fences it without waiting for any pass to finish (a
+    // pass's CPU time is then the time to set it up); `finish` waits for the fence, copies the read-backs out
+    // into their memory (only when the buffer ran whole, so a caller never sees part of a picture) and times
+    // the passes. A read-back is drawn into a buffer of this executor (GlPixelPacker), and not at once: a
+    // software rasteriser would first finish the frame it reads, so it waits until the next buffer's first
+    // passes have been set up, up to the first pass that draws into the frame read or samples a drawn
+    // texture (where the rasteriser waits anyway), or until `packDeferred`. The buffer's fence follows it.
+    // Issued buffers are finished in the order they were issued, and stay where they are until finished or
+    // `abandon`ed (an abandoned one's memory is left untouched).
+    struct PackedReadBack {
+        GLuint buffer = 0;
+        std::size_t capacity = 0; // the pack buffer's own size
+        void* rgba = nullptr;
+        std::size_t bytes = 0; // from the first row's start to the last row's end
+        std::size_t rowBytes = 0, bytesPerRow = 0;
+    };
+    struct Issued {
+        GLsync fence = nullptr;      // none while read-backs of it wait to be drawn
+        std::vector<GLuint> queries; // a timestamp per pass boundary
+        std::size_t ran = 0;
+        std::vector<PackedReadBack> readBacks;
+        std::size_t unpacked = 0;
+        std::string error;
+    };
+    // `betweenPasses`, when given, runs after each pass (on this thread): a place to finish earlier buffers.
+    void issue(CommandBuffer& buffer, Issued& into, const std::atomic<bool>* cancel = nullptr,
+               const std::function<void()>* betweenPasses = nullptr);
+    // Whether the GPU has finished `issued`, waiting up to `nanoseconds` for it.
+    bool hasFinished(const Issued& issued, std::uint64_t nanoseconds);
+    Outcome finish(CommandBuffer& buffer, Issued& issued);
+    void abandon(Issued& issued);
+    // Draws every read-back left waiting (but those of `keep`) and fences the buffers they belong to.
+    void packDeferred(const Issued* keep = nullptr);
+    // Pixel-pack buffers of read-backs still outstanding (issued, not yet finished or abandoned).
+    std::size_t packBuffersInUse() const { return packBuffersInUse_; }
+
     // Framebuffers kept for the render targets passes drew into (each keeps its attachments' storage).
     std::size_t keptFramebuffers() const { return framebuffers_.size(); }
     // How often a pass was handed to a software rasteriser's threads before its end (GlDrawHandOver).
@@ -60,8 +99,15 @@ class GlExecutor final : public CommandExecutor {
     void applyDepthBias(const GpuCommand::SetDepthBias& bias);
     void copyTextureToBuffer(const GpuCommand::CopyTextureToBuffer& copy);
     void readBack(const GpuCommand::ReadBack& readBack);
+    void packReadBack(const GpuCommand::ReadBack& readBack);
+    PackedReadBack takePackBuffer(std::size_t bytes);
+    void recycle(Issued& issued);
+    bool mustPackBefore(const CommandBuffer& buffer, const CommandBuffer::Pass& pass) const;
+    void copyOut(const PackedReadBack& readBack);
     void runPass(const CommandBuffer& buffer, const CommandBuffer::Pass& pass, std::size_t& ringUsed,
                  std::size_t region);
+    // The start of every buffer: this thread checked, deletions run, conventions set, a ring region taken.
+    std::size_t beginBuffer();
     std::size_t takeRegion();
     struct Pending {
         std::shared_ptr<CommandBuffer> buffer;
@@ -112,6 +158,21 @@ class GlExecutor final : public CommandExecutor {
     // Frames read back into memory go through it; made on first use.
     std::unique_ptr<FramePresenter> presenter_;
     std::vector<GLuint> passQueries_; // `run`'s timestamp per pass boundary
+    // `issue`'s state: the read-backs of the buffer being issued go into pack buffers while it is set.
+    Issued* issuing_ = nullptr;
+    std::vector<PackedReadBack> freePackBuffers_;
+    struct DeferredPack {
+        std::shared_ptr<Texture> frame;
+        std::uint32_t width = 0, height = 0;
+        std::size_t bytesPerRow = 0;
+        GLuint buffer = 0;
+        Issued* owner = nullptr;
+    };
+    std::vector<DeferredPack> deferredPacks_;
+    std::size_t packBuffersInUse_ = 0;
+    // Emptied lists of finished issues, kept so a steady frame loop allocates nothing.
+    std::vector<std::vector<GLuint>> spareQueryLists_;
+    std::vector<std::vector<PackedReadBack>> spareReadBackLists_;
     GlDrawHandOver handOver_;
 };
 

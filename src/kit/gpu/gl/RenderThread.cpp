@@ -15,6 +15,7 @@
 #include <cmath>
 #include <limits>
 #include <mutex>
+#include <optional>
 #include <string>
 
 namespace kit {
@@ -32,10 +33,10 @@ struct RenderThread::State {
     std::mutex mutex;
     std::condition_variable changed;
     std::array<Slot, capacity> slots;
-    // Slots [head, finished) are finished and wait for `poll`; [finished, tail) are queued, the first of
-    // them running once `running` is set.
+    // Slots [head, finished) are finished and wait for `poll`; [finished, tail) are queued, the first `taken`
+    // of them in the render thread's hands (being issued, or issued and not yet finished by the GPU).
     std::size_t head = 0, finished = 0, tail = 0;
-    bool running = false;
+    std::size_t taken = 0;
     bool stopping = false;
     bool ended = false;
     std::atomic<bool> cancel{false};
@@ -79,45 +80,8 @@ RenderThread::RenderThread(std::shared_ptr<GpuShareGroup> group, MainQueue& queu
                 state->startError = "The render thread has no OpenGL executor";
             }
         }
-        while (executor != nullptr) {
-            CommandBuffer* buffer = nullptr;
-            {
-                std::unique_lock lock(state->mutex);
-                state->changed.wait(lock, [&] { return state->stopping || state->finished < state->tail; });
-                if (state->stopping) {
-                    break;
-                }
-                buffer = state->slots[state->finished % capacity].buffer.get();
-                state->running = true;
-            }
-            if (state->scheduledHandler) {
-                state->scheduledHandler();
-            }
-            GlExecutor::Outcome outcome;
-            try {
-                outcome = executor->run(*buffer, &state->cancel);
-            } catch (const std::exception& error) {
-                outcome.error = error.what();
-            }
-            std::lock_guard lock(state->mutex);
-            State::Slot& slot = state->slots[state->finished % capacity];
-            slot.gpuStartTime = outcome.gpuStartTime;
-            slot.gpuEndTime = outcome.gpuEndTime;
-            slot.error = std::move(outcome.error);
-            ++state->finished;
-            state->running = false;
-            state->changed.notify_all();
-            Mailbox* mailbox = state->mailbox;
-            if (mailbox != nullptr && !state->stopping && !mailbox->posted.exchange(true)) {
-                state->queue->post([mailbox] {
-                    if (mailbox->owner == nullptr) {
-                        delete mailbox;
-                        return;
-                    }
-                    mailbox->posted.store(false);
-                    mailbox->owner->poll();
-                });
-            }
+        if (executor != nullptr) {
+            serve(state, *executor, device->isSoftwareRasterizer());
         }
         // The context's objects go on the thread that owns them, then the context itself.
         commands.reset();
@@ -126,10 +90,131 @@ RenderThread::RenderThread(std::shared_ptr<GpuShareGroup> group, MainQueue& queu
         group.reset();
         std::lock_guard lock(state->mutex);
         state->ended = true;
-        state->running = false;
+        state->taken = 0;
         state->changed.notify_all();
     });
     threadID_ = thread_.get_id();
+}
+
+void RenderThread::publish(State& state, double gpuStartTime, double gpuEndTime, std::string error)
+{
+    std::lock_guard lock(state.mutex);
+    State::Slot& slot = state.slots[state.finished % capacity];
+    slot.gpuStartTime = gpuStartTime;
+    slot.gpuEndTime = gpuEndTime;
+    slot.error = std::move(error);
+    ++state.finished;
+    --state.taken;
+    state.changed.notify_all();
+    Mailbox* mailbox = state.mailbox;
+    if (mailbox != nullptr && !state.stopping && !mailbox->posted.exchange(true)) {
+        state.queue->post([mailbox] {
+            if (mailbox->owner == nullptr) {
+                delete mailbox;
+                return;
+            }
+            mailbox->posted.store(false);
+            mailbox->owner->poll();
+        });
+    }
+}
+
+std::optional<CommandBuffer*> RenderThread::takeNext(State& state, std::size_t outstanding,
+                                                     std::size_t mostOutstanding)
+{
+    std::unique_lock lock(state.mutex);
+    state.changed.wait(
+        lock, [&] { return state.stopping || state.finished + state.taken < state.tail || outstanding > 0; });
+    if (state.stopping) {
+        return std::nullopt;
+    }
+    if (state.finished + state.taken < state.tail && outstanding < mostOutstanding) {
+        CommandBuffer* buffer = state.slots[(state.finished + state.taken) % capacity].buffer.get();
+        ++state.taken;
+        return buffer;
+    }
+    return nullptr;
+}
+
+void RenderThread::serve(const std::shared_ptr<State>& state, GlExecutor& executor, bool overlaps)
+{
+    // On a software rasteriser a buffer is issued while the one before is still being shaded, and finished
+    // (its read-backs copied out, its handlers let run) once the GPU is done with it: checked after each
+    // pass it issues, and waited for only when there is nothing to issue. A frame and its read-back stay
+    // with the GPU while the next frame is issued; a fourth buffer waits for the oldest.
+    constexpr std::size_t mostOutstanding = 3;
+    // A ring: an issued buffer stays where it is (the executor keeps its place) until it is finished, and a
+    // steady frame loop allocates nothing here.
+    std::array<GlExecutor::Issued, mostOutstanding> ring;
+    std::size_t oldest = 0, outstanding = 0;
+    const auto front = [&]() -> GlExecutor::Issued& { return ring[oldest]; };
+    const auto publishOutcome = [&](GlExecutor::Outcome outcome) {
+        publish(*state, outcome.gpuStartTime, outcome.gpuEndTime, std::move(outcome.error));
+    };
+    const auto finishFront = [&] {
+        CommandBuffer* buffer = nullptr;
+        {
+            std::lock_guard lock(state->mutex);
+            buffer = state->slots[state->finished % capacity].buffer.get();
+        }
+        GlExecutor::Outcome outcome = executor.finish(*buffer, front());
+        oldest = (oldest + 1) % mostOutstanding;
+        --outstanding;
+        publishOutcome(std::move(outcome));
+    };
+    const std::function<void()> finishSignalled = [&] {
+        while (outstanding > 0 && executor.hasFinished(front(), 0)) {
+            finishFront();
+        }
+    };
+    for (;;) {
+        const std::optional<CommandBuffer*> next = takeNext(*state, outstanding, mostOutstanding);
+        if (!next) {
+            break;
+        }
+        CommandBuffer* buffer = *next;
+        if (buffer == nullptr) {
+            // Nothing to issue: read-backs left for the next buffer are drawn now, and the oldest waited for
+            // a moment before another look for new work.
+            executor.packDeferred();
+            if (executor.hasFinished(front(), 2'000'000)) {
+                finishFront();
+            }
+            continue;
+        }
+        if (state->scheduledHandler) {
+            state->scheduledHandler();
+        }
+        if (!overlaps) {
+            GlExecutor::Outcome outcome;
+            try {
+                outcome = executor.run(*buffer, &state->cancel);
+            } catch (const std::exception& error) {
+                outcome.error = error.what();
+            }
+            publishOutcome(std::move(outcome));
+            continue;
+        }
+        GlExecutor::Issued& issued = ring[(oldest + outstanding) % mostOutstanding];
+        issued = GlExecutor::Issued{};
+        ++outstanding;
+        try {
+            executor.issue(*buffer, issued, &state->cancel, &finishSignalled);
+        } catch (const std::exception& error) {
+            // Completes in its turn, as a failure, behind the buffers issued before it.
+            issued.error = error.what();
+            if (issued.fence == nullptr && issued.unpacked == 0) {
+                issued.fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+            }
+        }
+        finishSignalled();
+    }
+    // Stopped with buffers left to the GPU: they fail, and their memory is left as it was.
+    for (; outstanding > 0; --outstanding) {
+        executor.abandon(front());
+        oldest = (oldest + 1) % mostOutstanding;
+        publish(*state, 0, 0, "The render thread stopped before the GPU finished the buffer");
+    }
 }
 
 RenderThread::~RenderThread()
@@ -224,9 +309,9 @@ void RenderThread::poll()
 
 void RenderThread::failUnrun(bool threadEnded)
 {
-    // Called with the lock held; completes the buffers the thread will never run, with an error. The one it
-    // may still be running (a thread that outlived a bounded stop) keeps its slot.
-    std::size_t first = state_->finished + (threadEnded || !state_->running ? 0 : 1);
+    // Called with the lock held; completes the buffers the thread will never run, with an error. Those it
+    // may still hold (a thread that outlived a bounded stop) keep their slots.
+    std::size_t first = state_->finished + (threadEnded ? 0 : state_->taken);
     std::array<std::shared_ptr<CommandBuffer>, capacity> unrun;
     std::size_t count = 0;
     for (std::size_t i = first; i < state_->tail; ++i) {
