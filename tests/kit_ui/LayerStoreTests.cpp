@@ -5,6 +5,8 @@
 #include "kit/ui/qt/QtCanvas.hpp"
 #include "kit/ui/qt/QtTextEngine.hpp"
 
+#include "helpers/ResidentPages.hpp"
+
 #include <gtest/gtest.h>
 
 using namespace kit;
@@ -103,3 +105,40 @@ INSTANTIATE_TEST_SUITE_P(Repaints, LayerStores,
                          [](const testing::TestParamInfo<Repaint>& info) {
                              return std::string(info.param.name);
                          });
+
+// A store made for a layer is clear memory from the system, so its first lending writes nothing to it: the
+// pages a layer leaves undrawn are never touched. (A window's first paint used to write every page of each
+// new layer just to clear it, a third of the start's longest stall.) A layer larger than anything the C
+// library serves from its heap shows it; what the layer then shows is its drawing and nothing else.
+TEST(LayerStores, ANewStoreIsLentWithoutWritingItsPixels)
+{
+    qt::ensureGuiApplication();
+    const QSize size(4096, 2304);
+    QImage target(size, QImage::Format_ARGB32_Premultiplied);
+    target.fill(Qt::white);
+    QPainter painter(&target);
+    qt::QtCanvas::Pool pool;
+    {
+        qt::QtCanvas canvas(painter, &pool);
+        const Rect whole{0, 0, double(size.width()), double(size.height())};
+        canvas.beginLayer(whole);
+        ASSERT_EQ(pool.images.size(), 1u);
+        const QImage& store = *pool.images.back();
+        const double share = sorelle_test::residentShare(store.constBits(), std::size_t(store.sizeInBytes()));
+        ASSERT_GE(share, 0) << "the system cannot say which pages are in memory";
+        EXPECT_LT(share, 0.1) << "the new layer was written before anything was drawn into it: "
+                              << share * 100 << " % of its pages are in memory";
+        const Rect drawn{100, 100, 200, 100};
+        canvas.fill(Path::rect(drawn), Color::rgb(0.2, 0.4, 0.8), drawn, FillRule::nonZero);
+        LayerEffect half;
+        half.opacity = 0.5;
+        canvas.endLayer(half);
+    }
+    painter.end();
+    const QRgb inside = target.pixel(150, 150);
+    EXPECT_GT(qBlue(inside), qRed(inside) + 40) << "the layer's fill at half strength over white";
+    EXPECT_LT(qRed(inside), 200);
+    for (const QPoint p : {QPoint(2000, 1000), QPoint(4000, 2200), QPoint(50, 50)})
+        EXPECT_EQ(target.pixel(p), qRgb(255, 255, 255))
+            << "undrawn parts of the layer stay clear at " << p.x() << "," << p.y();
+}

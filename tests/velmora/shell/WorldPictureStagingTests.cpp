@@ -3,11 +3,11 @@
 // side, and the window stretches the picture as it paints it), and given back when the picture shrinks.
 #include "velmora/shell/WorldPictureStaging.hpp"
 
+#include "helpers/ResidentPages.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <sys/mman.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -59,23 +59,6 @@ TEST(WorldPictureStaging, ASteadySizeKeepsItsMemoryAndASmallerOneGivesTheLargerB
     EXPECT_EQ(staging.heldBytes(), 0u) << "nothing to read back holds nothing";
 }
 
-// The share of the pages of [begin, begin + bytes) that are in memory.
-double residentShare(const std::byte* begin, std::size_t bytes)
-{
-    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-    const std::uintptr_t first = reinterpret_cast<std::uintptr_t>(begin) / page * page;
-    const std::uintptr_t end = reinterpret_cast<std::uintptr_t>(begin) + bytes;
-    std::vector<unsigned char> pages((end - first + page - 1) / page);
-    if (::mincore(reinterpret_cast<void*>(first), end - first, pages.data()) != 0) {
-        return -1;
-    }
-    std::size_t resident = 0;
-    for (const unsigned char flags : pages) {
-        resident += flags & 1;
-    }
-    return double(resident) / double(pages.size());
-}
-
 // The read-back writes every byte of the memory, so new memory is not filled first: on the main thread that
 // fill cost a new window size a stall as long as a frame. A picture large enough to be mapped on its own
 // shows it: none of its pages are touched until the read-back writes them.
@@ -84,7 +67,7 @@ TEST(WorldPictureStaging, NewMemoryIsLeftForTheReadBackToFill)
     WorldPictureStaging staging;
     const Size fiveK{5120, 2880};
     const std::byte* memory = staging.prepare(fiveK);
-    const double share = residentShare(memory, staging.heldBytes());
+    const double share = sorelle_test::residentShare(memory, staging.heldBytes());
     ASSERT_GE(share, 0) << "the system cannot say which pages are in memory";
     EXPECT_LT(share, 0.1) << "the new memory was written before the read-back: " << share * 100
                           << " % of its pages are in memory";

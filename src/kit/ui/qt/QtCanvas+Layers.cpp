@@ -5,6 +5,8 @@
 #include "kit/ui/qt/QtPaintRoutes.hpp"
 
 #include <cmath>
+#include <cstdlib>
+#include <new>
 
 namespace kit::qt {
 
@@ -33,18 +35,35 @@ QtCanvas::Borrowed QtCanvas::acquire(QSize size)
                 });
             QImage* victim = *smallest;
             pool_->free.erase(smallest);
+            std::erase(pool_->clear, victim);
             std::erase_if(pool_->images, [victim](const auto& p) { return p.get() == victim; });
         }
-        pool_->images.push_back(std::make_unique<QImage>(size, QImage::Format_ARGB32_Premultiplied));
+        pool_->images.push_back(clearStore(size));
         pixels.store = pool_->images.back().get();
+        pool_->clear.push_back(pixels.store);
     }
     pixels.image =
         std::make_unique<QImage>(pixels.store->bits(), size.width(), size.height(),
                                  pixels.store->bytesPerLine(), QImage::Format_ARGB32_Premultiplied);
     pixels.image->setDotsPerMeterX(2835);
     pixels.image->setDotsPerMeterY(2835);
-    pixels.image->fill(Qt::transparent);
+    // Transparent is all zero bytes: a store's first layer finds its memory clear already.
+    if (std::erase(pool_->clear, pixels.store) == 0)
+        pixels.image->fill(Qt::transparent);
     return pixels;
+}
+
+// A store over memory the C library hands out cleared (`calloc`): a large block comes fresh from the system,
+// already zero, so nothing writes it until a layer draws into it.
+std::unique_ptr<QImage> QtCanvas::clearStore(QSize size)
+{
+    const qsizetype row = qsizetype(size.width()) * 4;
+    void* memory = std::calloc(std::size_t(row) * std::size_t(size.height()), 1);
+    if (memory == nullptr)
+        throw std::bad_alloc();
+    return std::make_unique<QImage>(
+        static_cast<uchar*>(memory), size.width(), size.height(), row, QImage::Format_ARGB32_Premultiplied,
+        [](void* info) { std::free(info); }, memory);
 }
 
 void QtCanvas::release(Borrowed& pixels)

@@ -32,6 +32,9 @@ class QtCanvas final : public Canvas {
         // which is what made the first paints after a start or a resize slow.
         std::vector<std::unique_ptr<QImage>> images;
         std::vector<QImage*> free;
+        // Stores never lent yet: their memory came clear from the system, so their first layer needs no
+        // clearing, and the pages it leaves undrawn are never touched.
+        std::vector<const QImage*> clear;
         QtShadowCache shadows;
         QtShapeCache shapes;
     };
@@ -69,6 +72,7 @@ class QtCanvas final : public Canvas {
     };
     QPainter& current() { return layers_.empty() ? root_ : *layers_.back().painter; }
     Borrowed acquire(QSize size);
+    static std::unique_ptr<QImage> clearStore(QSize size);
     void fillThroughCoverage(const QPainterPath& shape, const QBrush& brush, const QRect& device);
     bool fillTranslucentColour(const QPainterPath& shape, const QBrush& brush);
     bool drawKeptShape(const QtShapeCache::Shape& drawing, const QBrush& brush,
