@@ -142,7 +142,7 @@ static bool findResources()
 static QIcon applicationIcon()
 {
     QIcon icon;
-    for (const int pixels : velmora::MenuBarPlanetDrawing::applicationIconSizes) {
+    for (const int pixels : velmora::MenuBarPlanetDrawing::windowIconSizes) {
         const auto image = velmora::MenuBarPlanetDrawing::iconImage(
             pixels, velmora::MenuBarPlanetDrawing::applicationIconLook);
         if (image) {

@@ -51,6 +51,10 @@ struct IconLook {
 inline constexpr IconLook applicationIconLook{0.1, 0.6, false, 0, false};
 // The pixel sizes of the application's icon in the icon theme.
 inline constexpr int applicationIconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256, 512};
+// The sizes a window carries itself (_NET_WM_ICON): what task bars and switchers draw. The display server
+// copies the whole property each time it is set, and the two largest theme sizes alone are 1.3 MB of it;
+// a launcher or dock that wants them finds them in the icon theme through the desktop entry.
+inline constexpr int windowIconSizes[] = {16, 22, 24, 32, 48, 64, 128};
 
 // The mark alone, centred in a square of `side` points and scaled to fill it: the application's icon, and
 // the tray's where the desktop gives each item a square slot of its own size and shows no text.

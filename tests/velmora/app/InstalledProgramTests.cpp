@@ -211,9 +211,12 @@ TEST_F(InstalledProgram, StartsFromAnotherFolderWithItsPrefixsResourcesAndEndsCl
 
         // The icon the desktop shows for the window, at several sizes, and the class the entry names.
         const WindowLook look = lookAt(server.display(), *window);
+        // Task-bar sizes only: the server copies the whole property at each change, and the theme's large
+        // sizes (found through the desktop entry) would make it megabytes.
         EXPECT_GE(look.iconSizes.size(), 4u);
         for (const auto& [w, h] : look.iconSizes) {
             EXPECT_EQ(w, h) << "a square icon";
+            EXPECT_LE(w, 128u) << "an icon of " << w << " pixels a side in the window's own property";
         }
         const std::string entry = contents(installed("share/applications/org.sorelle.velmora.app.desktop"));
         EXPECT_NE(entry.find("\nStartupWMClass=" + look.windowClass + "\n"), std::string::npos)
