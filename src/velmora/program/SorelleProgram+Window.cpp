@@ -250,6 +250,9 @@ void SorelleProgram::makeMainWindow()
     parts.seaWordsSettings = [preferences = seaWordsPreferences_.get()] {
         return kit::View(SeaWordsSettingsView{preferences});
     };
+    // Shown when the menu bar is in place: one that comes after the window is up grows it, and the display
+    // server and the window each redraw the whole window again at the start.
+    parts.showsAtOnce = false;
     if (acceptance_) {
         parts.appeared = [this] { ShellAcceptance::runIfRequested(*acceptance_); };
     }

@@ -97,6 +97,7 @@ SorelleProgram::SorelleProgram(SorelleServices services) : services_(std::move(s
     makeTray();
     makeMainMenu();
     makeCollection();
+    scene_->window().show();
 }
 
 SorelleProgram::~SorelleProgram()

@@ -96,7 +96,9 @@ MainWindowScene::MainWindowScene(kit::Application& application, AppModel& model,
     checkOnScreen();
     // A screen unplugged or a panel that grew may leave the window where nobody can reach it.
     subscriptions_.push_back(application_.backend().screensChanged.subscribe([this] { checkOnScreen(); }));
-    window_->show();
+    if (parts_.showsAtOnce) {
+        window_->show();
+    }
 }
 
 // The panels read the clocks the window was handed; the model outlives the window, so they borrow it.

@@ -53,6 +53,9 @@ class MainWindowScene {
         std::function<void()> appeared;
         /// The acceptance run holds the camera still.
         bool cameraPinnedByAcceptance = false;
+        /// False: the owner shows the window once what it adds around the content (a menu bar) is in
+        /// place, so the window appears once, at its final size.
+        bool showsAtOnce = true;
     };
 
     MainWindowScene(kit::Application& application, AppModel& model, Parts parts);

@@ -123,6 +123,25 @@ TEST(SorelleProgram, EverySlotIsFilled)
     }
 }
 
+// The window comes up once, with its menu bar already in place: a bar added to a window on screen grows it,
+// and the start then redraws the whole window twice, on both sides of the display connection.
+TEST(SorelleProgram, TheWindowShowsWithItsMenuBarAlreadyInPlace)
+{
+    std::optional<bool> visibleWhenTheMenuCame;
+    kit::Application* application = nullptr;
+    ProgramHarness h("zh_CN.UTF-8", [&](velmora::SorelleServices& s) {
+        application = s.application;
+        s.showMainMenu = [&](kit::MainMenu&, int number) -> std::shared_ptr<void> {
+            const kit::Window* window = application->registry().byNumber(number);
+            visibleWhenTheMenuCame = window != nullptr && window->isVisible();
+            return nullptr;
+        };
+    });
+    ASSERT_TRUE(visibleWhenTheMenuCame.has_value()) << "the program put up its menu bar";
+    EXPECT_FALSE(*visibleWhenTheMenuCame) << "the window was on screen before its menu bar";
+    EXPECT_TRUE(h.window().isVisible()) << "the program shows its window";
+}
+
 // The collection is reached from the tray's "心海藏品", the tools panel's tile and the footprints sheet's
 // link; Esc, the close button and "回到海边" each put it away.
 TEST(SorelleProgram, AUserOpensTheCollectionFromTheTrayAndTheToolsPanelAndPutsItAway)
