@@ -6,6 +6,7 @@
 #include "kit/desktop/KeyCodes.hpp"
 #include "kit/desktop/qt/QtAccessibleView.hpp"
 #include "kit/desktop/qt/QtCursor.hpp"
+#include "kit/desktop/qt/QtDisplayCatchUp.hpp"
 #include "kit/desktop/qt/QtFilePanels.hpp"
 #include "kit/desktop/qt/QtNativeWindowWatch.hpp"
 #include "kit/desktop/qt/QtResponsiveness.hpp"
@@ -145,6 +146,12 @@ class KitWidget final : public QWidget {
             viewsShown_ = true;
             update();
         });
+        catchUpTurn_.setSingleShot(true);
+        catchUpTurn_.setInterval(1);
+        catchUpTurn_.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&catchUpTurn_, &QTimer::timeout, [this] {
+            QCoreApplication::postEvent(this, new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority);
+        });
         // The display link: a frame only when the content asks for one, and only while the window can be
         // seen (shown, not minimised, exposed); a hidden window wakes nobody.
         frames_.setObjectName(QStringLiteral("kitFrameTimer"));
@@ -199,6 +206,7 @@ class KitWidget final : public QWidget {
   protected:
     void paintEvent(QPaintEvent* e) override
     {
+        noteSent();
         // A new world window's first paint touches fresh memory under all of it; the views' first layout
         // (their fonts loaded on this thread) waits for a later turn of the loop, so the two are not one
         // long stall. Until then the window shows what lies beneath its views.
@@ -364,6 +372,8 @@ class KitWidget final : public QWidget {
     {
         if (detached_)
             return e->type() == QEvent::DeferredDelete ? QWidget::event(e) : true;
+        if (e->type() == QEvent::UpdateRequest && !displayCaughtUp())
+            return true;
         if (e->type() == QEvent::WindowActivate || e->type() == QEvent::WindowDeactivate)
             window_.peerKeyChanged(e->type() == QEvent::WindowActivate);
         if (e->type() == QEvent::WindowStateChange)
@@ -411,6 +421,33 @@ class KitWidget final : public QWidget {
     }
 
   private:
+    // The picture this paint makes is sent when the paint is over; the server is asked to answer once it
+    // is through with it, from the next turn (after the sending).
+    void noteSent()
+    {
+        if (sentNoted_)
+            return;
+        sentNoted_ = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                sentNoted_ = false;
+                if (qt::QtDisplayCatchUp* display = qt::QtDisplayCatchUp::shared())
+                    display->sent();
+            },
+            Qt::QueuedConnection);
+    }
+    // A paint begins by waiting for the server to be through with the last picture: while it is not,
+    // the paint is left for a later turn and the loop runs on meanwhile.
+    bool displayCaughtUp()
+    {
+        qt::QtDisplayCatchUp* display = qt::QtDisplayCatchUp::shared();
+        if (display == nullptr || display->caughtUp())
+            return true;
+        if (!catchUpTurn_.isActive())
+            catchUpTurn_.start();
+        return false;
+    }
     // An input method (fcitx5, IBus) reads the focused field when Qt tells it the input changed: whether
     // text is taken at all, where the caret is for its candidates, and the text around it. The kit's
     // fields live inside this one widget, so Qt never sees focus move between them; the widget tells it
@@ -521,7 +558,9 @@ class KitWidget final : public QWidget {
     bool applyingFrame_ = false;
     // Whether the views may draw: a world window's first paint leaves them to a later turn.
     bool viewsShown_ = false;
-    QTimer viewsTurn_{this}; // a timer, not a posted call: timers due meanwhile run first
+    QTimer viewsTurn_{this};   // a timer, not a posted call: timers due meanwhile run first
+    QTimer catchUpTurn_{this}; // asks again for a paint left while the display server was busy
+    bool sentNoted_ = false;
     int appliedInset_ = 0;
     struct InputMethodView {
         bool accepts = false;
