@@ -41,11 +41,14 @@ TEST_F(SorelleOnXvfb, AKeptFrameNoScreenShowsIsCentredAndMinimiseAndCloseAreFoll
     std::optional<xcb_window_t> window;
     ASSERT_TRUE(eventually([&] { return (window = x->mainWindow(program.child->pid())).has_value(); }))
         << program.log();
-    // The screen is 1280 × 800: the frame comes back to its middle, at its own size.
-    EXPECT_TRUE(eventually([&] {
-        return x->frame(*window) == kit::Rect{240, 100, 800, 600};
-    })) << x->frame(*window).x
-        << "," << x->frame(*window).y << " " << x->frame(*window).width << "×" << x->frame(*window).height;
+    // The screen is 1280 × 800: the kept frame (the content, under the menu bar the window adds on top)
+    // comes back to its middle, at its own size; the window shows with its bar from the first.
+    const auto centred = [](const kit::Rect& frame) {
+        return frame.x == 240 && frame.width == 800 && frame.y + frame.height == 700 && frame.height > 600;
+    };
+    EXPECT_TRUE(eventually([&] { return centred(x->frame(*window)); }))
+        << x->frame(*window).x << "," << x->frame(*window).y << " " << x->frame(*window).width << "×"
+        << x->frame(*window).height;
 
     // What the program says from here on, once it said `text`.
     const auto saysAfter = [&program](std::size_t from, const char* text) {
