@@ -5,6 +5,7 @@
 #include "kit/ui/Component.hpp"
 #include "kit/ui/Stack.hpp"
 #include "kit/ui/Text.hpp"
+#include "kit_desktop/PaintWatcher.hpp"
 #include "kit_desktop/QtStage.hpp"
 
 #include <QCoreApplication>
@@ -18,23 +19,10 @@
 #include <gtest/gtest.h>
 
 using namespace kit;
+using kit_stage::PaintWatcher;
 using kit_stage::QtStage;
 
 namespace {
-
-class PaintWatcher final : public QObject {
-  public:
-    QRegion painted;
-    int paints = 0;
-    bool eventFilter(QObject*, QEvent* e) override
-    {
-        if (e->type() == QEvent::Paint) {
-            painted += static_cast<QPaintEvent*>(e)->region();
-            ++paints;
-        }
-        return false;
-    }
-};
 
 void runEventsFor(int milliseconds)
 {
@@ -42,11 +30,6 @@ void runEventsFor(int milliseconds)
         QCoreApplication::processEvents();
         QThread::msleep(5);
     }
-}
-
-QRect toQRect(const Rect& r)
-{
-    return QRectF(r.x, r.y, r.width, r.height).toAlignedRect();
 }
 
 // Four cells that light up under the pointer, bare or on a translucent panel
@@ -91,7 +74,8 @@ TEST(QtDamage, APointerOverOneCellRepaintsOnlyThatCell)
         runEventsFor(60);
         EXPECT_EQ(watcher.paints, 0) << "an unchanged window paints nothing";
 
-        const QRect cell1 = toQRect(stage.byId("cell1").frame), cell3 = toQRect(stage.byId("cell3").frame);
+        const QRect cell1 = PaintWatcher::pixelsOf(stage.byId("cell1").frame),
+                    cell3 = PaintWatcher::pixelsOf(stage.byId("cell3").frame);
         stage.input->move(stage.centre("cell1"));
         runEventsFor(100);
         widget->removeEventFilter(&watcher);

@@ -6,6 +6,7 @@
 #include "kit/ui/Component.hpp"
 #include "kit/ui/Stack.hpp"
 #include "kit/ui/Text.hpp"
+#include "kit_desktop/PaintWatcher.hpp"
 #include "kit_desktop/QtStage.hpp"
 
 #include <QCoreApplication>
@@ -22,23 +23,10 @@
 #include <memory>
 
 using namespace kit;
+using kit_stage::PaintWatcher;
 using kit_stage::QtStage;
 
 namespace catch_up_test {
-
-class PaintWatcher final : public QObject {
-  public:
-    QRegion painted;
-    int paints = 0;
-    bool eventFilter(QObject*, QEvent* e) override
-    {
-        if (e->type() == QEvent::Paint) {
-            painted += static_cast<QPaintEvent*>(e)->region();
-            ++paints;
-        }
-        return false;
-    }
-};
 
 // A display server that can be held busy: a picture sent while it is held is not answered until it is let go.
 struct HeldServer final : qt::QtDisplayCatchUp {
@@ -92,11 +80,6 @@ View twoCells()
     return HStack(cells, 12).padding(20);
 }
 
-QRect toQRect(const Rect& r)
-{
-    return QRectF(r.x, r.y, r.width, r.height).toAlignedRect();
-}
-
 struct ServerInPlace {
     explicit ServerInPlace(std::shared_ptr<qt::QtDisplayCatchUp> server)
     {
@@ -116,7 +99,7 @@ TEST(QtDisplayCatchUp, APaintWaitsForTheBusyServerInLaterTurnsAndComesWhenItCatc
     QtStage stage(twoCells, {240, 80});
     QWidget* widget = qt::widgetShowing(*stage.window);
     ASSERT_NE(widget, nullptr);
-    catch_up_test::PaintWatcher watcher;
+    PaintWatcher watcher;
     widget->installEventFilter(&watcher);
     ASSERT_TRUE(catch_up_test::runUntil([&] { return watcher.paints > 0 && server->pictures > 0; }))
         << "the first paint is followed by a question to the server; pictures " << server->pictures;
@@ -140,7 +123,7 @@ TEST(QtDisplayCatchUp, APaintWaitsForTheBusyServerInLaterTurnsAndComesWhenItCatc
     // Caught up: the change paints.
     server->letGo();
     EXPECT_TRUE(catch_up_test::runUntil([&] {
-        return watcher.painted.contains(catch_up_test::toQRect(stage.byId("cell1").frame));
+        return watcher.painted.contains(PaintWatcher::pixelsOf(stage.byId("cell1").frame));
     })) << "the waiting change never painted; paints "
         << watcher.paints;
     widget->removeEventFilter(&watcher);
@@ -155,7 +138,7 @@ TEST(QtDisplayCatchUp, OnAnXServerEveryChangePaints)
     QtStage stage(twoCells, {240, 80});
     QWidget* widget = qt::widgetShowing(*stage.window);
     ASSERT_NE(widget, nullptr);
-    catch_up_test::PaintWatcher watcher;
+    PaintWatcher watcher;
     widget->installEventFilter(&watcher);
     ASSERT_TRUE(catch_up_test::runUntil([&] { return watcher.paints > 0; }));
     for (int change = 0; change < 10; ++change) {
@@ -163,7 +146,7 @@ TEST(QtDisplayCatchUp, OnAnXServerEveryChangePaints)
         watcher.painted = QRegion();
         stage.input->move(stage.centre(cell));
         EXPECT_TRUE(catch_up_test::runUntil([&] {
-            return watcher.painted.contains(catch_up_test::toQRect(stage.byId(cell).frame));
+            return watcher.painted.contains(PaintWatcher::pixelsOf(stage.byId(cell).frame));
         })) << "change "
             << change << " never painted";
     }
