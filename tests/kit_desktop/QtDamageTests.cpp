@@ -5,6 +5,7 @@
 #include "kit/ui/Component.hpp"
 #include "kit/ui/Stack.hpp"
 #include "kit/ui/Text.hpp"
+#include "kit_desktop/HoverCells.hpp"
 #include "kit_desktop/PaintWatcher.hpp"
 #include "kit_desktop/QtStage.hpp"
 
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 
 using namespace kit;
+using kit_stage::hoverCells;
 using kit_stage::PaintWatcher;
 using kit_stage::QtStage;
 
@@ -30,30 +32,6 @@ void runEventsFor(int milliseconds)
         QCoreApplication::processEvents();
         QThread::msleep(5);
     }
-}
-
-// Four cells that light up under the pointer, bare or on a translucent panel
-// under a faint shadow (which a change inside the panel leaves as it was).
-View hoverCells(bool onPanel)
-{
-    std::vector<View> cells;
-    for (int i = 0; i < 4; ++i)
-        cells.push_back(Component("Cell", [i](ViewContext& ctx) {
-                            auto hovering = ctx.state<bool>("hovering", false);
-                            return Text("cell " + std::to_string(i))
-                                .frame(80, 40)
-                                .background(Shape::rectangle().fill(Color::white(hovering.get() ? 0.4 : 0.1)))
-                                .onHover([hovering](bool inside) { hovering.set(inside); })
-                                .accessibilityIdentifier("cell" + std::to_string(i));
-                        }).id("cell" + std::to_string(i)));
-    if (!onPanel)
-        return HStack(cells, 12).padding(20);
-    return HStack(cells, 12)
-        .padding(40)
-        .background(
-            Shape::roundedRectangle(16, CornerStyle::continuous).fill(Color::rgb(0.25, 0.27, 0.3, 0.9)))
-        .shadow(Color::black(0.1), 10, 0, 4)
-        .padding(10);
 }
 
 } // namespace

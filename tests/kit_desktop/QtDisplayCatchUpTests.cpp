@@ -6,6 +6,7 @@
 #include "kit/ui/Component.hpp"
 #include "kit/ui/Stack.hpp"
 #include "kit/ui/Text.hpp"
+#include "kit_desktop/HoverCells.hpp"
 #include "kit_desktop/PaintWatcher.hpp"
 #include "kit_desktop/QtStage.hpp"
 
@@ -23,6 +24,7 @@
 #include <memory>
 
 using namespace kit;
+using kit_stage::hoverCells;
 using kit_stage::PaintWatcher;
 using kit_stage::QtStage;
 
@@ -64,22 +66,6 @@ bool runUntil(const std::function<bool()>& done)
     return true;
 }
 
-// Two cells that light up under the pointer.
-View twoCells()
-{
-    std::vector<View> cells;
-    for (int i = 0; i < 2; ++i)
-        cells.push_back(Component("Cell", [i](ViewContext& ctx) {
-                            auto hovering = ctx.state<bool>("hovering", false);
-                            return Text("cell " + std::to_string(i))
-                                .frame(80, 40)
-                                .background(Shape::rectangle().fill(Color::white(hovering.get() ? 0.4 : 0.1)))
-                                .onHover([hovering](bool inside) { hovering.set(inside); })
-                                .accessibilityIdentifier("cell" + std::to_string(i));
-                        }).id("cell" + std::to_string(i)));
-    return HStack(cells, 12).padding(20);
-}
-
 struct ServerInPlace {
     explicit ServerInPlace(std::shared_ptr<qt::QtDisplayCatchUp> server)
     {
@@ -96,7 +82,7 @@ TEST(QtDisplayCatchUp, APaintWaitsForTheBusyServerInLaterTurnsAndComesWhenItCatc
 {
     auto server = std::make_shared<HeldServer>();
     const ServerInPlace inPlace(server);
-    QtStage stage(twoCells, {240, 80});
+    QtStage stage([] { return hoverCells(false); }, {420, 80});
     QWidget* widget = qt::widgetShowing(*stage.window);
     ASSERT_NE(widget, nullptr);
     PaintWatcher watcher;
@@ -135,7 +121,7 @@ TEST(QtDisplayCatchUp, OnAnXServerEveryChangePaints)
     if (QGuiApplication::platformName() != QStringLiteral("xcb"))
         GTEST_SKIP() << "no X server on the " << QGuiApplication::platformName().toStdString() << " platform";
     ASSERT_NE(qt::QtDisplayCatchUp::shared(), nullptr) << "the X connection has a catch-up of its own";
-    QtStage stage(twoCells, {240, 80});
+    QtStage stage([] { return hoverCells(false); }, {420, 80});
     QWidget* widget = qt::widgetShowing(*stage.window);
     ASSERT_NE(widget, nullptr);
     PaintWatcher watcher;
