@@ -1,17 +1,22 @@
 // What a window shows beneath its interface besides the world's frames: caption plates, the boundary and
 // failure texts, the click ring that fades by itself and the first picture's fade. Runs on Qt's offscreen
 // platform with pictures handed in as the world's read-back hands them.
+#include "kit/desktop/qt/QtPictureStore.hpp"
 #include "kit/desktop/qt/QtUnderlayPresenter.hpp"
 #include "kit/desktop/qt/QtWindowWidget.hpp"
 #include "kit/ui/Stack.hpp"
 #include "kit_desktop/QtStage.hpp"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QThread>
 #include <QWidget>
 
+#include <cstring>
 #include <gtest/gtest.h>
+#include <string>
+#include <sys/resource.h>
 
 using namespace kit;
 using kit_stage::QtStage;
@@ -160,6 +165,59 @@ TEST(QtUnderlayPresenter, AHalfScalePictureFillsTheWindowAndFrameAfterFrameLands
         for (const QPoint at : {QPoint(2, 2), QPoint(160, 120), QPoint(317, 237), QPoint(2, 237)}) {
             EXPECT_TRUE(near(shown.pixelColor(at), colour, 8)) << at.x() << "," << at.y();
         }
+    }
+}
+
+// Memory for the world's pictures is made ready beside the main thread: a picture copied into it there
+// touches no fresh pages (over a thousand for a window-sized picture, each costly on some machines, in the
+// middle of the start). What does not fit is left to the caller.
+TEST(QtPictureStore, APictureCopiedInTouchesNoFreshPagesOnTheMainThread)
+{
+    const auto faultsHere = [] {
+        rusage usage{};
+        getrusage(RUSAGE_THREAD, &usage);
+        return long(usage.ru_minflt + usage.ru_majflt);
+    };
+    const QSize window(1360, 860);
+    qt::QtPictureStore store(std::size_t(window.width()) * std::size_t(window.height()) * 4);
+    QImage picture(window, QImage::Format_RGBA8888);
+    picture.fill(QColor(30, 120, 200));
+    QImage image;
+    // Made on a thread of its own; the window's first picture comes seconds after it shows.
+    QElapsedTimer waited;
+    waited.start();
+    while ((image = store.image(window, QImage::Format_RGBA8888)).isNull() && waited.elapsed() < 20000) {
+        QThread::yieldCurrentThread();
+    }
+    ASSERT_FALSE(image.isNull()) << "the store never became ready";
+    const long pages = long(picture.sizeInBytes() / 4096);
+    const long before = faultsHere();
+    for (int y = 0; y < window.height(); ++y) {
+        std::memcpy(image.scanLine(y), picture.constScanLine(y), std::size_t(picture.bytesPerLine()));
+    }
+    const long faults = faultsHere() - before;
+    EXPECT_LT(faults, pages / 10) << faults << " page faults for a picture of " << pages << " pages";
+    EXPECT_EQ(image.pixelColor(680, 430), QColor(30, 120, 200));
+    EXPECT_FALSE(store.image(QSize(320, 200), QImage::Format_RGBA8888).isNull()) << "a smaller picture fits";
+    EXPECT_TRUE(store.image(QSize(1400, 900), QImage::Format_RGBA8888).isNull()) << "a larger one does not";
+}
+
+// The presenter keeps pictures of any size: the window's own (in the made-ready memory) and a larger one
+// (a window grown since) in memory of its own.
+TEST(QtUnderlayPresenter, PicturesOfTheWindowsSizeAndLargerAreBothKept)
+{
+    QtStage stage{[] { return View(VStack({})); }, Size{640, 400}};
+    QWidget* widget = qt::widgetShowing(*stage.window);
+    const std::shared_ptr<UnderlayPresenter> presenter = makeQtUnderlayPresenter(*stage.window);
+    for (const QSize size : {QSize(640, 400), QSize(700, 450), QSize(320, 200)}) {
+        SCOPED_TRACE(std::to_string(size.width()) + " x " + std::to_string(size.height()));
+        QImage picture(size, QImage::Format_RGBA8888);
+        picture.fill(QColor(200, 40, size.width() / 4));
+        presenter->present(picture.constBits(), std::uint32_t(size.width()), std::uint32_t(size.height()),
+                           std::size_t(picture.bytesPerLine()));
+        const QImage frame = qt::worldFrame(*widget);
+        ASSERT_EQ(frame.size(), size);
+        EXPECT_EQ(frame.pixelColor(size.width() - 1, size.height() - 1), picture.pixelColor(0, 0));
     }
 }
 

@@ -1,6 +1,7 @@
 #include "kit/desktop/qt/QtUnderlayPresenter.hpp"
 
 #include "kit/desktop/Window.hpp"
+#include "kit/desktop/qt/QtPictureStore.hpp"
 #include "kit/desktop/qt/QtResponsiveness.hpp"
 #include "kit/desktop/qt/QtWindowWidget.hpp"
 
@@ -18,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <optional>
 
 namespace kit {
@@ -36,6 +38,13 @@ class QtUnderlay final : public UnderlayPresenter {
         font_.setPixelSize(int(captionPixels));
         animation_.setInterval(16);
         QObject::connect(&animation_, &QTimer::timeout, [this] { compose(); });
+        // A picture is never larger than the window's pixels: memory for that much, ready long before the
+        // first picture comes.
+        const QSize pixels = devicePixels();
+        if (!pixels.isEmpty()) {
+            store_ = std::make_unique<qt::QtPictureStore>(std::size_t(pixels.width()) *
+                                                          std::size_t(pixels.height()) * 4);
+        }
     }
 
     PixelSize framePixels() const override
@@ -66,7 +75,10 @@ class QtUnderlay final : public UnderlayPresenter {
         // Frame after frame of one size lands in the same memory.
         const QSize size{int(width), int(height)};
         if (frame_.size() != size) {
-            frame_ = QImage(size, QImage::Format_RGBA8888);
+            frame_ = store_ ? store_->image(size, QImage::Format_RGBA8888) : QImage();
+            if (frame_.isNull()) {
+                frame_ = QImage(size, QImage::Format_RGBA8888);
+            }
         }
         const auto* source = static_cast<const uchar*>(rgba);
         const std::size_t row = std::size_t(width) * 4;
@@ -239,6 +251,7 @@ class QtUnderlay final : public UnderlayPresenter {
 
     QPointer<QWidget> widget_;
     QFont font_;
+    std::unique_ptr<qt::QtPictureStore> store_;
     QImage frame_; // the last picture as read back
     QImage shown_; // the picture with what lies over it
     UnderlayOverlay overlay_;
