@@ -196,7 +196,9 @@ TEST(QtPictureStore, APictureCopiedInTouchesNoFreshPagesOnTheMainThread)
         std::memcpy(image.scanLine(y), picture.constScanLine(y), std::size_t(picture.bytesPerLine()));
     }
     const long faults = faultsHere() - before;
-    EXPECT_LT(faults, pages / 10) << faults << " page faults for a picture of " << pages << " pages";
+    // A fresh image faults every page here; an address sanitizer's shadow of the store (an eighth of its
+    // pages) is still first read on this thread.
+    EXPECT_LT(faults, pages / 4) << faults << " page faults for a picture of " << pages << " pages";
     EXPECT_EQ(image.pixelColor(680, 430), QColor(30, 120, 200));
     EXPECT_FALSE(store.image(QSize(320, 200), QImage::Format_RGBA8888).isNull()) << "a smaller picture fits";
     EXPECT_TRUE(store.image(QSize(1400, 900), QImage::Format_RGBA8888).isNull()) << "a larger one does not";
