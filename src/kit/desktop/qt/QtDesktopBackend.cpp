@@ -5,6 +5,7 @@
 
 #include "kit/desktop/KeyCodes.hpp"
 #include "kit/desktop/qt/QtAccessibleView.hpp"
+#include "kit/desktop/qt/QtBackingStoreReady.hpp"
 #include "kit/desktop/qt/QtCursor.hpp"
 #include "kit/desktop/qt/QtDisplayCatchUp.hpp"
 #include "kit/desktop/qt/QtFilePanels.hpp"
@@ -612,8 +613,10 @@ class QtPeer final : public WindowPeer {
         if (!widget_)
             return;
         // The window manager forgets a window's states when it is withdrawn: ask again at each show.
-        if (visible && !widget_->isVisible())
+        if (visible && !widget_->isVisible()) {
             askForStates(*widget_, widget_->states());
+            store_.prepare(*widget_);
+        }
         widget_->setVisible(visible);
     }
     void orderFront() override
@@ -659,6 +662,7 @@ class QtPeer final : public WindowPeer {
 
   private:
     QPointer<KitWidget> widget_;
+    qt::QtBackingStoreReady store_;
 };
 
 // A popover is drawn by the window whose views present it (over its content,

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <future>
+
+class QWidget;
+
+namespace kit::qt {
+
+// A window's backing store made ready before its first paint. The store's memory is fresh when the window
+// first shows (a window-sized store is over a thousand pages), and its first paint touches every page of it:
+// on some machines each first touch is costly, tens of milliseconds of the main thread for the whole store,
+// right as the window appears. Here the store gets its memory before the window shows, and a worker brings
+// every page in without writing anything, so the paint finds them in place.
+class QtBackingStoreReady {
+  public:
+    QtBackingStoreReady() = default;
+    // Waits for the worker, if it still runs.
+    ~QtBackingStoreReady();
+    QtBackingStoreReady(const QtBackingStoreReady&) = delete;
+    QtBackingStoreReady& operator=(const QtBackingStoreReady&) = delete;
+
+    // Sizes `window`'s backing store to the window, as its first paint would, and starts the worker. A
+    // window not yet on screen is made native for it; anything but a top-level window is left alone.
+    void prepare(QWidget& window);
+    // Waits until the worker is done with the pages it was given.
+    void wait();
+
+  private:
+    std::future<void> faulting_;
+};
+
+} // namespace kit::qt
