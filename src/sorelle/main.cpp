@@ -172,7 +172,7 @@ int main(int argc, char** argv)
     kit::Application application(kit::makeQtDesktopBackend(argc, argv));
     // The fonts' first use goes on beside the program's assembly, so the window's first paint finds them
     // ready; over before the application object goes.
-    const kit::qt::QtFontWarmUp fontWarmUp;
+    kit::qt::QtFontWarmUp fontWarmUp;
     // The desktop entry's name: window managers, docks and portals find the application's entry by it.
     QGuiApplication::setDesktopFileName(QString::fromUtf8(velmora::AppIdentity::bundleIdentifier()));
     QGuiApplication::setWindowIcon(applicationIcon());
@@ -187,6 +187,8 @@ int main(int argc, char** argv)
     // The planet card's own objects of the world are read and checked (the whole world mesh hashed) beside
     // the start's other work, so they are ready when the first frame asks and no frame waits for them.
     velmora::MenuPlanetLegacyObjects::startLoading();
+    // The main thread's own faces, before its loop turns: the window's first layout then opens none.
+    fontWarmUp.useHere();
 
     QObject::connect(qApp, &QGuiApplication::commitDataRequest,
                      [](QSessionManager&) { program->requestQuit(); });

@@ -6,13 +6,15 @@
 #include <QImage>
 #include <QTextLayout>
 
+#include <initializer_list>
+
 namespace kit::qt {
 
 namespace {
 
 // Lays out a line of Chinese, Latin letters, digits and punctuation in each of the kit's designs, for
-// either script, as the text engine does. One weight is enough: the fallback lists do not depend on it.
-void useEveryFace()
+// either script and each of `weights`, as the text engine does.
+void useEveryFace(std::initializer_list<FontWeight> weights)
 {
     QImage device(1, 1, QImage::Format_ARGB32_Premultiplied);
     device.setDotsPerMeterX(2835);
@@ -23,12 +25,13 @@ void useEveryFace()
         QString::fromUtf8(" 25:00 — Sorelle Today’s sea");
     for (const Script script : {Script::cjk, Script::latin}) {
         for (const FontDesign design : {FontDesign::standard, FontDesign::serif, FontDesign::monospaced}) {
-            QTextLayout layout(line, makeFont(Font::system(15, FontWeight::regular, design), 1, script),
-                               &device);
-            layout.beginLayout();
-            while (layout.createLine().isValid()) {
+            for (const FontWeight weight : weights) {
+                QTextLayout layout(line, makeFont(Font::system(15, weight, design), 1, script), &device);
+                layout.beginLayout();
+                while (layout.createLine().isValid()) {
+                }
+                layout.endLayout();
             }
-            layout.endLayout();
         }
     }
 }
@@ -37,7 +40,8 @@ void useEveryFace()
 
 QtFontWarmUp::QtFontWarmUp(std::function<void()> done)
     : worker_([done = std::move(done)] {
-          useEveryFace();
+          // One weight is enough here: the fallback lists do not depend on it.
+          useEveryFace({FontWeight::regular});
           if (done) {
               done();
           }
@@ -47,7 +51,19 @@ QtFontWarmUp::QtFontWarmUp(std::function<void()> done)
 
 QtFontWarmUp::~QtFontWarmUp()
 {
-    worker_.join();
+    if (worker_.joinable()) {
+        worker_.join();
+    }
+}
+
+void QtFontWarmUp::useHere()
+{
+    if (worker_.joinable()) {
+        worker_.join();
+    }
+    // Each weight has faces (files) of its own; these are the interface's common ones (a rarer weight
+    // still opens its faces where it is first used).
+    useEveryFace({FontWeight::light, FontWeight::regular, FontWeight::medium, FontWeight::semibold});
 }
 
 } // namespace kit::qt
