@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -190,8 +191,14 @@ TEST_F(AssistiveToolsOnXvfb, TheMilestoneAndASeaWordAreHeardAndTheLineGoesByItsN
                             "VELMORA_ACCEPTANCE_DIR=" + (check / "shots").string(),
                             "VELMORA_ACCEPTANCE_SCENES=wait-8,collection-announcement-sample,words",
                             "VELMORA_ACCEPTANCE_HOLD=1"}));
-    ASSERT_NO_FATAL_FAILURE(showAndFocus(program));
-    const Ran ran = script(program, {"hear=2", "act=收起这句话", "gone=收起这句话"});
+    // The script listens from the program's launch on: the two come eight seconds after it, however long
+    // the window then takes to show and the script to start on a loaded machine.
+    auto listening = std::async(std::launch::async, [&] {
+        return script(program, {"hear=2", "act=收起这句话", "gone=收起这句话"});
+    });
+    showAndFocus(program);
+    const Ran ran = listening.get();
+    ASSERT_FALSE(HasFatalFailure());
     EXPECT_TRUE(ran.succeeded()) << ran.output << program.log();
     std::vector<std::string> heard;
     std::string actedOn;
