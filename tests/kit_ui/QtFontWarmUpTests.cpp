@@ -40,7 +40,7 @@ int mappedFontFiles()
 }
 
 // The faces are kept per thread: a thread that used them here lays out the interface's texts (Chinese
-// and Latin, in each design and common weight) without opening another, so its first layout is not held
+// and Latin, in each design, regular weight) without opening another, so its first layout is not held
 // up by one.
 TEST(QtFontWarmUp, AThreadThatUsedTheFacesOpensNoneWhenItLaysOutText)
 {
@@ -55,8 +55,7 @@ TEST(QtFontWarmUp, AThreadThatUsedTheFacesOpensNoneWhenItLaysOutText)
         kit::qt::QtTextEngine engine;
         for (const kit::FontDesign design :
              {kit::FontDesign::standard, kit::FontDesign::serif, kit::FontDesign::monospaced}) {
-            for (const kit::FontWeight weight : {kit::FontWeight::light, kit::FontWeight::regular,
-                                                 kit::FontWeight::medium, kit::FontWeight::semibold}) {
+            for (const kit::FontWeight weight : {kit::FontWeight::regular}) {
                 for (const std::string text : {"今天的海 · 25:00", "Today's sea — 25:00"}) {
                     kit::TextStyle style;
                     style.font = kit::Font::system(13, weight, design);

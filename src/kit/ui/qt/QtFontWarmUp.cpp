@@ -61,9 +61,10 @@ void QtFontWarmUp::useHere()
     if (worker_.joinable()) {
         worker_.join();
     }
-    // Each weight has faces (files) of its own; these are the interface's common ones (a rarer weight
-    // still opens its faces where it is first used).
-    useEveryFace({FontWeight::light, FontWeight::regular, FontWeight::medium, FontWeight::semibold});
+    // The regular weight only: each weight has faces (files) of its own, and every face a thread opens
+    // stays mapped while it lives (tens of megabytes for the others); another weight still opens its faces
+    // where it is first used.
+    useEveryFace({FontWeight::regular});
 }
 
 } // namespace kit::qt
