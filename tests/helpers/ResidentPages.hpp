@@ -1,6 +1,7 @@
 #pragma once
 
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstddef>
@@ -24,6 +25,15 @@ inline double residentShare(const void* begin, std::size_t bytes)
         resident += flags & 1;
     }
     return double(resident) / double(pages.size());
+}
+
+// The calling thread's page faults so far: the difference across a step is what the step cost this thread in
+// pages first touched.
+inline long pageFaultsHere()
+{
+    rusage usage{};
+    ::getrusage(RUSAGE_THREAD, &usage);
+    return long(usage.ru_minflt + usage.ru_majflt);
 }
 
 } // namespace sorelle_test

@@ -5,6 +5,7 @@
 #include "kit/desktop/qt/QtUnderlayPresenter.hpp"
 #include "kit/desktop/qt/QtWindowWidget.hpp"
 #include "kit/ui/Stack.hpp"
+#include "helpers/ResidentPages.hpp"
 #include "kit_desktop/QtStage.hpp"
 
 #include <QCoreApplication>
@@ -16,7 +17,6 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
-#include <sys/resource.h>
 
 using namespace kit;
 using kit_stage::QtStage;
@@ -173,11 +173,6 @@ TEST(QtUnderlayPresenter, AHalfScalePictureFillsTheWindowAndFrameAfterFrameLands
 // middle of the start). What does not fit is left to the caller.
 TEST(QtPictureStore, APictureCopiedInTouchesNoFreshPagesOnTheMainThread)
 {
-    const auto faultsHere = [] {
-        rusage usage{};
-        getrusage(RUSAGE_THREAD, &usage);
-        return long(usage.ru_minflt + usage.ru_majflt);
-    };
     const QSize window(1360, 860);
     qt::QtPictureStore store(std::size_t(window.width()) * std::size_t(window.height()) * 4);
     QImage picture(window, QImage::Format_RGBA8888);
@@ -191,11 +186,11 @@ TEST(QtPictureStore, APictureCopiedInTouchesNoFreshPagesOnTheMainThread)
     }
     ASSERT_FALSE(image.isNull()) << "the store never became ready";
     const long pages = long(picture.sizeInBytes() / 4096);
-    const long before = faultsHere();
+    const long before = sorelle_test::pageFaultsHere();
     for (int y = 0; y < window.height(); ++y) {
         std::memcpy(image.scanLine(y), picture.constScanLine(y), std::size_t(picture.bytesPerLine()));
     }
-    const long faults = faultsHere() - before;
+    const long faults = sorelle_test::pageFaultsHere() - before;
     // A fresh image faults every page here; an address sanitizer's shadow of the store (an eighth of its
     // pages) is still first read on this thread.
     EXPECT_LT(faults, pages / 4) << faults << " page faults for a picture of " << pages << " pages";

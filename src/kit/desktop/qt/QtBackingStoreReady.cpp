@@ -1,33 +1,11 @@
 #include "kit/desktop/qt/QtBackingStoreReady.hpp"
+#include "kit/desktop/qt/QtPagesIn.hpp"
 
 #include <QBackingStore>
 #include <QImage>
 #include <QWidget>
 
-#include <cstdint>
-#include <sys/mman.h>
-#include <unistd.h>
-
 namespace kit::qt {
-namespace {
-
-// Brings the pages of [begin, begin + bytes) in, writable, leaving what they hold as it is: the main thread
-// may already paint into them meanwhile.
-void faultIn(std::uintptr_t begin, std::size_t bytes)
-{
-#ifdef MADV_POPULATE_WRITE
-    const auto page = std::uintptr_t(sysconf(_SC_PAGESIZE));
-    const std::uintptr_t first = begin & ~(page - 1);
-    // A kernel without the advice refuses it; the paint then faults its pages in as before. So does a store
-    // replaced meanwhile (a resize): its old memory is gone and the advice fails on it.
-    (void)madvise(reinterpret_cast<void*>(first), begin + bytes - first, MADV_POPULATE_WRITE);
-#else
-    (void)begin;
-    (void)bytes;
-#endif
-}
-
-} // namespace
 
 QtBackingStoreReady::~QtBackingStoreReady()
 {
@@ -48,9 +26,11 @@ void QtBackingStoreReady::prepare(QWidget& window)
     if (image == nullptr || image->isNull())
         return;
     wait();
-    const auto begin = reinterpret_cast<std::uintptr_t>(image->constBits());
+    const uchar* begin = image->constBits();
     const auto bytes = std::size_t(image->sizeInBytes());
-    faulting_ = std::async(std::launch::async, [begin, bytes] { faultIn(begin, bytes); });
+    // The main thread may paint meanwhile, so nothing is written. Where the system cannot, the paint faults
+    // the pages in as before; so it does for a store replaced meanwhile (a resize), whose memory is gone.
+    faulting_ = std::async(std::launch::async, [begin, bytes] { (void)bringPagesIn(begin, bytes); });
 }
 
 void QtBackingStoreReady::wait()

@@ -1,11 +1,14 @@
 #include "kit/desktop/qt/QtPictureStore.hpp"
 
+#include "kit/desktop/qt/QtPagesIn.hpp"
+
 #include <chrono>
+#include <cstring>
 
 namespace kit::qt {
 namespace {
 
-using Memory = std::shared_ptr<std::vector<uchar>>;
+using Memory = std::shared_ptr<uchar[]>;
 
 void release(void* held)
 {
@@ -14,14 +17,19 @@ void release(void* held)
 
 } // namespace
 
-QtPictureStore::QtPictureStore(std::size_t bytes)
+QtPictureStore::QtPictureStore(std::size_t bytes) : bytes_(bytes)
 {
     if (bytes == 0) {
         return;
     }
-    // Value-initialised: the worker writes every byte, so every page is in place before the main thread
-    // copies into it.
-    making_ = std::async(std::launch::async, [bytes] { return std::make_shared<std::vector<uchar>>(bytes); });
+    making_ = std::async(std::launch::async, [bytes] {
+        Memory memory(new uchar[bytes]);
+        // Nothing uses the memory yet, so where the system cannot bring its pages in untouched, writing
+        // every byte once does.
+        if (!bringPagesIn(memory.get(), bytes))
+            std::memset(memory.get(), 0, bytes);
+        return memory;
+    });
 }
 
 QtPictureStore::~QtPictureStore()
@@ -41,10 +49,10 @@ QImage QtPictureStore::image(QSize size, QImage::Format format)
         return {};
     }
     const std::size_t row = std::size_t(size.width()) * 4;
-    if (row * std::size_t(size.height()) > memory_->size()) {
+    if (row * std::size_t(size.height()) > bytes_) {
         return {};
     }
-    return QImage(memory_->data(), size.width(), size.height(), qsizetype(row), format, release,
+    return QImage(memory_.get(), size.width(), size.height(), qsizetype(row), format, release,
                   new Memory(memory_));
 }
 

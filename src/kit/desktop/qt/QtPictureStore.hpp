@@ -6,12 +6,11 @@
 #include <cstddef>
 #include <future>
 #include <memory>
-#include <vector>
 
 namespace kit::qt {
 
-// Memory for a window's pictures of the world, made ready beside the main thread. A worker writes every
-// page of it once, so a picture later copied into it costs the main thread no page faults: a window-sized
+// Memory for a window's pictures of the world, made ready beside the main thread. A worker brings every
+// page of it in, so a picture later copied into it costs the main thread no page faults: a window-sized
 // picture is over a thousand fresh pages, and on some machines each first touch of a page is costly (tens
 // of milliseconds for the first picture, in the middle of the start).
 class QtPictureStore {
@@ -29,8 +28,9 @@ class QtPictureStore {
     QImage image(QSize size, QImage::Format format);
 
   private:
-    std::future<std::shared_ptr<std::vector<uchar>>> making_;
-    std::shared_ptr<std::vector<uchar>> memory_;
+    std::size_t bytes_ = 0;
+    std::future<std::shared_ptr<uchar[]>> making_;
+    std::shared_ptr<uchar[]> memory_;
 };
 
 } // namespace kit::qt
