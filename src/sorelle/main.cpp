@@ -45,6 +45,8 @@
 constexpr int programMallocArenas = 2;
 // Buffers from this size on (a picture's rows, a software texture) go back to the system when freed.
 constexpr std::size_t programMappedBlockBytes = std::size_t{1} << 20;
+// Freed memory kept at an arena's top: a frame's freed rasteriser bins serve the next frame.
+constexpr std::size_t programKeptFreedTopBytes = std::size_t{16} << 20;
 
 // Calls `handle` on the main thread each time `descriptor` is readable.
 static void onReadable(int descriptor, std::function<void()> handle)
@@ -163,7 +165,7 @@ int main(int argc, char** argv)
     // they allocate, and big buffers are mapped on their own so a freed one leaves the process.
     kit::MemoryArenas::limit(programMallocArenas);
     kit::MemoryArenas::mapBlocksFrom(programMappedBlockBytes);
-    kit::MemoryArenas::keepFreedTopUpTo(std::size_t{64} << 20); // a frame's freed bins serve the next frame
+    kit::MemoryArenas::keepFreedTopUpTo(programKeptFreedTopBytes);
     if (!findResources()) {
         return 1;
     }
