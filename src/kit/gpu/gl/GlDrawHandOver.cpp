@@ -1,5 +1,7 @@
 #include "kit/gpu/gl/GlDrawHandOver.hpp"
 
+#include <algorithm>
+
 namespace kit {
 
 GlDrawHandOver::~GlDrawHandOver()
@@ -17,26 +19,27 @@ void GlDrawHandOver::drew(std::uint64_t vertices)
         return;
     }
     since_ = 0;
-    // The fence hands what was set up so far to the rasteriser; only then is the one before waited for, so
-    // the rasteriser threads always have the newer step queued behind the one they finish.
-    GLsync handed = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    // The fence hands what was set up so far to the rasteriser; only then is the oldest waited for, so the
+    // rasteriser threads always have newer steps queued behind the one they finish.
+    handed_[std::size_t(pending_++)] = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
     glFlush();
     ++handOvers_;
-    if (previous_ != nullptr) {
-        while (glClientWaitSync(previous_, 0, 1'000'000'000) == GL_TIMEOUT_EXPIRED) {
+    if (pending_ > handedAhead) {
+        while (glClientWaitSync(handed_[0], 0, 1'000'000'000) == GL_TIMEOUT_EXPIRED) {
         }
-        glDeleteSync(previous_);
+        glDeleteSync(handed_[0]);
+        std::move(handed_.begin() + 1, handed_.begin() + pending_, handed_.begin());
+        --pending_;
     }
-    previous_ = handed;
 }
 
 void GlDrawHandOver::endPass()
 {
     since_ = 0;
-    if (previous_ != nullptr) {
-        glDeleteSync(previous_);
-        previous_ = nullptr;
+    for (int i = 0; i < pending_; ++i) {
+        glDeleteSync(handed_[std::size_t(i)]);
     }
+    pending_ = 0;
 }
 
 } // namespace kit

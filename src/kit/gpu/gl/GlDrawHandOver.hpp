@@ -2,6 +2,7 @@
 
 #include <epoxy/gl.h>
 
+#include <array>
 #include <cstdint>
 
 namespace kit {
@@ -12,13 +13,17 @@ namespace kit {
 // whole first: tens of megabytes the allocator then keeps for the next frame, and rasteriser threads idle
 // while the binning runs.
 //
-// This hands the work over every `step` vertices drawn, and then waits until the hand-over before it has
-// been shaded: at most two steps' worth are binned at once, and the rasteriser threads shade one step while
-// the next is set up. A GPU needs none of it (step 0: nothing is handed over early).
+// This hands the work over every `step` vertices drawn, and then waits until the hand-over `handedAhead`
+// before it has been shaded: at most three steps' worth are binned at once, and the rasteriser threads
+// always have a step queued behind the one they shade while the next is set up (with one ahead, they idled
+// whenever a step's shading ended before the next one's set-up: about 5 % of the frames a second). A GPU
+// needs none of it (step 0: nothing is handed over early).
 class GlDrawHandOver {
   public:
     // A software rasteriser's step: about ten thousand triangles, a few megabytes binned.
     static constexpr std::uint64_t softwareStep = 30'000;
+    // Hand-overs left unshaded while the next step is set up.
+    static constexpr int handedAhead = 2;
 
     explicit GlDrawHandOver(std::uint64_t step) : step_(step) {}
     ~GlDrawHandOver();
@@ -37,7 +42,9 @@ class GlDrawHandOver {
     std::uint64_t step_;
     std::uint64_t since_ = 0;
     std::uint64_t handOvers_ = 0;
-    GLsync previous_ = nullptr;
+    // The hand-overs not yet waited for, oldest first.
+    std::array<GLsync, handedAhead + 1> handed_{};
+    int pending_ = 0;
 };
 
 } // namespace kit
