@@ -63,7 +63,9 @@ float landRowLength(const kit::Float4x4& m, int row)
 
 } // namespace
 
-DazirLandTiles::DazirLandTiles(std::span<const DazirVertex> vertices, std::span<const std::uint32_t> indices)
+DazirLandTiles::DazirLandTiles(std::span<const DazirVertex> vertices, std::span<const std::uint32_t> indices,
+                               float pastHorizon)
+    : pastHorizon_(pastHorizon)
 {
     std::array<std::vector<std::uint32_t>, landBands * landSectors> grouped;
     for (std::size_t i = 0; i + 2 < indices.size(); i += 3) {
@@ -176,7 +178,8 @@ void DazirLandTiles::simplifyAll(std::span<const DazirVertex> vertices)
     }
 }
 
-bool DazirLandTiles::cameraMaySee(const Tile& tile, Float3 eye, const std::array<kit::Float4, 6>* planes)
+bool DazirLandTiles::cameraMaySee(const Tile& tile, Float3 eye, const std::array<kit::Float4, 6>* planes,
+                                  float pastHorizon)
 {
     const float distance = kit::length(eye);
     if (distance > landSeaFloor) {
@@ -184,7 +187,8 @@ bool DazirLandTiles::cameraMaySee(const Tile& tile, Float3 eye, const std::array
         // than acos(r / d) + acos(r / h) round the centre from the eye.
         const float horizon = std::acos(landSeaFloor / distance) +
                               std::acos(landSeaFloor / std::max(tile.height, landSeaFloor));
-        if (tile.angularRadius + horizon + landHorizonMargin < landAngle(tile.direction, eye / distance)) {
+        if (tile.angularRadius + horizon + landHorizonMargin + pastHorizon <
+            landAngle(tile.direction, eye / distance)) {
             return false;
         }
     }
@@ -232,7 +236,7 @@ void DazirLandTiles::ranges(const kit::Float4x4& model, const kit::Float4x4& vie
     };
     out.clear();
     for (const Cluster& cluster : clusters_) {
-        if (!cameraMaySee(cluster.whole, eye, &planes)) {
+        if (!cameraMaySee(cluster.whole, eye, &planes, pastHorizon_)) {
             continue;
         }
         const auto tiles = std::span(tiles_).subspan(cluster.firstTile, cluster.endTile - cluster.firstTile);
@@ -241,7 +245,7 @@ void DazirLandTiles::ranges(const kit::Float4x4& model, const kit::Float4x4& vie
         if (cluster.whole.coarse != cluster.whole.range && coarseUnnoticed(cluster.whole, mvp, drawnSize)) {
             std::uint32_t tileCount = 0;
             for (const Tile& tile : tiles) {
-                if (cameraMaySee(tile, eye, &planes)) {
+                if (cameraMaySee(tile, eye, &planes, pastHorizon_)) {
                     tileCount += chosen(tile).end - chosen(tile).start;
                 }
             }
@@ -251,7 +255,7 @@ void DazirLandTiles::ranges(const kit::Float4x4& model, const kit::Float4x4& vie
             }
         }
         for (const Tile& tile : tiles) {
-            if (cameraMaySee(tile, eye, &planes)) {
+            if (cameraMaySee(tile, eye, &planes, pastHorizon_)) {
                 append(chosen(tile));
             }
         }

@@ -15,7 +15,8 @@ namespace velmora {
 // its vertices cost the driver's single vertex thread as much as the near side's. Each group also has a
 // coarse list of the same vertices, its border kept where it is, for frames that see it too small to tell;
 // and each block of 4 × 4 groups a coarse list of its own, whose border is only the block's, for the
-// overview.
+// overview. The reef on the sea floor is grouped the same way, its horizon further off since it is seen
+// through the water.
 class DazirLandTiles {
   public:
     struct Tile {
@@ -46,8 +47,10 @@ class DazirLandTiles {
 
     // Groups the triangles of `indices` (a whole number of triangles, each index naming a vertex);
     // `indices()` holds the same triangles, tile after tile; `coarseIndices()` the tiles' and the blocks'
-    // coarse lists.
-    DazirLandTiles(std::span<const DazirVertex> vertices, std::span<const std::uint32_t> indices);
+    // coarse lists. `pastHorizon` is how far round the centre (radians) past the sea's horizon the
+    // triangles may still show: 0 for land, which the sea hides, more for what is seen through the water.
+    DazirLandTiles(std::span<const DazirVertex> vertices, std::span<const std::uint32_t> indices,
+                   float pastHorizon = 0);
 
     const std::vector<Tile>& tiles() const { return tiles_; }
     const std::vector<Cluster>& clusters() const { return clusters_; }
@@ -55,8 +58,10 @@ class DazirLandTiles {
     const std::vector<std::uint32_t>& coarseIndices() const { return coarseIndices_; }
 
     // Whether a camera at `eye` (the sea's local space) may see the tile: it lies within the frustum's planes
-    // (none: any) and before the horizon that the sea's lowest surface makes for the tile's highest vertex.
-    static bool cameraMaySee(const Tile& tile, kit::Float3 eye, const std::array<kit::Float4, 6>* planes);
+    // (none: any) and before the horizon that the sea's lowest surface makes for the tile's highest vertex,
+    // or no more than `pastHorizon` round the centre past it.
+    static bool cameraMaySee(const Tile& tile, kit::Float3 eye, const std::array<kit::Float4, 6>* planes,
+                             float pastHorizon = 0);
 
     // Whether `mvp` (the sea's local space to clip space) shows the tile's coarse list shifted by no more
     // than `unnoticedPixels` in a picture of `drawnSize` pixels.
@@ -75,6 +80,7 @@ class DazirLandTiles {
     // Gives every tile and every block of more than one tile its coarse list.
     void simplifyAll(std::span<const DazirVertex> vertices);
 
+    float pastHorizon_;
     std::vector<Tile> tiles_;
     std::vector<Cluster> clusters_;
     std::vector<std::uint32_t> indices_;

@@ -186,6 +186,12 @@ void DazirRenderer::prepareLists(const DazirUniforms& u, const WorldCatalogSetti
                               {u.frame.x, u.frame.y}, landRanges_);
         hasLandRanges_ = true;
     }
+    hasReefRanges_ = false;
+    if (set.reefTiles) {
+        set.reefTiles->ranges(u.model, u.viewProjection, {u.camera.x, u.camera.y, u.camera.z},
+                              {u.frame.x, u.frame.y}, reefRanges_);
+        hasReefRanges_ = true;
+    }
     continentShading_ =
         continentClimate_.uniform(weatherTime + weatherOffset, weatherPreset,
                                   services_.today ? services_.today() : services_.wallClock->now());
@@ -409,8 +415,7 @@ void DazirRenderer::encodeUnderwaterPass(kit::CommandBuffer& buffer, const Dazir
     }
     if (set.reefIndexCount > 0) {
         encoder.setVertexBuffer(set.reefVertexBuffer, 0, 0);
-        encoder.drawIndexedPrimitives(Primitive::triangle, set.reefIndexCount, IndexType::uint32,
-                                      set.reefIndexBuffer, 0);
+        drawReef(encoder, set);
     }
     if (set.catalog) {
         set.catalog->draw(encoder, DazirCatalogGPU::Pass::underwater, u, settings, catalogFrameTime_,
@@ -442,6 +447,22 @@ void DazirRenderer::encodeUnderwaterPass(kit::CommandBuffer& buffer, const Dazir
                               catalogFrameTime_);
     }
     encoder.endEncoding();
+}
+
+void DazirRenderer::drawReef(kit::RenderCommandEncoder& encoder, const DazirSharedResources& set) const
+{
+    if (!hasReefRanges_) {
+        encoder.drawIndexedPrimitives(Primitive::triangle, set.reefIndexCount, IndexType::uint32,
+                                      set.reefIndexBuffer, 0);
+        return;
+    }
+    // A software rasteriser runs every vertex on the one thread that submits the draw, and the reef's
+    // corals are far finer than the underwater view's pixels from afar: only its tiles the camera may see,
+    // each coarse where the picture cannot tell.
+    for (const DazirWaterMesh::Range& range : reefRanges_) {
+        encoder.drawIndexedPrimitives(Primitive::triangle, range.end - range.start, IndexType::uint32,
+                                      set.reefIndexBuffer, std::size_t{range.start} * 4);
+    }
 }
 
 void DazirRenderer::encodeMainPass(kit::CommandBuffer& buffer, const DazirUniforms& u,

@@ -387,6 +387,8 @@ class DazirRenderer {
     void bindCloudShadow(kit::RenderCommandEncoder& encoder) const;
     void encodeUnderwaterPass(kit::CommandBuffer& buffer, const DazirUniforms& u,
                               const WorldCatalogSettings& s);
+    // The reef's share of the underwater view: the whole reef, or its tiles the camera may see.
+    void drawReef(kit::RenderCommandEncoder& encoder, const DazirSharedResources& set) const;
     void encodeMainPass(kit::CommandBuffer& buffer, const DazirUniforms& u, const WorldCatalogSettings& s,
                         float volcanoTime, bool volcanoShown);
     void encodeWeather(kit::RenderCommandEncoder& encoder, const DazirUniforms& u) const;
@@ -446,6 +448,8 @@ class DazirRenderer {
     bool hasWaterRanges_ = false;
     std::vector<DazirWaterMesh::Range> landRanges_; // the still land's tiles the camera may see
     bool hasLandRanges_ = false;
+    std::vector<DazirWaterMesh::Range> reefRanges_; // the reef's tiles the camera may see through the sea
+    bool hasReefRanges_ = false;
     int waterLevel_ = 1;
     DazirCatalogGPU::Scratch catalogScratch_;
     DazirCatalogFrame catalogFrame_;

@@ -119,13 +119,19 @@ void makeDepthStates(DazirSharedResources& set, kit::Device& device)
 }
 
 // The still land a software rasteriser's frames draw by tile: the world past its sea split into what stands
-// still and what moves, and the still part grouped and simplified. Needs no device.
+// still and what moves, and the still part grouped and simplified; the reef grouped and simplified the same
+// way. Needs no device.
 struct StillLand {
     DazirSharedResources::ShadowIndices split;
     std::shared_ptr<DazirLandTiles> tiles;
+    std::shared_ptr<DazirLandTiles> reef;
 };
 
-StillLand makeStillLand(const DazirGeometry::World& world)
+// The reef is seen through the sea, not hidden by it: the composite shows the view below the surface up to
+// 0.24 from the surface point it lies under, which is at most this angle round the planet's centre from it.
+constexpr float reefSeenPastHorizon = 0.25f;
+
+StillLand makeStillLand(const DazirGeometry::World& world, const DazirMesh& reef)
 {
     if (world.waterIndexCount != DazirSharedResources::tiledWaterIndexCount) {
         return {};
@@ -134,7 +140,25 @@ StillLand makeStillLand(const DazirGeometry::World& world)
     land.split = DazirSharedResources::shadowIndices(world.vertices, world.indices,
                                                      DazirSharedResources::tiledWaterIndexCount);
     land.tiles = std::make_shared<DazirLandTiles>(world.vertices, land.split.still);
+    // A reef whose triangles name vertices it lacks is drawn whole, as a GPU draws it.
+    const bool wholeTriangles =
+        !reef.indices.empty() && reef.indices.size() % 3 == 0 &&
+        std::all_of(reef.indices.begin(), reef.indices.end(),
+                    [&](std::uint32_t index) { return index < reef.vertices.size(); });
+    if (wholeTriangles) {
+        land.reef = std::make_shared<DazirLandTiles>(reef.vertices, reef.indices, reefSeenPastHorizon);
+    }
     return land;
+}
+
+// A tile set's full list, then its coarse lists: the buffer its frames' ranges count in.
+std::vector<std::uint32_t> bothLevels(const DazirLandTiles& tiles)
+{
+    std::vector<std::uint32_t> both;
+    both.reserve(tiles.indices().size() + tiles.coarseIndices().size());
+    both.insert(both.end(), tiles.indices().begin(), tiles.indices().end());
+    both.insert(both.end(), tiles.coarseIndices().begin(), tiles.coarseIndices().end());
+    return both;
 }
 
 void uploadWorld(DazirSharedResources& set, kit::Device& device, const DazirGeometry::World& world,
@@ -152,8 +176,15 @@ void uploadWorld(DazirSharedResources& set, kit::Device& device, const DazirGeom
     set.underwaterIndexCount = static_cast<std::uint32_t>(underwater.size());
     set.underwaterIndexBuffer = upload(device, atLeastOne(underwater), "Swimming animal triangles");
     set.reefVertexBuffer = upload(device, atLeastOne(reef.vertices), "Reef vertices");
-    set.reefIndexBuffer = upload(device, atLeastOne(reef.indices), "Reef indices");
-    set.reefIndexCount = static_cast<std::uint32_t>(reef.indices.size());
+    if (land && land->reef) {
+        // Its tiles' triangles first, so the first `reefIndexCount` indices are still the whole reef.
+        set.reefIndexBuffer = upload(device, atLeastOne(bothLevels(*land->reef)), "Reef indices by tile");
+        set.reefIndexCount = static_cast<std::uint32_t>(land->reef->indices().size());
+        set.reefTiles = land->reef;
+    } else {
+        set.reefIndexBuffer = upload(device, atLeastOne(reef.indices), "Reef indices");
+        set.reefIndexCount = static_cast<std::uint32_t>(reef.indices.size());
+    }
 
     if (world.waterIndexCount == DazirSharedResources::tiledWaterIndexCount) {
         set.waterMesh = std::make_shared<DazirWaterMesh>();
@@ -167,11 +198,7 @@ void uploadWorld(DazirSharedResources& set, kit::Device& device, const DazirGeom
             // before the horizon, each in full or, where the picture cannot tell, coarse; the sun's map
             // takes the whole full list as it is (the buffer's first `stillLandIndexCount` indices).
             const auto& tiles = land->tiles;
-            std::vector<std::uint32_t> both;
-            both.reserve(tiles->indices().size() + tiles->coarseIndices().size());
-            both.insert(both.end(), tiles->indices().begin(), tiles->indices().end());
-            both.insert(both.end(), tiles->coarseIndices().begin(), tiles->coarseIndices().end());
-            set.stillLandIndexBuffer = upload(device, atLeastOne(std::move(both)), "Still land by tile");
+            set.stillLandIndexBuffer = upload(device, atLeastOne(bothLevels(*tiles)), "Still land by tile");
             set.stillLandIndexCount = static_cast<std::uint32_t>(tiles->indices().size());
             set.landTiles = tiles;
             set.movingLandIndexBuffer = upload(device, atLeastOne(split.moving), "Moving world for the sun");
@@ -320,8 +347,9 @@ std::shared_ptr<const DazirSharedResources> DazirSharedResources::build(kit::Dev
     // pipelines' making, rather than after it.
     std::future<StillLand> stillLand;
     if (set->shading == DazirShaderLibrary::Variant::light) {
-        stillLand =
-            std::async(std::launch::async, [geometry] { return makeStillLand(geometry.get().first); });
+        stillLand = std::async(std::launch::async, [geometry] {
+            return makeStillLand(geometry.get().first, geometry.get().second);
+        });
     }
     makeWorldPipelines(*set, device, library);
     addCatalog(*set, device, library, environment);

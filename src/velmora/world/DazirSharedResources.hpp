@@ -142,6 +142,9 @@ class DazirSharedResources {
     std::uint32_t movingLandIndexCount = 0;
     // The groups of `stillLandIndexBuffer` by where they lie on the globe, for the camera's frames.
     std::shared_ptr<const DazirLandTiles> landTiles;
+    // The light programs only: the groups of `reefIndexBuffer` (its first `reefIndexCount` indices, then
+    // their coarse lists), for the underwater view.
+    std::shared_ptr<const DazirLandTiles> reefTiles;
 
   private:
     static std::array<std::shared_ptr<kit::Texture>, 3> makeRockTextures(kit::Device& device,

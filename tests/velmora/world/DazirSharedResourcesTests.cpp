@@ -1,5 +1,6 @@
 #include "../HeadlessGpu.hpp"
 #include "CatalogFixtures.hpp"
+#include "FrameRig.hpp"
 #include "StandInWorldPrograms.hpp"
 
 #include "kit/gpu/Buffer.hpp"
@@ -262,6 +263,39 @@ TEST(SharedResourcesBuild, OnlyTrianglesWhoseFirstVertexSwimsAreDrawnUnderwater)
     std::array<std::uint32_t, 6> uploaded{};
     std::memcpy(uploaded.data(), set->underwaterIndexBuffer->contents(), sizeof uploaded);
     EXPECT_EQ(uploaded, (std::array<std::uint32_t, 6>{3, 4, 5, 6, 1, 2}));
+}
+
+// A software rasteriser's set groups the reef by tile; a reef whose triangles name vertices it lacks is
+// drawn whole instead, as a GPU draws it, and nothing reads past its vertices.
+TEST(SharedResourcesBuild, ASoftwareRasteriserGroupsTheReefByTileUnlessItNamesVerticesItLacks)
+{
+    using velmora::DazirShaderLibrary::Made;
+    velmora::DazirMesh reef;
+    reef.vertices = {vertex({0, 0.97f, 0}, 11), vertex({0.01f, 0.97f, 0}, 11), vertex({0, 0.97f, 0.01f}, 11)};
+    const struct {
+        const char* what;
+        std::vector<std::uint32_t> indices;
+        bool tiled;
+    } rows[] = {
+        {"whole triangles", {0, 1, 2, 0, 2, 1}, true},
+        {"an index past its vertices", {0, 1, 2, 0, 1, 99}, false},
+        {"a partial triangle", {0, 1, 2, 0}, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        BuildFixture fixture;
+        fixture.waterIndexCount = DazirSharedResources::tiledWaterIndexCount;
+        auto environment = fixture.environment();
+        environment.library = [](kit::Device&) {
+            return Made{testing_support::lightWorldLibrary(), velmora::DazirShaderLibrary::Origin::source,
+                        velmora::DazirShaderLibrary::Variant::light};
+        };
+        reef.indices = row.indices;
+        environment.reef = [reef] { return reef; };
+        const auto set = DazirSharedResources::build(*headlessDevice(), environment);
+        EXPECT_EQ(set->reefTiles != nullptr, row.tiled);
+        EXPECT_EQ(set->reefIndexCount, row.indices.size());
+    }
 }
 
 TEST(SharedResourcesBuild,

@@ -1,5 +1,7 @@
 #include "FrameRig.hpp"
 
+#include "kit/gpu/CommandBuffer.hpp"
+#include "velmora/world/DazirGeometry.hpp"
 #include "velmora/world/DazirLandTiles.hpp"
 #include "velmora/world/DazirMatrix.hpp"
 #include "velmora/world/DazirPatchSimplifier.hpp"
@@ -180,11 +182,20 @@ TEST(DazirLandTiles, LeavesOutOnlyWhatTheSeaOrTheViewHides)
         return DazirLandTiles::Tile{};
     };
     const auto front = tileAt({1, 0, 0}), back = tileAt({-1, 0, 0}), peak = tileAt({0, 0, 1});
+    // A point on the sea floor `angle` round from +x: from a camera at 3 on +x the sea's horizon lies about
+    // 1.25 round.
+    const auto floorAt = [](float angle) {
+        DazirLandTiles::Tile tile;
+        tile.direction = {std::cos(angle), 0, std::sin(angle)};
+        tile.height = 0.97f;
+        return tile;
+    };
     struct Case {
         const char* what;
         Float3 eye;
         DazirLandTiles::Tile tile;
         bool seen;
+        float pastHorizon = 0;
     };
     for (const Case& c : {
              Case{"the land below the camera", {3, 0, 0}, front, true},
@@ -195,8 +206,16 @@ TEST(DazirLandTiles, LeavesOutOnlyWhatTheSeaOrTheViewHides)
              Case{"a peak over the horizon", {1.5f, 0, 0}, peak, true},
              Case{"the peak from lower down", {1.1f, 0, 0}, peak, false},
              Case{"anything from under the sea", {0.5f, 0, 0}, back, true},
+             // What lies on the sea floor is seen through the water a little past the horizon.
+             Case{"the sea floor just past the horizon, seen through the sea",
+                  {3, 0, 0},
+                  floorAt(1.4f),
+                  true,
+                  0.25f},
+             Case{"the same floor where the sea hides it", {3, 0, 0}, floorAt(1.4f), false},
+             Case{"the sea floor well past the horizon", {3, 0, 0}, floorAt(1.6f), false, 0.25f},
          }) {
-        EXPECT_EQ(DazirLandTiles::cameraMaySee(c.tile, c.eye, nullptr), c.seen) << c.what;
+        EXPECT_EQ(DazirLandTiles::cameraMaySee(c.tile, c.eye, nullptr, c.pastHorizon), c.seen) << c.what;
     }
     // A view that holds only x > 2 leaves the land below out.
     const auto planes = DazirWaterMesh::frustumPlanes(wideView());
@@ -403,6 +422,85 @@ TEST(DazirLandTiles, FarTilesDrawTheirCoarseListAndNearOnesTheirFullOne)
         EXPECT_EQ(covered(tile.range), !c.coarse) << c.what << ": its full list";
         if (c.coarse) {
             EXPECT_TRUE(covered(tile.coarse) || covered(block.whole.coarse)) << c.what << ": no coarse list";
+        }
+    }
+}
+
+// The reef on the sea floor: a GPU draws it whole; a software rasteriser's set groups it by tile like the
+// land, so its frames hand the driver only what the camera may see through the sea, coarse from afar, and
+// the reef beneath the camera in full.
+TEST(DazirLandTiles, ASoftwareRasteriserDrawsTheReefByTile)
+{
+    const auto gpu = testing_support::worldSet(4);
+    EXPECT_EQ(gpu->reefTiles, nullptr);
+    const auto light = testing_support::worldSet(1, false, DazirShaderLibrary::Variant::light);
+    ASSERT_NE(light->reefTiles, nullptr);
+    const DazirLandTiles& reef = *light->reefTiles;
+    EXPECT_EQ(light->reefIndexCount, reef.indices().size()) << "the buffer starts with the whole reef";
+    EXPECT_EQ(gpu->reefIndexCount, reef.indices().size()) << "every triangle once";
+
+    const Float3 centre = DazirGeometry::reefCenter();
+    const auto drawnFrom = [&](Float3 eye) {
+        std::vector<Range> drawn;
+        reef.ranges(Float4x4::identity(), viewFrom(eye, Float3{0, 0, 0}, drawnAtTheFloor), eye,
+                    drawnAtTheFloor, drawn);
+        return drawn;
+    };
+    const std::uint32_t whole = light->reefIndexCount;
+    const std::uint32_t overview = drawnIndices(drawnFrom(centre * overviewDistance));
+    EXPECT_GT(overview, 0u);
+    EXPECT_LE(overview * 3, whole) << "the overview draws " << overview / 3 << " of " << whole / 3
+                                   << " triangles";
+    EXPECT_EQ(drawnIndices(drawnFrom(-centre * overviewDistance)), 0u) << "the far side draws no reef";
+
+    // The reef's middle tile, from just above it by the sea, and from a camera turned away until the tile
+    // lies a tenth of a radian past the sea's horizon (where the composite still shows it through the water).
+    const auto& middle =
+        *std::min_element(reef.tiles().begin(), reef.tiles().end(), [&](const auto& a, const auto& b) {
+            return kit::dot(a.direction, centre) > kit::dot(b.direction, centre);
+        });
+    ASSERT_NE(middle.coarse, middle.range) << "the reef's middle tile has a coarse list";
+    const auto middleNumber = static_cast<std::uint32_t>(&middle - reef.tiles().data());
+    const auto& block = *std::find_if(reef.clusters().begin(), reef.clusters().end(), [&](const auto& b) {
+        return b.firstTile <= middleNumber && middleNumber < b.endTile;
+    });
+    const auto covers = [](const std::vector<Range>& drawn, Range range) {
+        return std::any_of(drawn.begin(), drawn.end(),
+                           [&](const Range& r) { return r.start <= range.start && range.end <= r.end; });
+    };
+    const auto near = drawnFrom(middle.direction * 1.02f);
+    EXPECT_TRUE(covers(near, middle.range)) << "the reef below the camera is drawn in full";
+    const float horizon = std::acos(0.9955f / overviewDistance) + 0.02f + middle.angularRadius;
+    const float turn = horizon + 0.1f;
+    const Float3 side = kit::normalize(kit::cross(middle.direction, Float3{0, 1, 0}));
+    const auto limb =
+        drawnFrom((middle.direction * std::cos(turn) + side * std::sin(turn)) * overviewDistance);
+    EXPECT_TRUE(covers(limb, middle.range) || covers(limb, middle.coarse) || covers(limb, block.whole.coarse))
+        << "the reef by the limb is seen through the sea";
+
+    // A frame's underwater view draws what the tiles choose: from the rig's overview a GPU draws the whole
+    // reef, a software rasteriser a part of it.
+    for (const auto variant : {DazirShaderLibrary::Variant::full, DazirShaderLibrary::Variant::light}) {
+        const bool full = variant == DazirShaderLibrary::Variant::full;
+        testing_support::FrameRig rig(full ? 4 : 1, true, false, variant);
+        auto renderer = rig.make();
+        kit::CommandBuffer buffer;
+        renderer->ensureSceneTargets(480, 300);
+        renderer->encodeFrame(buffer, rig.surface.drawable, renderer->makeUniforms(480, 300), std::nullopt);
+        std::uint32_t reefDrawn = 0;
+        for (const auto& pass : buffer.passes()) {
+            for (const kit::GpuCommand* c = buffer.passBegin(pass); c != buffer.passEnd(pass); ++c) {
+                const auto* draw = std::get_if<kit::GpuCommand::DrawIndexed>(&c->call);
+                if (draw && draw->indexBuffer == rig.resources->reefIndexBuffer) {
+                    reefDrawn += draw->indexCount;
+                }
+            }
+        }
+        if (full) {
+            EXPECT_EQ(reefDrawn, whole);
+        } else {
+            EXPECT_GT(reefDrawn, 0u);
+            EXPECT_LE(reefDrawn * 3, whole);
         }
     }
 }
