@@ -45,8 +45,9 @@
 constexpr int programMallocArenas = 2;
 // Buffers from this size on (a picture's rows, a software texture) go back to the system when freed.
 constexpr std::size_t programMappedBlockBytes = std::size_t{1} << 20;
-// Freed memory kept at an arena's top: a frame's freed rasteriser bins serve the next frame.
-constexpr std::size_t programKeptFreedTopBytes = std::size_t{16} << 20;
+// Freed memory kept at an arena's top: a frame's freed rasteriser bins serve the next frame. Each hand-over
+// of a large pass bins only a few megabytes, so a little is enough; more stays resident for nothing.
+constexpr std::size_t programKeptFreedTopBytes = std::size_t{4} << 20;
 
 // Calls `handle` on the main thread each time `descriptor` is readable.
 static void onReadable(int descriptor, std::function<void()> handle)
