@@ -23,6 +23,7 @@
 #include "velmora/world/IslandVolcanoGeometry.hpp"
 #include "velmora/world/VolcanoPipelines.hpp"
 
+#include <algorithm>
 #include <future>
 #include <utility>
 
