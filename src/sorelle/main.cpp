@@ -4,11 +4,11 @@
 #include "kit/foundation/MainQueue.hpp"
 #include "velmora/AppIdentity.hpp"
 #include "velmora/menubar/MenuBarPlanetDrawing.hpp"
+#include "velmora/program/ProgramMemory.hpp"
 #include "velmora/program/SorelleProgram.hpp"
 #include "velmora/world/MenuPlanetLegacyObjects.hpp"
 #include "kit/foundation/Environment.hpp"
 #include "kit/foundation/Log.hpp"
-#include "kit/foundation/MemoryArenas.hpp"
 #include "kit/foundation/Resources.hpp"
 #include "kit/desktop/DesktopEntries.hpp"
 #include "kit/desktop/SoundTheme.hpp"
@@ -40,14 +40,6 @@
 #include <cstdio>
 #include <sys/signalfd.h>
 #include <unistd.h>
-
-// Allocator arenas the whole process shares.
-constexpr int programMallocArenas = 2;
-// Buffers from this size on (a picture's rows, a software texture) go back to the system when freed.
-constexpr std::size_t programMappedBlockBytes = std::size_t{1} << 20;
-// Freed memory kept at an arena's top: a frame's freed rasteriser bins serve the next frame. Each hand-over
-// of a large pass bins only a few megabytes, so a little is enough; more stays resident for nothing.
-constexpr std::size_t programKeptFreedTopBytes = std::size_t{4} << 20;
 
 // Calls `handle` on the main thread each time `descriptor` is readable.
 static void onReadable(int descriptor, std::function<void()> handle)
@@ -164,9 +156,7 @@ int main(int argc, char** argv)
     // Before any thread: the software rasteriser's threads, the render thread and the workers would each
     // take an allocator arena of their own (tens of megabytes apiece that stay); two are plenty for what
     // they allocate, and big buffers are mapped on their own so a freed one leaves the process.
-    kit::MemoryArenas::limit(programMallocArenas);
-    kit::MemoryArenas::mapBlocksFrom(programMappedBlockBytes);
-    kit::MemoryArenas::keepFreedTopUpTo(programKeptFreedTopBytes);
+    velmora::ProgramMemory::setUp();
     if (!findResources()) {
         return 1;
     }

@@ -1,0 +1,71 @@
+// The allocator bounds the program sets for itself, tried in a child process: they are process-wide and
+// never go back.
+#include "velmora/program/ProgramMemory.hpp"
+
+#include "kit/foundation/MemoryArenas.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// In a child set up as the program sets itself up: one thread, as the render thread, bins two frames in
+// turn, each `frameBytes` of 64 kB blocks made, written and freed. The child's exit code is the
+// percentage of the second frame's pages that had to be faulted in again (255 where the set-up failed).
+int secondFramePagesFaultedPercent(std::size_t frameBytes)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        if (!velmora::ProgramMemory::setUp()) {
+            _exit(255);
+        }
+        long faulted = 0;
+        std::thread renderThread([&] {
+            constexpr std::size_t block = 64u << 10;
+            std::vector<char*> held(frameBytes / block);
+            for (int frame = 0; frame < 2; ++frame) {
+                rusage before{};
+                getrusage(RUSAGE_THREAD, &before);
+                for (char*& b : held) {
+                    b = static_cast<char*>(std::malloc(block));
+                    std::memset(b, frame + 1, block);
+                }
+                rusage after{};
+                getrusage(RUSAGE_THREAD, &after);
+                faulted = after.ru_minflt - before.ru_minflt;
+                for (auto it = held.rbegin(); it != held.rend(); ++it) {
+                    std::free(*it);
+                }
+            }
+        });
+        renderThread.join();
+        const long pages = static_cast<long>(frameBytes / static_cast<std::size_t>(sysconf(_SC_PAGESIZE)));
+        _exit(static_cast<int>(std::clamp<long>(faulted * 100 / pages, 0, 254)));
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A software rasteriser's frame at the scale the ocean settles at bins about 27 MB in small blocks and
+// frees them when the frame is done. Were the freed top given back, every frame would fault it all in
+// again, and the ocean then drew at about half its rate.
+TEST(ProgramMemory, ASoftwareRasterisersFrameServesTheNextWithoutFaultingItsPagesInAgain)
+{
+    if (!kit::MemoryArenas::inPlay()) {
+        GTEST_SKIP() << "the sanitizer's allocator takes the C library's place";
+    }
+    constexpr std::size_t frameBytes = 48u << 20;
+    EXPECT_LE(secondFramePagesFaultedPercent(frameBytes), 5)
+        << "of a " << (frameBytes >> 20) << " MB frame's pages faulted in again";
+}
+
+} // namespace
