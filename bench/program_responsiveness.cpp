@@ -126,6 +126,27 @@ double median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
+// The `field`-th (from 1) figure of /proc/<pid>/stat, -1 where it cannot be read. The process's name,
+// the second field, is in parentheses and may hold spaces, so counting starts after its closing one.
+constexpr int minorFaultsField = 10;
+double procStatField(int pid, int field)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto nameEnd = text.rfind(')');
+    if (nameEnd == std::string::npos || field < 3) {
+        return -1;
+    }
+    std::istringstream rest(text.substr(nameEnd + 1));
+    std::string value;
+    for (int at = 3; at <= field && rest >> value; ++at) {
+        if (at == field) {
+            return std::stod(value);
+        }
+    }
+    return -1;
+}
+
 // Asks the server to give a top-level window a new size, on a connection of its own.
 void resize(const std::string& display, xcb_window_t window, std::uint32_t width, std::uint32_t height)
 {
@@ -151,6 +172,24 @@ std::map<std::string, double> framesPerSecond(const std::string& log)
         }
     }
     return rates;
+}
+
+// The least and the most frames drawn a second between one heartbeat and the next in `log`, so a slow
+// run tells a steady slow rate (every second alike) from stalls (a few seconds with next to nothing).
+std::pair<double, double> drawnRateSpread(const std::string& log)
+{
+    const std::vector<double> clock = values(log, "heartbeat", " clock=");
+    const std::vector<double> drawn = values(log, "heartbeat", " framesDrawn=");
+    double least = -1, most = -1;
+    for (std::size_t i = 1; i < clock.size() && i < drawn.size(); ++i) {
+        if (clock[i] <= clock[i - 1]) {
+            continue;
+        }
+        const double rate = (drawn[i] - drawn[i - 1]) / (clock[i] - clock[i - 1]);
+        least = least < 0 ? rate : std::min(least, rate);
+        most = std::max(most, rate);
+    }
+    return {least, most};
 }
 
 // The longest of the reports' "longest late" figures, -1 with none.
@@ -261,6 +300,8 @@ void BM_ProgramAnswersWhileTheOceanAnimates(benchmark::State& state)
         // report after this point also covers time before it, perhaps the start's own work (counted in
         // the figure from the start below), so it is left out.
         const std::size_t mark = program.log().size();
+        const double faultsAtMark = procStatField(program.child->pid(), minorFaultsField);
+        const double markedAt = uptimeNow();
         std::vector<double> longest, p99;
         eventually(
             [&] {
@@ -283,6 +324,20 @@ void BM_ProgramAnswersWhileTheOceanAnimates(benchmark::State& state)
         state.counters["drawn_fps"] = rates.at("framesDrawn");
         state.counters["dropped_per_s"] = rates.at("framesDropped");
         state.counters["held_ticks_per_s"] = rates.at("framesHeld");
+        // Pages the process faulted in a second meanwhile: a frame whose freed memory went back to the
+        // system faults it all in again, and the frame rate halves while that goes on.
+        state.counters["page_faults_per_s"] =
+            (procStatField(program.child->pid(), minorFaultsField) - faultsAtMark) / (uptimeNow() - markedAt);
+        const auto [leastRate, mostRate] = drawnRateSpread(program.log().substr(mark));
+        state.counters["drawn_fps_least_second"] = leastRate;
+        state.counters["drawn_fps_most_second"] = mostRate;
+        // The fraction of the window's pixels the view drew at meanwhile: a rate is only comparable
+        // with another at the same scale.
+        const std::vector<double> scales = values(program.log().substr(mark), "heartbeat", " drawnScale=");
+        state.counters["drawn_scale_least"] =
+            scales.empty() ? -1 : *std::min_element(scales.begin(), scales.end());
+        state.counters["drawn_scale_most"] =
+            scales.empty() ? -1 : *std::max_element(scales.begin(), scales.end());
         state.counters["resident_mb"] = procField(program.child->pid(), "status", "VmRSS:") / 1024.0;
         // Every report since the program started: the start's own work counts too.
         state.counters["main_loop_longest_from_start_ms"] = longestLate(program.log());
