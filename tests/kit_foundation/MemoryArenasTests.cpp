@@ -1,6 +1,7 @@
 // The allocator's arena bound, each case in a child process of its own: arenas are process-wide and never
 // go away, so the test program's own threads must not count.
 #include "kit/foundation/MemoryArenas.hpp"
+#include "helpers/InChildProcess.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +10,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -30,24 +29,11 @@ constexpr bool glibcAllocator = true;
 constexpr bool glibcAllocator = true;
 #endif
 
-// The exit code of a child process that runs `body` (255 where it could not set the allocator up, -1
-// where it did not exit): arenas and thresholds are process-wide and never go back.
-int inChild(const std::function<int()>& body)
-{
-    const pid_t child = fork();
-    if (child == 0) {
-        _exit(std::clamp(body(), 0, 255));
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 // In a child: the bound (none when 0), then eight threads that each allocate while all are alive; the
 // child's exit code is the arena count (capped at 255).
 int arenasAfterEightThreads(int bound)
 {
-    return inChild([&] {
+    return sorelle_test::inChildProcess([&] {
         if (bound > 0 && !kit::MemoryArenas::limit(bound)) {
             return 255;
         }
@@ -84,7 +70,7 @@ TEST(MemoryArenas, ThreadsShareTheBoundedArenasWhereEachWouldOtherwiseTakeItsOwn
 // child's exit code is how many blocks are mapped on their own at the end.
 int mappedAfterASecondBigBlock(std::size_t threshold)
 {
-    return inChild([&] {
+    return sorelle_test::inChildProcess([&] {
         if (threshold > 0 && !kit::MemoryArenas::mapBlocksFrom(threshold)) {
             return 255;
         }
@@ -114,7 +100,7 @@ TEST(MemoryArenas, ABigBlockMadeAgainAfterItsFreeIsStillMappedOnItsOwn)
 // to the system (capped at 254).
 int megabytesGivenBackAfterAFrame(std::size_t kept)
 {
-    return inChild([&] {
+    return sorelle_test::inChildProcess([&] {
         if (!kit::MemoryArenas::limit(2) || !kit::MemoryArenas::mapBlocksFrom(1u << 20) ||
             (kept > 0 && !kit::MemoryArenas::keepFreedTopUpTo(kept))) {
             return 255;

@@ -3,14 +3,14 @@
 #include "velmora/program/ProgramMemory.hpp"
 
 #include "kit/foundation/MemoryArenas.hpp"
+#include "helpers/InChildProcess.hpp"
+#include "helpers/ResidentPages.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -22,25 +22,21 @@ namespace {
 // percentage of the second frame's pages that had to be faulted in again (255 where the set-up failed).
 int secondFramePagesFaultedPercent(std::size_t frameBytes)
 {
-    const pid_t child = fork();
-    if (child == 0) {
+    return sorelle_test::inChildProcess([frameBytes] {
         if (!velmora::ProgramMemory::setUp()) {
-            _exit(255);
+            return 255;
         }
         long faulted = 0;
         std::thread renderThread([&] {
             constexpr std::size_t block = 64u << 10;
             std::vector<char*> held(frameBytes / block);
             for (int frame = 0; frame < 2; ++frame) {
-                rusage before{};
-                getrusage(RUSAGE_THREAD, &before);
+                const long before = sorelle_test::pageFaultsHere();
                 for (char*& b : held) {
                     b = static_cast<char*>(std::malloc(block));
                     std::memset(b, frame + 1, block);
                 }
-                rusage after{};
-                getrusage(RUSAGE_THREAD, &after);
-                faulted = after.ru_minflt - before.ru_minflt;
+                faulted = sorelle_test::pageFaultsHere() - before;
                 for (auto it = held.rbegin(); it != held.rend(); ++it) {
                     std::free(*it);
                 }
@@ -48,11 +44,8 @@ int secondFramePagesFaultedPercent(std::size_t frameBytes)
         });
         renderThread.join();
         const long pages = static_cast<long>(frameBytes / static_cast<std::size_t>(sysconf(_SC_PAGESIZE)));
-        _exit(static_cast<int>(std::clamp<long>(faulted * 100 / pages, 0, 254)));
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return static_cast<int>(std::clamp<long>(faulted * 100 / pages, 0, 254));
+    });
 }
 
 // A software rasteriser's frame at the scale the ocean settles at bins about 27 MB in small blocks and
