@@ -9,6 +9,7 @@
 #include "kit_desktop/QtStage.hpp"
 
 #include <QBackingStore>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
@@ -91,4 +92,26 @@ TEST(QtBackingStoreReady, AShownWindowsStoreComesInBeforeItsFirstPaint)
            waited.elapsed() < 20000)
         QThread::yieldCurrentThread();
     EXPECT_EQ(resident, 1) << resident * 100 << " % of the store's pages came in";
+}
+
+// A window the desktop resizes as it shows (a restored maximised state) gets a new store at its first paint
+// and the old one's memory goes, maybe while the worker still brings its pages in. The window keeps working
+// and the worker touches no freed memory. A large window gives the worker long enough to be caught at it.
+TEST(QtBackingStoreReady, AWindowResizedAsItShowsPaintsIntoItsNewStore)
+{
+    for (int round = 0; round < 6; ++round) {
+        QWidget window;
+        window.resize(3840, 2400);
+        qt::QtBackingStoreReady ready;
+        ready.prepare(window);
+        window.show();
+        window.resize(3600 + 16 * round, 2200);
+        window.repaint();
+        QBackingStore* store = window.backingStore();
+        ASSERT_NE(store, nullptr);
+        for (int turn = 0; turn < 2000 && store->size() != window.size(); ++turn)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        EXPECT_EQ(store->size(), window.size()) << "round " << round;
+        ready.wait();
+    }
 }

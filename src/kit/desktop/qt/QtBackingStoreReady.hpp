@@ -1,6 +1,7 @@
 #pragma once
 
 #include <future>
+#include <memory>
 
 class QWidget;
 
@@ -11,9 +12,13 @@ namespace kit::qt {
 // on some machines each first touch is costly, tens of milliseconds of the main thread for the whole store,
 // right as the window appears. Here the store gets its memory before the window shows, and a worker brings
 // every page in without writing anything, so the paint finds them in place.
+//
+// The worker reads the store's pages, so it must be done with them before the main thread may let the store
+// go (a paint at a new size replaces it, a destroyed window frees it): whatever the window is sent that may
+// lead there first stops the worker, waiting at most for the few pages it is at.
 class QtBackingStoreReady {
   public:
-    QtBackingStoreReady() = default;
+    QtBackingStoreReady();
     // Waits for the worker, if it still runs.
     ~QtBackingStoreReady();
     QtBackingStoreReady(const QtBackingStoreReady&) = delete;
@@ -26,6 +31,12 @@ class QtBackingStoreReady {
     void wait();
 
   private:
+    struct Worker;
+    class Watch;
+    // Stops the worker between two of its batches and forgets the window.
+    void stop();
+
+    std::unique_ptr<Watch> watch_;
     std::future<void> faulting_;
 };
 
