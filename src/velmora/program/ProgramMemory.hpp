@@ -4,8 +4,12 @@
 
 namespace velmora::ProgramMemory {
 
-// Allocator arenas the whole process shares.
-constexpr int mallocArenas = 2;
+// Allocator arenas the whole process shares: one. An arena of a thread's own grows in pieces of 64 MB and
+// unmaps its last piece whenever that piece is empty, whatever the bound below: a software rasteriser's
+// frame that spilled into a new piece then faulted all of it in again, every frame, for stretches in which
+// the ocean drew at half its rate. The one arena grows and shrinks at its top only, under that bound; the
+// rasteriser's threads draw as fast sharing it.
+constexpr int mallocArenas = 1;
 // Buffers from this size on (a picture's rows, a software texture) go back to the system when freed.
 constexpr std::size_t mappedBlockBytes = std::size_t{1} << 20;
 // Freed memory kept at an arena's top. A software rasteriser bins each frame in small blocks, tens of
