@@ -66,15 +66,35 @@ double procField(int pid, const std::string& file, const std::string& key)
     return -1;
 }
 
+// The figures of a /proc stat file after the process's name, the state (the file's third field) first. The
+// name, in parentheses, may hold spaces, so they are counted from its closing one; it goes to `name` where
+// asked. Empty where the file cannot be read.
+std::vector<std::string> statFields(const std::filesystem::path& file, std::string* name = nullptr)
+{
+    std::ifstream in(file);
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    const auto open = text.find('('), close = text.rfind(')');
+    if (open == std::string::npos || close == std::string::npos || close + 2 > text.size()) {
+        return {};
+    }
+    if (name != nullptr) {
+        *name = text.substr(open + 1, close - open - 1);
+    }
+    std::istringstream fields(text.substr(close + 2));
+    return {std::istream_iterator<std::string>(fields), {}};
+}
+
+// User and system CPU seconds in a stat file's figures (as `statFields` gives them).
+double cpuSeconds(const std::vector<std::string>& fields)
+{
+    return (std::stod(fields.at(11)) + std::stod(fields.at(12))) / double(sysconf(_SC_CLK_TCK));
+}
+
 // User and system CPU seconds of the whole process, or of one of its threads when `task` is given.
 double processCpu(int pid, std::optional<int> task = std::nullopt)
 {
-    std::ifstream in("/proc/" + std::to_string(pid) + (task ? "/task/" + std::to_string(*task) : "") +
-                     "/stat");
-    std::string text((std::istreambuf_iterator<char>(in)), {});
-    std::istringstream fields(text.substr(text.rfind(')') + 2));
-    std::vector<std::string> parts{std::istream_iterator<std::string>(fields), {}};
-    return (std::stod(parts.at(11)) + std::stod(parts.at(12))) / double(sysconf(_SC_CLK_TCK));
+    return cpuSeconds(statFields("/proc/" + std::to_string(pid) +
+                                 (task ? "/task/" + std::to_string(*task) : "") + "/stat"));
 }
 
 // CPU seconds of each thread by its name, summed over threads of one name.
@@ -84,17 +104,10 @@ std::map<std::string, double> threadCpu(int pid)
     const auto tasks = std::filesystem::path("/proc") / std::to_string(pid) / "task";
     std::error_code error;
     for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
-        std::ifstream in(task.path() / "stat");
-        std::string text((std::istreambuf_iterator<char>(in)), {});
-        const auto open = text.find('('), close = text.rfind(')');
-        if (open == std::string::npos || close == std::string::npos) {
-            continue;
-        }
-        std::istringstream fields(text.substr(close + 2));
-        std::vector<std::string> parts{std::istream_iterator<std::string>(fields), {}};
-        if (parts.size() > 12) {
-            spent[text.substr(open + 1, close - open - 1)] +=
-                (std::stod(parts[11]) + std::stod(parts[12])) / double(sysconf(_SC_CLK_TCK));
+        std::string name;
+        const std::vector<std::string> fields = statFields(task.path() / "stat", &name);
+        if (fields.size() > 12) {
+            spent[name] += cpuSeconds(fields);
         }
     }
     return spent;
@@ -126,25 +139,11 @@ double median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
-// The `field`-th (from 1) figure of /proc/<pid>/stat, -1 where it cannot be read. The process's name,
-// the second field, is in parentheses and may hold spaces, so counting starts after its closing one.
-constexpr int minorFaultsField = 10;
-double procStatField(int pid, int field)
+// Pages the process has faulted in without reading them from a file so far, -1 where it cannot be read.
+double minorFaults(int pid)
 {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const auto nameEnd = text.rfind(')');
-    if (nameEnd == std::string::npos || field < 3) {
-        return -1;
-    }
-    std::istringstream rest(text.substr(nameEnd + 1));
-    std::string value;
-    for (int at = 3; at <= field && rest >> value; ++at) {
-        if (at == field) {
-            return std::stod(value);
-        }
-    }
-    return -1;
+    const std::vector<std::string> fields = statFields("/proc/" + std::to_string(pid) + "/stat");
+    return fields.size() > 7 ? std::stod(fields[7]) : -1;
 }
 
 // Asks the server to give a top-level window a new size, on a connection of its own.
@@ -300,7 +299,7 @@ void BM_ProgramAnswersWhileTheOceanAnimates(benchmark::State& state)
         // report after this point also covers time before it, perhaps the start's own work (counted in
         // the figure from the start below), so it is left out.
         const std::size_t mark = program.log().size();
-        const double faultsAtMark = procStatField(program.child->pid(), minorFaultsField);
+        const double faultsAtMark = minorFaults(program.child->pid());
         const double markedAt = uptimeNow();
         std::vector<double> longest, p99;
         eventually(
@@ -327,7 +326,7 @@ void BM_ProgramAnswersWhileTheOceanAnimates(benchmark::State& state)
         // Pages the process faulted in a second meanwhile: a frame whose freed memory went back to the
         // system faults it all in again, and the frame rate halves while that goes on.
         state.counters["page_faults_per_s"] =
-            (procStatField(program.child->pid(), minorFaultsField) - faultsAtMark) / (uptimeNow() - markedAt);
+            (minorFaults(program.child->pid()) - faultsAtMark) / (uptimeNow() - markedAt);
         const auto [leastRate, mostRate] = drawnRateSpread(program.log().substr(mark));
         state.counters["drawn_fps_least_second"] = leastRate;
         state.counters["drawn_fps_most_second"] = mostRate;

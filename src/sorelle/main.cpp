@@ -154,8 +154,8 @@ static QIcon applicationIcon()
 int main(int argc, char** argv)
 {
     // Before any thread: the software rasteriser's threads, the render thread and the workers would each
-    // take an allocator arena of their own (tens of megabytes apiece that stay); two are plenty for what
-    // they allocate, and big buffers are mapped on their own so a freed one leaves the process.
+    // take an allocator arena of their own (tens of megabytes apiece that stay); they share one, and big
+    // buffers are mapped on their own so a freed one leaves the process.
     velmora::ProgramMemory::setUp();
     if (!findResources()) {
         return 1;

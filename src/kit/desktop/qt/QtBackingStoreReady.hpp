@@ -19,7 +19,7 @@ namespace kit::qt {
 class QtBackingStoreReady {
   public:
     QtBackingStoreReady();
-    // Waits for the worker, if it still runs.
+    // Stops the worker, if it still runs, and waits for it.
     ~QtBackingStoreReady();
     QtBackingStoreReady(const QtBackingStoreReady&) = delete;
     QtBackingStoreReady& operator=(const QtBackingStoreReady&) = delete;
