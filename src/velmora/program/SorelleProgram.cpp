@@ -200,7 +200,7 @@ void SorelleProgram::makeModel()
 
 void SorelleProgram::requestQuit()
 {
-    quit_->requestQuit();
+    quit_->requestQuit(QuitController::Origin::system);
 }
 
 void SorelleProgram::becameActive()
