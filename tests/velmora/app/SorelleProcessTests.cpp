@@ -70,9 +70,6 @@ TEST(SorelleProcess, EachTerminationSignalSavesAndEndsNormally)
     }
 }
 
-// A preferences file another program made hostile: 100,000 nested objects in 200 KB. The first preference
-// write used to indent it into gigabytes, and the program never opened its record nor answered SIGTERM.
-// It is kept aside as it was, the record opens, and the clean end empties the writer lock's file.
 // A record the program cannot read blocks every write, so the final save fails. A quit the system asks for
 // has nobody to answer "仍然退出": it ends at once, says in the log why nothing was saved, and leaves the
 // record's bytes as they were. (It used to wait on that question for ever, and a logout hung.)
@@ -116,6 +113,9 @@ TEST(SorelleProcess, ATerminationSignalEndsTheProgramWhenTheRecordCannotBeSaved)
     }
 }
 
+// A preferences file another program made hostile: 100,000 nested objects in 200 KB. The first preference
+// write used to indent it into gigabytes, and the program never opened its record nor answered SIGTERM.
+// It is kept aside as it was, the record opens, and the clean end empties the writer lock's file.
 TEST(SorelleProcess, AHostilePreferencesFileIsKeptAsideAndTheRecordOpens)
 {
     testing_support::TemporaryFolder home;
