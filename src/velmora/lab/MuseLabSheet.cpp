@@ -144,7 +144,7 @@ kit::View MuseLabSheet::leftColumn(bool stacked) const
         items.push_back(kit::Spacer());
     }
     // The model keeps what the headband reported, with Chinese placeholders ("未知") where it said nothing.
-    items.push_back(kit::SelectableText(L10n::format("{0}\n{1} · preset {2}\n固件 {3}",
+    items.push_back(kit::SelectableText(L10n::format("{0}\n{1} · 预设 {2}\n固件 {3}",
                                                      L10n::resolveStatus(muse.sdkVersion(), 0),
                                                      L10n::resolveStatus(muse.deviceModel(), 0),
                                                      muse.preset(), L10n::resolveStatus(muse.firmware(), 0)))

@@ -68,6 +68,8 @@ class MuseLabSheet {
                                 std::int64_t count);
     static std::string baselineStatus(const tessavin::PhysiologyCalibration& calibration);
     static std::string usabilityLine(const tessavin::PhysiologySnapshot& snapshot);
+    // Why the EEG is or is not analysed, in the interface's language.
+    static std::string signalReasonLine(const tessavin::PhysiologySnapshot& snapshot);
     static std::string pulseReading(const tessavin::PhysiologyPulse& pulse);
     static std::optional<std::string> pulseVariability(const tessavin::PhysiologyPulse& pulse);
     static std::string oxygenReading(const tessavin::PhysiologySpO2& spo2);

@@ -385,7 +385,13 @@ void WorldCommands::refresh()
         shown->title = L10n::text(title);
         shown->enabled = phaseEntryEnabled(entry);
     }
+    // The bar shows the title of the item that holds the menu: both change with the language.
     phaseMenu_->title = L10n::text(phaseMenuTitle);
+    for (const auto& entry : environment_.menu->root().items) {
+        if (entry->submenu == phaseMenu_) {
+            entry->title = phaseMenu_->title;
+        }
+    }
     for (const auto& entry : languageMenu_->items) {
         const auto language = parseAppLanguage(entry->action.substr(std::string_view(languageAction).size()));
         entry->title = language == AppLanguage::english   ? "English"

@@ -1,5 +1,7 @@
 #include "kit/foundation/Resources.hpp"
 #include "velmora/collection/CollectionCopy.hpp"
+#include "velmora/collection/CollectionSheet.hpp"
+#include "velmora/collection/JourneyAnnouncementView.hpp"
 #include "velmora/l10n/L10n.hpp"
 
 #include <filesystem>
@@ -77,4 +79,27 @@ TEST(CollectionCopy, EnglishTextsAndSymbols)
             << toString(milestone);
         EXPECT_FALSE(CollectionCopy::symbol(milestone).empty());
     }
+}
+
+// The milestone toast's words and a keepsake's title are joined by the punctuation of the interface's
+// language: Chinese quotes and colon in Chinese, English ones in English.
+TEST(CollectionCopy, TheToastAndAKeepsakesTitleTakeTheirLanguagesPunctuation)
+{
+    CollectionKeepsake k = keepsake("library", "ready");
+    k.sentence = "  Send the charts  ";
+    const std::vector<JourneyMilestone> first{JourneyMilestone::firstFloat};
+    {
+        English english;
+        EXPECT_EQ(CollectionSheet::keepsakeTitle(k, std::nullopt), "“Send the charts”");
+        EXPECT_EQ(JourneyAnnouncementView::announcementText(first),
+                  "A journey keepsake: " + CollectionCopy::title(JourneyMilestone::firstFloat));
+    }
+    L10n::Override chinese(std::make_shared<kit::Defaults>("org.sorelle.velmora.tests",
+                                                           std::filesystem::path(::testing::TempDir()) /
+                                                               "collection-copy-punctuation"),
+                           {}, kit::Environment(kit::Environment::Variables{{"LANG", "zh_CN.UTF-8"}}));
+    k.sentence = "把图表发给团队";
+    EXPECT_EQ(CollectionSheet::keepsakeTitle(k, std::nullopt), "「把图表发给团队」");
+    EXPECT_EQ(JourneyAnnouncementView::announcementText(first),
+              "一件旅程纪念：" + CollectionCopy::title(JourneyMilestone::firstFloat));
 }

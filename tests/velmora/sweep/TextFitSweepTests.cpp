@@ -4,6 +4,8 @@
 // wraps, no two texts of one layer are drawn over each other, no control lies where no one can reach it.
 #include "velmora/tools/ToolsHarness.hpp"
 
+#include "SweepLanguage.hpp"
+
 #include "TestPaths.hpp"
 #include "support/doubles/VirtualKeepsakeClock.hpp"
 #include "kit/ui/Graphics.hpp"
@@ -427,7 +429,8 @@ void keepPicture(SweepHarness& h, const std::string& name)
 }
 
 struct SweepResult {
-    std::vector<std::string> lines; // "<language> <size> <surface>: <fact>"
+    std::vector<std::string> lines;    // "<language> <size> <surface>: <fact>"
+    std::vector<std::string> ownWords; // the user's, which stand in any language
 };
 
 void sweep(SweepHarness& h, const std::string& where, const std::vector<Surface>& surfaces,
@@ -445,6 +448,9 @@ void sweep(SweepHarness& h, const std::string& where, const std::vector<Surface>
         for (const auto& fault : faultsShown(h)) {
             result.lines.push_back(where + " " + surface.name + ": " + fault);
         }
+        for (const auto& text : sweep_test::wordsOutOfLanguage(h, result.ownWords)) {
+            result.lines.push_back(where + " " + surface.name + ": " + text);
+        }
         surface.close(h);
         settle(h);
     }
@@ -456,6 +462,7 @@ TEST(TextFitSweep, EverySurfaceShowsItsTextsWholeAndItsControlsInReach)
 {
     SweepResult result;
     for (const SweepLanguage& language : sweepLanguages) {
+        result.ownWords = {language.taskOne, language.taskTwo, language.roundTitle};
         for (const SweepSize& size : sweepSizes) {
             // The keeper's waits end at once, so the round's keepsake is there when the round comes back.
             SweepHarness h(language.lang, [](SorelleServices& s) {
