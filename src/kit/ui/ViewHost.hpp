@@ -291,6 +291,10 @@ class ViewHost {
     void registerPopover(const Element& anchor, Binding<bool> binding, Edge edge, View content,
                          std::optional<Paint> background);
     std::uint64_t pressedKey() const { return pressedKey_; }
+    // Whether the pointer is over the view of `key`, which tracks hover.
+    bool isHovered(std::uint64_t key) const { return hovered_.count(key) != 0; }
+    // Whether the view of `key` follows the pointer while the button is held (a slider being dragged).
+    bool isPointerTarget(std::uint64_t key) const { return key != 0 && pointerTarget_ == key; }
     std::uint64_t focusedKey() const { return focusedKey_; }
     void setFocus(std::uint64_t key);
     void requestContinuousFrames(double until) { animatingUntil_ = std::max(animatingUntil_, until); }

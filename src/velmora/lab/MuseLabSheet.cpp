@@ -111,7 +111,9 @@ kit::View MuseLabSheet::header(const ViewState& state) const
                                 .accessibilityIdentifier("closeMuseLab");
     const kit::View titles =
         kit::VStack(kit::HAlign::leading, 8,
-                    {kit::Text(L10n::text("MUSE / 真实传感器与练习")).modifier(eyebrow),
+                    {kit::Text(L10n::text("MUSE / 真实传感器与练习"))
+                         .modifier(eyebrow)
+                         .accessibilityAddTraits(kit::AccessibilityTrait::header), // names the sheet
                      kit::Text(L10n::text("先看见，再理解。")).font(DazirTheme::displayFont(27))});
     return kit::HStack(kit::VAlign::top, std::nullopt, {titles, kit::Spacer(), badge, close});
 }

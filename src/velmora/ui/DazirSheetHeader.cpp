@@ -19,7 +19,9 @@ kit::View DazirSheetHeader::body() const
                 {Text(title)
                      .font(DazirTheme::displayFont(30))
                      .foregroundColor(DazirTheme::paper())
-                     .fixedSize(false, true),
+                     .fixedSize(false, true)
+                     // The heading names the sheet it tops for assistive tools.
+                     .accessibilityAddTraits(AccessibilityTrait::header),
                  Spacer(), QuietIconButton{"xmark", L10n::text("关闭"), false, close}}),
          Text(subtitle).font(Font::system(13)).lineSpacing(5).foregroundColor(DazirTheme::muted())});
 }
