@@ -1,4 +1,4 @@
-// Render-only modifiers: offset, opacity, scale, rotation, clipping, shadow.
+// Render-only modifiers: offset, opacity, scale, rotation, clipping, shadow, blur.
 #include "kit/ui/Canvas.hpp"
 #include "kit/ui/DamageRecorder.hpp"
 #include "kit/ui/Transition.hpp"
@@ -20,6 +20,8 @@ Rect visualBounds(const Element& e)
 }
 
 namespace {
+
+Rect inkWithin(const Element& e, ViewHost& host);
 
 // A layer covers no more than the part of the window being repainted.
 Rect visibleLayer(const Rect& bounds, const DrawContext& ctx)
@@ -151,11 +153,13 @@ class ShadowNode final : public ModifierNode {
   public:
     ShadowNode(View c, Shadow s) : ModifierNode(std::move(c)), shadow(s) {}
     Shadow shadow;
+    // How far past the view's frames its layer reaches.
+    double margin() const { return shadow.radius * 3 + std::max(std::abs(shadow.x), std::abs(shadow.y)) + 2; }
     void draw(const Element& e, DrawContext& ctx) const override
     {
         if (shadow.color.alpha <= 0)
             return ctx.drawChildren(e);
-        const double m = shadow.radius * 3 + std::max(std::abs(shadow.x), std::abs(shadow.y)) + 2;
+        const double m = margin();
         const Rect whole = visualBounds(e).insetBy(-m, -m);
         // What of the layer the window shows: past its edges nothing is drawn.
         const Rect shown = whole.intersected(ctx.windowRect());
@@ -191,6 +195,33 @@ class ShadowNode final : public ModifierNode {
     }
 };
 
+// Blurs what the view draws: the drawing goes into a layer that reaches as far as the blur spreads it,
+// which is blurred as it is put back. The radius animates like an opacity.
+class BlurNode final : public AnimatableNode {
+  public:
+    BlurNode(View c, double radius) : AnimatableNode(std::move(c), {radius}) {}
+    double radius(const Element& e, ViewHost& host) const { return std::max(0.0, value(e, host)[0]); }
+    void draw(const Element& e, DrawContext& ctx) const override
+    {
+        const double r = radius(e, ctx.host);
+        // Below a tenth of a point nothing would move by a level.
+        if (r < 0.1)
+            return ctx.drawChildren(e);
+        const double reach = blurReach(r);
+        const Rect whole = inkWithin(e, ctx.host).insetBy(-reach, -reach);
+        // A part of the window is drawn again from what lies within the blur's reach around it.
+        const auto region = ctx.region;
+        if (region)
+            ctx.region = region->insetBy(-reach, -reach);
+        ctx.canvas.beginLayer(visibleLayer(whole, ctx));
+        ctx.drawChildren(e);
+        ctx.region = region;
+        LayerEffect fx;
+        fx.blur = r;
+        ctx.canvas.endLayer(fx);
+    }
+};
+
 class HiddenNode final : public ModifierNode {
   public:
     explicit HiddenNode(View c) : ModifierNode(std::move(c)) {}
@@ -198,6 +229,28 @@ class HiddenNode final : public ModifierNode {
     bool hidesFromAccessibility() const override { return true; }
     void draw(const Element&, DrawContext&) const override {}
 };
+
+// How far past its frame and its children's a view's own shadow or blur spreads what it draws.
+double spreadOf(const Element& e, ViewHost& host)
+{
+    if (const auto* blur = dynamic_cast<const BlurNode*>(e.node.get()))
+        return blurReach(blur->radius(e, host));
+    if (const auto* shadow = dynamic_cast<const ShadowNode*>(e.node.get());
+        shadow && shadow->shadow.color.alpha > 0)
+        return shadow->margin();
+    return 0;
+}
+
+// The frames of a view and all inside it, widened by how far the shadows and blurs inside spread past them.
+Rect inkWithin(const Element& e, ViewHost& host)
+{
+    Rect r = e.frame;
+    for (const auto& c : e.children) {
+        const double spread = spreadOf(c, host);
+        r = r.united(inkWithin(c, host).insetBy(-spread, -spread));
+    }
+    return r;
+}
 
 } // namespace
 
@@ -249,6 +302,10 @@ View View::clipped() const
 View View::shadow(Color c, double r, double x, double y) const
 {
     return View(std::make_shared<ShadowNode>(*this, Shadow{c, r, x, y}));
+}
+View View::blur(double radius) const
+{
+    return View(std::make_shared<BlurNode>(*this, radius));
 }
 View View::hidden() const
 {

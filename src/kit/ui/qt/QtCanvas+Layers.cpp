@@ -1,5 +1,5 @@
 // The canvas's layers: offscreen images drawn into and put back with their
-// opacity, mask or shadow, and the pool of images they reuse.
+// opacity, mask, blur or shadow, and the pool of images they reuse.
 #include "kit/ui/qt/QtCanvas.hpp"
 
 #include "kit/ui/qt/QtPaintRoutes.hpp"
@@ -259,6 +259,9 @@ void QtCanvas::endLayer(const LayerEffect& fx)
         l.painter->restore();
     }
     l.painter->end();
+    if (fx.blur > 0)
+        blurLayer(*l.image, surfaceOrigin() + l.deviceRect.topLeft(),
+                  fx.blur * std::sqrt(std::abs(l.transform.determinant())), pool_->blur);
     QPainter& outer = *l.outer;
     beginPixelCopy(outer, fx.opacity);
     if (fx.shadow && fx.shadow->color.alpha > 0) {

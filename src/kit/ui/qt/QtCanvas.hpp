@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kit/ui/Canvas.hpp"
+#include "kit/ui/qt/QtLayerBlur.hpp"
 #include "kit/ui/qt/QtShadowCache.hpp"
 #include "kit/ui/qt/QtShapeCache.hpp"
 
@@ -36,6 +37,7 @@ class QtCanvas final : public Canvas {
         // clearing, and the pages it leaves undrawn are never touched.
         std::vector<const QImage*> clear;
         QtShadowCache shadows;
+        LayerBlurBuffers blur;
         QtShapeCache shapes;
     };
     explicit QtCanvas(QPainter& painter, Pool* pool = nullptr);
