@@ -5,6 +5,7 @@
 #include "kit/ui/Graphics.hpp"
 #include "kit/ui/Stack.hpp"
 #include "kit/ui/ViewHost.hpp"
+#include "kit/ui/qt/QtCanvas.hpp"
 #include "support/ImageDifference.hpp"
 
 #include <gtest/gtest.h>
@@ -72,19 +73,29 @@ TEST(Blur, AnEdgeFallsOffAsAGaussianWhoseDeviationIsTheRadius)
     }
 }
 
+// Both when the region is blurred on its own and when the blur kept from the whole window's paint stands
+// in for it.
 TEST(Blur, ARegionRepaintedAloneLooksAsInTheWholeWindow)
 {
     for (const double radius : {3.0, 16.0}) {
         SCOPED_TRACE(radius);
-        BlurWindow w([radius] { return blurredBar(radius); });
-        w.repaint(); // the first damage is the whole window
-        const auto whole = Graphics::render(w.host, 2, blurGround);
+        const auto whole = [radius] {
+            BlurWindow w([radius] { return blurredBar(radius); });
+            w.host.update();
+            return Graphics::render(w.host, 2, blurGround);
+        }();
+        BlurWindow painted([radius] { return blurredBar(radius); });
+        painted.repaint(); // the first damage is the whole window
         // Odd places across the edges, the corner and the middle.
         for (const Rect& part : {Rect{71, 33, 57, 41}, Rect{93, 150, 23, 61}, Rect{180, 100, 45, 37}}) {
-            w.host.drawRegion(w.surface->beginRegion(part, blurGround), part);
-            w.surface->end();
-            EXPECT_LE(largestDifference(w.surface->image(), *whole, part), 1.5 / 255)
-                << part.x << ", " << part.y;
+            BlurWindow fresh([radius] { return blurredBar(radius); });
+            fresh.host.damage();
+            for (BlurWindow* w : {&fresh, &painted}) {
+                w->host.drawRegion(w->surface->beginRegion(part, blurGround), part);
+                w->surface->end();
+                EXPECT_LE(largestDifference(w->surface->image(), *whole, part), 1.5 / 255)
+                    << (w == &fresh ? "alone " : "kept ") << part.x << ", " << part.y;
+            }
         }
     }
 }
@@ -107,4 +118,42 @@ TEST(Blur, AChangeInsideABlurredViewRepaintsAsFarAsTheBlurReaches)
     const Rect reach = square.insetBy(-blurReach(6), -blurReach(6));
     EXPECT_EQ(damaged.intersected(reach), reach) << "the blurred square's whole spread is repainted";
     EXPECT_LT(largestDifference(w.surface->image(), *Graphics::render(w.host, 2, blurGround)), 1.5 / 255);
+}
+
+// A blur is the costliest thing a frame draws, so a window keeps each steady one: painted again with
+// nothing changed, a blurred view's blur is taken from the last paint; a change inside it is blurred
+// afresh.
+TEST(Blur, ASteadyBlurIsMadeOnceAndAChangedOneAfresh)
+{
+    auto shade = std::make_shared<double>(0.5);
+    ViewHost host(
+        [shade] {
+            return ZStack({Shape::rectangle().fill(Color::white(*shade)).frame(120, 60).blur(8)})
+                .frame(300, 200);
+        },
+        Graphics::textEngine(), [] { return 0.0; });
+    host.setSize({300, 200});
+    qt::QtCanvas::Pool pool;
+    const auto paint = [&] {
+        host.update();
+        QImage target(600, 400, QImage::Format_ARGB32_Premultiplied);
+        target.fill(Qt::black);
+        QPainter painter(&target);
+        painter.scale(2, 2);
+        {
+            qt::QtCanvas canvas(painter, &pool);
+            host.draw(canvas);
+        }
+        painter.end();
+        return target;
+    };
+    const QImage first = paint();
+    EXPECT_EQ(pool.blurs.reuses(), 0u);
+    EXPECT_EQ(paint(), first);
+    EXPECT_EQ(pool.blurs.reuses(), 1u) << "the steady blur is made again";
+    *shade = 0.9;
+    host.invalidate();
+    const QImage brighter = paint();
+    EXPECT_EQ(pool.blurs.reuses(), 1u) << "a changed drawing shows a stale blur";
+    EXPECT_GT(qRed(brighter.pixel(300, 200)), qRed(first.pixel(300, 200)) + 60);
 }

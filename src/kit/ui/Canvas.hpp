@@ -32,6 +32,10 @@ struct LayerEffect {
     // the layer's transform; 0: none. The layer should reach `blurReach` past what it holds, or the
     // blur is cut off at its edge.
     double blur = 0;
+    // The view whose drawing is blurred (0: unknown): while what it draws stays the same, its blur is
+    // not made again. Kept for later frames only when `keepBlur` says the layer holds all of it.
+    std::uint64_t blurOwner = 0;
+    bool keepBlur = false;
     CompositionMode mode = CompositionMode::sourceOver;
     // The view whose whole layer this is: its shadow is kept for repaints of
     // part of it (0: not kept).

@@ -213,11 +213,15 @@ class BlurNode final : public AnimatableNode {
         const auto region = ctx.region;
         if (region)
             ctx.region = region->insetBy(-reach, -reach);
-        ctx.canvas.beginLayer(visibleLayer(whole, ctx));
+        const Rect layer = visibleLayer(whole, ctx);
+        ctx.canvas.beginLayer(layer);
         ctx.drawChildren(e);
         ctx.region = region;
         LayerEffect fx;
         fx.blur = r;
+        fx.blurOwner = e.key;
+        // A blur whose radius animates is made anew each frame anyway; only a steady one is worth keeping.
+        fx.keepBlur = r == target[0] && coversAll(layer, whole.intersected(ctx.windowRect()));
         ctx.canvas.endLayer(fx);
     }
 };

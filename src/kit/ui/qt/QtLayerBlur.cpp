@@ -30,52 +30,69 @@ std::array<int, 3> boxWidths(double sigma)
     return widths;
 }
 
+// Dividing a box's sum by its width, rounded to the nearest, as a multiplication: the sums of levels that
+// boxes of up to a few hundred blocks make are exact in a float, and the product is off by far less than a
+// level's 1/256.
+struct Average {
+    explicit Average(int width) : inverse(1.0f / float(width)) {}
+    std::int32_t operator()(std::int32_t sum) const { return std::int32_t(float(sum) * inverse + 0.5f); }
+    float inverse;
+};
+
 // One box blur along each row of a w × h grid, from `src` into `dst`.
 void boxRows(const std::int32_t* src, std::int32_t* dst, int w, int h, int width)
 {
     const int r = width / 2;
+    const Average average(width);
     for (int y = 0; y < h; ++y) {
         const std::int32_t* in = src + std::ptrdiff_t(y) * w * channels;
         std::int32_t* out = dst + std::ptrdiff_t(y) * w * channels;
-        std::array<std::int64_t, channels> sum{};
+        std::int32_t sum[channels] = {};
         for (int i = 0; i <= std::min(r, w - 1); ++i)
             for (int c = 0; c < channels; ++c)
-                sum[std::size_t(c)] += in[i * channels + c];
+                sum[c] += in[i * channels + c];
         for (int x = 0; x < w; ++x) {
             for (int c = 0; c < channels; ++c)
-                out[x * channels + c] = std::int32_t((sum[std::size_t(c)] + width / 2) / width);
+                out[x * channels + c] = average(sum[c]);
             if (const int add = x + r + 1; add < w)
                 for (int c = 0; c < channels; ++c)
-                    sum[std::size_t(c)] += in[add * channels + c];
+                    sum[c] += in[add * channels + c];
             if (const int sub = x - r; sub >= 0)
                 for (int c = 0; c < channels; ++c)
-                    sum[std::size_t(c)] -= in[sub * channels + c];
+                    sum[c] -= in[sub * channels + c];
         }
     }
 }
 
 // One box blur down each column, a whole row of running sums at a time so memory is read in order.
 void boxColumns(const std::int32_t* src, std::int32_t* dst, int w, int h, int width,
-                std::vector<std::int64_t>& sums)
+                std::vector<std::int32_t>& sums)
 {
     const int r = width / 2;
+    const Average average(width);
     const std::ptrdiff_t n = std::ptrdiff_t(w) * channels;
     sums.assign(std::size_t(n), 0);
-    const auto addRow = [&](int y, int sign) {
+    std::int32_t* total = sums.data();
+    const auto addRow = [&](int y) {
         const std::int32_t* row = src + y * n;
         for (std::ptrdiff_t i = 0; i < n; ++i)
-            sums[std::size_t(i)] += sign * row[i];
+            total[i] += row[i];
+    };
+    const auto subtractRow = [&](int y) {
+        const std::int32_t* row = src + y * n;
+        for (std::ptrdiff_t i = 0; i < n; ++i)
+            total[i] -= row[i];
     };
     for (int i = 0; i <= std::min(r, h - 1); ++i)
-        addRow(i, 1);
+        addRow(i);
     for (int y = 0; y < h; ++y) {
         std::int32_t* out = dst + y * n;
         for (std::ptrdiff_t i = 0; i < n; ++i)
-            out[i] = std::int32_t((sums[std::size_t(i)] + width / 2) / width);
+            out[i] = average(total[i]);
         if (const int add = y + r + 1; add < h)
-            addRow(add, 1);
+            addRow(add);
         if (const int sub = y - r; sub >= 0)
-            addRow(sub, -1);
+            subtractRow(sub);
     }
 }
 
@@ -111,7 +128,7 @@ void blurLayer(QImage& image, QPoint origin, double sigma, LayerBlurBuffers& b)
     const int W = image.width(), H = image.height();
     if (!(sigma >= 0.5) || W <= 0 || H <= 0 || image.format() != QImage::Format_ARGB32_Premultiplied)
         return;
-    const int k = sigma >= 24 ? 4 : sigma >= 8 ? 2 : 1;
+    const int k = sigma >= 16 ? 4 : sigma >= 6 ? 2 : 1;
     // How far the first block starts before the image.
     const int px = ((origin.x() % k) + k) % k, py = ((origin.y() % k) + k) % k;
     const int w = (W + px + k - 1) / k, h = (H + py + k - 1) / k;
@@ -119,16 +136,26 @@ void blurLayer(QImage& image, QPoint origin, double sigma, LayerBlurBuffers& b)
     const double own = k > 1 ? k * k / 4.0 : 0;
     const double gridSigma = std::sqrt(std::max(sigma * sigma - own, 0.25)) / k;
     const std::size_t count = std::size_t(w) * std::size_t(h) * channels;
-    b.planes.assign(count, 0);
-    b.scratch.resize(count);
+    // The buffers only ever grow: growing again after a smaller blur would clear them for nothing.
+    if (b.planes.size() < count) {
+        b.planes.resize(count);
+        b.scratch.resize(count);
+    }
 
+    // Each row of blocks is cleared just before the pixel rows it gathers, while it is in the cache.
     const int unit = one / (k * k);
+    const int shift = k == 4 ? 2 : k == 2 ? 1 : 0;
+    const std::ptrdiff_t blockRow = std::ptrdiff_t(w) * channels;
     for (int y = 0; y < H; ++y) {
+        std::int32_t* blocks = b.planes.data() + std::ptrdiff_t((y + py) >> shift) * blockRow;
+        if (y == 0 || ((y + py) & (k - 1)) == 0)
+            std::fill(blocks, blocks + blockRow, 0);
         const QRgb* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        std::int32_t* blocks = &b.planes[std::size_t((y + py) / k) * std::size_t(w) * channels];
         for (int x = 0; x < W; ++x) {
             const QRgb p = row[x];
-            std::int32_t* d = blocks + ((x + px) / k) * channels;
+            if (p == 0)
+                continue;
+            std::int32_t* d = blocks + ((x + px) >> shift) * channels;
             d[0] += qAlpha(p) * unit;
             d[1] += qRed(p) * unit;
             d[2] += qGreen(p) * unit;
@@ -155,23 +182,26 @@ void blurLayer(QImage& image, QPoint origin, double sigma, LayerBlurBuffers& b)
         return;
     }
     spreadPlaces(W, px, w, k, b.columnStart, b.columnWeight);
+    // A row of blocks mixed between the two block rows around a pixel row, then each pixel between the two
+    // blocks around it: every value stays within 32 bits.
+    std::int32_t* mixed = b.scratch.data();
     for (int y = 0; y < H; ++y) {
         const double fy = std::clamp((y + py + 0.5) / k - 0.5, 0.0, double(h - 1));
         const int y0 = std::min(int(fy), h - 1), y1 = std::min(y0 + 1, h - 1);
-        const std::int64_t ty = std::lround((fy - y0) * one);
+        const std::int32_t ty = std::int32_t(std::lround((fy - y0) * one));
         const std::int32_t* top = a + std::ptrdiff_t(y0) * w * channels;
         const std::int32_t* bottom = a + std::ptrdiff_t(y1) * w * channels;
+        for (std::ptrdiff_t i = 0; i < std::ptrdiff_t(w) * channels; ++i)
+            mixed[i] = (top[i] * (one - ty) + bottom[i] * ty) / one;
         QRgb* row = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < W; ++x) {
             const int x0 = b.columnStart[std::size_t(x)], x1 = std::min(x0 + 1, w - 1);
-            const std::int64_t tx = b.columnWeight[std::size_t(x)];
-            std::int64_t v[channels];
-            for (int c = 0; c < channels; ++c) {
-                const std::int64_t upper = top[x0 * channels + c] * (one - tx) + top[x1 * channels + c] * tx;
-                const std::int64_t lower =
-                    bottom[x0 * channels + c] * (one - tx) + bottom[x1 * channels + c] * tx;
-                v[c] = (upper * (one - ty) + lower * ty) / (one * one);
-            }
+            const std::int32_t tx = b.columnWeight[std::size_t(x)];
+            const std::int32_t* left = mixed + x0 * channels;
+            const std::int32_t* right = mixed + x1 * channels;
+            const std::int64_t v[channels] = {
+                (left[0] * (one - tx) + right[0] * tx) / one, (left[1] * (one - tx) + right[1] * tx) / one,
+                (left[2] * (one - tx) + right[2] * tx) / one, (left[3] * (one - tx) + right[3] * tx) / one};
             row[x] = pixelOf(v);
         }
     }

@@ -10,8 +10,8 @@ namespace kit::qt {
 // What a layer blur works in, kept from one blur to the next so that a steady frame allocates nothing.
 struct LayerBlurBuffers {
     std::vector<std::int32_t> planes;       // the pixels being blurred, four channels each, in 1/256 levels
-    std::vector<std::int32_t> scratch;      // the other half of each pass
-    std::vector<std::int64_t> sums;         // a row of running sums for the vertical passes
+    std::vector<std::int32_t> scratch;      // the other half of each pass; a row of blocks spread back
+    std::vector<std::int32_t> sums;         // a row of running sums for the vertical passes
     std::vector<int> columnStart;           // spreading a block grid back: each column's left block
     std::vector<std::int32_t> columnWeight; // and the weight of the block right of it, in 1/256
 };
