@@ -6,6 +6,7 @@
 #include "kit/ui/Stack.hpp"
 #include "kit/ui/ViewHost.hpp"
 #include "kit/ui/qt/QtCanvas.hpp"
+#include "kit_ui/RepaintedWindow.hpp"
 #include "support/ImageDifference.hpp"
 
 #include <gtest/gtest.h>
@@ -19,26 +20,10 @@ namespace {
 
 const Color blurGround = Color::black();
 
-struct BlurWindow {
-    double now = 0;
-    ViewHost host;
-    std::unique_ptr<RasterSurface> surface;
-
+struct BlurWindow : kit_test::RepaintedWindow {
     explicit BlurWindow(std::function<View()> root, Size size = {400, 240})
-        : host(std::move(root), Graphics::textEngine(), [this] { return now; }),
-          surface(Graphics::makeSurface(size, 2))
+        : RepaintedWindow(std::move(root), size, blurGround)
     {
-        host.setSize(size);
-    }
-    // What a window does on a frame: find the damage and repaint only it.
-    std::vector<Rect> repaint()
-    {
-        const auto damage = host.damage();
-        for (const Rect& r : damage) {
-            host.drawRegion(surface->beginRegion(r, blurGround), r);
-            surface->end();
-        }
-        return damage;
     }
 };
 

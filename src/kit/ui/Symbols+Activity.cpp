@@ -64,6 +64,22 @@ Path sunAbove(double horizon, double r)
     return p;
 }
 
+// The sun half above the horizon with three rays, and an arrow under it: up as it rises, down as it sets.
+SymbolGlyph sunAtHorizon(bool filled, bool rising)
+{
+    const Path sun = sunAbove(0.66, 0.24);
+    SymbolGlyph g{{filled ? fill(sun) : stroke(sun), stroke(line({{0.06, 0.74}, {0.94, 0.74}}))}};
+    for (int i = 0; i < 3; ++i) {
+        const double a = pi + (i + 1) * pi / 4;
+        g.layers.push_back(stroke(line({{0.5 + 0.32 * std::cos(a), 0.66 + 0.32 * std::sin(a)},
+                                        {0.5 + 0.44 * std::cos(a), 0.66 + 0.44 * std::sin(a)}}),
+                                  true));
+    }
+    const Point low{0.5, 0.96}, high{0.5, 0.8};
+    g.layers.push_back(stroke(rising ? arrow(low, high, 0.08) : arrow(high, low, 0.08), true, 0.7));
+    return g;
+}
+
 void addRest(Table& t)
 {
     t["cup.and.saucer"] = cupAndSaucer(false);
@@ -89,29 +105,8 @@ void addRest(Table& t)
         g.layers.push_back(stroke(line({{0.3, 0.86}, {0.7, 0.86}}), true));
         t["sun.horizon"] = g;
     }
-    {
-        SymbolGlyph g{{fill(sunAbove(0.66, 0.24)), stroke(line({{0.06, 0.74}, {0.94, 0.74}}))}};
-        for (int i = 0; i < 3; ++i) {
-            const double a = pi + (i + 1) * pi / 4;
-            g.layers.push_back(stroke(line({{0.5 + 0.32 * std::cos(a), 0.66 + 0.32 * std::sin(a)},
-                                            {0.5 + 0.44 * std::cos(a), 0.66 + 0.44 * std::sin(a)}}),
-                                      true));
-        }
-        g.layers.push_back(stroke(arrow({0.5, 0.96}, {0.5, 0.8}, 0.08), true, 0.7));
-        t["sunrise.fill"] = g;
-    }
-    {
-        // The sun half gone below the horizon, an arrow going down under it.
-        SymbolGlyph g{{stroke(sunAbove(0.66, 0.24)), stroke(line({{0.06, 0.74}, {0.94, 0.74}}))}};
-        for (int i = 0; i < 3; ++i) {
-            const double a = pi + (i + 1) * pi / 4;
-            g.layers.push_back(stroke(line({{0.5 + 0.32 * std::cos(a), 0.66 + 0.32 * std::sin(a)},
-                                            {0.5 + 0.44 * std::cos(a), 0.66 + 0.44 * std::sin(a)}}),
-                                      true));
-        }
-        g.layers.push_back(stroke(arrow({0.5, 0.8}, {0.5, 0.96}, 0.08), true, 0.7));
-        t["sunset"] = g;
-    }
+    t["sunrise.fill"] = sunAtHorizon(true, true);
+    t["sunset"] = sunAtHorizon(false, false);
     t["house"] = {{stroke(line({{0.06, 0.5}, {0.5, 0.1}, {0.94, 0.5}})),
                    stroke(line({{0.18, 0.4}, {0.18, 0.9}, {0.82, 0.9}, {0.82, 0.4}})),
                    stroke(line({{0.41, 0.9}, {0.41, 0.64}, {0.59, 0.64}, {0.59, 0.9}}), true)}};

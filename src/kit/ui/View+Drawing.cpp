@@ -30,6 +30,21 @@ Rect visibleLayer(const Rect& bounds, const DrawContext& ctx)
     return visible ? bounds.intersected(*visible) : bounds;
 }
 
+// Begins a layer over as much of `whole` as the repaint needs and draws the view's children into it. The
+// layer's effect spreads what it holds `reach` around, so a repainted region takes in what lies that far
+// around it. Returns the layer's rectangle; the caller ends the layer.
+Rect drawChildrenInLayer(const Element& e, DrawContext& ctx, const Rect& whole, double reach)
+{
+    const auto region = ctx.region;
+    if (region)
+        ctx.region = region->insetBy(-reach, -reach);
+    const Rect layer = visibleLayer(whole, ctx);
+    ctx.canvas.beginLayer(layer);
+    ctx.drawChildren(e);
+    ctx.region = region;
+    return layer;
+}
+
 // Whether `part` is all of `whole`, but for the rounding of mapping a region
 // into a view's coordinates and back.
 bool coversAll(const Rect& part, const Rect& whole)
@@ -182,14 +197,7 @@ class ShadowNode final : public ModifierNode {
         }
         // Otherwise the shadow in the repainted part comes from the coverage
         // within its reach, so the layer takes that much more.
-        const auto region = ctx.region;
-        const double reach = shadowReach(shadow);
-        if (region)
-            ctx.region = region->insetBy(-reach, -reach);
-        const Rect layer = visibleLayer(whole, ctx);
-        ctx.canvas.beginLayer(layer);
-        ctx.drawChildren(e);
-        ctx.region = region;
+        const Rect layer = drawChildrenInLayer(e, ctx, whole, shadowReach(shadow));
         fx.keepShadowFor = coversAll(layer, shown) ? e.key : 0;
         ctx.canvas.endLayer(fx);
     }
@@ -209,14 +217,7 @@ class BlurNode final : public AnimatableNode {
             return ctx.drawChildren(e);
         const double reach = blurReach(r);
         const Rect whole = inkWithin(e, ctx.host).insetBy(-reach, -reach);
-        // A part of the window is drawn again from what lies within the blur's reach around it.
-        const auto region = ctx.region;
-        if (region)
-            ctx.region = region->insetBy(-reach, -reach);
-        const Rect layer = visibleLayer(whole, ctx);
-        ctx.canvas.beginLayer(layer);
-        ctx.drawChildren(e);
-        ctx.region = region;
+        const Rect layer = drawChildrenInLayer(e, ctx, whole, reach);
         LayerEffect fx;
         fx.blur = r;
         fx.blurOwner = e.key;

@@ -269,6 +269,16 @@ TEST(SeaWordsCardSequence, EscPutsTheLineAwayOnceAndIsConsumed)
     EXPECT_EQ(kit::KeyMonitor::shared().count(), monitorsBefore) << "the card's monitor goes with it";
 }
 
+// The card of a showing at the top of its area, as the main window's column holds it; nothing without one.
+kit::View cardAtTop(SeaWordsCardSequence* card, double maxWidth)
+{
+    if (!card) {
+        return kit::EmptyView();
+    }
+    return kit::VStack(
+        {kit::View(SeaWordsCard{card, maxWidth, false, [card] { card->dismiss(); }}), kit::Spacer()});
+}
+
 struct CardOnStage {
     CardRig rig;
     kit_harness::Stage stage;
@@ -280,15 +290,7 @@ struct CardOnStage {
         stage.host->invalidate();
         stage.host->update();
     }
-    kit::View rootView(double maxWidth)
-    {
-        if (!rig.sequence) {
-            return kit::EmptyView();
-        }
-        SeaWordsCardSequence* card = rig.sequence.get();
-        return kit::VStack(
-            {kit::View(SeaWordsCard{card, maxWidth, false, [card] { card->dismiss(); }}), kit::Spacer()});
-    }
+    kit::View rootView(double maxWidth) { return cardAtTop(rig.sequence.get(), maxWidth); }
 };
 
 TEST(SeaWordsCard, AClickOnThePaddingPutsTheLineAway)
@@ -362,17 +364,8 @@ TEST(SeaWordsCard, PicturesOfTheCardInBothLanguages)
     for (const Row& row : rows) {
         kit_harness::Language language{row.lang, L10n::catalog()};
         CardRig rig;
-        kit_harness::Stage stage(
-            [&rig] {
-                if (!rig.sequence) {
-                    return kit::EmptyView();
-                }
-                auto* card = rig.sequence.get();
-                return kit::VStack({kit::View(SeaWordsCard{card, 560, false, [card] { card->dismiss(); }}),
-                                    kit::Spacer()})
-                    .padding(40);
-            },
-            {720, 260});
+        kit_harness::Stage stage([&rig] { return cardAtTop(rig.sequence.get(), 560).padding(40); },
+                                 {720, 260});
         rig.start(showingOf(row.text, std::string(row.source)));
         // How much of the picture is the line's light ink: a few characters while it types, the whole
         // line once it is written, less again as it dissolves.
@@ -498,17 +491,8 @@ TEST(SeaWordsCard, TheHazeHasNoEdgeAndTheDissolveBlursTheLine)
         kit_harness::Language language{row.lang, L10n::catalog()};
         CardRig rig;
         rig.appReduced = row.reduced;
-        kit_harness::Stage stage(
-            [&rig] {
-                if (!rig.sequence) {
-                    return kit::EmptyView();
-                }
-                auto* card = rig.sequence.get();
-                return kit::VStack({kit::View(SeaWordsCard{card, 560, false, [card] { card->dismiss(); }}),
-                                    kit::Spacer()})
-                    .padding(70);
-            },
-            {760, 280});
+        kit_harness::Stage stage([&rig] { return cardAtTop(rig.sequence.get(), 560).padding(70); },
+                                 {760, 280});
         rig.start(showingOf(row.text, std::string("《海》")));
         const auto shoot = [&](const std::string& name, double past) {
             stage.host->invalidate();
