@@ -2,7 +2,8 @@
 // window draws it (the damaged regions only). The counters show how much of the window a typing frame
 // repaints and whether it rebuilt anything beyond the card. Then the card held whole, its whole area drawn
 // again each frame (its haze drawn afresh), and the card dissolving at 60 frames a second, as the window
-// draws its damage.
+// draws its damage, with the heap allocations of a frame.
+#include "AllocationCounter.hpp"
 #include "kit/foundation/Log.hpp"
 #include "support/doubles/LogCapture.hpp"
 #include "kit/ui/Graphics.hpp"
@@ -173,10 +174,10 @@ void BM_SeaWordsCardHeldFrame(benchmark::State& state)
 {
     HeldCard card;
     const kit::Rect area = card.cardArea();
-    for (auto _ : state) {
+    bench_support::measureFrames(state, 3, [&] {
         card.host->drawRegion(card.surface->begin(std::nullopt), area);
         card.surface->end();
-    }
+    });
     state.counters["areaShareOfWindow"] = area.width * area.height / (1360.0 * 860.0);
 }
 
@@ -197,6 +198,7 @@ void BM_SeaWordsCardDissolveFrame(benchmark::State& state)
     const double step = card.sequence->look().dissolve / 96;
     double area = 0;
     long frames = 0;
+    const long allocations = bench_support::allocations.load();
     for (auto _ : state) {
         card.clock += step;
         const auto regions = card.host->damage();
@@ -209,6 +211,8 @@ void BM_SeaWordsCardDissolveFrame(benchmark::State& state)
         ++frames;
     }
     state.counters["repaintedShareOfWindow"] = frames ? area / frames / (1360.0 * 860.0) : 0;
+    state.counters["allocations/frame"] =
+        frames ? double(bench_support::allocations.load() - allocations) / double(frames) : 0;
 }
 
 // Every frame of the 1.6-second dissolve at 60 frames a second, but its last.
