@@ -81,6 +81,8 @@ class View {
     View clipShape(const Shape& shape) const;
     View clipped() const;
     View shadow(Color color, double radius, double x = 0, double y = 0) const;
+    // A Gaussian blur of the view's drawing, `radius` points its standard deviation; animatable.
+    View blur(double radius) const;
     View hidden() const;
 
     // Environment.

@@ -56,7 +56,7 @@ AppModel::Environment completed(AppModel::Environment environment)
         environment.defaults = instanceDefaults();
     }
     if (environment.recordURL.empty()) {
-        environment.recordURL = tessavin::VelmoraInstance::current().dataURL;
+        environment.recordURL = tessavin::SessionStore::defaultURL();
         environment.instanceBadge = tessavin::VelmoraInstance::current().badge();
     }
     if (!environment.randomWord) {

@@ -169,7 +169,7 @@ kit::View MuseLabSheet::estimateCard(const std::string& title, const std::string
                                      const std::string& note) const
 {
     using tessavin::PhysiologyTrend;
-    const bool known = estimate.trend != PhysiologyTrend::unknown;
+    const bool known = estimate.isAvailable();
     std::string verdict = L10n::text("暂不可解释");
     if (estimate.trend == PhysiologyTrend::lower) {
         verdict = L10n::resolveStatus("低于本次基线", 0);
