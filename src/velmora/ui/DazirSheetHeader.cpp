@@ -20,8 +20,14 @@ kit::View DazirSheetHeader::body() const
                      .font(DazirTheme::displayFont(30))
                      .foregroundColor(DazirTheme::paper())
                      .fixedSize(false, true),
-                 Spacer(), QuietIconButton{"xmark", L10n::text("关闭"), false, close}}),
+                 Spacer(), closeButton(close)}),
          Text(subtitle).font(Font::system(13)).lineSpacing(5).foregroundColor(DazirTheme::muted())});
+}
+
+kit::View DazirSheetHeader::closeButton(std::function<void()> close)
+{
+    return kit::View(QuietIconButton{"xmark", L10n::text("关闭"), false, std::move(close)})
+        .keyboardShortcut(kit::KeyboardShortcut::cancelAction());
 }
 
 } // namespace velmora
