@@ -47,6 +47,22 @@ bool waitForAmbientLine(ProgramHarness& h)
     return stage.showing().get().has_value();
 }
 
+/// A rest that begins from the idle sea or after the day's end may bring a line; rests are begun (and the
+/// day ended between them) until one does.
+bool restUntilALine(ProgramHarness& h)
+{
+    velmora::SeaWordsStage& stage = h.program->seaWordsStage();
+    for (int attempt = 0; attempt < 16 && !stage.showing().get(); ++attempt) {
+        h.model().startRecovery(10);
+        h.advance(1);
+        if (!stage.showing().get()) {
+            h.model().endDay();
+            h.advance(2);
+        }
+    }
+    return stage.showing().get().has_value();
+}
+
 TEST(SeaWordsProgram, ALineSurfacesOverTheIdleSeaTypesOnThroughAClockSetBackAndGoesWithEsc)
 {
     ProgramHarness h;
@@ -92,15 +108,7 @@ TEST(SeaWordsProgram, EscThatPutsALineAwayInTheWindowDuringAStrictRestLeavesTheR
     h.resize({1360, 860});
     ASSERT_TRUE(h.model().strictRest.get());
     velmora::SeaWordsStage& stage = h.program->seaWordsStage();
-    for (int attempt = 0; attempt < 16 && !stage.showing().get(); ++attempt) {
-        h.model().startRecovery(10);
-        h.advance(1);
-        if (!stage.showing().get()) {
-            h.model().endDay();
-            h.advance(2);
-        }
-    }
-    ASSERT_TRUE(stage.showing().get()) << "no rest brought a line";
+    ASSERT_TRUE(restUntilALine(h)) << "no rest brought a line";
     ASSERT_EQ(h.model().snapshot.get().phase, SessionPhase::resting);
     ASSERT_TRUE(h.find("seaWordsLine")) << "the line shows over the rest in the window";
 
@@ -189,17 +197,7 @@ TEST(SeaWordsProgram, EscOnTheRestPanelPutsTheLineAwayAndTheRestGoesOn)
 {
     RestHarness h;
     velmora::SeaWordsStage& stage = h.program->seaWordsStage();
-    // A rest that begins from the idle sea or after the day's end may bring a line; rests are begun (and
-    // the day ended between them) until one does.
-    for (int attempt = 0; attempt < 16 && !stage.showing().get(); ++attempt) {
-        h.model().startRecovery(10);
-        h.advance(1);
-        if (!stage.showing().get()) {
-            h.model().endDay();
-            h.advance(2);
-        }
-    }
-    ASSERT_TRUE(stage.showing().get()) << "no rest brought a line";
+    ASSERT_TRUE(restUntilALine(h)) << "no rest brought a line";
     ASSERT_EQ(h.model().snapshot.get().phase, SessionPhase::resting);
     ASSERT_NE(h.panel(), nullptr) << "the rest covers the screen";
     ASSERT_TRUE(h.onPanel("seaWordsLine")) << "the line shows on the rest panel";
