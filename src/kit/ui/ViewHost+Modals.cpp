@@ -117,8 +117,9 @@ void ViewHost::registerModal(const Element& anchor, Binding<bool> binding, View 
                      binding.set(false);
              }));
     ++order.depth;
-    buildElement(m.root, content, hashCombine(anchor.key, hashString(isAlert ? "alert" : "sheet")),
-                 std::move(env));
+    // The view that had the focus before the card came has it again once the card has gone.
+    buildElement(m.root, content.holdsFocus(false),
+                 hashCombine(anchor.key, hashString(isAlert ? "alert" : "sheet")), std::move(env));
     --order.depth;
 }
 

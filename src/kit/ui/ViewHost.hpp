@@ -459,6 +459,9 @@ class ViewHost {
         Binding<bool> binding;
     };
     std::vector<FocusWatch> focusWatches_;
+    // The views holding the focus while they show, each with the view that had it before.
+    std::unordered_map<std::uint64_t, std::uint64_t> focusHolds_;
+    void releaseFocus(std::uint64_t key);
     void reportFocus();
     bool focusWithin(std::uint64_t ancestor) const;
 
@@ -470,6 +473,9 @@ class ViewHost {
     }
     void focusFirstIn(std::uint64_t ancestor);
     void resignFocusIn(std::uint64_t ancestor);
+    // --- used by nodes: the view `key` holds the focus while it shows (see `View::holdsFocus`); called
+    // at each build, it remembers the focus the first time and hands it back once the view has gone.
+    void holdFocus(std::uint64_t key, bool take);
 
     // --- transitions: views leaving with an animated change stay drawn (after
     // their parent's content) until their removal transition ends.

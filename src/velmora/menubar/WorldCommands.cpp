@@ -186,7 +186,7 @@ bool WorldCommands::phaseEntryEnabled(const PhaseEntry& entry) const
         return std::ranges::find(SessionEngine::resettablePhases, phase) !=
                SessionEngine::resettablePhases.end();
     case Command::lab:
-        return environment_.labAvailable && !(environment_.worldCovered && environment_.worldCovered());
+        return environment_.labAvailable;
     case Command::hideInterface:
     case Command::resetView:
     case Command::review:
@@ -232,7 +232,13 @@ void WorldCommands::runPhaseEntry(const PhaseEntry& entry)
         return;
     case Command::lab:
         MenuSheetGate::revealFirst(
-            *model, [model] { model->showLab = !model->showLab; }, reveal);
+            *model,
+            [model, uncover = environment_.uncoverWorld] {
+                // A lab beneath a sheet the command took away is not hidden but brought to the user.
+                const bool uncovered = uncover && uncover();
+                model->showLab = uncovered || !model->showLab;
+            },
+            reveal);
         return;
     case Command::review:
         MenuSheetGate::openCheck(

@@ -44,6 +44,7 @@ struct CardRig {
     std::vector<std::function<void()>> turns;
     std::vector<std::pair<double, Look>> looks;
     std::function<bool(kit::Window&)> ownsWindow;
+    std::function<bool(kit::Window&)> escapeEndsRest;
     std::unique_ptr<SeaWordsCardSequence> sequence;
     kit::Subscription recording;
 
@@ -58,6 +59,7 @@ struct CardRig {
         services.reducedMotion = [this] { return appReduced; };
         services.systemReduceMotion = [this] { return systemReduced; };
         services.ownsWindow = ownsWindow;
+        services.escapeEndsRest = escapeEndsRest;
         services.onDismiss = [this] { ++dismissals; };
         services.onFinished = [this, id = showing.id](const kit::UUID& reported) {
             EXPECT_EQ(reported, id);
@@ -194,9 +196,10 @@ TEST(SeaWordsCardSequence, AnEmptyLineHoldsEightSecondsAndAStoppedOneNeverReport
     EXPECT_EQ(stopped.timers.pending(), 0u);
 }
 
-// Esc puts the line away and goes no further: in a full-screen rest the same press would end the rest, in
-// the main window move the camera. A text field keeps its own Esc.
-TEST(SeaWordsCardSequence, EscPutsTheLineAwayOnceAndIsConsumed)
+// Esc puts the line away on the next turn and goes on to the window as if there were no card (in the main
+// window that is the camera's overview step), except where the same press would also end a rest: there the
+// card keeps it. A text field keeps its own Esc.
+TEST(SeaWordsCardSequence, EscPutsTheLineAwayOnceAndGoesOnUnlessItWouldEndARest)
 {
     kit_harness::Language language{"zh_CN.UTF-8"};
     kit::Application application(
@@ -258,11 +261,22 @@ TEST(SeaWordsCardSequence, EscPutsTheLineAwayOnceAndIsConsumed)
     const int before = windowEscapes;
     window.keyDown(escape);
     EXPECT_EQ(rig.dismissals, 0) << "the dismissal waits for the event to be over";
-    EXPECT_EQ(windowEscapes, before) << "the press ends at the card";
+    EXPECT_EQ(windowEscapes, before + 1) << "the press goes on to the window as if there were no card";
     window.keyDown(escape);
-    EXPECT_EQ(windowEscapes, before + 1) << "a second press while the line goes does what it always did";
+    EXPECT_EQ(windowEscapes, before + 2) << "a second press while the line goes does what it always did";
     rig.runTurns();
     EXPECT_EQ(rig.dismissals, 1);
+
+    // Where the same press would also end a rest, the card keeps it: putting a line away must not end it.
+    CardRig resting;
+    resting.ownsWindow = rig.ownsWindow;
+    resting.escapeEndsRest = [](kit::Window&) { return true; };
+    resting.start(showingOf(ten));
+    window.keyDown(escape);
+    EXPECT_EQ(windowEscapes, before + 2) << "the press ends at the card";
+    resting.runTurns();
+    EXPECT_EQ(resting.dismissals, 1);
+    resting.sequence.reset();
 
     rig.sequence.reset();
     fallThrough = {};
