@@ -450,7 +450,112 @@ void sweep(SweepHarness& h, const std::string& where, const std::vector<Surface>
     }
 }
 
+// The places one surface holds past its first sight, each brought up as a person brings it up: every
+// section of the settings sheet, scrolled to with the wheel, and each page of the sensor lab.
+void sweepSettingsSections(SweepHarness& h, const std::string& where, SweepResult& result)
+{
+    h.model().showSettings = true;
+    settle(h);
+    const auto scroll = h.find("settingsScroll");
+    if (!scroll) {
+        result.lines.push_back(where + " settings sheet: did not open");
+        h.model().showSettings = false;
+        settle(h);
+        return;
+    }
+    // A page less a line at a time, as a person reads down; every step shows where the bar and the fade are.
+    const double step = std::max(40.0, scroll->frame.height - 40);
+    std::set<std::string> told;
+    for (int page = 0; page < 60; ++page) {
+        keepPicture(h, where + " settings sheet page " + std::to_string(page));
+        for (const auto& fault : faultsShown(h)) {
+            if (told.insert(fault).second) {
+                result.lines.push_back(where + " settings sheet page " + std::to_string(page) + ": " + fault);
+            }
+        }
+        // A view of a lower section, to see the wheel move the sheet: once it stands still, the end shows.
+        const auto before = h.find("reducedMotion");
+        h.host().scrolled(scroll->frame.center(), 0, step);
+        h.update();
+        const auto after = h.find("reducedMotion");
+        if (!before || !after || std::abs(after->frame.y - before->frame.y) < 0.5) {
+            break;
+        }
+    }
+    h.model().showSettings = false;
+    settle(h);
+}
+
+// Picks a page of the sensor lab as a person does: its segment, or where the segments give way to a pop-up
+// menu, that menu's item.
+void pickLabPage(SweepHarness& h, const std::string& page)
+{
+    const bool segmented = h.findText(L10n::text("信号链路")) && h.findText(L10n::text("闭眼与光"));
+    if (!segmented) {
+        clickView(h, "museLabPages");
+        settle(h);
+    }
+    const auto shown = h.host().findAll(kit::ViewQuery::byText(page));
+    if (!shown.empty()) {
+        h.click(shown.back());
+    }
+    settle(h);
+}
+
+// Each page of the sensor lab, first as it opens with no headband in use, then with the real headband
+// enabled, where the connection card shows its search and, with no bridge on this computer, says so.
+void sweepLabPages(SweepHarness& h, const std::string& where, SweepResult& result)
+{
+    h.model().setShowConsole(true);
+    settle(h);
+    for (const bool enabled : {false, true}) {
+        if (enabled) {
+            // In a narrow sheet the lab's left column follows the page: the wheel brings its button up.
+            if (const auto enable = h.findText(L10n::text("启用真实 Muse"))) {
+                h.host().scrollIntoView(enable->key);
+                h.update();
+            }
+            clickText(h, "启用真实 Muse");
+            settle(h);
+            if (!h.findText(L10n::text("扫描 Muse"))) {
+                result.lines.push_back(where +
+                                       " sensor lab: enabling the real Muse shows no connection card");
+            }
+        }
+        for (const char* page : {"状态总览", "运动与光学", "训练", "记录", "闭眼与光", "信号链路"}) {
+            const std::string name =
+                where + " sensor lab " + (enabled ? "with Muse " : "") + L10n::text(page);
+            pickLabPage(h, L10n::text(page));
+            keepPicture(h, name);
+            for (const auto& fault : faultsShown(h)) {
+                result.lines.push_back(name + ": " + fault);
+            }
+        }
+    }
+    h.model().setShowConsole(false);
+    settle(h);
+}
+
 } // namespace
+
+TEST(TextFitSweep, EverySettingsSectionAndLabPageShowsItsTextsWhole)
+{
+    SweepResult result;
+    for (const SweepLanguage& language : sweepLanguages) {
+        for (const SweepSize& size : sweepSizes) {
+            SweepHarness h(language.lang);
+            h.resize(size.size);
+            const std::string where = std::string(language.lang).substr(0, 2) + " " + size.name;
+            sweepSettingsSections(h, where, result);
+            sweepLabPages(h, where, result);
+        }
+    }
+    std::string report;
+    for (const auto& line : result.lines) {
+        report += line + "\n";
+    }
+    EXPECT_TRUE(result.lines.empty()) << result.lines.size() << " faults:\n" << report;
+}
 
 TEST(TextFitSweep, EverySurfaceShowsItsTextsWholeAndItsControlsInReach)
 {
