@@ -454,8 +454,12 @@ void sweep(SweepHarness& h, const std::string& where, const std::vector<Surface>
 // section of the settings sheet, scrolled to with the wheel, and each page of the sensor lab.
 void sweepSettingsSections(SweepHarness& h, const std::string& where, SweepResult& result)
 {
+    // With the developer's tools on, as a person turned them on before, the aurora group is there too, and
+    // it is opened as the wheel brings it into sight.
+    h.model().developerToolsVisible = true;
     h.model().showSettings = true;
     settle(h);
+    bool auroraOpened = false;
     const auto scroll = h.find("settingsScroll");
     if (!scroll) {
         result.lines.push_back(where + " settings sheet: did not open");
@@ -473,6 +477,12 @@ void sweepSettingsSections(SweepHarness& h, const std::string& where, SweepResul
                 result.lines.push_back(where + " settings sheet page " + std::to_string(page) + ": " + fault);
             }
         }
+        if (const auto aurora = h.find("auroraTuning");
+            !auroraOpened && aurora && aurora->frame.maxY() <= scroll->frame.maxY()) {
+            h.click(*aurora);
+            settle(h);
+            auroraOpened = true;
+        }
         // A view of a lower section, to see the wheel move the sheet: once it stands still, the end shows.
         const auto before = h.find("reducedMotion");
         h.host().scrolled(scroll->frame.center(), 0, step);
@@ -483,6 +493,7 @@ void sweepSettingsSections(SweepHarness& h, const std::string& where, SweepResul
         }
     }
     h.model().showSettings = false;
+    h.model().developerToolsVisible = false;
     settle(h);
 }
 
