@@ -4,6 +4,8 @@
 // wraps, no two texts of one layer are drawn over each other, no control lies where no one can reach it.
 #include "velmora/tools/ToolsHarness.hpp"
 
+#include "velmora/headband/FakeMuseTransport.hpp"
+
 #include "TestPaths.hpp"
 #include "support/doubles/VirtualKeepsakeClock.hpp"
 #include "kit/ui/Graphics.hpp"
@@ -547,7 +549,108 @@ void sweepLabPages(SweepHarness& h, const std::string& where, SweepResult& resul
     settle(h);
 }
 
+// The headband's bridge stands in for the process the program starts: the test says what it "wrote".
+struct BridgeSlot {
+    testing_support::FakeMuseTransport* transport = nullptr;
+};
+
+struct BridgeSweepHarness : BridgeSlot, SweepHarness {
+    explicit BridgeSweepHarness(const char* lang)
+        : SweepHarness(lang, [slot = static_cast<BridgeSlot*>(this)](SorelleServices& services) {
+              services.headbandTransport = [slot] {
+                  auto made = std::make_unique<testing_support::FakeMuseTransport>();
+                  slot->transport = made.get();
+                  return made;
+              };
+          })
+    {
+    }
+    void deliver(tessavin::RuriRirideEvent event)
+    {
+        transport->queued.push_back(std::move(event));
+        advance(0.5);
+    }
+};
+
+tessavin::RuriRirideEvent bridgeEvent(const char* kind, const std::string& state = {},
+                                      std::vector<tessavin::MuseDevice> devices = {})
+{
+    tessavin::RuriRirideEvent event(kind);
+    if (!state.empty()) {
+        event.state = state;
+    }
+    event.devices = std::move(devices);
+    return event;
+}
+
+// The connection card in each state a person meets, in the sensor lab's overview: the search with no
+// headband found yet, a headband found, connecting, connected with its readings, and disconnected.
+void sweepConnectionStates(BridgeSweepHarness& h, const std::string& where, SweepResult& result)
+{
+    h.model().setShowConsole(true);
+    settle(h);
+    if (const auto enable = h.findText(L10n::text("启用真实 Muse"))) {
+        h.host().scrollIntoView(enable->key);
+        h.update();
+    }
+    clickText(h, "启用真实 Muse");
+    settle(h);
+    pickLabPage(h, L10n::text("状态总览"));
+    if (!h.transport || !h.transport->running) {
+        result.lines.push_back(where + " connection card: enabling the real Muse starts no bridge");
+        h.model().setShowConsole(false);
+        return;
+    }
+    const std::vector<tessavin::MuseDevice> found{{"A1", "Muse-0A1F", -60, std::nullopt}};
+    const std::pair<const char*, tessavin::RuriRirideEvent> states[] = {
+        {"scanning", bridgeEvent("status", "scanning")},
+        {"found", bridgeEvent("devices", {}, found)},
+        {"connecting", bridgeEvent("status", "connecting")},
+        {"connected", bridgeEvent("status", "connected")},
+        {"disconnected", bridgeEvent("status", "disconnected")},
+    };
+    for (const auto& [state, event] : states) {
+        // A person picks the found headband before the bridge connects it.
+        if (std::string(state) == "connecting") {
+            for (const auto& button : h.host().findAll(kit::ViewQuery::byRole(kit::Role::button))) {
+                if (button.text.find("Muse-0A1F") != std::string::npos) {
+                    h.host().scrollIntoView(button.key);
+                    h.update();
+                    clickText(h, "连接");
+                    break;
+                }
+            }
+        }
+        h.deliver(event);
+        settle(h);
+        const std::string name = where + " connection card " + state;
+        keepPicture(h, name);
+        for (const auto& fault : faultsShown(h)) {
+            result.lines.push_back(name + ": " + fault);
+        }
+    }
+    h.model().setShowConsole(false);
+    settle(h);
+}
+
 } // namespace
+
+TEST(TextFitSweep, EveryConnectionCardStateShowsItsTextsWhole)
+{
+    SweepResult result;
+    for (const SweepLanguage& language : sweepLanguages) {
+        for (const SweepSize& size : sweepSizes) {
+            BridgeSweepHarness h(language.lang);
+            h.resize(size.size);
+            sweepConnectionStates(h, std::string(language.lang).substr(0, 2) + " " + size.name, result);
+        }
+    }
+    std::string report;
+    for (const auto& line : result.lines) {
+        report += line + "\n";
+    }
+    EXPECT_TRUE(result.lines.empty()) << result.lines.size() << " faults:\n" << report;
+}
 
 TEST(TextFitSweep, EverySettingsSectionAndLabPageShowsItsTextsWhole)
 {
