@@ -432,6 +432,16 @@ struct SweepResult {
     std::vector<std::string> lines; // "<language> <size> <surface>: <fact>"
 };
 
+// The sweep's faults, one line each, as the failure reads them.
+void expectNoFaults(const SweepResult& result)
+{
+    std::string report;
+    for (const auto& line : result.lines) {
+        report += line + "\n";
+    }
+    EXPECT_TRUE(result.lines.empty()) << result.lines.size() << " faults:\n" << report;
+}
+
 void sweep(SweepHarness& h, const std::string& where, const std::vector<Surface>& surfaces,
            SweepResult& result)
 {
@@ -515,6 +525,18 @@ void pickLabPage(SweepHarness& h, const std::string& page)
     settle(h);
 }
 
+// The lab's offer to use the real headband, clicked as a person clicks it: in a narrow sheet the lab's
+// left column follows the page, and the wheel brings its button up first.
+void enableRealMuse(SweepHarness& h)
+{
+    if (const auto enable = h.findText(L10n::text("启用真实 Muse"))) {
+        h.host().scrollIntoView(enable->key);
+        h.update();
+    }
+    clickText(h, "启用真实 Muse");
+    settle(h);
+}
+
 // Each page of the sensor lab, first as it opens with no headband in use, then with the real headband
 // enabled, where the connection card shows its search and, with no bridge on this computer, says so.
 void sweepLabPages(SweepHarness& h, const std::string& where, SweepResult& result)
@@ -523,13 +545,7 @@ void sweepLabPages(SweepHarness& h, const std::string& where, SweepResult& resul
     settle(h);
     for (const bool enabled : {false, true}) {
         if (enabled) {
-            // In a narrow sheet the lab's left column follows the page: the wheel brings its button up.
-            if (const auto enable = h.findText(L10n::text("启用真实 Muse"))) {
-                h.host().scrollIntoView(enable->key);
-                h.update();
-            }
-            clickText(h, "启用真实 Muse");
-            settle(h);
+            enableRealMuse(h);
             if (!h.findText(L10n::text("扫描 Muse"))) {
                 result.lines.push_back(where +
                                        " sensor lab: enabling the real Muse shows no connection card");
@@ -589,12 +605,7 @@ void sweepConnectionStates(BridgeSweepHarness& h, const std::string& where, Swee
 {
     h.model().setShowConsole(true);
     settle(h);
-    if (const auto enable = h.findText(L10n::text("启用真实 Muse"))) {
-        h.host().scrollIntoView(enable->key);
-        h.update();
-    }
-    clickText(h, "启用真实 Muse");
-    settle(h);
+    enableRealMuse(h);
     pickLabPage(h, L10n::text("状态总览"));
     if (!h.transport || !h.transport->running) {
         result.lines.push_back(where + " connection card: enabling the real Muse starts no bridge");
@@ -645,11 +656,7 @@ TEST(TextFitSweep, EveryConnectionCardStateShowsItsTextsWhole)
             sweepConnectionStates(h, std::string(language.lang).substr(0, 2) + " " + size.name, result);
         }
     }
-    std::string report;
-    for (const auto& line : result.lines) {
-        report += line + "\n";
-    }
-    EXPECT_TRUE(result.lines.empty()) << result.lines.size() << " faults:\n" << report;
+    expectNoFaults(result);
 }
 
 TEST(TextFitSweep, EverySettingsSectionAndLabPageShowsItsTextsWhole)
@@ -664,11 +671,7 @@ TEST(TextFitSweep, EverySettingsSectionAndLabPageShowsItsTextsWhole)
             sweepLabPages(h, where, result);
         }
     }
-    std::string report;
-    for (const auto& line : result.lines) {
-        report += line + "\n";
-    }
-    EXPECT_TRUE(result.lines.empty()) << result.lines.size() << " faults:\n" << report;
+    expectNoFaults(result);
 }
 
 TEST(TextFitSweep, EverySurfaceShowsItsTextsWholeAndItsControlsInReach)
@@ -696,11 +699,7 @@ TEST(TextFitSweep, EverySurfaceShowsItsTextsWholeAndItsControlsInReach)
             sweep(h, where, roundSurfaces(), result);
         }
     }
-    std::string report;
-    for (const auto& line : result.lines) {
-        report += line + "\n";
-    }
-    EXPECT_TRUE(result.lines.empty()) << result.lines.size() << " faults:\n" << report;
+    expectNoFaults(result);
 }
 
 // At the smallest window the collection sheet fits itself to the room the window's sheet fitting gives
