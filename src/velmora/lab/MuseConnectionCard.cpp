@@ -130,8 +130,9 @@ kit::View MuseConnectionCard::connectedBlock() const
         {kit::HStack(kit::VAlign::center, std::nullopt, std::move(device))
              .font(kit::Font::system(11))
              .foregroundColor(DazirTheme::muted()),
+         // Their captions and values in line however many lines each reason below takes.
          kit::HStack(
-             kit::VAlign::center, 18,
+             kit::VAlign::top, 18,
              {reading("BPM", bpm, pulse.isValid ? L10n::text("光学脉搏候选值") : resolved(pulse.reason),
                       "musePulse"),
               reading("SpO₂", oxygen, resolved(spo2.reason), "museOxygen")}),
