@@ -82,7 +82,7 @@ kit::View MuseLabSheet::frame(const ViewState& state, kit::Size size) const
     const kit::View main =
         stacked ? rightColumn(state, true)
                 : kit::HStack(kit::VAlign::top, 24,
-                              {leftColumn(false).frame(222, std::nullopt, kit::Alignment::topLeading()),
+                              {wideLeftColumn().frame(222, std::nullopt, kit::Alignment::topLeading()),
                                kit::Shape::rectangle().fill(DazirTheme::line()).frame(1, std::nullopt),
                                rightColumn(state, false)});
     return kit::VStack(kit::HAlign::leading, stacked ? 16 : 20, {header(state), main})
@@ -116,6 +116,16 @@ kit::View MuseLabSheet::header(const ViewState& state) const
                          .accessibilityAddTraits(kit::AccessibilityTrait::header), // names the sheet
                      kit::Text(L10n::text("先看见，再理解。")).font(DazirTheme::displayFont(27))});
     return kit::HStack(kit::VAlign::top, std::nullopt, {titles, kit::Spacer(), badge, close});
+}
+
+// Beside the pages the column keeps the device's line at its foot; taller than the sheet (a connected
+// headband's readings and log), it scrolls instead of squeezing its notes into fewer lines.
+kit::View MuseLabSheet::wideLeftColumn() const
+{
+    return kit::ViewThatFits(
+        kit::Axis::vertical,
+        {leftColumn(false),
+         kit::ScrollView(leftColumn(true)).scrollIndicators(kit::ScrollIndicatorVisibility::hidden)});
 }
 
 kit::View MuseLabSheet::leftColumn(bool stacked) const
