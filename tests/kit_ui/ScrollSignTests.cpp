@@ -19,7 +19,7 @@ using namespace kit;
 
 namespace {
 
-constexpr Size box{240, 200};
+constexpr Size viewport{240, 200};
 
 // Rows of a button and a date at the trailing edge, as wide as they are offered: the way a list of
 // footprints or settings fills its sheet.
@@ -42,7 +42,7 @@ struct Shown {
 Shown show(std::function<View()> root)
 {
     ViewHost host(std::move(root), Graphics::textEngine());
-    host.setSize(box);
+    host.setSize(viewport);
     host.update();
     return {host.layoutFacts(), host.find(ViewQuery::byIdentifier("keep0"))->frame.maxX()};
 }
@@ -66,15 +66,16 @@ bool has(const std::vector<LayoutFact>& facts, LayoutFact::Kind kind)
 // bar, no gutter); content of a fixed width under the bar is told, with the control the bar covers.
 TEST(ScrollSigns, TheBarLiesInAGutterBesideTheContent)
 {
-    const Shown scrolling = show([] { return ScrollView(rows(8)).frame(box.width, box.height); });
+    const Shown scrolling = show([] { return ScrollView(rows(8)).frame(viewport.width, viewport.height); });
     EXPECT_FALSE(has(scrolling.facts, LayoutFact::Kind::underScrollBar)) << lines(scrolling.facts);
-    EXPECT_LE(scrolling.contentEnd, box.width - 6.5) << "the bar is 3 points wide, 2 from the edge";
+    EXPECT_LE(scrolling.contentEnd, viewport.width - 6.5) << "the bar is 3 points wide, 2 from the edge";
 
-    const Shown fitting = show([] { return ScrollView(rows(2)).frame(box.width, box.height); });
+    const Shown fitting = show([] { return ScrollView(rows(2)).frame(viewport.width, viewport.height); });
     EXPECT_TRUE(fitting.facts.empty()) << lines(fitting.facts);
-    EXPECT_NEAR(fitting.contentEnd, box.width, 0.5) << "nothing scrolls: no room is kept for a bar";
+    EXPECT_NEAR(fitting.contentEnd, viewport.width, 0.5) << "nothing scrolls: no room is kept for a bar";
 
-    const Shown fixed = show([] { return ScrollView(rows(8, box.width)).frame(box.width, box.height); });
+    const Shown fixed =
+        show([] { return ScrollView(rows(8, viewport.width)).frame(viewport.width, viewport.height); });
     ASSERT_TRUE(has(fixed.facts, LayoutFact::Kind::underScrollBar)) << lines(fixed.facts);
     const auto under = std::find_if(fixed.facts.begin(), fixed.facts.end(), [](const LayoutFact& f) {
         return f.kind == LayoutFact::Kind::underScrollBar;
@@ -89,9 +90,9 @@ TEST(ScrollSigns, AScrollViewWithoutItsBarFadesWhereMoreLies)
 {
     const auto white = [](ScrollIndicatorVisibility visibility) {
         return [visibility] {
-            return ScrollView(Shape::rectangle().fill(Color::white()).frame(box.width, 1000))
+            return ScrollView(Shape::rectangle().fill(Color::white()).frame(viewport.width, 1000))
                 .scrollIndicators(visibility)
-                .frame(box.width, box.height)
+                .frame(viewport.width, viewport.height)
                 .accessibilityIdentifier("list");
         };
     };
@@ -105,15 +106,15 @@ TEST(ScrollSigns, AScrollViewWithoutItsBarFadesWhereMoreLies)
         {"at the top", 0, false, true}, {"half-way", 400, true, true}, {"at the end", 1e6, true, false}};
     for (const Case& c : cases) {
         ViewHost host(white(ScrollIndicatorVisibility::hidden), Graphics::textEngine());
-        host.setSize(box);
+        host.setSize(viewport);
         host.update();
         host.scrolled({100, 100}, 0, c.scrolledBy);
         host.update();
         const auto img = Graphics::render(host, 1, Color::black());
         ASSERT_TRUE(img);
-        const double middle = img->pixelAt(box.width / 2, box.height / 2).red;
-        const double top = img->pixelAt(box.width / 2, 1.5).red;
-        const double bottom = img->pixelAt(box.width / 2, box.height - 1.5).red;
+        const double middle = img->pixelAt(viewport.width / 2, viewport.height / 2).red;
+        const double top = img->pixelAt(viewport.width / 2, 1.5).red;
+        const double bottom = img->pixelAt(viewport.width / 2, viewport.height - 1.5).red;
         EXPECT_GT(middle, 0.95) << c.where;
         EXPECT_EQ(top < 0.5, c.topFaded) << c.where << ": the top edge is drawn " << top;
         EXPECT_EQ(bottom < 0.5, c.bottomFaded) << c.where << ": the bottom edge is drawn " << bottom;
@@ -121,7 +122,7 @@ TEST(ScrollSigns, AScrollViewWithoutItsBarFadesWhereMoreLies)
     }
 
     ViewHost never(white(ScrollIndicatorVisibility::never), Graphics::textEngine());
-    never.setSize(box);
+    never.setSize(viewport);
     const auto facts = never.layoutFacts();
     ASSERT_EQ(facts.size(), 1u) << lines(facts);
     EXPECT_EQ(facts.front().kind, LayoutFact::Kind::scrollsUnseen);
