@@ -191,6 +191,10 @@ TEST_F(RestCoverKeysOnXvfb, TheCoverTakesTheKeyboardAndAPlainEscEndsTheRest)
     EXPECT_TRUE(eventually([&] { return x->focused() == cover; }, slowFrames))
         << "the keyboard stayed with window " << x->focused().value_or(0) << ", not the cover " << *cover;
 
+    // The scene has set the rest up whole before the user reaches for the key (on a loaded machine the
+    // cover can have the keyboard while the scene still arranges it).
+    ASSERT_TRUE(eventually([&] { return scene.said("ShellAcceptance: after rest-fullscreen"); }, slowFrames))
+        << contents(scene.log());
     x->chord({9}); // Esc
     EXPECT_TRUE(eventually([&] { return !x->titled(pid, coverTitle, true); }, slowFrames))
         << "Esc did not end the rest\n"

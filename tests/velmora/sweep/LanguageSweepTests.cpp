@@ -6,6 +6,7 @@
 #include "TestPaths.hpp"
 #include "kit/ui/Graphics.hpp"
 #include "velmora/l10n/L10n.hpp"
+#include "velmora/menubar/StatusBarController.hpp"
 #include "velmora/program/SorelleProgram.hpp"
 
 #include <gtest/gtest.h>
@@ -94,7 +95,14 @@ TEST(LanguageSweep, TheUnreadableRecordIsExplainedInTheInterfacesLanguageAtLaunc
         EXPECT_TRUE(launchWords.empty()) << "at launch:" << language_sweep::joined(launchWords);
 
         h.escape();
-        h.program->requestQuit();
+        // The user quits from the tray's menu: only a quit the user asked for puts the question.
+        h.backend->statusItemPeer()->click();
+        h.update();
+        ASSERT_TRUE(h.program->tray().menuIsOpen());
+        const auto* quitRow = h.program->tray().menu()->find(L10n::text("退出Sorelle"));
+        ASSERT_TRUE(quitRow);
+        quitRow->perform();
+        h.app->statusItem().closeMenu();
         h.update();
         const std::string atQuit = language_sweep::shownTexts(h);
         EXPECT_NE(atQuit.find(c.says), std::string::npos) << "the window at quit shows: " << atQuit;
