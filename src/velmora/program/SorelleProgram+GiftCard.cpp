@@ -45,7 +45,8 @@ void SorelleProgram::fillKeepsakeSlots()
     };
 }
 
-// The window redraws when the keepsakes or the card change; a rest that begins puts the card away for good.
+// The window redraws when the keepsakes or the card change, its bars follow the card; a rest that begins puts
+// the card away for good.
 void SorelleProgram::followKeepsakes()
 {
     kit::ViewHost& host = scene_->window().host();
@@ -54,6 +55,10 @@ void SorelleProgram::followKeepsakes()
     host.invalidateOn(keepsakes_->decided);
     host.invalidateOn(giftCard_->isShown);
     host.invalidateOn(giftCard_->keepsakesEnabled);
+    // The window's bars step back while the card is asked for, as it lies over them all.
+    scene_->dashboard().giftCardShown(giftCard_->isShown.get());
+    subscriptions_.push_back(giftCard_->isShown.subscribe(
+        [dashboard = &scene_->dashboard()](const bool& shown) { dashboard->giftCardShown(shown); }));
     // Only the change into a rest puts the card away: asked for during the rest, it shows once the rest ends.
     auto previous = std::make_shared<tessavin::SessionPhase>(model_->snapshot.get().phase);
     subscriptions_.push_back(

@@ -26,6 +26,8 @@ struct DashboardState {
     kit::Size windowSize = ShellWindowSizeKey::defaultValue;
     bool shellFocused = false;
     bool toolsButtonFocused = false;
+    /// The gift card's presenter asks for the card.
+    bool giftCardShown = false;
 
     bool compact() const { return ShellMetrics::isCompact(windowSize); }
     /// The EEG mode panel, the camera help card or the world-source card.

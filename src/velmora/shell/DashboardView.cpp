@@ -126,6 +126,7 @@ ShellChrome DashboardView::chrome() const
     in.cornerPanelOpen = state_.cornerPanelOpen();
     in.showTimer = model_.showTimer;
     in.showLab = model_.showLab;
+    in.giftCard = state_.giftCardShown;
     return ShellPresentation::chrome(in);
 }
 
@@ -258,9 +259,12 @@ void DashboardView::setShowStorageAlert(bool shown)
 
 void DashboardView::giftCardShown(bool shown)
 {
-    if (shown) {
-        mutate(DashboardReactions::worldCovered);
-    }
+    mutate([shown](DashboardState& s) {
+        if (shown && !s.giftCardShown) {
+            DashboardReactions::worldCovered(s);
+        }
+        s.giftCardShown = shown;
+    });
 }
 
 void DashboardView::collectionOpened(bool open)

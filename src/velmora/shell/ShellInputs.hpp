@@ -23,6 +23,8 @@ struct ShellInputs {
     bool cornerPanelOpen = false;
     bool showTimer = false;
     bool showLab = false;
+    /// The gift card is asked for: outside a rest it lies over the whole window.
+    bool giftCard = false;
 
     friend bool operator==(const ShellInputs&, const ShellInputs&) = default;
 };

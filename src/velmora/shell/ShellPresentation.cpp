@@ -74,6 +74,22 @@ void decideAttentionParts(const ShellInputs& in, ShellChrome& c)
     c.overviewShortcutEnabled = !t && !in.cornerPanelOpen;
 }
 
+// The gift card stands in the middle of the window over all of its chrome: a bar or a panel left up beside
+// it would be cut at the card's edge, a piece of a word showing on either side ("fe footprints"). The card
+// is modal: nothing under it takes a click, so nothing is lost while it shows.
+void hideChromeUnderCard(ShellChrome& c)
+{
+    c.topBar = false;
+    c.sessionPanel = false;
+    c.lab = false;
+    c.showInterfaceButton = false;
+    c.statusLine = false;
+    c.workLine = false;
+    c.startAffordance = false;
+    c.timerText = false;
+    c.cameraControls = false;
+}
+
 } // namespace
 
 ShellChrome chrome(const ShellInputs& inputs)
@@ -95,6 +111,9 @@ ShellChrome chrome(const ShellInputs& inputs)
     if (c.tier != ShellTier::rest) {
         c.cameraControls =
             inputs.cameraPinned || (inputs.pointerNearBottom && (inputs.hideInterface || !inputs.compact));
+        if (inputs.giftCard) {
+            hideChromeUnderCard(c);
+        }
     }
     return c;
 }

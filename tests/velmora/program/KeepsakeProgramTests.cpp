@@ -208,6 +208,67 @@ TEST(KeepsakeProgram, TheCardDuringARoundAndARest)
     EXPECT_TRUE(cardShown(h)) << "and shows once the rest is over";
 }
 
+std::string frameText(const kit::Rect& f)
+{
+    return "(" + std::to_string(int(f.x)) + ", " + std::to_string(int(f.y)) + ", " +
+           std::to_string(int(f.width)) + " x " + std::to_string(int(f.height)) + ")";
+}
+
+// The pointer that brings the header up does not bring it up beside the card: cut at the card's edge, its
+// capsules left a piece of a word showing ("fe footprints"), the bottom bar's start a piece of its label and
+// the open panel its count. The card lies over all of the window's chrome, which comes back once it goes.
+TEST(KeepsakeProgram, TheChromeStepsBackWhileTheCardShows)
+{
+    const kit::Size windows[] = {{1360, 860}, {800, 600}, {560, 380}};
+    for (const std::string lang : {"zh_CN.UTF-8", "en_US.UTF-8"}) {
+        for (const kit::Size window : windows) {
+            for (const bool panelOpen : {false, true}) {
+                const std::string where = lang.substr(0, 2) + " " + std::to_string(int(window.width)) + "x" +
+                                          std::to_string(int(window.height)) + (panelOpen ? " panel" : "");
+                SCOPED_TRACE(where);
+                ProgramHarness h(lang);
+                h.resize(window);
+                const kit::Point top{window.width / 2, 30};
+                h.host().pointerMoved(top);
+                if (panelOpen) {
+                    h.click(*h.find("shellStatusLine"));
+                }
+                const std::vector<std::string> chrome =
+                    panelOpen ? std::vector<std::string>{"shellHeader", "sessionColumn"}
+                              : std::vector<std::string>{"shellHeader", "shellStatusLine"};
+                for (const auto& piece : chrome) {
+                    ASSERT_TRUE(h.find(piece)) << piece << " shows before the card";
+                }
+                h.program->giftCard().present();
+                h.update();
+                // A transition starts at the first drawing that holds it: draw once, let the arrival end.
+                h.window().render(1);
+                h.advance(1.5);
+                h.host().pointerMoved(top);
+                const auto card = h.find("giftCard");
+                ASSERT_TRUE(card);
+                for (const auto& piece : chrome) {
+                    const auto shown = h.find(piece);
+                    EXPECT_FALSE(shown) << piece << " at " << frameText(shown->frame)
+                                        << " beside the card at " << frameText(card->frame);
+                }
+                if (const auto image = h.window().render(1)) {
+                    const auto folder = std::filesystem::path(SORELLE_TEST_OUTPUT) / "keepsake-views";
+                    std::filesystem::create_directories(folder);
+                    kit::Graphics::writePNG(*image,
+                                            (folder / ("card-over-chrome-" + where + ".png")).string());
+                }
+
+                h.click(*h.find("giftDismiss"));
+                h.host().pointerMoved(top);
+                for (const auto& piece : chrome) {
+                    EXPECT_TRUE(h.find(piece)) << piece << " comes back with the card gone";
+                }
+            }
+        }
+    }
+}
+
 // The card arrives with a slight rise and growth; with reduced motion (the user's own setting) it only
 // fades in, already in its place.
 TEST(KeepsakeProgram, WithReducedMotionTheCardOnlyFadesIn)

@@ -449,6 +449,9 @@ void sweep(SweepHarness& h, const std::string& where, const std::vector<Surface>
 {
     for (const Surface& surface : surfaces) {
         surface.open(h);
+        // A transition starts at the first drawing that holds it: unless drawn once before the animations
+        // run, a card that fades in (the gift card) is still unseen in the picture.
+        h.window().render(1);
         settle(h);
         keepPicture(h, where + " " + surface.name);
         if (surface.missing) {
