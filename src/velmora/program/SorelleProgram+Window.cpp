@@ -156,6 +156,7 @@ void SorelleProgram::fillSlots()
         overlay.reducedMotion = c.reducedMotion;
         overlay.onExit = c.onExit;
         overlay.escapeEndsRest = c.escapeEndsRest;
+        overlay.topInset = c.topInset;
         overlay.onWrapUp = c.onWrapUp;
         overlay.onPostpone = c.onPostpone;
         overlay.now = [clock] { return clock->now(); };

@@ -11,6 +11,7 @@
 #include "velmora/protection/BreathingCaption.hpp"
 #include "velmora/ui/DazirTheme.hpp"
 
+#include <algorithm>
 #include <limits>
 
 namespace velmora {
@@ -185,7 +186,7 @@ kit::View RestImmersionOverlay::body() const
                              {topRow, Spacer(24),
                               guidance.frame(FrameBounds{.maxWidth = 680}).padding(EdgeInsets{0, 0, 32, 0}),
                               firstStep, controls})
-                          .padding(EdgeInsets{34, 42, 28, 42});
+                          .padding(EdgeInsets{std::max(34.0, overlay.topInset), 42, 28, 42});
         LinearGradient gradient{
             {{Color::clear(), 0.45}, {DazirTheme::ink().opacity(0.3), 0.68}, {DazirTheme::scrim(), 1.0}}};
         const bool still = overlay.reducedMotion || systemReduceMotion;

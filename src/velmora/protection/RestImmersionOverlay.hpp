@@ -23,6 +23,8 @@ struct RestImmersionOverlay {
     bool reducedMotion = false;
     std::function<void()> onExit;
     bool escapeEndsRest = false;
+    /// The top row begins at least this far down (the window's header may stand above it).
+    double topInset = 0;
     std::function<void()> onWrapUp;   ///< empty: absent
     std::function<void()> onPostpone; ///< empty: no postpone button
     std::optional<std::string> nextStep;

@@ -1,6 +1,7 @@
 #include "velmora/shell/DashboardView.hpp"
 
 #include "velmora/app/AppModel.hpp"
+#include "velmora/shell/ShellMetrics.hpp"
 
 namespace velmora {
 
@@ -17,6 +18,8 @@ RestOverlayConfiguration DashboardView::restOverlay(const ShellChrome& chrome)
     c.exhaleSeconds = model_.exhaleSeconds;
     c.reducedMotion = reduceMotion();
     c.escapeEndsRest = chrome.restEscapeEndsRest;
+    // The header the pointer brings up stands where the rest's caption and time stand: they move below it.
+    c.topInset = chrome.topBar ? ShellMetrics::belowHeader(state_.windowSize) : 0;
     std::weak_ptr<bool> alive = alive_;
     auto whileAlive = [alive](std::function<void()> job) {
         return [alive, job = std::move(job)] {

@@ -20,6 +20,8 @@ struct RestOverlayConfiguration {
     bool reducedMotion = false;
     /// Esc ends the rest, and the end button names the key.
     bool escapeEndsRest = false;
+    /// How far down the view's own top row begins: clear of the header while the header shows over it.
+    double topInset = 0;
     std::function<void()> onExit;
     std::function<void()> onWrapUp;
     std::function<void()> onPostpone;

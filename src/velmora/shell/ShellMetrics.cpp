@@ -38,10 +38,15 @@ kit::Rect bottomTrailingPanelFrame(kit::Size window, kit::Size ideal)
     return {m.w - m.mx - width, m.h - m.my - height, width, height};
 }
 
+double belowHeader(kit::Size window)
+{
+    return isCompact(window) ? 66 : 82;
+}
+
 kit::Rect toolsPanelFrame(kit::Size window)
 {
     const Margins m = marginsOf(window);
-    const double top = (m.w >= compactWidth && m.h >= compactHeight) ? 82 : 66;
+    const double top = belowHeader({m.w, m.h});
     const double y = std::min(std::max(m.h - m.my - 36, m.my), top);
     const double width = std::min(std::max(m.w - 2 * m.mx, 0.0), 344.0);
     const double height = std::min(std::max(m.h - y - m.my, 0.0), 440.0);

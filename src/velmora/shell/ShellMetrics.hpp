@@ -12,6 +12,8 @@ bool isCompact(kit::Size window);
 
 /// A corner panel in the window's bottom-trailing corner, 16 points in (less in a tiny window).
 kit::Rect bottomTrailingPanelFrame(kit::Size window, kit::Size ideal);
+/// Where what stands under the header begins, clear of it: 82 points down, 66 in a compact window.
+double belowHeader(kit::Size window);
 /// The tools panel below the header at the trailing edge.
 kit::Rect toolsPanelFrame(kit::Size window);
 /// A sheet keeps its designed size while the window holds it, gives up side padding down to 12 points

@@ -501,3 +501,39 @@ TEST(SorelleProgram, TheProgramLinksNoTestDouble)
         EXPECT_EQ(symbols.find(name), std::string::npos) << name << " is linked into the program";
     }
 }
+
+// The rest's own caption and remaining time stand at the top of the cover, where the header comes up when
+// the pointer moves: in a small window the caption lay over the header's planet mark. At every size and in
+// both languages, the header the pointer brings and the cover's texts lie clear of each other.
+TEST(SorelleProgram, TheRestCoversCaptionsLeaveTheHeaderClear)
+{
+    const kit::Size windows[] = {{1360, 860}, {700, 500}, {560, 380}};
+    for (const std::string lang : {"zh_CN.UTF-8", "en_US.UTF-8"}) {
+        for (const kit::Size window : windows) {
+            const std::string where = lang.substr(0, 2) + "-" + std::to_string(int(window.width)) + "x" +
+                                      std::to_string(int(window.height));
+            SCOPED_TRACE(where);
+            ProgramHarness h(lang);
+            startARound(h, "Outline");
+            runOutTheRound(h);
+            h.resize(window);
+            h.host().pointerMoved({window.width / 2, window.height / 2});
+            h.advance(1);
+            h.host().pointerMoved({window.width / 2, window.height / 2 + 4});
+            const auto header = h.find("shellHeader");
+            ASSERT_TRUE(header) << "the pointer brings the header up over the rest";
+            const auto caption = h.findText(L10n::text("这一段，留给自己"));
+            const auto remaining = h.find("restRemainingTime");
+            ASSERT_TRUE(caption && remaining);
+            shoot(h, "program-resting-header-" + where);
+            for (const auto& text : {*caption, *remaining}) {
+                const kit::Rect both = header->frame.intersected(text.frame);
+                EXPECT_FALSE(both.width > 0 && both.height > 0)
+                    << "\"" << text.text << "\" at (" << text.frame.x << ", " << text.frame.y << ", "
+                    << text.frame.width << " x " << text.frame.height << ") under the header at ("
+                    << header->frame.x << ", " << header->frame.y << ", " << header->frame.width << " x "
+                    << header->frame.height << ")";
+            }
+        }
+    }
+}
