@@ -63,6 +63,40 @@ TEST(Rendering, ShadowsFallBelowAndOpacityFadesAGroup)
     EXPECT_NEAR(faded->pixelAt(2, 2).red, 0.5, 0.02);
 }
 
+// A cut run ends at the end of a word, not inside one ("and send t…"), while that keeps most of its last
+// line; a word longer than the line, and Chinese, which has no word ends to keep, are cut where they fill it.
+TEST(Rendering, AnEllipsisEndsAWholeWordWhereTheLineHasRoomForIt)
+{
+    auto engine = Graphics::textEngine();
+    TextStyle style;
+    style.font = Font::system(13);
+    style.lineLimit = 2;
+    const std::string title =
+        "Tidy the charts in part three of the quarterly report and send them to the reviewers";
+    const std::string ellipsis = "\u2026";
+    for (const double width : {150.0, 170.0, 190.0, 210.0, 240.0}) {
+        SCOPED_TRACE(width);
+        auto cut = engine->layout(title, style, width, std::nullopt);
+        ASSERT_TRUE(cut->truncated);
+        const std::string& shown = cut->shownText;
+        ASSERT_TRUE(shown.size() > ellipsis.size() && shown.ends_with(ellipsis)) << shown;
+        const std::size_t kept = shown.size() - ellipsis.size();
+        ASSERT_EQ(title.substr(0, kept), shown.substr(0, kept)) << shown;
+        EXPECT_TRUE(kept == title.size() || title[kept] == ' ' || title[kept - 1] == ' ')
+            << "\"" << shown << "\" ends inside a word";
+        EXPECT_EQ(cut->lineCount, 2) << shown;
+    }
+    TextStyle oneLine = style;
+    oneLine.lineLimit = 1;
+    const auto longWord = engine->layout("Supercalifragilisticexpialidocious", oneLine, 80, std::nullopt);
+    EXPECT_TRUE(longWord->truncated);
+    EXPECT_GT(longWord->shownText.size(), std::string("Super").size() + ellipsis.size())
+        << longWord->shownText;
+    const auto chinese = engine->layout("整理季度报告里第三部分的数据图表", oneLine, 80, std::nullopt);
+    EXPECT_TRUE(chinese->truncated);
+    EXPECT_TRUE(chinese->shownText.ends_with(ellipsis)) << chinese->shownText;
+}
+
 TEST(Rendering, ChineseTextShapesWithACjkFont)
 {
     auto engine = Graphics::textEngine();

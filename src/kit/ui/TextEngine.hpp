@@ -36,6 +36,7 @@ class TextLayout {
     double lastLineWidth = 0; // where a caret after the text goes
     int lineCount = 0;
     bool truncated = false; // a run cut short with an ellipsis
+    std::string shownText;  // what a cut run shows, its ellipsis included; empty when nothing is cut
     // A line ends between two letters of one Latin word: the word was too
     // long for the width and broke where it had no break. Breaks between
     // ideographs are ordinary line breaks and do not count.

@@ -291,6 +291,26 @@ bool isWordLetter(QChar c)
     return c.isLetterOrNumber() && c.unicode() < 0x2E80 && !c.isSurrogate();
 }
 
+// An ellipsis cut into a Latin word ("and send t…") moves back to the end of the word before, while that
+// keeps most of the line: a word cut short reads as another word, a whole word and "…" as the rest left out.
+QString atWordEnd(const QString& whole, const QString& elided)
+{
+    const QChar ellipsis(0x2026);
+    if (!elided.endsWith(ellipsis))
+        return elided;
+    const qsizetype cut = elided.size() - 1;
+    if (cut <= 0 || cut >= whole.size() || !isWordLetter(whole[cut - 1]) || !isWordLetter(whole[cut]))
+        return elided;
+    qsizetype end = cut;
+    while (end > 0 && !whole[end - 1].isSpace())
+        --end;
+    while (end > 0 && whole[end - 1].isSpace())
+        --end;
+    if (end * 2 < cut)
+        return elided;
+    return whole.left(end) + ellipsis;
+}
+
 // Whether any of the first `kept` lines starts inside a word the line before it began.
 bool breaksInsideWord(const QTextLayout& layout, int kept)
 {
@@ -358,7 +378,9 @@ std::shared_ptr<const TextLayout> QtTextEngine::shape(const std::string& utf8, c
         QString rest = text.mid(last.textStart());
         rest.replace(QChar::LineSeparator, QLatin1Char(' '));
         const QFontMetricsF fm(font, layoutDevice());
-        const QString elided = fm.elidedText(rest, Qt::ElideRight, maxWidth ? *maxWidth : 1e7);
+        const QString elided =
+            atWordEnd(rest, fm.elidedText(rest, Qt::ElideRight, maxWidth ? *maxWidth : 1e7));
+        result->shownText = (head + elided).toStdString();
         TextStyle once = style;
         once.lineLimit = lines.kept;
         lines = run(head + elided, font, once, maxWidth, std::nullopt);
