@@ -194,12 +194,6 @@ std::shared_ptr<void> MainWindowOcean::restWorld(kit::Window& cover)
     return made;
 }
 
-bool MainWindowOcean::restWorldPending() const
-{
-    const auto cover = restCover_.lock();
-    return cover && !cover->stopped && !cover->shown->load();
-}
-
 bool MainWindowOcean::restWorldShown() const
 {
     const auto cover = restCover_.lock();
