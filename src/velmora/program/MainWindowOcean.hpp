@@ -2,6 +2,7 @@
 
 #include "velmora/program/SorelleServices.hpp"
 #include "velmora/shell/DrawnPlanet.hpp"
+#include "velmora/shell/MainWindowWorld.hpp"
 #include "velmora/world/ApplicationWorldTimers.hpp"
 #include "velmora/world/DazirRendererSource.hpp"
 
@@ -53,6 +54,8 @@ class MainWindowOcean {
     bool leftGpuWork() const { return leftGpuWork_; }
 
   private:
+    void startAtTheMainWorldsScale(MainWindowWorld::Services& cover) const;
+
     ApplicationWorldTimers timers_;
     std::shared_ptr<kit::GpuShareGroup> group_;
     std::shared_ptr<kit::GpuContext> context_;
