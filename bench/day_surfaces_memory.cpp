@@ -74,7 +74,17 @@ struct Reading {
     double at;
     double megabytes;
     std::size_t scenesDone;
+    double drawnScale; // the last heartbeat's, -1 before the first
 };
+
+// The drawn scale the last heartbeat in `log` reported: a software rasteriser's frames and targets grow
+// with it, so a figure is comparable with another only at the same scale.
+double lastDrawnScale(const std::string& log)
+{
+    const std::string field = " drawnScale=";
+    const auto at = log.rfind(field);
+    return at == std::string::npos ? -1 : std::atof(log.c_str() + at + field.size());
+}
 
 // The scenes the program has said it finished ("ShellAcceptance: after NAME ..."), in order.
 std::vector<std::string> scenesDone(const std::string& log)
@@ -115,7 +125,10 @@ void BM_ResidentThroughADaysSurfaces(benchmark::State& state)
              "LANGUAGE=zh_CN", "LC_ALL=zh_CN.UTF-8", "LANG=zh_CN.UTF-8", "VELMORA_DEFAULTS_SUITE=" + suite,
              "VELMORA_DATA_PATH=" + (home / "record/session.json").string(),
              "VELMORA_ACCEPTANCE_SCENES=" + dayScenes(),
-             "VELMORA_ACCEPTANCE_DIR=" + (home / "scenes").string(), "VELMORA_ACCEPTANCE_HOLD=1"});
+             "VELMORA_ACCEPTANCE_DIR=" + (home / "scenes").string(), "VELMORA_ACCEPTANCE_HOLD=1",
+             // The view's heartbeats, with the drawn scale the figures are read beside.
+             "VELMORA_FRAME_TELEMETRY_PATH=" + (home / "telemetry.json").string(),
+             "VELMORA_RESPONSIVENESS_LOG=1"});
         const int pid = program.pid();
         // No window manager runs on the server: the bench gives the main window the keyboard whenever it
         // falls to nowhere (at the start, and when a cover that had it closes), as a person's click does.
@@ -133,24 +146,28 @@ void BM_ResidentThroughADaysSurfaces(benchmark::State& state)
         const bool finished = eventually(
             [&] {
                 keepKeyboard();
-                const std::size_t done = scenesDone(contents(home / "log.txt")).size();
+                const std::string log = contents(home / "log.txt");
+                const std::size_t done = scenesDone(log).size();
                 readings.push_back(
                     {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
-                     residentMegabytes(pid), done});
+                     residentMegabytes(pid), done, lastDrawnScale(log)});
                 std::this_thread::sleep_for(std::chrono::milliseconds(480));
                 return done >= scenes.size() || readings.back().megabytes < 0;
             },
             std::chrono::hours(1));
         const std::string log = contents(home / "log.txt");
-        const auto folder = fs::path(SORELLE_TEST_OUTPUT) / "day-surfaces-memory";
+        // One folder a program, so a run of the build before a change may go beside one of the build after.
+        const auto folder =
+            fs::path(SORELLE_TEST_OUTPUT) / ("day-surfaces-memory-" + programPath.filename().string());
         fs::create_directories(folder);
         std::ofstream(folder / "sorelle.log") << log;
         {
             std::ofstream table(folder / "resident.tsv");
-            table << "seconds\tresident_mb\tscene\n";
+            table << "seconds\tresident_mb\tscene\tdrawn_scale\n";
             for (const Reading& r : readings) {
                 table << r.at << '\t' << r.megabytes << '\t'
-                      << (r.scenesDone < scenes.size() ? scenes[r.scenesDone] : "end") << '\n';
+                      << (r.scenesDone < scenes.size() ? scenes[r.scenesDone] : "end") << '\t' << r.drawnScale
+                      << '\n';
             }
         }
         if (!finished) {
@@ -179,6 +196,17 @@ void BM_ResidentThroughADaysSurfaces(benchmark::State& state)
         // Idle: the last reading of the idle wait, before any surface opened.
         const auto idle = during(1);
         const double idleMb = idle.empty() ? -1 : idle.back();
+        // The drawn scale of the last reading of a scene's stretch.
+        const auto scaleAtEndOf = [&](std::size_t index) {
+            double scale = -1;
+            for (const Reading& r : readings) {
+                if (r.scenesDone == index) {
+                    scale = r.drawnScale;
+                }
+            }
+            return scale;
+        };
+        state.counters["idle_drawn_scale"] = scaleAtEndOf(1);
         state.counters["idle_mb"] = idleMb;
         for (int loop = 0; loop < loops; ++loop) {
             const auto end = during(indexOf("loop-end-" + std::to_string(loop), 0));
@@ -200,6 +228,8 @@ void BM_ResidentThroughADaysSurfaces(benchmark::State& state)
         }
         const auto lastAfter = during(indexOf("rest-fullscreen-end", covers - 1) + 1);
         state.counters["after_third_cover_over_idle_mb"] = lastAfter.empty() ? -1 : lastAfter.back() - idleMb;
+        state.counters["after_third_cover_drawn_scale"] =
+            scaleAtEndOf(indexOf("rest-fullscreen-end", covers - 1) + 1);
         state.counters["loop_growth_mb"] = state.counters["loop5_mb"] - state.counters["loop1_mb"];
         program.terminate(SIGTERM);
     }

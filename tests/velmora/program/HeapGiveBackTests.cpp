@@ -62,24 +62,19 @@ struct GiveBackRig {
         }
         now = until;
     }
-    void runWorker()
+    // Runs what was handed to `queue` (the worker's when `worker`), and what those jobs hand on to it.
+    void run(std::deque<std::function<void()>>& queue, bool worker)
     {
-        while (!worker.empty()) {
-            auto job = std::move(worker.front());
-            worker.pop_front();
-            onWorker = true;
+        while (!queue.empty()) {
+            auto job = std::move(queue.front());
+            queue.pop_front();
+            onWorker = worker;
             job();
             onWorker = false;
         }
     }
-    void runMain()
-    {
-        while (!main.empty()) {
-            auto job = std::move(main.front());
-            main.pop_front();
-            job();
-        }
-    }
+    void runWorker() { run(worker, true); }
+    void runMain() { run(main, false); }
 };
 
 TEST(HeapGiveBack, GoesOnTheWorkerOnceTheProgramIsQuietAfterTheLastClose)
