@@ -1,5 +1,6 @@
 #include "acceptance/AcceptanceCheck.hpp"
 
+#include "acceptance/AcceptanceLanguage.hpp"
 #include "acceptance/PlanetSilhouette.hpp"
 
 #include "kit/foundation/Json.hpp"
@@ -205,6 +206,9 @@ void checkSceneFacts(const ExpectedScene& row, const std::filesystem::path& file
             if (!allowed) {
                 say(line);
             }
+        }
+        for (const std::string& line : textsOutOfLanguage(report, {})) {
+            say(line);
         }
         if (row.world != ExpectedWorld::any) {
             const kit::Json& world = report.at("world");

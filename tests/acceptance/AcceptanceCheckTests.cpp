@@ -76,10 +76,27 @@ kit::Json sceneReport(const std::string& surface, std::vector<std::string> ident
         layout.push_back(
             {{"kind", "elided"}, {"identifier", ""}, {"text", ""}, {"allowed", allowed}, {"line", line}});
     }
+    kit::Json texts = kit::Json::array();
+    if (!text.empty()) {
+        texts.push_back(text);
+    }
     return {{"scene", "?"},
             {"top", {{"surface", surface}, {"identifiers", identifiers}, {"text", text}}},
             {"layoutFacts", layout},
+            {"language", "zh-Hans"},
+            {"texts", texts},
+            {"names", kit::Json::array()},
             {"world", {{"drawn", drawn}, {"keepsakes", keepsakes}, {"planet", reportedPlanet(300, 300)}}}};
+}
+
+// The report of a scene in `language` whose windows show `texts` and give assistive tools `names`.
+kit::Json speaking(kit::Json report, const std::string& language, const std::vector<std::string>& texts,
+                   const std::vector<std::string>& names = {})
+{
+    report["language"] = language;
+    report["texts"] = texts;
+    report["names"] = names;
+    return report;
 }
 
 kit::Json withPlanet(kit::Json report, kit::Json planet)
@@ -130,10 +147,17 @@ const std::vector<ExpectedScene> expected{
 void fill(Folder& f)
 {
     f.scene("idle", "idle", picture(560, 380, false, ink, true));
-    f.facts("idle", sceneReport("window", {"worldCaption"}));
+    // The names every interface keeps, and the language's own name on its choice.
+    f.facts("idle",
+            speaking(sceneReport("window", {"worldCaption"}), "en",
+                     {"Needs the external Muse SDK bridge on this computer.", "简体中文", "EEG 4/4"}));
     f.scene("compact-tools", "idle", picture(560, 380));
     TemporaryFolder::write(f.folder / "t-compact-tools.json", report(1, true).dump(2));
-    f.facts("compact-tools", sceneReport("window", {"worldCaption", "toolsPanel"}));
+    // A symbol's id as a name in the Chinese interface is a fault of the control's name, held elsewhere.
+    f.facts("compact-tools",
+            speaking(sceneReport("window", {"worldCaption", "toolsPanel"}), "zh-Hans",
+                     {"需要本机外置 Muse SDK 采集桥。", "1至45Hz五频段相对功率", "AF7 / TP9", "按住 Alt"},
+                     {"xmark"}));
     f.scene("rest", "resting", planetPicture(300, 300));
     f.facts("rest", sceneReport("cover", {}));
     f.scene("intent-history", "idle", picture(560, 380));
@@ -263,6 +287,39 @@ TEST(AcceptanceCheck, EachWayAFolderFailsIsNamed)
         {"a round report beside a stretched picture",
          [](Folder& f) { TemporaryFolder::write(f.folder / "t-wait-8.png", planetPicture(380, 300)); },
          "wait-8", "the report does not describe its picture"},
+        {"Chinese left in the English interface",
+         [](Folder& f) {
+             f.facts("idle", speaking(sceneReport("window", {}), "en",
+                                      {"Sorelle",
+                                       "记录暂时无法读取，原文件已保留。\nCould not read the local record"}));
+         },
+         "idle",
+         "\"记录暂时无法读取，原文件已保留。\nCould not read the local record\": Chinese \"记\" in the "
+         "English"},
+        {"a keepsake's title in Chinese quotes in the English interface",
+         [](Folder& f) {
+             f.facts("idle", speaking(sceneReport("window", {}), "en", {"「Send the charts」"}));
+         },
+         "idle", "Chinese \"「\" in the English interface"},
+        {"English left in the Chinese interface",
+         [](Folder& f) {
+             f.facts("compact-tools", speaking(sceneReport("window", {"toolsPanel"}), "zh-Hans",
+                                               {"反馈 · Unknown · 暂不解释"}));
+         },
+         "compact-tools", "\"反馈 · Unknown · 暂不解释\": English \"Unknown\" in the Chinese interface"},
+        {"Chinese in a name the English interface gives assistive tools",
+         [](Folder& f) {
+             f.facts("idle", speaking(sceneReport("window", {}), "en", {"Comb Jelly"},
+                                      {"Comb Jelly，Open 3D preview"}));
+         },
+         "idle", "\"Comb Jelly，Open 3D preview\": Chinese \"，\" in the English interface"},
+        {"a report that names its language and lists no texts",
+         [](Folder& f) {
+             kit::Json report = sceneReport("window", {});
+             report.erase("texts");
+             f.facts("idle", report);
+         },
+         "idle", "the report names the language zh-Hans but does not list its texts"},
         {"a rest cover where the window should be",
          [](Folder& f) { f.facts("compact-tools", sceneReport("cover", {})); }, "compact-tools",
          "in front is the cover"},

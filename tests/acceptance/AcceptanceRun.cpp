@@ -278,23 +278,36 @@ TEST(Acceptance, session)
     expectPassed("session", rows, play("session", names(rows), "zh-Hans"));
 }
 
-TEST(Acceptance, sheets)
+// Each sheet in front when its scene is photographed, the settings also in the smallest window, the intent
+// sheet ranking the seeded history; `footprintsTitle` and `historyTitle` in the list's language.
+std::vector<ExpectedScene> sheetsList(const std::string& footprintsTitle, const std::string& historyTitle)
 {
-    // Each sheet in front when its scene is photographed, the intent sheet ranking the seeded history.
-    const std::vector<ExpectedScene> rows{
+    return {
         planet(full("wait-8")),
         planet(full("idle")),
         world(full("settings").showing("sheet", "settingsSheet")),
         world(full("settings-hover").showing("sheet", "settingsSheet")),
         world(full("lab").showing("window", "labPanel")),
         world(compact("compact-lab").showing("window", "labPanel")),
-        world(compact("footprints").showing("sheet", "", "生活，慢慢留下痕迹。")),
+        world(compact("compact-settings").showing("sheet", "settingsSheet")),
+        world(compact("footprints").showing("sheet", "", footprintsTitle)),
         world(full("intent").showing("sheet", "intentSheet")),
-        world(full("intent-history").showing("sheet", "intentSheet", "回一封最短的邮件")),
+        world(full("intent-history").showing("sheet", "intentSheet", historyTitle)),
         world(full("hidden")),
         world(full("setings")),
     };
+}
+
+TEST(Acceptance, sheets)
+{
+    const auto rows = sheetsList("生活，慢慢留下痕迹。", "回一封最短的邮件");
     expectPassed("sheets", rows, play("sheets", names(rows), "zh-Hans"));
+}
+
+TEST(Acceptance, sheets_en)
+{
+    const auto rows = sheetsList("Life leaves its traces, slowly.", "Reply to the shortest email");
+    expectPassed("sheets-en", rows, play("sheets-en", names(rows), "en"));
 }
 
 // A name that begins with "gift" shows the card at launch on a fresh suite; it stays over the compact window.

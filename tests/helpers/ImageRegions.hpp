@@ -110,6 +110,22 @@ inline std::vector<std::string> textsNotDrawn(const kit::Image& image, kit::View
     return missing;
 }
 
+/// The pixels of two pictures of one size that differ visibly (by more than 3% in some channel): a
+/// control's look in one state against another.
+inline int changedPixels(const kit::Image& a, const kit::Image& b)
+{
+    int changed = 0;
+    for (int y = 0; y < std::min(a.pixelHeight(), b.pixelHeight()); ++y) {
+        for (int x = 0; x < std::min(a.pixelWidth(), b.pixelWidth()); ++x) {
+            const kit::Color p = a.pixel(x, y);
+            const kit::Color q = b.pixel(x, y);
+            changed += std::max({std::abs(p.red - q.red), std::abs(p.green - q.green),
+                                 std::abs(p.blue - q.blue), std::abs(p.alpha - q.alpha)}) > 0.03;
+        }
+    }
+    return changed;
+}
+
 /// The whole image.
 inline kit::Rect everywhere(const kit::Image& image)
 {

@@ -1,7 +1,7 @@
 // A stand-in EWMH window manager for the workspace tests under Xvfb: it announces itself on the root
-// (_NET_SUPPORTING_WM_CHECK), makes the window a _NET_ACTIVE_WINDOW request names the active one, and
-// marks the window a WM_CHANGE_STATE request iconifies with WM_STATE Iconic, and adds the state a
-// _NET_WM_STATE add request names to the window's _NET_WM_STATE; it lists the two requests in
+// (_NET_SUPPORTING_WM_CHECK), makes the window a _NET_ACTIVE_WINDOW request names the active one and gives
+// it the keyboard, marks the window a WM_CHANGE_STATE request iconifies with WM_STATE Iconic, and adds the
+// state a _NET_WM_STATE add request names to the window's _NET_WM_STATE; it lists the two requests in
 // _NET_SUPPORTED. Prints "ready" once set up.
 #include "helpers/XcbAtom.hpp"
 
@@ -37,7 +37,8 @@ int main()
     const xcb_atom_t supported[] = {active, netState};
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, root, atom(c, "_NET_SUPPORTED"), XCB_ATOM_ATOM, 32, 2,
                         supported);
-    const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    // Qt sends its activation requests to the root with the structure masks only (no substructure-notify).
+    const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
     xcb_change_window_attributes(c, root, XCB_CW_EVENT_MASK, &mask);
     xcb_flush(c);
     std::printf("ready\n");
@@ -49,6 +50,8 @@ int main()
             if (message->type == active) {
                 xcb_change_property(c, XCB_PROP_MODE_REPLACE, root, active, XCB_ATOM_WINDOW, 32, 1,
                                     &message->window);
+                // As a window manager that honours the request: the window gets the keyboard too.
+                xcb_set_input_focus(c, XCB_INPUT_FOCUS_POINTER_ROOT, message->window, XCB_CURRENT_TIME);
             } else if (message->type == changeState && message->data.data32[0] == 3) {
                 const std::uint32_t state[2] = {3, 0};
                 xcb_change_property(c, XCB_PROP_MODE_REPLACE, message->window, wmState, wmState, 32, 2,

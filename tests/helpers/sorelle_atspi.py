@@ -22,6 +22,15 @@ the first step that fails:
   switches=FOLDER   toggles every switch of the open sheet (else of the program) through its action,
                     each time waiting for a file under FOLDER (the preferences)
                     to change and for the switch to show its new state
+  describe=NAME     reads the showing control named NAME (not a text or a group of that name) as a
+                    screen reader announces it: prints
+                    "described NAME role=ROLE description=DESCRIPTION value=NUMBER selected=0|1
+                    checked=0|1" (value: its number, or "-" when it has none)
+  sheet=NAME        waits until a dialog named NAME is showing, printing "sheet NAME"
+  popup=NAME        waits until a window of the program other than the one holding the menu bar holds
+                    something named NAME, printing "popup WINDOW holds NAME"
+  names             prints "named ROLE NAME" for every showing object of every window, with
+                    " (selected)" after a chosen one
   answers=NAME      times what the program answers, each call asked of it (nothing from the
                     reader's cache), over rounds of: the children of the window that shows the
                     control NAME, that control's name and its actions, and the walk of the whole
@@ -176,6 +185,86 @@ def read_field(app, name):
     )
 
 
+# Roles that hold or show what a control is named by, not the control itself.
+NOT_CONTROLS = ("panel", "label", "filler", "section", "frame")
+
+
+def describe(app, name):
+    node = None
+
+    def control():
+        nonlocal node
+        for candidate in walk(app):
+            try:
+                if (candidate.name == name and candidate.getRoleName() not in NOT_CONTROLS
+                        and has_state(candidate, pyatspi.STATE_SHOWING)):
+                    node = candidate
+                    return True
+            except Exception:
+                pass
+        return False
+
+    wait_until(control, ANSWER_SECONDS, "no control named " + name + " shows")
+    try:
+        value = "%g" % node.queryValue().currentValue
+    except NotImplementedError:
+        value = "-"
+    say(
+        "described %s role=%s description=%s value=%s selected=%d checked=%d"
+        % (name, node.getRoleName(), node.description, value, has_state(node, pyatspi.STATE_SELECTED),
+           has_state(node, pyatspi.STATE_CHECKED))
+    )
+
+
+def wait_for_sheet(app, name):
+    find(app, name, ["dialog"], showing=True)
+    say("sheet " + name)
+
+
+def windows_of(app):
+    try:
+        return list(app)
+    except Exception:
+        return []
+
+
+def holding(window, name):
+    for node in walk(window):
+        try:
+            if node.name == name and has_state(node, pyatspi.STATE_SHOWING):
+                return True
+        except Exception:
+            pass
+    return False
+
+
+def find_popup(app, name):
+    found = []
+
+    def look():
+        for window in windows_of(app):
+            # The main window holds the menu bar; the popup is a window of its own.
+            if any(n.getRoleName() == "menu bar" for n in walk(window)):
+                continue
+            if holding(window, name):
+                found.append(window.name)
+                return True
+        return False
+
+    wait_until(look, ANSWER_SECONDS, "no window besides the main one holds " + name)
+    say("popup %s holds %s" % (found[0], name))
+
+
+def print_names(app):
+    for node in walk(app):
+        try:
+            if node.name and has_state(node, pyatspi.STATE_SHOWING):
+                chosen = " (selected)" if has_state(node, pyatspi.STATE_SELECTED) else ""
+                say("named %s %s%s" % (node.getRoleName(), node.name, chosen))
+        except Exception:
+            pass
+
+
 def hear(count):
     told = 0
     deadline = time.monotonic() + ANSWER_SECONDS * 4
@@ -324,6 +413,14 @@ def main(argv):
             wait_until(lambda: offering(app, what) is None, ANSWER_SECONDS, "%s is still offered" % what)
         elif verb == "switches":
             toggle_switches(app, what)
+        elif verb == "describe":
+            describe(app, what)
+        elif verb == "sheet":
+            wait_for_sheet(app, what)
+        elif verb == "popup":
+            find_popup(app, what)
+        elif verb == "names":
+            print_names(app)
         elif verb == "answers":
             time_answers(app, what)
         else:

@@ -40,6 +40,8 @@ class Announcements : public QObject {
     QStringList valuesChanged;
     // The paths of objects whose name changed, each time it was told.
     QStringList namesChanged;
+    // "KIND PATH" for each state told changed (checked, selected, enabled, ...).
+    QStringList statesChanged;
   public Q_SLOTS:
     void onChildrenChanged(const QDBusMessage& message)
     {
@@ -54,6 +56,12 @@ class Announcements : public QObject {
         child >> service >> path;
         child.endStructure();
         childrenAdded << path.path();
+    }
+    void onStateChanged(const QDBusMessage& message)
+    {
+        const QVariantList a = message.arguments();
+        if (!a.isEmpty())
+            statesChanged << a.front().toString() + " " + message.path();
     }
     void onPropertyChange(const QDBusMessage& message)
     {
@@ -280,13 +288,13 @@ class AtSpiTree : public ::testing::Test {
                                                "XDG_RUNTIME_DIR=" + runtime_.path().string()};
         launcher_.emplace(*launcher, std::vector<std::string>{"--launch-immediately", "--a11y=1"}, session);
         ASSERT_NO_FATAL_FAILURE(connectToAccessibilityBus());
-        // Tell the registry a tool listens for children that come and numbers that change, as a
-        // screen reader does; applications announce only what someone listens for.
+        // Tell the registry a tool listens for children that come, numbers and names that change and
+        // states that turn, as a screen reader does; applications announce only what someone listens for.
         // The registry is started on the first call; on a loaded machine its first start can fail to
         // reach the X server and end before it answers ("recipient disconnected"), and the bus then starts
         // it again on the next call. So each registration is asked until the registry answers.
         for (const char* event : {"object:children-changed", "object:property-change:accessible-value",
-                                  "object:property-change:accessible-name"}) {
+                                  "object:property-change:accessible-name", "object:state-changed"}) {
             QDBusMessage reply;
             const bool registered = within(30000, [&] {
                 reply =
@@ -332,6 +340,7 @@ class AtSpiTree : public ::testing::Test {
         (*a11yBus_)->connect({}, {}, events, "ChildrenChanged", &told_,
                              SLOT(onChildrenChanged(QDBusMessage)));
         (*a11yBus_)->connect({}, {}, events, "PropertyChange", &told_, SLOT(onPropertyChange(QDBusMessage)));
+        (*a11yBus_)->connect({}, {}, events, "StateChanged", &told_, SLOT(onStateChanged(QDBusMessage)));
         reader_.emplace(**a11yBus_);
     }
 
@@ -450,6 +459,9 @@ TEST_F(AtSpiTree, ASwitchActsItselfWhereverItIsScrolledAndOnlyWhatIsInSightShows
     EXPECT_TRUE(within(5000, [&] {
         return reader_->hasState(sound->at, showingState) && reader_->hasState(sound->at, checkedState);
     })) << "scrolled into sight, on";
+    // A reader that keeps the states it read is told the switch turned.
+    EXPECT_TRUE(within(3000, [&] { return told_.statesChanged.contains("checked " + sound->at.path); }))
+        << told_.statesChanged.join(' ').toStdString();
     EXPECT_FALSE(reader_->hasState(glow->at, showingState)) << "the top row went out of sight";
 
     const int toggle = reader_->actionIndex(glow->at, "Toggle");

@@ -1,6 +1,7 @@
 // Pictures of every control in its states, in Chinese and English, left under
 // the build folder (test-output/kit-gallery) for a person to look at; each is
-// checked to have drawn something. The states are reached by real Qt input.
+// checked to have drawn something, and the states to look unlike each other.
+// The states are reached by real Qt input.
 #include "helpers/ImageRegions.hpp"
 #include "kit/ui/Controls.hpp"
 #include "kit/ui/Graphics.hpp"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include "TestPaths.hpp"
 
 using namespace kit;
@@ -30,13 +32,13 @@ const std::pair<Look, const char*> looks[] = {{Look::normal, "normal"},
 const Color ground = Color::rgb(0.07, 0.08, 0.1);
 
 // With `subject`, the control's own marks must lie where the tree places it (a control drawn elsewhere,
-// or not at all, leaves its frame one plain colour).
-void save(QtStage& stage, const std::string& name, const char* subject = nullptr)
+// or not at all, leaves its frame one plain colour). Returns the picture.
+std::shared_ptr<Image> save(QtStage& stage, const std::string& name, const char* subject = nullptr)
 {
     const auto folder = std::filesystem::path(SORELLE_TEST_OUTPUT) / "kit-gallery";
     std::filesystem::create_directories(folder);
     auto image = stage.window->render(2);
-    ASSERT_TRUE(Graphics::writePNG(*image, (folder / (name + ".png")).string())) << name;
+    EXPECT_TRUE(Graphics::writePNG(*image, (folder / (name + ".png")).string())) << name;
     int drawn = 0;
     for (int y = 0; y < image->pixelHeight(); y += 2)
         for (int x = 0; x < image->pixelWidth(); x += 2) {
@@ -52,11 +54,33 @@ void save(QtStage& stage, const std::string& name, const char* subject = nullptr
             << name << ": nothing drawn in the control's frame (" << picture_test::describe(*image, frame)
             << ")";
     }
+    return image;
 }
 
-void shoot(const std::string& name, const std::function<View(bool chinese)>& control)
+// Where a person points at the control: its first part that takes the pointer (a button, a switch, a
+// link, a slider), else its middle.
+Point hotSpot(QtStage& stage)
 {
-    for (const bool chinese : {true, false})
+    const Rect frame = stage.byId("subject").frame;
+    for (const ViewInfo& v : stage.host().inspect())
+        if ((v.role == Role::button || v.role == Role::toggle || v.role == Role::link ||
+             v.role == Role::slider) &&
+            frame.contains(v.frame.center()))
+            return v.frame.center();
+    return frame.center();
+}
+
+// Whether the control has a look of its own under the pointer and while held down.
+enum class Pointer { reacts, none };
+
+// Each control in each look, in both languages: a disabled control looks unlike an enabled one, and one
+// that the pointer works looks different under the pointer and again while held down (the looks reached
+// by the backend's own pointer events, at the control's first part that takes them).
+void shoot(const std::string& name, const std::function<View(bool chinese)>& control,
+           Pointer pointer = Pointer::reacts)
+{
+    for (const bool chinese : {true, false}) {
+        std::map<Look, std::shared_ptr<Image>> pictures;
         for (const auto& entry : looks) {
             // Plain copies, not structured bindings: clang 14 cannot capture those.
             const auto look = entry.first;
@@ -69,19 +93,29 @@ void shoot(const std::string& name, const std::function<View(bool chinese)>& con
                         .accessibilityIdentifier("subject");
                 },
                 {300, 140}, ground);
-            const Point c = stage.centre("subject");
+            const Point at = hotSpot(stage);
             if (look == Look::hover)
-                stage.input->move(c);
+                stage.input->move(at);
             if (look == Look::pressed) {
-                stage.input->move(c);
-                stage.input->press(c);
+                stage.input->move(at);
+                stage.input->press(at);
             }
             if (look == Look::focused)
                 stage.input->key(48); // Tab
-            save(stage, name + "-" + lookName + (chinese ? "-zh" : "-en"), "subject");
+            pictures[look] = save(stage, name + "-" + lookName + (chinese ? "-zh" : "-en"), "subject");
             if (look == Look::pressed)
                 stage.input->release({-10, -10});
         }
+        const std::string language = chinese ? " (zh)" : " (en)";
+        EXPECT_GT(picture_test::changedPixels(*pictures[Look::normal], *pictures[Look::disabled]), 40)
+            << name << language << ": disabled looks the same as enabled";
+        if (pointer == Pointer::none)
+            continue;
+        EXPECT_GT(picture_test::changedPixels(*pictures[Look::normal], *pictures[Look::hover]), 40)
+            << name << language << ": no look under the pointer";
+        EXPECT_GT(picture_test::changedPixels(*pictures[Look::normal], *pictures[Look::pressed]), 40)
+            << name << language << ": no look while held down";
+    }
 }
 
 TEST(KitGallery, EveryControlInItsStates)
@@ -116,11 +150,15 @@ TEST(KitGallery, EveryControlInItsStates)
                                  {t(zh, "专注", "Focus"), t(zh, "休息", "Rest"), t(zh, "游戏", "Play")},
                                  style);
         });
-    shoot("progress", [&](bool) { return ProgressView(0.6).frame(200, std::nullopt); });
-    shoot("text-field", [&](bool zh) {
-        return TextField(t(zh, "写下名字", "Your name"), Binding<std::string>::box(text))
-            .frame(220, std::nullopt);
-    });
+    shoot(
+        "progress", [&](bool) { return ProgressView(0.6).frame(200, std::nullopt); }, Pointer::none);
+    shoot(
+        "text-field",
+        [&](bool zh) {
+            return TextField(t(zh, "写下名字", "Your name"), Binding<std::string>::box(text))
+                .frame(220, std::nullopt);
+        },
+        Pointer::none);
     shoot("disclosure", [&](bool zh) {
         return DisclosureGroup(Text(t(zh, "更多", "More")), Binding<bool>::box(std::make_shared<bool>(open)),
                                Text(t(zh, "细节", "Details")));

@@ -1,6 +1,7 @@
 // The desktop notification centre against a private bus with a stand-in notification service on its own
-// connection: what Notify receives, firing at the moment, withdrawing, the user's answers (only from the
-// service that showed the notification) and a bus without the service.
+// connection: what Notify receives, firing at the moment, withdrawing (also before the service answered),
+// a request taking the place of the shown one of its tag, the user's answers (only from the service that
+// showed the notification) and a bus without the service.
 // The kit headers come before any Qt header, whose "emit" macro would clash with kit::Signal::emit.
 #include "kit/foundation/Clock.hpp"
 #include "kit/notify/qt/FreedesktopNotificationCenter.hpp"
@@ -21,6 +22,7 @@
 #include <chrono>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -74,18 +76,28 @@ class FreedesktopNotificationCenterTest : public testing::Test {
         }
     }
 
-    /// Adds a request due at once and waits until the service has shown it and the centre knows its id.
-    void showNow(const std::string& identifier)
+    /// Adds a request due at once and waits until the service has shown it and the centre knows its id:
+    /// the service answers in order, so its id has come once a later call's answer has.
+    void showNow(const std::string& identifier, const std::string& tag = {})
     {
         const std::size_t before = fake.shown.size();
-        center->add({identifier, "标题", "正文", "VELMORA_SESSION_RETURN", 0}, [](auto) {});
+        center->add({identifier, "标题", "正文", "VELMORA_SESSION_RETURN", 0, tag}, [](auto) {});
         ASSERT_TRUE(processUntil([&] { return fake.shown.size() > before; }));
-        std::vector<std::string> delivered;
-        ASSERT_TRUE(processUntil([&] {
-            center->deliveredIdentifiers([&](std::vector<std::string> ids) { delivered = std::move(ids); });
-            processFor(20);
-            return std::find(delivered.begin(), delivered.end(), identifier) != delivered.end();
-        }));
+        bool answered = false;
+        center->authorization([&](kit::NotificationAuthorization) { answered = true; });
+        ASSERT_TRUE(processUntil([&] { return answered; }));
+        const auto ids = delivered();
+        ASSERT_NE(std::find(ids.begin(), ids.end(), identifier), ids.end());
+    }
+
+    std::vector<std::string> delivered()
+    {
+        std::optional<std::vector<std::string>> ids;
+        center->deliveredIdentifiers([&](std::vector<std::string> answer) { ids = std::move(answer); });
+        processUntil([&] { return ids.has_value(); });
+        std::vector<std::string> sorted = ids.value_or(std::vector<std::string>{});
+        std::sort(sorted.begin(), sorted.end());
+        return sorted;
     }
 
     sorelle_test::PrivateBusDaemon daemon;
@@ -145,6 +157,90 @@ TEST_F(FreedesktopNotificationCenterTest, WithdrawnRequestsNeverShowAndShownOnes
     center->deliveredIdentifiers([&](std::vector<std::string> ids) { delivered = std::move(ids); });
     processFor(50);
     EXPECT_TRUE(delivered.empty());
+}
+
+// A request of a tag takes the place of the one of that tag still on screen (replaces_id) instead of showing
+// beside it; other tags, and one the service already closed, are left alone.
+TEST_F(FreedesktopNotificationCenterTest, ARequestTakesThePlaceOfTheShownOneOfItsTag)
+{
+    showNow("velmora.session.workEnded.A", "velmora.session.workEnded");
+    showNow("velmora.session.stillPaused.B", "velmora.session.stillPaused");
+    showNow("velmora.session.workEnded.C", "velmora.session.workEnded");
+    ASSERT_EQ(fake.shown.size(), 3u);
+    EXPECT_EQ(fake.shown[0].replaces, 0u);
+    EXPECT_EQ(fake.shown[1].replaces, 0u) << "another tag shows beside it";
+    EXPECT_EQ(fake.shown[2].replaces, 101u) << "the same tag takes the shown one's place";
+    EXPECT_EQ(fake.onScreen, (std::vector<uint>{101, 102}));
+    EXPECT_EQ(delivered(),
+              (std::vector<std::string>{"velmora.session.stillPaused.B", "velmora.session.workEnded.C"}));
+
+    // The replaced one is gone: withdrawing it must not close its successor, which now has its id.
+    center->removeDelivered({"velmora.session.workEnded.A"});
+    processFor(100);
+    EXPECT_TRUE(fake.closed.empty());
+    center->removeDelivered({"velmora.session.workEnded.C"});
+    ASSERT_TRUE(processUntil([&] { return !fake.closed.empty(); }));
+    EXPECT_EQ(fake.closed, std::vector<uint>{101});
+
+    // Closed by the service (the user dismissed it): the next of its tag shows anew.
+    sendNotificationSignal(*services, "NotificationClosed", {uint(102), uint(2)});
+    ASSERT_TRUE(processUntil([&] { return responses.size() == 1; }));
+    showNow("velmora.session.stillPaused.D", "velmora.session.stillPaused");
+    EXPECT_EQ(fake.shown.back().replaces, 0u);
+}
+
+// A busy service answers Notify late. A notification withdrawn before its id came, or overtaken by a later
+// one of its tag, counts as shown meanwhile and is closed as soon as its id comes: it never stays on screen.
+TEST_F(FreedesktopNotificationCenterTest, ANotificationWithdrawnBeforeTheServiceAnsweredIsClosedOnItsAnswer)
+{
+    fake.holdAnswers = true;
+    center->add({"velmora.session.stillPaused.E", "t", "b", "VELMORA_SESSION_RETURN", 0,
+                 "velmora.session.stillPaused"},
+                [](auto) {});
+    ASSERT_TRUE(processUntil([&] { return fake.shown.size() == 1; }));
+    EXPECT_EQ(delivered(), std::vector<std::string>{"velmora.session.stillPaused.E"})
+        << "handed to the service, so a withdrawal must reach it";
+    center->removeDelivered({"velmora.session.stillPaused.E"});
+    EXPECT_TRUE(delivered().empty());
+
+    center->add(
+        {"velmora.session.workEnded.F", "t", "b", "VELMORA_SESSION_RETURN", 0, "velmora.session.workEnded"},
+        [](auto) {});
+    ASSERT_TRUE(processUntil([&] { return fake.shown.size() == 2; }));
+    center->add(
+        {"velmora.session.workEnded.G", "t", "b", "VELMORA_SESSION_RETURN", 0, "velmora.session.workEnded"},
+        [](auto) {});
+    ASSERT_TRUE(processUntil([&] { return fake.shown.size() == 3; }));
+    fake.releaseAnswers();
+    ASSERT_TRUE(processUntil([&] { return fake.closed.size() == 2; }));
+    EXPECT_EQ(fake.closed, (std::vector<uint>{101, 102}));
+    EXPECT_EQ(fake.onScreen, std::vector<uint>{103});
+    EXPECT_EQ(delivered(), std::vector<std::string>{"velmora.session.workEnded.G"});
+}
+
+// A service that ends takes its notifications with it; the next one numbers its own from anew, so an id of
+// the one before may name another application's notification there: it is neither replaced nor closed.
+TEST_F(FreedesktopNotificationCenterTest, TheIdsOfAServiceThatEndedAreForgotten)
+{
+    showNow("velmora.session.workEnded.H", "velmora.session.workEnded");
+    ASSERT_TRUE(services->unregisterService("org.freedesktop.Notifications"));
+    FakeNotificationService next;
+    ASSERT_TRUE(
+        stranger->registerObject("/org/freedesktop/Notifications", &next, QDBusConnection::ExportAllSlots));
+    ASSERT_TRUE(stranger->registerService("org.freedesktop.Notifications"));
+    next.onScreen = {101}; // someone else's notification under the same number
+    ASSERT_TRUE(processUntil([&] { return delivered().empty(); }));
+
+    center->removeDelivered({"velmora.session.workEnded.H"});
+    center->add(
+        {"velmora.session.workEnded.I", "t", "b", "VELMORA_SESSION_RETURN", 0, "velmora.session.workEnded"},
+        [](auto) {});
+    ASSERT_TRUE(processUntil([&] { return next.shown.size() == 1; }));
+    EXPECT_EQ(next.shown[0].replaces, 0u);
+    processFor(100);
+    EXPECT_TRUE(next.closed.empty());
+    EXPECT_TRUE(fake.closed.empty());
+    stranger->unregisterObject("/org/freedesktop/Notifications");
 }
 
 TEST_F(FreedesktopNotificationCenterTest, AnswersCountOnlyFromTheServiceForIdsItShowed)

@@ -4,7 +4,9 @@
 #include "FakeTextEngine.hpp"
 
 #include "kit/ui/Button.hpp"
+#include "kit/ui/Presentation.hpp"
 #include "kit/ui/Stack.hpp"
+#include "kit/ui/SymbolImage.hpp"
 #include "kit/ui/Text.hpp"
 #include "kit/ui/ViewHost.hpp"
 
@@ -122,4 +124,27 @@ TEST(AccessibilityListing, MarkedElementsContainCombineOrIgnoreWhatTheyHold)
         EXPECT_EQ(host.find(ViewQuery::byText("专注 25 分钟 开始"))->key, row->key)
             << c.what << ": still found by the texts it shows";
     }
+}
+
+// A person reads words, never a symbol's id: a symbol alone has no name, an icon button is named by its
+// tooltip, and a sheet by the heading at its top.
+TEST(AccessibilityListing, SymbolsAreNamelessIconButtonsTakeTheirTooltipsAndSheetsTheirHeadings)
+{
+    ViewHost host(
+        [] {
+            return VStack({SymbolImage("sparkles"), Button(SymbolImage("xmark"), [] {}).help("关闭"),
+                           Button(HStack({SymbolImage("moon"), Text("今日回顾")}), [] {})})
+                .sheet(Binding<bool>::constant(true),
+                       VStack({Text("给现在，一个方向。").accessibilityAddTraits(AccessibilityTrait::header),
+                               Text("只写一件事就能开始。")}));
+        },
+        std::make_shared<FakeTextEngine>());
+    host.setSize({400, 300});
+    const auto listed = host.inspect();
+    for (const auto& v : listed)
+        for (const char* symbol : {"sparkles", "xmark", "moon"})
+            EXPECT_EQ(v.label.find(symbol), std::string::npos) << v.label;
+    EXPECT_NO_THROW(named(listed, "关闭", Role::button));
+    EXPECT_NO_THROW(named(listed, "今日回顾", Role::button));
+    EXPECT_NO_THROW(named(listed, "给现在，一个方向。", Role::sheet));
 }

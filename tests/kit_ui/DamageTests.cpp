@@ -6,6 +6,7 @@
 #include "kit/ui/Stack.hpp"
 #include "kit/ui/Text.hpp"
 #include "kit/ui/ViewHost.hpp"
+#include "kit_ui/RepaintedWindow.hpp"
 #include "support/ImageDifference.hpp"
 
 #include <gtest/gtest.h>
@@ -72,28 +73,11 @@ bool touches(const std::vector<Rect>& rects, const Rect& r)
     return false;
 }
 
-struct DamagedWindow {
-    double now = 0;
-    ViewHost host;
-    std::unique_ptr<RasterSurface> surface;
-
+struct DamagedWindow : kit_test::RepaintedWindow {
     explicit DamagedWindow(std::function<View()> root, Size size = {400, 200})
-        : host(std::move(root), Graphics::textEngine(), [this] { return now; }),
-          surface(Graphics::makeSurface(size, 2))
+        : RepaintedWindow(std::move(root), size, ground)
     {
-        host.setSize(size);
     }
-    // What a window does on a frame: find the damage and repaint only it.
-    std::vector<Rect> repaint()
-    {
-        const auto damage = host.damage();
-        for (const Rect& r : damage) {
-            host.drawRegion(surface->beginRegion(r, ground), r);
-            surface->end();
-        }
-        return damage;
-    }
-    Rect frameOf(const std::string& id) { return host.find(ViewQuery::byIdentifier(id))->frame; }
 };
 
 } // namespace

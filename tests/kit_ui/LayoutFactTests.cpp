@@ -122,14 +122,15 @@ TEST(LayoutFacts, AViewOutsideItsWindowOrClipIsOutOfReachUnlessAScrollViewReache
     EXPECT_EQ(sheet.front().text, "Close");
 }
 
-// A scroll view that shows its bar draws it over the right edge of what it holds: a field reaching
-// that edge is crowded by it, unless the scroll view hides its bars or has nowhere to scroll.
+// A scroll view that shows its bar draws it over the right edge of content wider than the room it keeps
+// beside its bar: a field reaching that edge is crowded by it, unless the scroll view hides its bars or
+// has nowhere to scroll.
 TEST(LayoutFacts, AScrollBarOverAControlIsTold)
 {
     const auto form = [](int rows) {
         std::vector<View> column;
         for (int i = 0; i < rows; ++i)
-            column.push_back(TextField("note", Binding<std::string>::constant("")).frame(std::nullopt, 40));
+            column.push_back(TextField("note", Binding<std::string>::constant("")).frame(200, 40));
         return VStack(column, 8);
     };
     const auto crowded = factsOf([&] { return ScrollView(form(8)).frame(200, 150); });

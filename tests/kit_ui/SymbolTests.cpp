@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 
 using namespace kit;
 using kit_test::litPixels;
@@ -26,12 +27,14 @@ const char* const applicationSymbols[] = {"archivebox",
                                           "arrow.up.right",
                                           "arrow.uturn.backward",
                                           "arrow.uturn.forward",
+                                          "arrow.uturn.left",
                                           "bell.slash.fill",
                                           "book",
                                           "book.closed",
                                           "bookmark",
                                           "bubble.left",
                                           "calendar",
+                                          "calendar.circle",
                                           "checklist",
                                           "checkmark",
                                           "checkmark.circle",
@@ -49,11 +52,14 @@ const char* const applicationSymbols[] = {"archivebox",
                                           "figure.cooldown",
                                           "figure.walk",
                                           "figure.walk.motion",
+                                          "fish",
                                           "flag.checkered",
                                           "folder",
                                           "fork.knife",
                                           "gift.fill",
                                           "globe",
+                                          "hourglass",
+                                          "house",
                                           "house.fill",
                                           "info",
                                           "info.circle",
@@ -68,6 +74,7 @@ const char* const applicationSymbols[] = {"archivebox",
                                           "minus.circle",
                                           "moon",
                                           "moon.fill",
+                                          "moon.zzz",
                                           "moon.zzz.fill",
                                           "pause",
                                           "pause.circle",
@@ -94,11 +101,13 @@ const char* const applicationSymbols[] = {"archivebox",
                                           "star.fill",
                                           "sun.horizon",
                                           "sunrise.fill",
+                                          "sunset",
                                           "text.bubble",
                                           "timer",
                                           "trash",
                                           "tray",
                                           "tray.and.arrow.down.fill",
+                                          "tree",
                                           "tshirt",
                                           "viewfinder",
                                           "washer",
@@ -128,6 +137,9 @@ TEST(Symbols, EveryNameTheApplicationUsesHasADrawingWithInk)
 
 TEST(Symbols, DistinctNamesDrawDistinctPictures)
 {
+    // Two names of one symbol: the older and the newer.
+    const std::set<std::pair<std::string, std::string>> sameSymbol{
+        {"arrow.uturn.left", "arrow.uturn.backward"}};
     // A copy-pasted drawing under two names would show the wrong picture somewhere.
     std::vector<std::pair<std::vector<bool>, std::string>> seen;
     for (const char* name : applicationSymbols) {
@@ -136,8 +148,12 @@ TEST(Symbols, DistinctNamesDrawDistinctPictures)
         for (double y = 0; y < 20; y += 0.5)
             for (double x = 0; x < 20; x += 0.5)
                 mask.push_back(img->pixelAt(x, y).alpha > 0.3);
-        for (const auto& [other, otherName] : seen)
-            EXPECT_NE(mask, other) << name << " draws the same as " << otherName;
+        for (const auto& [other, otherName] : seen) {
+            if (sameSymbol.contains({name, otherName}) || sameSymbol.contains({otherName, name}))
+                EXPECT_EQ(mask, other) << name << " is another name of " << otherName;
+            else
+                EXPECT_NE(mask, other) << name << " draws the same as " << otherName;
+        }
         seen.emplace_back(std::move(mask), name);
     }
 }

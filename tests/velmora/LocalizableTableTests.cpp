@@ -105,6 +105,42 @@ TEST(LocalizableTable, HoldsEveryChineseLiteralOfTheSources)
                                  << report;
 }
 
+// A count in English takes its word's form from the count through the formatter ("1 visitor", "2
+// visitors"); the Chinese reads the same for every count.
+TEST(LocalizableTable, CountsInEnglishTakeTheFormTheirNumberAsks)
+{
+    const auto table = velmora::L10n::parseCatalog(readFile(tablePath));
+    struct Case {
+        const char* key;
+        std::vector<std::string> counts;
+        const char* english;
+    };
+    const std::vector<Case> cases{
+        {"{0} 种定居 · {1} 位来客", {"2", "1"}, "2 settled · 1 visitor"},
+        {"{0} 种定居 · {1} 位来客", {"1", "3"}, "1 settled · 3 visitors"},
+        {"海湾里有 {0} 枚浮子", {"1"}, "1 float in the bay"},
+        {"海湾里有 {0} 枚浮子", {"4"}, "4 floats in the bay"},
+        {"已经定居 {0} 种", {"1"}, "1 species has settled"},
+        {"已经定居 {0} 种", {"3"}, "3 species have settled"},
+        {"心海藏品：{0} 种生命 · {1} 件旅程纪念",
+         {"1", "1"},
+         "Sea Collection: 1 kind of life · 1 journey keepsake"},
+        {"心海藏品：{0} 种生命 · {1} 件旅程纪念",
+         {"5", "0"},
+         "Sea Collection: 5 kinds of life · 0 journey keepsakes"},
+        {"断连 {0} 次", {"1"}, "1 disconnection"},
+        {"与记录时输出对照：{0} 次，差异 {1} 次",
+         {"1", "2"},
+         "Compared with the recorded output: 1 time, 2 differences"},
+    };
+    for (const Case& c : cases) {
+        const auto found = table.find(c.key);
+        ASSERT_NE(found, table.end()) << c.key;
+        EXPECT_EQ(velmora::L10n::substitute(found->second, c.counts), c.english) << c.key;
+    }
+    EXPECT_EQ(velmora::L10n::substitute("{0} 种定居 · {1} 位来客", {"1", "1"}), "1 种定居 · 1 位来客");
+}
+
 TEST(LocalizableTable, TheProgramFindsTheTableBesideItself)
 {
     auto path = kit::Resources::main().url("Localizable", "json");

@@ -3,6 +3,8 @@
 // checked for being drawn at all.
 #include "KitHarness.hpp"
 
+#include "helpers/ImageRegions.hpp"
+
 #include "kit/ui/Button.hpp"
 #include "kit/ui/Stack.hpp"
 #include "kit/ui/SymbolImage.hpp"
@@ -26,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include "TestPaths.hpp"
 
 using namespace kit;
@@ -41,8 +44,9 @@ class Gallery : public ::testing::Test {
     std::filesystem::path folder = std::filesystem::path(SORELLE_TEST_OUTPUT) / "gallery";
     void SetUp() override { std::filesystem::create_directories(folder); }
 
-    void shoot(const std::string& name, std::function<View()> view, Size size, Act act = Act::none,
-               bool reduce = false)
+    // Returns the picture, for comparing an element's states.
+    std::shared_ptr<Image> shoot(const std::string& name, std::function<View()> view, Size size,
+                                 Act act = Act::none, bool reduce = false)
     {
         Stage s([view] { return view().accessibilityIdentifier("subject"); }, size, reduce);
         s.clock += 5;
@@ -68,12 +72,13 @@ class Gallery : public ::testing::Test {
         s.clock += 5;
         auto img = s.render(2);
         const auto path = folder / (name + ".png");
-        ASSERT_TRUE(Graphics::writePNG(*img, path.string())) << path;
+        EXPECT_TRUE(Graphics::writePNG(*img, path.string())) << path;
         int drawn = 0;
         for (int y = 0; y < img->pixelHeight(); y += 2)
             for (int x = 0; x < img->pixelWidth(); x += 2)
                 drawn += !kit_harness::near(img->pixel(x, y), DazirTheme::ink(), 0.01);
         EXPECT_GT(drawn, 4) << name << " drew nothing";
+        return img;
     }
 };
 
@@ -131,12 +136,14 @@ TEST_F(Gallery, ThemeAndHues)
 
 TEST_F(Gallery, Buttons)
 {
-    for (bool prominent : {true, false})
+    // A pressed and a disabled button each look unlike the button at rest.
+    for (bool prominent : {true, false}) {
+        std::map<std::string, std::shared_ptr<Image>> looks;
         for (auto [state, act, isDisabled] :
              {std::tuple{"normal", Act::none, false}, std::tuple{"pressed", Act::press, false},
               std::tuple{"disabled", Act::none, true}}) {
             const bool disabled = isDisabled; // a structured binding cannot be captured by clang 14
-            shoot(
+            looks[state] = shoot(
                 std::string("button-") + (prominent ? "prominent-" : "quiet-") + state,
                 [prominent, disabled] {
                     return Button(Text("开始这一轮"), [] {})
@@ -145,18 +152,22 @@ TEST_F(Gallery, Buttons)
                 },
                 {200, 80}, act);
         }
+        EXPECT_GT(picture_test::changedPixels(*looks["normal"], *looks["pressed"]), 40) << prominent;
+        EXPECT_GT(picture_test::changedPixels(*looks["normal"], *looks["disabled"]), 40) << prominent;
+    }
     for (bool active : {false, true})
         shoot(std::string("quiet-icon-button-") + (active ? "active" : "inactive"),
               [active] {
                   return View(QuietIconButton{"pause.fill", "暂停", active, [] {}});
               },
               {60, 60});
-    shoot(
-        "quiet-icon-button-pressed",
-        [] {
-            return View(QuietIconButton{"xmark", "关闭", false, [] {}});
-        },
-        {60, 60}, Act::press);
+    const auto icon = [] { return View(QuietIconButton{"xmark", "关闭", false, [] {}}); };
+    const auto atRest = shoot("quiet-icon-button-close", icon, {60, 60});
+    const auto pressed = shoot("quiet-icon-button-pressed", icon, {60, 60}, Act::press);
+    const auto disabled =
+        shoot("quiet-icon-button-disabled", [icon] { return icon().disabled(true); }, {60, 60});
+    EXPECT_GT(picture_test::changedPixels(*atRest, *pressed), 20) << "an icon button shows its press";
+    EXPECT_GT(picture_test::changedPixels(*atRest, *disabled), 20) << "a disabled icon button looks disabled";
 }
 
 TEST_F(Gallery, TitlesFieldsAndPanel)
@@ -343,16 +354,18 @@ TEST_F(Gallery, InformationMenuImagesAndQuickTiles)
               return View(StatusQuickTileRow{tiles(4), true, true, nullptr});
           },
           {344, 92});
-    shoot("quick-tiles-5-zh",
-          [=] {
-              return View(StatusQuickTileRow{tiles(5), true, true, nullptr});
-          },
-          {344, 92});
-    shoot("quick-tiles-disabled",
-          [=] {
-              return View(StatusQuickTileRow{tiles(5), false, true, nullptr});
-          },
-          {344, 92});
+    const auto enabledTiles = shoot("quick-tiles-5-zh",
+                                    [=] {
+                                        return View(StatusQuickTileRow{tiles(5), true, true, nullptr});
+                                    },
+                                    {344, 92});
+    const auto disabledTiles = shoot("quick-tiles-disabled",
+                                     [=] {
+                                         return View(StatusQuickTileRow{tiles(5), false, true, nullptr});
+                                     },
+                                     {344, 92});
+    EXPECT_GT(picture_test::changedPixels(*enabledTiles, *disabledTiles), 40)
+        << "disabled tiles look disabled";
     shoot(
         "quick-tiles-hover",
         [=] {

@@ -141,6 +141,8 @@ void StatusItem::openMenu(std::optional<Point> near)
                                                              : Point{};
     WindowDescriptor d;
     d.identifier = "status-menu";
+    // Assistive tools name the popup as they name the item that opened it.
+    d.title = accessibilityText_.empty() ? toolTip_ : accessibilityText_;
     d.kind = WindowKind::panel;
     d.level = WindowLevel::popUpMenu;
     d.contentSize = size;

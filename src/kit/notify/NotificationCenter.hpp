@@ -35,8 +35,9 @@ class NotificationCenter {
     virtual void add(NotificationRequest request, std::function<void(ErrorText error)> done) = 0;
     virtual void removePending(const std::vector<std::string>& identifiers) = 0;
     virtual void pendingIdentifiers(std::function<void(std::vector<std::string>)> done) = 0;
-    /// Withdraws shown notifications.
+    /// Withdraws shown notifications, and those handed to the desktop that it has not yet confirmed.
     virtual void removeDelivered(const std::vector<std::string>& identifiers) = 0;
+    /// The notifications shown, or handed to the desktop to show, and not withdrawn or closed since.
     virtual void deliveredIdentifiers(std::function<void(std::vector<std::string>)> done) = 0;
 
     /// Taps, actions and dismissals of this application's shown notifications, on the main thread.

@@ -11,6 +11,9 @@ struct NotificationRequest {
     std::string body;
     std::string categoryIdentifier;
     double delay = 0;
+    /// Requests that share a non-empty tag tell of one thing: a later one takes the shown one's place
+    /// instead of showing beside it.
+    std::string tag = {};
 
     friend bool operator==(const NotificationRequest&, const NotificationRequest&) = default;
 };

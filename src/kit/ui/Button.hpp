@@ -12,6 +12,8 @@ struct ButtonConfiguration {
     View label;
     bool isPressed = false;
     bool isEnabled = true;
+    // The pointer is over the button (and no other button's press is held).
+    bool isHovered = false;
     // The accent the environment sets (`View::tint`), for styles that use it.
     Color accent = EnvironmentValues::defaultAccentColor();
 };
@@ -21,6 +23,13 @@ struct ButtonConfiguration {
 // button style; `View::buttonStyle` sets it.
 View Button(View label, std::function<void()> action);
 View Button(std::string title, std::function<void()> action);
+
+// A view worked as a button is (clicked, pressed and released inside) but not listed as one: the
+// control around it says what it is. `look` draws it in the button's state, its own label empty.
+View PressableLook(ButtonStyle look, std::function<void()> action);
+
+// The content at `disabledOpacity` wherever the environment disables it, as it is otherwise.
+View dimmedWhenDisabled(View content);
 
 // The label as it stands, no chrome, dimmed a little while pressed.
 ButtonStyle PlainButtonStyle();

@@ -28,6 +28,14 @@ struct LayerEffect {
     double opacity = 1;
     std::optional<Path> mask;     // antialiased clip, in the coordinates of beginLayer
     std::optional<Shadow> shadow; // drawn from the layer's coverage, below it
+    // A Gaussian blur of the layer's content (after its mask), its standard deviation in points under
+    // the layer's transform; 0: none. The layer should reach `blurReach` past what it holds, or the
+    // blur is cut off at its edge.
+    double blur = 0;
+    // The view whose drawing is blurred (0: unknown): while what it draws stays the same, its blur is
+    // not made again. Kept for later frames only when `keepBlur` says the layer holds all of it.
+    std::uint64_t blurOwner = 0;
+    bool keepBlur = false;
     CompositionMode mode = CompositionMode::sourceOver;
     // The view whose whole layer this is: its shadow is kept for repaints of
     // part of it (0: not kept).
@@ -37,6 +45,13 @@ struct LayerEffect {
     // each other's place and blur again on every paint.
     std::uint64_t shadowCaster = 0;
 };
+
+// How far a blur of `radius` points spreads what it blurs: past three standard deviations nothing of it
+// shows.
+inline double blurReach(double radius)
+{
+    return radius * 3 + 2;
+}
 
 // Where views draw. Gradients are given in unit points of `bounds`, the box of
 // the shape they paint. The Qt backend paints with QPainter; tests may record.

@@ -18,6 +18,12 @@ struct Color {
 
     // The colour with its alpha multiplied by `o`, the way an opacity applies.
     constexpr Color opacity(double o) const { return {red, green, blue, alpha * o}; }
+    // `t` of the way towards `other` in each component, alpha kept: a control's lighter or deeper shade.
+    constexpr Color mixed(Color other, double t) const
+    {
+        return {red + (other.red - red) * t, green + (other.green - green) * t,
+                blue + (other.blue - blue) * t, alpha};
+    }
     friend constexpr bool operator==(const Color&, const Color&) = default;
 };
 

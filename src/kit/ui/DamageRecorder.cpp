@@ -303,6 +303,16 @@ void DamageRecorder::widenForShadow(const Layer& ended, std::size_t depth, const
     }
 }
 
+void DamageRecorder::widenForBlur(const Layer& ended, std::size_t depth, double reach)
+{
+    for (std::size_t i = ended.firstOp; i < ops_.size(); ++i) {
+        Op& op = ops_[i];
+        if (op.area.isEmpty() || op.steadyFrom >= depth)
+            continue;
+        op.area = op.area.insetBy(-reach, -reach).intersected(ended.area);
+    }
+}
+
 bool DamageRecorder::coveredIn(std::uint64_t layer, const Rect& area) const
 {
     // A pixel clear of the fill's edge: its antialiasing stays within one.
@@ -483,13 +493,20 @@ void DamageRecorder::endLayer(const LayerEffect& fx)
     if (layers_.empty())
         return;
     const std::size_t depth = layers_.size();
-    const Layer l = layers_.back();
+    Layer l = layers_.back();
     layers_.pop_back();
     std::uint64_t payload =
-        mixDigest(hashCombine(l.transformDigest, digestOf(l.area)), {fx.opacity, double(fx.mode)});
+        mixDigest(hashCombine(l.transformDigest, digestOf(l.area)), {fx.opacity, double(fx.mode), fx.blur});
     if (fx.mask)
         payload = hashCombine(payload, digestOf(*fx.mask));
     Rect area = l.area;
+    if (fx.blur > 0) {
+        const Transform& t = l.outer.transform;
+        // What changed inside changes the blurred picture around it too, and no fill inside keeps its
+        // coverage whole to its edge any more.
+        widenForBlur(l, depth, blurReach(fx.blur) * std::sqrt(std::abs(t.a * t.d - t.b * t.c)));
+        l.cutsCoverage = true;
+    }
     if (fx.shadow && fx.shadow->color.alpha > 0) {
         const Shadow& s = *fx.shadow;
         payload = hashCombine(mixDigest(payload, {s.radius, s.x, s.y}), digestOf(s.color));

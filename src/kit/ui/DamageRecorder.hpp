@@ -129,6 +129,8 @@ class DamageRecorder final : public Canvas {
     void noteFloor(const Path& path, const Paint& paint, FillRule rule);
     void carryFloorsOut(const Layer& ended, const LayerEffect& fx);
     void widenForShadow(const Layer& ended, std::size_t depth, const Shadow& shadow, double reach);
+    // A blurred layer spreads each change inside it `reach` around, within the layer.
+    void widenForBlur(const Layer& ended, std::size_t depth, double reach);
 
     State state_;
     std::vector<State> saved_;

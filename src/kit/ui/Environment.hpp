@@ -28,6 +28,10 @@ template <class T> struct EnvironmentKey {
 
 // Values that flow down the view tree: text style, colours, the enabled state,
 // motion, locale and keys that the application defines.
+// How far a control fades while its environment disables it: it keeps its colours and shows that it
+// takes no input.
+inline constexpr double disabledOpacity = 0.4;
+
 struct EnvironmentValues {
     Font font = Font::system(13);
     std::optional<Paint> foreground; // absent: the scheme's primary colour

@@ -23,6 +23,8 @@ const char* toString(LayoutFact::Kind kind)
         return "cut by a sheet";
     case LayoutFact::Kind::onlySideways:
         return "only sideways";
+    case LayoutFact::Kind::scrollsUnseen:
+        return "scrolls unseen";
     }
     return "?";
 }

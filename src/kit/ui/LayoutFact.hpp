@@ -11,9 +11,10 @@ namespace kit {
 // Something a laid-out window does not show as written: a text cut short with
 // an ellipsis, a line broken inside a word, a view that lies (partly) outside
 // the window or a clip around it with no scroll view to bring it in, a scroll
-// bar drawn over a control, two texts drawn over each other, a text meant for
+// bar drawn over a text or a control, two texts drawn over each other, a text meant for
 // one line that wrapped, a line of the window that a sheet's bottom edge cuts
-// across, a view a person reaches only by scrolling sideways. Tests and the
+// across, a view a person reaches only by scrolling sideways, a scroll view
+// with more below its edge and no sign that it scrolls. Tests and the
 // acceptance runner read these; nothing of them is drawn.
 struct LayoutFact {
     enum class Kind {
@@ -24,7 +25,8 @@ struct LayoutFact {
         overlap,
         wrapped,
         cutBySheet,
-        onlySideways
+        onlySideways,
+        scrollsUnseen
     };
     Kind kind = Kind::elided;
     std::uint64_t key = 0;

@@ -161,6 +161,9 @@ class Node {
     virtual void activate(const Element&, ViewHost&) const {}
     virtual bool tracksHover() const { return false; }
     virtual void hoverChanged(const Element&, bool) const {}
+    // Whether the view looks different under the pointer: it is built again as the pointer comes and
+    // goes (reading ViewHost::isHovered), as a pressed one is when its press shows.
+    virtual bool showsHover(const Element&) const { return false; }
     virtual const KeyboardShortcut* shortcut() const { return nullptr; }
     virtual bool isFocusable() const { return false; }
     // Whether Tab stops here: text views, and the controls that work by keys.

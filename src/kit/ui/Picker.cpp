@@ -1,5 +1,4 @@
 // Pickers (segmented, pop-up menu, inline list) and pull-down menus.
-#include "kit/ui/AccentReader.hpp"
 #include "kit/ui/Button.hpp"
 #include "kit/ui/Component.hpp"
 #include "kit/ui/Controls.hpp"
@@ -11,12 +10,19 @@
 namespace kit {
 namespace {
 
+// A choice's button tells assistive tools whether it is the one chosen.
+View chosenIf(bool chosen, View choice)
+{
+    return chosen ? choice.accessibilityAddTraits(AccessibilityTrait::selected) : choice;
+}
+
 View segmented(Binding<int> selection, const std::vector<std::string>& options, int chosen)
 {
     std::vector<View> cells;
     for (std::size_t i = 0; i < options.size(); ++i) {
         const bool on = int(i) == chosen;
-        cells.push_back(
+        cells.push_back(chosenIf(
+            on,
             // A title of one word keeps it whole: its segment is at least as wide as the word. A title of
             // several words may wrap between them, so a long one does not push the picker past its row.
             Button(Text(options[i])
@@ -26,8 +32,11 @@ View segmented(Binding<int> selection, const std::vector<std::string>& options, 
                    [selection, i] { selection.set(int(i)); })
                 .buttonStyle([on](const ButtonConfiguration& c) {
                     return c.label.background(Shape::roundedRectangle(5, CornerStyle::continuous),
-                                              on ? Color::white(0.22) : Color::white(c.isPressed ? 0.1 : 0));
-                }));
+                                              Color::white(on            ? (c.isPressed ? 0.17 : 0.22)
+                                                           : c.isPressed ? 0.12
+                                                           : c.isHovered ? 0.09
+                                                                         : 0));
+                })));
     }
     return HStack(cells, 2).padding(2).background(Shape::roundedRectangle(7, CornerStyle::continuous),
                                                   Color::white(0.08));
@@ -38,14 +47,25 @@ View inlineList(Binding<int> selection, const std::vector<std::string>& options,
     std::vector<View> rows;
     for (std::size_t i = 0; i < options.size(); ++i) {
         const bool on = int(i) == chosen;
-        const View mark = on ? AccentReader([](Color accent) {
-            return ZStack({Shape::circle().fill(accent), Shape::circle().fill(Color::white()).frame(6, 6)})
+        // The round mark shows the choice; under the pointer its edge lightens, held down it fills faintly.
+        const auto mark = [on](const ButtonConfiguration& c) {
+            const Shape circle = Shape::circle();
+            if (on)
+                return ZStack({circle.fill(c.accent.mixed(Color::black(), c.isPressed ? 0.15 : 0)),
+                               circle.fill(Color::white()).frame(6, 6)})
+                    .frame(14, 14);
+            return ZStack({circle.fill(Color::white(c.isPressed   ? 0.16
+                                                    : c.isHovered ? 0.08
+                                                                  : 0)),
+                           circle.strokeBorder(Color::white(c.isHovered || c.isPressed ? 0.75 : 0.45), 1)})
                 .frame(14, 14);
-        })
-                             : Shape::circle().strokeBorder(Color::white(0.45), 1).frame(14, 14);
-        rows.push_back(Button(HStack({mark, Text(options[i])}, 7), [selection, i] {
-                           selection.set(int(i));
-                       }).buttonStyle(PlainButtonStyle()));
+        };
+        const std::string title = options[i];
+        rows.push_back(chosenIf(on, Button(Text(title), [selection, i] {
+                                        selection.set(int(i));
+                                    }).buttonStyle([mark](const ButtonConfiguration& c) {
+            return HStack({mark(c), c.label}, 7).contentShape(Shape::rectangle());
+        })));
     }
     return VStack(HAlign::leading, 6, rows);
 }
@@ -86,8 +106,9 @@ View menuItemList(std::vector<MenuItem> items, State<bool> open)
                            action();
                    })
                 .buttonStyle([](const ButtonConfiguration& c) {
-                    return c.label.background(Shape::roundedRectangle(4),
-                                              c.isPressed ? c.accent : Color::clear());
+                    return c.label.background(Shape::roundedRectangle(4), c.isPressed   ? c.accent
+                                                                          : c.isHovered ? Color::white(0.1)
+                                                                                        : Color::clear());
                 }));
     }
     return VStack(rows, 0).fixedSize(true, false).padding(4).frame(FrameBounds{.minWidth = 140});
@@ -102,7 +123,12 @@ View PickerByIndex(std::string title, Binding<int> selection, std::vector<std::s
                                                    : inlineList(selection, options, chosen);
     const std::string value =
         chosen >= 0 && std::size_t(chosen) < options.size() ? options[std::size_t(chosen)] : std::string{};
-    View row = title.empty() || label == PickerLabel::hidden ? control : HStack({Text(title), control}, 10);
+    // A menu's button fades by its own style when disabled; the other looks fade here.
+    if (style != PickerStyle::menu)
+        control = dimmedWhenDisabled(control);
+    View row = title.empty() || label == PickerLabel::hidden
+                   ? control
+                   : HStack({dimmedWhenDisabled(Text(title)), control}, 10);
     return row.accessibilityRole(Role::picker).accessibilityLabel(title).accessibilityValue(value);
 }
 

@@ -42,11 +42,13 @@ class ProgressNode final : public Node {
     void draw(const Element& e, DrawContext& ctx) const override
     {
         const Rect f = e.frame;
+        // A progress bar of something that cannot go on now (its control disabled) fades as controls do.
+        const double alpha = e.env->isEnabled ? 1 : disabledOpacity;
         if (fraction) {
             const double w = f.width * std::clamp(*fraction, 0.0, 1.0);
-            ctx.canvas.fill(Path::roundedRect(f, f.height / 2, false), Color::white(0.14), f);
+            ctx.canvas.fill(Path::roundedRect(f, f.height / 2, false), Color::white(0.14 * alpha), f);
             ctx.canvas.fill(Path::roundedRect({f.x, f.y, w, f.height}, f.height / 2, false),
-                            e.env->accentColor(), f);
+                            e.env->accentColor().opacity(alpha), f);
             return;
         }
         // A turning arc, a turn a second, while it shows.
@@ -62,7 +64,7 @@ class ProgressNode final : public Node {
         StrokeStyle s;
         s.lineWidth = 2;
         s.lineCap = LineCap::round;
-        ctx.canvas.stroke(arc, s, Color::white(0.7), f);
+        ctx.canvas.stroke(arc, s, Color::white(0.7 * alpha), f);
         if (!e.env->reduceMotion)
             ctx.host.requestNextFrame();
     }
@@ -166,8 +168,14 @@ View Link(std::string title, std::string url)
         ViewHost* host = &ctx.host();
         // A link is drawn in the accent when one is set, else in the kit's link blue.
         const Color colour = ctx.environment().tint.value_or(Color::rgb(0.45, 0.68, 1));
-        return Button(Text(title).foregroundColor(colour).underline(), [host, url] { host->openURL(url); })
-            .buttonStyle(PlainButtonStyle())
+        // Under the pointer the link lightens; held down it deepens; disabled it fades.
+        return Button(Text(title).underline(), [host, url] { host->openURL(url); })
+            .buttonStyle([colour](const ButtonConfiguration& c) {
+                const Color shown = c.isPressed   ? colour.mixed(Color::black(), 0.3)
+                                    : c.isHovered ? colour.mixed(Color::white(), 0.35)
+                                                  : colour;
+                return c.label.foregroundColor(shown).opacity(c.isEnabled ? 1 : disabledOpacity);
+            })
             .accessibilityRole(Role::link)
             .accessibilityValue(url);
     });
@@ -182,7 +190,15 @@ View DisclosureGroup(View label, Binding<bool> isExpanded, View content)
                    if (isExpanded.get && isExpanded.set)
                        isExpanded.set(!isExpanded.get());
                })
-            .buttonStyle(PlainButtonStyle())
+            // A faint ground under the pointer, a deeper one while held; disabled, the row fades.
+            .buttonStyle([](const ButtonConfiguration& c) {
+                return c.label
+                    .background(Shape::roundedRectangle(4, CornerStyle::continuous),
+                                Color::white(c.isPressed   ? 0.14
+                                             : c.isHovered ? 0.07
+                                                           : 0))
+                    .opacity(c.isEnabled ? 1 : disabledOpacity);
+            })
             .accessibilityValue(open ? "1" : "0");
     return VStack(HAlign::leading, 8,
                   {header, open ? content.padding(EdgeInsets{0, 15, 0, 0}) : EmptyView()});

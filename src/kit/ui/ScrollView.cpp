@@ -33,8 +33,16 @@ class ScrollNode final : public Node {
     Size sizeThatFits(Element& e, ProposedSize p, LayoutContext& ctx) const override
     {
         const Size cs = ctx.sizeThatFits(e.children.front(), childProposal(p));
-        return {p.width && std::isfinite(*p.width) ? *p.width : cs.width,
-                p.height && std::isfinite(*p.height) ? *p.height : cs.height};
+        Size s{p.width && std::isfinite(*p.width) ? *p.width : cs.width,
+               p.height && std::isfinite(*p.height) ? *p.height : cs.height};
+        // Left to size itself across, it asks for the bar's gutter beside content that runs past its frame.
+        if (e.env->showsScrollIndicator(axis) && runsPast(cs, {0, 0, s.width, s.height})) {
+            if (axis == Axis::vertical && !(p.width && std::isfinite(*p.width)))
+                s.width += barGutter;
+            else if (axis == Axis::horizontal && !(p.height && std::isfinite(*p.height)))
+                s.height += barGutter;
+        }
+        return s;
     }
     // The offset a scroll view is going to is its state; a glide there is a progress from 0 to 1 on the
     // host's clock (kept under a key of its own) from the offset it set out from. The goal may move on the
@@ -62,9 +70,28 @@ class ScrollNode final : public Node {
             return to;
         return from + (to - from) * host.presented(glideKey(e), {1}).front();
     }
-    void place(Element& e, const Rect& r, LayoutContext& ctx) const override
+    // Along the axis the content may run past the frame; across it, the content has the frame less the
+    // gutter the bar is drawn in when it shows, so the bar never lies over a text or a control.
+    static constexpr double barThickness = 3, barInset = 2;
+    static constexpr double barGutter = barThickness + 2 * barInset;
+    Rect contentSight(const Rect& r) const
     {
-        const Size cs = ctx.sizeThatFits(e.children.front(), childProposal(ProposedSize::of(r.size())));
+        if (axis == Axis::vertical)
+            return {r.x, r.y, std::max(0.0, r.width - barGutter), r.height};
+        return {r.x, r.y, r.width, std::max(0.0, r.height - barGutter)};
+    }
+    bool runsPast(Size content, const Rect& r) const
+    {
+        return axis == Axis::vertical ? content.height > r.height + 0.5 : content.width > r.width + 0.5;
+    }
+    void place(Element& e, const Rect& frame, LayoutContext& ctx) const override
+    {
+        Rect r = frame;
+        Size cs = ctx.sizeThatFits(e.children.front(), childProposal(ProposedSize::of(r.size())));
+        if (e.env->showsScrollIndicator(axis) && runsPast(cs, r)) {
+            r = contentSight(frame);
+            cs = ctx.sizeThatFits(e.children.front(), childProposal(ProposedSize::of(r.size())));
+        }
         double& target = ctx.host.stateSlot<double>(e.key, [] { return 0.0; });
         const double limit =
             std::max(0.0, axis == Axis::vertical ? cs.height - r.height : cs.width - r.width);
@@ -147,10 +174,65 @@ class ScrollNode final : public Node {
     {
         ctx.canvas.save();
         ctx.canvas.clipRect(e.frame);
-        ctx.drawChildren(e);
+        if (const Fade fade = fadeOf(e); fade.start > 0 || fade.end > 0) {
+            ctx.canvas.beginLayer(e.frame);
+            ctx.drawChildren(e);
+            drawFade(e, fade, ctx);
+            ctx.canvas.endLayer({});
+        } else {
+            ctx.drawChildren(e);
+        }
         drawIndicator(e, ctx);
         ctx.canvas.restore();
         drawFocusRing(e, ctx, 4);
+    }
+    // A scroll view that hides its bar still shows that it scrolls: its content fades out toward an edge
+    // past which more of it lies, so a sheet taller than its window does not end as if it were whole.
+    struct Fade {
+        double start = 0; // the length of the fade at the top (leading) edge; 0: none
+        double end = 0;   // at the bottom (trailing) edge
+    };
+    Fade fadeOf(const Element& e) const
+    {
+        const auto v =
+            axis == Axis::vertical ? e.env->verticalScrollIndicators : e.env->horizontalScrollIndicators;
+        if (v != ScrollIndicatorVisibility::hidden || e.children.empty())
+            return {};
+        const bool vertical = axis == Axis::vertical;
+        const double content = contentLength(e);
+        const double visible = vertical ? e.frame.height : e.frame.width;
+        if (content <= visible + 0.5 || visible <= 0)
+            return {};
+        const Rect c = e.children.front().frame;
+        const double offset = vertical ? e.frame.y - c.y : e.frame.x - c.x;
+        const double length = std::min(fadeLength, visible / 4);
+        return {offset > 0.5 ? length : 0, offset < content - visible - 0.5 ? length : 0};
+    }
+    static constexpr double fadeLength = 28;
+    void drawFade(const Element& e, const Fade& fade, DrawContext& ctx) const
+    {
+        const Rect f = e.frame;
+        const bool vertical = axis == Axis::vertical;
+        const auto keep = [&](const Rect& band, UnitPoint from, UnitPoint to) {
+            ctx.canvas.fill(Path::rect(band), Paint::linear({Color::black(1), Color::black(0)}, from, to),
+                            band);
+        };
+        ctx.canvas.save();
+        ctx.canvas.setCompositionMode(CompositionMode::destinationIn);
+        if (fade.start > 0) {
+            if (vertical)
+                keep({f.x, f.y, f.width, fade.start}, UnitPoint::bottom(), UnitPoint::top());
+            else
+                keep({f.x, f.y, fade.start, f.height}, UnitPoint::trailing(), UnitPoint::leading());
+        }
+        if (fade.end > 0) {
+            if (vertical)
+                keep({f.x, f.maxY() - fade.end, f.width, fade.end}, UnitPoint::top(), UnitPoint::bottom());
+            else
+                keep({f.maxX() - fade.end, f.y, fade.end, f.height}, UnitPoint::leading(),
+                     UnitPoint::trailing());
+        }
+        ctx.canvas.restore();
     }
     // Moves from what shows now: a wheel turned during a glide takes over from where the glide is. Inside
     // an animated change the view glides to its new offset; otherwise it is there at once.
@@ -273,7 +355,7 @@ class ScrollNode final : public Node {
         const double visible = vertical ? e.frame.height : e.frame.width;
         if (content <= visible + 0.5 || visible <= 0)
             return std::nullopt;
-        constexpr double thickness = 3, inset = 2;
+        constexpr double thickness = barThickness, inset = barInset;
         const Rect c = e.children.front().frame;
         const double offset = vertical ? e.frame.y - c.y : e.frame.x - c.x;
         const double track = visible - 2 * inset;
@@ -385,6 +467,17 @@ std::optional<Rect> shownScrollIndicator(const Element& e)
     if (!scroll || !e.env->showsScrollIndicator(scroll->axis))
         return std::nullopt;
     return scroll->indicatorRect(e);
+}
+
+bool scrollsUnseen(const Element& e)
+{
+    const auto* scroll = dynamic_cast<const ScrollNode*>(e.node.get());
+    if (!scroll || scroll->axis != Axis::vertical || e.children.empty())
+        return false;
+    if (e.frame.height <= 0.5 || scroll->contentLength(e) <= e.frame.height + 0.5)
+        return false;
+    const ScrollNode::Fade fade = scroll->fadeOf(e);
+    return !shownScrollIndicator(e) && fade.start <= 0 && fade.end <= 0;
 }
 
 void aimScrollGlide(const Element& scroller, std::uint64_t target, UnitPoint anchor, ViewHost& host)

@@ -44,6 +44,8 @@ class SliderNode final : public Node {
     bool isDrawingLeaf() const override { return true; }
     bool tracksPointer(const Element& e) const override { return e.env->isEnabled && bool(value.set); }
     bool hitsSelf(const Element& e, Point p) const override { return e.frame.contains(p); }
+    bool tracksHover() const override { return true; }
+    bool showsHover(const Element& e) const override { return tracksPointer(e); }
     bool isFocusable() const override { return bool(value.set); }
     bool joinsTabOrder(const Element&) const override { return true; }
     bool handleKey(const Element& e, const KeyEvent& k, ViewHost&) const override
@@ -116,15 +118,17 @@ class SliderNode final : public Node {
         const double f = std::clamp((p.x - e.frame.x - knobSize / 2) / usable, 0.0, 1.0);
         return snapped(options, options.minimum + f * (options.maximum - options.minimum));
     }
-    void pointerDown(const Element& e, Point p, int, ViewHost&) const override
+    void pointerDown(const Element& e, Point p, int, ViewHost& host) const override
     {
+        host.invalidateElement(e.key); // the knob shows it is held
         if (options.onEditingChanged)
             options.onEditingChanged(true);
         set(valueAt(e, p));
     }
     void pointerDragged(const Element& e, Point p, ViewHost&) const override { set(valueAt(e, p)); }
-    void pointerUp(const Element&, Point, ViewHost&) const override
+    void pointerUp(const Element& e, Point, ViewHost& host) const override
     {
+        host.invalidateElement(e.key);
         if (options.onEditingChanged)
             options.onEditingChanged(false);
     }
@@ -139,10 +143,21 @@ class SliderNode final : public Node {
         const double y = f.midY();
         const Rect track{f.x + knobSize / 2, y - 2, f.width - knobSize, 4};
         const double x = track.x + track.width * fraction();
-        const double alpha = e.env->isEnabled ? 1 : 0.45;
+        const double alpha = e.env->isEnabled ? 1 : disabledOpacity;
         ctx.canvas.fill(Path::roundedRect(track, 2, false), Color::white(0.16 * alpha), f);
         ctx.canvas.fill(Path::roundedRect({track.x, track.y, x - track.x, track.height}, 2, false),
                         e.env->accentColor().opacity(alpha), f);
+        // Under the pointer a halo rings the knob, deeper while the knob is held (kept inside the frame,
+        // which is all a repaint of the slider covers).
+        const bool held = ctx.host.isPointerTarget(e.key);
+        if (held || (tracksPointer(e) && ctx.host.isHovered(e.key))) {
+            const double halo = f.height;
+            ctx.canvas.save();
+            ctx.canvas.clipRect(f);
+            ctx.canvas.fill(Path::ellipse({x - halo / 2, y - halo / 2, halo, halo}),
+                            e.env->accentColor().opacity(held ? 0.5 : 0.3), f);
+            ctx.canvas.restore();
+        }
         ctx.canvas.fill(Path::ellipse({x - knobSize / 2, y - knobSize / 2, knobSize, knobSize}),
                         Color::white(0.95 * alpha), f);
         drawFocusRing(e, ctx, f.height / 2);

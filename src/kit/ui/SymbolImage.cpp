@@ -29,12 +29,8 @@ class SymbolNode final : public Node {
     const SymbolGlyph* glyph;
 
     Role role() const override { return Role::image; }
+    // A symbol's name says nothing to a person: it reads as its label, its tooltip, or not at all.
     bool isDrawingLeaf() const override { return true; }
-    void describe(const Element&, ViewInfo& info) const override
-    {
-        if (info.label.empty())
-            info.label = name;
-    }
     Size sizeThatFits(Element& e, ProposedSize, LayoutContext&) const override
     {
         const double s = Symbols::boxSide(e.env->font.size);

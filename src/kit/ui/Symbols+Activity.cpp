@@ -64,15 +64,36 @@ Path sunAbove(double horizon, double r)
     return p;
 }
 
+// The sun half above the horizon with three rays, and an arrow under it: up as it rises, down as it sets.
+SymbolGlyph sunAtHorizon(bool filled, bool rising)
+{
+    const Path sun = sunAbove(0.66, 0.24);
+    SymbolGlyph g{{filled ? fill(sun) : stroke(sun), stroke(line({{0.06, 0.74}, {0.94, 0.74}}))}};
+    for (int i = 0; i < 3; ++i) {
+        const double a = pi + (i + 1) * pi / 4;
+        g.layers.push_back(stroke(line({{0.5 + 0.32 * std::cos(a), 0.66 + 0.32 * std::sin(a)},
+                                        {0.5 + 0.44 * std::cos(a), 0.66 + 0.44 * std::sin(a)}}),
+                                  true));
+    }
+    const Point low{0.5, 0.96}, high{0.5, 0.8};
+    g.layers.push_back(stroke(rising ? arrow(low, high, 0.08) : arrow(high, low, 0.08), true, 0.7));
+    return g;
+}
+
 void addRest(Table& t)
 {
     t["cup.and.saucer"] = cupAndSaucer(false);
     t["cup.and.saucer.fill"] = cupAndSaucer(true);
     t["moon"] = {{stroke(crescentOutline())}};
-    t["moon.zzz.fill"] = {{fill(crescentOutline().transformed(
-                               Transform::scaling(0.8, 0.8).then(Transform::translation(0, 0.2)))),
-                           stroke(zLetter(0.62, 0.08, 0.16), true, 0.7),
-                           stroke(zLetter(0.8, 0.3, 0.12), true, 0.6)}};
+    {
+        // The crescent drawn smaller and lower, with two letters z rising beside it.
+        const Path moon =
+            crescentOutline().transformed(Transform::scaling(0.8, 0.8).then(Transform::translation(0, 0.2)));
+        const SymbolLayer big = stroke(zLetter(0.62, 0.08, 0.16), true, 0.7);
+        const SymbolLayer small = stroke(zLetter(0.8, 0.3, 0.12), true, 0.6);
+        t["moon.zzz"] = {{stroke(moon), big, small}};
+        t["moon.zzz.fill"] = {{fill(moon), big, small}};
+    }
     {
         SymbolGlyph g{{stroke(line({{0.06, 0.7}, {0.94, 0.7}})), stroke(sunAbove(0.7, 0.22))}};
         for (int i = 0; i < 5; ++i) {
@@ -84,17 +105,11 @@ void addRest(Table& t)
         g.layers.push_back(stroke(line({{0.3, 0.86}, {0.7, 0.86}}), true));
         t["sun.horizon"] = g;
     }
-    {
-        SymbolGlyph g{{fill(sunAbove(0.66, 0.24)), stroke(line({{0.06, 0.74}, {0.94, 0.74}}))}};
-        for (int i = 0; i < 3; ++i) {
-            const double a = pi + (i + 1) * pi / 4;
-            g.layers.push_back(stroke(line({{0.5 + 0.32 * std::cos(a), 0.66 + 0.32 * std::sin(a)},
-                                            {0.5 + 0.44 * std::cos(a), 0.66 + 0.44 * std::sin(a)}}),
-                                      true));
-        }
-        g.layers.push_back(stroke(arrow({0.5, 0.96}, {0.5, 0.8}, 0.08), true, 0.7));
-        t["sunrise.fill"] = g;
-    }
+    t["sunrise.fill"] = sunAtHorizon(true, true);
+    t["sunset"] = sunAtHorizon(false, false);
+    t["house"] = {{stroke(line({{0.06, 0.5}, {0.5, 0.1}, {0.94, 0.5}})),
+                   stroke(line({{0.18, 0.4}, {0.18, 0.9}, {0.82, 0.9}, {0.82, 0.4}})),
+                   stroke(line({{0.41, 0.9}, {0.41, 0.64}, {0.59, 0.64}, {0.59, 0.9}}), true)}};
     t["house.fill"] = {{fill(polygon({{0.5, 0.08},
                                       {0.94, 0.48},
                                       {0.82, 0.48},
@@ -142,6 +157,31 @@ void addNature(Table& t)
              fill(arrowHead({0.18, 0.72}, pi * 1.3, 0.14))}};
     }
     t["sparkle"] = {{fill(sparkle(0.5, 0.5, 0.44))}};
+    {
+        // A round crown of three lobes on its trunk, two branches inside.
+        Path crown;
+        crown.moveTo({0.3, 0.7});
+        crown.cubicTo({0.1, 0.7}, {0.06, 0.46}, {0.22, 0.38});
+        crown.cubicTo({0.2, 0.14}, {0.46, 0.02}, {0.58, 0.14});
+        crown.cubicTo({0.76, 0.08}, {0.92, 0.24}, {0.82, 0.4});
+        crown.cubicTo({0.96, 0.52}, {0.88, 0.72}, {0.7, 0.7});
+        crown.close();
+        t["tree"] = {{stroke(std::move(crown)), stroke(line({{0.5, 0.7}, {0.5, 0.94}})),
+                      stroke(line({{0.5, 0.7}, {0.5, 0.42}}), true, 0.7),
+                      stroke(line({{0.5, 0.56}, {0.38, 0.46}}), true, 0.7),
+                      stroke(line({{0.5, 0.6}, {0.62, 0.5}}), true, 0.7)}};
+    }
+    {
+        // A fish swimming right: its body, a forked tail, an eye and the line of its gill.
+        Path body;
+        body.moveTo({0.9, 0.5});
+        body.cubicTo({0.76, 0.24}, {0.44, 0.22}, {0.3, 0.5});
+        body.cubicTo({0.44, 0.78}, {0.76, 0.76}, {0.9, 0.5});
+        body.close();
+        t["fish"] = {
+            {stroke(std::move(body)), stroke(polygon({{0.3, 0.5}, {0.08, 0.32}, {0.14, 0.5}, {0.08, 0.68}})),
+             fill(circle(0.74, 0.45, 0.04)), stroke(arc(0.52, 0.5, 0.14, -pi * 0.3, pi * 0.3), true, 0.7)}};
+    }
 }
 
 void addBody(Table& t)

@@ -114,6 +114,24 @@ void addMailAndDesk(Table& t)
                       stroke(line({{0.3, 0.08}, {0.3, 0.24}})), stroke(line({{0.7, 0.08}, {0.7, 0.24}})),
                       fill(circle(0.3, 0.56, 0.05), true), fill(circle(0.5, 0.56, 0.05), true),
                       fill(circle(0.7, 0.56, 0.05), true), fill(circle(0.3, 0.74, 0.05), true)}};
+    t["calendar.circle"] = {{stroke(circle(0.5, 0.5, 0.42)), stroke(box(0.28, 0.32, 0.44, 0.38, 0.04)),
+                             stroke(line({{0.28, 0.44}, {0.72, 0.44}})),
+                             stroke(line({{0.38, 0.26}, {0.38, 0.36}})),
+                             stroke(line({{0.62, 0.26}, {0.62, 0.36}})), fill(circle(0.4, 0.56, 0.035), true),
+                             fill(circle(0.5, 0.56, 0.035), true), fill(circle(0.6, 0.56, 0.035), true)}};
+    {
+        // Two bulbs meeting at the waist between a top and a bottom plate, the sand run down.
+        Path glass;
+        glass.moveTo({0.28, 0.1});
+        glass.cubicTo({0.28, 0.34}, {0.46, 0.42}, {0.46, 0.5});
+        glass.cubicTo({0.46, 0.58}, {0.28, 0.66}, {0.28, 0.9});
+        glass.moveTo({0.72, 0.1});
+        glass.cubicTo({0.72, 0.34}, {0.54, 0.42}, {0.54, 0.5});
+        glass.cubicTo({0.54, 0.58}, {0.72, 0.66}, {0.72, 0.9});
+        t["hourglass"] = {{stroke(std::move(glass)), stroke(line({{0.2, 0.08}, {0.8, 0.08}})),
+                           stroke(line({{0.2, 0.92}, {0.8, 0.92}})),
+                           fill(polygon({{0.34, 0.86}, {0.5, 0.72}, {0.66, 0.86}}), true)}};
+    }
     {
         SymbolGlyph g;
         for (double y : {0.22, 0.5, 0.78}) {

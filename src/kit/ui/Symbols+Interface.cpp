@@ -115,6 +115,8 @@ void addArrows(Table& t)
         p.lineTo({0.42, 0.82});
         t["arrow.uturn.backward"] = {
             {stroke(std::move(p)), stroke(line({{0.36, 0.18}, {0.2, 0.34}, {0.36, 0.5}}))}};
+        // The same arrow under its older name.
+        t["arrow.uturn.left"] = t["arrow.uturn.backward"];
     }
     // The mirror image of the clockwise arrow.
     t["arrow.counterclockwise"] = {{stroke(arc(0.5, 0.5, 0.34, -pi * 0.45, pi * 1.35)),

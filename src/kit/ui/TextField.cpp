@@ -89,8 +89,11 @@ class TextFieldNode final : public Node {
             d->style.lineLimit = env.lineLimit;
             d->style.minimumLines = env.lineLimitMinimum;
         }
-        d->paint = env.foregroundPaint();
-        d->placeholderPaint = env.colorScheme == ColorScheme::dark ? Color::white(0.25) : Color::black(0.25);
+        // A field that takes no typing (disabled) fades its text as the other controls fade.
+        const double alpha = env.isEnabled || readOnly ? 1 : disabledOpacity;
+        d->paint = env.foregroundPaint().opacity(alpha);
+        d->placeholderPaint =
+            (env.colorScheme == ColorScheme::dark ? Color::white(0.25) : Color::black(0.25)).opacity(alpha);
         d->shown = buffer(e, ctx.host).displayed();
         d->submit = env.get(submitKey);
         e.data = std::move(d);

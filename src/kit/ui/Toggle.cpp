@@ -1,6 +1,5 @@
 // Toggles and steppers: a switch or checkbox bound to a flag, and a number
 // stepped up and down within its range.
-#include "kit/ui/AccentReader.hpp"
 #include "kit/ui/Button.hpp"
 #include "kit/ui/Controls.hpp"
 #include "kit/ui/FocusRing.hpp"
@@ -17,19 +16,28 @@
 namespace kit {
 namespace {
 
-View switchLook(bool on, Color accent)
+// The switch and the box keep their colours (the accent shows the state); under the pointer a light
+// edge rings them, and held down the switch's knob stretches towards where it will go and the box
+// fills faintly.
+View switchLook(bool on, const ButtonConfiguration& c)
 {
     const Shape capsule = Shape::capsule();
-    return ZStack({capsule.fill(on ? Paint(accent) : Paint(Color::white(0.16))),
-                   Shape::circle().fill(Color::white(0.95)).frame(16, 16).padding(2)},
+    const View track = capsule.fill(on ? Paint(c.accent) : Paint(Color::white(c.isPressed ? 0.22 : 0.16)));
+    return ZStack({c.isHovered ? track.overlay(capsule.strokeBorder(Color::white(0.55), 1)) : track,
+                   capsule.fill(Color::white(0.95)).frame(c.isPressed ? 21 : 16, 16).padding(2)},
                   on ? Alignment::trailing() : Alignment::leading())
         .frame(38, 20);
 }
 
-View checkboxLook(bool on, Color accent)
+View checkboxLook(bool on, const ButtonConfiguration& c)
 {
     const Shape box = Shape::roundedRectangle(4, CornerStyle::continuous);
-    View ground = on ? box.fill(accent) : box.strokeBorder(Color::white(0.45), 1);
+    const View edge = box.strokeBorder(Color::white(on ? 0.55 : 0.75), 1);
+    View ground =
+        on ? box.fill(c.accent)
+           : box.fill(Color::white(c.isPressed ? 0.16 : 0)).overlay(box.strokeBorder(Color::white(0.45), 1));
+    if (c.isHovered || c.isPressed)
+        ground = ground.overlay(edge);
     return ZStack({ground,
                    on ? SymbolImage("checkmark").foregroundColor(Color::white()).frame(11, 11) : EmptyView()})
         .frame(16, 16);
@@ -102,15 +110,18 @@ View Toggle(View label, Binding<bool> isOn, ToggleStyle style)
 {
     const bool on = isOn.get ? isOn.get() : false;
     const bool isSwitch = style == ToggleStyle::switchStyle;
-    const View look = AccentReader([on, isSwitch](Color accent) {
-        return isSwitch ? switchLook(on, accent) : checkboxLook(on, accent);
-    });
-    View row = isSwitch ? HStack({label, Spacer(8), look}, 8) : HStack({look, label}, 7);
-    View tappable = row.contentShape(Shape::rectangle()).onTapGesture([isOn] {
-        if (isOn.set && isOn.get)
-            isOn.set(!isOn.get());
-    });
-    return View(std::make_shared<ToggleKeysNode>(std::move(tappable), isOn))
+    // The whole row takes the click, and shows the pointer over it and its press on the switch or box.
+    View pressable = PressableLook(
+        [on, isSwitch, label](const ButtonConfiguration& c) {
+            const View look = isSwitch ? switchLook(on, c) : checkboxLook(on, c);
+            return (isSwitch ? HStack({label, Spacer(8), look}, 8) : HStack({look, label}, 7))
+                .contentShape(Shape::rectangle());
+        },
+        [isOn] {
+            if (isOn.set && isOn.get)
+                isOn.set(!isOn.get());
+        });
+    return dimmedWhenDisabled(View(std::make_shared<ToggleKeysNode>(std::move(pressable), isOn)))
         .accessibilityRole(Role::toggle)
         .accessibilityValue(on ? "1" : "0");
 }
@@ -129,9 +140,17 @@ View Stepper(View label, Binding<double> value, double minimum, double maximum, 
                 value.set(std::clamp(value.get() + delta, minimum, maximum));
         };
     };
+    // An arrow lights under the pointer and more while held; at the end of the range it fades, as it
+    // does nothing there.
     const auto arrow = [](const char* symbol, const char* name, std::function<void()> action, bool enabled) {
         return Button(SymbolImage(symbol).frame(9, 9).frame(20, 12), std::move(action))
-            .buttonStyle(PlainButtonStyle())
+            .buttonStyle([enabled](const ButtonConfiguration& c) {
+                return c.label
+                    .background(Shape::roundedRectangle(3), Color::white(c.isPressed   ? 0.22
+                                                                         : c.isHovered ? 0.12
+                                                                                       : 0))
+                    .opacity(enabled ? 1 : 0.35);
+            })
             .accessibilityLabel(name)
             .disabled(!enabled);
     };
@@ -140,7 +159,7 @@ View Stepper(View label, Binding<double> value, double minimum, double maximum, 
                                2)
                             .padding(2)
                             .background(Shape::roundedRectangle(5), Color::white(0.1));
-    const View stepper = HStack({label, Spacer(8), arrows}, 8)
+    const View stepper = dimmedWhenDisabled(HStack({label, Spacer(8), arrows}, 8))
                              .accessibilityRole(Role::stepper)
                              .accessibilityValue(formatted(now));
     return View(std::make_shared<StepperValueNode>(stepper, std::move(value), minimum, maximum, step));

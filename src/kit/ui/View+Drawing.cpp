@@ -1,4 +1,4 @@
-// Render-only modifiers: offset, opacity, scale, rotation, clipping, shadow.
+// Render-only modifiers: offset, opacity, scale, rotation, clipping, shadow, blur.
 #include "kit/ui/Canvas.hpp"
 #include "kit/ui/DamageRecorder.hpp"
 #include "kit/ui/Transition.hpp"
@@ -21,11 +21,28 @@ Rect visualBounds(const Element& e)
 
 namespace {
 
+Rect inkWithin(const Element& e, ViewHost& host);
+
 // A layer covers no more than the part of the window being repainted.
 Rect visibleLayer(const Rect& bounds, const DrawContext& ctx)
 {
     const auto visible = ctx.visibleRect();
     return visible ? bounds.intersected(*visible) : bounds;
+}
+
+// Begins a layer over as much of `whole` as the repaint needs and draws the view's children into it. The
+// layer's effect spreads what it holds `reach` around, so a repainted region takes in what lies that far
+// around it. Returns the layer's rectangle; the caller ends the layer.
+Rect drawChildrenInLayer(const Element& e, DrawContext& ctx, const Rect& whole, double reach)
+{
+    const auto region = ctx.region;
+    if (region)
+        ctx.region = region->insetBy(-reach, -reach);
+    const Rect layer = visibleLayer(whole, ctx);
+    ctx.canvas.beginLayer(layer);
+    ctx.drawChildren(e);
+    ctx.region = region;
+    return layer;
 }
 
 // Whether `part` is all of `whole`, but for the rounding of mapping a region
@@ -151,11 +168,13 @@ class ShadowNode final : public ModifierNode {
   public:
     ShadowNode(View c, Shadow s) : ModifierNode(std::move(c)), shadow(s) {}
     Shadow shadow;
+    // How far past the view's frames its layer reaches.
+    double margin() const { return shadow.radius * 3 + std::max(std::abs(shadow.x), std::abs(shadow.y)) + 2; }
     void draw(const Element& e, DrawContext& ctx) const override
     {
         if (shadow.color.alpha <= 0)
             return ctx.drawChildren(e);
-        const double m = shadow.radius * 3 + std::max(std::abs(shadow.x), std::abs(shadow.y)) + 2;
+        const double m = margin();
         const Rect whole = visualBounds(e).insetBy(-m, -m);
         // What of the layer the window shows: past its edges nothing is drawn.
         const Rect shown = whole.intersected(ctx.windowRect());
@@ -178,15 +197,32 @@ class ShadowNode final : public ModifierNode {
         }
         // Otherwise the shadow in the repainted part comes from the coverage
         // within its reach, so the layer takes that much more.
-        const auto region = ctx.region;
-        const double reach = shadowReach(shadow);
-        if (region)
-            ctx.region = region->insetBy(-reach, -reach);
-        const Rect layer = visibleLayer(whole, ctx);
-        ctx.canvas.beginLayer(layer);
-        ctx.drawChildren(e);
-        ctx.region = region;
+        const Rect layer = drawChildrenInLayer(e, ctx, whole, shadowReach(shadow));
         fx.keepShadowFor = coversAll(layer, shown) ? e.key : 0;
+        ctx.canvas.endLayer(fx);
+    }
+};
+
+// Blurs what the view draws: the drawing goes into a layer that reaches as far as the blur spreads it,
+// which is blurred as it is put back. The radius animates like an opacity.
+class BlurNode final : public AnimatableNode {
+  public:
+    BlurNode(View c, double radius) : AnimatableNode(std::move(c), {radius}) {}
+    double radius(const Element& e, ViewHost& host) const { return std::max(0.0, value(e, host)[0]); }
+    void draw(const Element& e, DrawContext& ctx) const override
+    {
+        const double r = radius(e, ctx.host);
+        // Below a tenth of a point nothing would move by a level.
+        if (r < 0.1)
+            return ctx.drawChildren(e);
+        const double reach = blurReach(r);
+        const Rect whole = inkWithin(e, ctx.host).insetBy(-reach, -reach);
+        const Rect layer = drawChildrenInLayer(e, ctx, whole, reach);
+        LayerEffect fx;
+        fx.blur = r;
+        fx.blurOwner = e.key;
+        // A blur whose radius animates is made anew each frame anyway; only a steady one is worth keeping.
+        fx.keepBlur = r == target[0] && coversAll(layer, whole.intersected(ctx.windowRect()));
         ctx.canvas.endLayer(fx);
     }
 };
@@ -198,6 +234,28 @@ class HiddenNode final : public ModifierNode {
     bool hidesFromAccessibility() const override { return true; }
     void draw(const Element&, DrawContext&) const override {}
 };
+
+// How far past its frame and its children's a view's own shadow or blur spreads what it draws.
+double spreadOf(const Element& e, ViewHost& host)
+{
+    if (const auto* blur = dynamic_cast<const BlurNode*>(e.node.get()))
+        return blurReach(blur->radius(e, host));
+    if (const auto* shadow = dynamic_cast<const ShadowNode*>(e.node.get());
+        shadow && shadow->shadow.color.alpha > 0)
+        return shadow->margin();
+    return 0;
+}
+
+// The frames of a view and all inside it, widened by how far the shadows and blurs inside spread past them.
+Rect inkWithin(const Element& e, ViewHost& host)
+{
+    Rect r = e.frame;
+    for (const auto& c : e.children) {
+        const double spread = spreadOf(c, host);
+        r = r.united(inkWithin(c, host).insetBy(-spread, -spread));
+    }
+    return r;
+}
 
 } // namespace
 
@@ -249,6 +307,10 @@ View View::clipped() const
 View View::shadow(Color c, double r, double x, double y) const
 {
     return View(std::make_shared<ShadowNode>(*this, Shadow{c, r, x, y}));
+}
+View View::blur(double radius) const
+{
+    return View(std::make_shared<BlurNode>(*this, radius));
 }
 View View::hidden() const
 {

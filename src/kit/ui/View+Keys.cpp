@@ -71,11 +71,32 @@ class FocusedNode final : public ModifierNode {
     }
 };
 
+// Holds the window's focus while it shows; the host remembers and hands back.
+class FocusHoldNode final : public ModifierNode {
+  public:
+    FocusHoldNode(View c, bool t) : ModifierNode(std::move(c)), take(t) {}
+    bool take;
+    bool isFocusable() const override { return take; }
+    bool joinsTabOrder(const Element&) const override { return false; }
+    void build(Element& e, BuildContext& ctx) const override
+    {
+        // Before the views inside are built: a field inside that asks for the focus takes it after this
+        // view has noted where the focus was.
+        ctx.host.holdFocus(e.key, take);
+        ModifierNode::build(e, ctx);
+    }
+};
+
 } // namespace
 
 View View::focused(Binding<bool> isFocused) const
 {
     return View(std::make_shared<FocusedNode>(*this, std::move(isFocused)));
+}
+
+View View::holdsFocus(bool take) const
+{
+    return View(std::make_shared<FocusHoldNode>(*this, take));
 }
 
 View View::onKeyPress(std::function<bool(const KeyEvent&)> down,

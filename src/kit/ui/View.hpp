@@ -81,6 +81,8 @@ class View {
     View clipShape(const Shape& shape) const;
     View clipped() const;
     View shadow(Color color, double radius, double x = 0, double y = 0) const;
+    // A Gaussian blur of the view's drawing, `radius` points its standard deviation; animatable.
+    View blur(double radius) const;
     View hidden() const;
 
     // Environment.
@@ -142,6 +144,11 @@ class View {
     // returns whether it used the key; unused keys go on to shortcuts.
     // Focus bound to a caller's flag (the first view inside that takes focus).
     View focused(Binding<bool> isFocused) const;
+    // The window's keyboard focus while this view shows (a modal card, a sheet): as it appears it
+    // remembers the view that has the focus and, with `take`, takes the focus itself, so typing no longer
+    // reaches a field beneath; as it goes, the remembered view has the focus back (no view, when that one
+    // has gone too), unless a view still in the window took the focus meanwhile.
+    View holdsFocus(bool take) const;
     // Return in a text field inside runs `action`.
     View onSubmit(std::function<void()> action) const;
     View onKeyPress(std::function<bool(const KeyEvent&)> down,

@@ -113,6 +113,44 @@ void reportCutBySheet(const std::vector<DrawnText>& below, const Rect& sheet, st
     }
 }
 
+// Takes the bars that lie over `shown` (what the clips around a view let show of it) out of `bars` and
+// tells the first of them.
+template <typename MakeFact>
+void reportUnderBar(const Element& e, const Rect& shown, const MakeFact& fact, std::vector<Rect>& bars,
+                    std::vector<LayoutFact>& out)
+{
+    constexpr double touch = 0.5;
+    const auto over = [&](const Rect& bar) {
+        const Rect both = shown.intersected(bar);
+        return both.width > touch && both.height > touch;
+    };
+    const auto first = std::find_if(bars.begin(), bars.end(), over);
+    if (first == bars.end())
+        return;
+    std::string texts;
+    gatherTexts(e, texts);
+    LayoutFact f = fact(LayoutFact::Kind::underScrollBar, texts);
+    f.shown = *first;
+    out.push_back(std::move(f));
+    bars.erase(std::remove_if(bars.begin(), bars.end(), over), bars.end());
+}
+
+// A scroll view with more below its edge and no sign of it: told with the first texts it holds, for a
+// person to find it by.
+template <typename MakeFact> LayoutFact unseenScroll(const Element& e, const MakeFact& fact)
+{
+    constexpr std::size_t shortText = 60;
+    std::string texts;
+    gatherTexts(e, texts);
+    if (texts.size() > shortText) {
+        std::size_t cut = shortText;
+        while (cut > 0 && (static_cast<unsigned char>(texts[cut]) & 0xC0) == 0x80)
+            --cut;
+        texts = texts.substr(0, cut) + "…";
+    }
+    return fact(LayoutFact::Kind::scrollsUnseen, texts);
+}
+
 struct FactWalk {
     ViewHost& host;
     std::vector<LayoutFact>& out;
@@ -165,20 +203,11 @@ void FactWalk::collect(const Element& e, const Transform& t, double opacity, con
         if (drawn && text && !text->empty() && shown.width > 0.5 && shown.height > 0.5)
             drawn->push_back({shown, *text, identifier, e.key, frame, e.env->overlayIntended});
     }
-    // A bar over a field hides the end of what is typed there and the caret with it. (A button keeps
-    // its click under a bar, and the bars of sheets that scroll sideways lie over something always.)
-    if (visible && e.node->role() == Role::textField) {
-        for (const Rect& bar : bars) {
-            if (frame.intersected(bar).width > 0.5) {
-                std::string texts;
-                gatherTexts(e, texts);
-                LayoutFact f = fact(LayoutFact::Kind::underScrollBar, texts);
-                f.shown = bar;
-                out.push_back(std::move(f));
-                break;
-            }
-        }
-    }
+    // A bar drawn over a text or a control hides a letter, a digit or an edge of it: told once for the
+    // outermost view it lies over, not again for the texts inside that view.
+    std::vector<Rect> barsInside = bars;
+    if (visible && isJudged(e))
+        reportUnderBar(e, frame.intersected(sight), fact, barsInside, out);
     // A view out of reach is told once: what it holds is out of reach with it.
     if (visible && isJudged(e) && !liesWithin(frame, reach)) {
         std::string texts;
@@ -211,9 +240,11 @@ void FactWalk::collect(const Element& e, const Transform& t, double opacity, con
         sideways.reset();
     }
     const Transform childT = e.node->drawTransform(e, host).then(t);
-    std::vector<Rect> childBars = bars;
+    std::vector<Rect> childBars = std::move(barsInside);
     if (const auto bar = shownScrollIndicator(e))
         childBars.push_back(t.mapBounds(*bar));
+    if (visible && scrollsUnseen(e))
+        out.push_back(unseenScroll(e, fact));
     Rect childReach = reach;
     const Rect sightAround = sight;
     if (e.node->isScrollable())

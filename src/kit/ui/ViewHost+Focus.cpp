@@ -123,6 +123,35 @@ void ViewHost::resignFocusIn(std::uint64_t ancestor)
         setFocus(0);
 }
 
+void ViewHost::holdFocus(std::uint64_t key, bool take)
+{
+    const bool appearing = !focusHolds_.count(key);
+    if (appearing)
+        focusHolds_[key] = focusedKey_;
+    noteAppear(key, {}, [this, key, alive = std::weak_ptr<bool>(alive_)] {
+        if (const auto held = alive.lock(); held && *held)
+            releaseFocus(key);
+    });
+    if (appearing && take)
+        queueAfterBuild([this, key, alive = std::weak_ptr<bool>(alive_)] {
+            if (const auto held = alive.lock(); held && *held && focusHolds_.count(key))
+                setFocus(key);
+        });
+}
+
+void ViewHost::releaseFocus(std::uint64_t key)
+{
+    const auto it = focusHolds_.find(key);
+    if (it == focusHolds_.end())
+        return;
+    const std::uint64_t previous = it->second;
+    focusHolds_.erase(it);
+    // A view that took the focus meanwhile and is still in the window keeps it.
+    if (focusedKey_ != key && focusedElement())
+        return;
+    setFocus(previous && findElement(previous) ? previous : 0);
+}
+
 // What an input method reads around the caret of the focused field; it is
 // told again whenever focus or the caret moves (see the desktop layer).
 std::optional<SurroundingText> ViewHost::textInputSurrounding() const

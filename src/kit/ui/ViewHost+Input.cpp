@@ -187,12 +187,17 @@ void ViewHost::updateHover(Point p, bool inside)
     hovered_ = now;
     for (auto k : left)
         if (const Element* e = findElement(k)) {
+            if (e->node->showsHover(*e))
+                invalidateElement(k);
             e->node->hoverChanged(*e, false);
             if (e->node->tracksHoverLocation())
                 e->node->hoverMoved(*e, std::nullopt);
         }
-    for (const Element* e : entered)
+    for (const Element* e : entered) {
+        if (e->node->showsHover(*e))
+            invalidateElement(e->key);
         e->node->hoverChanged(*e, true);
+    }
     for (auto k : hovered_)
         if (const Element* e = findElement(k); e && e->node->tracksHoverLocation())
             e->node->hoverMoved(*e, p);

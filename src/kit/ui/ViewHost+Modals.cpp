@@ -75,8 +75,10 @@ View alertCard(const std::string& title, const std::string& message, const std::
     // An alert without buttons still closes with Return or Escape.
     if (buttons.empty())
         rows.push_back(alertButton({"OK", AlertButton::Role::normal, {}}, isPresented, true));
-    std::vector<View> body{
-        Text(title).font(Font::system(14, FontWeight::bold)).multilineTextAlignment(TextAlignment::center)};
+    std::vector<View> body{Text(title)
+                               .font(Font::system(14, FontWeight::bold))
+                               .multilineTextAlignment(TextAlignment::center)
+                               .accessibilityAddTraits(AccessibilityTrait::header)};
     if (!message.empty())
         body.push_back(Text(message).font(Font::system(12)).multilineTextAlignment(TextAlignment::center));
     body.push_back(VStack(rows, 6).padding(EdgeInsets{6, 0, 0, 0}));
@@ -115,8 +117,9 @@ void ViewHost::registerModal(const Element& anchor, Binding<bool> binding, View 
                      binding.set(false);
              }));
     ++order.depth;
-    buildElement(m.root, content, hashCombine(anchor.key, hashString(isAlert ? "alert" : "sheet")),
-                 std::move(env));
+    // The view that had the focus before the card came has it again once the card has gone.
+    buildElement(m.root, content.holdsFocus(false),
+                 hashCombine(anchor.key, hashString(isAlert ? "alert" : "sheet")), std::move(env));
     --order.depth;
 }
 

@@ -76,6 +76,9 @@ void labelFromContent(const Element& e, ViewInfo& v)
     gatherTexts(e, v.text, &firstLabel);
     if (v.label.empty())
         v.label = v.text.empty() ? firstLabel : v.text;
+    // A control with nothing to read (an icon) is named by its tooltip.
+    if (v.label.empty())
+        v.label = v.help;
 }
 
 // A presented sheet, alert or popover is listed as one view around its
@@ -93,6 +96,13 @@ void listPresented(std::vector<ViewInfo>& out, ViewInfo around, std::vector<View
         around.traits = root.traits;
         content.erase(content.begin());
     }
+    // A sheet or an alert without a name of its own is named by its heading, as its card reads.
+    if (around.label.empty())
+        for (const auto& v : content)
+            if ((v.traits & unsigned(AccessibilityTrait::header)) != 0 && !v.label.empty()) {
+                around.label = v.label;
+                break;
+            }
     out.push_back(std::move(around));
     for (auto& v : content)
         out.push_back(std::move(v));

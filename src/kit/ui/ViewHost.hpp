@@ -291,6 +291,10 @@ class ViewHost {
     void registerPopover(const Element& anchor, Binding<bool> binding, Edge edge, View content,
                          std::optional<Paint> background);
     std::uint64_t pressedKey() const { return pressedKey_; }
+    // Whether the pointer is over the view of `key`, which tracks hover.
+    bool isHovered(std::uint64_t key) const { return hovered_.count(key) != 0; }
+    // Whether the view of `key` follows the pointer while the button is held (a slider being dragged).
+    bool isPointerTarget(std::uint64_t key) const { return key != 0 && pointerTarget_ == key; }
     std::uint64_t focusedKey() const { return focusedKey_; }
     void setFocus(std::uint64_t key);
     void requestContinuousFrames(double until) { animatingUntil_ = std::max(animatingUntil_, until); }
@@ -455,6 +459,9 @@ class ViewHost {
         Binding<bool> binding;
     };
     std::vector<FocusWatch> focusWatches_;
+    // The views holding the focus while they show, each with the view that had it before.
+    std::unordered_map<std::uint64_t, std::uint64_t> focusHolds_;
+    void releaseFocus(std::uint64_t key);
     void reportFocus();
     bool focusWithin(std::uint64_t ancestor) const;
 
@@ -466,6 +473,9 @@ class ViewHost {
     }
     void focusFirstIn(std::uint64_t ancestor);
     void resignFocusIn(std::uint64_t ancestor);
+    // --- used by nodes: the view `key` holds the focus while it shows (see `View::holdsFocus`); called
+    // at each build, it remembers the focus the first time and hands it back once the view has gone.
+    void holdFocus(std::uint64_t key, bool take);
 
     // --- transitions: views leaving with an animated change stay drawn (after
     // their parent's content) until their removal transition ends.

@@ -53,8 +53,7 @@ void MuseSignalPipeline::tick(double now)
     flags[1] = flags[0] && eegHealth != health_.end() && eegHealth->second.continuousSince &&
                now - *eegHealth->second.continuousSince >= 1.0;
     flags[2] = flags[1] && snapshot.usableEEGChannels.size() >= 2;
-    flags[3] = flags[2] && snapshot.mind.trend != PhysiologyTrend::unknown &&
-               snapshot.focus.trend != PhysiologyTrend::unknown;
+    flags[3] = flags[2] && snapshot.mind.isAvailable() && snapshot.focus.isAvailable();
 
     if (previousTick_ && *previousTick_ < now) {
         const double dt = now - *previousTick_;

@@ -357,10 +357,9 @@ void MuseSignalPipeline::requireFreshSDKQualityEvidence(double time, const std::
 void MuseSignalPipeline::invalidateFeedbackIfNeeded()
 {
     const auto& snapshot = analyzer_.snapshot();
-    const bool keep = snapshot.usableEEGChannels.size() >= 2 &&
-                      snapshot.mind.trend != PhysiologyTrend::unknown &&
-                      snapshot.focus.trend != PhysiologyTrend::unknown && snapshot.motion.isFresh &&
-                      !snapshot.motion.moving && snapshot.headbandOn != false;
+    const bool keep = snapshot.usableEEGChannels.size() >= 2 && snapshot.mind.isAvailable() &&
+                      snapshot.focus.isAvailable() && snapshot.motion.isFresh && !snapshot.motion.moving &&
+                      snapshot.headbandOn != false;
     if (!keep)
         clearFeedback(snapshot.trendReason);
 }

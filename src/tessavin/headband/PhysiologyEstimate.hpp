@@ -16,6 +16,9 @@ struct PhysiologyEstimate {
     std::optional<double> experimentalLogFeature;
     std::vector<std::string> channels;
 
+    /// Whether the estimate says anything: its trend is known.
+    bool isAvailable() const { return trend != PhysiologyTrend::unknown; }
+
     bool operator==(const PhysiologyEstimate&) const = default;
 };
 

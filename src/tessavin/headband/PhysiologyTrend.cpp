@@ -12,7 +12,7 @@ struct TrendEntry {
 };
 
 constexpr std::array<TrendEntry, 4> trendEntries{{
-    {PhysiologyTrend::unknown, "unknown", "Unknown · 暂不解释"},
+    {PhysiologyTrend::unknown, "unknown", "未知 · 暂不解释"},
     {PhysiologyTrend::lower, "lower", "低于本次基线"},
     {PhysiologyTrend::similar, "similar", "接近本次基线"},
     {PhysiologyTrend::higher, "higher", "高于本次基线"},

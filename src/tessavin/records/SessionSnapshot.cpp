@@ -103,6 +103,11 @@ double SessionSnapshot::dailyProgress() const
     return total > 0 ? done / total : 0;
 }
 
+int SessionSnapshot::totalWorldEvents() const
+{
+    return static_cast<int>(worldEvents.size());
+}
+
 std::optional<kit::Date> SessionSnapshot::countdownDeadline() const
 {
     if (!timer)

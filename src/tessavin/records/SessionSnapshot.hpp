@@ -102,6 +102,8 @@ struct SessionSnapshot {
     int taskCount() const;
     /// Important tasks weigh 4, others 1; completed weight over total weight; 0 without tasks.
     double dailyProgress() const;
+    /// How many sea events the document holds.
+    int totalWorldEvents() const;
     /// The timer's deadline; none without a timer.
     std::optional<kit::Date> countdownDeadline() const;
     bool isStandaloneRest() const;

@@ -407,6 +407,7 @@ SessionSnapshot SessionStore::openPrimary(std::string primary, DecodedRecord& de
         notices.push_back(std::move(notice));
     }
     rememberLoadedDays(decoded.days);
+    loadedWrittenBy_ = writtenBy(primary);
 
     const std::int64_t version = decoded.snapshot.schemaVersion;
     if (version != SessionSnapshot::currentSchemaVersion) {

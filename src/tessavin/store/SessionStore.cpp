@@ -11,6 +11,7 @@
 #include "tessavin/store/PersistenceLog.hpp"
 #include "tessavin/store/Stamped.hpp"
 #include "tessavin/store/TextTemplate.hpp"
+#include "tessavin/store/VelmoraInstance.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -93,6 +94,11 @@ double SessionStore::backupTierAge(int index)
     default:
         return 0;
     }
+}
+
+std::filesystem::path SessionStore::defaultURL()
+{
+    return VelmoraInstance::current().dataURL;
 }
 
 // Writer lock ------------------------------------------------------------------------------------------

@@ -94,6 +94,10 @@ class SessionStore {
     SessionStore(const SessionStore&) = delete;
     SessionStore& operator=(const SessionStore&) = delete;
 
+    /// The running instance's record file: its data folder's `session.json`, or the path the environment
+    /// gives for it.
+    static std::filesystem::path defaultURL();
+
     // Writer lock ----------------------------------------------------------------------------------
 
     /// Takes the data folder's writer lock; true when this store may write. Only another process that
@@ -152,6 +156,9 @@ class SessionStore {
     const std::optional<std::filesystem::path>& conflictCopyURL() const { return conflictCopyURL_; }
     const std::optional<WrittenBy>& provenance() const { return provenance_; }
     void setProvenance(std::optional<WrittenBy> provenance) { provenance_ = std::move(provenance); }
+    /// The provenance header of the primary as the last load that took the primary found it; none when it
+    /// had none or it did not decode. A load that recovers from a backup leaves it as it was.
+    const std::optional<WrittenBy>& loadedWrittenBy() const { return loadedWrittenBy_; }
     const std::shared_ptr<DataDirectoryLock>& writerLock() const { return writerLock_; }
 
     // Encoding and preserved bytes -----------------------------------------------------------------
@@ -437,6 +444,7 @@ class SessionStore {
     Clock now_;
     kit::Calendar calendar_;
     std::optional<WrittenBy> provenance_;
+    std::optional<WrittenBy> loadedWrittenBy_;
     std::optional<std::vector<DailySnapshot>> snapshotCache_;
     /// Hashes of backup bytes known to decode (written by this store from verified bytes), by tier.
     std::map<int, std::string> decodableBackups_;

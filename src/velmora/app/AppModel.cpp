@@ -5,6 +5,7 @@
 #include "tessavin/ecosystem/WorldDirectorLimits.hpp"
 #include "tessavin/store/VelmoraInstance.hpp"
 #include "tessavin/world/WorldDirector.hpp"
+#include "velmora/l10n/L10n.hpp"
 
 #include <mutex>
 #include <random>
@@ -55,7 +56,7 @@ AppModel::Environment completed(AppModel::Environment environment)
         environment.defaults = instanceDefaults();
     }
     if (environment.recordURL.empty()) {
-        environment.recordURL = tessavin::VelmoraInstance::current().dataURL;
+        environment.recordURL = tessavin::SessionStore::defaultURL();
         environment.instanceBadge = tessavin::VelmoraInstance::current().badge();
     }
     if (!environment.randomWord) {
@@ -104,7 +105,9 @@ std::shared_ptr<AppModel> AppModel::make(Environment environment)
 
 std::string AppModel::unreadableRecordText(const std::string& reason)
 {
-    return std::string("记录暂时无法读取，原文件已保留。") + "\n" + reason;
+    // Kept in the words of the table's key, which the views resolve in the interface's language when they
+    // show it (the reason too, where it is one of the store's own texts).
+    return L10n::substitute("记录暂时无法读取，原文件已保留。\n{0}", {reason});
 }
 
 std::uint64_t AppModel::randomSeed()

@@ -119,7 +119,7 @@ std::size_t CollectionController::signatureOf(const tessavin::SessionSnapshot& s
     }
     mix(hash, completed);
     mix(hash, returnedOrEnded);
-    mix(hash, snapshot.worldEvents.size());
+    mix(hash, snapshot.totalWorldEvents());
     mix(hash, snapshot.lifeEvents.size());
     mix(hash, snapshot.eveningReviews.size());
     double latestReview = -1e300;

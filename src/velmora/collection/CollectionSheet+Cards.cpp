@@ -88,7 +88,7 @@ kit::View CollectionSheet::modelCard(Context& c, const tessavin::CollectionEntry
         content = Button(content, [selected, selection] { selected.set(selection); })
                       .buttonStyle(PlainButtonStyle())
                       .help(open)
-                      .accessibilityLabel(title + "，" + open)
+                      .accessibilityLabel(L10n::format("{0}，{1}", title, open))
                       .accessibilityIdentifier("collectionPreview-" + entry.id);
     }
     std::vector<View> actions{Text(provenance).font(Font::system(10)).foregroundColor(tint.opacity(0.9)),

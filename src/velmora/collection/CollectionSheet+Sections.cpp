@@ -30,7 +30,8 @@ std::string CollectionSheet::keepsakeTitle(const tessavin::CollectionKeepsake& k
 {
     const std::string sentence = kit::trimmed(keepsake.sentence);
     if (!sentence.empty()) {
-        return "「" + sentence + "」";
+        // The user's own sentence, in the quotation marks of the interface's language.
+        return L10n::format("「{0}」", sentence);
     }
     if (label) {
         return *label;

@@ -19,7 +19,6 @@
 #include "velmora/ui/DazirButtonStyle.hpp"
 #include "velmora/ui/DazirSheetHeader.hpp"
 #include "velmora/ui/DazirTheme.hpp"
-#include "velmora/ui/QuietIconButton.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -135,17 +134,15 @@ kit::View CollectionSheet::header(const CollectionSheetLayout& layout) const
     return HStack(
         VAlign::center, std::nullopt,
         {Text(L10n::text("心海藏品")).font(DazirTheme::displayFont(22)).foregroundColor(DazirTheme::paper()),
-         Spacer(), QuietIconButton{"xmark", L10n::text("关闭"), false, close}});
+         Spacer(), DazirSheetHeader::closeButton(close)});
 }
 
-// Esc leaves the sheet through its own way out, unless the preview over it takes the key first.
-kit::View CollectionSheet::footer(bool escapeCloses) const
+// Esc leaves the sheet through its close button in the header, unless the preview over it takes the key
+// first.
+kit::View CollectionSheet::footer() const
 {
     using namespace kit;
     View back = Button(L10n::text("回到海边"), dismiss).buttonStyle(DazirButtonStyle{true});
-    if (escapeCloses) {
-        back = back.keyboardShortcut(KeyboardShortcut::cancelAction());
-    }
     return HStack(VAlign::center, std::nullopt,
                   {Text(L10n::text("藏品不会被收回，离开一阵子也一样。"))
                        .font(Font::system(12))
@@ -200,7 +197,7 @@ kit::View CollectionSheet::frame(Context& c) const
                           {sectionBar(c), ScrollView(sections(c))
                                               .scrollIndicators(ScrollIndicatorVisibility::hidden)
                                               .accessibilityIdentifier("collectionScroll")}));
-    rows.push_back(footer(!c.selectedPreview.get().has_value()));
+    rows.push_back(footer());
     const View glow =
         Shape::rectangle()
             .fill(RadialGradient{

@@ -120,7 +120,7 @@ struct CollectionSheet {
     struct Context;
     kit::View frame(Context& c) const;
     kit::View header(const CollectionSheetLayout& layout) const;
-    kit::View footer(bool escapeCloses) const;
+    kit::View footer() const;
     kit::View sectionBar(Context& c) const;
     kit::View sections(Context& c) const;
     kit::View livesSection(Context& c) const;

@@ -18,7 +18,7 @@ JourneyAnnouncementView::announcementText(const std::vector<tessavin::JourneyMil
     if (milestones.empty()) {
         return {};
     }
-    return L10n::text("一件旅程纪念") + "：" + CollectionCopy::title(milestones.front());
+    return L10n::format("一件旅程纪念：{0}", CollectionCopy::title(milestones.front()));
 }
 
 kit::View JourneyAnnouncementView::body() const

@@ -75,7 +75,8 @@ std::string word(const tessavin::EEGModeStatus& status)
     const tessavin::EEGModeState& state = status.state;
     switch (state.kind) {
     case Kind::off:
-        return L10n::text("关闭");
+        // The state, not the close button's verb that "关闭" is elsewhere: English says "Off", not "Close".
+        return L10n::text("已关闭");
     case Kind::noBridge:
         return L10n::text("缺采集桥");
     case Kind::ready:

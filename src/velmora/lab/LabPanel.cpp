@@ -155,9 +155,10 @@ kit::View LabPanel::body() const
                          DazirTheme::muted())
                         .lineSpacing(4));
     // Taller than its room, the card scrolls; the scroll view's edge would cut it straight across, so the
-    // part in sight keeps the card's round corners.
+    // part in sight keeps the card's round corners. Its bar, beside the card, shows that more lies below (a
+    // fade at the edge would dissolve the card's own corners with its content).
     return kit::ScrollView(dazirPanel(kit::VStack(kit::HAlign::leading, 18, std::move(items))))
-        .scrollIndicators(kit::ScrollIndicatorVisibility::hidden)
+        .scrollIndicators(kit::ScrollIndicatorVisibility::visible)
         .clipShape(kit::Shape::roundedRectangle(23, kit::CornerStyle::continuous))
         .tint(DazirTheme::sea())
         .accessibilityIdentifier("labPanel");

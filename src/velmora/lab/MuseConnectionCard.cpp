@@ -113,10 +113,11 @@ kit::View MuseConnectionCard::connectedBlock() const
                     kit::Text(std::move(value))
                         .font(kit::Font::system(23, kit::FontWeight::light, kit::FontDesign::monospaced))
                         .accessibilityIdentifier(id),
+                    // Whole, however many lines the reason takes in the narrow column.
                     kit::Text(std::move(footnote))
                         .font(kit::Font::system(9))
                         .foregroundColor(DazirTheme::muted())
-                        .lineLimit(2)})
+                        .fixedSize(false, true)})
             .frame(kit::FrameBounds{.maxWidth = cardMaxWidth, .alignment = kit::Alignment::leading()});
     };
     // The captions and the dash read the same in every language.
@@ -129,8 +130,9 @@ kit::View MuseConnectionCard::connectedBlock() const
         {kit::HStack(kit::VAlign::center, std::nullopt, std::move(device))
              .font(kit::Font::system(11))
              .foregroundColor(DazirTheme::muted()),
+         // Their captions and values in line however many lines each reason below takes.
          kit::HStack(
-             kit::VAlign::center, 18,
+             kit::VAlign::top, 18,
              {reading("BPM", bpm, pulse.isValid ? L10n::text("光学脉搏候选值") : resolved(pulse.reason),
                       "musePulse"),
               reading("SpO₂", oxygen, resolved(spo2.reason), "museOxygen")}),
@@ -158,7 +160,14 @@ kit::View MuseConnectionCard::searchBlock() const
                                muse->disconnect();
                            }).buttonStyle(kit::PlainButtonStyle()));
     }
-    std::vector<kit::View> items{kit::HStack(kit::VAlign::center, std::nullopt, std::move(controls))};
+    // Each at its whole width (a row of two shared its width out evenly and cut the first, "Scan for …"),
+    // side by side where the column has room for both, else one under the other.
+    for (kit::View& control : controls) {
+        control = control.fixedSize(true, false);
+    }
+    std::vector<kit::View> items{
+        kit::ViewThatFits(kit::Axis::horizontal, {kit::HStack(kit::VAlign::center, std::nullopt, controls),
+                                                  kit::VStack(kit::HAlign::leading, 8, controls)})};
     for (std::size_t i = 0; i < muse->devices().size(); ++i) {
         items.push_back(deviceRow(i, busy));
     }

@@ -63,7 +63,7 @@ kit::View MuseElectrodeMap::electrode(int index, const std::string& name) const
                             .font(kit::Font::system(9, kit::FontWeight::regular, kit::FontDesign::monospaced))
                             .foregroundColor(DazirTheme::paper())})
         .accessibilityElement()
-        .accessibilityLabel(name + "，" + contactWord(contact));
+        .accessibilityLabel(L10n::format("{0}，{1}", name, contactWord(contact)));
 }
 
 kit::View MuseElectrodeMap::body() const

@@ -76,6 +76,21 @@ std::string MuseLabSheet::usabilityLine(const tessavin::PhysiologySnapshot& s)
         labWholeText(s.windowSeconds));
 }
 
+// While enough channels are clean the analysis keeps no sentence of its own worth showing: the line is
+// said here from its count, in the interface's language; any other reason is one of the analysis's texts.
+std::string MuseLabSheet::signalReasonLine(const tessavin::PhysiologySnapshot& s)
+{
+    if (!s.eegAvailable() || s.signalBlocker != tessavin::PhysiologySignalBlocker::none) {
+        return L10n::resolveStatus(s.signalReason, 0);
+    }
+    std::string line = L10n::format("可分析 {0}/4 路；仅使用独立干净子窗", s.usableEEGChannels.size());
+    if (s.sdkSignalQualityAdvisory) {
+        line += L10n::text("；Athena SDK IsGood "
+                           "严格门控曾持续阻断全部分析窗，当前仅作警告；HSI、伪迹与本地质量检查仍生效");
+    }
+    return line;
+}
+
 kit::View MuseLabSheet::channelWaveforms() const
 {
     const HeadbandLiveModel& muse = *muse_;
@@ -154,7 +169,7 @@ kit::View MuseLabSheet::estimateCard(const std::string& title, const std::string
                                      const std::string& note) const
 {
     using tessavin::PhysiologyTrend;
-    const bool known = estimate.trend != PhysiologyTrend::unknown;
+    const bool known = estimate.isAvailable();
     std::string verdict = L10n::text("暂不可解释");
     if (estimate.trend == PhysiologyTrend::lower) {
         verdict = L10n::resolveStatus("低于本次基线", 0);

@@ -98,8 +98,7 @@ kit::View MuseLabSheet::usableEEGBox() const
                                        kit::Text(headline).font(kit::Font::system(12))})
                               .foregroundColor(colour)
                               .accessibilityIdentifier("usableEEG");
-    return kit::VStack(kit::HAlign::leading, 5,
-                       {row, note(L10n::resolveStatus(s.signalReason, 0), 11, DazirTheme::muted(), 4)})
+    return kit::VStack(kit::HAlign::leading, 5, {row, note(signalReasonLine(s), 11, DazirTheme::muted(), 4)})
         .frame(kit::FrameBounds{.maxWidth = unbounded, .alignment = kit::Alignment::leading()})
         .padding(12)
         .background(kit::Shape::roundedRectangle(9, kit::CornerStyle::continuous)

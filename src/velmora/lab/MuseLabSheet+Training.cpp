@@ -150,7 +150,7 @@ std::vector<kit::View> MuseLabSheet::practiceMiddle(BiofeedbackMode mode) const
                 kit::VAlign::top, 12,
                 {estimateCard("Mind", L10n::text("α 相对趋势"), s.mind, L10n::text("非 Muse 官方平静度")),
                  estimateCard("Focus", L10n::text("β 相对趋势"), s.focus, L10n::text("非专注百分比"))}),
-            note(L10n::resolveStatus(s.signalReason, 0), 12, DazirTheme::sand(), 4)
+            note(signalReasonLine(s), 12, DazirTheme::sand(), 4)
                 .accessibilityIdentifier("trainingSignalReason"),
             note(L10n::text("只观察它的变化，不需要追逐更高的数值。"), 12, DazirTheme::muted()),
         };

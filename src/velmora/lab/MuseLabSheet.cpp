@@ -82,7 +82,7 @@ kit::View MuseLabSheet::frame(const ViewState& state, kit::Size size) const
     const kit::View main =
         stacked ? rightColumn(state, true)
                 : kit::HStack(kit::VAlign::top, 24,
-                              {leftColumn(false).frame(222, std::nullopt, kit::Alignment::topLeading()),
+                              {wideLeftColumn().frame(222, std::nullopt, kit::Alignment::topLeading()),
                                kit::Shape::rectangle().fill(DazirTheme::line()).frame(1, std::nullopt),
                                rightColumn(state, false)});
     return kit::VStack(kit::HAlign::leading, stacked ? 16 : 20, {header(state), main})
@@ -111,9 +111,21 @@ kit::View MuseLabSheet::header(const ViewState& state) const
                                 .accessibilityIdentifier("closeMuseLab");
     const kit::View titles =
         kit::VStack(kit::HAlign::leading, 8,
-                    {kit::Text(L10n::text("MUSE / 真实传感器与练习")).modifier(eyebrow),
+                    {kit::Text(L10n::text("MUSE / 真实传感器与练习"))
+                         .modifier(eyebrow)
+                         .accessibilityAddTraits(kit::AccessibilityTrait::header), // names the sheet
                      kit::Text(L10n::text("先看见，再理解。")).font(DazirTheme::displayFont(27))});
     return kit::HStack(kit::VAlign::top, std::nullopt, {titles, kit::Spacer(), badge, close});
+}
+
+// Beside the pages the column keeps the device's line at its foot; taller than the sheet (a connected
+// headband's readings and log), it scrolls instead of squeezing its notes into fewer lines.
+kit::View MuseLabSheet::wideLeftColumn() const
+{
+    return kit::ViewThatFits(
+        kit::Axis::vertical,
+        {leftColumn(false),
+         kit::ScrollView(leftColumn(true)).scrollIndicators(kit::ScrollIndicatorVisibility::hidden)});
 }
 
 kit::View MuseLabSheet::leftColumn(bool stacked) const
@@ -144,7 +156,7 @@ kit::View MuseLabSheet::leftColumn(bool stacked) const
         items.push_back(kit::Spacer());
     }
     // The model keeps what the headband reported, with Chinese placeholders ("未知") where it said nothing.
-    items.push_back(kit::SelectableText(L10n::format("{0}\n{1} · preset {2}\n固件 {3}",
+    items.push_back(kit::SelectableText(L10n::format("{0}\n{1} · 预设 {2}\n固件 {3}",
                                                      L10n::resolveStatus(muse.sdkVersion(), 0),
                                                      L10n::resolveStatus(muse.deviceModel(), 0),
                                                      muse.preset(), L10n::resolveStatus(muse.firmware(), 0)))

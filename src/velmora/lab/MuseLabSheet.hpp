@@ -68,6 +68,8 @@ class MuseLabSheet {
                                 std::int64_t count);
     static std::string baselineStatus(const tessavin::PhysiologyCalibration& calibration);
     static std::string usabilityLine(const tessavin::PhysiologySnapshot& snapshot);
+    // Why the EEG is or is not analysed, in the interface's language.
+    static std::string signalReasonLine(const tessavin::PhysiologySnapshot& snapshot);
     static std::string pulseReading(const tessavin::PhysiologyPulse& pulse);
     static std::optional<std::string> pulseVariability(const tessavin::PhysiologyPulse& pulse);
     static std::string oxygenReading(const tessavin::PhysiologySpO2& spo2);
@@ -104,6 +106,8 @@ class MuseLabSheet {
     /// The sheet at `size`: below its full size the left column goes under the page, in its scrolling.
     kit::View frame(const ViewState& state, kit::Size size) const;
     kit::View header(const ViewState& state) const;
+    /// The left column beside the pages: scrolling where it is taller than the sheet.
+    kit::View wideLeftColumn() const;
     /// The connection card, the processing note and the device line; `stacked`: under the page, with no
     /// spacer pushing the device line down.
     kit::View leftColumn(bool stacked) const;

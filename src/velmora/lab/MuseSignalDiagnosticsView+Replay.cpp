@@ -48,7 +48,7 @@ void MuseSignalDiagnosticsView::appendReport(std::vector<kit::View>& items,
     items.push_back(line("REPLAY · " + origin + " · " + integrity, 11,
                          report.complete ? DazirTheme::sea() : DazirTheme::sand()));
     // A crafted journal can carry any finite duration: clamped before it becomes a whole number.
-    items.push_back(mono(L10n::format("{0} · preset {1} · {2} 事件 · {3} 秒", report.model, report.preset,
+    items.push_back(mono(L10n::format("{0} · 预设 {1} · {2} 事件 · {3} 秒", report.model, report.preset,
                                       report.events, labWholeText(report.duration)),
                          10));
     items.push_back(coverage(report.coverage));

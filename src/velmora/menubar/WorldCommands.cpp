@@ -186,7 +186,7 @@ bool WorldCommands::phaseEntryEnabled(const PhaseEntry& entry) const
         return std::ranges::find(SessionEngine::resettablePhases, phase) !=
                SessionEngine::resettablePhases.end();
     case Command::lab:
-        return environment_.labAvailable && !(environment_.worldCovered && environment_.worldCovered());
+        return environment_.labAvailable;
     case Command::hideInterface:
     case Command::resetView:
     case Command::review:
@@ -232,7 +232,13 @@ void WorldCommands::runPhaseEntry(const PhaseEntry& entry)
         return;
     case Command::lab:
         MenuSheetGate::revealFirst(
-            *model, [model] { model->showLab = !model->showLab; }, reveal);
+            *model,
+            [model, uncover = environment_.uncoverWorld] {
+                // A lab beneath a sheet the command took away is not hidden but brought to the user.
+                const bool uncovered = uncover && uncover();
+                model->showLab = uncovered || !model->showLab;
+            },
+            reveal);
         return;
     case Command::review:
         MenuSheetGate::openCheck(
@@ -385,7 +391,13 @@ void WorldCommands::refresh()
         shown->title = L10n::text(title);
         shown->enabled = phaseEntryEnabled(entry);
     }
+    // The bar shows the title of the item that holds the menu: both change with the language.
     phaseMenu_->title = L10n::text(phaseMenuTitle);
+    for (const auto& entry : environment_.menu->root().items) {
+        if (entry->submenu == phaseMenu_) {
+            entry->title = phaseMenu_->title;
+        }
+    }
     for (const auto& entry : languageMenu_->items) {
         const auto language = parseAppLanguage(entry->action.substr(std::string_view(languageAction).size()));
         entry->title = language == AppLanguage::english   ? "English"

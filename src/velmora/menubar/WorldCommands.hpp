@@ -44,9 +44,10 @@ class WorldCommands {
         kit::Workspace* workspace = nullptr;
         /// Whether the lab has a panel to show; false: "实验室" stays disabled and its key does nothing.
         bool labAvailable = true;
-        /// Whether a sheet of the window's own (the collection) covers the world; the lab shows over the
-        /// world, beneath such a sheet, so "实验室" and its key wait until the sheet is gone. Empty: never.
-        std::function<bool()> worldCovered;
+        /// Closes a sheet of the window's own (the collection) that covers the world, returning whether
+        /// one did: the lab shows over the world, so "实验室" and its key take such a sheet away and open
+        /// the lab in front of the user. Empty: nothing covers the world.
+        std::function<bool()> uncoverWorld;
     };
 
     explicit WorldCommands(Environment environment);

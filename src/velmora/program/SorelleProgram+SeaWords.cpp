@@ -35,6 +35,13 @@ SeaWordsCardSequence::Services SorelleProgram::seaWordsCardServices()
     card.systemReduceMotion = [settings = services_.desktopSettings] {
         return settings && kit::reduceMotionFrom(*settings);
     };
+    // During a rest an Esc on a rest panel is its emergency exit, and in the main window, with the strict
+    // rest on, the rest view's "end the rest early": the card keeps that press.
+    card.escapeEndsRest = [this](kit::Window& window) {
+        const bool mainWindow = scene_ && window.number() == scene_->window().number();
+        return model_ && model_->snapshot.get().phase == tessavin::SessionPhase::resting &&
+               (!mainWindow || model_->strictRest.get());
+    };
     return card;
 }
 

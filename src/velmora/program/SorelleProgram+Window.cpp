@@ -378,7 +378,14 @@ void SorelleProgram::makeMainMenu()
         .showAbout = [this] { showAbout(); },
         .requestQuit = [this] { quit_->requestQuit(); },
         .workspace = services_.workspace.get(),
-        .worldCovered = [this] { return collection_ && collection_->isOpen.get(); },
+        .uncoverWorld =
+            [this] {
+                if (!collection_ || !collection_->isOpen.get()) {
+                    return false;
+                }
+                collection_->isOpen = false;
+                return true;
+            },
     });
     StandardMenus::build(mainMenu_, [this](const std::string& action) { performMenuAction(action); });
     commands_->install();

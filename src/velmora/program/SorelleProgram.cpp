@@ -202,7 +202,7 @@ void SorelleProgram::makeModel()
 
 void SorelleProgram::requestQuit()
 {
-    quit_->requestQuit();
+    quit_->requestQuit(QuitController::Origin::system);
 }
 
 void SorelleProgram::becameActive()

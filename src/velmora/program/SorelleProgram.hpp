@@ -79,7 +79,8 @@ class SorelleProgram {
     /// from the window itself).
     const DashboardSlots& slots() const { return slots_; }
 
-    /// A request to end the program from outside (a termination signal, the session ending).
+    /// A request to end the program from outside (a termination signal, the session ending): nobody is
+    /// asked anything, even when the final save fails.
     void requestQuit();
     /// The program became the active application again.
     void becameActive();

@@ -140,11 +140,15 @@ void DesktopProtectionPanels::open(const std::vector<kit::Rect>& screens, Protec
 
 void DesktopProtectionPanels::bringForward()
 {
-    // The last first, so panel 1 ends on top with the keyboard.
+    // The last first, so panel 1 ends on top. Panel 1 is then activated: a window that is only shown
+    // leaves the keyboard with the window the user had, and the cover's Esc would wait for a click.
     for (auto it = numbers_.rbegin(); it != numbers_.rend(); ++it) {
         if (auto* window = application_.registry().byNumber(*it)) {
             window->show();
         }
+    }
+    if (auto* first = numbers_.empty() ? nullptr : application_.registry().byNumber(numbers_.front())) {
+        first->orderFront();
     }
 }
 

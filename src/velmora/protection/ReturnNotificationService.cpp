@@ -161,7 +161,9 @@ void ReturnNotificationService::schedule(Kind kind, double after)
     const std::string identifier = kindPrefix(kind) + kit::UUID::random().uuidString();
     requests_.entries[kind] = {identifier, clock_.now().addingTimeInterval(delay)};
     const KindTexts words = texts(kind);
-    center_->add({identifier, L10n::text(words.title), L10n::text(words.body), categoryID, delay},
+    // One kind tells of one thing: its new notification takes the place of the one still on screen.
+    const std::string tag = std::string(prefix) + std::string(rawValue(kind));
+    center_->add({identifier, L10n::text(words.title), L10n::text(words.body), categoryID, delay, tag},
                  holdingWeakly([kind, identifier](ReturnNotificationService& self,
                                                   const kit::NotificationCenter::ErrorText& error) {
                      self.addCompleted(kind, identifier, error);

@@ -78,12 +78,12 @@ kit::View SeaWordsCard::body() const
                            .animation(motion ? std::optional(Animation::easeOut(0.8)) : std::nullopt, shown));
     }
     // The haze: a soft dark ground without edges, not a panel.
-    const Color ink = DazirTheme::ink();
     const View haze = Shape::roundedRectangle(30, CornerStyle::continuous)
-                          .fill(ink.opacity(0.5))
+                          .fill(DazirTheme::ink().opacity(0.66))
                           .padding(4)
-                          .shadow(ink.opacity(0.66), 16);
+                          .blur(16);
     const bool shown = look.visible && !look.dissolving;
+    // Dissolving, the line blurs as it fades and rises; without motion it only fades.
     const bool rising = look.dissolving && motion;
     const std::optional<Animation> fade =
         look.dissolving ? Animation::easeInOut(look.dissolve) : Animation::easeOut(look.fadeIn);
@@ -93,6 +93,7 @@ kit::View SeaWordsCard::body() const
         .background(haze)
         .fixedSize(false, true)
         .opacity(shown ? 1 : 0)
+        .blur(rising ? 6 : 0)
         .offset(0, rising ? -6 : 0)
         .animation(fade, std::pair(look.visible, look.dissolving))
         .contentShape(Shape::rectangle())

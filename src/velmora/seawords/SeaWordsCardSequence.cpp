@@ -175,7 +175,7 @@ bool SeaWordsCardSequence::escapePressed(kit::Window& window, const kit::KeyEven
         return false;
     }
     dismiss();
-    return true;
+    return services_.escapeEndsRest && services_.escapeEndsRest(window);
 }
 
 } // namespace velmora

@@ -20,8 +20,10 @@ namespace velmora {
 /// One playing of a sea word on screen: it fades in, types the line out behind a caret, lets the caret
 /// blink, holds the whole line, dissolves and reports the end. Every wait is a main-loop timer measured on
 /// the continuous clock, so setting the wall clock back never stalls a half-typed line. A plain Esc in the
-/// card's window puts the line away and goes no further: the same press must not also end a rest or move
-/// the camera. Destroying the sequence stops it without a report. Main thread only.
+/// card's window puts the line away on the main loop's next turn and goes on to the window as if the card
+/// were not there, except where it would also end a rest: putting a line away must not end the user's
+/// rest, so there the card keeps the press. Destroying the sequence stops it without a report. Main thread
+/// only.
 class SeaWordsCardSequence {
   public:
     static constexpr double fadeInWithMotion = 0.35;
@@ -44,6 +46,8 @@ class SeaWordsCardSequence {
         std::function<bool()> systemReduceMotion;
         /// Whether an Esc pressed in `window` is meant for this card; any window when empty.
         std::function<bool(kit::Window&)> ownsWindow;
+        /// Whether an Esc pressed in `window` would also end a rest there; never when empty.
+        std::function<bool(kit::Window&)> escapeEndsRest;
         std::function<void()> onDismiss;
         std::function<void(const kit::UUID&)> onFinished;
     };

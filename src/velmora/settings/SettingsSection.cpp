@@ -1,8 +1,10 @@
 #include "velmora/settings/SettingsSection.hpp"
 
+#include "kit/ui/Controls.hpp"
 #include "kit/ui/Shape.hpp"
 #include "kit/ui/Stack.hpp"
 #include "kit/ui/Text.hpp"
+#include "velmora/settings/WholeNumberLabel.hpp"
 #include "velmora/ui/DazirTheme.hpp"
 
 namespace velmora::SettingsSection {
@@ -35,6 +37,15 @@ kit::View labelledRow(const std::string& label, kit::View control, double width)
 {
     using namespace kit;
     return HStack(VAlign::center, std::nullopt, {Text(label), Spacer(), control.frame(width, std::nullopt)});
+}
+
+kit::View valueStepper(const std::string& label, std::string_view templateKey, kit::Binding<double> value,
+                       double minimum, double maximum)
+{
+    const std::string shown = WholeNumberLabel::format(templateKey, value.get());
+    return kit::Stepper(kit::Text(shown), std::move(value), minimum, maximum, 1)
+        .accessibilityLabel(label)
+        .accessibilityValue(shown);
 }
 
 } // namespace velmora::SettingsSection

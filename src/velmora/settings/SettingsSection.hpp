@@ -1,9 +1,11 @@
 #pragma once
 
+#include "kit/ui/Binding.hpp"
 #include "kit/ui/View.hpp"
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace velmora {
@@ -20,6 +22,10 @@ kit::View divider();
 kit::View note(const std::string& text, double size = 11, double lineSpacing = 0);
 /// A row of a label, a flexible space and `control` at `width` points.
 kit::View labelledRow(const std::string& label, kit::View control, double width);
+/// A stepper that shows its value in words (`templateKey`, "{0} 分钟", with the whole part of the value);
+/// assistive tools read it by the `label` of its row, the words as its value.
+kit::View valueStepper(const std::string& label, std::string_view templateKey, kit::Binding<double> value,
+                       double minimum, double maximum);
 
 } // namespace SettingsSection
 } // namespace velmora

@@ -10,7 +10,6 @@
 #include "velmora/settings/ModelBinding.hpp"
 #include "velmora/settings/SettingsSection.hpp"
 #include "velmora/settings/SettingsSheetScope.hpp"
-#include "velmora/settings/WholeNumberLabel.hpp"
 
 namespace velmora {
 
@@ -30,7 +29,7 @@ kit::View SettingsSheet::menuBarSettings(const Scope& scope) const
                  .accessibilityIdentifier("menuBarReminderEnabled"),
              SettingsSection::labelledRow(
                  L10n::text("等待多久后提醒"),
-                 Stepper(Text(WholeNumberLabel::format("{0} 分钟", minutes.get())), minutes, 1, 60, 1)
+                 SettingsSection::valueStepper(L10n::text("等待多久后提醒"), "{0} 分钟", minutes, 1, 60)
                      .disabled(!reminder)
                      .accessibilityIdentifier("menuBarReminderMinutes"),
                  150),

@@ -12,7 +12,6 @@
 #include "velmora/settings/ModelBinding.hpp"
 #include "velmora/settings/SettingsSection.hpp"
 #include "velmora/settings/SettingsSheetScope.hpp"
-#include "velmora/settings/WholeNumberLabel.hpp"
 #include "velmora/ui/DazirSectionTitle.hpp"
 
 namespace velmora {
@@ -22,8 +21,7 @@ kit::View secondsRow(const std::string& label, kit::Binding<double> seconds, con
 {
     return SettingsSection::labelledRow(
         label,
-        kit::Stepper(kit::Text(WholeNumberLabel::format("{0} 秒", seconds.get())), seconds, 2, 10, 1)
-            .accessibilityIdentifier(identifier),
+        SettingsSection::valueStepper(label, "{0} 秒", seconds, 2, 10).accessibilityIdentifier(identifier),
         138);
 }
 

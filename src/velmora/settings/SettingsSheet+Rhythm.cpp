@@ -10,7 +10,6 @@
 #include "velmora/l10n/L10n.hpp"
 #include "velmora/settings/SettingsSection.hpp"
 #include "velmora/settings/SettingsSheetScope.hpp"
-#include "velmora/settings/WholeNumberLabel.hpp"
 #include "velmora/ui/DazirButtonStyle.hpp"
 #include "velmora/ui/DazirSectionTitle.hpp"
 #include "velmora/ui/DazirTheme.hpp"
@@ -25,10 +24,14 @@ kit::Binding<double> staged(const SettingsSheet::Scope& scope, double SettingsDu
         {[box, field] { return (*box).*field; }, [box, field](double v) { (*box).*field = v; }});
 }
 
-kit::View minutesStepper(kit::Binding<double> value, double maximum, const std::string& identifier)
+kit::View minutesRow(const std::string& label, kit::Binding<double> value, double maximum,
+                     const std::string& identifier)
 {
-    return kit::Stepper(kit::Text(WholeNumberLabel::format("{0} 分钟", value.get())), value, 1, maximum, 1)
-        .accessibilityIdentifier(identifier);
+    return SettingsSection::labelledRow(
+        label,
+        SettingsSection::valueStepper(label, "{0} 分钟", std::move(value), 1, maximum)
+            .accessibilityIdentifier(identifier),
+        150);
 }
 
 // Writes the chosen hour into the record at once, with the record's own durations (not the staged ones).
@@ -84,12 +87,8 @@ kit::View SettingsSheet::rhythmSettings(const Scope& scope)
     const auto& model = scope.model;
     std::vector<View> rows{
         DazirSectionTitle{L10n::text("工作与恢复"), ""},
-        SettingsSection::labelledRow(
-            L10n::text("工作一轮"),
-            minutesStepper(staged(scope, &SettingsDurations::work), 120, "workMinutes"), 150),
-        SettingsSection::labelledRow(
-            L10n::text("休息一会儿"),
-            minutesStepper(staged(scope, &SettingsDurations::rest), 30, "restMinutes"), 150),
+        minutesRow(L10n::text("工作一轮"), staged(scope, &SettingsDurations::work), 120, "workMinutes"),
+        minutesRow(L10n::text("休息一会儿"), staged(scope, &SettingsDurations::rest), 30, "restMinutes"),
         SettingsSection::note(L10n::text("时长从下一段开始生效。连续工作45分钟时，轻轻确认一次方向。")),
         SettingsSection::labelledRow(L10n::text("新的一天从"), dayStartPicker(model), 150),
         SettingsSection::note(

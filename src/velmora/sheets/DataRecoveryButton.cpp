@@ -20,10 +20,12 @@ kit::View snapshotRow(const DailySnapshot& snapshot, const kit::Calendar& calend
                       std::function<void()> choose)
 {
     using namespace kit;
-    std::vector<View> parts{Text(snapshot.dayKey).monospacedDigit(), Spacer()};
-    if (snapshot.lastUpdated)
-        parts.push_back(Text(SheetDates::shortTime(*snapshot.lastUpdated, calendar))
-                            .foregroundColor(DazirTheme::muted()));
+    // A backup whose time cannot be read is no record the store can read either: the row says so where
+    // the time would stand, rather than leaving a day with nothing after it.
+    const std::string after = snapshot.lastUpdated ? SheetDates::shortTime(*snapshot.lastUpdated, calendar)
+                                                   : L10n::text("无法读取");
+    std::vector<View> parts{Text(snapshot.dayKey).monospacedDigit(), Spacer(),
+                            Text(after).foregroundColor(DazirTheme::muted())};
     // The whole row answers to a click, not only its texts.
     return Button(HStack(VAlign::center, std::nullopt, parts).contentShape(Shape::rectangle()),
                   std::move(choose))

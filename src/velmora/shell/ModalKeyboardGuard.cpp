@@ -55,6 +55,9 @@ kit::View guard(std::function<void()> escape, int windowNumber)
                     l->monitor.reset();
                 }
             })
+            // The card has the keyboard while it shows: typing no longer reaches a field beneath, and
+            // the view that had the focus has it back once the card has gone.
+            .holdsFocus(true)
             .allowsHitTesting(false);
     });
 }

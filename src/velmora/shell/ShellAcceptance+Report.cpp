@@ -7,6 +7,7 @@
 #include "kit/desktop/Application.hpp"
 #include "kit/foundation/FileSystem.hpp"
 #include "kit/foundation/Json.hpp"
+#include "velmora/l10n/L10n.hpp"
 #include "velmora/shell/AcceptanceHarness.hpp"
 #include "velmora/world/DazirWorldStateFeed.hpp"
 
@@ -160,6 +161,34 @@ kit::Json worldFacts(bool cover, kit::Size pixels, AcceptanceHarness& harness)
     return world;
 }
 
+// Every text the shown windows hold, once each, so a checker holds them to the interface's language: what
+// they draw or show (texts, tooltips, prompts, values) under "texts", the names they give assistive tools
+// (labels, hints) under "names".
+void addTextsOf(const std::vector<kit::Window*>& shown, kit::Json& report)
+{
+    std::set<std::string> seenTexts;
+    std::set<std::string> seenNames;
+    kit::Json texts = kit::Json::array();
+    kit::Json names = kit::Json::array();
+    const auto add = [](const std::string& words, std::set<std::string>& seen, kit::Json& into) {
+        if (!words.empty() && seen.insert(words).second) {
+            into.push_back(words);
+        }
+    };
+    for (kit::Window* window : shown) {
+        for (const kit::ViewInfo& view : window->host().inspect()) {
+            for (const std::string* words : {&view.text, &view.help, &view.placeholder, &view.value}) {
+                add(*words, seenTexts, texts);
+            }
+            add(view.label, seenNames, names);
+            add(view.hint, seenNames, names);
+        }
+    }
+    report["language"] = L10n::resolvedLanguage();
+    report["texts"] = std::move(texts);
+    report["names"] = std::move(names);
+}
+
 } // namespace
 
 void writeSceneFacts(const std::string& scene, kit::Window& target, bool cover, kit::Size pixels,
@@ -196,10 +225,11 @@ void writeSceneFacts(const std::string& scene, kit::Window& target, bool cover, 
                              {"line", fact.describe()}});
         }
     }
-    const kit::Json report{{"scene", scene},
-                           {"top", topFacts(target, application, cover)},
-                           {"layoutFacts", facts},
-                           {"world", worldFacts(cover, pixels, harness)}};
+    kit::Json report{{"scene", scene},
+                     {"top", topFacts(target, application, cover)},
+                     {"layoutFacts", facts},
+                     {"world", worldFacts(cover, pixels, harness)}};
+    addTextsOf(shown, report);
     auto layout = file;
     layout.replace_extension("layout.txt");
     try {

@@ -26,20 +26,29 @@ ShellTier tier(SessionPhase phase)
 namespace {
 
 // Parts that behave alike in the ambient and working tiers.
+// In a compact window the tools panel and the corner panels reach down over the bottom bar's row: the row
+// steps back while one is open rather than showing a line cut at the panel's edge and a sliver of its start
+// under it.
+bool barCovered(const ShellInputs& in)
+{
+    return in.compact && (in.toolsOpen || in.cornerPanelOpen);
+}
+
 void decideCalmParts(const ShellInputs& in, ShellChrome& c)
 {
     const bool h = in.hideInterface, e = in.expanded, p = in.pointerActive, t = in.toolsOpen;
+    const bool bar = !h && !e && !barCovered(in);
     c.topBar = !h && (e || p || t || in.showLab);
     c.sessionPanel = !h && e;
     c.showInterfaceButton = h && (p || t);
     c.lab = in.showLab && (h || !in.compact || !e);
     c.overviewShortcutEnabled = !t && !in.cornerPanelOpen;
     if (c.tier == ShellTier::ambient) {
-        c.statusLine = !h && !e;
-        c.startAffordance = !h && !e && (p || t);
+        c.statusLine = bar;
+        c.startAffordance = bar && (p || t);
     } else {
-        c.workLine = !h && !e;
-        c.timerText = !h && !e && in.showTimer;
+        c.workLine = bar;
+        c.timerText = bar && in.showTimer;
     }
 }
 
@@ -59,7 +68,7 @@ void decideAttentionParts(const ShellInputs& in, ShellChrome& c)
     const bool h = in.hideInterface, e = in.expanded, p = in.pointerActive, t = in.toolsOpen;
     c.topBar = e || (!h && (!in.compact || p || t || in.showLab));
     c.sessionPanel = e || (!h && !in.compact);
-    c.statusLine = !e && (h || in.compact);
+    c.statusLine = !e && (h || in.compact) && !barCovered(in);
     c.showInterfaceButton = h && !e && (p || t);
     c.lab = in.showLab && !(in.compact && e);
     c.overviewShortcutEnabled = !t && !in.cornerPanelOpen;

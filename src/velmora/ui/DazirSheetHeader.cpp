@@ -19,9 +19,17 @@ kit::View DazirSheetHeader::body() const
                 {Text(title)
                      .font(DazirTheme::displayFont(30))
                      .foregroundColor(DazirTheme::paper())
-                     .fixedSize(false, true),
-                 Spacer(), QuietIconButton{"xmark", L10n::text("关闭"), false, close}}),
+                     .fixedSize(false, true)
+                     // The heading names the sheet it tops for assistive tools.
+                     .accessibilityAddTraits(AccessibilityTrait::header),
+                 Spacer(), closeButton(close)}),
          Text(subtitle).font(Font::system(13)).lineSpacing(5).foregroundColor(DazirTheme::muted())});
+}
+
+kit::View DazirSheetHeader::closeButton(std::function<void()> close)
+{
+    return kit::View(QuietIconButton{"xmark", L10n::text("关闭"), false, std::move(close)})
+        .keyboardShortcut(kit::KeyboardShortcut::cancelAction());
 }
 
 } // namespace velmora

@@ -13,7 +13,8 @@ kit::View DazirTextField::body() const
     const Shape shape = Shape::roundedRectangle(11, CornerStyle::continuous);
     View field =
         TextField(placeholder, text, multiline ? Axis::vertical : Axis::horizontal).font(Font::system(14));
-    field = multiline ? field.lineLimit(2, 4) : field.lineLimit(1);
+    // Assistive tools read the field by its title; the placeholder it shows while empty describes it.
+    field = (multiline ? field.lineLimit(2, 4) : field.lineLimit(1)).accessibilityLabel(title);
     return VStack(
         HAlign::leading, 9,
         {Text(title).font(Font::system(13, FontWeight::medium)).foregroundColor(DazirTheme::paper()),

@@ -87,6 +87,10 @@ bool InMemoryNotificationCenter::runNewestAnswer()
 void InMemoryNotificationCenter::showDue()
 {
     for (auto& request : pending_.takeDue(clock_.uptime())) {
+        if (!request.tag.empty()) {
+            std::erase_if(delivered,
+                          [&](const NotificationRequest& shown) { return shown.tag == request.tag; });
+        }
         delivered.push_back(std::move(request));
     }
 }

@@ -89,6 +89,23 @@ TEST(PhysiologyAnalyzerIntake, NeutralSnapshotAtStartAndAfterReset)
     EXPECT_TRUE(snapshot.eegAvailable());
 }
 
+TEST(PhysiologyAnalyzerIntake, AnEstimateIsAvailableExactlyWhenItsTrendIsKnown)
+{
+    using tessavin::PhysiologyTrend;
+    const std::pair<PhysiologyTrend, bool> rows[] = {{PhysiologyTrend::unknown, false},
+                                                     {PhysiologyTrend::lower, true},
+                                                     {PhysiologyTrend::similar, true},
+                                                     {PhysiologyTrend::higher, true}};
+    for (const auto& [trend, available] : rows) {
+        tessavin::PhysiologyEstimate estimate;
+        estimate.trend = trend;
+        EXPECT_EQ(estimate.isAvailable(), available) << label(trend);
+    }
+    // The neutral snapshot knows nothing yet.
+    EXPECT_FALSE(PhysiologySnapshot().mind.isAvailable());
+    EXPECT_FALSE(PhysiologySnapshot().focus.isAvailable());
+}
+
 TEST(PhysiologyAnalyzerIntake, FramingToleranceDecidesWhetherARunContinues)
 {
     struct Case {

@@ -32,6 +32,22 @@ TEST(SessionSnapshotQuestions, TaskProgressWeighsTheImportantTask)
     EXPECT_EQ(snapshot.taskCount(), 2);
 }
 
+TEST(SessionSnapshotQuestions, TotalWorldEventsCountsEveryEntryOfEveryKind)
+{
+    SessionSnapshot snapshot;
+    EXPECT_EQ(snapshot.totalWorldEvents(), 0);
+    for (const WorldEvent::Kind kind : allWorldEventKinds) {
+        WorldEvent event;
+        event.id = "life:" + std::string(toString(kind));
+        event.kind = kind;
+        snapshot.worldEvents.push_back(event);
+    }
+    // Two entries of one day and kind are still two.
+    snapshot.worldEvents.push_back(snapshot.worldEvents.front());
+    snapshot.worldEvents.back().id = "task:OTHER";
+    EXPECT_EQ(snapshot.totalWorldEvents(), static_cast<int>(allWorldEventKinds.size()) + 1);
+}
+
 TEST(SessionSnapshotQuestions, CountdownAndStandaloneRest)
 {
     SessionSnapshot snapshot;

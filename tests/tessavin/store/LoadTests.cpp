@@ -182,6 +182,49 @@ TEST(StoreLoad, OlderVersionsAreMigratedAfterOneCopy)
     }
 }
 
+// The store remembers which build wrote the primary it took, whatever build it writes as itself; a
+// header that is missing or does not read is none, and a load that recovers from a backup leaves the
+// value the last primary gave.
+TEST(StoreLoad, ThePrimarysProvenanceIsRememberedAndARecoveryLeavesItAlone)
+{
+    const tessavin::WrittenBy stamp{"9.9", "77", "head", "inputs", false};
+    const struct {
+        const char* name;
+        std::function<void(kit::Json&)> edit;
+        std::optional<tessavin::WrittenBy> expected;
+    } cases[] = {
+        {"stamped", {}, stamp},
+        {"no header", [](kit::Json& json) { json.erase("writtenBy"); }, std::nullopt},
+        {"a header that does not read", [](kit::Json& json) { json["writtenBy"] = "9.9"; }, std::nullopt},
+        {"a header missing its build", [](kit::Json& json) { json["writtenBy"].erase("build"); },
+         std::nullopt},
+    };
+    for (const auto& example : cases) {
+        SCOPED_TRACE(example.name);
+        StoreFixture fixture;
+        fixture.store->setProvenance(tessavin::WrittenBy{"1.0.0", "7", "abc", "def", false});
+        put(fixture.folder / "session.json", recordBytes(document("mine"), example.edit));
+        EXPECT_EQ(fixture.store->loadedWrittenBy(), std::nullopt);
+        const auto loaded = fixture.store->load();
+        ASSERT_TRUE(loaded);
+        EXPECT_EQ(loaded->intention, "mine");
+        EXPECT_EQ(fixture.store->loadedWrittenBy(), example.expected);
+    }
+
+    StoreFixture fixture;
+    put(fixture.folder / "session.json", recordBytes(document("mine")));
+    ASSERT_TRUE(fixture.store->load());
+    put(fixture.folder / "session.json", "{\"schemaVersion\": 3, \"phase\": ");
+    put(fixture.folder / "session.backup-1.json", recordBytes(document("from backup"), [](kit::Json& json) {
+            json["writtenBy"]["appVersion"] = "8.0";
+        }));
+    const auto recovered = fixture.store->load();
+    ASSERT_TRUE(recovered);
+    EXPECT_EQ(recovered->intention, "from backup");
+    EXPECT_TRUE(fixture.store->recoveredCorruptPrimary());
+    EXPECT_EQ(fixture.store->loadedWrittenBy(), stamp);
+}
+
 TEST(StoreLoad, AReadOnlyStoreWritesNoCopyButStillTellsOfTheMigration)
 {
     StoreFixture fixture;

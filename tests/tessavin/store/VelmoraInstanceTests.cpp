@@ -1,4 +1,5 @@
 #include "kit/foundation/Defaults.hpp"
+#include "tessavin/store/SessionStore.hpp"
 #include "tessavin/store/VelmoraInstance.hpp"
 
 #include <gtest/gtest.h>
@@ -87,6 +88,12 @@ TEST(VelmoraInstance, OnlyAReleasedBuildWithoutTheMarkerUsesTheReleasedFolder)
     EXPECT_FALSE(VelmoraInstance::builtAsReleased());
     EXPECT_FALSE(VelmoraInstance::current().isFormal());
     EXPECT_NE(VelmoraInstance::current().dataDirectory().filename(), "Velmora");
+}
+
+TEST(VelmoraInstance, TheStoresDefaultRecordIsTheRunningInstancesRecordFile)
+{
+    EXPECT_EQ(tessavin::SessionStore::defaultURL(), VelmoraInstance::current().dataURL);
+    EXPECT_EQ(tessavin::SessionStore::defaultURL().parent_path(), VelmoraInstance::current().dataDirectory());
 }
 
 TEST(VelmoraInstance, TheTwoVariablesActAloneAndAnEmptyValueIsAbsent)

@@ -1,5 +1,5 @@
-// The program as the user runs it: a termination signal saves before the process ends, and a second copy
-// on the same record runs read-only beside the first.
+// The program as the user runs it: a termination signal saves before the process ends (and ends it even
+// when the record cannot be saved), and a second copy on the same record runs read-only beside the first.
 #include "helpers/FileContents.hpp"
 #include "helpers/SorelleChild.hpp"
 #include "kit_foundation/TemporaryFolder.hpp"
@@ -9,6 +9,7 @@
 #include <csignal>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <random>
 #include <string>
 #include <thread>
 #include "TestPaths.hpp"
@@ -66,6 +67,49 @@ TEST(SorelleProcess, EachTerminationSignalSavesAndEndsNormally)
         EXPECT_TRUE(WIFEXITED(status)) << "signal " << signal << ": " << contents(home / "log.txt");
         EXPECT_EQ(WEXITSTATUS(status), 0) << "signal " << signal << ": " << contents(home / "log.txt");
         EXPECT_NE(contents(record).find("\"phase\""), std::string::npos);
+    }
+}
+
+// A record the program cannot read blocks every write, so the final save fails. A quit the system asks for
+// has nobody to answer "仍然退出": it ends at once, says in the log why nothing was saved, and leaves the
+// record's bytes as they were. (It used to wait on that question for ever, and a logout hung.)
+TEST(SorelleProcess, ATerminationSignalEndsTheProgramWhenTheRecordCannotBeSaved)
+{
+    std::mt19937 random(95);
+    std::string garbage(8192, '\0');
+    for (char& byte : garbage) {
+        byte = static_cast<char>(random() & 0xff);
+    }
+    const struct {
+        const char* name;
+        std::string bytes;
+    } records[] = {
+        {"random bytes", garbage},
+        {"JSON of another shape", R"(["a", "list", "is", "not", "a", "record"])"},
+        {"a future format", R"({"schemaVersion": 99, "writtenBy": {"appVersion": "9.0", "build": "900"}})"},
+    };
+    for (const auto& unreadable : records) {
+        SCOPED_TRACE(unreadable.name);
+        testing_support::TemporaryFolder home;
+        const fs::path record = recordIn(home);
+        fs::create_directories(record.parent_path());
+        std::ofstream(record, std::ios::binary) << unreadable.bytes;
+        const fs::path log = home / "log.txt";
+        Child child(home.path(), log);
+        ASSERT_TRUE(waitForText(log, "writes blocked")) << contents(log);
+
+        // Bounded only so that a program that never ends fails the test instead of holding it.
+        const int status = child.terminate(SIGTERM);
+        ASSERT_NE(status, -1) << "still running after SIGTERM:\n" << contents(log);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << contents(log);
+        // One line that says why: the record could not be read, and its file was kept.
+        const std::string said = contents(log);
+        const auto why = said.find("quit asked by the system goes on without the final save");
+        ASSERT_NE(why, std::string::npos) << said;
+        const std::string line = said.substr(why, said.find('\n', why) - why);
+        EXPECT_NE(line.find("原文件已保留"), std::string::npos) << line;
+        std::ifstream kept(record, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), unreadable.bytes);
     }
 }
 

@@ -1,6 +1,14 @@
 #include "kit/foundation/Resources.hpp"
+#include "kit/ui/Graphics.hpp"
+#include "kit/ui/Stack.hpp"
+#include "kit/ui/SymbolImage.hpp"
+#include "kit/ui/Symbols.hpp"
+#include "helpers/ImageRegions.hpp"
 #include "velmora/collection/CollectionCopy.hpp"
+#include "velmora/collection/CollectionSheet.hpp"
+#include "velmora/collection/JourneyAnnouncementView.hpp"
 #include "velmora/l10n/L10n.hpp"
+#include "velmora/ui/DazirTheme.hpp"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -77,4 +85,77 @@ TEST(CollectionCopy, EnglishTextsAndSymbols)
             << toString(milestone);
         EXPECT_FALSE(CollectionCopy::symbol(milestone).empty());
     }
+}
+
+// The milestone toast's words and a keepsake's title are joined by the punctuation of the interface's
+// language: Chinese quotes and colon in Chinese, English ones in English.
+TEST(CollectionCopy, TheToastAndAKeepsakesTitleTakeTheirLanguagesPunctuation)
+{
+    CollectionKeepsake k = keepsake("library", "ready");
+    k.sentence = "  Send the charts  ";
+    const std::vector<JourneyMilestone> first{JourneyMilestone::firstFloat};
+    {
+        English english;
+        EXPECT_EQ(CollectionSheet::keepsakeTitle(k, std::nullopt), "“Send the charts”");
+        EXPECT_EQ(JourneyAnnouncementView::announcementText(first),
+                  "A journey keepsake: " + CollectionCopy::title(JourneyMilestone::firstFloat));
+    }
+    L10n::Override chinese(std::make_shared<kit::Defaults>("org.sorelle.velmora.tests",
+                                                           std::filesystem::path(::testing::TempDir()) /
+                                                               "collection-copy-punctuation"),
+                           {}, kit::Environment(kit::Environment::Variables{{"LANG", "zh_CN.UTF-8"}}));
+    k.sentence = "把图表发给团队";
+    EXPECT_EQ(CollectionSheet::keepsakeTitle(k, std::nullopt), "「把图表发给团队」");
+    EXPECT_EQ(JourneyAnnouncementView::announcementText(first),
+              "一件旅程纪念：" + CollectionCopy::title(JourneyMilestone::firstFloat));
+}
+
+// Every milestone shows its own symbol, drawn by the kit at the size of a journey card's medal: a name
+// without a drawing falls back to the seal, and eight of the seventeen once all showed the same seal.
+TEST(CollectionCopy, EveryMilestoneShowsItsOwnSymbolWithMarks)
+{
+    using M = JourneyMilestone;
+    const std::pair<M, const char*> rows[] = {
+        {M::firstFloat, "circle.circle"},
+        {M::firstFullRest, "moon.zzz"},
+        {M::firstReturn, "arrow.uturn.left"},
+        {M::firstTomorrowStep, "lightbulb"},
+        {M::nightReview, "moon.stars"},
+        {M::firstDayClosed, "sunset"},
+        {M::firstMovement, "figure.walk"},
+        {M::firstMeditation, "leaf"},
+        {M::firstMoment, "sparkle"},
+        {M::firstKeepsake, "gift"},
+        {M::firstNewLife, "tree"},
+        {M::sevenNewLives, "fish"},
+        {M::firstVisitor, "sparkles"},
+        {M::threeDays, "calendar"},
+        {M::tenDays, "calendar.circle"},
+        {M::hundredMinutes, "hourglass"},
+        {M::backAfterAWhile, "house"},
+    };
+    ASSERT_EQ(std::size(rows), tessavin::allJourneyMilestones().size());
+    const auto medal = [](const std::string& name) {
+        return kit::SymbolImage(name)
+            .font(kit::Font::system(24, kit::FontWeight::light))
+            .foregroundColor(DazirTheme::sand())
+            .frame(40, 40);
+    };
+    std::vector<kit::View> tiles;
+    for (const auto& [milestone, name] : rows) {
+        EXPECT_TRUE(kit::Symbols::exists(name)) << name;
+        EXPECT_EQ(CollectionCopy::symbol(milestone), name) << toString(milestone);
+        const auto image = kit::Graphics::renderView(medal(name), {40, 40}, 2, DazirTheme::ink());
+        ASSERT_TRUE(image);
+        EXPECT_GT(picture_test::marked(*image, {0, 0, 40, 40}), 0.03) << name << " draws marks";
+        tiles.push_back(medal(CollectionCopy::symbol(milestone)));
+    }
+    // All seventeen side by side, for the eye.
+    const auto folder = std::filesystem::path(SORELLE_TEST_OUTPUT) / "collection";
+    std::filesystem::create_directories(folder);
+    const auto sheet =
+        kit::Graphics::renderView(kit::HStack(kit::VAlign::center, 4, std::move(tiles)).padding(8),
+                                  {17 * 44 + 12, 56}, 2, DazirTheme::ink());
+    ASSERT_TRUE(sheet);
+    EXPECT_TRUE(kit::Graphics::writePNG(*sheet, (folder / "milestone-symbols.png").string()));
 }

@@ -165,6 +165,8 @@ TEST(CollectionHostTest, TheToastSitsBelowTheTopAndAClickOpensTheCollection)
         EXPECT_NEAR(toast->frame.y, CollectionHost::toastTop(window), 0.5);
         EXPECT_NE(toast->label.find("另有 2 件旅程纪念，已收进藏品"), std::string::npos)
             << "the first is featured, the other two counted: " << toast->label;
+        EXPECT_TRUE(toast->label.starts_with("一件旅程纪念, "))
+            << "read from its words, not its symbol's id: " << toast->label;
         // A screen reader hears the featured milestone once, as the toast comes.
         stage.settle();
         EXPECT_EQ(

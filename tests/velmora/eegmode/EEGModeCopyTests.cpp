@@ -48,7 +48,7 @@ std::vector<Row> rows()
     const auto signal = [](EEGSignalIssue issue) { return unsourcedStatus(EEGModeState::signal(issue)); };
     const auto live = EEGModeState::live(PhysiologyTrend::similar, PhysiologyTrend::higher);
     return {
-        {"off", unsourcedStatus(EEGModeState::plain(Kind::off), false), "关闭",
+        {"off", unsourcedStatus(EEGModeState::plain(Kind::off), false), "已关闭",
          "可选：让世界随 Muse 实验趋势轻轻变化", muted},
         {"noBridge", unsourcedStatus(EEGModeState::plain(Kind::noBridge)), "缺采集桥",
          "需要本机外置 Muse 采集桥", muted},
@@ -133,6 +133,20 @@ TEST(EEGModeCopy, EnglishComesFromTheTableWithTheNumberFilledIn)
     // A text missing from the table shows the Chinese itself.
     kit_harness::Language bare("en_US.UTF-8", {});
     EXPECT_EQ(EEGModeCopy::word(unsourcedStatus(EEGModeState::plain(Kind::ready))), "待扫描");
+}
+
+// The pill's word for a mode that is off names the state: in English "Off", never the verb a close button
+// shows, which the Chinese "关闭" also is.
+TEST(EEGModeCopy, TheOffStateSaysOffNotTheCloseButtonsVerb)
+{
+    const auto off = unsourcedStatus(EEGModeState::plain(Kind::off), false);
+    {
+        kit_harness::Language english("en_US.UTF-8", shippedTable());
+        EXPECT_EQ(EEGModeCopy::word(off), "Off");
+        EXPECT_NE(EEGModeCopy::word(off), L10n::text("关闭"));
+    }
+    kit_harness::Language chinese("zh_CN.UTF-8", shippedTable());
+    EXPECT_EQ(EEGModeCopy::word(off), "已关闭");
 }
 
 TEST(EEGModeSamples, EveryNameCondensesToItsState)

@@ -2,10 +2,12 @@
 // backend driven by real pointer and key events: what each connection state offers, where each click
 // goes, the connected headband's readings, the duration, the log, the missing bridge and the recovery
 // notice.
+#include "helpers/InterfaceScript.hpp"
 #include "kit/ui/Graphics.hpp"
 #include "kit_desktop/QtStage.hpp"
 #include "velmora/KitHarness.hpp"
 #include "velmora/headband/HeadbandLiveFixture.hpp"
+#include "velmora/headband/MuseBridgeExecutable.hpp"
 #include "velmora/l10n/AppLocalization.hpp"
 #include "velmora/l10n/L10n.hpp"
 #include "velmora/lab/LabWholeNumber.hpp"
@@ -323,6 +325,44 @@ TEST_F(MuseConnectionCardTest, WithoutABridgeProgramItsTwoElementsComeLastInEver
     deliver({bridgeStatus("connected")});
     expectMissing("connected");
     EXPECT_TRUE(button("断开头带"));
+}
+
+// Why the bridge cannot start, as the bridge check words it for a missing, a relative and a non-executable
+// program, is said in the interface's language with the path as it is.
+TEST_F(MuseConnectionCardTest, ABridgeThatCannotStartIsExplainedInTheInterfacesLanguage)
+{
+    const auto notExecutable = folder.path() / "plain-file";
+    std::ofstream(notExecutable) << "not a program\n";
+    std::filesystem::permissions(notExecutable,
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    const auto missing = folder.path() / "no-such-bridge";
+    struct Case {
+        std::filesystem::path path;
+        std::string english;
+    };
+    for (const Case& c :
+         {Case{missing, "Bridge not found: " + missing.string()},
+          Case{"relative/bridge", "The bridge path is not absolute: relative/bridge"},
+          Case{notExecutable, "The bridge is not an executable file: " + notExecutable.string()}}) {
+        SCOPED_TRACE(c.path.string());
+        const auto problem = velmora::MuseBridgeExecutable::problem(c.path);
+        ASSERT_TRUE(problem);
+        stage.reset();
+        makeModel();
+        transport->launchFailure = velmora::MuseTransportError(2, *problem);
+        kit_harness::Language english("en_US.UTF-8", velmora::L10n::catalog());
+        show();
+        model->scan();
+        ASSERT_EQ(model->lastError(), *problem) << "the model keeps the check's own words";
+        EXPECT_TRUE(shows(c.english));
+        if (c.path == missing) {
+            picture("bridge-not-found-en");
+        }
+        for (const auto& view : stage->host().inspect()) {
+            EXPECT_EQ(interface_script::viewOutOfLanguage(view, "en"), std::vector<std::string>{});
+        }
+        stage.reset();
+    }
 }
 
 TEST_F(MuseConnectionCardTest, GivenUpRecoveryShowsItsNoticeAndBridgeTextsStayPlain)

@@ -104,9 +104,11 @@ TEST(MuseElectrodeMap, EachMarkerIsReadAsItsNameAndContactWordInTheInterfaceLang
                 },
                 {80, 120});
             const std::string word = english ? c.english : c.chinese;
-            EXPECT_TRUE(stage.host->find(kit::ViewQuery::byText("AF7，" + word))) << word;
+            // The two parts are joined by the comma of the interface's language.
+            const std::string comma = english ? ", " : "，";
+            EXPECT_TRUE(stage.host->find(kit::ViewQuery::byText("AF7" + comma + word))) << word;
             EXPECT_TRUE(stage.host->find(
-                kit::ViewQuery::byText(std::string("X，") + (english ? "Contact unknown" : "接触未知"))))
+                kit::ViewQuery::byText("X" + comma + (english ? "Contact unknown" : "接触未知"))))
                 << "an index past the list is unknown";
         }
     }

@@ -4,6 +4,7 @@
 // spectrum channel, and the estimate card's verdicts.
 #include "MuseLabStage.hpp"
 
+#include "helpers/InterfaceScript.hpp"
 #include "tessavin/headband/MuseJournalReader.hpp"
 
 using kit::Role;
@@ -110,6 +111,44 @@ TEST(MuseLabOverview, TheUsableEEGBoxCountsTheChannelsThatFormUsableEEG)
         s.stream(6);
         EXPECT_EQ(s.text("usableEEG"), c.text);
         EXPECT_TRUE(s.drawnIn("usableEEG", c.colour)) << c.text;
+    }
+}
+
+// With every channel clean the line under the usable-EEG box says how many are analysed, in the
+// interface's language: the analysis keeps its count, the view says it. No text of the overview is left in
+// the other language.
+TEST(MuseLabOverview, TheAnalysedChannelsLineSpeaksTheInterfacesLanguage)
+{
+    struct Case {
+        const char* language;
+        const char* code;
+        const char* line;
+    };
+    for (const Case& c :
+         {Case{"zh", "zh-Hans", "可分析 4/4 路；仅使用独立干净子窗"},
+          Case{"en", "en", "4/4 channels analysable; only independent clean subwindows are used"}}) {
+        SCOPED_TRACE(c.language);
+        const auto language = lab_test::language(c.language);
+        MuseLabStage s;
+        s.contact = {1, 1, 2, 1};
+        s.open();
+        s.connect();
+        s.stream(6);
+        EXPECT_TRUE(s.shows(c.line));
+        // The box and its line in sight, for a reader to look at.
+        ASSERT_TRUE(s.inSight([&s] { return s.find("usableEEG"); }));
+        const auto folder = std::filesystem::path(SORELLE_TEST_OUTPUT) / "lab";
+        std::filesystem::create_directories(folder);
+        const auto image = kit::Graphics::render(s.host(), 2, DazirTheme::ink());
+        ASSERT_TRUE(image);
+        kit::Graphics::writePNG(
+            *image, (folder / (std::string("muse-lab-usable-eeg-") + c.language + ".png")).string());
+        std::vector<std::string> outside;
+        for (const auto& view : s.host().inspect()) {
+            const auto found = interface_script::viewOutOfLanguage(view, c.code);
+            outside.insert(outside.end(), found.begin(), found.end());
+        }
+        EXPECT_TRUE(outside.empty()) << ::testing::PrintToString(outside);
     }
 }
 

@@ -58,10 +58,10 @@ TEST(MuseLabSheet, TheLeftColumnShowsTheDeviceLineAndTheRecordingState)
     const auto zh = lab_test::language("zh");
     MuseLabStage s;
     s.open();
-    EXPECT_EQ(s.text("museDeviceLine"), "—\n未连接 · preset —\n固件 —") << "the model's placeholders";
+    EXPECT_EQ(s.text("museDeviceLine"), "—\n未连接 · 预设 —\n固件 —") << "the model's placeholders";
     EXPECT_TRUE(s.shows("本机处理 / 原始记录关闭"));
     s.connect();
-    EXPECT_EQ(s.text("museDeviceLine"), "8.0\nMuse S · preset 51\n固件 1.0");
+    EXPECT_EQ(s.text("museDeviceLine"), "8.0\nMuse S · 预设 51\n固件 1.0");
     s.muse->startRawRecording();
     ASSERT_TRUE(s.muse->recordingURL());
     EXPECT_TRUE(s.shows("本机处理 / 原始记录开启"));
@@ -78,7 +78,7 @@ TEST(MuseLabSheet, TheDeviceLinesUnknownsSpeakTheInterfaceLanguage)
         const char* language;
         const char* line;
     };
-    for (const Case c : {Case{"zh", "未知\nMuse S · preset 51\n固件 未知"},
+    for (const Case c : {Case{"zh", "未知\nMuse S · 预设 51\n固件 未知"},
                          Case{"en", "Unknown\nMuse S · preset 51\nFirmware Unknown"}}) {
         SCOPED_TRACE(c.language);
         const auto language = lab_test::language(c.language);
@@ -105,7 +105,7 @@ TEST(MuseLabSheet, TheDeviceLineAndTheQualityMessageCanBeSelectedAndCopiedButNot
         const char* whole;
         const char* firstThree;
     };
-    for (const Case c : {Case{"museDeviceLine", false, "8.0\nMuse S · preset 51\n固件 1.0", "8.0"},
+    for (const Case c : {Case{"museDeviceLine", false, "8.0\nMuse S · 预设 51\n固件 1.0", "8.0"},
                          Case{"museLastQuality", true, "SDK 接触：1.0 / 2.0 / 1.0 / 4.0", "SDK"}}) {
         SCOPED_TRACE(c.identifier);
         MuseLabStage s;

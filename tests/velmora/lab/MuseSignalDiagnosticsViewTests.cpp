@@ -225,7 +225,7 @@ TEST_F(SignalChainPage, HealthRowsFollowTheStreamOrderAndShowOnlyStreamsThatHave
     }
     EXPECT_FALSE(page->line("接收 "));
     EXPECT_TRUE(page->shows("收到"));
-    EXPECT_TRUE(page->shows("反馈 · Unknown · 暂不解释"));
+    EXPECT_TRUE(page->shows("反馈 · 未知 · 暂不解释"));
     EXPECT_EQ(page->line("muse-pipeline-"), "muse-pipeline-1.5.0 · velmora-physiology-2.4.0");
 
     connectHeadband();
@@ -427,7 +427,7 @@ TEST_F(SignalChainPage, TheReportBlockSaysWhatTheReplayCouldConfirm)
     const std::vector<Row> rows = {
         {"complete, same version",
          whole,
-         {"REPLAY · 历史真实采集 · 完整校验通过", "Muse S Athena · preset 1031 · 4100 事件 · 59 秒",
+         {"REPLAY · 历史真实采集 · 完整校验通过", "Muse S Athena · 预设 1031 · 4100 事件 · 59 秒",
           sameVersion, "脑电对照 24/24 次 · 身体对照 24/24 次",
           "记录版本 muse-pipeline-1.5.0 → 分析版本 muse-pipeline-1.5.0"},
          {newer, incomplete},
@@ -448,13 +448,13 @@ TEST_F(SignalChainPage, TheReportBlockSaysWhatTheReplayCouldConfirm)
          {}},
         {"a duration past every whole number",
          huge,
-         {"Muse S Athena · preset 1031 · 4100 事件 · 1000000000000000 秒"},
+         {"Muse S Athena · 预设 1031 · 4100 事件 · 1000000000000000 秒"},
          {},
          {},
          {}},
         {"a duration that is not finite",
          notFinite,
-         {"Muse S Athena · preset 1031 · 4100 事件 · — 秒"},
+         {"Muse S Athena · 预设 1031 · 4100 事件 · — 秒"},
          {},
          {},
          {}},

@@ -257,6 +257,27 @@ TEST(WorldCommands, LanguageMenuSetsTheChoiceAndEveryTitleButEnglishFollows)
     EXPECT_EQ(stage.item("velmora.startRound").title, "开始一轮");
 }
 
+// The bar shows each top-level menu by the title of the item that holds it: a choice from the language menu
+// relabels the phase menu there too, each way.
+TEST(WorldCommands, ALanguageChoiceRelabelsThePhaseMenuInTheBar)
+{
+    MenuStage stage;
+    const auto shown = [&stage] {
+        for (const auto& item : stage.bar.root().items) {
+            if (item->submenu.get() == &stage.commands->phaseMenu()) {
+                return item->title;
+            }
+        }
+        return std::string("(no item holds the phase menu)");
+    };
+    EXPECT_EQ(shown(), "专注与休息");
+    stage.commands->languageMenu().items[2]->perform();
+    EXPECT_EQ(shown(), "Focus & Rest");
+    EXPECT_EQ(stage.commands->phaseMenu().title, "Focus & Rest");
+    stage.commands->languageMenu().items[1]->perform();
+    EXPECT_EQ(shown(), "专注与休息");
+}
+
 TEST(WorldCommands, HideOthersIconifiesTheOtherApplicationsAndShowAllBringsBackExactlyThose)
 {
     MenuStage stage;

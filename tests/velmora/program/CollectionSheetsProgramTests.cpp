@@ -5,6 +5,7 @@
 #include "velmora/tools/ToolsHarness.hpp"
 
 #include "tessavin/collection/CollectionModel.hpp"
+#include "kit/desktop/MainMenu.hpp"
 #include "kit/foundation/MainQueue.hpp"
 #include "kit/ui/Graphics.hpp"
 #include "velmora/collection/CollectionController.hpp"
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <thread>
 #include "TestPaths.hpp"
 
@@ -234,27 +236,58 @@ TEST(CollectionSheetsProgram, ThePreviewStandsOverTheCollectionAndEscClosesOneAt
     EXPECT_FALSE(h.find("collectionSheet"));
 }
 
-// The lab shows over the world, beneath the collection: while the collection shows, Ctrl+L leaves the lab
-// shut rather than opening it out of sight; once the collection has gone the key opens it.
-TEST(CollectionSheetsProgram, CtrlLWaitsWhileTheCollectionCoversTheWorld)
+namespace {
+
+// The menu bar's item with the action `action`, anywhere in the bar.
+const kit::MainMenu::Item* menuItem(const kit::MainMenu::Menu& menu, const std::string& action)
+{
+    for (const auto& item : menu.items) {
+        if (item->action == action) {
+            return item.get();
+        }
+        if (const auto* inside = item->submenu ? menuItem(*item->submenu, action) : nullptr) {
+            return inside;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+// The lab shows over the world, beneath the collection. "实验室" stays enabled while the collection shows,
+// as it is everywhere, and does what it shows: its key and its item take the collection away and open the
+// lab in front of the user.
+TEST(CollectionSheetsProgram, TheLabCommandOpensTheLabInFrontOfTheCollection)
 {
     tools_test::ToolsHarness h;
     h.resize({1360, 860});
+    const auto* lab = menuItem(h.program->mainMenu().root(), "velmora.lab");
+    ASSERT_TRUE(lab);
     const auto ctrlL = [&h] {
         h.window().peerKeyChanged(true);
         h.window().keyDown(kit::KeyEvent(kit::Key::character, "l", kit::Modifiers{.command = true}));
         h.update();
     };
-    chooseFromTray(h, "心海藏品");
-    ASSERT_TRUE(h.find("collectionSheet"));
+    const std::vector<std::pair<const char*, std::function<void()>>> ways{{"Ctrl+L", ctrlL},
+                                                                          {"the menu item", [&h, lab] {
+                                                                               lab->perform();
+                                                                               h.update();
+                                                                           }}};
+    for (const auto& [way, choose] : ways) {
+        SCOPED_TRACE(way);
+        h.model().showLab = false;
+        chooseFromTray(h, "心海藏品");
+        ASSERT_TRUE(h.find("collectionSheet"));
+        EXPECT_TRUE(lab->enabled) << "the item shows what it does";
+        choose();
+        EXPECT_TRUE(h.model().showLab.get());
+        EXPECT_FALSE(h.program->collection().isOpen.get()) << "the collection made way";
+        EXPECT_FALSE(h.find("collectionSheet"));
+        EXPECT_TRUE(h.find("labPanel")) << "the lab is in front";
+    }
+    // With the world in sight the key shuts the lab again, as before.
     ctrlL();
-    EXPECT_FALSE(h.model().showLab.get()) << "the lab did not open behind the collection";
-    EXPECT_TRUE(h.find("collectionSheet"));
-    h.escape();
-    ASSERT_FALSE(h.program->collection().isOpen.get());
-    ctrlL();
-    EXPECT_TRUE(h.model().showLab.get()) << "with the world in sight the key opens the lab";
-    EXPECT_TRUE(h.find("labPanel"));
+    EXPECT_FALSE(h.model().showLab.get());
 }
 
 // A preview in motion draws its pictures only while the main window can be seen: minimised, the window's

@@ -1,8 +1,10 @@
 // Sea words in the program a user runs: a line surfaces over the idle sea of the main window, types on
-// through a wall clock set back, and goes with a click or an Esc; in a full-screen rest the same line shows
-// on the rest panel, where an Esc puts it away and leaves the rest running; the settings hold the section.
+// through a wall clock set back, and goes with a click or an Esc, which goes on to the window; in a rest the
+// same line shows on the rest panel or in the window, where an Esc puts it away and leaves the rest
+// running; the settings hold the section.
 #include "ProgramHarness.hpp"
 
+#include "kit/desktop/KeyMonitor.hpp"
 #include "kit/desktop/Window.hpp"
 #include "support/doubles/ScriptedWorkspace.hpp"
 #include "velmora/app/FocusProtectionRules.hpp"
@@ -45,10 +47,32 @@ bool waitForAmbientLine(ProgramHarness& h)
     return stage.showing().get().has_value();
 }
 
+/// A rest that begins from the idle sea or after the day's end may bring a line; rests are begun (and the
+/// day ended between them) until one does.
+bool restUntilALine(ProgramHarness& h)
+{
+    velmora::SeaWordsStage& stage = h.program->seaWordsStage();
+    for (int attempt = 0; attempt < 16 && !stage.showing().get(); ++attempt) {
+        h.model().startRecovery(10);
+        h.advance(1);
+        if (!stage.showing().get()) {
+            h.model().endDay();
+            h.advance(2);
+        }
+    }
+    return stage.showing().get().has_value();
+}
+
 TEST(SeaWordsProgram, ALineSurfacesOverTheIdleSeaTypesOnThroughAClockSetBackAndGoesWithEsc)
 {
     ProgramHarness h;
     h.resize({1360, 860});
+    // What listens to the window's keys after the line (monitors added later are asked first).
+    int heard = 0;
+    const auto after = kit::KeyMonitor::shared().add([&heard](kit::Window&, const kit::KeyEvent& event) {
+        heard += event.key == kit::Key::escape ? 1 : 0;
+        return false;
+    });
     ASSERT_TRUE(waitForAmbientLine(h)) << "no line within the longest quiet stretch";
     const auto* card = h.program->seaWordsLayer().card();
     ASSERT_TRUE(card);
@@ -65,11 +89,37 @@ TEST(SeaWordsProgram, ALineSurfacesOverTheIdleSeaTypesOnThroughAClockSetBackAndG
     pass(h, 3, 0.02);
     EXPECT_EQ(h.program->seaWordsLayer().card()->look().typed, characters) << "typed out in three seconds";
 
-    // Esc puts the line away and ends there.
+    // Esc puts the line away on the next turn and goes on to the window, as if the line were not there
+    // (over the sea that is the overview step): what listens after the line hears it.
     h.window().keyDown(escapeKey());
+    EXPECT_EQ(heard, 1) << "the Esc went on to the window";
+    EXPECT_TRUE(h.program->seaWordsStage().showing().get()) << "put away on the next turn, not at once";
     h.update();
     EXPECT_FALSE(h.program->seaWordsStage().showing().get());
     EXPECT_FALSE(h.find("seaWordsLine"));
+}
+
+// With the strict rest on, an Esc in the main window during a rest ends it; an Esc that puts a line away
+// there must not also end the user's rest, so the line keeps that press.
+TEST(SeaWordsProgram, EscThatPutsALineAwayInTheWindowDuringAStrictRestLeavesTheRestRunning)
+{
+    ProgramHarness h("zh_CN.UTF-8",
+                     [](velmora::SorelleServices& s) { s.defaults->setBool("strictRest", true); });
+    h.resize({1360, 860});
+    ASSERT_TRUE(h.model().strictRest.get());
+    velmora::SeaWordsStage& stage = h.program->seaWordsStage();
+    ASSERT_TRUE(restUntilALine(h)) << "no rest brought a line";
+    ASSERT_EQ(h.model().snapshot.get().phase, SessionPhase::resting);
+    ASSERT_TRUE(h.find("seaWordsLine")) << "the line shows over the rest in the window";
+
+    h.window().keyDown(escapeKey());
+    h.update();
+    EXPECT_FALSE(stage.showing().get()) << "the line is put away";
+    EXPECT_EQ(h.model().snapshot.get().phase, SessionPhase::resting) << "the rest goes on";
+
+    h.window().keyDown(escapeKey());
+    h.update();
+    EXPECT_NE(h.model().snapshot.get().phase, SessionPhase::resting) << "the next Esc ends the rest";
 }
 
 TEST(SeaWordsProgram, AClickOnTheLinePutsItAwayAndTheSettingsSwitchItOff)
@@ -147,17 +197,7 @@ TEST(SeaWordsProgram, EscOnTheRestPanelPutsTheLineAwayAndTheRestGoesOn)
 {
     RestHarness h;
     velmora::SeaWordsStage& stage = h.program->seaWordsStage();
-    // A rest that begins from the idle sea or after the day's end may bring a line; rests are begun (and
-    // the day ended between them) until one does.
-    for (int attempt = 0; attempt < 16 && !stage.showing().get(); ++attempt) {
-        h.model().startRecovery(10);
-        h.advance(1);
-        if (!stage.showing().get()) {
-            h.model().endDay();
-            h.advance(2);
-        }
-    }
-    ASSERT_TRUE(stage.showing().get()) << "no rest brought a line";
+    ASSERT_TRUE(restUntilALine(h)) << "no rest brought a line";
     ASSERT_EQ(h.model().snapshot.get().phase, SessionPhase::resting);
     ASSERT_NE(h.panel(), nullptr) << "the rest covers the screen";
     ASSERT_TRUE(h.onPanel("seaWordsLine")) << "the line shows on the rest panel";

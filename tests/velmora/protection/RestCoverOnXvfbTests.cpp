@@ -1,8 +1,9 @@
 // The full-screen rest of the real program on a private X server: with the full-screen rest switched on, a
 // rest opens on the cover, and the cover's first screen shows the ocean planet behind the rest overlay,
-// not the cover's plain ground. Pictures in Chinese and English go to
-// the build folder's test-output/rest-cover. Skipped where Xvfb is missing; the frames come from whatever
-// OpenGL the server offers (llvmpipe in CI).
+// not the cover's plain ground; the cover takes the keyboard, so Esc ends the rest without a click. Pictures
+// in Chinese and English go to the build folder's test-output/rest-cover. Skipped where Xvfb is missing; the
+// frames come from whatever OpenGL the server offers (llvmpipe in CI).
+#include "helpers/ChildWithOutput.hpp"
 #include "helpers/PictureRegions.hpp"
 #include "helpers/XvfbProgram.hpp"
 #include "helpers/XvfbTest.hpp"
@@ -79,41 +80,58 @@ int menuBarTextPixels(const std::vector<std::uint8_t>& rgb, std::uint32_t width,
 
 struct RestCoverOnXvfb : sorelle_test::XvfbTest<testing::TestWithParam<const char*>> {};
 
+// The program with a home of its own in `language`: the developer harness starts a round, switches the
+// full-screen rest on and begins a rest, as the menu's "先休息一会儿" does, then holds it; everything else is
+// the program as it ships.
+struct RestScene {
+    testing_support::TemporaryFolder home;
+    std::optional<sorelle_test::SorelleChild> program;
+
+    RestScene(const std::string& display, const std::string& language)
+    {
+        const std::string suite = "org.sorelle.velmora.check.rest-cover";
+        kit::Defaults(suite,
+                      kit::Defaults::folderFor(kit::Environment(kit::Environment::Variables{
+                          {"HOME", home.path().string()}, {"XDG_CONFIG_HOME", (home / "config").string()}})))
+            .setString("appLanguage", language);
+        fs::create_directories(home / "scenes");
+        program.emplace(
+            SORELLE_PROGRAM, home.path(), log(),
+            std::vector<std::string>{"HOME=" + home.path().string(), "QT_QPA_PLATFORM=xcb",
+                                     "DISPLAY=" + display, "VELMORA_DEFAULTS_SUITE=" + suite,
+                                     "VELMORA_DATA_PATH=" + (home / "record/session.json").string(),
+                                     "VELMORA_ACCEPTANCE_SCENES=working,rest-fullscreen",
+                                     "VELMORA_ACCEPTANCE_DIR=" + (home / "scenes").string(),
+                                     "VELMORA_ACCEPTANCE_HOLD=1",
+                                     sorelle_test::PrivateXServer::clientSanitizerOptions()});
+    }
+    fs::path log() const { return home / "log.txt"; }
+    bool said(const char* text) const { return contents(log()).find(text) != std::string::npos; }
+};
+
+// "Sorelle · 休息保护 · 屏幕 1", "Sorelle · Rest protection · Screen 1": the rest's first screen.
+bool coverTitle(const std::string& title)
+{
+    return title.starts_with("Sorelle · ") && title.ends_with(" 1");
+}
+
 TEST_P(RestCoverOnXvfb, TheFullScreenRestShowsThePlanetOnItsFirstScreen)
 {
     const std::string language = GetParam();
-    testing_support::TemporaryFolder home;
-    // The developer harness starts a round, switches the full-screen rest on and begins a rest, as the
-    // menu's "先休息一会儿" does, then holds it; everything else is the program as it ships.
-    const std::string suite = "org.sorelle.velmora.check.rest-cover";
-    kit::Defaults(suite,
-                  kit::Defaults::folderFor(kit::Environment(kit::Environment::Variables{
-                      {"HOME", home.path().string()}, {"XDG_CONFIG_HOME", (home / "config").string()}})))
-        .setString("appLanguage", language);
-    fs::create_directories(home / "scenes");
-    const fs::path log = home / "log.txt";
-    sorelle_test::SorelleChild program(
-        SORELLE_PROGRAM, home.path(), log,
-        {"HOME=" + home.path().string(), "QT_QPA_PLATFORM=xcb", "DISPLAY=" + server.display(),
-         "VELMORA_DEFAULTS_SUITE=" + suite, "VELMORA_DATA_PATH=" + (home / "record/session.json").string(),
-         "VELMORA_ACCEPTANCE_SCENES=working,rest-fullscreen",
-         "VELMORA_ACCEPTANCE_DIR=" + (home / "scenes").string(), "VELMORA_ACCEPTANCE_HOLD=1",
-         sorelle_test::PrivateXServer::clientSanitizerOptions()});
-    const auto said = [&log](const char* text) { return contents(log).find(text) != std::string::npos; };
+    RestScene scene(server.display(), language);
+    const auto said = [&scene](const char* text) { return scene.said(text); };
+    const fs::path log = scene.log();
     // With no window manager on the server the test gives the main window the keyboard, as a desktop
     // does at launch, until the scene begins.
     std::optional<xcb_window_t> window;
-    ASSERT_TRUE(eventually([&] { return (window = x->mainWindow(program.pid())).has_value(); }, slowFrames))
+    ASSERT_TRUE(
+        eventually([&] { return (window = x->mainWindow(scene.program->pid())).has_value(); }, slowFrames))
         << contents(log);
     x->keepFocus(
         *window, [&] { return said("ShellAcceptance: before scenes"); }, slowFrames);
-    // "Sorelle · 休息保护 · 屏幕 1", "Sorelle · Rest protection · Screen 1": the rest's first screen.
-    const auto coverTitle = [](const std::string& title) {
-        return title.starts_with("Sorelle · ") && title.ends_with(" 1");
-    };
     std::optional<xcb_window_t> cover;
-    ASSERT_TRUE(eventually([&] { return (cover = x->titled(program.pid(), coverTitle, true)).has_value(); },
-                           slowFrames))
+    ASSERT_TRUE(eventually(
+        [&] { return (cover = x->titled(scene.program->pid(), coverTitle, true)).has_value(); }, slowFrames))
         << "the rest opens on its cover\n"
         << contents(log);
 
@@ -144,9 +162,47 @@ TEST_P(RestCoverOnXvfb, TheFullScreenRestShowsThePlanetOnItsFirstScreen)
                              << contents(log);
     EXPECT_EQ(x->frame(*cover), (kit::Rect{0, 0, double(width), double(height)}))
         << "the cover fills the screen";
-    program.terminate(SIGTERM);
+    scene.program->terminate(SIGTERM);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, RestCoverOnXvfb, testing::Values("zh-Hans", "en"));
+
+struct RestCoverKeysOnXvfb : sorelle_test::XvfbTest<> {};
+
+// Under a window manager that gives the keyboard to the window an activation request names (and to no
+// other), the cover takes the keyboard as it shows: a plain Esc, with no click before it, ends the rest,
+// and the main window has the keyboard again once the cover has gone.
+TEST_F(RestCoverKeysOnXvfb, TheCoverTakesTheKeyboardAndAPlainEscEndsTheRest)
+{
+    sorelle_test::ChildWithOutput manager(SORELLE_FAKE_WINDOW_MANAGER, {}, {"DISPLAY=" + server.display()});
+    ASSERT_EQ(manager.readLine(), "ready");
+    RestScene scene(server.display(), "zh-Hans");
+    const int pid = scene.program->pid();
+    std::optional<xcb_window_t> window;
+    ASSERT_TRUE(eventually([&] { return (window = x->mainWindow(pid)).has_value(); }, slowFrames))
+        << contents(scene.log());
+    // The user picked the main window; the scenes begin with the keyboard there.
+    x->keepFocus(
+        *window, [&] { return scene.said("ShellAcceptance: before scenes"); }, slowFrames);
+    std::optional<xcb_window_t> cover;
+    ASSERT_TRUE(
+        eventually([&] { return (cover = x->titled(pid, coverTitle, true)).has_value(); }, slowFrames))
+        << contents(scene.log());
+    EXPECT_TRUE(eventually([&] { return x->focused() == cover; }, slowFrames))
+        << "the keyboard stayed with window " << x->focused().value_or(0) << ", not the cover " << *cover;
+
+    // The scene has set the rest up whole before the user reaches for the key (on a loaded machine the
+    // cover can have the keyboard while the scene still arranges it).
+    ASSERT_TRUE(eventually([&] { return scene.said("ShellAcceptance: after rest-fullscreen"); }, slowFrames))
+        << contents(scene.log());
+    x->chord({9}); // Esc
+    EXPECT_TRUE(eventually([&] { return !x->titled(pid, coverTitle, true); }, slowFrames))
+        << "Esc did not end the rest\n"
+        << contents(scene.log());
+    EXPECT_TRUE(eventually([&] { return x->focused() == x->mainWindow(pid); }, slowFrames))
+        << "after the rest the keyboard is with window " << x->focused().value_or(0)
+        << ", not the main window " << *window;
+    scene.program->terminate(SIGTERM);
+}
 
 } // namespace

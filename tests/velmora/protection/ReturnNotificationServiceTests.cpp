@@ -1,6 +1,6 @@
 // Return notifications on an in-memory notification centre with a clock the test moves: permission
-// answers and their generations, scheduling and replacing, withdrawing, cancelling, a language change,
-// taps and dismissals.
+// answers and their generations, scheduling and replacing (also on screen), withdrawing, cancelling, a
+// language change, taps and dismissals.
 #include "kit/foundation/Clock.hpp"
 #include "support/doubles/ManualClock.hpp"
 #include "kit/foundation/Resources.hpp"
@@ -208,6 +208,31 @@ TEST_F(ReturnNotificationsTest, WithdrawRemovesShownNotificationsOfTheKindOnly)
     service->withdraw(NoticeKind::restEnded);
     center->runAnswers();
     EXPECT_TRUE(center->delivered.empty());
+}
+
+// A kind tells of one thing: its next notification takes the place of the one still shown instead of
+// standing beside it, and the other kinds' stay.
+TEST_F(ReturnNotificationsTest, TheNextNotificationOfAKindTakesTheShownOnesPlace)
+{
+    turnOn();
+    service->schedule(NoticeKind::workEnded, 5);
+    service->schedule(NoticeKind::restEnded, 5);
+    center->runAnswers();
+    clock.advance(6);
+    center->showDue();
+    ASSERT_EQ(center->delivered.size(), 2u);
+
+    service->schedule(NoticeKind::workEnded, 5);
+    const std::string next = identifierOf(NoticeKind::workEnded);
+    center->runAnswers();
+    clock.advance(6);
+    center->showDue();
+    std::vector<std::string> shown;
+    for (const auto& request : center->delivered) {
+        shown.push_back(request.identifier.substr(0, request.identifier.rfind('.')));
+    }
+    EXPECT_EQ(shown, (std::vector<std::string>{"velmora.session.restEnded", "velmora.session.workEnded"}));
+    EXPECT_EQ(center->delivered.back().identifier, next);
 }
 
 TEST_F(ReturnNotificationsTest, TurningOffAtLaunchRemovesEverythingWithoutAPrompt)

@@ -44,6 +44,7 @@ struct CardRig {
     std::vector<std::function<void()>> turns;
     std::vector<std::pair<double, Look>> looks;
     std::function<bool(kit::Window&)> ownsWindow;
+    std::function<bool(kit::Window&)> escapeEndsRest;
     std::unique_ptr<SeaWordsCardSequence> sequence;
     kit::Subscription recording;
 
@@ -58,6 +59,7 @@ struct CardRig {
         services.reducedMotion = [this] { return appReduced; };
         services.systemReduceMotion = [this] { return systemReduced; };
         services.ownsWindow = ownsWindow;
+        services.escapeEndsRest = escapeEndsRest;
         services.onDismiss = [this] { ++dismissals; };
         services.onFinished = [this, id = showing.id](const kit::UUID& reported) {
             EXPECT_EQ(reported, id);
@@ -194,9 +196,10 @@ TEST(SeaWordsCardSequence, AnEmptyLineHoldsEightSecondsAndAStoppedOneNeverReport
     EXPECT_EQ(stopped.timers.pending(), 0u);
 }
 
-// Esc puts the line away and goes no further: in a full-screen rest the same press would end the rest, in
-// the main window move the camera. A text field keeps its own Esc.
-TEST(SeaWordsCardSequence, EscPutsTheLineAwayOnceAndIsConsumed)
+// Esc puts the line away on the next turn and goes on to the window as if there were no card (in the main
+// window that is the camera's overview step), except where the same press would also end a rest: there the
+// card keeps it. A text field keeps its own Esc.
+TEST(SeaWordsCardSequence, EscPutsTheLineAwayOnceAndGoesOnUnlessItWouldEndARest)
 {
     kit_harness::Language language{"zh_CN.UTF-8"};
     kit::Application application(
@@ -258,15 +261,36 @@ TEST(SeaWordsCardSequence, EscPutsTheLineAwayOnceAndIsConsumed)
     const int before = windowEscapes;
     window.keyDown(escape);
     EXPECT_EQ(rig.dismissals, 0) << "the dismissal waits for the event to be over";
-    EXPECT_EQ(windowEscapes, before) << "the press ends at the card";
+    EXPECT_EQ(windowEscapes, before + 1) << "the press goes on to the window as if there were no card";
     window.keyDown(escape);
-    EXPECT_EQ(windowEscapes, before + 1) << "a second press while the line goes does what it always did";
+    EXPECT_EQ(windowEscapes, before + 2) << "a second press while the line goes does what it always did";
     rig.runTurns();
     EXPECT_EQ(rig.dismissals, 1);
+
+    // Where the same press would also end a rest, the card keeps it: putting a line away must not end it.
+    CardRig resting;
+    resting.ownsWindow = rig.ownsWindow;
+    resting.escapeEndsRest = [](kit::Window&) { return true; };
+    resting.start(showingOf(ten));
+    window.keyDown(escape);
+    EXPECT_EQ(windowEscapes, before + 2) << "the press ends at the card";
+    resting.runTurns();
+    EXPECT_EQ(resting.dismissals, 1);
+    resting.sequence.reset();
 
     rig.sequence.reset();
     fallThrough = {};
     EXPECT_EQ(kit::KeyMonitor::shared().count(), monitorsBefore) << "the card's monitor goes with it";
+}
+
+// The card of a showing at the top of its area, as the main window's column holds it; nothing without one.
+kit::View cardAtTop(SeaWordsCardSequence* card, double maxWidth)
+{
+    if (!card) {
+        return kit::EmptyView();
+    }
+    return kit::VStack(
+        {kit::View(SeaWordsCard{card, maxWidth, false, [card] { card->dismiss(); }}), kit::Spacer()});
 }
 
 struct CardOnStage {
@@ -280,15 +304,7 @@ struct CardOnStage {
         stage.host->invalidate();
         stage.host->update();
     }
-    kit::View rootView(double maxWidth)
-    {
-        if (!rig.sequence) {
-            return kit::EmptyView();
-        }
-        SeaWordsCardSequence* card = rig.sequence.get();
-        return kit::VStack(
-            {kit::View(SeaWordsCard{card, maxWidth, false, [card] { card->dismiss(); }}), kit::Spacer()});
-    }
+    kit::View rootView(double maxWidth) { return cardAtTop(rig.sequence.get(), maxWidth); }
 };
 
 TEST(SeaWordsCard, AClickOnThePaddingPutsTheLineAway)
@@ -362,17 +378,8 @@ TEST(SeaWordsCard, PicturesOfTheCardInBothLanguages)
     for (const Row& row : rows) {
         kit_harness::Language language{row.lang, L10n::catalog()};
         CardRig rig;
-        kit_harness::Stage stage(
-            [&rig] {
-                if (!rig.sequence) {
-                    return kit::EmptyView();
-                }
-                auto* card = rig.sequence.get();
-                return kit::VStack({kit::View(SeaWordsCard{card, 560, false, [card] { card->dismiss(); }}),
-                                    kit::Spacer()})
-                    .padding(40);
-            },
-            {720, 260});
+        kit_harness::Stage stage([&rig] { return cardAtTop(rig.sequence.get(), 560).padding(40); },
+                                 {720, 260});
         rig.start(showingOf(row.text, std::string(row.source)));
         // How much of the picture is the line's light ink: a few characters while it types, the whole
         // line once it is written, less again as it dissolves.
@@ -411,3 +418,134 @@ TEST(SeaWordsCard, PicturesOfTheCardInBothLanguages)
 }
 
 } // namespace
+
+namespace {
+
+// The brightness of a pixel, 0 to 255.
+double levelAt(const kit::Image& image, int x, int y)
+{
+    const kit::Color c = image.pixel(x, y);
+    return 255 * c.alpha * (0.299 * c.red + 0.587 * c.green + 0.114 * c.blue);
+}
+
+// The brightness pixel by pixel along a row or a column, from one point to another (points).
+std::vector<double> profile(const kit::Image& image, kit::Point from, kit::Point to)
+{
+    const double s = image.scale();
+    const int x0 = int(from.x * s), y0 = int(from.y * s), x1 = int(to.x * s), y1 = int(to.y * s);
+    std::vector<double> levels;
+    for (int x = x0, y = y0; x <= x1 && y <= y1; x += x1 > x0 ? 1 : 0, y += y1 > y0 ? 1 : 0) {
+        levels.push_back(levelAt(image, x, y));
+        if (x == x1 && y == y1) {
+            break;
+        }
+    }
+    return levels;
+}
+
+double largestStep(const std::vector<double>& levels)
+{
+    double step = 0;
+    for (std::size_t i = 1; i < levels.size(); ++i) {
+        step = std::max(step, std::abs(levels[i] - levels[i - 1]));
+    }
+    return step;
+}
+
+// How much of a region's contrast lies between neighbouring pixels: the energy of the differences to the
+// right and below over the variance about the mean. Fading a picture lowers both alike; blurring it
+// lowers the first far more.
+double sharpness(const kit::Image& image, const kit::Rect& points)
+{
+    const double s = image.scale();
+    const int x0 = int(points.x * s), y0 = int(points.y * s);
+    const int x1 = std::min(int(points.maxX() * s), image.pixelWidth() - 1);
+    const int y1 = std::min(int(points.maxY() * s), image.pixelHeight() - 1);
+    double sum = 0;
+    double count = 0;
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+            sum += levelAt(image, x, y);
+            ++count;
+        }
+    }
+    const double mean = sum / count;
+    double variance = 0;
+    double differences = 0;
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+            const double here = levelAt(image, x, y);
+            variance += (here - mean) * (here - mean);
+            differences +=
+                std::pow(levelAt(image, x + 1, y) - here, 2) + std::pow(levelAt(image, x, y + 1) - here, 2);
+        }
+    }
+    return differences / variance;
+}
+
+} // namespace
+
+// Over the sea, the line lies on a dark haze whose edge falls off softly (a panel's edge is a step), and
+// dissolving, the line blurs as it fades; without motion it only fades. In both languages.
+TEST(SeaWordsCard, TheHazeHasNoEdgeAndTheDissolveBlursTheLine)
+{
+    const auto folder = std::filesystem::path(SORELLE_TEST_OUTPUT) / "sea-words";
+    std::filesystem::create_directories(folder);
+    const kit::Color ocean = kit::Color::rgb(0.16, 0.36, 0.46);
+    struct Row {
+        const char* lang;
+        const char* suffix;
+        const char* text;
+        bool reduced;
+    } rows[] = {{"zh_CN.UTF-8", "zh", "海没有催你。浪来了，又退回去。", false},
+                {"en_US.UTF-8", "en", "The sea is not in a hurry. A wave comes, and goes back.", false},
+                {"zh_CN.UTF-8", "zh-still", "海没有催你。浪来了，又退回去。", true}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.suffix);
+        kit_harness::Language language{row.lang, L10n::catalog()};
+        CardRig rig;
+        rig.appReduced = row.reduced;
+        kit_harness::Stage stage([&rig] { return cardAtTop(rig.sequence.get(), 560).padding(70); },
+                                 {760, 280});
+        rig.start(showingOf(row.text, std::string("《海》")));
+        const auto shoot = [&](const std::string& name, double past) {
+            stage.host->invalidate();
+            stage.host->update();
+            stage.clock += past;
+            auto image = kit::Graphics::render(*stage.host, 2, ocean);
+            EXPECT_TRUE(
+                kit::Graphics::writePNG(*image, (folder / (name + "-" + row.suffix + ".png")).string()));
+            return image;
+        };
+        rig.timers.advance(5.2);
+        ASSERT_FALSE(rig.sequence->look().typing);
+        const auto whole = shoot("haze-whole", 5);
+        const kit::Rect card = stage.byId("seaWordsLine").frame;
+
+        // From open sea into the haze, across its left and its top edge, clear of the text.
+        const std::vector<double> across =
+            profile(*whole, {card.x - 56, card.center().y}, {card.x + 14, card.center().y});
+        const std::vector<double> down =
+            profile(*whole, {card.center().x, card.y - 56}, {card.center().x, card.y + 12});
+        for (const auto* levels : {&across, &down}) {
+            EXPECT_LE(largestStep(*levels), 3) << "the haze's edge is a step";
+            EXPECT_NEAR(levels->front(), levelAt(*whole, 2, 2), 1.5) << "the haze fades out into the sea";
+            EXPECT_LT(levels->back(), levels->front() - 20) << "the line lies on a dark haze";
+        }
+
+        while (!rig.sequence->look().dissolving && rig.timers.pending() > 0) {
+            rig.timers.advance(0.1);
+        }
+        ASSERT_TRUE(rig.sequence->look().dissolving);
+        // Halfway through the dissolve.
+        const auto dissolving = shoot("haze-dissolving", rig.sequence->look().dissolve / 2);
+        const kit::Rect around = card.insetBy(-12, -12);
+        const double sharpWhole = sharpness(*whole, around);
+        const double sharpDissolving = sharpness(*dissolving, around);
+        if (row.reduced) {
+            EXPECT_GT(sharpDissolving, sharpWhole * 0.8) << "without motion the line only fades";
+        } else {
+            EXPECT_LT(sharpDissolving, sharpWhole * 0.5) << "the dissolving line is as sharp as the whole";
+        }
+    }
+}

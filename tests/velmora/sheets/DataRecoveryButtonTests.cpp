@@ -1,6 +1,6 @@
 // The restore row over a real model and real backup files: disabled while read-only or restoring, the
-// list newest first with each readable file's time, the alert with and without a time, the choice
-// cleared on every way out, and the model asked exactly once.
+// list newest first with each readable file's time and the others said to be unreadable, the alert with
+// and without a time, the choice cleared on every way out, and the model asked exactly once.
 #include "velmora/sheets/RoundSheetFixture.hpp"
 
 #include "tessavin/store/SessionStore.hpp"
@@ -118,8 +118,8 @@ TEST(DataRecoveryButton, ListsNewestFirstAndAsksBeforeRestoring)
     ASSERT_FALSE(time.empty());
     EXPECT_EQ(time.find("AM"), std::string::npos) << "a Chinese time: " << time;
     EXPECT_EQ(s.rows({"2025-02-26", "2025-02-27", "2025-02-28"}),
-              (std::vector<std::string>{"2025-02-28 " + time, "2025-02-27", "2025-02-26 " + time}))
-        << "newest first; the unreadable file without a time";
+              (std::vector<std::string>{"2025-02-28 " + time, "2025-02-27 无法读取", "2025-02-26 " + time}))
+        << "newest first; the unreadable file says so in place of a time";
     sheets_test::picture(s.stage->host(), "restore-list-zh");
 
     // Choosing closes the list before the alert opens.
@@ -196,12 +196,13 @@ TEST(DataRecoveryButton, EnglishTimesOnAChineseSystem)
 {
     kit_harness::Language system("zh_CN.UTF-8", L10n::catalog());
     system.defaults->setString("appLanguage", "en");
-    RestoreStage s({"2025-02-28"}, {});
+    RestoreStage s({"2025-02-28"}, {"2025-02-27"});
     const std::string time = s.recordTime();
     EXPECT_NE(time.find("AM"), std::string::npos) << time;
     s.stage->click("restoreDailySnapshot");
     EXPECT_TRUE(s.text(L10n::text("每日备份")));
-    EXPECT_EQ(s.rows({"2025-02-28"}), std::vector<std::string>{"2025-02-28 " + time});
+    EXPECT_EQ(s.rows({"2025-02-27", "2025-02-28"}),
+              (std::vector<std::string>{"2025-02-28 " + time, "2025-02-27 Unreadable"}));
     sheets_test::picture(s.stage->host(), "restore-list-en");
     s.clickRow("2025-02-28");
     EXPECT_TRUE(s.text(L10n::format("恢复到 {0} 的记录？", "2025-02-28")));

@@ -6,6 +6,7 @@
 // task field and the intent sheet lands in the saved record. Skipped where a program they need is missing.
 // The kit's headers come before the bus helper's Qt header, whose keyword macros would rewrite them.
 #include "helpers/XvfbProgram.hpp"
+#include "kit/ui/Symbols.hpp"
 
 #include "helpers/AssistiveSession.hpp"
 #include "helpers/ChildWithOutput.hpp"
@@ -175,6 +176,80 @@ TEST_F(AssistiveToolsOnXvfb, ChineseTypedWithAnInputMethodLandsInTheTaskAndTheIn
         return record.value("intention", "") == "你好";
     })) << "the intention is what the method committed: "
         << sorelle_test::contents(recordIn(data).value_or(data / "none"));
+}
+
+// A screen reader reads each control by the words a person sees beside it: a text field by its title (its
+// placeholder describes it), a stepper by its row's label with its number as its value, an icon button by
+// its tooltip, a sheet by its heading; a choice says whether it is the one chosen, and nothing is named by
+// a symbol's id. The tray's popup, a window of its own, is in the tree as well.
+TEST_F(AssistiveToolsOnXvfb, ControlsAreReadByTheirLabelsChoicesByTheirStateAndTheTrayPopupIsInTheTree)
+{
+    // The desktop's tray on the session bus, so the program shows its planet there and a click opens it.
+    sorelle_test::ChildWithOutput tray(
+        "/usr/bin/python3", {std::string(SORELLE_SOURCE_DIR) + "/tests/helpers/status_notifier_watcher.py"},
+        session);
+    if (tray.readLine() != "ready")
+        GTEST_SKIP() << "no tray watcher on the private bus (python3 with gi missing)";
+    ProgramOnX program(server.display(), "zh_CN", kit::Rect{40, 40, 1100, 700}, programEnvironment());
+    ASSERT_NO_FATAL_FAILURE(showAndFocus(program));
+    std::string heard; // every script's output, for the names read
+    const auto read = [&](const std::vector<std::string>& steps) {
+        const Ran ran = script(program, steps);
+        heard += ran.output;
+        return ran;
+    };
+    const auto says = [](const Ran& ran, const std::string& line) {
+        return ran.output.find(line + "\n") != std::string::npos;
+    };
+
+    Ran ran = read({"names", "press=此刻 · 无需匆忙", "wait=开始今天的一件事", "names",
+                    "press=开始今天的一件事", "wait=给现在，一个方向。"});
+    ASSERT_TRUE(ran.succeeded()) << ran.output << program.log();
+    ran = read({"sheet=给现在，一个方向。"});
+    EXPECT_TRUE(ran.succeeded()) << "the intent sheet is named by its heading: " << ran.output;
+    ran = read({"describe=今天重要的一件事"});
+    EXPECT_TRUE(says(ran, "described 今天重要的一件事 role=text description=例如：写完方案的第一部分 value=- "
+                          "selected=0 checked=0"))
+        << "the intention field is read by its title, its placeholder as its description: " << ran.output;
+    // The round's lengths: the one chosen (the default 40 minutes) says so, and only it.
+    ran = read({"describe=40 分钟", "describe=25 分钟"});
+    EXPECT_TRUE(says(ran, "described 40 分钟 role=push button description= value=- selected=1 checked=0"))
+        << "the chosen length says it is chosen: " << ran.output;
+    EXPECT_TRUE(says(ran, "described 25 分钟 role=push button description= value=- selected=0 checked=0"))
+        << ran.output;
+    ran = read({"names", "press=关闭"});
+    EXPECT_TRUE(says(ran, "named push button 关闭")) << "the sheet's close button is read by its tooltip";
+
+    ran = read({"menu=设置…", "sheet=按自己的节奏。", "describe=工作一轮", "names"});
+    EXPECT_TRUE(says(ran, "described 工作一轮 role=spin button description= value=40 selected=0 checked=0"))
+        << "the stepper is read by its row's label, its minutes as its value: " << ran.output;
+    EXPECT_TRUE(says(ran, "sheet 按自己的节奏。")) << ran.output;
+    ran = read(
+        {"press=关闭", "press=先休息一会儿", "sheet=先给自己几分钟。", "press=走一走", "describe=走一走"});
+    EXPECT_TRUE(says(ran, "described 走一走 role=push button description= value=- selected=1 checked=0"))
+        << "the rest chosen says it is chosen: " << ran.output;
+
+    // A click on the planet in the tray: the desktop calls the item's Activate.
+    const auto registered = tray.readLineWithin(slowFrames);
+    ASSERT_TRUE(registered && registered->starts_with("registered ")) << program.log();
+    const std::string item = registered->substr(std::string("registered ").size());
+    const auto slash = item.find('/');
+    const Ran clicked = run("dbus-send",
+                            {"--session", "--type=method_call", "--dest=" + item.substr(0, slash),
+                             slash == std::string::npos ? "/StatusNotifierItem" : item.substr(slash),
+                             "org.kde.StatusNotifierItem.Activate", "int32:640", "int32:12"},
+                            session);
+    ASSERT_TRUE(clicked.succeeded()) << clicked.output;
+    ran = read({"popup=设置…", "names"});
+    EXPECT_TRUE(ran.succeeded()) << "the tray's popup is in the tree with its rows: " << ran.output;
+    EXPECT_NE(ran.output.find("popup Sorelle"), std::string::npos)
+        << "named as the tray names it: " << ran.output;
+
+    // Nothing anywhere is read out by the id of the symbol it shows.
+    std::istringstream lines(heard);
+    for (std::string line; std::getline(lines, line);)
+        for (const std::string& symbol : kit::Symbols::names())
+            EXPECT_FALSE(line.starts_with("named ") && line.ends_with(" " + symbol)) << line;
 }
 
 // What comes by itself is said to a screen reader as it comes: the milestone toast and a line over the sea,

@@ -1,3 +1,4 @@
+#include "support/doubles/LogCapture.hpp"
 #include "velmora/KitHarness.hpp"
 #include "velmora/shell/QuitController.hpp"
 
@@ -102,6 +103,45 @@ TEST(QuitController, QuitAnywayEndsWithoutAnotherSave)
     EXPECT_EQ(h.replies, std::vector<bool>{true});
     quit.answerFailure(true); // nothing left to answer
     EXPECT_EQ(h.replies.size(), 1u);
+}
+
+// A quit the system asks for (a termination signal, the session ending) never waits for a person: a failed
+// final save is logged and the program ends, whether the system asked first, while the user's quit was
+// still saving, or while the user was being asked.
+TEST(QuitController, ASystemQuitNeverWaitsForTheUser)
+{
+    using Origin = QuitController::Origin;
+    enum class When { first, whileSaving, whileAsking };
+    for (const When when : {When::first, When::whileSaving, When::whileAsking}) {
+        SCOPED_TRACE(static_cast<int>(when));
+        kit::LogCapture log;
+        QuitHarness h;
+        h.withTelemetry = false;
+        QuitController quit(h.environment());
+        int changes = 0;
+        const auto counted = quit.changed.subscribe([&] { ++changes; });
+        quit.requestQuit(when == When::first ? Origin::system : Origin::user);
+        if (when == When::whileSaving) {
+            quit.requestQuit(Origin::system);
+        }
+        h.saves.at(0)(std::string("无法读取本地记录（session.json）。原文件已保留：坏了"));
+        if (when == When::whileAsking) {
+            ASSERT_EQ(h.failuresShown, 1);
+            EXPECT_TRUE(h.replies.empty());
+            quit.requestQuit(Origin::system);
+            EXPECT_EQ(changes, 2) << "the open question is taken away";
+        } else {
+            EXPECT_EQ(h.failuresShown, 0);
+            EXPECT_EQ(changes, 0);
+        }
+        EXPECT_EQ(h.saves.size(), 1u);
+        EXPECT_EQ(h.cancels, 0);
+        EXPECT_EQ(h.replies, std::vector<bool>{true});
+        EXPECT_FALSE(quit.failureMessage());
+        const auto said = log.matching("quit asked by the system goes on without the final save");
+        ASSERT_EQ(said.size(), 1u);
+        EXPECT_NE(said[0].message.find("原文件已保留：坏了"), std::string::npos) << said[0].message;
+    }
 }
 
 TEST(QuitController, FailureTextAddsTheExportHint)

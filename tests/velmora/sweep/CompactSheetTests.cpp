@@ -237,3 +237,50 @@ TEST(CompactSheets, TheSensorLabShowsItsCloseButtonAndPagePickerInsideItsCard)
         }
     }
 }
+
+// In the smallest window the tools panel and the EEG panel reach down over the bottom bar's row, opened
+// while the pointer's moving shows the bar's start: nothing of the row shows beside the panel (no status
+// line cut at its edge) or below it (no sliver of the start button).
+TEST(CompactSheets, APanelOverTheBottomBarLeavesNoCutLineBesideOrBelowIt)
+{
+    struct Opening {
+        const char* name;
+        const char* panel;
+        std::function<void(CompactHarness&)> open;
+    };
+    const Opening openings[] = {
+        {"tools", "toolsPanel", [](CompactHarness& h) { h.openTools(); }},
+        {"eeg", "eegPanel",
+         [](CompactHarness& h) {
+             if (const auto button = h.find("eegModeButton")) {
+                 h.click(*button);
+             }
+         }},
+    };
+    for (const char* lang : {"zh_CN.UTF-8", "en_US.UTF-8"}) {
+        for (const Opening& opening : openings) {
+            CompactHarness h(lang);
+            h.resize(smallestWindow);
+            h.host().pointerMoved({smallestWindow.width / 2, smallestWindow.height - 20});
+            h.update();
+            ASSERT_TRUE(h.find("ambientStart")) << lang << ": the pointer's moving shows the bar's start";
+            opening.open(h);
+            letSheetsSettle(h);
+            const std::string what = std::string(lang) + " " + opening.name;
+            const auto panel = h.find(opening.panel);
+            ASSERT_TRUE(panel) << what << ": no panel came up";
+            const std::string picture =
+                pictureOf(h, std::string(lang).substr(0, 2) + "-" + opening.name + "-panel");
+            const auto image = h.window().render(1);
+            ASSERT_TRUE(image);
+            const kit::Rect beside{16, smallestWindow.height - 50, panel->frame.x - 20, 40};
+            const kit::Rect below{panel->frame.x, panel->frame.maxY() + 2, panel->frame.width,
+                                  smallestWindow.height - panel->frame.maxY() - 4};
+            for (const auto& [where, strip] : {std::pair{"beside", beside}, std::pair{"below", below}}) {
+                EXPECT_GE(picture_test::share(*image, strip, picture_test::Colour::dark), 0.995)
+                    << what << ": " << where << " the panel, in " << frameText(strip) << ", "
+                    << picture_test::describe(*image, strip) << " (" << picture << ")";
+            }
+        }
+    }
+}

@@ -4,6 +4,9 @@
 // wraps, no two texts of one layer are drawn over each other, no control lies where no one can reach it.
 #include "velmora/tools/ToolsHarness.hpp"
 
+#include "SweepLanguage.hpp"
+#include "velmora/headband/FakeMuseTransport.hpp"
+
 #include "TestPaths.hpp"
 #include "support/doubles/VirtualKeepsakeClock.hpp"
 #include "kit/ui/Graphics.hpp"
@@ -427,8 +430,19 @@ void keepPicture(SweepHarness& h, const std::string& name)
 }
 
 struct SweepResult {
-    std::vector<std::string> lines; // "<language> <size> <surface>: <fact>"
+    std::vector<std::string> lines;    // "<language> <size> <surface>: <fact>"
+    std::vector<std::string> ownWords; // the user's, which stand in any language
 };
+
+// The sweep's faults, one line each, as the failure reads them.
+void expectNoFaults(const SweepResult& result)
+{
+    std::string report;
+    for (const auto& line : result.lines) {
+        report += line + "\n";
+    }
+    EXPECT_TRUE(result.lines.empty()) << result.lines.size() << " faults:\n" << report;
+}
 
 void sweep(SweepHarness& h, const std::string& where, const std::vector<Surface>& surfaces,
            SweepResult& result)
@@ -445,17 +459,231 @@ void sweep(SweepHarness& h, const std::string& where, const std::vector<Surface>
         for (const auto& fault : faultsShown(h)) {
             result.lines.push_back(where + " " + surface.name + ": " + fault);
         }
+        for (const auto& text : sweep_test::wordsOutOfLanguage(h, result.ownWords)) {
+            result.lines.push_back(where + " " + surface.name + ": " + text);
+        }
         surface.close(h);
         settle(h);
     }
 }
 
+// The places one surface holds past its first sight, each brought up as a person brings it up: every
+// section of the settings sheet, scrolled to with the wheel, and each page of the sensor lab.
+void sweepSettingsSections(SweepHarness& h, const std::string& where, SweepResult& result)
+{
+    // With the developer's tools on, as a person turned them on before, the aurora group is there too, and
+    // it is opened as the wheel brings it into sight.
+    h.model().developerToolsVisible = true;
+    h.model().showSettings = true;
+    settle(h);
+    bool auroraOpened = false;
+    const auto scroll = h.find("settingsScroll");
+    if (!scroll) {
+        result.lines.push_back(where + " settings sheet: did not open");
+        h.model().showSettings = false;
+        settle(h);
+        return;
+    }
+    // A page less a line at a time, as a person reads down; every step shows where the bar and the fade are.
+    const double step = std::max(40.0, scroll->frame.height - 40);
+    std::set<std::string> told;
+    for (int page = 0; page < 60; ++page) {
+        keepPicture(h, where + " settings sheet page " + std::to_string(page));
+        for (const auto& fault : faultsShown(h)) {
+            if (told.insert(fault).second) {
+                result.lines.push_back(where + " settings sheet page " + std::to_string(page) + ": " + fault);
+            }
+        }
+        if (const auto aurora = h.find("auroraTuning");
+            !auroraOpened && aurora && aurora->frame.maxY() <= scroll->frame.maxY()) {
+            h.click(*aurora);
+            settle(h);
+            auroraOpened = true;
+        }
+        // A view of a lower section, to see the wheel move the sheet: once it stands still, the end shows.
+        const auto before = h.find("reducedMotion");
+        h.host().scrolled(scroll->frame.center(), 0, step);
+        h.update();
+        const auto after = h.find("reducedMotion");
+        if (!before || !after || std::abs(after->frame.y - before->frame.y) < 0.5) {
+            break;
+        }
+    }
+    h.model().showSettings = false;
+    h.model().developerToolsVisible = false;
+    settle(h);
+}
+
+// Picks a page of the sensor lab as a person does: its segment, or where the segments give way to a pop-up
+// menu, that menu's item.
+void pickLabPage(SweepHarness& h, const std::string& page)
+{
+    const bool segmented = h.findText(L10n::text("信号链路")) && h.findText(L10n::text("闭眼与光"));
+    if (!segmented) {
+        clickView(h, "museLabPages");
+        settle(h);
+    }
+    const auto shown = h.host().findAll(kit::ViewQuery::byText(page));
+    if (!shown.empty()) {
+        h.click(shown.back());
+    }
+    settle(h);
+}
+
+// The lab's offer to use the real headband, clicked as a person clicks it: in a narrow sheet the lab's
+// left column follows the page, and the wheel brings its button up first.
+void enableRealMuse(SweepHarness& h)
+{
+    if (const auto enable = h.findText(L10n::text("启用真实 Muse"))) {
+        h.host().scrollIntoView(enable->key);
+        h.update();
+    }
+    clickText(h, "启用真实 Muse");
+    settle(h);
+}
+
+// Each page of the sensor lab, first as it opens with no headband in use, then with the real headband
+// enabled, where the connection card shows its search and, with no bridge on this computer, says so.
+void sweepLabPages(SweepHarness& h, const std::string& where, SweepResult& result)
+{
+    h.model().setShowConsole(true);
+    settle(h);
+    for (const bool enabled : {false, true}) {
+        if (enabled) {
+            enableRealMuse(h);
+            if (!h.findText(L10n::text("扫描 Muse"))) {
+                result.lines.push_back(where +
+                                       " sensor lab: enabling the real Muse shows no connection card");
+            }
+        }
+        for (const char* page : {"状态总览", "运动与光学", "训练", "记录", "闭眼与光", "信号链路"}) {
+            const std::string name =
+                where + " sensor lab " + (enabled ? "with Muse " : "") + L10n::text(page);
+            pickLabPage(h, L10n::text(page));
+            keepPicture(h, name);
+            for (const auto& fault : faultsShown(h)) {
+                result.lines.push_back(name + ": " + fault);
+            }
+        }
+    }
+    h.model().setShowConsole(false);
+    settle(h);
+}
+
+// The headband's bridge stands in for the process the program starts: the test says what it "wrote".
+struct BridgeSlot {
+    testing_support::FakeMuseTransport* transport = nullptr;
+};
+
+struct BridgeSweepHarness : BridgeSlot, SweepHarness {
+    explicit BridgeSweepHarness(const char* lang)
+        : SweepHarness(lang, [slot = static_cast<BridgeSlot*>(this)](SorelleServices& services) {
+              services.headbandTransport = [slot] {
+                  auto made = std::make_unique<testing_support::FakeMuseTransport>();
+                  slot->transport = made.get();
+                  return made;
+              };
+          })
+    {
+    }
+    void deliver(tessavin::RuriRirideEvent event)
+    {
+        transport->queued.push_back(std::move(event));
+        advance(0.5);
+    }
+};
+
+tessavin::RuriRirideEvent bridgeEvent(const char* kind, const std::string& state = {},
+                                      std::vector<tessavin::MuseDevice> devices = {})
+{
+    tessavin::RuriRirideEvent event(kind);
+    if (!state.empty()) {
+        event.state = state;
+    }
+    event.devices = std::move(devices);
+    return event;
+}
+
+// The connection card in each state a person meets, in the sensor lab's overview: the search with no
+// headband found yet, a headband found, connecting, connected with its readings, and disconnected.
+void sweepConnectionStates(BridgeSweepHarness& h, const std::string& where, SweepResult& result)
+{
+    h.model().setShowConsole(true);
+    settle(h);
+    enableRealMuse(h);
+    pickLabPage(h, L10n::text("状态总览"));
+    if (!h.transport || !h.transport->running) {
+        result.lines.push_back(where + " connection card: enabling the real Muse starts no bridge");
+        h.model().setShowConsole(false);
+        return;
+    }
+    const std::vector<tessavin::MuseDevice> found{{"A1", "Muse-0A1F", -60, std::nullopt}};
+    const std::pair<const char*, tessavin::RuriRirideEvent> states[] = {
+        {"scanning", bridgeEvent("status", "scanning")},
+        {"found", bridgeEvent("devices", {}, found)},
+        {"connecting", bridgeEvent("status", "connecting")},
+        {"connected", bridgeEvent("status", "connected")},
+        {"disconnected", bridgeEvent("status", "disconnected")},
+    };
+    for (const auto& [state, event] : states) {
+        // A person picks the found headband before the bridge connects it.
+        if (std::string(state) == "connecting") {
+            for (const auto& button : h.host().findAll(kit::ViewQuery::byRole(kit::Role::button))) {
+                if (button.text.find("Muse-0A1F") != std::string::npos) {
+                    h.host().scrollIntoView(button.key);
+                    h.update();
+                    clickText(h, "连接");
+                    break;
+                }
+            }
+        }
+        h.deliver(event);
+        settle(h);
+        const std::string name = where + " connection card " + state;
+        keepPicture(h, name);
+        for (const auto& fault : faultsShown(h)) {
+            result.lines.push_back(name + ": " + fault);
+        }
+    }
+    h.model().setShowConsole(false);
+    settle(h);
+}
+
 } // namespace
+
+TEST(TextFitSweep, EveryConnectionCardStateShowsItsTextsWhole)
+{
+    SweepResult result;
+    for (const SweepLanguage& language : sweepLanguages) {
+        for (const SweepSize& size : sweepSizes) {
+            BridgeSweepHarness h(language.lang);
+            h.resize(size.size);
+            sweepConnectionStates(h, std::string(language.lang).substr(0, 2) + " " + size.name, result);
+        }
+    }
+    expectNoFaults(result);
+}
+
+TEST(TextFitSweep, EverySettingsSectionAndLabPageShowsItsTextsWhole)
+{
+    SweepResult result;
+    for (const SweepLanguage& language : sweepLanguages) {
+        for (const SweepSize& size : sweepSizes) {
+            SweepHarness h(language.lang);
+            h.resize(size.size);
+            const std::string where = std::string(language.lang).substr(0, 2) + " " + size.name;
+            sweepSettingsSections(h, where, result);
+            sweepLabPages(h, where, result);
+        }
+    }
+    expectNoFaults(result);
+}
 
 TEST(TextFitSweep, EverySurfaceShowsItsTextsWholeAndItsControlsInReach)
 {
     SweepResult result;
     for (const SweepLanguage& language : sweepLanguages) {
+        result.ownWords = {language.taskOne, language.taskTwo, language.roundTitle};
         for (const SweepSize& size : sweepSizes) {
             // The keeper's waits end at once, so the round's keepsake is there when the round comes back.
             SweepHarness h(language.lang, [](SorelleServices& s) {
@@ -477,11 +705,7 @@ TEST(TextFitSweep, EverySurfaceShowsItsTextsWholeAndItsControlsInReach)
             sweep(h, where, roundSurfaces(), result);
         }
     }
-    std::string report;
-    for (const auto& line : result.lines) {
-        report += line + "\n";
-    }
-    EXPECT_TRUE(result.lines.empty()) << result.lines.size() << " faults:\n" << report;
+    expectNoFaults(result);
 }
 
 // At the smallest window the collection sheet fits itself to the room the window's sheet fitting gives

@@ -5,6 +5,7 @@
 #include "velmora/app/AppModelFixture.hpp"
 #include "kit/foundation/Log.hpp"
 #include "velmora/tools/LifeNoteFlag.hpp"
+#include "velmora/tools/SettlementCausePresentation.hpp"
 #include "velmora/tools/WorldLifeView.hpp"
 #include "velmora/world/CatalogManifest.hpp"
 
@@ -97,6 +98,25 @@ TEST(LifePage, ListsTheNewestFirstWithTheCauseAndFaintFillsOnEveryOtherRow)
     EXPECT_TRUE(s.stage->host->find(kit::ViewQuery::byText("已经定居 3 种")));
     const auto rows = WorldLifeView::rows(s.model->ecosystem.get(), {});
     EXPECT_EQ(rows.front().name, "07") << "an unknown number, two digits at least";
+}
+
+// Each row's cause reads whole on its own in English: the founders' "最早" is where they have been, not an
+// "Earliest" waiting for a date.
+TEST(LifePage, EachCauseReadsAsAWholePhraseInEnglish)
+{
+    kit_harness::Language english("en_US.UTF-8", velmora::L10n::catalog());
+    namespace look = velmora::SettlementCausePresentation;
+    const std::vector<std::pair<WorldSettlementCause, const char*>> expected{
+        {WorldSettlementCause::founding, "From the start"},
+        {WorldSettlementCause::natural, "Arrived on its own"},
+        {WorldSettlementCause::importantWork, "After finishing something"},
+        {WorldSettlementCause::recovery, "After a rest"},
+        {WorldSettlementCause::movement, "After exercise"},
+        {WorldSettlementCause::meditation, "After meditation"},
+        {WorldSettlementCause::dayClosed, "On a closed day"}};
+    for (const auto& [cause, title] : expected) {
+        EXPECT_EQ(look::glyphTitle(cause), title);
+    }
 }
 
 TEST(LifePage, NamesFollowTheInterfaceLanguage)

@@ -20,7 +20,7 @@ namespace {
 
 // What assistive tools are told of: the listed views that show, less the
 // texts and images inside a control, which are its label and look (the
-// control is named by them); nested controls stay.
+// control is named by them), and images without a name; nested controls stay.
 // A view left out hands its children to the nearest view kept around it.
 std::vector<ViewInfo> exported(std::vector<ViewInfo> listed)
 {
@@ -41,7 +41,9 @@ std::vector<ViewInfo> exported(std::vector<ViewInfo> listed)
             (v.role == Role::text || v.role == Role::image) && around && isControlRole(around->role);
         if (kept.count(v.key) || v.key == QtAccessibleTree::windowKey)
             continue; // a view listed twice is told of once
-        if (v.opacity <= 0.001 || partOfControl) {
+        // An image with no name is decoration: a tool would only read out that something is there.
+        const bool decoration = v.role == Role::image && v.label.empty();
+        if (v.opacity <= 0.001 || partOfControl || decoration) {
             keptParent[v.key] = v.parent;
             continue;
         }
@@ -323,6 +325,7 @@ void QtAccessibleTree::releaseGone()
             if (!std::binary_search(announcedKeys_.begin(), announcedKeys_.end(), v.key))
                 announce(v.key, QAccessible::ObjectCreated);
     announceChangedNumbers();
+    announceChangedStates();
     announcedKeys_ = listedKeys();
     announcedOnce_ = true;
 }
@@ -344,6 +347,42 @@ void QtAccessibleTree::announceChangedNumbers()
                     QAccessible::updateAccessibility(&changed);
                 }
     announcedNumbers_ = std::move(numbers);
+}
+
+// A switch turned, a choice made or a control enabled, by a person or by the program, is told as it
+// happens: a screen reader keeps the states it read and would go on speaking the old ones.
+void QtAccessibleTree::announceChangedStates()
+{
+    enum : unsigned { checked = 1, selected = 2, disabled = 4 };
+    std::unordered_map<std::uint64_t, unsigned> states;
+    for (const auto& v : views_)
+        states.emplace(v.key, (QtAccessibleView::isChecked(v) ? checked : 0u) |
+                                  ((v.traits & unsigned(AccessibilityTrait::selected)) ? selected : 0u) |
+                                  (v.enabled ? 0u : disabled));
+    if (QAccessible::isActive())
+        for (const auto& [key, now] : states) {
+            const auto before = announcedStates_.find(key);
+            if (before == announcedStates_.end() || before->second == now)
+                continue;
+            QAccessibleInterface* iface = interfaceFor(key);
+            if (!iface)
+                continue;
+            const unsigned changed = before->second ^ now;
+            // Qt's bridge tells one kind of change a state event, and a choice by its own event.
+            for (const unsigned bit : {checked, disabled})
+                if (changed & bit) {
+                    QAccessible::State kind;
+                    kind.checked = bit == checked;
+                    kind.disabled = bit == disabled;
+                    QAccessibleStateChangeEvent told(iface, kind);
+                    QAccessible::updateAccessibility(&told);
+                }
+            if (changed & selected) {
+                QAccessibleEvent told(iface, QAccessible::Selection);
+                QAccessible::updateAccessibility(&told);
+            }
+        }
+    announcedStates_ = std::move(states);
 }
 
 bool QtAccessibleTree::eventFilter(QObject* watched, QEvent* event)

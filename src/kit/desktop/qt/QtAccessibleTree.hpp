@@ -69,9 +69,9 @@ class QtAccessibleTree final : public QObject {
     QRect toScreen(const Rect& frame) const;
 
     // Releases the interfaces of views that have gone, announcing each, and
-    // announces the views that came and the numbers that changed. Runs after the window paints and shortly
-    // after a question finds the tree changed; never while a tool's question
-    // is being answered, as that question may be about a view that has gone.
+    // announces the views that came and the numbers and states that changed. Runs after the window paints and
+    // shortly after a question finds the tree changed; never while a tool's question is being answered, as
+    // that question may be about a view that has gone.
     void releaseGone();
     // How many times the tree has read the window's views.
     long listings() const { return listings_; }
@@ -92,6 +92,7 @@ class QtAccessibleTree final : public QObject {
     void rebuildListing(std::vector<ViewInfo> listed);
     void announce(std::uint64_t key, QAccessible::Event event);
     void announceChangedNumbers();
+    void announceChangedStates();
     void noteWhatToolsMet();
     // The keys of the views listed now, sorted.
     std::vector<std::uint64_t> listedKeys() const;
@@ -112,6 +113,8 @@ class QtAccessibleTree final : public QObject {
     std::vector<std::uint64_t> announcedKeys_;
     // The number each control showed when last announced, by key.
     std::unordered_map<std::uint64_t, double> announcedNumbers_;
+    // Whether each control was checked, chosen and enabled when last announced (bits), by key.
+    std::unordered_map<std::uint64_t, unsigned> announcedStates_;
     QAccessible::Id announcerId_ = 0;
     Subscription announcements_;
 };

@@ -1,10 +1,12 @@
 // The kit's headers come before Qt's, whose `emit` keyword would clash with Signal::emit.
 #include "kit/ui/ViewHost.hpp"
 
+#include "kit/desktop/qt/QtAccessibleApplication.hpp"
 #include "kit/desktop/qt/QtAccessibleTree.hpp"
 #include "kit/desktop/qt/QtAccessibleView.hpp"
 #include "kit/desktop/qt/QtAccessibleWindow.hpp"
 
+#include <QCoreApplication>
 #include <QVariant>
 #include <QWidget>
 
@@ -24,6 +26,8 @@ ViewHost* hostOf(QObject* object)
 
 QAccessibleInterface* accessibleFactory(const QString&, QObject* object)
 {
+    if (object && object == QCoreApplication::instance())
+        return new QtAccessibleApplication;
     auto* widget = qobject_cast<QWidget*>(object);
     if (ViewHost* host = widget ? hostOf(widget) : nullptr)
         return new QtAccessibleWindow(widget, host);
@@ -83,20 +87,20 @@ bool steps(Role role)
     return role == Role::slider || role == Role::stepper;
 }
 
-bool isOn(const ViewInfo& v)
-{
-    return v.value == "1" || v.value == "on";
-}
-
 } // namespace
 
-void exportAccessibility(QWidget& widget, ViewHost& host)
+void installAccessibleInterfaces()
 {
     static const bool installed = [] {
         QAccessible::installFactory(&accessibleFactory);
         return true;
     }();
     (void)installed;
+}
+
+void exportAccessibility(QWidget& widget, ViewHost& host)
+{
+    installAccessibleInterfaces();
     widget.setProperty(hostProperty, QVariant::fromValue<void*>(&host));
 }
 
@@ -109,6 +113,11 @@ void withdrawAccessibility(QWidget& widget)
 
 QtAccessibleView::QtAccessibleView(QtAccessibleTree* tree, std::uint64_t key) : tree_(tree), key_(key)
 {
+}
+
+bool QtAccessibleView::isChecked(const ViewInfo& v)
+{
+    return v.role == Role::toggle && (v.value == "1" || v.value == "on");
 }
 
 const ViewInfo* QtAccessibleView::info() const
@@ -210,7 +219,7 @@ QAccessible::State QtAccessibleView::state() const
     s.focused = focused != 0 && (focused == v->focusKey || focused == v->key);
     s.editable = v->role == Role::textField;
     s.checkable = v->role == Role::toggle;
-    s.checked = v->role == Role::toggle && isOn(*v);
+    s.checked = isChecked(*v);
     s.selected = (v->traits & unsigned(AccessibilityTrait::selected)) != 0;
     s.offscreen =
         tree_->host().isOffScreen(v->key); // scrolled away or outside the window: listed, not showing

@@ -23,6 +23,9 @@ class QtAccessibleTree;
 // roles, names, values and states; controls take their actions, and those
 // whose value is a number give it as one and take a new one.
 void exportAccessibility(QWidget& widget, ViewHost& host);
+// Makes the kit's interfaces the ones Qt hands out, the application's included: called before a tool can
+// first ask for the application (Qt keeps the first interface it made for an object).
+void installAccessibleInterfaces();
 // Ends the export when the window's views go before its widget does: tools
 // asking in between find an empty window, never a host that is gone.
 void withdrawAccessibility(QWidget& widget);
@@ -77,6 +80,8 @@ class QtAccessibleView final : public QAccessibleInterface,
     void scrollToSubstring(int, int) override {}
     QString attributes(int offset, int* startOffset, int* endOffset) const override;
 
+    // Whether a listed view shows as checked: a toggle that is on.
+    static bool isChecked(const ViewInfo& v);
     std::uint64_t key() const { return key_; }
     const QtAccessibleTree* tree() const { return tree_; }
     // The view has gone: until it is released it answers with what it last

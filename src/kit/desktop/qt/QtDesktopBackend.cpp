@@ -1,6 +1,7 @@
 #include "kit/desktop/qt/QtDesktop.hpp"
 #include "kit/desktop/qt/QtStatusItemPeer.hpp"
 
+#include "kit/desktop/qt/QtAccessibleView.hpp"
 #include "kit/desktop/qt/QtBackingStoreReady.hpp"
 #include "kit/desktop/qt/QtFilePanels.hpp"
 #include "kit/desktop/qt/QtKitWidget.hpp"
@@ -140,6 +141,7 @@ class QtDesktopBackend final : public DesktopBackend {
     {
         if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
             app_ = std::make_unique<QApplication>(argc, argv);
+        qt::installAccessibleInterfaces();
         followScreens();
         qt::startResponsivenessProbe();
         qt::watchNativeWindowDestruction([](QWidget& widget) {

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QDBusServiceWatcher>
 #include <QVariantMap>
 
 #include <algorithm>
@@ -45,12 +46,19 @@ FreedesktopNotificationCenter::FreedesktopNotificationCenter(QDBusConnection bus
                  SLOT(actionInvoked(uint, QString, QDBusMessage)));
     bus_.connect(QString(), path, interface, QStringLiteral("NotificationClosed"), this,
                  SLOT(notificationClosed(uint, uint, QDBusMessage)));
+    // A service that ends takes its notifications with it, and its ids mean nothing to the next one: closing
+    // or replacing one of them there would reach another application's notification.
+    owners_ = std::make_unique<QDBusServiceWatcher>(service, bus_, QDBusServiceWatcher::WatchForOwnerChange);
+    connect(owners_.get(), &QDBusServiceWatcher::serviceOwnerChanged, this,
+            [this](const QString&, const QString& oldOwner, const QString&) { forgetShownBy(oldOwner); });
 }
 
 FreedesktopNotificationCenter::~FreedesktopNotificationCenter()
 {
-    // The program's model may hold the centre past the end of the Qt application; the bus is gone then.
+    // The program's model may hold the centre past the end of the Qt application; the bus is gone then,
+    // and the watcher is left to the process's end rather than unwatch on it.
     if (QCoreApplication::instance() == nullptr) {
+        static_cast<void>(owners_.release());
         return;
     }
     bus_.disconnect(QString(), path, interface, QStringLiteral("ActionInvoked"), this,
@@ -118,16 +126,21 @@ void FreedesktopNotificationCenter::pendingIdentifiers(std::function<void(std::v
 
 void FreedesktopNotificationCenter::removeDelivered(const std::vector<std::string>& identifiers)
 {
+    const auto named = [&identifiers](const std::string& identifier) {
+        return std::find(identifiers.begin(), identifiers.end(), identifier) != identifiers.end();
+    };
     for (auto it = shown_.begin(); it != shown_.end();) {
-        if (std::find(identifiers.begin(), identifiers.end(), it->second.identifier) == identifiers.end()) {
+        if (named(it->second.identifier)) {
+            close(it->first);
+            it = shown_.erase(it);
+        } else {
             ++it;
-            continue;
         }
-        auto call =
-            QDBusMessage::createMethodCall(service, path, interface, QStringLiteral("CloseNotification"));
-        call << it->first;
-        bus_.asyncCall(call);
-        it = shown_.erase(it);
+    }
+    for (auto& showing : showing_) {
+        showing.withdrawn = showing.withdrawn || named(showing.identifier);
+        showing.replacingWithdrawn =
+            showing.replacingWithdrawn || (showing.replacing && named(showing.replacing->second.identifier));
     }
 }
 
@@ -138,8 +151,34 @@ void FreedesktopNotificationCenter::deliveredIdentifiers(std::function<void(std:
         for (const auto& [id, shown] : shown_) {
             ids.push_back(shown.identifier);
         }
+        // On its way to the screen: withdrawing it must still reach it.
+        for (const auto& showing : showing_) {
+            if (!showing.withdrawn) {
+                ids.push_back(showing.identifier);
+            }
+        }
         done(ids);
     });
+}
+
+void FreedesktopNotificationCenter::forgetShownBy(const QString& owner)
+{
+    if (owner.isEmpty()) {
+        return;
+    }
+    std::erase_if(shown_, [&owner](const auto& entry) { return entry.second.sender == owner; });
+    for (auto& showing : showing_) {
+        if (showing.replacing && showing.replacing->second.sender == owner) {
+            showing.replacing.reset();
+        }
+    }
+}
+
+void FreedesktopNotificationCenter::close(uint id)
+{
+    auto call = QDBusMessage::createMethodCall(service, path, interface, QStringLiteral("CloseNotification"));
+    call << id;
+    bus_.asyncCall(call);
 }
 
 void FreedesktopNotificationCenter::rearmTimer()
@@ -175,25 +214,64 @@ QStringList FreedesktopNotificationCenter::actionsFor(const NotificationRequest&
 
 void FreedesktopNotificationCenter::show(const NotificationRequest& request)
 {
+    Showing showing;
+    showing.identifier = request.identifier;
+    showing.tag = request.tag;
+    if (!request.tag.empty()) {
+        // The one shown takes the new one's text in its place; one still on its way is closed on arrival.
+        const auto predecessor = std::find_if(
+            shown_.begin(), shown_.end(), [&](const auto& entry) { return entry.second.tag == request.tag; });
+        if (predecessor != shown_.end()) {
+            showing.replacing = *predecessor;
+            shown_.erase(predecessor);
+        }
+        for (auto& earlier : showing_) {
+            earlier.withdrawn = earlier.withdrawn || earlier.tag == request.tag;
+        }
+    }
+    const uint replaces = showing.replacing ? showing.replacing->first : 0;
+    showing_.push_back(std::move(showing));
     // The desktop's own sound for a new message, as the default sound of a notification.
     QVariantMap hints{{QStringLiteral("sound-name"), QStringLiteral("message-new-instant")}};
     if (!desktopEntry_.isEmpty())
         hints.insert(QStringLiteral("desktop-entry"), desktopEntry_);
     auto call = QDBusMessage::createMethodCall(service, path, interface, QStringLiteral("Notify"));
-    call << applicationName_ << uint(0) << desktopEntry_ << QString::fromStdString(request.title)
+    call << applicationName_ << replaces << desktopEntry_ << QString::fromStdString(request.title)
          << QString::fromStdString(request.body) << actionsFor(request) << hints << int(-1);
     auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
             [this, identifier = request.identifier](QDBusPendingCallWatcher* finished) {
                 finished->deleteLater();
-                QDBusPendingReply<uint> reply = *finished;
-                if (reply.isError()) {
-                    log().error("the notification service did not show " + identifier + ": " +
-                                errorText(reply.error()).toStdString());
-                    return;
-                }
-                shown_[reply.value()] = Shown{identifier, reply.reply().service()};
+                answered(identifier, *finished);
             });
+}
+
+void FreedesktopNotificationCenter::answered(const std::string& identifier, QDBusPendingCallWatcher& call)
+{
+    const auto it = std::find_if(showing_.begin(), showing_.end(),
+                                 [&](const Showing& showing) { return showing.identifier == identifier; });
+    if (it == showing_.end()) {
+        return;
+    }
+    Showing showing = std::move(*it);
+    showing_.erase(it);
+    QDBusPendingReply<uint> reply = call;
+    if (reply.isError()) {
+        log().error("the notification service did not show " + identifier + ": " +
+                    errorText(reply.error()).toStdString());
+        if (showing.replacing && showing.replacingWithdrawn) {
+            close(showing.replacing->first);
+        } else if (showing.replacing) {
+            shown_.insert(*showing.replacing);
+        }
+        return;
+    }
+    const uint id = reply.value();
+    if (showing.withdrawn) {
+        close(id);
+        return;
+    }
+    shown_[id] = Shown{identifier, showing.tag, reply.reply().service()};
 }
 
 const FreedesktopNotificationCenter::Shown*

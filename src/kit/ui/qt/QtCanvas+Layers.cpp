@@ -1,5 +1,5 @@
 // The canvas's layers: offscreen images drawn into and put back with their
-// opacity, mask or shadow, and the pool of images they reuse.
+// opacity, mask, blur or shadow, and the pool of images they reuse.
 #include "kit/ui/qt/QtCanvas.hpp"
 
 #include "kit/ui/qt/QtPaintRoutes.hpp"
@@ -240,6 +240,19 @@ bool QtCanvas::endLayerOverKeptShadow(const LayerEffect& fx, std::uint64_t owner
     return shadow != nullptr;
 }
 
+void QtCanvas::blurInPlace(Layer& l, const LayerEffect& fx)
+{
+    const double sigma = fx.blur * std::sqrt(std::abs(l.transform.determinant()));
+    const QRect onSurface = l.deviceRect.translated(surfaceOrigin());
+    if (fx.blurOwner && pool_->blurs.reuse(fx.blurOwner, onSurface, sigma, *l.image))
+        return;
+    if (fx.blurOwner && fx.keepBlur)
+        pool_->blurs.keepSource(fx.blurOwner, onSurface, sigma, *l.image);
+    blurLayer(*l.image, onSurface.topLeft(), sigma, pool_->blur);
+    if (fx.blurOwner && fx.keepBlur)
+        pool_->blurs.keepBlurred(fx.blurOwner, *l.image);
+}
+
 void QtCanvas::endLayer(const LayerEffect& fx)
 {
     if (layers_.empty())
@@ -259,6 +272,8 @@ void QtCanvas::endLayer(const LayerEffect& fx)
         l.painter->restore();
     }
     l.painter->end();
+    if (fx.blur > 0)
+        blurInPlace(l, fx);
     QPainter& outer = *l.outer;
     beginPixelCopy(outer, fx.opacity);
     if (fx.shadow && fx.shadow->color.alpha > 0) {

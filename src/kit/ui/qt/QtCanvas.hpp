@@ -1,6 +1,8 @@
 #pragma once
 
 #include "kit/ui/Canvas.hpp"
+#include "kit/ui/qt/QtBlurCache.hpp"
+#include "kit/ui/qt/QtLayerBlur.hpp"
 #include "kit/ui/qt/QtShadowCache.hpp"
 #include "kit/ui/qt/QtShapeCache.hpp"
 
@@ -36,6 +38,8 @@ class QtCanvas final : public Canvas {
         // clearing, and the pages it leaves undrawn are never touched.
         std::vector<const QImage*> clear;
         QtShadowCache shadows;
+        LayerBlurBuffers blur;
+        QtBlurCache blurs;
         QtShapeCache shapes;
     };
     explicit QtCanvas(QPainter& painter, Pool* pool = nullptr);
@@ -78,6 +82,8 @@ class QtCanvas final : public Canvas {
     bool drawKeptShape(const QtShapeCache::Shape& drawing, const QBrush& brush,
                        const std::function<QPainterPath()>& outline);
     Layer popLayer();
+    // Blurs a layer's pixels as `fx` says, or puts in the blur kept from an earlier frame.
+    void blurInPlace(Layer& l, const LayerEffect& fx);
     // Where the current painter's pixel (0, 0) lies on the surface: layers
     // inside layers paint into images placed at their device rectangles.
     QPoint surfaceOrigin() const;
