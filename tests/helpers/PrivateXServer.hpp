@@ -11,7 +11,9 @@ namespace sorelle_test {
 
 class PrivateXServer {
   public:
-    PrivateXServer() : server_("Xvfb", {"-displayfd", "1", "-screen", "0", "1280x800x24", "-nolisten", "tcp"})
+    // `screen` is the screen's width x height x depth.
+    explicit PrivateXServer(const std::string& screen = "1280x800x24")
+        : server_("Xvfb", {"-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp"})
     {
         const std::string number = server_.readLine();
         if (!number.empty()) {

@@ -29,6 +29,19 @@ constexpr bool glibcAllocator = true;
 constexpr bool glibcAllocator = true;
 #endif
 
+// The process's resident bytes now.
+long resident()
+{
+    long pages = 0, residentPages = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &residentPages) != 2) {
+            residentPages = 0;
+        }
+        std::fclose(statm);
+    }
+    return residentPages * sysconf(_SC_PAGESIZE);
+}
+
 // In a child: the bound (none when 0), then eight threads that each allocate while all are alive; the
 // child's exit code is the arena count (capped at 255).
 int arenasAfterEightThreads(int bound)
@@ -105,16 +118,6 @@ int megabytesGivenBackAfterAFrame(std::size_t kept)
             (kept > 0 && !kit::MemoryArenas::keepFreedTopUpTo(kept))) {
             return 255;
         }
-        const auto resident = [] {
-            long pages = 0, residentPages = 0;
-            if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
-                if (std::fscanf(statm, "%ld %ld", &pages, &residentPages) != 2) {
-                    residentPages = 0;
-                }
-                std::fclose(statm);
-            }
-            return residentPages * sysconf(_SC_PAGESIZE);
-        };
         long givenBack = 0;
         std::thread frame([&] {
             constexpr std::size_t block = 64u << 10, blocks = 512;
@@ -142,6 +145,51 @@ TEST(MemoryArenas, AFramesBlocksFreedStayWithTheArenaForTheNextFrameWhenItsTopIs
     EXPECT_GE(megabytesGivenBackAfterAFrame(0), 8)
         << "with the mapping threshold fixed, the arena gives back a freed frame at once";
     EXPECT_LE(megabytesGivenBackAfterAFrame(64u << 20), 1);
+}
+
+// In a child set up as the program is (one arena, blocks of 1 MB and more mapped on their own, the top kept
+// up to 64 MB): a surface's 48 MB of 64 kB blocks, touched, then one small block the program keeps beyond
+// them, so the surface's blocks freed lie below a block in use and the top's bound never reaches them. The
+// child's exit code is how many megabytes went back when the surface's blocks were freed, plus 100 when
+// the give-back (asked for only when `giveBack`) took 40 MB or more of them back afterwards.
+int afterASurfaceBelowAKeptBlock(bool giveBack)
+{
+    return sorelle_test::inChildProcess([&] {
+        if (!kit::MemoryArenas::limit(1) || !kit::MemoryArenas::mapBlocksFrom(1u << 20) ||
+            !kit::MemoryArenas::keepFreedTopUpTo(64u << 20)) {
+            return 255;
+        }
+        constexpr std::size_t block = 64u << 10, blocks = 768;
+        std::vector<char*> surface;
+        for (std::size_t i = 0; i < blocks; ++i) {
+            surface.push_back(static_cast<char*>(std::malloc(block)));
+            std::memset(surface.back(), 1, block);
+        }
+        char* volatile kept = static_cast<char*>(std::malloc(256));
+        kept[0] = 1;
+        const long shown = resident();
+        for (char* piece : surface) {
+            std::free(piece);
+        }
+        const long closed = resident();
+        int code = static_cast<int>(std::clamp<long>((shown - closed) >> 20, 0, 99));
+        if (giveBack && kit::MemoryArenas::giveBackFree() && closed - resident() >= (40l << 20)) {
+            code += 100;
+        }
+        std::free(kept);
+        return code;
+    });
+}
+
+TEST(MemoryArenas, TheGiveBackReturnsFreedBlocksBelowOneStillInUse)
+{
+    if (!glibcAllocator) {
+        GTEST_SKIP() << "the sanitizer's allocator has no glibc arenas";
+    }
+    const int held = afterASurfaceBelowAKeptBlock(false);
+    EXPECT_LE(held, 1) << "a free below a block in use gives nothing back by itself";
+    const int givenBack = afterASurfaceBelowAKeptBlock(true);
+    EXPECT_GE(givenBack, 100) << "the give-back returns the surface's pages (exit code " << givenBack << ")";
 }
 
 } // namespace

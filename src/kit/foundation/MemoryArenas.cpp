@@ -6,6 +6,7 @@
 #include <limits>
 #include <malloc.h>
 #include <string>
+#include <unistd.h>
 
 namespace kit::MemoryArenas {
 
@@ -24,6 +25,11 @@ bool keepFreedTopUpTo(std::size_t bytes)
 {
     const auto bounded = std::min<std::size_t>(bytes, std::numeric_limits<int>::max());
     return mallopt(M_TRIM_THRESHOLD, static_cast<int>(bounded)) == 1;
+}
+
+bool giveBackFree()
+{
+    return malloc_trim(0) == 1;
 }
 
 std::size_t mappedBlocks()
@@ -58,6 +64,20 @@ std::size_t bytesInUse()
 {
     const struct mallinfo2 info = mallinfo2();
     return info.uordblks + info.hblkhd;
+}
+
+std::size_t residentBytes()
+{
+    long pages = 0, resident = 0;
+    FILE* statm = std::fopen("/proc/self/statm", "r");
+    if (statm == nullptr) {
+        return 0;
+    }
+    if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) {
+        resident = 0;
+    }
+    std::fclose(statm);
+    return static_cast<std::size_t>(std::max(0L, resident)) * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
 }
 
 bool inPlay()

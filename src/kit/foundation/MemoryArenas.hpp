@@ -23,12 +23,20 @@ bool mapBlocksFrom(std::size_t bytes);
 // every frame, and each give-back then flushes every core's page tables while the next frame faults the
 // same pages in again: the render thread spent half its time there. Returns whether it took.
 bool keepFreedTopUpTo(std::size_t bytes);
+// Hands the free memory anywhere inside the arenas back to the system, page by page (the bound above only
+// reaches an arena's top, and memory freed below a block still in use stays held however large). Blocks in
+// use stay where they are. Holds the arenas' locks while it works, so every allocating thread waits
+// meanwhile: call it off the main thread, once after large buffers went away, never per frame. Returns
+// whether any memory went back.
+bool giveBackFree();
 // How many blocks are mapped on their own now.
 std::size_t mappedBlocks();
 // How many arenas the allocator holds now (the main one included); 0 where it cannot tell.
 std::size_t count();
 // Bytes handed out and not yet given back, small blocks and mapped ones together, across all arenas.
 std::size_t bytesInUse();
+// The process's resident bytes now (what the system holds in memory for it); 0 where it cannot tell.
+std::size_t residentBytes();
 // Whether the C library's allocator serves this process: a sanitizer's allocator takes its place, and then
 // the bounds above and the figures mean nothing.
 bool inPlay();

@@ -157,6 +157,20 @@ SceneRenderer::SceneRenderer(std::shared_ptr<Device> device, const std::string& 
 
 SceneRenderer::~SceneRenderer() = default;
 
+void SceneRenderer::dropCopiesOfGoneObjects()
+{
+    std::erase_if(uploads_->geometries, [](const auto& entry) { return entry.second.owner.expired(); });
+    std::erase_if(uploads_->morphers, [](const auto& entry) { return entry.second.owner.expired(); });
+    std::erase_if(uploads_->textures, [](const auto& entry) { return entry.second.first.expired(); });
+}
+
+void SceneRenderer::release()
+{
+    targets_.reset();
+    std::vector<std::uint16_t>().swap(readBack_);
+    dropCopiesOfGoneObjects();
+}
+
 void SceneRenderer::ensureTargets(int width, int height, std::uint32_t samples)
 {
     // The same request as last time keeps its targets without asking the driver again.
@@ -295,9 +309,7 @@ std::shared_ptr<const Image> SceneRenderer::render(Scene& scene, const SceneNode
     collect(*scene.root(), list);
 
     // Copies of objects that are gone are dropped before new ones are made.
-    std::erase_if(uploads_->geometries, [](const auto& entry) { return entry.second.owner.expired(); });
-    std::erase_if(uploads_->morphers, [](const auto& entry) { return entry.second.owner.expired(); });
-    std::erase_if(uploads_->textures, [](const auto& entry) { return entry.second.first.expired(); });
+    dropCopiesOfGoneObjects();
 
     Float4x4 viewProjection = Float4x4::identity();
     Float3 eye;

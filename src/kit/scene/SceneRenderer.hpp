@@ -39,6 +39,11 @@ class SceneRenderer {
                                         int pixelWidth, int pixelHeight, std::uint32_t samples = 4,
                                         double scale = 1);
 
+    // Lets go of what only the pictures drawn so far needed: the targets (a large multisampled picture's are
+    // tens of megabytes), the rows read back, and the GPU copies of scene objects that are gone. The next
+    // picture makes its targets again. For when the view these pictures were for has closed.
+    void release();
+
     // How many pictures this renderer has drawn.
     std::uint64_t framesDrawn() const { return framesDrawn_; }
 
@@ -48,6 +53,7 @@ class SceneRenderer {
     struct DrawList;
     void ensureTargets(int width, int height, std::uint32_t samples);
     void collect(const SceneNode& node, DrawList& list);
+    void dropCopiesOfGoneObjects();
     std::shared_ptr<Texture> textureFor(const std::shared_ptr<const SceneTexture>& texture);
 
     std::shared_ptr<Device> device_;

@@ -16,6 +16,8 @@
 
 #include <cmath>
 
+#include <utility>
+
 namespace velmora {
 
 namespace {
@@ -32,11 +34,15 @@ struct InteractiveModel : std::enable_shared_from_this<InteractiveModel> {
     kit::Subscription windowWatch;
     kit::Size size{1, 1};
 
+    bool released = false;
+
     ~InteractiveModel()
     {
         if (stopTicking) {
             stopTicking();
         }
+        // The view's state goes with the view, often before its disappearance is told.
+        release();
     }
 
     void requestFrame()
@@ -63,6 +69,21 @@ struct InteractiveModel : std::enable_shared_from_this<InteractiveModel> {
                 self->host->invalidate();
             }
         });
+    }
+
+    // The view has gone: its picture, and the renderer's scene and targets for it, go too. Once.
+    void release()
+    {
+        if (std::exchange(released, true)) {
+            return;
+        }
+        image.reset();
+        if (services.frames) {
+            services.frames->release();
+        }
+        if (services.closed) {
+            services.closed();
+        }
     }
 
     bool windowVisible() const { return !services.windowVisible || services.windowVisible(); }
@@ -220,6 +241,7 @@ kit::View CollectionInteractiveModel::body() const
                     if (auto m = weak.lock(); m && m->view) {
                         m->view->dismantle();
                         m->followActivity();
+                        m->release();
                     }
                 });
         });

@@ -28,6 +28,9 @@ struct CollectionModelServices {
     // goes; empty: the view learns it only when it is built again. A hidden window is not built again, so
     // without it a preview in motion would go on drawing there.
     std::function<kit::Subscription(std::function<void()> changed)> followWindow;
+    // Told on the main thread when the view goes, once its pictures' buffers are on their way back; empty:
+    // nobody is told.
+    std::function<void()> closed;
 };
 
 // The live, turnable model of the preview detail: the asset's studio scene drawn off the main thread into

@@ -36,6 +36,12 @@ void CollectionModelFrames::request(Inputs inputs, Delivered delivered)
     start(std::move(inputs), std::move(delivered));
 }
 
+void CollectionModelFrames::release()
+{
+    pending_.reset();
+    queue_->async([gpu = gpu_] { gpu->releaseInteractive(); });
+}
+
 void CollectionModelFrames::start(Inputs inputs, Delivered delivered)
 {
     inFlight_ = true;

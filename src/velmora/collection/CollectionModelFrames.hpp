@@ -42,6 +42,9 @@ class CollectionModelFrames : public std::enable_shared_from_this<CollectionMode
 
     // Main thread: draws these inputs soon; `delivered` gets the picture on the main thread.
     void request(Inputs inputs, Delivered delivered);
+    // Main thread: the view has closed. A picture waiting to be drawn is dropped, and after the one being
+    // drawn the renderer lets go of the view's scene and targets on the queue's thread.
+    void release();
     // Pictures drawn so far.
     std::uint64_t framesDrawn() const { return drawn_; }
     // Everything handed over has been drawn and delivered (tests).

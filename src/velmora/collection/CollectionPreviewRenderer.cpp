@@ -30,7 +30,7 @@ const kit::Log& log()
 CollectionPreviewRenderer::CollectionPreviewRenderer() = default;
 
 CollectionPreviewRenderer::CollectionPreviewRenderer(std::shared_ptr<kit::Device> device)
-    : device_(std::move(device)), deviceTried_(true)
+    : device_(std::move(device)), deviceTried_(true), ownsDevice_(false)
 {
 }
 
@@ -92,6 +92,24 @@ std::vector<std::vector<std::uint8_t>> CollectionPreviewRenderer::bake(const Col
         return CollectionPreviewMotion::frames(mesh, *device_, pipeline_);
     } catch (const std::exception&) {
         return {};
+    }
+}
+
+void CollectionPreviewRenderer::releaseInteractive()
+{
+    interactiveCamera_.reset();
+    interactiveTurntable_.reset();
+    interactiveScene_.reset();
+    sceneAsset_.reset();
+    sceneMotion_ = false;
+    if (ownsDevice_) {
+        scene_.reset();
+        pipeline_.reset();
+        device_.reset();
+        deviceTried_ = false;
+        pipelineTried_ = false;
+    } else if (scene_) {
+        scene_->release();
     }
 }
 

@@ -37,6 +37,12 @@ class CollectionPreviewRenderer {
     // the given pose, its motion installed once given, at the given scene time.
     virtual std::shared_ptr<const kit::Image> picture(const CollectionModelFrames::Inputs& inputs);
 
+    // The interactive view has closed: its studio scene, the asset it holds and the targets of its last
+    // picture size go (tens of megabytes for a large multisampled picture), and with them the context this
+    // renderer made for itself and its compiled programs. The next picture builds them again; a device
+    // handed in stays.
+    virtual void releaseInteractive();
+
   private:
     bool ensureDevice();
     std::shared_ptr<kit::Device> device_;
@@ -48,6 +54,7 @@ class CollectionPreviewRenderer {
     std::shared_ptr<kit::SceneNode> interactiveCamera_;
     bool sceneMotion_ = false;
     bool deviceTried_ = false;
+    bool ownsDevice_ = true;
     bool pipelineTried_ = false;
 };
 

@@ -172,7 +172,7 @@ std::shared_ptr<void> MainWindowOcean::restWorld(kit::Window& cover)
         std::move(beneath), raw->shown, [] { log().info("rest cover: the world's first picture is shown"); });
     const auto backingScale = backingScale_;
     const std::function<bool()> always = [] { return true; };
-    raw->world = std::make_unique<MainWindowWorld>(MainWindowWorld::Services{
+    MainWindowWorld::Services services{
         application_, cover, model_, device_, *renderers_, timers_,
         [](std::function<void()> job) { kit::MainQueue::shared().post(std::move(job)); },
         [&cover, backingScale] { return backingScale ? backingScale(cover) : 1.0; },
@@ -188,16 +188,20 @@ std::shared_ptr<void> MainWindowOcean::restWorld(kit::Window& cover)
             return MainWorldView::restPlanet(
                 model, {[raw] { return raw->zoom; }, [raw](double value) { raw->zoom = value; }});
         },
-        environment_});
+        environment_};
+    startAtTheMainWorldsScale(services);
+    raw->world = std::make_unique<MainWindowWorld>(std::move(services));
     log().info("rest cover: the world is set beneath the cover");
     restCover_ = made;
     return made;
 }
 
-bool MainWindowOcean::restWorldPending() const
+void MainWindowOcean::startAtTheMainWorldsScale(MainWindowWorld::Services& cover) const
 {
-    const auto cover = restCover_.lock();
-    return cover && !cover->stopped && !cover->shown->load();
+    // The cover's world draws on the same device as the main window's, which has found the scale its frames
+    // keep up at: the cover starts there instead of from the whole screen, so its first frames neither take
+    // the longest nor make (and leave behind in the allocator) a full-size set of targets per step down.
+    cover.initialDrawnScale = world_->view().drawnScale();
 }
 
 bool MainWindowOcean::restWorldShown() const

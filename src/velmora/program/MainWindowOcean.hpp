@@ -2,6 +2,7 @@
 
 #include "velmora/program/SorelleServices.hpp"
 #include "velmora/shell/DrawnPlanet.hpp"
+#include "velmora/shell/MainWindowWorld.hpp"
 #include "velmora/world/ApplicationWorldTimers.hpp"
 #include "velmora/world/DazirRendererSource.hpp"
 
@@ -38,8 +39,8 @@ class MainWindowOcean {
     /// the main window's ocean, for as long as the handle lives (drop it before the window goes). None
     /// without a GPU or a way to show pictures beneath a window: the cover keeps its plain ground.
     std::shared_ptr<void> restWorld(kit::Window& cover);
-    /// A rest cover's world is set and has not shown its first picture yet.
-    bool restWorldPending() const;
+    /// Whether a rest cover gets a world beneath it (a GPU and a way to show pictures beneath a window).
+    bool showsRestWorlds() const { return !stopped_ && group_ && device_ && presenterFor_; }
     /// A rest cover's world is set and has shown a picture.
     bool restWorldShown() const;
     /// The planet in the last picture a rest cover's world showed, in that picture's pixels.
@@ -53,6 +54,8 @@ class MainWindowOcean {
     bool leftGpuWork() const { return leftGpuWork_; }
 
   private:
+    void startAtTheMainWorldsScale(MainWindowWorld::Services& cover) const;
+
     ApplicationWorldTimers timers_;
     std::shared_ptr<kit::GpuShareGroup> group_;
     std::shared_ptr<kit::GpuContext> context_;

@@ -42,6 +42,12 @@ void SorelleProgram::makeAcceptance()
                 scene_->dashboard().setToolsOpen(true);
             }
         }));
+    subscriptions_.push_back(
+        kit::InProcessNotifications::shared().observe(ShellAcceptance::closeToolsNotification, [this] {
+            if (scene_) {
+                scene_->dashboard().setToolsOpen(false);
+            }
+        }));
     const kit::Environment environment = services_.acceptanceEnvironment.value_or(services_.environment);
     if (!ShellAcceptance::isActive(environment)) {
         return;
@@ -79,7 +85,11 @@ void SorelleProgram::makeAcceptance()
     }
     h.worldDrawn = [this, main = h.worldShown](bool cover) -> std::optional<bool> {
         if (cover) {
-            return ocean_ && ocean_->restWorldShown();
+            // A cover that gets no world cannot be waited for; one that does may not be open yet.
+            if (!ocean_ || !ocean_->showsRestWorlds()) {
+                return std::nullopt;
+            }
+            return ocean_->restWorldShown();
         }
         return main ? std::optional<bool>(main()) : std::nullopt;
     };
@@ -89,7 +99,6 @@ void SorelleProgram::makeAcceptance()
         }
         return cover ? ocean_->restWorldPlanet() : ocean_->world().shownPlanet();
     };
-    h.coverWorldPending = [this] { return ocean_ && ocean_->restWorldPending(); };
     h.keepsakes = [this] { return keepsakes_.get(); };
     h.keepsakesSettled = [this] { return !keepsakes_ || keepsakes_->settled(); };
     h.worldFeed = [this] { return worldFeed_.get(); };

@@ -8,6 +8,7 @@
 #include "velmora/collection/CollectionFootprintLink.hpp"
 #include "velmora/collection/CollectionHost.hpp"
 #include "velmora/collection/CollectionModelFrames.hpp"
+#include "velmora/program/HeapGiveBack.hpp"
 #include "velmora/collection/CollectionSheet.hpp"
 #include "velmora/dashboard/WorldCaption.hpp"
 #include "velmora/sheets/DailyFootprintsSheet.hpp"
@@ -119,6 +120,12 @@ void SorelleProgram::makeCollectionHost()
     // One presenter draws the window's previews, one at a time, off the main thread.
     previewFrames_ = CollectionModelFrames::make(host.nextTurn);
     host.preview.frames = previewFrames_;
+    // The preview's view may go after the program (with its window): it holds the give-back weakly.
+    host.preview.closed = [heap = std::weak_ptr<HeapGiveBack>(heapGiveBack_)] {
+        if (const auto held = heap.lock()) {
+            held->surfaceClosed();
+        }
+    };
     collectionHost_ = std::make_unique<CollectionHost>(std::move(host));
     kit::ViewHost& window = scene_->window().host();
     window.invalidateOn(collection_->isOpen);

@@ -85,6 +85,7 @@ SorelleProgram::SorelleProgram(SorelleServices services) : services_(std::move(s
         services_.defaults = std::make_shared<kit::Defaults>(
             tessavin::VelmoraInstance::current().defaultsSuiteName, services_.environment);
     }
+    makeHeapGiveBack();
     makeSubsystems();
     makeKeepsakes();
     makeModel();
@@ -97,6 +98,7 @@ SorelleProgram::SorelleProgram(SorelleServices services) : services_(std::move(s
     makeTray();
     makeMainMenu();
     makeCollection();
+    followLargeSurfaces();
     scene_->window().show();
 }
 

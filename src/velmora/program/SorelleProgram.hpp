@@ -11,6 +11,10 @@
 #include <memory>
 #include <vector>
 
+namespace kit {
+class SerialQueue;
+}
+
 namespace velmora {
 
 class AppGiftCardPresenter;
@@ -23,6 +27,7 @@ class CollectionModelFrames;
 class DazirWorldStateFeed;
 class EEGModeCenter;
 class HeadbandLiveModel;
+class HeapGiveBack;
 class MainWindowScene;
 class MainWindowOcean;
 class NativeMenuLocalization;
@@ -106,6 +111,8 @@ class SorelleProgram {
     void fillCollectionSlot();
     kit::View keepsakeFootprints();
     void makeCollectionHost();
+    void makeHeapGiveBack();
+    void followLargeSurfaces();
     SeaWordsCardSequence::Services seaWordsCardServices();
     void makeSeaWords();
     void fillSeaWordsSlot();
@@ -157,6 +164,10 @@ class SorelleProgram {
         double replied = -1;
     };
     std::shared_ptr<QuitTimes> quitTimes_ = std::make_shared<QuitTimes>();
+    // The memory a large surface freed goes back to the system once the program is quiet after its close,
+    // on a worker of its own.
+    std::unique_ptr<kit::SerialQueue> heapWorker_;
+    std::shared_ptr<HeapGiveBack> heapGiveBack_;
     std::vector<kit::Subscription> subscriptions_;
     long collectionTimer_ = 0;
     bool stopped_ = false;

@@ -51,10 +51,9 @@ struct AcceptanceHarness {
     /// Whether the world beneath the main window has shown its first picture; none: the run does not wait
     /// for it.
     std::function<bool()> worldShown;
-    /// Whether a rest cover's world is set but has not shown its first picture yet; none: never.
-    std::function<bool()> coverWorldPending;
     /// Whether the world beneath the photographed window (the rest cover's when `cover`) has shown a
-    /// picture; none when the program cannot tell.
+    /// picture; none when the program cannot tell or shows no world there (no GPU). A scene that
+    /// photographs a world waits for it.
     std::function<std::optional<bool>(bool cover)> worldDrawn;
     /// The planet in the picture the photographed window's world (the rest cover's when `cover`) last
     /// showed, in that picture's pixels; none when no picture or no placement is known.

@@ -62,6 +62,7 @@ MainWindowWorld::MainWindowWorld(Services services) : services_(std::move(servic
     // comes from there.
     viewServices.reportsFrameTimes = static_cast<bool>(services_.presenter);
     viewServices.environment = services_.environment;
+    viewServices.initialDrawnScale = services_.initialDrawnScale;
 
     view_ = host().body().makeView(std::move(viewServices), services_.renderers, coordinator_);
     const kit::Size size = services_.window.contentSize();

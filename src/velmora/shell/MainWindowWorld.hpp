@@ -59,6 +59,8 @@ class MainWindowWorld final : public kit::UnderlayInput, private DazirMetalView:
         std::function<MainWorldView(AppModel& model, std::int64_t overviewToken)> describe;
         // The program's variables (the view's frame driver and telemetry switches).
         kit::Environment environment;
+        // The drawn scale the view's first frames start at; unset, the whole window.
+        std::optional<double> initialDrawnScale = std::nullopt;
     };
 
     explicit MainWindowWorld(Services services);

@@ -122,18 +122,19 @@ void writeReport(const std::string& scene, kit::Window* window, const kit::Image
 
 } // namespace
 
+bool photographsCover(const std::string& scene, kit::Application& application)
+{
+    // A sea word pinned for a rest shows on the rest cover while one covers the screen.
+    return scene == "rest-fullscreen" ||
+           (scene.starts_with("words-rest") && protectionWindow(application) != nullptr);
+}
+
 void capture(const std::string& scene, const std::filesystem::path& file, AcceptanceHarness& harness)
 {
     kit::Application& application = *harness.application;
     kit::Window* main = mainWindow(application);
     const bool tools = isToolScene(scene);
-    kit::Window* target = scene == "rest-fullscreen" ? protectionWindow(application) : main;
-    // A sea word pinned for a rest shows on the rest cover while one covers the screen.
-    if (scene.starts_with("words-rest")) {
-        if (kit::Window* cover = protectionWindow(application)) {
-            target = cover;
-        }
-    }
+    kit::Window* target = photographsCover(scene, application) ? protectionWindow(application) : main;
     if (target == nullptr) {
         if (tools) {
             writeReport(scene, nullptr, nullptr, false, file, harness);

@@ -92,13 +92,17 @@ void playNext(const std::shared_ptr<Run>& run)
             if (!alive.lock()) {
                 return;
             }
-            // A rest cover's world still drawing its first picture is waited for, so the cover is not
-            // photographed on the ground the world fades in from.
+            // The world the picture shows is waited for until it has drawn (a rest cover's may take
+            // seconds to open and draw its first frame on a software rasteriser), so the picture is never
+            // of the ground a world fades in from. A window that shows no world is taken at once.
             AcceptanceHarness& harness = *run->harness;
             whenReady(run,
-                      harness.coverWorldPending
-                          ? std::function<bool()>([&harness] { return !harness.coverWorldPending(); })
-                          : std::function<bool()>(),
+                      harness.worldDrawn ? std::function<bool()>([&harness, scene] {
+                          const auto drawn =
+                              harness.worldDrawn(photographsCover(scene, *harness.application));
+                          return !drawn || *drawn;
+                      })
+                                         : std::function<bool()>(),
                       0, [run, scene] {
                           AcceptanceHarness& harness = *run->harness;
                           capture(scene, run->directory / (run->prefix + scene + ".png"), harness);

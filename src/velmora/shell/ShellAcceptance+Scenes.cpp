@@ -9,6 +9,8 @@
 #include "velmora/keepsakes/AppKeepsakeController.hpp"
 #include "velmora/l10n/L10n.hpp"
 #include "velmora/seawords/SeaWordsStage.hpp"
+#include "kit/desktop/Application.hpp"
+#include "kit/ui/ViewHost.hpp"
 #include "velmora/shell/AcceptanceHarness.hpp"
 
 #include <map>
@@ -245,6 +247,33 @@ double pinSeaWord(AcceptanceHarness& h, tessavin::SeaWordMoment moment)
     return 0.3;
 }
 
+// Opens the 3D preview of the first card that offers one in any of the program's windows (the collection
+// sheet's), through the card's own press as an assistive tool works it.
+void openFirstPreview(AcceptanceHarness& h)
+{
+    for (kit::Window* window : h.application->registry().all()) {
+        kit::ViewHost& host = window->host();
+        for (const kit::ViewInfo& view : host.inspect()) {
+            if (view.identifier.starts_with("collectionPreview-") &&
+                host.perform(view.key, kit::AccessibilityAction::press)) {
+                return;
+            }
+        }
+    }
+}
+
+// Every surface a day opens goes again: sheets, the lab, the tools panel, the collection with its preview.
+void closeSurfaces(AcceptanceHarness& h)
+{
+    closeSheets(h);
+    h.model->showLab = false;
+    h.model->hideInterface = false;
+    kit::InProcessNotifications::shared().post(closeToolsNotification);
+    if (CollectionController* collection = h.collection ? h.collection() : nullptr) {
+        collection->isOpen = false;
+    }
+}
+
 const std::map<std::string, Scene, std::less<>>& featureScenes()
 {
     static const std::map<std::string, Scene, std::less<>> table{
@@ -279,6 +308,8 @@ const std::map<std::string, Scene, std::less<>>& featureScenes()
                  c.showSyntheticSample(h.model->snapshot.get().dayKey, calendar, h.wallNow());
              });
          }},
+        {"collection-preview", [](AcceptanceHarness& h) { return openFirstPreview(h), 3.0; }},
+        {"surfaces-closed", [](AcceptanceHarness& h) { return closeSurfaces(h), 2.0; }},
         {"collection-keepsakes",
          [](AcceptanceHarness& h) {
              return onCollection(h, 2.0, [](CollectionController& c) { c.scrollTarget = "keepsakes"; });

@@ -10,6 +10,10 @@
 #include <string_view>
 #include <vector>
 
+namespace kit {
+class Application;
+}
+
 namespace velmora {
 
 struct AcceptanceHarness;
@@ -63,6 +67,8 @@ void setToolsOpenRequests(int count);
 /// life page's explanation over an open panel.
 inline constexpr const char* openToolsNotification = "velmora.acceptance.openTools";
 inline constexpr const char* openToolsInfoNotification = "velmora.acceptance.openToolsInfo";
+/// Posted (no object): close the tools panel.
+inline constexpr const char* closeToolsNotification = "velmora.acceptance.closeTools";
 
 // Scenes, captures and the run
 // ---------------------------------------------------------------------------------
@@ -90,6 +96,9 @@ std::optional<double> applyEEGScene(const std::string& name, AcceptanceHarness& 
 /// Photographs the main window (the rest cover for "rest-fullscreen") into `file`, with a geometry report
 /// beside it for a tools scene.
 void capture(const std::string& scene, const std::filesystem::path& file, AcceptanceHarness& harness);
+/// Whether the scene's picture is of the rest cover (the first screen's) rather than the main window: a rest
+/// in full screen always, a sea word pinned for a rest while a cover shows.
+bool photographsCover(const std::string& scene, kit::Application& application);
 /// Sets the main window's content size and centres it on its screen.
 void resize(double width, double height, AcceptanceHarness& harness);
 /// Fifteen pictures after abrupt resizes (three sizes, five delays each); `done` when the last is taken.

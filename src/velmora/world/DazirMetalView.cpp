@@ -36,6 +36,9 @@ DazirMetalView::DazirMetalView(Services services)
     powerBudget_.tier = tessavin::RenderPowerBudget::Tier::hidden;
     powerBudget_.framesPerSecond = 0;
     powerBudget_.releasesTargetsAfter = 60;
+    if (services_.initialDrawnScale) {
+        drawnScale_ = std::clamp(*services_.initialDrawnScale, drawnScaleFloor(), 1.0);
+    }
 }
 
 DazirMetalView::~DazirMetalView()

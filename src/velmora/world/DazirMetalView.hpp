@@ -110,6 +110,11 @@ class DazirMetalView : public DazirRenderSurface {
         // The lowest drawn scale; unset, the device's (`softwareMinimumDrawnScale` on a software rasteriser,
         // `minimumDrawnScale` elsewhere).
         std::optional<double> drawnScaleFloor;
+        // The drawn scale the first frames start at, within the floor and 1; unset, 1. A view that opens
+        // beside another on the same device (a rest cover's world over the main window's) starts where that
+        // one has settled: stepping down from the whole screen would make a full-size set of targets and
+        // drawables for each step and draw its slowest frames first.
+        std::optional<double> initialDrawnScale;
         // The frame driver and telemetry switches; none set unless the program hands its own in.
         kit::Environment environment{kit::Environment::Variables{}};
         // Where the rendering diagnostics go, one line each (standard error unless given).

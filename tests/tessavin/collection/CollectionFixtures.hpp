@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
+#include <unistd.h>
 
 namespace collection_test {
 
@@ -77,7 +78,11 @@ struct World {
 /// A fresh, empty folder for one test.
 inline std::filesystem::path freshFolder(const std::string& name)
 {
-    const auto folder = std::filesystem::path(::testing::TempDir()) / ("collection-" + name);
+    // Named after this test process too: runs side by side (another checkout's on the same machine, a suite
+    // run twice at once) each have their own, where with one shared name a run emptied the other's folder
+    // between its writes and its loads.
+    const auto folder = std::filesystem::path(::testing::TempDir()) /
+                        ("collection-" + std::to_string(::getpid()) + "-" + name);
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     return folder;

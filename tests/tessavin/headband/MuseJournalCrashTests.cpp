@@ -17,7 +17,8 @@ extern char** environ;
 
 namespace {
 
-// The looping journal writer as a child process; returns once it says the header is on disk.
+// The looping journal writer as a child process; returns once it says the header is on disk, however long a
+// loaded machine takes to start it (it fails only when the child ends without saying so).
 pid_t startLooper(const std::filesystem::path& journal)
 {
     int pipeEnds[2];
@@ -36,7 +37,7 @@ pid_t startLooper(const std::filesystem::path& journal)
     std::string said;
     char buffer[16];
     pollfd entry{pipeEnds[0], POLLIN, 0};
-    while (spawned == 0 && said.find('\n') == std::string::npos && ::poll(&entry, 1, 10000) > 0) {
+    while (spawned == 0 && said.find('\n') == std::string::npos && ::poll(&entry, 1, -1) > 0) {
         const ssize_t n = ::read(pipeEnds[0], buffer, sizeof buffer);
         if (n <= 0)
             break;

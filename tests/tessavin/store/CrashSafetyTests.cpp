@@ -67,12 +67,14 @@ struct Saver {
         }
     }
 
-    /// Waits until the child has printed `count` lines (the first says it loaded the record).
+    /// Waits until the child has printed `count` lines (the first says it loaded the record), or has ended.
+    /// However long a loaded machine takes to start it: a kill before its lines would count a save it was
+    /// never given the time to make.
     void waitForLines(std::size_t count)
     {
         while (static_cast<std::size_t>(std::count(received.begin(), received.end(), '\n')) < count) {
             pollfd entry{output, POLLIN, 0};
-            if (::poll(&entry, 1, 10000) <= 0 || !readSome()) {
+            if (::poll(&entry, 1, -1) <= 0 || !readSome()) {
                 return;
             }
         }
@@ -173,16 +175,14 @@ TEST(StoreCrashSafety, AKillAtAnyMomentLeavesTheLastOrTheNextSave)
     std::mt19937 random(20240510);
     std::uniform_int_distribution<int> delay(0, 50'000); // microseconds after the saver has loaded
     const kit::Calendar calendar(kit::TimeZone::utc());
-    // Generous: a two-core machine running other tests beside this one is several times slower than a
-    // quiet one, and the count of kills, not the time, is what the test is about.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(400);
+    // The count of kills, not the time, is what the test is about: on a loaded machine it takes longer.
     kit::LogCapture quiet;
 
     long known = 0;
     std::size_t snapshots = 0;
     int kills = 0;
     int killedMidway = 0;
-    for (; kills < 220 && std::chrono::steady_clock::now() < deadline; ++kills) {
+    for (; kills < 220; ++kills) {
         Saver saver(record);
         // Every other saver is let finish one save first, so the record keeps growing through weeks of
         // days whatever the machine's load; the others may also die during their load.

@@ -1,4 +1,5 @@
 #include "velmora/collection/CollectionPreviewMesh.hpp"
+#include "velmora/collection/CollectionPreviewAsset.hpp"
 
 #include "../HeadlessGpu.hpp"
 #include "../PngWriter.hpp"
@@ -87,6 +88,43 @@ TEST(CollectionPreviewStills, CatalogAndLibraryModelsAllRender)
     }
     EXPECT_TRUE(png::write(fs::path(SORELLE_TEST_OUTPUT) / "collection-previews/contact-sheet.png",
                            columns * 360, std::uint32_t(rows) * 240, sheet));
+}
+
+// The interactive view's renderer keeps its studio scene (and the asset it holds) and its targets from one
+// picture to the next; once the view has closed it lets go of them, and a later view draws as before.
+TEST(CollectionPreviewStills, AClosedInteractiveViewLeavesNeitherItsSceneNorItsAssetBehind)
+{
+    const fs::path content = SORELLE_DAZIR_CONTENT;
+    const auto manifest = velmora::CatalogManifest::parse(fileBytes(content / "world-catalog.json"));
+    ASSERT_TRUE(manifest);
+    ASSERT_FALSE(manifest->assets.empty());
+    auto asset = std::make_shared<velmora::CollectionPreviewAsset>(
+        CollectionPreviewMesh::loadCatalog(manifest->assets.front().number, manifest,
+                                           content / "world-catalog.oceanassets"),
+        nullptr);
+    velmora::CollectionPreviewRenderer renderer(headlessDevice());
+    velmora::CollectionModelFrames::Inputs inputs;
+    inputs.asset = asset;
+    inputs.pixelWidth = 480;
+    inputs.pixelHeight = 320;
+    const auto first = renderer.picture(inputs);
+    ASSERT_TRUE(first);
+    const double drawn = coverage(*first);
+    EXPECT_GT(drawn, 0.005);
+    const std::weak_ptr<const velmora::CollectionPreviewAsset> held = asset;
+    asset.reset();
+    inputs.asset.reset();
+    EXPECT_FALSE(held.expired()) << "between pictures the view's scene holds its asset";
+    renderer.releaseInteractive();
+    EXPECT_TRUE(held.expired()) << "the closed view's scene and asset are gone";
+
+    inputs.asset = std::make_shared<velmora::CollectionPreviewAsset>(
+        CollectionPreviewMesh::loadCatalog(manifest->assets.front().number, manifest,
+                                           content / "world-catalog.oceanassets"),
+        nullptr);
+    const auto again = renderer.picture(inputs);
+    ASSERT_TRUE(again);
+    EXPECT_NEAR(coverage(*again), drawn, 0.002) << "targets made again, the same picture";
 }
 
 } // namespace

@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <mutex>
 
 namespace {
@@ -165,6 +167,7 @@ struct DetailSheet {
     std::vector<std::function<void()>> ticks; // the motion loop's timer, run by the test
     bool windowVisible = true;
     double sceneClock = 0;
+    int closedTold = 0; // how often the interactive view said it closed
     kit_harness::Stage stage;
 
     DetailSheet(CacheRig& r, CollectionPreviewSource s,
@@ -192,6 +195,7 @@ struct DetailSheet {
         made.frames = frames;
         made.windowVisible = [this] { return windowVisible; };
         made.now = [this] { return sceneClock; };
+        made.closed = [this] { ++closedTold; };
         made.schedule = [this](double, std::function<void()> tick) {
             ticks.push_back(tick);
             const std::size_t at = ticks.size() - 1;
@@ -375,6 +379,42 @@ TEST(CollectionPreviewDetailTest, TheModelTurnsByPointerAndKeysAndDrawsOnlyWhenI
     EXPECT_NEAR(recorder->last().distance, stepped * std::exp(0.065f) * std::exp(-0.08f) * std::exp(0.5f),
                 1e-4f);
     EXPECT_DOUBLE_EQ(scrolledSheet(), modelTop);
+}
+
+// Counts the renderer's let-go of the closed view's scene and targets, on the frames' own thread.
+class ReleaseCounter : public PoseRecorder {
+  public:
+    void releaseInteractive() override { ++released; }
+    std::atomic<int> released{0};
+};
+
+// A closed preview lets go of what its pictures took: the renderer drops the view's scene and targets on
+// its own thread, and the program is told (it then hands the freed memory back once quiet).
+TEST(CollectionPreviewDetailTest, ClosingThePreviewReleasesItsPicturesBuffersAndSaysSo)
+{
+    CacheRig rig;
+    rig.cache->request(catalogSeven);
+    rig.main.runNext();
+    auto counter = std::make_shared<ReleaseCounter>();
+    DetailSheet sheet(rig, catalogSeven, counter);
+    ASSERT_TRUE(sheet.find("collectionInteractiveModel"));
+    while (sheet.frames->framesDrawn() == 0) {
+        rig.main.runNext();
+        sheet.stage.host->update();
+    }
+    EXPECT_EQ(counter->released.load(), 0) << "an open preview keeps its scene between pictures";
+    EXPECT_EQ(sheet.closedTold, 0);
+
+    sheet.stage.host->keyPressed(kit::KeyEvent(kit::Key::escape));
+    ASSERT_FALSE(sheet.presented);
+    sheet.stage.clock += 2; // past the sheet's way out
+    sheet.stage.host->invalidate();
+    ASSERT_FALSE(sheet.find("collectionInteractiveModel"));
+    EXPECT_EQ(sheet.closedTold, 1);
+    while (counter->released.load() == 0) {
+        std::this_thread::yield(); // the frames' thread takes the release after any picture under way
+    }
+    EXPECT_EQ(counter->released.load(), 1);
 }
 
 std::size_t liveTicks(const std::vector<std::function<void()>>& ticks)

@@ -156,6 +156,26 @@ TEST(AcceptanceRun, TheFirstSceneWaitsForTheWorldsFirstPictureAtMostTenMinutes)
     }
 }
 
+// The rest cover opens and draws its world's first frame seconds after the rest begins on a software
+// rasteriser under load: its picture waits for that frame, not for the scene's own few seconds.
+TEST(AcceptanceRun, AFullScreenRestIsPhotographedOnceTheCoversWorldHasDrawn)
+{
+    AcceptanceRun run("rest-fullscreen,idle");
+    std::optional<bool> coverDrawn = false;
+    run.harness().worldDrawn = [&coverDrawn](bool cover) -> std::optional<bool> {
+        return cover ? coverDrawn : std::optional<bool>(true);
+    };
+    ASSERT_TRUE(run.until([&] { return run.count("ShellAcceptance: before scenes") == 1; }));
+    run.program->advance(60);
+    EXPECT_EQ(run.count("ShellAcceptance: after rest-fullscreen"), 0u)
+        << "photographed before the cover's world drew: " << testing::PrintToString(run.lines);
+    coverDrawn = true;
+    run.program->advance(0.5);
+    EXPECT_EQ(run.count("ShellAcceptance: after rest-fullscreen"), 1u);
+    // The main window's world has drawn: the next scene is taken after its own wait.
+    ASSERT_TRUE(run.until([&] { return run.count("ShellAcceptance: after idle") == 1; }, 10));
+}
+
 TEST(AcceptanceRun, ToolsScenesOpenThePanelOnTheirPageAndReportOneRequest)
 {
     AcceptanceRun run("compact-tools-info");

@@ -316,4 +316,34 @@ TEST(DazirMetalViewPower, SlowFramesDrawASmallerPictureAndQuickOnesTheWholeWindo
     view.moveToWindow(nullptr);
 }
 
+// A view opened beside another on the same device (a rest cover's world over the main window's) starts at
+// the scale it is given, within the floor and the whole window: its first drawable is already the smaller
+// one.
+TEST(DazirMetalViewPower, AViewStartsAtTheDrawnScaleItIsGiven)
+{
+    const auto firstDrawable = [](std::optional<double> initial) {
+        testing_support::OceanViewRig rig;
+        auto services = rig.services();
+        services.initialDrawnScale = initial;
+        DazirMetalView view(services);
+        rig.renderer = rig.rendererRig.make();
+        view.setRenderer(rig.renderer);
+        view.setBounds(800, 600);
+        view.moveToWindow(&rig.window);
+        const std::pair<double, DazirMetalView::PixelSize> first{view.drawnScale(),
+                                                                 view.currentDrawableSize()};
+        view.moveToWindow(nullptr);
+        return first;
+    };
+    const auto [wholeScale, whole] = firstDrawable(std::nullopt);
+    EXPECT_DOUBLE_EQ(wholeScale, 1);
+    const auto [half, halfSize] = firstDrawable(0.5);
+    EXPECT_DOUBLE_EQ(half, 0.5);
+    EXPECT_EQ(halfSize, DazirMetalView::scaled(whole, 0.5));
+    testing_support::OceanViewRig floorRig;
+    const DazirMetalView floorView(floorRig.services());
+    EXPECT_DOUBLE_EQ(firstDrawable(0.1).first, floorView.drawnScaleFloor()) << "never below the floor";
+    EXPECT_DOUBLE_EQ(firstDrawable(3).first, 1) << "never past the whole window";
+}
+
 } // namespace

@@ -1,0 +1,62 @@
+// What a large surface used goes back to the system after it closes: the rest cover, the species preview
+// and the collection sheet each tell the give-back when they go.
+#include "velmora/program/SorelleProgram.hpp"
+
+#include "kit/desktop/Application.hpp"
+#include "kit/foundation/Log.hpp"
+#include "kit/foundation/MainQueue.hpp"
+#include "kit/foundation/MemoryArenas.hpp"
+#include "kit/foundation/SerialQueue.hpp"
+#include "velmora/collection/CollectionController.hpp"
+#include "velmora/program/HeapGiveBack.hpp"
+#include "velmora/protection/FocusProtectionAssembly.hpp"
+#include "velmora/protection/FocusProtectionController.hpp"
+
+namespace velmora {
+
+void SorelleProgram::makeHeapGiveBack()
+{
+    kit::Application& application = *services_.application;
+    heapWorker_ = std::make_unique<kit::SerialQueue>("Heap give-back");
+    HeapGiveBack::Services heap;
+    heap.schedule = [&application](double seconds, std::function<void()> fire) {
+        return application.schedule(seconds, false, std::move(fire));
+    };
+    heap.cancel = [&application](long id) { application.cancel(id); };
+    heap.offMain = [worker = heapWorker_.get()](std::function<void()> job) { worker->async(std::move(job)); };
+    heap.toMain = services_.postLater ? services_.postLater : [](std::function<void()> job) {
+        kit::MainQueue::shared().post(std::move(job));
+    };
+    heap.residentBytes = [] { return kit::MemoryArenas::residentBytes(); };
+    heap.bytesInUse = [] { return kit::MemoryArenas::bytesInUse(); };
+    heap.log = [](const std::string& line) {
+        static const kit::Log memoryLog("org.sorelle.velmora", "memory");
+        memoryLog.info(line);
+    };
+    // Only where the C library's allocator serves the process: a sanitizer's has nothing to give back.
+    if (!kit::MemoryArenas::inPlay()) {
+        heap.giveBack = [] { return false; };
+    }
+    heapGiveBack_ = std::make_shared<HeapGiveBack>(std::move(heap));
+}
+
+// The collection sheet and the rest cover say when they close; the species preview says it itself
+// (makeCollectionHost).
+void SorelleProgram::followLargeSurfaces()
+{
+    HeapGiveBack& heap = *heapGiveBack_;
+    subscriptions_.push_back(collection_->isOpen.subscribe([&heap](bool open) {
+        if (!open) {
+            heap.surfaceClosed();
+        }
+    }));
+    if (protection_->controller) {
+        subscriptions_.push_back(protection_->controller->isShowingOverlay.subscribe([&heap](bool showing) {
+            if (!showing) {
+                heap.surfaceClosed();
+            }
+        }));
+    }
+}
+
+} // namespace velmora
