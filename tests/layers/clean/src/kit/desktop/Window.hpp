@@ -1,0 +1,3 @@
+#pragma once
+#include "kit/gpu/Device.hpp"
+#include "kit/ui/View.hpp"

@@ -1,0 +1,4 @@
+#pragma once
+#include <QWindow>
+
+#include "../Window.hpp"

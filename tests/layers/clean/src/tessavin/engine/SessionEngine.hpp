@@ -1,0 +1,3 @@
+#pragma once
+#include "kit/foundation/Log.hpp"
+#include "tessavin/store/SessionStore.hpp"

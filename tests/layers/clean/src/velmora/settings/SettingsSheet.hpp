@@ -1,0 +1,2 @@
+#pragma once
+#include "velmora/app/AppModel.hpp"

@@ -1,0 +1,3 @@
+#pragma once
+#include "kit/desktop/Window.hpp"
+#include "tessavin/engine/SessionEngine.hpp"
