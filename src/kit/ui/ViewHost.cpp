@@ -41,6 +41,17 @@ void clearCaches(Element& e)
         clearCaches(c);
 }
 
+// Forgets where everything was placed: the main tree (if it is built), each popover's and each sheet's.
+template <class Popovers, class Modals> void clearCaches(Element* root, Popovers& popovers, Modals& modals)
+{
+    if (root)
+        clearCaches(*root);
+    for (auto& p : popovers)
+        clearCaches(p->root);
+    for (auto& m : modals)
+        clearCaches(m->root);
+}
+
 } // namespace
 
 ViewHost::ViewHost(std::function<View()> root, std::shared_ptr<TextEngine> text, Clock clock)
@@ -59,12 +70,7 @@ void ViewHost::setSize(Size s)
     if (s == size_)
         return;
     size_ = s;
-    if (root_)
-        clearCaches(*root_);
-    for (auto& p : popovers_)
-        clearCaches(p->root);
-    for (auto& m : modals_)
-        clearCaches(m->root);
+    clearCaches(root_.get(), popovers_, modals_);
     needsLayout_ = true;
 }
 
@@ -226,11 +232,7 @@ void ViewHost::update()
             layoutAnimatingUntil_ = -1;
         // What moves may be inside a sheet or a popover (a scroll view gliding there): they are laid
         // out again too.
-        clearCaches(*root_);
-        for (auto& p : popovers_)
-            clearCaches(p->root);
-        for (auto& m : modals_)
-            clearCaches(m->root);
+        clearCaches(root_.get(), popovers_, modals_);
         needsLayout_ = true;
     }
     if (needsLayout_)

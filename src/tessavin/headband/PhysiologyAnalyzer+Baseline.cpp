@@ -46,6 +46,20 @@ std::optional<PhysiologyAnalyzer::Feature> PhysiologyAnalyzer::feature(std::span
     return std::nullopt;
 }
 
+std::optional<PhysiologyAnalyzer::Feature>
+PhysiologyAnalyzer::feature(const std::array<ChannelResult, 4>& subwindow, const std::vector<int>& channels)
+{
+    std::vector<EEGBandPowers> powers;
+    powers.reserve(channels.size());
+    for (int c : channels) {
+        const auto& result = subwindow[static_cast<std::size_t>(c)];
+        if (!result.second)
+            return std::nullopt;
+        powers.push_back(*result.second);
+    }
+    return feature(powers);
+}
+
 std::vector<std::string> PhysiologyAnalyzer::channelNames(const std::vector<int>& channels) const
 {
     std::vector<std::string> names;
@@ -164,19 +178,7 @@ void PhysiologyAnalyzer::analyzeEstimates(double t, bool collectCalibration, con
                 calibrationChannels_ = good;
             if (!calibrationChannels_)
                 continue;
-            std::vector<EEGBandPowers> powers;
-            bool complete = true;
-            for (int c : *calibrationChannels_) {
-                const auto& result = results[w][static_cast<std::size_t>(c)];
-                if (!result.second) {
-                    complete = false;
-                    break;
-                }
-                powers.push_back(*result.second);
-            }
-            if (!complete)
-                continue;
-            auto sample = feature(powers);
+            auto sample = feature(results[w], *calibrationChannels_);
             if (!sample)
                 continue;
 
@@ -248,19 +250,7 @@ void PhysiologyAnalyzer::analyzeEstimates(double t, bool collectCalibration, con
     std::vector<double> minds;
     std::vector<double> focuses;
     for (const auto& row : results) {
-        std::vector<EEGBandPowers> powers;
-        bool complete = true;
-        for (int c : channels) {
-            const auto& result = row[static_cast<std::size_t>(c)];
-            if (!result.second) {
-                complete = false;
-                break;
-            }
-            powers.push_back(*result.second);
-        }
-        if (!complete)
-            continue;
-        if (auto value = feature(powers)) {
+        if (auto value = feature(row, channels)) {
             minds.push_back(value->mind);
             focuses.push_back(value->focus);
         }

@@ -120,7 +120,7 @@ void PhysiologyAnalyzer::ingestMotion(std::optional<std::vector<double>> acceler
         markArtifact(PhysiologyArtifact::motion, t);
 }
 
-void PhysiologyAnalyzer::invalidateMotionWindow()
+void PhysiologyAnalyzer::forgetMotionSamples()
 {
     lastAccelerationTime_.reset();
     lastGyroscopeTime_.reset();
@@ -129,6 +129,11 @@ void PhysiologyAnalyzer::invalidateMotionWindow()
     motionCoverageStart_.reset();
     // A vector from before the break says nothing about the jerk of the first one after it.
     lastAcceleration_.reset();
+}
+
+void PhysiologyAnalyzer::invalidateMotionWindow()
+{
+    forgetMotionSamples();
     snapshot_.motion = PhysiologyMotion();
     invalidateEEGWindow();
     clearPulse("运动流中断，重新积累");

@@ -426,12 +426,7 @@ void PhysiologyAnalyzer::reset()
     pendingSDKQuality_.reset();
     pendingSDKQualityAdvisory_ = false;
     lastEEGTime_.reset();
-    lastAccelerationTime_.reset();
-    lastGyroscopeTime_.reset();
-    accelerationCoverageStart_.reset();
-    gyroscopeCoverageStart_.reset();
-    motionCoverageStart_.reset();
-    lastAcceleration_.reset();
+    forgetMotionSamples();
     artifactUntil_ = -std::numeric_limits<double>::infinity();
     baseline_.clear();
     baselineSamples_.clear();

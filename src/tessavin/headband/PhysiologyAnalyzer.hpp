@@ -113,6 +113,9 @@ class PhysiologyAnalyzer {
 
     // Baseline and trends.
     static std::optional<Feature> feature(std::span<const EEGBandPowers> powers);
+    // The feature of the given channels of one subwindow; nothing when one of them has no powers there.
+    static std::optional<Feature> feature(const std::array<ChannelResult, 4>& subwindow,
+                                          const std::vector<int>& channels);
     std::vector<std::string> channelNames(const std::vector<int>& channels) const;
     void clearEstimates(const std::string& reason,
                         std::optional<std::vector<std::string>> channels = std::nullopt);
@@ -121,6 +124,8 @@ class PhysiologyAnalyzer {
     // Motion and pulse.
     bool accelerationFresh(double time) const;
     bool gyroscopeFresh(double time) const;
+    // Forgets the motion samples seen so far and when their runs began.
+    void forgetMotionSamples();
     void clearPulse(std::string reason);
     void analyzePulse(double time);
 

@@ -6,6 +6,29 @@
 #include <cmath>
 
 namespace tessavin {
+namespace {
+
+// Why a stream's sample is refused before its time is looked at: the stream is off, names no stream, is not
+// live outside a preview, or says its own values are not fit to use. Nothing when none of these holds.
+std::optional<WorldInputReason> refusalOfStream(bool connected, const WorldInputIdentity& identity,
+                                                bool usable, bool preview)
+{
+    if (!connected) {
+        return WorldInputReason::disconnected;
+    }
+    if (identity.streamID.empty()) {
+        return WorldInputReason::invalidIdentity;
+    }
+    if (identity.origin != WorldInputOrigin::live && !preview) {
+        return WorldInputReason::previewRequired;
+    }
+    if (!usable) {
+        return WorldInputReason::qualityUnavailable;
+    }
+    return std::nullopt;
+}
+
+} // namespace
 
 void WorldInputRouter::Continuity::prepare(const WorldInputIdentity& given)
 {
@@ -88,17 +111,9 @@ void WorldInputRouter::processEEG(const std::optional<WorldEEGInput>& input, boo
         trend_ = 0.5;
     }
     eeg_.prepare(input->identity);
-    if (!input->connected) {
-        return refuse(WorldInputReason::disconnected);
-    }
-    if (input->identity.streamID.empty()) {
-        return refuse(WorldInputReason::invalidIdentity);
-    }
-    if (input->identity.origin != WorldInputOrigin::live && !preview) {
-        return refuse(WorldInputReason::previewRequired);
-    }
-    if (!input->feedbackUsable) {
-        return refuse(WorldInputReason::qualityUnavailable);
+    if (const auto refused =
+            refusalOfStream(input->connected, input->identity, input->feedbackUsable, preview)) {
+        return refuse(*refused);
     }
     if (!kit::presentAndFinite(input->relativeTrend)) {
         return refuse(WorldInputReason::invalidValue);
@@ -126,17 +141,8 @@ void WorldInputRouter::processMotion(const std::optional<WorldMotionInput>& inpu
         return refuse(WorldInputReason::noData);
     }
     motion_.prepare(input->identity);
-    if (!input->connected) {
-        return refuse(WorldInputReason::disconnected);
-    }
-    if (input->identity.streamID.empty()) {
-        return refuse(WorldInputReason::invalidIdentity);
-    }
-    if (input->identity.origin != WorldInputOrigin::live && !preview) {
-        return refuse(WorldInputReason::previewRequired);
-    }
-    if (!input->isFresh) {
-        return refuse(WorldInputReason::qualityUnavailable);
+    if (const auto refused = refusalOfStream(input->connected, input->identity, input->isFresh, preview)) {
+        return refuse(*refused);
     }
     if (const auto refused =
             motion_.accept(input->sampleEnd, *lastUptime_, motionMaximumAge, motionMaximumObservationGap)) {
