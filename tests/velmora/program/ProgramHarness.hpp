@@ -2,20 +2,8 @@
 // The program as the user runs it, assembled from headless services: a headless desktop, a manual clock
 // for the model and the desktop's timers, a temporary record folder and preferences, an in-memory
 // notification centre. No GPU: the ocean says why, the interface above it is the real one.
-#include "kit/desktop/Application.hpp"
-#include "support/doubles/ManualClock.hpp"
 #include "support/doubles/HeadlessBackend.hpp"
-#include "support/doubles/HeadlessSystemEvents.hpp"
-#include "kit/foundation/Defaults.hpp"
-#include "kit/foundation/MainQueue.hpp"
-#include "kit_foundation/TemporaryFolder.hpp"
-#include "support/doubles/InMemoryNotificationCenter.hpp"
-#include "tessavin/records/RecordTestSupport.hpp"
-#include "velmora/KitHarness.hpp"
-#include "velmora/app/AppModel.hpp"
-#include "velmora/l10n/L10n.hpp"
-#include "velmora/program/SorelleProgram.hpp"
-#include "velmora/shell/MainWindowScene.hpp"
+#include "velmora/program/RunningProgram.hpp"
 
 #include <functional>
 #include <memory>
@@ -25,71 +13,30 @@
 
 namespace program_test {
 
-struct ProgramHarness {
-    std::optional<kit_harness::Language> language;
-    testing_support::TemporaryFolder folder;
-    std::shared_ptr<kit::ManualClock> clock;
+struct ProgramHarness : RunningProgram {
     std::shared_ptr<kit::Defaults> defaults;
     kit::HeadlessBackend* backend = nullptr;
-    std::unique_ptr<kit::Application> app;
-    std::unique_ptr<velmora::SorelleProgram> program;
 
-    /// `lang` as the desktop's LANG: "zh_CN.UTF-8" or "en_US.UTF-8"; empty: the test sets no language, the
-    /// program's environment and suite decide it as they do for the user. `adjust` changes the services
-    /// before the program is made from them.
+    /// `lang` as the desktop's LANG (see RunningProgram). `adjust` changes the services before the program is
+    /// made from them.
     explicit ProgramHarness(const std::string& lang = "zh_CN.UTF-8",
                             const std::function<void(velmora::SorelleServices&)>& adjust = {})
+        : RunningProgram(lang)
     {
-        if (!lang.empty()) {
-            language.emplace(lang, velmora::L10n::catalog());
-        }
-        const kit::Calendar calendar = records_test::calendarIn("Europe/Berlin");
-        clock = std::make_shared<kit::ManualClock>(records_test::local(calendar, 2025, 3, 1, 10), 100);
         auto made = std::make_unique<kit::HeadlessBackend>(std::vector<kit::Rect>{{0, 0, 1920, 1080}});
         backend = made.get();
         app = std::make_unique<kit::Application>(std::move(made));
-        kit::MainQueue::shared().drain();
-        velmora::SorelleServices s;
-        s.application = app.get();
-        // The test run's own variables, as the program started from this shell would see them.
-        s.environment = kit::Environment::process();
-        s.wallClock = clock;
-        s.uptimeClock = clock;
-        s.calendar = calendar;
         defaults = std::make_shared<kit::Defaults>("program-tests", folder / "config");
         // A user who has met the gift card already: a test of the first launch removes this.
         defaults->setBool("giftCardSeen", true);
-        s.defaults = defaults;
-        s.recordURL = folder / "data/session.json";
-        s.randomWord = [] { return std::uint64_t{41}; };
-        s.writer.now = [c = clock] { return c->now(); };
-        s.writer.calendar = calendar;
-        s.writer.provenance = tessavin::WrittenBy{"1.0", "1", "head", "inputs", false};
-        s.systemEvents = std::make_shared<kit::HeadlessSystemEvents>();
-        s.notifications = std::make_shared<kit::InMemoryNotificationCenter>(*clock);
+        velmora::SorelleServices s = services(defaults);
         if (adjust) {
             adjust(s);
         }
         program = std::make_unique<velmora::SorelleProgram>(std::move(s));
         update();
     }
-    ~ProgramHarness()
-    {
-        program->stop();
-        program.reset();
-        kit::MainQueue::shared().drain();
-    }
 
-    velmora::AppModel& model() { return program->model(); }
-    kit::Window& window() { return program->mainWindow().window(); }
-    kit::ViewHost& host() { return window().host(); }
-    void update()
-    {
-        kit::MainQueue::shared().drain();
-        host().update();
-        // The appearance and change reactions run after a build; bring their changes in.
-        host().update();
-    }
     std::optional<kit::ViewInfo> find(const std::string& id)
     {
         update();

@@ -2,24 +2,12 @@
 // The program on the real Qt backend, with the desktop's window commands and its menu bar, driven by real
 // Qt input events sent to the main window; its clocks and record are the test's own, and the desktop's
 // other applications a scripted workspace.
-#include "kit/desktop/Application.hpp"
-#include "support/doubles/ManualClock.hpp"
-#include "support/doubles/HeadlessSystemEvents.hpp"
 #include "kit/desktop/qt/QtInputDriver.hpp"
 #include "kit/desktop/qt/QtMainMenu.hpp"
 #include "kit/desktop/qt/QtWindowCommands.hpp"
-#include "kit/foundation/Defaults.hpp"
-#include "kit/foundation/MainQueue.hpp"
 #include "kit_desktop/QtStage.hpp"
-#include "kit_foundation/TemporaryFolder.hpp"
-#include "support/doubles/InMemoryNotificationCenter.hpp"
 #include "support/doubles/ScriptedWorkspace.hpp"
-#include "tessavin/records/RecordTestSupport.hpp"
-#include "velmora/KitHarness.hpp"
-#include "velmora/app/AppModel.hpp"
-#include "velmora/l10n/L10n.hpp"
-#include "velmora/program/SorelleProgram.hpp"
-#include "velmora/shell/MainWindowScene.hpp"
+#include "velmora/program/RunningProgram.hpp"
 
 #include <gtest/gtest.h>
 
@@ -28,35 +16,15 @@
 
 namespace program_test {
 
-struct QtProgram {
-    kit_harness::Language language{"zh_CN.UTF-8", velmora::L10n::catalog()};
-    testing_support::TemporaryFolder folder;
-    std::shared_ptr<kit::ManualClock> clock;
+struct QtProgram : RunningProgram {
     std::shared_ptr<kit::ScriptedWorkspace> workspace = std::make_shared<kit::ScriptedWorkspace>(1000);
-    std::unique_ptr<kit::Application> app = kit_stage::makeQtApplication();
-    std::unique_ptr<velmora::SorelleProgram> program;
     std::unique_ptr<kit::QtInputDriver> input;
 
-    QtProgram()
+    QtProgram() : RunningProgram("zh_CN.UTF-8")
     {
-        const kit::Calendar calendar = records_test::calendarIn("Europe/Berlin");
-        clock = std::make_shared<kit::ManualClock>(records_test::local(calendar, 2025, 3, 1, 10), 100);
-        kit::MainQueue::shared().drain();
-        velmora::SorelleServices s;
-        s.application = app.get();
-        // The test run's own variables, as the program started from this shell would see them.
-        s.environment = kit::Environment::process();
-        s.wallClock = clock;
-        s.uptimeClock = clock;
-        s.calendar = calendar;
-        s.defaults = std::make_shared<kit::Defaults>("shortcut-tests", folder / "config");
-        s.recordURL = folder / "data/session.json";
-        s.randomWord = [] { return std::uint64_t{41}; };
-        s.writer.now = [c = clock] { return c->now(); };
-        s.writer.calendar = calendar;
-        s.writer.provenance = tessavin::WrittenBy{"1.0", "1", "head", "inputs", false};
-        s.systemEvents = std::make_shared<kit::HeadlessSystemEvents>();
-        s.notifications = std::make_shared<kit::InMemoryNotificationCenter>(*clock);
+        app = kit_stage::makeQtApplication();
+        velmora::SorelleServices s =
+            services(std::make_shared<kit::Defaults>("shortcut-tests", folder / "config"));
         s.workspace = workspace;
         // A desktop with a tray: closing hides the window.
         s.trayShown = true;
@@ -72,23 +40,7 @@ struct QtProgram {
         input = std::make_unique<kit::QtInputDriver>(window());
         update();
     }
-    ~QtProgram()
-    {
-        input.reset();
-        program->stop();
-        program.reset();
-        kit::MainQueue::shared().drain();
-    }
 
-    velmora::AppModel& model() { return program->model(); }
-    kit::Window& window() { return program->mainWindow().window(); }
-    kit::ViewHost& host() { return window().host(); }
-    void update()
-    {
-        kit::MainQueue::shared().drain();
-        host().update();
-        host().update();
-    }
     // The task list's entry field, clicked into after the status line opens today's panel, with `text`
     // typed.
     void typeIntoTaskField(const std::string& text)
