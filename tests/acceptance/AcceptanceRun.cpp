@@ -1,6 +1,7 @@
 // The real `sorelle` plays each acceptance list in an isolated instance on a private X server and bus,
 // photographs itself and quits; every scene must pass its gate (AcceptanceCheck). The pictures, reports and
-// the program's output stay under the build's test-output/acceptance/<list> for a person to look at.
+// the program's output stay under the build's test-output/acceptance/<list> for a person to look at (a second
+// run of the same list at once writes beside it, under <list>-<its process id>).
 #include "acceptance/AcceptanceCheck.hpp"
 #include "acceptance/EEGAcceptanceCheck.hpp"
 #include "helpers/ChildWithOutput.hpp"
@@ -16,8 +17,12 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
+#include <memory>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include "TestPaths.hpp"
 
 namespace {
@@ -116,7 +121,41 @@ struct Isolation {
     }
 };
 
+// The emptied folder one run of a list writes its pictures, reports and program output in, held until its
+// checks are done: test-output/acceptance/<list>, or while another run of the same list in this build holds
+// that one (the list run twice at once), one named after this process beside it. With one folder for both,
+// each run emptied the other's pictures and both programs wrote into one log.
+class OutputFolder {
+  public:
+    explicit OutputFolder(const std::string& list)
+    {
+        const fs::path lists = fs::path(SORELLE_TEST_OUTPUT) / "acceptance";
+        fs::create_directories(lists);
+        // The claim is a lock on a file beside the folders, so a run that dies lets go of it.
+        lock_ = ::open((lists / ("." + list + ".claim")).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        const bool claimed = lock_ >= 0 && ::flock(lock_, LOCK_EX | LOCK_NB) == 0;
+        path_ = lists / (claimed ? list : list + "-" + std::to_string(::getpid()));
+        fs::remove_all(path_);
+        fs::create_directories(path_);
+    }
+    OutputFolder(const OutputFolder&) = delete;
+    OutputFolder& operator=(const OutputFolder&) = delete;
+    ~OutputFolder()
+    {
+        if (lock_ >= 0) {
+            ::close(lock_);
+        }
+    }
+    const fs::path& path() const { return path_; }
+
+  private:
+    int lock_ = -1;
+    fs::path path_;
+};
+
 struct Outcome {
+    /// Held while the run's folder is read.
+    std::shared_ptr<const OutputFolder> folder;
     int status = -1;
     bool timedOut = false;
     std::vector<std::string> log;
@@ -141,9 +180,8 @@ Outcome play(const std::string& list, const std::string& scenes, const std::stri
         return outcome;
     }
     const fs::path tmp = isolation.folder.path();
-    outcome.output = fs::path(SORELLE_TEST_OUTPUT) / "acceptance" / list;
-    fs::remove_all(outcome.output);
-    fs::create_directories(outcome.output);
+    outcome.folder = std::make_shared<const OutputFolder>(list);
+    outcome.output = outcome.folder->path();
     outcome.record = tmp / "data" / "check" / "session.json";
     const std::string suite = "org.sorelle.velmora.check." + list;
     {

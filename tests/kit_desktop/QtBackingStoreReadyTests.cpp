@@ -5,6 +5,7 @@
 #include "kit/desktop/qt/QtPagesIn.hpp"
 #include "kit/desktop/qt/QtWindowWidget.hpp"
 #include "kit/ui/Stack.hpp"
+#include "helpers/QtEventWait.hpp"
 #include "helpers/ResidentPages.hpp"
 #include "kit_desktop/QtStage.hpp"
 
@@ -109,8 +110,9 @@ TEST(QtBackingStoreReady, AWindowResizedAsItShowsPaintsIntoItsNewStore)
         window.repaint();
         QBackingStore* store = window.backingStore();
         ASSERT_NE(store, nullptr);
-        for (int turn = 0; turn < 2000 && store->size() != window.size(); ++turn)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        // The new store comes with the first paint, once the X server has shown the window: on a loaded
+        // machine that is long after any fixed count of turns of a loop with nothing to do.
+        sorelle_test::processUntil([&] { return store->size() == window.size(); });
         EXPECT_EQ(store->size(), window.size()) << "round " << round;
         ready.wait();
     }

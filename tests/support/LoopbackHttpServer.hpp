@@ -56,16 +56,17 @@ class LoopbackHttpServer {
                 bytes.remove_prefix(static_cast<std::size_t>(sent));
             }
         }
-        // Waits, ending early when the server stops or the client went away.
-        void pause(std::chrono::milliseconds duration)
+        // Waits, ending early when the server stops or the client went away; true when the client went away.
+        bool pause(std::chrono::milliseconds duration)
         {
             const auto end = std::chrono::steady_clock::now() + duration;
             while (std::chrono::steady_clock::now() < end && !stopping_.load()) {
                 pollfd watched{fd_, POLLIN | POLLRDHUP, 0};
                 if (::poll(&watched, 1, 20) > 0 && (watched.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0) {
-                    return;
+                    return true;
                 }
             }
+            return false;
         }
         // Sends `bytes` a piece at a time with a pause between pieces.
         void dribble(std::string_view bytes, std::size_t piece, std::chrono::milliseconds gap)

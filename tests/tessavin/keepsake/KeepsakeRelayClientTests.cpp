@@ -8,6 +8,7 @@
 
 #include "kit/foundation/curl/CurlHttpClient.hpp"
 
+#include <atomic>
 #include <gtest/gtest.h>
 
 namespace {
@@ -268,6 +269,9 @@ TEST(KeepsakeRelayClientTest, DownloadRows)
 {
     const std::string exact = keepsake_testing::tinyGlb(8'388'608);
     const std::string over(8'388'609, 'g');
+    // Whether the client hung up on the head of a body declared too large while the server held the rest
+    // back, however long a loaded machine takes it; a client that read on would wait out the pause.
+    std::atomic<bool> leftAtTheHead{false};
     LoopbackHttpServer server(
         [&](const LoopbackHttpServer::Request& request, LoopbackHttpServer::Connection& c) {
             const std::string& target = request.target;
@@ -277,7 +281,7 @@ TEST(KeepsakeRelayClientTest, DownloadRows)
                 c.send(LoopbackHttpServer::reply(200, "model/gltf-binary", exact));
             } else if (target == "/m/declared.glb") {
                 c.send("HTTP/1.1 200 OK\r\nContent-Length: 8388609\r\nConnection: close\r\n\r\nglTF");
-                c.pause(std::chrono::milliseconds(3000));
+                leftAtTheHead = c.pause(std::chrono::seconds(30));
             } else if (target == "/m/undeclared.glb") {
                 c.send(LoopbackHttpServer::headWithoutLength(200, "model/gltf-binary"));
                 c.send(over);
@@ -295,11 +299,10 @@ TEST(KeepsakeRelayClientTest, DownloadRows)
     int status = 0;
     EXPECT_EQ(downloadFailure(client, "m/missing.glb", &status), DownloadKind::http);
     EXPECT_EQ(status, 404);
-    const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(downloadFailure(client, "m/declared.glb"), DownloadKind::tooLarge);
-    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 1.0)
-        << "refused on the head, not after reading";
     EXPECT_EQ(downloadFailure(client, "m/undeclared.glb"), DownloadKind::tooLarge);
+    // The server answers one connection at a time: the declared one's pause is over.
+    EXPECT_TRUE(leftAtTheHead) << "refused on the head, not after reading";
     EXPECT_EQ(downloadFailure(client, "m/text.glb"), DownloadKind::notGLB);
     EXPECT_EQ(downloadFailure(client, "m/cut.glb"), DownloadKind::network);
     const auto requests = server.requests();

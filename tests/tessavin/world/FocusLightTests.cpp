@@ -1,6 +1,7 @@
 #include "WorldTestNumbers.hpp"
 
 #include "kit/foundation/Defaults.hpp"
+#include "kit_foundation/TemporaryFolder.hpp"
 #include "tessavin/world/FocusLight.hpp"
 #include "tessavin/world/FocusLightBasis.hpp"
 #include "tessavin/world/FocusLightInput.hpp"
@@ -235,15 +236,14 @@ TEST(FocusLightBasis, OrthonormalWithFallbacks)
 
 TEST(FocusLightSetting, OnUnlessTurnedOff)
 {
-    const auto folder = std::filesystem::path(::testing::TempDir()) / "focus-light-setting";
-    std::filesystem::remove_all(folder);
-    kit::Defaults store("focus-light", folder);
+    // A folder of this run's own: with one fixed name, two runs side by side emptied each other's.
+    const testing_support::TemporaryFolder folder;
+    kit::Defaults store("focus-light", folder.path());
     EXPECT_TRUE(FocusLightSetting::enabled(store));
     store.setString("focusLightEnabled", "no");
     EXPECT_TRUE(FocusLightSetting::enabled(store)) << "a value that is not a Boolean counts as absent";
     store.setBool("focusLightEnabled", false);
     EXPECT_FALSE(FocusLightSetting::enabled(store));
-    std::filesystem::remove_all(folder);
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "kit_foundation/TemporaryFolder.hpp"
 #include "support/doubles/FaultyFileSystem.hpp"
 #include "support/doubles/LogCapture.hpp"
 #include "kit/foundation/FileError.hpp"
@@ -25,15 +26,9 @@ const kit::Calendar berlin(kit::TimeZone::named("Europe/Berlin").value());
 
 class CollectionControllerTest : public ::testing::Test {
   protected:
-    void SetUp() override
-    {
-        folder_ = std::filesystem::path(::testing::TempDir()) /
-                  ("collection-controller-" +
-                   std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        std::filesystem::remove_all(folder_);
-        std::filesystem::create_directories(folder_ / "resources" / "Keepsakes");
-    }
-    void TearDown() override { std::filesystem::remove_all(folder_); }
+    // A folder of this test's own: named after the test alone, two runs side by side (the suite twice at
+    // once, another checkout's) emptied each other's between a write and its read.
+    void SetUp() override { std::filesystem::create_directories(folder_ / "resources" / "Keepsakes"); }
 
     std::unique_ptr<CollectionController> controller(std::shared_ptr<kit::FileSystem> files = nullptr,
                                                      bool acceptance = false) const
@@ -69,7 +64,8 @@ class CollectionControllerTest : public ::testing::Test {
         return bytes.str();
     }
 
-    std::filesystem::path folder_;
+    testing_support::TemporaryFolder scratch_;
+    std::filesystem::path folder_ = scratch_.path();
     tessavin::WorldEcosystemState sea_;
 };
 

@@ -4,6 +4,7 @@
 #include "kit/ui/SymbolImage.hpp"
 #include "kit/ui/Symbols.hpp"
 #include "helpers/ImageRegions.hpp"
+#include "kit_foundation/TemporaryFolder.hpp"
 #include "velmora/collection/CollectionCopy.hpp"
 #include "velmora/collection/CollectionSheet.hpp"
 #include "velmora/collection/JourneyAnnouncementView.hpp"
@@ -22,9 +23,10 @@ namespace {
 
 /// The interface in English with the shipped table, for the life of the value.
 struct English {
-    std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "collection-copy-english";
+    // Preferences in a folder of this value's own, never one a run beside this one shares.
+    testing_support::TemporaryFolder folder;
     std::shared_ptr<kit::Defaults> defaults =
-        std::make_shared<kit::Defaults>("org.sorelle.velmora.tests", folder);
+        std::make_shared<kit::Defaults>("org.sorelle.velmora.tests", folder.path());
     L10n::Override override{
         defaults,
         L10n::parseCatalog(*kit::Resources({std::filesystem::path(SORELLE_SOURCE_DIR) / "resources"})
@@ -44,8 +46,8 @@ CollectionKeepsake keepsake(const char* source, const char* state)
 
 TEST(CollectionCopy, ChineseTexts)
 {
-    std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "collection-copy-chinese";
-    L10n::Override chinese(std::make_shared<kit::Defaults>("org.sorelle.velmora.tests", folder), {},
+    const testing_support::TemporaryFolder folder;
+    L10n::Override chinese(std::make_shared<kit::Defaults>("org.sorelle.velmora.tests", folder.path()), {},
                            kit::Environment(kit::Environment::Variables{{"LANG", "zh_CN.UTF-8"}}));
     EXPECT_EQ(CollectionCopy::speciesName(7, std::nullopt), "07") << "no catalog: the number stands in";
     EXPECT_EQ(CollectionCopy::speciesName(123), "123") << "a number the catalog lacks stands for itself";
@@ -100,10 +102,9 @@ TEST(CollectionCopy, TheToastAndAKeepsakesTitleTakeTheirLanguagesPunctuation)
         EXPECT_EQ(JourneyAnnouncementView::announcementText(first),
                   "A journey keepsake: " + CollectionCopy::title(JourneyMilestone::firstFloat));
     }
-    L10n::Override chinese(std::make_shared<kit::Defaults>("org.sorelle.velmora.tests",
-                                                           std::filesystem::path(::testing::TempDir()) /
-                                                               "collection-copy-punctuation"),
-                           {}, kit::Environment(kit::Environment::Variables{{"LANG", "zh_CN.UTF-8"}}));
+    const testing_support::TemporaryFolder folder;
+    L10n::Override chinese(std::make_shared<kit::Defaults>("org.sorelle.velmora.tests", folder.path()), {},
+                           kit::Environment(kit::Environment::Variables{{"LANG", "zh_CN.UTF-8"}}));
     k.sentence = "把图表发给团队";
     EXPECT_EQ(CollectionSheet::keepsakeTitle(k, std::nullopt), "「把图表发给团队」");
     EXPECT_EQ(JourneyAnnouncementView::announcementText(first),

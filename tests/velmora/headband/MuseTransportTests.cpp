@@ -1,4 +1,5 @@
 #include "velmora/headband/MuseTransport.hpp"
+#include "kit_foundation/TemporaryFolder.hpp"
 #include "support/doubles/LogCapture.hpp"
 
 #include <chrono>
@@ -291,10 +292,13 @@ TEST(MuseTransport, RefusesAPathItShouldNotRun)
 {
     useScript("normal");
     testing::internal::CaptureStderr();
-    std::string writable = "/tmp/velmora-bridge-writable";
-    std::filesystem::copy_file(bridge, writable, std::filesystem::copy_options::overwrite_existing);
+    // In a folder of this run's own: with fixed names under /tmp, a run beside this one rewrote the
+    // world-writable copy between its chmod and this run's launch.
+    const testing_support::TemporaryFolder folder;
+    std::string writable = (folder / "velmora-bridge-writable").string();
+    std::filesystem::copy_file(bridge, writable);
     ::chmod(writable.c_str(), 0777);
-    std::string plain = "/tmp/velmora-bridge-plain";
+    std::string plain = (folder / "velmora-bridge-plain").string();
     std::ofstream(plain) << "not a program";
     ::chmod(plain.c_str(), 0644);
     for (const std::string& path : {std::string("relative/bridge"), std::string("/nonexistent/bridge"),
@@ -309,8 +313,6 @@ TEST(MuseTransport, RefusesAPathItShouldNotRun)
         }
         EXPECT_FALSE(transport.isRunning());
     }
-    std::filesystem::remove(writable);
-    std::filesystem::remove(plain);
     testing::internal::GetCapturedStderr();
 }
 

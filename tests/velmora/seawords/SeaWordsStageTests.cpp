@@ -1,4 +1,5 @@
 #include "kit/foundation/Json.hpp"
+#include "kit_foundation/TemporaryFolder.hpp"
 #include "support/doubles/LogCapture.hpp"
 #include "kit/foundation/Log.hpp"
 #include "tessavin/seawords/SeaWordScheduler.hpp"
@@ -24,15 +25,6 @@ namespace {
 
 class SeaWordsStageTest : public ::testing::Test {
   protected:
-    void SetUp() override
-    {
-        folder_ =
-            std::filesystem::path(::testing::TempDir()) /
-            ("sea-words-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        std::filesystem::remove_all(folder_);
-    }
-    void TearDown() override { std::filesystem::remove_all(folder_); }
-
     std::shared_ptr<kit::Defaults> suite() const
     {
         return std::make_shared<kit::Defaults>("org.sorelle.velmora.check.seawords", folder_);
@@ -78,7 +70,11 @@ class SeaWordsStageTest : public ::testing::Test {
         return -1;
     }
 
-    std::filesystem::path folder_;
+    // The suite's folder, not made until a write, inside a folder of this test's own: named after the test
+    // alone, two runs side by side (the suite twice at once, another checkout's) emptied each other's
+    // between a write and its read.
+    testing_support::TemporaryFolder scratch_;
+    std::filesystem::path folder_ = scratch_ / "suite";
 };
 
 } // namespace
