@@ -9,6 +9,7 @@
 #include "kit/foundation/MainQueue.hpp"
 #include "kit/ui/Graphics.hpp"
 #include "velmora/collection/CollectionController.hpp"
+#include "velmora/collection/CollectionCopy.hpp"
 #include "velmora/collection/CollectionModelFrames.hpp"
 #include "velmora/l10n/L10n.hpp"
 #include "velmora/menubar/StatusBarController.hpp"
@@ -234,6 +235,47 @@ TEST(CollectionSheetsProgram, ThePreviewStandsOverTheCollectionAndEscClosesOneAt
     h.escape();
     EXPECT_FALSE(h.program->collection().isOpen.get());
     EXPECT_FALSE(h.find("collectionSheet"));
+}
+
+// In the smallest window the preview's notes (the hint and the card's line) show whole below the model:
+// the stage gives up height for them, and the sheet reaches down as far as the window lets a sheet.
+TEST(CollectionSheetsProgram, ThePreviewsNotesShowWholeInTheSmallestWindow)
+{
+    for (const char* lang : {"zh_CN.UTF-8", "en_US.UTF-8"}) {
+        SCOPED_TRACE(lang);
+        tools_test::ToolsHarness h(lang);
+        h.resize({560, 380});
+        showTwoLives(h.program->collection());
+        chooseFromTray(h, L10n::text("心海藏品"));
+        auto card = h.find("collectionPreview-life.17");
+        ASSERT_TRUE(card);
+        h.host().scrollIntoView(card->key);
+        h.update();
+        h.click(*h.find("collectionPreview-life.17"));
+        h.advance(1.5);
+        const auto sheet = h.find("collectionModelDetail");
+        const auto notes = h.find("collectionPreviewNotes");
+        ASSERT_TRUE(sheet && notes);
+        // The card's own line lies under the sheet: the one in the notes is the one below their top.
+        std::optional<kit::ViewInfo> line;
+        for (const auto& shown : h.host().findAll(kit::ViewQuery::byText(CollectionCopy::speciesLine(17)))) {
+            if (shown.frame.y >= notes->frame.y - 0.5) {
+                line = shown;
+            }
+        }
+        ASSERT_TRUE(line) << "no card line in the notes";
+        const auto where = [](const kit::Rect& r) {
+            return "(" + std::to_string(int(r.x)) + ", " + std::to_string(int(r.y)) + ", " +
+                   std::to_string(int(r.width)) + " x " + std::to_string(int(r.height)) + ")";
+        };
+        EXPECT_LE(line->frame.maxY(), notes->frame.maxY() + 0.5)
+            << "the line \"" << line->text << "\" at " << where(line->frame) << " runs past its box at "
+            << where(notes->frame);
+        EXPECT_LE(notes->frame.maxY(), sheet->frame.maxY() + 0.5)
+            << "the notes at " << where(notes->frame) << " run past the sheet at " << where(sheet->frame);
+        EXPECT_GE(sheet->frame.maxY(), 380 - 28 - 0.5)
+            << "the sheet at " << where(sheet->frame) << " stops short of the room the window gives it";
+    }
 }
 
 namespace {
