@@ -237,6 +237,42 @@ TEST(CollectionSheetsProgram, ThePreviewStandsOverTheCollectionAndEscClosesOneAt
     EXPECT_FALSE(h.find("collectionSheet"));
 }
 
+// The collection opened from the tray while the EEG panel or the camera's help card stands in the window
+// puts that panel or card away: when the collection closes the world is there, not the panel opened before.
+TEST(CollectionSheetsProgram, OpeningTheCollectionPutsTheEEGPanelAndTheCameraHelpAway)
+{
+    const struct {
+        const char* name;
+        const char* shown;
+        std::function<void(tools_test::ToolsHarness&)> open;
+    } corners[] = {
+        {"the EEG panel", "eegPanel", [](tools_test::ToolsHarness& h) { h.click(h.need("eegModeButton")); }},
+        {"the camera's help", "cameraHelp",
+         [](tools_test::ToolsHarness& h) {
+             // The camera tile pins the camera's controls beside the status line; their help opens the card.
+             h.openTools();
+             h.clickText(L10n::text("视角"));
+             h.escape();
+             h.host().pointerMoved({680, 430});
+             h.click(h.need("dazirCameraHelp"));
+         }},
+    };
+    for (const auto& corner : corners) {
+        SCOPED_TRACE(corner.name);
+        tools_test::ToolsHarness h;
+        h.resize({1360, 860});
+        h.advance(2);
+        corner.open(h);
+        ASSERT_TRUE(h.find(corner.shown)) << "opened";
+        chooseFromTray(h, L10n::text("心海藏品"));
+        ASSERT_TRUE(h.find("collectionSheet"));
+        h.click(*h.find("collectionDone"));
+        ASSERT_FALSE(h.program->collection().isOpen.get());
+        h.advance(1);
+        EXPECT_FALSE(h.find(corner.shown)) << "back after the collection closed";
+    }
+}
+
 // In the smallest window the preview's notes (the hint and the card's line) show whole below the model:
 // the stage gives up height for them, and the sheet reaches down as far as the window lets a sheet.
 TEST(CollectionSheetsProgram, ThePreviewsNotesShowWholeInTheSmallestWindow)
