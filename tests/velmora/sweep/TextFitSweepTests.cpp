@@ -831,6 +831,56 @@ TEST(TextFitSweep, TheLabPanelKeepsItsRoundCornersWhereItsScrollingEnds)
     }
 }
 
+// The lab's close button stands at the card's top corner and lies over nothing the card holds, at rest
+// or scrolled down a line at a time: fixed over the scrolling card, it covered the signal source's choice
+// and every row that passed under it.
+TEST(TextFitSweep, TheLabsCloseButtonLiesOverNothingInTheLab)
+{
+    std::vector<std::string> faults;
+    for (const SweepLanguage& language : sweepLanguages) {
+        for (const SweepSize& size : sweepSizes) {
+            SweepHarness h(language.lang);
+            h.resize(size.size);
+            h.model().showLab = true;
+            settle(h);
+            const auto panel = h.find("labPanel");
+            ASSERT_TRUE(panel) << size.name;
+            const std::string where = std::string(language.lang).substr(0, 2) + " " + size.name;
+            for (int step = 0; step < 60; ++step) {
+                const auto close = h.find("closeLab");
+                ASSERT_TRUE(close) << where;
+                for (const auto& view : h.host().inspect()) {
+                    const bool content = view.role == kit::Role::text || view.role == kit::Role::button ||
+                                         view.role == kit::Role::picker || view.role == kit::Role::toggle;
+                    const kit::Rect both = view.frame.intersected(close->frame);
+                    if (!content || view.key == close->key || both.width <= 1 || both.height <= 1 ||
+                        !panel->frame.contains(view.frame.center()) ||
+                        (view.frame.contains(close->frame.origin()) &&
+                         view.frame.contains({close->frame.maxX(), close->frame.maxY()}))) {
+                        continue;
+                    }
+                    faults.push_back(where + " scrolled " + std::to_string(step * 20) +
+                                     ": the close button at (" + std::to_string(int(close->frame.x)) + ", " +
+                                     std::to_string(int(close->frame.y)) + ") lies over \"" +
+                                     (view.text.empty() ? view.label : view.text) + "\"");
+                    keepPicture(h, where + " lab close over content");
+                    break;
+                }
+                if (faults.size() > 12) {
+                    break;
+                }
+                h.host().scrolled(panel->frame.center(), 0, 20);
+                h.update();
+            }
+        }
+    }
+    std::string report;
+    for (const auto& fault : faults) {
+        report += fault + "\n";
+    }
+    EXPECT_TRUE(faults.empty()) << report;
+}
+
 // A first round's float is the first milestone: its toast comes down over the top of the world while the
 // returning panel stands open with the world's caption beside it. The caption is never left under the
 // card.
