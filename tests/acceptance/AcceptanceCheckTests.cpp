@@ -153,11 +153,11 @@ void fill(Folder& f)
                      {"Needs the external Muse SDK bridge on this computer.", "简体中文", "EEG 4/4"}));
     f.scene("compact-tools", "idle", picture(560, 380));
     TemporaryFolder::write(f.folder / "t-compact-tools.json", report(1, true).dump(2));
-    // A symbol's id as a name in the Chinese interface is a fault of the control's name, held elsewhere.
-    f.facts("compact-tools",
-            speaking(sceneReport("window", {"worldCaption", "toolsPanel"}), "zh-Hans",
-                     {"需要本机外置 Muse SDK 采集桥。", "1至45Hz五频段相对功率", "AF7 / TP9", "按住 Alt"},
-                     {"xmark"}));
+    // A version shown with the data it describes is that data's own id, in any language.
+    f.facts("compact-tools", speaking(sceneReport("window", {"worldCaption", "toolsPanel"}), "zh-Hans",
+                                      {"需要本机外置 Muse SDK 采集桥。", "1至45Hz五频段相对功率", "AF7 / TP9",
+                                       "按住 Alt", "velmora-world-input-1.0.1"},
+                                      {"关闭", "EEG 模式"}));
     f.scene("rest", "resting", planetPicture(300, 300));
     f.facts("rest", sceneReport("cover", {}));
     f.scene("intent-history", "idle", picture(560, 380));
@@ -313,6 +313,12 @@ TEST(AcceptanceCheck, EachWayAFolderFailsIsNamed)
                                       {"Comb Jelly，Open 3D preview"}));
          },
          "idle", "\"Comb Jelly，Open 3D preview\": Chinese \"，\" in the English interface"},
+        {"English in a name the Chinese interface gives assistive tools",
+         [](Folder& f) {
+             f.facts("compact-tools",
+                     speaking(sceneReport("window", {"toolsPanel"}), "zh-Hans", {"工具"}, {"xmark"}));
+         },
+         "compact-tools", "\"xmark\": English \"xmark\" in the Chinese interface"},
         {"a report that names its language and lists no texts",
          [](Folder& f) {
              kit::Json report = sceneReport("window", {});

@@ -15,11 +15,10 @@ std::vector<std::string> textsOutOfLanguage(const kit::Json& report, const std::
         out.push_back("the report names the language " + language + " but does not list its texts");
         return out;
     }
-    using interface_script::Shown;
-    for (const auto& [list, shown] : {std::pair{"texts", Shown::drawn}, std::pair{"names", Shown::name}}) {
+    for (const char* list : {"texts", "names"}) {
         for (const kit::Json& text : report.at(list)) {
             const std::string words = text.get<std::string>();
-            if (const auto problem = interface_script::outOfLanguage(words, language, ownWords, shown)) {
+            if (const auto problem = interface_script::outOfLanguage(words, language, ownWords)) {
                 out.push_back("\"" + words + "\": " + *problem);
             }
         }

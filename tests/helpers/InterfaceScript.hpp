@@ -17,11 +17,11 @@
 namespace interface_script {
 
 // Names written the same in both interfaces: the program, the headband and its maker's terms, the keepsake
-// maker and the keys a text tells the user to press. A word of capitals (EEG, SDK, AF7, WASD) or with one
-// small letter (Hz) is a name or a unit by its look and needs no place here.
-inline constexpr std::array<std::string_view, 16> namesInEveryLanguage{
-    "Sorelle", "Velmora", "Muse", "Athena", "IsGood", "SpO", "Tripo", "Mind",
-    "Focus",   "App",     "Ctrl", "Shift",  "Alt",    "Esc", "Home",  "Return"};
+// maker, the keys a text tells the user to press, and the pulse's unit. A word of capitals (EEG, SDK, AF7,
+// WASD) or with one small letter (Hz) is a name or a unit by its look and needs no place here.
+inline constexpr std::array<std::string_view, 17> namesInEveryLanguage{
+    "Sorelle", "Velmora", "Muse",  "Athena", "IsGood", "SpO",  "Tripo",  "Mind", "Focus",
+    "App",     "Ctrl",    "Shift", "Alt",    "Esc",    "Home", "Return", "bpm"};
 
 // Texts either interface shows as they are: each language by its own name on its choice, and the language
 // setting's title, which names itself in both languages so either reader finds it.
@@ -72,18 +72,33 @@ inline std::string without(std::string text, std::string_view part)
     return text;
 }
 
-// Which texts of a view are held: what it draws or shows (its text, tooltip, prompt and value) in both
-// interfaces, and its name for assistive tools in the English one. A name in the Chinese interface may
-// still be a symbol's own id ("xmark") where a control has no words of its own; that is a fault of the
-// control's name, not of its language, and the accessibility checks hold it.
-enum class Shown { drawn, name };
+// A version written with the data it describes ("velmora-world-input-1.0.1", "muse-pipeline-1.5.0"):
+// words joined by hyphens ending in a dotted number. It is the data's own id, shown the same in any
+// language. `at` is where a word starts; the version's end, or `at` when none starts there.
+inline std::size_t versionEnd(std::string_view text, std::size_t at)
+{
+    std::size_t end = at;
+    while (end < text.size() && (isLatinLetter(text[end]) || (text[end] >= '0' && text[end] <= '9') ||
+                                 text[end] == '-' || text[end] == '.')) {
+        ++end;
+    }
+    const std::string_view token = text.substr(at, end - at);
+    const std::size_t lastHyphen = token.rfind('-');
+    if (lastHyphen == std::string_view::npos || lastHyphen + 1 >= token.size()) {
+        return at;
+    }
+    const std::string_view number = token.substr(lastHyphen + 1);
+    const bool dotted =
+        number.find('.') != std::string_view::npos &&
+        std::all_of(number.begin(), number.end(), [](char c) { return (c >= '0' && c <= '9') || c == '.'; });
+    return dotted ? end : at;
+}
 
 // What in `text` is not written in `language` ("en…" English, anything else Chinese): the first Chinese
 // character of an English text, or the first English word of a Chinese one; none when the text is the
 // language's own. `ownWords` are the user's (a task, a round's title) and stand in either language.
 inline std::optional<std::string> outOfLanguage(std::string_view text, std::string_view language,
-                                                const std::vector<std::string>& ownWords = {},
-                                                Shown shown = Shown::drawn)
+                                                const std::vector<std::string>& ownWords = {})
 {
     std::string rest(text);
     for (const std::string& own : ownWords) {
@@ -102,12 +117,13 @@ inline std::optional<std::string> outOfLanguage(std::string_view text, std::stri
         }
         return std::nullopt;
     }
-    if (shown == Shown::name) {
-        return std::nullopt;
-    }
     for (std::size_t i = 0; i < rest.size();) {
         if (!isLatinLetter(rest[i])) {
             ++i;
+            continue;
+        }
+        if (const std::size_t version = versionEnd(rest, i); version != i) {
+            i = version;
             continue;
         }
         std::size_t end = i;
@@ -115,9 +131,11 @@ inline std::optional<std::string> outOfLanguage(std::string_view text, std::stri
             ++end;
         }
         const std::string word = rest.substr(i, end - i);
-        // A file's name and its extension ("session.json") are the file's, in any language.
+        // A file's name and its extension ("session.json"), and the folders of its path
+        // ("/home/ann/.local/…"), are the file's, in any language.
         const bool fileName = (end + 1 < rest.size() && rest[end] == '.' && isLatinLetter(rest[end + 1])) ||
-                              (i > 0 && rest[i - 1] == '.');
+                              (i > 0 && (rest[i - 1] == '.' || rest[i - 1] == '/')) ||
+                              (end < rest.size() && rest[end] == '/');
         const auto small =
             std::count_if(word.begin(), word.end(), [](char c) { return c >= 'a' && c <= 'z'; });
         const bool named = std::find(namesInEveryLanguage.begin(), namesInEveryLanguage.end(), word) !=
@@ -130,17 +148,17 @@ inline std::optional<std::string> outOfLanguage(std::string_view text, std::stri
     return std::nullopt;
 }
 
-// Each text of `view` out of `language`, as `"<text>": <what is out of it>`: its text, tooltip, prompt
-// and value as drawn, its label and hint as its name.
+// Each text of `view` out of `language`, as `"<text>": <what is out of it>`: what it draws or shows (its
+// text, tooltip, prompt and value) and its name for assistive tools (its label and hint), in both
+// interfaces. A control with no words of its own is named by its tooltip, never by its symbol's id
+// ("xmark"), so an English word in a Chinese name is a word the listener hears out of the language.
 inline std::vector<std::string> viewOutOfLanguage(const kit::ViewInfo& view, std::string_view language,
                                                   const std::vector<std::string>& ownWords = {})
 {
     std::vector<std::string> out;
-    for (const auto& [words, shown] :
-         {std::pair{&view.text, Shown::drawn}, std::pair{&view.help, Shown::drawn},
-          std::pair{&view.placeholder, Shown::drawn}, std::pair{&view.value, Shown::drawn},
-          std::pair{&view.label, Shown::name}, std::pair{&view.hint, Shown::name}}) {
-        if (const auto problem = outOfLanguage(*words, language, ownWords, shown)) {
+    for (const std::string* words :
+         {&view.text, &view.help, &view.placeholder, &view.value, &view.label, &view.hint}) {
+        if (const auto problem = outOfLanguage(*words, language, ownWords)) {
             out.push_back("\"" + *words + "\": " + *problem);
         }
     }

@@ -97,6 +97,45 @@ TEST(Rendering, AnEllipsisEndsAWholeWordWhereTheLineHasRoomForIt)
     EXPECT_TRUE(chinese->shownText.ends_with(ellipsis)) << chinese->shownText;
 }
 
+// A view lays its text out at the width the text reported for the room it was offered: laid out again at
+// that width, a block keeps its lines and a cut run keeps every word it showed. A line ending in a letter
+// drawn past its advance ("of") was reported narrower than the line breaking needs, and the card's title
+// drawn at that width lost a word ("…of the quarterly…" where "…quarterly report…" fitted).
+TEST(Rendering, TextLaidOutAgainAtItsOwnWidthKeepsItsWords)
+{
+    auto engine = Graphics::textEngine();
+    const std::string titles[] = {
+        "Finish the first part of the quarterly report and send the charts to the team",
+        "Tidy the charts in part three of the quarterly report and send them to the reviewers",
+        "写完季度报告的第一部分，并把图表整理好发给团队",
+    };
+    const Font fonts[] = {Font::system(13, FontWeight::medium), Font::system(11), Font::system(18)};
+    int faults = 0;
+    for (const Font& font : fonts) {
+        for (const int limit : {2, 1, 3}) {
+            TextStyle style;
+            style.font = font;
+            style.lineLimit = limit;
+            for (const std::string& title : titles) {
+                for (double width = 60; width <= 420 && faults < 5; width += 1) {
+                    const auto offered = engine->layout(title, style, width, std::nullopt);
+                    const auto again = engine->layout(title, style, offered->size.width, std::nullopt);
+                    const bool same = again->shownText == offered->shownText &&
+                                      again->lineCount == offered->lineCount &&
+                                      again->size.height == offered->size.height;
+                    if (!same) {
+                        ++faults;
+                        ADD_FAILURE() << font.size << " pt, " << limit << " lines, offered " << width
+                                      << ", reported " << offered->size.width << ": \"" << offered->shownText
+                                      << "\" (" << offered->lineCount << " lines) laid out again shows \""
+                                      << again->shownText << "\" (" << again->lineCount << " lines)";
+                    }
+                }
+            }
+        }
+    }
+}
+
 TEST(Rendering, ChineseTextShapesWithACjkFont)
 {
     auto engine = Graphics::textEngine();

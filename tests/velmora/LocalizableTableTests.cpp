@@ -129,6 +129,8 @@ TEST(LocalizableTable, CountsInEnglishTakeTheFormTheirNumberAsks)
          {"5", "0"},
          "Sea Collection: 5 kinds of life · 0 journey keepsakes"},
         {"断连 {0} 次", {"1"}, "1 disconnection"},
+        {"将在 {0} 秒后重新扫描（{1}/3）", {"1", "2"}, "Rescanning in 1 second (2/3)"},
+        {"将在 {0} 秒后重新扫描（{1}/3）", {"4", "2"}, "Rescanning in 4 seconds (2/3)"},
         {"与记录时输出对照：{0} 次，差异 {1} 次",
          {"1", "2"},
          "Compared with the recorded output: 1 time, 2 differences"},

@@ -26,10 +26,11 @@ namespace velmora {
 CollectionPreviewDetailLayout CollectionPreviewDetailLayout::forWindow(kit::Size window)
 {
     CollectionPreviewDetailLayout layout;
-    const double h = window.height - 48;
-    layout.compact = h < 400;
+    layout.compact = window.height - 48 < 400;
     layout.width = std::clamp(window.width - 48, 360.0, 560.0);
-    layout.height = std::clamp(h, 320.0, 520.0);
+    // As tall as the sheet fitting lets a sheet be (the window less 28 points): 20 points shorter, it left
+    // an empty band below itself while its description scrolled in a box a line high.
+    layout.height = std::clamp(window.height - 28, 320.0, 520.0);
     layout.previewHeight = std::max(layout.height - (layout.compact ? 160 : 224), 160.0);
     layout.margin = layout.compact ? 12 : 24;
     layout.spacing = layout.compact ? 8 : 12;
@@ -77,6 +78,9 @@ struct DetailModel final : CollectionPreviewHold {
         host->invalidate();
     }
 };
+
+// The least height the turnable model keeps when the notes below it ask for more room.
+constexpr double minimumStageHeight = 120;
 
 kit::View caption(const std::string& text, double size, const kit::Color& color)
 {
@@ -132,9 +136,11 @@ kit::View CollectionPreviewDetail::body() const
         } else {
             content = kit::ProgressView();
         }
+        // The stage gives up height, down to a floor, for the notes below to show whole.
         kit::View stage =
             kit::ZStack({kit::Shape::rectangle().fill(CollectionPreviewStudio::background), content})
-                .frame(std::nullopt, layout.previewHeight)
+                .frame(kit::FrameBounds{.minHeight = std::min(layout.previewHeight, minimumStageHeight),
+                                        .maxHeight = layout.previewHeight})
                 .frame(kit::FrameBounds{.maxWidth = std::numeric_limits<double>::infinity()})
                 .clipShape(kit::Shape::roundedRectangle(16, kit::CornerStyle::continuous));
 
@@ -175,18 +181,22 @@ kit::View CollectionPreviewDetail::body() const
         }
         notes.push_back(
             caption(self.detail, 12, DazirTheme::secondaryOnScrim()).lineSpacing(3).fixedSize(false, true));
-        kit::View noteView =
-            kit::ScrollView(kit::VStack(kit::HAlign::leading, 6, notes)
-                                .frame(kit::FrameBounds{.maxWidth = std::numeric_limits<double>::infinity(),
-                                                        .alignment = kit::Alignment::leading()}))
-                .frame(
-                    kit::FrameBounds{.minHeight = 20, .maxHeight = std::numeric_limits<double>::infinity()});
+        // The notes are served first and take the height they need; only notes taller than the room left
+        // beside the stage's floor scroll.
+        const kit::View noteColumn =
+            kit::VStack(kit::HAlign::leading, 6, notes)
+                .frame(kit::FrameBounds{.maxWidth = std::numeric_limits<double>::infinity(),
+                                        .alignment = kit::Alignment::leading()});
+        kit::View noteView = kit::ViewThatFits(kit::Axis::vertical, {noteColumn, kit::ScrollView(noteColumn)})
+                                 .frame(kit::FrameBounds{.minHeight = 20})
+                                 .layoutPriority(1)
+                                 .accessibilityIdentifier("collectionPreviewNotes");
 
         const auto dismiss = self.dismiss;
         const kit::View sheet =
             kit::VStack(kit::HAlign::leading, layout.spacing, {header, stage, controlRow, noteView})
                 .padding(layout.margin)
-                .frame(layout.width, layout.height)
+                .frame(layout.width, layout.height, kit::Alignment::topLeading())
                 .frame(kit::FrameBounds{.maxWidth = std::numeric_limits<double>::infinity(),
                                         .maxHeight = std::numeric_limits<double>::infinity()})
                 .background(kit::Shape::rectangle(), DazirTheme::ink())

@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "velmora/headband/HeadbandLiveModel.hpp"
+#include "velmora/l10n/L10n.hpp"
 
 namespace velmora {
 
@@ -71,7 +72,8 @@ void HeadbandLiveModel::rediscoverRemembered(double now)
         lastConnectedID_ = id;
         recovery_.connecting(now);
         setState("connecting", "已重新找到头带，正在连接…");
-        publish(retryDescription_, "恢复连接（" + std::to_string(recovery_.attempts()) + "/3）");
+        publish(retryDescription_,
+                L10n::substitute("恢复连接（{0}/3）", {std::to_string(recovery_.attempts())}));
         record("rediscovered", "重新扫描已找到同名头带");
         transport_->send("connect", id, std::string("auto"));
     } else if (matches.size() > 1) {

@@ -3,6 +3,7 @@
 
 #include "tessavin/headband/MuseFeatureAudit.hpp"
 #include "velmora/headband/HeadbandLiveModel.hpp"
+#include "velmora/l10n/L10n.hpp"
 
 namespace velmora {
 
@@ -161,8 +162,10 @@ void HeadbandLiveModel::publishRecoveryTimes(double now)
     }
     if (auto due = recovery_.due()) {
         const auto seconds = static_cast<long long>(std::max(0.0, std::ceil(*due - now)));
-        publish(retryDescription_, "将在 " + std::to_string(seconds) + " 秒后重新扫描（" +
-                                       std::to_string(recovery_.attempts()) + "/3）");
+        // The Chinese source text, which the card says in the interface's language as a whole.
+        publish(retryDescription_,
+                L10n::substitute("将在 {0} 秒后重新扫描（{1}/3）",
+                                 {std::to_string(seconds), std::to_string(recovery_.attempts())}));
     }
 }
 

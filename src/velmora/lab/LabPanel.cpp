@@ -1,6 +1,7 @@
 #include "velmora/lab/LabPanel.hpp"
 
 #include "kit/ui/Button.hpp"
+#include "kit/ui/Component.hpp"
 #include "kit/ui/Controls.hpp"
 #include "kit/ui/ScrollView.hpp"
 #include "kit/ui/Shape.hpp"
@@ -24,6 +25,9 @@
 #include <limits>
 
 namespace velmora {
+
+const kit::EnvironmentKey<std::function<kit::View()>> labCloseButton{};
+
 namespace {
 
 using tessavin::SensorFault;
@@ -157,7 +161,12 @@ kit::View LabPanel::body() const
     // Taller than its room, the card scrolls; the scroll view's edge would cut it straight across, so the
     // part in sight keeps the card's round corners. Its bar, beside the card, shows that more lies below (a
     // fade at the edge would dissolve the card's own corners with its content).
-    return kit::ScrollView(dazirPanel(kit::VStack(kit::HAlign::leading, 18, std::move(items))))
+    kit::View card = dazirPanel(kit::VStack(kit::HAlign::leading, 18, std::move(items)));
+    card = kit::Component("LabPanelClose", [card](kit::ViewContext& ctx) {
+        const auto& close = ctx.environment().get(labCloseButton);
+        return close ? card.overlay(close(), kit::Alignment::topTrailing()) : card;
+    });
+    return kit::ScrollView(card)
         .scrollIndicators(kit::ScrollIndicatorVisibility::visible)
         .clipShape(kit::Shape::roundedRectangle(23, kit::CornerStyle::continuous))
         .tint(DazirTheme::sea())

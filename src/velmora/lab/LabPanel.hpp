@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/ui/Environment.hpp"
 #include "kit/ui/View.hpp"
 
 #include <functional>
@@ -9,6 +10,11 @@
 namespace velmora {
 
 class AppModel;
+
+/// The close button the window gives its lab. The panel wears it at its card's top-trailing corner, inside
+/// its scrolling, so the button scrolls with the card and lies over none of its rows (fixed over the
+/// scrolling card, it covered the signal source's choice). Empty: the card has no close button.
+extern const kit::EnvironmentKey<std::function<kit::View()>> labCloseButton;
 
 /// The application's lab, shown over the world while the model's `showLab` is set: where body signals
 /// come from (a headband or none), the demo sensor with its faults and trace, whether the aurora follows

@@ -133,6 +133,10 @@ void SorelleProgram::makeCollectionHost()
     window.invalidateOn(collection_->announcement);
     window.invalidateOn(collection_->showsSample);
     window.invalidateOn(collection_->scrollTarget);
+    // The EEG panel and the world's cards give way to the collection as it opens (the tools panel stays),
+    // so closing it comes back to the world, not to a panel opened before.
+    subscriptions_.push_back(collection_->isOpen.subscribe(
+        [dashboard = &scene_->dashboard()](const bool& open) { dashboard->collectionOpened(open); }));
 }
 
 } // namespace velmora

@@ -3,6 +3,7 @@
 #include "kit/ui/Button.hpp"
 #include "kit/ui/SymbolImage.hpp"
 #include "velmora/app/AppModel.hpp"
+#include "velmora/lab/LabPanel.hpp"
 #include "velmora/l10n/L10n.hpp"
 #include "velmora/ui/DazirTheme.hpp"
 
@@ -22,7 +23,8 @@ kit::View ShellLabOverlay(AppModel& model, kit::View labPanel)
                           .accessibilityLabel(closeText)
                           .accessibilityIdentifier("closeLab")
                           .padding(8);
-    return labPanel.overlay(close, kit::Alignment::topTrailing());
+    // The panel wears it on its card, where it scrolls with the card's rows instead of lying over them.
+    return labPanel.environment(labCloseButton, std::function<kit::View()>([close] { return close; }));
 }
 
 } // namespace velmora

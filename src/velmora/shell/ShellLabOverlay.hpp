@@ -6,8 +6,8 @@ namespace velmora {
 
 class AppModel;
 
-/// The developer lab in the chrome's session row, with a close button at its top-trailing corner that
-/// takes the lab away through the chrome.
+/// The developer lab in the chrome's session row, given a close button for its card's top-trailing corner
+/// (`labCloseButton`) that takes the lab away through the chrome.
 kit::View ShellLabOverlay(AppModel& model, kit::View labPanel);
 
 } // namespace velmora

@@ -9,6 +9,7 @@
 #include "kit/foundation/MainQueue.hpp"
 #include "kit/ui/Graphics.hpp"
 #include "velmora/collection/CollectionController.hpp"
+#include "velmora/collection/CollectionCopy.hpp"
 #include "velmora/collection/CollectionModelFrames.hpp"
 #include "velmora/l10n/L10n.hpp"
 #include "velmora/menubar/StatusBarController.hpp"
@@ -234,6 +235,83 @@ TEST(CollectionSheetsProgram, ThePreviewStandsOverTheCollectionAndEscClosesOneAt
     h.escape();
     EXPECT_FALSE(h.program->collection().isOpen.get());
     EXPECT_FALSE(h.find("collectionSheet"));
+}
+
+// The collection opened from the tray while the EEG panel or the camera's help card stands in the window
+// puts that panel or card away: when the collection closes the world is there, not the panel opened before.
+TEST(CollectionSheetsProgram, OpeningTheCollectionPutsTheEEGPanelAndTheCameraHelpAway)
+{
+    const struct {
+        const char* name;
+        const char* shown;
+        std::function<void(tools_test::ToolsHarness&)> open;
+    } corners[] = {
+        {"the EEG panel", "eegPanel", [](tools_test::ToolsHarness& h) { h.click(h.need("eegModeButton")); }},
+        {"the camera's help", "cameraHelp",
+         [](tools_test::ToolsHarness& h) {
+             // The camera tile pins the camera's controls beside the status line; their help opens the card.
+             h.openTools();
+             h.clickText(L10n::text("视角"));
+             h.escape();
+             h.host().pointerMoved({680, 430});
+             h.click(h.need("dazirCameraHelp"));
+         }},
+    };
+    for (const auto& corner : corners) {
+        SCOPED_TRACE(corner.name);
+        tools_test::ToolsHarness h;
+        h.resize({1360, 860});
+        h.advance(2);
+        corner.open(h);
+        ASSERT_TRUE(h.find(corner.shown)) << "opened";
+        chooseFromTray(h, L10n::text("心海藏品"));
+        ASSERT_TRUE(h.find("collectionSheet"));
+        h.click(*h.find("collectionDone"));
+        ASSERT_FALSE(h.program->collection().isOpen.get());
+        h.advance(1);
+        EXPECT_FALSE(h.find(corner.shown)) << "back after the collection closed";
+    }
+}
+
+// In the smallest window the preview's notes (the hint and the card's line) show whole below the model:
+// the stage gives up height for them, and the sheet reaches down as far as the window lets a sheet.
+TEST(CollectionSheetsProgram, ThePreviewsNotesShowWholeInTheSmallestWindow)
+{
+    for (const char* lang : {"zh_CN.UTF-8", "en_US.UTF-8"}) {
+        SCOPED_TRACE(lang);
+        tools_test::ToolsHarness h(lang);
+        h.resize({560, 380});
+        showTwoLives(h.program->collection());
+        chooseFromTray(h, L10n::text("心海藏品"));
+        auto card = h.find("collectionPreview-life.17");
+        ASSERT_TRUE(card);
+        h.host().scrollIntoView(card->key);
+        h.update();
+        h.click(*h.find("collectionPreview-life.17"));
+        h.advance(1.5);
+        const auto sheet = h.find("collectionModelDetail");
+        const auto notes = h.find("collectionPreviewNotes");
+        ASSERT_TRUE(sheet && notes);
+        // The card's own line lies under the sheet: the one in the notes is the one below their top.
+        std::optional<kit::ViewInfo> line;
+        for (const auto& shown : h.host().findAll(kit::ViewQuery::byText(CollectionCopy::speciesLine(17)))) {
+            if (shown.frame.y >= notes->frame.y - 0.5) {
+                line = shown;
+            }
+        }
+        ASSERT_TRUE(line) << "no card line in the notes";
+        const auto where = [](const kit::Rect& r) {
+            return "(" + std::to_string(int(r.x)) + ", " + std::to_string(int(r.y)) + ", " +
+                   std::to_string(int(r.width)) + " x " + std::to_string(int(r.height)) + ")";
+        };
+        EXPECT_LE(line->frame.maxY(), notes->frame.maxY() + 0.5)
+            << "the line \"" << line->text << "\" at " << where(line->frame) << " runs past its box at "
+            << where(notes->frame);
+        EXPECT_LE(notes->frame.maxY(), sheet->frame.maxY() + 0.5)
+            << "the notes at " << where(notes->frame) << " run past the sheet at " << where(sheet->frame);
+        EXPECT_GE(sheet->frame.maxY(), 380 - 28 - 0.5)
+            << "the sheet at " << where(sheet->frame) << " stops short of the room the window gives it";
+    }
 }
 
 namespace {

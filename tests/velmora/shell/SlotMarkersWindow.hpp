@@ -10,9 +10,11 @@
 #include "kit/desktop/Application.hpp"
 #include "support/doubles/HeadlessBackend.hpp"
 #include "kit/ui/Button.hpp"
+#include "kit/ui/Component.hpp"
 #include "kit/ui/Graphics.hpp"
 #include "kit/ui/Stack.hpp"
 #include "kit/ui/Text.hpp"
+#include "velmora/lab/LabPanel.hpp"
 #include "velmora/shell/DashboardView.hpp"
 #include "velmora/shell/MainWindowScene.hpp"
 
@@ -73,8 +75,14 @@ struct SlotMarkersWindow {
         s.eegButton = [this](const velmora::DashboardSlotContext&) {
             return tappable("eegButton", kit::Color::rgb(0.5, 0.5, 0.2)).frame(40, 40);
         };
+        // Like the lab, it wears the close button the window gives it at its top-trailing corner.
         s.labPanel = [](const velmora::DashboardSlotContext&) {
-            return kit::Text("lab").frame(300, 200).accessibilityIdentifier("labPanel");
+            return kit::Component("lab", [](kit::ViewContext& ctx) {
+                const auto& close = ctx.environment().get(velmora::labCloseButton);
+                const kit::View lab = kit::Text("lab").frame(300, 200);
+                return (close ? lab.overlay(close(), kit::Alignment::topTrailing()) : lab)
+                    .accessibilityIdentifier("labPanel");
+            });
         };
         s.toolsPanel = [this](const velmora::DashboardSlotContext&) {
             return tappable("toolsPanel", kit::Color::rgb(0.2, 0.2, 0.2)).frame(300, 300);

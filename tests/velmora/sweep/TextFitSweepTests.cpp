@@ -227,6 +227,57 @@ void hoverLabInfo(SweepHarness& h)
     }
 }
 
+// Clicks the control inside the view `id` (a picker's pop-up button beside its title), when it shows.
+void clickButtonIn(SweepHarness& h, const char* id)
+{
+    const auto outer = h.find(id);
+    if (!outer) {
+        return;
+    }
+    h.host().scrollIntoView(outer->key);
+    h.update();
+    const auto moved = h.find(id);
+    for (const auto& button : h.host().findAll(kit::ViewQuery::byRole(kit::Role::button))) {
+        if (moved && moved->frame.contains(button.frame.center())) {
+            h.click(button);
+            return;
+        }
+    }
+}
+
+// The lab panel with the world following the EEG, chosen from the world response's pop-up as a person
+// chooses it: the eye-dimming choice and its line come with it. The source details are opened below.
+void openLabWithEEGWorldResponse(SweepHarness& h)
+{
+    h.model().showLab = true;
+    settle(h);
+    clickButtonIn(h, "worldInputPolicy");
+    settle(h);
+    const bool en = L10n::resolvedLanguage() == "en";
+    const auto shown = h.host().findAll(kit::ViewQuery::byText(en ? "EEG · Experimental" : "EEG · 实验"));
+    if (!shown.empty()) {
+        h.click(shown.back());
+    }
+    settle(h);
+    if (const auto details = h.find("worldSourceDetails")) {
+        h.host().scrollIntoView(details->key);
+        h.update();
+        // Closed, the group is its header row alone.
+        h.click(*h.find("worldSourceDetails"));
+        settle(h);
+    }
+    if (const auto dim = h.find("eyeDimScope")) {
+        h.host().scrollIntoView(dim->key);
+        h.update();
+    }
+}
+
+void closeLabWithEEGWorldResponse(SweepHarness& h)
+{
+    h.model().worldInputPolicy = tessavin::WorldInputPolicy::natural;
+    h.model().showLab = false;
+}
+
 // The footprints sheet with the keepsake the finished round brought, its section brought into sight.
 void openFootprintsKeepsakes(SweepHarness& h)
 {
@@ -279,6 +330,16 @@ std::vector<Surface> idleSurfaces()
         {"footprints sheet", raise(&AppModel::showFootprints), lower(&AppModel::showFootprints)},
         {"review sheet", raise(&AppModel::showReview), lower(&AppModel::showReview)},
         {"lab panel", raise(&AppModel::showLab), lower(&AppModel::showLab)},
+        {"lab panel following the EEG", openLabWithEEGWorldResponse, closeLabWithEEGWorldResponse,
+         [](SweepHarness& h) -> std::optional<std::string> {
+             if (!h.find("eyeDimScope")) {
+                 return std::string("choosing the EEG as the world's response shows no eye-dimming choice");
+             }
+             if (!h.find("worldPreviewFault") && !h.find("worldInputPreview")) {
+                 return std::string("the source details did not open");
+             }
+             return std::nullopt;
+         }},
         {"sensor lab sheet", [](SweepHarness& h) { h.model().setShowConsole(true); },
          [](SweepHarness& h) { h.model().setShowConsole(false); }},
         {"sensor lab overview", openLabOverview, [](SweepHarness& h) { h.model().setShowConsole(false); },
@@ -381,6 +442,17 @@ std::vector<std::string> faultsShown(SweepHarness& h)
     return out;
 }
 
+// What the windows do not show as written, and each text out of the interface's language, one line each
+// and each line once.
+std::vector<std::string> faultsAndWordsShown(SweepHarness& h, const std::vector<std::string>& ownWords = {})
+{
+    std::vector<std::string> out = faultsShown(h);
+    for (auto& text : sweep_test::wordsOutOfLanguage(h, ownWords)) {
+        out.push_back(std::move(text));
+    }
+    return out;
+}
+
 void addTask(SweepHarness& h, const std::string& text)
 {
     const auto field = h.host().find(kit::ViewQuery::byRole(kit::Role::textField));
@@ -459,11 +531,8 @@ void sweep(SweepHarness& h, const std::string& where, const std::vector<Surface>
                 result.lines.push_back(where + " " + surface.name + ": did not open: " + *why);
             }
         }
-        for (const auto& fault : faultsShown(h)) {
+        for (const auto& fault : faultsAndWordsShown(h, result.ownWords)) {
             result.lines.push_back(where + " " + surface.name + ": " + fault);
-        }
-        for (const auto& text : sweep_test::wordsOutOfLanguage(h, result.ownWords)) {
-            result.lines.push_back(where + " " + surface.name + ": " + text);
         }
         surface.close(h);
         settle(h);
@@ -492,7 +561,7 @@ void sweepSettingsSections(SweepHarness& h, const std::string& where, SweepResul
     std::set<std::string> told;
     for (int page = 0; page < 60; ++page) {
         keepPicture(h, where + " settings sheet page " + std::to_string(page));
-        for (const auto& fault : faultsShown(h)) {
+        for (const auto& fault : faultsAndWordsShown(h)) {
             if (told.insert(fault).second) {
                 result.lines.push_back(where + " settings sheet page " + std::to_string(page) + ": " + fault);
             }
@@ -564,7 +633,7 @@ void sweepLabPages(SweepHarness& h, const std::string& where, SweepResult& resul
                 where + " sensor lab " + (enabled ? "with Muse " : "") + L10n::text(page);
             pickLabPage(h, L10n::text(page));
             keepPicture(h, name);
-            for (const auto& fault : faultsShown(h)) {
+            for (const auto& fault : faultsAndWordsShown(h)) {
                 result.lines.push_back(name + ": " + fault);
             }
         }
@@ -644,7 +713,7 @@ void sweepConnectionStates(BridgeSweepHarness& h, const std::string& where, Swee
         settle(h);
         const std::string name = where + " connection card " + state;
         keepPicture(h, name);
-        for (const auto& fault : faultsShown(h)) {
+        for (const auto& fault : faultsAndWordsShown(h)) {
             result.lines.push_back(name + ": " + fault);
         }
     }
@@ -760,6 +829,56 @@ TEST(TextFitSweep, TheLabPanelKeepsItsRoundCornersWhereItsScrollingEnds)
                 << kit_harness::describe(edge) << (besideThePanel ? " (beside the open panel)" : "");
         }
     }
+}
+
+// The lab's close button stands at the card's top corner and lies over nothing the card holds, at rest
+// or scrolled down a line at a time: fixed over the scrolling card, it covered the signal source's choice
+// and every row that passed under it.
+TEST(TextFitSweep, TheLabsCloseButtonLiesOverNothingInTheLab)
+{
+    std::vector<std::string> faults;
+    for (const SweepLanguage& language : sweepLanguages) {
+        for (const SweepSize& size : sweepSizes) {
+            SweepHarness h(language.lang);
+            h.resize(size.size);
+            h.model().showLab = true;
+            settle(h);
+            const auto panel = h.find("labPanel");
+            ASSERT_TRUE(panel) << size.name;
+            const std::string where = std::string(language.lang).substr(0, 2) + " " + size.name;
+            for (int step = 0; step < 60; ++step) {
+                const auto close = h.find("closeLab");
+                ASSERT_TRUE(close) << where;
+                for (const auto& view : h.host().inspect()) {
+                    const bool content = view.role == kit::Role::text || view.role == kit::Role::button ||
+                                         view.role == kit::Role::picker || view.role == kit::Role::toggle;
+                    const kit::Rect both = view.frame.intersected(close->frame);
+                    if (!content || view.key == close->key || both.width <= 1 || both.height <= 1 ||
+                        !panel->frame.contains(view.frame.center()) ||
+                        (view.frame.contains(close->frame.origin()) &&
+                         view.frame.contains({close->frame.maxX(), close->frame.maxY()}))) {
+                        continue;
+                    }
+                    faults.push_back(where + " scrolled " + std::to_string(step * 20) +
+                                     ": the close button at (" + std::to_string(int(close->frame.x)) + ", " +
+                                     std::to_string(int(close->frame.y)) + ") lies over \"" +
+                                     (view.text.empty() ? view.label : view.text) + "\"");
+                    keepPicture(h, where + " lab close over content");
+                    break;
+                }
+                if (faults.size() > 12) {
+                    break;
+                }
+                h.host().scrolled(panel->frame.center(), 0, 20);
+                h.update();
+            }
+        }
+    }
+    std::string report;
+    for (const auto& fault : faults) {
+        report += fault + "\n";
+    }
+    EXPECT_TRUE(faults.empty()) << report;
 }
 
 // A first round's float is the first milestone: its toast comes down over the top of the world while the

@@ -6,10 +6,12 @@
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QImage>
+#include <QTextBoundaryFinder>
 #include <QTextLine>
 
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 namespace kit::qt {
 
@@ -291,6 +293,54 @@ bool isWordLetter(QChar c)
     return c.isLetterOrNumber() && c.unicode() < 0x2E80 && !c.isSurrogate();
 }
 
+// How wide `text` is on one line, measured as the layout measures its lines (design metrics). Qt's own
+// eliding measures with the font's hinted advances, a little wider at small sizes: a run it cut to fit a
+// width could then be cut a word shorter when laid out again at the width the cut run reported.
+double lineWidth(const QString& text, const QFont& font)
+{
+    QTextLayout layout(text, font, layoutDevice());
+    QTextOption opt;
+    opt.setWrapMode(QTextOption::NoWrap);
+    opt.setUseDesignMetrics(true);
+    layout.setTextOption(opt);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    if (line.isValid())
+        line.setLineWidth(1e7);
+    layout.endLayout();
+    return line.isValid() ? double(line.naturalTextWidth()) : 0;
+}
+
+// The longest start of `text` that fits `maxWidth` with an ellipsis after it, cut between two graphemes and
+// with no space before the ellipsis; `text` itself when it fits whole.
+QString elidedToFit(const QString& text, const QFont& font, double maxWidth)
+{
+    if (lineWidth(text, font) <= maxWidth)
+        return text;
+    const QString ellipsis(QChar(0x2026));
+    std::vector<qsizetype> ends;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    for (qsizetype at = finder.toNextBoundary(); at > 0 && at < text.size(); at = finder.toNextBoundary())
+        ends.push_back(at);
+    const auto cutAt = [&](std::size_t i) {
+        QString head = text.left(ends[i]);
+        while (!head.isEmpty() && head.back().isSpace())
+            head.chop(1);
+        return head + ellipsis;
+    };
+    // Widths grow with the start kept: the last end whose cut still fits.
+    std::size_t low = 0;
+    std::size_t high = ends.size();
+    while (low < high) {
+        const std::size_t middle = (low + high) / 2;
+        if (lineWidth(cutAt(middle), font) <= maxWidth)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low == 0 ? ellipsis : cutAt(low - 1);
+}
+
 // An ellipsis cut into a Latin word ("and send t…") moves back to the end of the word before, while that
 // keeps most of the line: a word cut short reads as another word, a whole word and "…" as the rest left out.
 QString atWordEnd(const QString& whole, const QString& elided)
@@ -309,6 +359,20 @@ QString atWordEnd(const QString& whole, const QString& elided)
     if (end * 2 < cut)
         return elided;
     return whole.left(end) + ellipsis;
+}
+
+// The width a line needs: its letters' advances and the overhang of a last letter drawn past its advance
+// ("of"), which the line breaking counts too. A block reported without it and laid out again at its own
+// width would break a line a word sooner, and so cut a word more from a run it ends with an ellipsis.
+double neededWidth(const QTextLine& line, const QString& text, const QFontMetricsF& fm)
+{
+    qsizetype end = line.textStart() + line.textLength();
+    while (end > line.textStart() && text[end - 1].isSpace())
+        --end;
+    const double natural = line.naturalTextWidth();
+    if (end == line.textStart() || text[end - 1].isSurrogate())
+        return natural;
+    return natural + std::max(0.0, -double(fm.rightBearing(text[end - 1])));
 }
 
 // Whether any of the first `kept` lines starts inside a word the line before it began.
@@ -377,24 +441,23 @@ std::shared_ptr<const TextLayout> QtTextEngine::shape(const std::string& utf8, c
         const QString head = text.left(last.textStart());
         QString rest = text.mid(last.textStart());
         rest.replace(QChar::LineSeparator, QLatin1Char(' '));
-        const QFontMetricsF fm(font, layoutDevice());
-        const QString elided =
-            atWordEnd(rest, fm.elidedText(rest, Qt::ElideRight, maxWidth ? *maxWidth : 1e7));
+        const QString elided = atWordEnd(rest, elidedToFit(rest, font, maxWidth ? *maxWidth : 1e7));
         result->shownText = (head + elided).toStdString();
         TextStyle once = style;
         once.lineLimit = lines.kept;
         lines = run(head + elided, font, once, maxWidth, std::nullopt);
     }
     const int n = std::max(1, lines.kept);
+    const QFontMetricsF fm(font, layoutDevice());
     double height = 0;
     double widest = 0;
     for (int i = 0; i < std::min(n, lines.layout->lineCount()); ++i) {
         const QTextLine l = lines.layout->lineAt(i);
         height = l.y() + l.height();
-        widest = std::max(widest, double(l.naturalTextWidth()));
+        widest = std::max(widest, neededWidth(l, lines.layout->text(), fm));
     }
     if (lines.layout->lineCount() == 0)
-        height = QFontMetricsF(font, layoutDevice()).height();
+        height = fm.height();
     if (style.minimumLines > n && lines.layout->lineCount() > 0) {
         const double lh = lines.layout->lineAt(0).height();
         height = std::max(height, style.minimumLines * lh + (style.minimumLines - 1) * style.lineSpacing);
