@@ -192,7 +192,9 @@ TEST_P(CollectionPreviewDetailPictures, TheModelShowsInTheRegularAndTheCompactWi
         kit::Size window;
         double previewHeight;
     };
-    const Case cases[] = {{"regular", {1360, 860}, 296}, {"compact", {1360, 420}, 212}};
+    // The stage keeps its designed height less what the notes below need to show whole, and never less
+    // than its floor.
+    const Case cases[] = {{"regular", {1360, 860}, 296}, {"compact", {1360, 420}, 232}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.size);
         DetailPicture picture(GetParam(), c.window, Loading::loads);
@@ -200,8 +202,15 @@ TEST_P(CollectionPreviewDetailPictures, TheModelShowsInTheRegularAndTheCompactWi
         const auto model =
             picture.stage->host->find(kit::ViewQuery::byIdentifier("collectionInteractiveModel"));
         ASSERT_TRUE(model);
-        EXPECT_EQ(model->frame.height, c.previewHeight);
+        EXPECT_LE(model->frame.height, c.previewHeight);
+        EXPECT_GE(model->frame.height, 120);
         EXPECT_TRUE(picture.stage->host->find(kit::ViewQuery::byText(L10n::text("模型自身的动作"))));
+        const auto notes = picture.stage->host->find(kit::ViewQuery::byIdentifier("collectionPreviewNotes"));
+        const auto line = picture.stage->host->find(kit::ViewQuery::byText(
+            GetParam().rfind("en", 0) == 0 ? "It swam a long way before it settled in your sea."
+                                           : "它游了很远，才在你的海里住下。"));
+        ASSERT_TRUE(notes && line);
+        EXPECT_LE(line->frame.maxY(), notes->frame.maxY() + 0.5) << "the card's line runs past its box";
         const auto image = picture.save(name(std::string("shown-") + c.size));
         EXPECT_GT(colours(*image), 8u);
         // The creature covers part of its studio, and the studio is still there around it.
