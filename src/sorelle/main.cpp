@@ -57,6 +57,8 @@ static velmora::SorelleServices desktopServices(kit::Application& application)
     s.application = &application;
     // The one place the program reads the process environment; every part takes it from here.
     s.environment = kit::Environment::process();
+    // And the one place it decides which instance runs.
+    s.instance = tessavin::VelmoraInstance::running(s.environment);
     s.systemEvents = kit::makeQtSystemEvents();
     s.desktopSettings = kit::makeQtPortalSettings();
     // Return notifications through the desktop's notification service on the session bus.

@@ -15,30 +15,12 @@
 #include "velmora/shell/ShellAcceptance.hpp"
 
 namespace velmora {
-namespace {
-
-// The instance's suite, or none when it cannot be opened: the saved policy then stays in memory for the
-// run rather than landing in a suite another instance reads.
-std::shared_ptr<kit::Defaults> instanceSuite(const kit::Environment& environment)
-{
-    try {
-        return std::make_shared<kit::Defaults>(tessavin::VelmoraInstance::current().defaultsSuiteName,
-                                               environment);
-    } catch (const std::exception& error) {
-        kit::Log(std::string(AppIdentity::bundleIdentifier()), "eeg.mode")
-            .error(std::string("preferences suite cannot be opened: ") + error.what());
-        return nullptr;
-    }
-}
-
-} // namespace
-
 // EEG mode's centre follows the model's once-a-second pass and reaches the live headband model.
 void SorelleProgram::makeEEGMode()
 {
     EEGModeCenter::Environment environment;
-    environment.store = services_.defaults ? services_.defaults : instanceSuite(services_.environment);
-    environment.formalInstance = tessavin::VelmoraInstance::current().isFormal();
+    environment.store = services_.defaults;
+    environment.formalInstance = instance().isFormal();
     environment.process = services_.environment;
     environment.headband = std::make_shared<HeadbandEEGLink>(headband_);
     environment.uptimeClock = services_.uptimeClock;
@@ -47,8 +29,7 @@ void SorelleProgram::makeEEGMode()
     // The model is given no status of its own, so it publishes the acting sources to the process's one, which
     // an acceptance run outside the released application forces from the program's environment.
     tessavin::WorldSourceStatus::shared().setAcceptanceSources(tessavin::WorldSourceStatus::forcedSources(
-        services_.acceptanceEnvironment.value_or(services_.environment),
-        tessavin::VelmoraInstance::current().isFormal()));
+        services_.acceptanceEnvironment.value_or(services_.environment), instance().isFormal()));
     if (protection_->controller) {
         protection_->showEEGMode(eegMode_, tessavin::WorldSourceStatus::shared());
     }

@@ -24,6 +24,7 @@ class ApplicationTimerHost;
 class CollectionController;
 class CollectionHost;
 class CollectionModelFrames;
+class DazirFrameTelemetry;
 class DazirWorldStateFeed;
 class EEGModeCenter;
 class HeadbandLiveModel;
@@ -72,6 +73,8 @@ class SorelleProgram {
     SeaWordsPreferences& seaWordsPreferences() { return *seaWordsPreferences_; }
     SeaWordsLayer& seaWordsLayer() { return *seaWordsLayer_; }
     MainWindowOcean& ocean() { return *ocean_; }
+    /// The recorder of the ocean's frames, when the program's environment asks for one.
+    DazirFrameTelemetry* frameTelemetry() { return frameTelemetry_.get(); }
     /// The acceptance harness, when the program was started as an acceptance run.
     AcceptanceHarness* acceptance() { return acceptance_.get(); }
 
@@ -91,6 +94,9 @@ class SorelleProgram {
     bool leftGpuWork() const;
 
   private:
+    /// The running instance, decided once before any part is made.
+    const tessavin::VelmoraInstance& instance() const { return *services_.instance; }
+    void openPreferences();
     void makeSubsystems();
     void makeModel();
     void makeEEGMode();
@@ -125,6 +131,10 @@ class SorelleProgram {
     void logQuit(double began, double hidden, double released, double oceanStopped, double stoppedAt) const;
 
     SorelleServices services_;
+    /// The interface language follows the program's environment and suite while the program lives.
+    std::shared_ptr<void> languageScope_;
+    /// Outlives every renderer that records to it.
+    std::unique_ptr<DazirFrameTelemetry> frameTelemetry_;
     DashboardSlots slots_;
     /// Outlives the model, whose audio engines schedule on it.
     std::unique_ptr<ApplicationTimerHost> audioTimers_;
