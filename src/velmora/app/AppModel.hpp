@@ -91,7 +91,7 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
         std::shared_ptr<kit::DesktopSettings> desktopSettings;
         /// The developer's log of change announcements; none when empty.
         std::shared_ptr<ModelPublishTelemetry> publishTelemetry;
-        /// The badge's list of acting feedback sources; the process's when empty.
+        /// The badge's list of acting feedback sources (the program's); none: published nowhere.
         std::shared_ptr<tessavin::WorldSourceStatus> sourceStatus;
     };
 

@@ -271,7 +271,7 @@ void SorelleProgram::makeMainWindow()
             scene_->window().host().invalidate();
         }
     }));
-    scene_->window().host().invalidateOn(tessavin::WorldSourceStatus::shared().sources);
+    scene_->window().host().invalidateOn(sourceStatus_->sources);
     // Closing the window hides it and the program runs on, reached again through the tray's planet. A
     // desktop with no tray would leave a hidden window nobody can reopen, so there closing is a saved quit;
     // asked at each close, since a panel can end or start again while the program runs.

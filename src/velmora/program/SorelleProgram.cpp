@@ -1,6 +1,7 @@
 #include "velmora/program/SorelleProgram.hpp"
 
 #include "kit/desktop/Application.hpp"
+#include "kit/desktop/DesktopApplications.hpp"
 #include "kit/desktop/FilePanels.hpp"
 #include "kit/desktop/SoundTheme.hpp"
 #include "kit/foundation/Defaults.hpp"
@@ -8,6 +9,7 @@
 #include "kit/foundation/MainQueue.hpp"
 #include "tessavin/store/SessionStore.hpp"
 #include "tessavin/store/VelmoraInstance.hpp"
+#include "tessavin/world/WorldSourceStatus.hpp"
 #include "velmora/AppIdentity.hpp"
 #include "velmora/app/AmbientAudioAdapter.hpp"
 #include "velmora/app/AppModel.hpp"
@@ -191,6 +193,11 @@ void SorelleProgram::makeModel()
     environment.systemEvents = services_.systemEvents;
     environment.desktopSettings = services_.desktopSettings;
     environment.publishTelemetry = ModelPublishTelemetry::make(services_.environment, services_.uptimeClock);
+    // The acting sources the model publishes each second, which an acceptance run outside the released
+    // application forces from the program's environment.
+    sourceStatus_ = std::make_shared<tessavin::WorldSourceStatus>(tessavin::WorldSourceStatus::forcedSources(
+        services_.acceptanceEnvironment.value_or(services_.environment), instance().isFormal()));
+    environment.sourceStatus = sourceStatus_;
     environment.subsystems.muse = headband_;
     environment.subsystems.keepsakes = keepsakes_;
     environment.subsystems.worldFeed = worldFeed_;
@@ -204,6 +211,7 @@ void SorelleProgram::makeModel()
         environment.subsystems.worldInstrument =
             std::make_shared<WorldInstrumentAdapter>(std::move(instrument));
     }
+    environment.subsystems.applications = std::make_shared<kit::DesktopApplications>(services_.environment);
     environment.subsystems.filePanels =
         std::shared_ptr<kit::FilePanels>(std::shared_ptr<void>(), &application.filePanels());
     if (services_.sound) {

@@ -15,6 +15,10 @@ namespace kit {
 class SerialQueue;
 }
 
+namespace tessavin {
+class WorldSourceStatus;
+}
+
 namespace velmora {
 
 class AppGiftCardPresenter;
@@ -73,6 +77,8 @@ class SorelleProgram {
     SeaWordsPreferences& seaWordsPreferences() { return *seaWordsPreferences_; }
     SeaWordsLayer& seaWordsLayer() { return *seaWordsLayer_; }
     MainWindowOcean& ocean() { return *ocean_; }
+    /// The feedback sources acting on the world, as the model publishes them and every badge shows them.
+    tessavin::WorldSourceStatus& sourceStatus() { return *sourceStatus_; }
     /// The recorder of the ocean's frames, when the program's environment asks for one.
     DazirFrameTelemetry* frameTelemetry() { return frameTelemetry_.get(); }
     /// The acceptance harness, when the program was started as an acceptance run.
@@ -145,6 +151,8 @@ class SorelleProgram {
     std::unique_ptr<SeaWordsStage> seaWordsStage_;
     std::unique_ptr<SeaWordsLayer> seaWordsLayer_;
     std::unique_ptr<SeaWordsRestLine> seaWordsRestLine_;
+    /// Outlives the protection's overlays and the window, which follow it.
+    std::shared_ptr<tessavin::WorldSourceStatus> sourceStatus_;
     std::unique_ptr<FocusProtectionAssembly> protection_;
     std::shared_ptr<DazirWorldStateFeed> worldFeed_;
     std::shared_ptr<AppModel> model_;
