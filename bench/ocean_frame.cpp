@@ -96,7 +96,7 @@ struct HeadlessSurface : DazirRenderSurface {
 const std::shared_ptr<const DazirSharedResources>& worldSet()
 {
     static const auto set =
-        DazirSharedResources::build(*device(), DazirSharedResources::Environment::process());
+        DazirSharedResources::build(*device(), DazirSharedResources::Environment::standard());
     return set;
 }
 
@@ -442,7 +442,7 @@ BENCHMARK(BM_WorldShaderLibraryCompile)
 // the blocks' coarse lists.
 void BM_StillLandTilesBuild(benchmark::State& state)
 {
-    const DazirGeometry::World world = DazirSharedResources::Environment::process().world();
+    const DazirGeometry::World world = DazirSharedResources::Environment::standard().world();
     const auto split =
         DazirSharedResources::shadowIndices(world.vertices, world.indices, world.waterIndexCount);
     std::size_t full = 0, coarse = 0, blocks = 0;

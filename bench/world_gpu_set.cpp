@@ -47,7 +47,7 @@ BENCHMARK(BM_SharedSetCpuPart)
 void BM_SharedSetGlPartWithCompile(benchmark::State& state)
 {
     static const auto device = kit::Device::makeOpenGL(kit::GpuContext::headless());
-    auto environment = DazirSharedResources::Environment::process();
+    auto environment = DazirSharedResources::Environment::standard();
     environment.library = [](kit::Device& gpu) {
         // The world source compiled afresh each run, then the stand-in entry points the pipelines need.
         benchmark::DoNotOptimize(gpu.makeLibrary(DazirShaderLibrary::assembledSource()));

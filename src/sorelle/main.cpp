@@ -16,6 +16,7 @@
 #include "kit/desktop/qt/DBusPowerStatus.hpp"
 #include "kit/desktop/qt/QtMainMenu.hpp"
 #include "kit/desktop/qt/QtPortalSettings.hpp"
+#include "kit/desktop/qt/QtResponsiveness.hpp"
 #include "kit/desktop/qt/QtSystemEvents.hpp"
 #include "kit/desktop/qt/QtUnderlayInput.hpp"
 #include "kit/desktop/qt/QtUnderlayPresenter.hpp"
@@ -50,13 +51,15 @@ static void onReadable(int descriptor, std::function<void()> handle)
 
 // The real desktop's services: the Qt windows, the D-Bus services, the X server's other windows, the
 // sound output, the GPU and libcurl for the keepsake relay.
-static velmora::SorelleServices desktopServices(kit::Application& application)
+static velmora::SorelleServices desktopServices(kit::Application& application,
+                                                const kit::Environment& environment)
 {
     using kit::QtWindowCommands::postLater;
     velmora::SorelleServices s;
     s.application = &application;
-    // The one place the program reads the process environment; every part takes it from here.
-    s.environment = kit::Environment::process();
+    s.environment = environment;
+    // And the one place it decides which instance runs.
+    s.instance = tessavin::VelmoraInstance::running(s.environment);
     s.systemEvents = kit::makeQtSystemEvents();
     s.desktopSettings = kit::makeQtPortalSettings();
     // Return notifications through the desktop's notification service on the session bus.
@@ -65,8 +68,8 @@ static velmora::SorelleServices desktopServices(kit::Application& application)
         QString::fromUtf8(velmora::AppIdentity::bundleIdentifier()));
     // Focus protection reads and hides other applications' windows through the X server (XWayland too);
     // without one it stays the inert stand-in.
-    std::shared_ptr<kit::XcbWorkspace> workspace =
-        kit::XcbWorkspace::connect("", kit::DesktopEntries::load(kit::DesktopEntries::standardDataFolders()));
+    std::shared_ptr<kit::XcbWorkspace> workspace = kit::XcbWorkspace::connect(
+        "", kit::DesktopEntries::load(kit::DesktopEntries::standardDataFolders(environment)));
     if (workspace) {
         onReadable(workspace->descriptor(), [raw = workspace.get()] { raw->processEvents(); });
     }
@@ -117,11 +120,10 @@ static int blockTerminationSignals()
 
 // The folder the program's resources come from, said in the log; without one the program cannot show its
 // world or its texts, and says so rather than opening an empty window.
-static bool findResources()
+static bool findResources(const kit::Environment& environment)
 {
     const kit::Log log(std::string(velmora::AppIdentity::bundleIdentifier()), "resources");
-    const auto found =
-        kit::Resources::locate(kit::Environment::process(), kit::Resources::executableFolder());
+    const auto found = kit::Resources::locate(environment, kit::Resources::executableFolder());
     if (!found) {
         log.fault("no resource folder: looked beside the program, in ../share/sorelle and in each "
                   "$XDG_DATA_DIRS/sorelle; reinstall Sorelle");
@@ -157,12 +159,19 @@ int main(int argc, char** argv)
     // take an allocator arena of their own (tens of megabytes apiece that stay); they share one, and big
     // buffers are mapped on their own so a freed one leaves the process.
     velmora::ProgramMemory::setUp();
-    if (!findResources()) {
+    // The one place the program reads the process environment; every part takes it from here.
+    const kit::Environment environment = kit::Environment::process();
+    kit::Resources::useEnvironment(environment);
+    if (!findResources(environment)) {
         return 1;
     }
     const int signalDescriptor = blockTerminationSignals();
     kit::MainQueue::shared().bindToCurrentThread();
     kit::Application application(kit::makeQtDesktopBackend(argc, argv));
+    // The developer's measure of how promptly the main thread answers, when the environment asks for it.
+    if (environment.nonEmpty("VELMORA_RESPONSIVENESS_LOG")) {
+        kit::qt::startResponsivenessProbe();
+    }
     // The fonts' first use goes on beside the program's assembly, so the window's first paint finds them
     // ready; over before the application object goes.
     kit::qt::QtFontWarmUp fontWarmUp;
@@ -176,7 +185,8 @@ int main(int argc, char** argv)
 
     // Never released: the model and the ocean's GPU objects die with the process, never under a context
     // that is already gone. Held from a static, so a leak checker sees it as still reachable.
-    static velmora::SorelleProgram* const program = new velmora::SorelleProgram(desktopServices(application));
+    static velmora::SorelleProgram* const program =
+        new velmora::SorelleProgram(desktopServices(application, environment));
     // The planet card's own objects of the world are read and checked (the whole world mesh hashed) beside
     // the start's other work, so they are ready when the first frame asks and no frame waits for them.
     velmora::MenuPlanetLegacyObjects::startLoading();

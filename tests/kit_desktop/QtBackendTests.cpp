@@ -2,6 +2,7 @@
 // windows whose parents go first, frame timers that sleep while nobody sees,
 // and a window's first paint that lets the loop turn before its views draw.
 #include "kit/desktop/Application.hpp"
+#include "kit/desktop/ResponsivenessProbe.hpp"
 #include "kit/desktop/qt/QtDesktop.hpp"
 #include "kit/desktop/qt/QtUnderlayPresenter.hpp"
 #include "kit/desktop/qt/QtWindowWidget.hpp"
@@ -42,6 +43,17 @@ template <class Condition> bool spinUntil(Condition condition)
 }
 
 } // namespace
+
+// The responsiveness probe is the program's to ask for, from the environment it was handed: the backend reads
+// none of the program's variables, so a backend made where the process has the probe's variable set starts
+// nothing.
+TEST(QtDesktopBackend, ReadsNoneOfTheProgramsVariables)
+{
+    setenv("VELMORA_RESPONSIVENESS_LOG", "1", 1);
+    const auto app = qtApplication();
+    unsetenv("VELMORA_RESPONSIVENESS_LOG");
+    EXPECT_EQ(ResponsivenessProbe::active(), nullptr);
+}
 
 TEST(QtDesktopBackend, TimersMayCancelThemselvesFromTheirOwnTimeout)
 {

@@ -25,7 +25,7 @@ struct DesktopApplication {
 // folders of the XDG data folders. Reads files only; nothing is run.
 class DesktopApplications {
   public:
-    explicit DesktopApplications(Environment environment = Environment::process());
+    explicit DesktopApplications(Environment environment);
 
     // $XDG_DATA_HOME/applications, then the "applications" folder of each $XDG_DATA_DIRS entry
     // (/usr/local/share and /usr/share when unset), most important first.

@@ -26,8 +26,7 @@ class DesktopEntries {
     static DesktopEntries load(const std::vector<std::filesystem::path>& dataFolders);
     /// $XDG_DATA_HOME (default ~/.local/share), then the absolute folders of $XDG_DATA_DIRS (default
     /// /usr/local/share:/usr/share).
-    static std::vector<std::filesystem::path>
-    standardDataFolders(const Environment& environment = Environment::process());
+    static std::vector<std::filesystem::path> standardDataFolders(const Environment& environment);
     /// The entry's unlocalised fields from a file's text (the first value of a key counts, escapes undone);
     /// none when it has no [Desktop Entry] group.
     static std::optional<Entry> parse(std::string fileID, std::string_view text);

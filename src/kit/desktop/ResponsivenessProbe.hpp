@@ -2,7 +2,7 @@
 
 // How promptly the main thread answers, for measuring the running program from outside: how late a
 // frequent main-loop timer fires, when a paint finishes after input, when the world's first picture
-// is shown. Off unless VELMORA_RESPONSIVENESS_LOG is set; the desktop backend drives it. Times are
+// is shown. Off unless the program turns it on; the desktop backend drives it. Times are
 // seconds of system uptime (CLOCK_MONOTONIC), the clock an outside driver reads too.
 #include <array>
 #include <cstdint>
@@ -18,9 +18,9 @@ class ResponsivenessProbe {
     /// How often the probe reports the main loop's lateness.
     static constexpr double reportEvery = 10.0;
 
-    /// The process's probe, or null when the environment did not ask for one.
+    /// The process's probe, or null when the program did not ask for one.
     static ResponsivenessProbe* active();
-    /// Turns the process's probe on (the backend does when VELMORA_RESPONSIVENESS_LOG is set).
+    /// Turns the process's probe on (the backend does when the program asks it to).
     static ResponsivenessProbe& enable();
 
     /// One firing of the main-loop timer at `now`; returns a report line once `reportEvery` has passed

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <system_error>
 
@@ -81,10 +82,39 @@ fs::path Resources::executableFolder()
     return executable.parent_path();
 }
 
+namespace {
+
+struct MainResources {
+    std::mutex lock;
+    // Never freed: a reference `main` handed out stays valid after the program names others.
+    const Resources* named = nullptr;
+};
+
+MainResources& mainResources()
+{
+    static MainResources resources;
+    return resources;
+}
+
+} // namespace
+
+void Resources::useEnvironment(const Environment& environment)
+{
+    const auto* made = new Resources(defaultRoots(environment, executableFolder()));
+    auto& resources = mainResources();
+    std::lock_guard hold(resources.lock);
+    resources.named = made;
+}
+
 const Resources& Resources::main()
 {
-    static const Resources instance(defaultRoots(Environment::process(), executableFolder()));
-    return instance;
+    auto& resources = mainResources();
+    std::lock_guard hold(resources.lock);
+    if (!resources.named) {
+        resources.named =
+            new Resources(defaultRoots(Environment(Environment::Variables{}), executableFolder()));
+    }
+    return *resources.named;
 }
 
 std::optional<fs::path> Resources::find(std::string_view fileName) const

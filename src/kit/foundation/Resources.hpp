@@ -34,7 +34,12 @@ class Resources {
                                                            const std::filesystem::path& executableFolder);
     // The folder of the running executable (/proc/self/exe); empty when it cannot be found.
     static std::filesystem::path executableFolder();
-    // The process's resources, built once from the process environment at first use.
+    // The program's resources: from now on `main` answers with the roots `environment` gives. The program
+    // calls this with its own environment before any part reads a resource; each call replaces the one
+    // before (what an earlier `main` returned stays valid).
+    static void useEnvironment(const Environment& environment);
+    // The resources `useEnvironment` last named; a process that never called it (a tool, a test) finds them
+    // beside its executable and in the standard data folders, with none of the program's variables.
     static const Resources& main();
 
     // The file "<name>.<extension>" (just "<name>" when the extension is empty). The name may hold

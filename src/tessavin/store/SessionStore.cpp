@@ -96,9 +96,9 @@ double SessionStore::backupTierAge(int index)
     }
 }
 
-std::filesystem::path SessionStore::defaultURL()
+std::filesystem::path SessionStore::defaultURL(const VelmoraInstance& instance)
 {
-    return VelmoraInstance::current().dataURL;
+    return instance.dataURL;
 }
 
 // Writer lock ------------------------------------------------------------------------------------------

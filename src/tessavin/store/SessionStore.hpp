@@ -28,6 +28,8 @@
 
 namespace tessavin {
 
+struct VelmoraInstance;
+
 /// The one reader and writer of the user's record files. One store serves one primary record file;
 /// every other file lies in the primary's folder, named from the primary's stem (`session` for
 /// `session.json`):
@@ -94,9 +96,9 @@ class SessionStore {
     SessionStore(const SessionStore&) = delete;
     SessionStore& operator=(const SessionStore&) = delete;
 
-    /// The running instance's record file: its data folder's `session.json`, or the path the environment
-    /// gives for it.
-    static std::filesystem::path defaultURL();
+    /// The record file of `instance` (the running one, decided by the program): its data folder's
+    /// `session.json`, or the path the environment gives for it.
+    static std::filesystem::path defaultURL(const VelmoraInstance& instance);
 
     // Writer lock ----------------------------------------------------------------------------------
 

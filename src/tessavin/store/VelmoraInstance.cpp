@@ -95,16 +95,9 @@ bool VelmoraInstance::builtAsReleased()
 #endif
 }
 
-const VelmoraInstance& VelmoraInstance::current(const kit::Environment& environment)
+VelmoraInstance VelmoraInstance::running(const kit::Environment& environment)
 {
-    static const VelmoraInstance instance =
-        resolve(runningIdentifier(builtAsReleased(), environment), environment, environment.dataHome());
-    return instance;
-}
-
-const VelmoraInstance& VelmoraInstance::current()
-{
-    return current(kit::Environment::process());
+    return resolve(runningIdentifier(builtAsReleased(), environment), environment, environment.dataHome());
 }
 
 VelmoraInstance VelmoraInstance::resolve(const std::optional<std::string>& bundleIdentifier,

@@ -38,14 +38,11 @@ struct VelmoraInstance {
     /// Whether this program was built as the released one.
     static bool builtAsReleased();
 
-    /// The running process's instance: `runningIdentifier` of this build, `environment` and its
-    /// $XDG_DATA_HOME. Resolved once, by the first call, safely against concurrent first use; later calls
-    /// return that instance whatever they pass. The program's assembly makes the first call, with the
-    /// environment the program was handed.
-    static const VelmoraInstance& current(const kit::Environment& environment);
-    /// The instance the first `current(environment)` resolved; a process that never made that call (a
-    /// tool, a test of one part) resolves it here from the process environment.
-    static const VelmoraInstance& current();
+    /// The instance this build runs as under `environment`: `runningIdentifier` of this build, `environment`
+    /// and its $XDG_DATA_HOME. No side effects and nothing kept: the program decides its instance once, from
+    /// the environment it was started with, and hands that one to every part; a tool or a test of one part
+    /// decides its own.
+    static VelmoraInstance running(const kit::Environment& environment);
 
     /// No side effects; nothing is created on disk.
     /// - `VELMORA_DATA_PATH` (not empty) names the record file itself. It is made absolute (against

@@ -10,12 +10,6 @@ WorldSourceStatus::WorldSourceStatus(std::optional<std::vector<WorldFeedbackSour
 {
 }
 
-WorldSourceStatus& WorldSourceStatus::shared()
-{
-    static WorldSourceStatus status;
-    return status;
-}
-
 void WorldSourceStatus::setAcceptanceSources(std::optional<std::vector<WorldFeedbackSource>> forced)
 {
     acceptanceSources_ = std::move(forced);

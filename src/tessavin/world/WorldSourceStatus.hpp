@@ -12,7 +12,8 @@ namespace tessavin {
 
 /// The feedback sources that really act on the world, as the badge over the world shows them. The application
 /// model sets them every tick; observers are woken only when the list changes. Acceptance runs outside the
-/// released application may force the list from the environment. Main thread only.
+/// released application may force the list from the environment. The program owns one and hands it to the
+/// model and to every badge. Main thread only.
 class WorldSourceStatus {
   public:
     /// `acceptanceSources`, when present, is published in place of whatever `update` is given.
@@ -20,10 +21,6 @@ class WorldSourceStatus {
         std::optional<std::vector<WorldFeedbackSource>> acceptanceSources = std::nullopt);
     WorldSourceStatus(const WorldSourceStatus&) = delete;
     WorldSourceStatus& operator=(const WorldSourceStatus&) = delete;
-
-    /// The one status of the process, created on first use with no forced list: the program that owns the
-    /// process forces one from its environment (`setAcceptanceSources`).
-    static WorldSourceStatus& shared();
 
     /// From now on publishes `forced`, when present, in place of whatever `update` is given.
     void setAcceptanceSources(std::optional<std::vector<WorldFeedbackSource>> forced);

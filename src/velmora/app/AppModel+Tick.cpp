@@ -35,7 +35,9 @@ void AppModel::perSecondPass(kit::Date tickNow)
     updateSensorPreview(tickNow);
     updateAuroraFeedback();
     updateAudio();
-    (sourceStatus_ ? *sourceStatus_ : tessavin::WorldSourceStatus::shared()).update(worldFeedbackSources());
+    if (sourceStatus_) {
+        sourceStatus_->update(worldFeedbackSources());
+    }
     updateEEGModeStatus();
     secondPassed.emit();
     const tessavin::SessionPhase after = snapshot.get().phase;

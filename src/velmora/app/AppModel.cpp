@@ -1,9 +1,7 @@
 #include "velmora/app/AppModel.hpp"
 
-#include "kit/foundation/Environment.hpp"
 #include "kit/foundation/TimeZone.hpp"
 #include "tessavin/ecosystem/WorldDirectorLimits.hpp"
-#include "tessavin/store/VelmoraInstance.hpp"
 #include "tessavin/world/WorldDirector.hpp"
 #include "velmora/l10n/L10n.hpp"
 
@@ -20,17 +18,6 @@ struct NoClock {
     std::shared_ptr<const kit::UptimeClock> uptime{std::shared_ptr<const kit::UptimeClock>{},
                                                    &kit::SystemUptimeClock::shared()};
 };
-
-std::shared_ptr<kit::Defaults> instanceDefaults()
-{
-    const auto& instance = tessavin::VelmoraInstance::current();
-    try {
-        return std::make_shared<kit::Defaults>(instance.defaultsSuiteName, kit::Environment::process());
-    } catch (const std::invalid_argument&) {
-        // A suite that cannot be opened: the standard preferences of the application.
-        return std::make_shared<kit::Defaults>("org.sorelle.velmora", kit::Environment::process());
-    }
-}
 
 std::uint64_t systemRandomWord()
 {
@@ -52,12 +39,13 @@ AppModel::Environment completed(AppModel::Environment environment)
     if (!environment.calendar) {
         environment.calendar.emplace(kit::TimeZone::current());
     }
+    // Which suite and which record are the running instance's is the program's to decide; the model never
+    // guesses them from the process.
     if (!environment.defaults) {
-        environment.defaults = instanceDefaults();
+        throw std::invalid_argument("the model is handed no preferences suite");
     }
     if (environment.recordURL.empty()) {
-        environment.recordURL = tessavin::SessionStore::defaultURL();
-        environment.instanceBadge = tessavin::VelmoraInstance::current().badge();
+        throw std::invalid_argument("the model is handed no record file");
     }
     if (!environment.randomWord) {
         environment.randomWord = systemRandomWord;

@@ -74,9 +74,9 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
         std::shared_ptr<const kit::WallClock> wallClock;
         std::shared_ptr<const kit::UptimeClock> uptimeClock;
         std::optional<kit::Calendar> calendar;
-        /// The preferences suite; the instance's suite when empty.
+        /// The running instance's preferences suite and record file, as the program decided them; the
+        /// model refuses to start without them (std::invalid_argument).
         std::shared_ptr<kit::Defaults> defaults;
-        /// The record file; the instance's when empty.
         std::filesystem::path recordURL;
         std::optional<std::string> instanceBadge;
         /// A uniform 64-bit random word (the seed of a new sea); the system's entropy when empty.
@@ -91,7 +91,7 @@ class AppModel : public std::enable_shared_from_this<AppModel> {
         std::shared_ptr<kit::DesktopSettings> desktopSettings;
         /// The developer's log of change announcements; none when empty.
         std::shared_ptr<ModelPublishTelemetry> publishTelemetry;
-        /// The badge's list of acting feedback sources; the process's when empty.
+        /// The badge's list of acting feedback sources (the program's); none: published nowhere.
         std::shared_ptr<tessavin::WorldSourceStatus> sourceStatus;
     };
 

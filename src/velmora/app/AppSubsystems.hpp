@@ -29,8 +29,10 @@ struct AppSubsystems {
     std::shared_ptr<kit::SoundTheme> sound = std::make_shared<kit::SoundTheme>();
     /// The save panel of the export; every panel is cancelled until the program hands in the desktop's.
     std::shared_ptr<kit::FilePanels> filePanels = std::make_shared<kit::NoFilePanels>();
-    /// The installed applications the blocked-applications chooser offers.
-    std::shared_ptr<kit::DesktopApplications> applications = std::make_shared<kit::DesktopApplications>();
+    /// The installed applications the blocked-applications chooser offers; the standard folders alone until
+    /// the program hands in the ones its environment names.
+    std::shared_ptr<kit::DesktopApplications> applications =
+        std::make_shared<kit::DesktopApplications>(kit::Environment(kit::Environment::Variables{}));
 };
 
 } // namespace velmora

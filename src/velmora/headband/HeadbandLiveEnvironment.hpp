@@ -15,10 +15,12 @@
 namespace velmora {
 
 // Where the live headband model keeps its files and preferences, and the platform services it uses. Every
-// member left empty takes the running instance's or the system's.
+// member left empty takes the system's.
 struct HeadbandLiveEnvironment {
+    // The instance's data folder (the program hands in its record's); empty: that of the instance
+    // `processEnvironment` names.
     std::optional<std::filesystem::path> dataDirectory;
-    // The instance's preferences suite; none when `preferencesUnavailable` (values then live in memory).
+    // The program's one preferences suite; none (or `preferencesUnavailable`): values live in memory.
     std::shared_ptr<kit::Defaults> defaults;
     bool preferencesUnavailable = false;
     // The variables that name the bridge and the home folder; none set unless handed in.

@@ -1,35 +1,13 @@
 #include "velmora/headband/HeadbandLiveModel.hpp"
 
 #include "kit/foundation/LocalFileSystem.hpp"
-#include "kit/foundation/Log.hpp"
 #include "tessavin/store/VelmoraInstance.hpp"
-#include "velmora/AppIdentity.hpp"
 #include "velmora/headband/MuseBridgeExecutable.hpp"
 #include "velmora/l10n/L10n.hpp"
 
 namespace velmora {
 
 namespace {
-
-const kit::Log& log()
-{
-    static const kit::Log instance(std::string(AppIdentity::bundleIdentifier()), "headband.model");
-    return instance;
-}
-
-// The instance's suite, or none when it cannot be opened: another suite would leak an isolated instance's
-// settings into the standard one, so the values then live in memory for this run.
-std::shared_ptr<kit::Defaults> instanceDefaults(const kit::Environment& environment)
-{
-    try {
-        return std::make_shared<kit::Defaults>(tessavin::VelmoraInstance::current().defaultsSuiteName,
-                                               environment);
-    } catch (const std::exception& error) {
-        log().error(std::string("headband preferences suite cannot be opened; keeping them in memory: ") +
-                    error.what());
-        return nullptr;
-    }
-}
 
 std::string defaultHelperPath(const kit::Environment& environment)
 {
@@ -63,9 +41,6 @@ HeadbandLiveModel::HeadbandLiveModel(std::unique_ptr<MuseTransporting> transport
     if (!filePanels_) {
         filePanels_ = std::make_shared<kit::NoFilePanels>();
     }
-    if (!defaults_ && !environment.preferencesUnavailable) {
-        defaults_ = instanceDefaults(processEnvironment_);
-    }
     bridgeUsable_ = environment.bridgeUsable;
     if (!bridgeUsable_) {
         bridgeUsable_ = [process = processEnvironment_](std::string_view path) {
@@ -74,8 +49,8 @@ HeadbandLiveModel::HeadbandLiveModel(std::unique_ptr<MuseTransporting> transport
     }
     helperPath_ = defaults_ ? MuseBridgeExecutable::configuredPath(processEnvironment_, *defaults_)
                             : defaultHelperPath(processEnvironment_);
-    const auto dataDirectory =
-        environment.dataDirectory.value_or(tessavin::VelmoraInstance::current().dataDirectory());
+    const auto dataDirectory = environment.dataDirectory.value_or(
+        tessavin::VelmoraInstance::running(processEnvironment_).dataDirectory());
     recordingDirectory_ = dataDirectory / recordingFolderName;
     historyURL_ = dataDirectory / historyFileName;
     eyeStore_ = std::make_unique<tessavin::EyeObservationStore>(dataDirectory / eyeFileName, *files_);

@@ -35,17 +35,18 @@ struct Context {
     }
 };
 
-std::shared_ptr<Context> makeProcessContext(kit::Environment environment)
+std::shared_ptr<Context> makeContext(kit::Environment environment, std::shared_ptr<kit::Defaults> defaults)
 {
-    std::shared_ptr<kit::Defaults> defaults;
-    try {
-        defaults = std::make_shared<kit::Defaults>(L10n::defaultsSuiteName(environment), environment);
-    } catch (const std::invalid_argument&) {
-        // A suite name that cannot name a file: fall back to the running instance's own suite.
-        defaults =
-            std::make_shared<kit::Defaults>(tessavin::VelmoraInstance::runningIdentifier(
-                                                tessavin::VelmoraInstance::builtAsReleased(), environment),
-                                            environment);
+    if (!defaults) {
+        try {
+            defaults = std::make_shared<kit::Defaults>(L10n::defaultsSuiteName(environment), environment);
+        } catch (const std::invalid_argument&) {
+            // A suite name that cannot name a file: fall back to the running instance's own suite.
+            defaults = std::make_shared<kit::Defaults>(
+                tessavin::VelmoraInstance::runningIdentifier(tessavin::VelmoraInstance::builtAsReleased(),
+                                                             environment),
+                environment);
+        }
     }
     auto bytes = kit::Resources::main().readText("Localizable.json");
     return std::make_shared<Context>(
@@ -54,14 +55,16 @@ std::shared_ptr<Context> makeProcessContext(kit::Environment environment)
 
 std::mutex overrideMutex;
 std::shared_ptr<Context> overrideContext;
+// The running program's, while it lives; guarded by overrideMutex.
+std::shared_ptr<Context> programContext;
 
-// The process's context, made by the first call: from `environment` when that call names one (the
-// program's assembly), else from the process environment.
-const std::shared_ptr<Context>& processContext(const kit::Environment* environment)
+// Where no program handed its own (a tool, a test of one part): no system languages and the development
+// instance's suite, made at the first look-up.
+const std::shared_ptr<Context>& unassembledContext()
 {
-    static const std::shared_ptr<Context> process =
-        makeProcessContext(environment ? *environment : kit::Environment::process());
-    return process;
+    static const std::shared_ptr<Context> context =
+        makeContext(kit::Environment(kit::Environment::Variables{}), nullptr);
+    return context;
 }
 
 std::shared_ptr<Context> current()
@@ -71,8 +74,11 @@ std::shared_ptr<Context> current()
         if (overrideContext) {
             return overrideContext;
         }
+        if (programContext) {
+            return programContext;
+        }
     }
-    return processContext(nullptr);
+    return unassembledContext();
 }
 
 // A placeholder "{digits}" starting at `at`: its length and its number (nullopt when it does not fit).
@@ -226,9 +232,22 @@ bool matchFrom(const DiagnosticTemplate& entry, std::string_view text, std::size
 
 } // namespace
 
-void L10n::useEnvironment(const kit::Environment& environment)
+std::shared_ptr<void> L10n::useEnvironment(const kit::Environment& environment,
+                                           std::shared_ptr<kit::Defaults> defaults)
 {
-    processContext(&environment);
+    auto context = makeContext(environment, std::move(defaults));
+    std::shared_ptr<Context> previous;
+    {
+        std::lock_guard lock(overrideMutex);
+        previous = std::exchange(programContext, context);
+    }
+    // Dropped with the program: the one before it (or none) answers again.
+    return std::shared_ptr<void>(nullptr, [context, previous](void*) {
+        std::lock_guard lock(overrideMutex);
+        if (programContext == context) {
+            programContext = previous;
+        }
+    });
 }
 
 std::string L10n::defaultsSuiteName(const kit::Environment& environment)

@@ -44,14 +44,16 @@ class L10n {
     // Callers pass depth 0.
     static std::string resolveStatus(std::string_view text, int depth = 0);
 
-    // Makes the suite and the system languages every look-up outside an Override reads from `environment`,
-    // when this is the process's first use of them (the program's assembly makes this call, with the
-    // program's environment); later calls change nothing. A process that never makes it (a tool, a test of
-    // one part) takes them from the process environment at its first look-up.
-    static void useEnvironment(const kit::Environment& environment);
+    // Makes every look-up outside an Override read the system languages from `environment` and the choice
+    // from `defaults` (the suite `environment` names when none), for as long as the returned handle lives:
+    // the program makes this call with its own environment and its one suite. Each call hands in its own;
+    // without any (a tool, a test of one part) no system language is known and the development instance's
+    // suite holds the choice.
+    [[nodiscard]] static std::shared_ptr<void> useEnvironment(const kit::Environment& environment,
+                                                              std::shared_ptr<kit::Defaults> defaults);
     // The preferences suite that holds the choice: the running instance's suite (its
     // $VELMORA_DEFAULTS_SUITE when that names a file, else its own identifier), the one every other
-    // preference of the instance uses. Fixed at first use.
+    // preference of the instance uses.
     static kit::Defaults& defaults();
     static std::string defaultsSuiteName(const kit::Environment& environment);
     // The English table, read once at first use; empty when missing or not an object of texts.

@@ -55,7 +55,8 @@ struct NoRenderers final : DazirRendererSource {
 
 } // namespace
 
-MainWindowOcean::MainWindowOcean(const SorelleServices& services, kit::Window& window, AppModel& model)
+MainWindowOcean::MainWindowOcean(const SorelleServices& services, kit::Window& window, AppModel& model,
+                                 DazirFrameTelemetry* telemetry)
     : timers_(*services.application), renderers_(std::make_unique<NoRenderers>()),
       application_(*services.application), model_(model), presenterFor_(services.underlayPresenter),
       updatesFor_(services.updateRequests), backingScale_(services.backingScale),
@@ -86,7 +87,7 @@ MainWindowOcean::MainWindowOcean(const SorelleServices& services, kit::Window& w
     }
     if (group_) {
         renderers_ = std::make_unique<DazirSharedRendererSource>(group_, DazirSharedRegistry::shared(),
-                                                                 services.environment);
+                                                                 services.environment, telemetry);
     }
     if (services.updateRequests) {
         updates_ = services.updateRequests(window, [this] {

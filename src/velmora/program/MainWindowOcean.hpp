@@ -21,6 +21,7 @@ class Window;
 namespace velmora {
 
 class AppModel;
+class DazirFrameTelemetry;
 class MainWindowWorld;
 
 /// The ocean beneath the main window's interface: the process's power monitor, the GPU share group whose
@@ -28,7 +29,9 @@ class MainWindowWorld;
 /// Without a GPU the view only says why.
 class MainWindowOcean {
   public:
-    MainWindowOcean(const SorelleServices& services, kit::Window& window, AppModel& model);
+    /// `telemetry`: the program's frame recorder, which every renderer of the ocean writes to; none: none.
+    MainWindowOcean(const SorelleServices& services, kit::Window& window, AppModel& model,
+                    DazirFrameTelemetry* telemetry);
     ~MainWindowOcean();
     MainWindowOcean(const MainWindowOcean&) = delete;
     MainWindowOcean& operator=(const MainWindowOcean&) = delete;

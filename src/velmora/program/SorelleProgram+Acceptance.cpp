@@ -27,9 +27,8 @@ namespace velmora {
 // program was started with, so every part of one program agrees whether it is an acceptance run.
 std::function<bool()> SorelleProgram::acceptanceGate() const
 {
-    return [environment = services_.acceptanceEnvironment.value_or(services_.environment)] {
-        return ShellAcceptance::isActive(environment);
-    };
+    return [environment = services_.acceptanceEnvironment.value_or(services_.environment),
+            formal = instance().isFormal()] { return ShellAcceptance::isActive(environment, formal); };
 }
 
 void SorelleProgram::makeAcceptance()
@@ -49,14 +48,15 @@ void SorelleProgram::makeAcceptance()
             }
         }));
     const kit::Environment environment = services_.acceptanceEnvironment.value_or(services_.environment);
-    if (!ShellAcceptance::isActive(environment)) {
+    const bool formal = instance().isFormal();
+    if (!ShellAcceptance::isActive(environment, formal)) {
         return;
     }
     kit::Application& application = *services_.application;
     acceptance_ = std::make_unique<AcceptanceHarness>();
     AcceptanceHarness& h = *acceptance_;
     h.environment = environment;
-    h.gateOpen = [environment] { return ShellAcceptance::isActive(environment); };
+    h.gateOpen = [environment, formal] { return ShellAcceptance::isActive(environment, formal); };
     h.model = model_.get();
     h.application = &application;
     h.after = [&application](double seconds, std::function<void()> job) {

@@ -15,45 +15,22 @@
 #include "velmora/shell/ShellAcceptance.hpp"
 
 namespace velmora {
-namespace {
-
-// The instance's suite, or none when it cannot be opened: the saved policy then stays in memory for the
-// run rather than landing in a suite another instance reads.
-std::shared_ptr<kit::Defaults> instanceSuite(const kit::Environment& environment)
-{
-    try {
-        return std::make_shared<kit::Defaults>(tessavin::VelmoraInstance::current().defaultsSuiteName,
-                                               environment);
-    } catch (const std::exception& error) {
-        kit::Log(std::string(AppIdentity::bundleIdentifier()), "eeg.mode")
-            .error(std::string("preferences suite cannot be opened: ") + error.what());
-        return nullptr;
-    }
-}
-
-} // namespace
-
 // EEG mode's centre follows the model's once-a-second pass and reaches the live headband model.
 void SorelleProgram::makeEEGMode()
 {
     EEGModeCenter::Environment environment;
-    environment.store = services_.defaults ? services_.defaults : instanceSuite(services_.environment);
-    environment.formalInstance = tessavin::VelmoraInstance::current().isFormal();
+    environment.store = services_.defaults;
+    environment.formalInstance = instance().isFormal();
     environment.process = services_.environment;
     environment.headband = std::make_shared<HeadbandEEGLink>(headband_);
     environment.uptimeClock = services_.uptimeClock;
     eegMode_ = std::make_shared<EEGModeCenter>(std::move(environment));
     eegMode_->follow(*model_);
-    // The model is given no status of its own, so it publishes the acting sources to the process's one, which
-    // an acceptance run outside the released application forces from the program's environment.
-    tessavin::WorldSourceStatus::shared().setAcceptanceSources(tessavin::WorldSourceStatus::forcedSources(
-        services_.acceptanceEnvironment.value_or(services_.environment),
-        tessavin::VelmoraInstance::current().isFormal()));
     if (protection_->controller) {
-        protection_->showEEGMode(eegMode_, tessavin::WorldSourceStatus::shared());
+        protection_->showEEGMode(eegMode_, *sourceStatus_);
     }
     // The world-source badge's click opens the headband lab.
-    tessavin::WorldSourceStatus::shared().openLab = [weak = std::weak_ptr<AppModel>(model_)] {
+    sourceStatus_->openLab = [weak = std::weak_ptr<AppModel>(model_)] {
         if (const auto model = weak.lock()) {
             model->showLab = true;
         }
@@ -63,7 +40,8 @@ void SorelleProgram::makeEEGMode()
 // The glyph beside the world and its panel; the window's open state is the dashboard's.
 void SorelleProgram::fillEEGModeSlots()
 {
-    slots_.eegButton = [center = eegMode_](const DashboardSlotContext& context) -> kit::View {
+    slots_.eegButton = [center = eegMode_,
+                        status = sourceStatus_.get()](const DashboardSlotContext& context) -> kit::View {
         DashboardView* dashboard = &context.dashboard;
         EEGModeButton button;
         button.center = center;
@@ -72,7 +50,7 @@ void SorelleProgram::fillEEGModeSlots()
         button.explainSource = [dashboard](const std::string& text) {
             dashboard->setWorldSourceExplanation(text);
         };
-        button.sourceStatus = &tessavin::WorldSourceStatus::shared();
+        button.sourceStatus = status;
         button.quiet = context.model.hideInterface.get() || context.chrome.tier == ShellTier::working;
         button.revealed = context.state.pointerActive || context.state.shellFocused ||
                           ShellAcceptance::revealsHoverChrome();

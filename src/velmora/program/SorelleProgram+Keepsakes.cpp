@@ -23,12 +23,12 @@ const kit::Resources& resourcesOf(const SorelleServices& services)
 }
 
 // The folder the record lives in holds the keepsakes and the collection beside it.
-std::filesystem::path dataFolder(const AppModel& model)
+std::filesystem::path dataFolder(const AppModel& model, const tessavin::VelmoraInstance& instance)
 {
     if (const auto& record = model.recordURL()) {
         return record->parent_path();
     }
-    return tessavin::VelmoraInstance::current().dataURL.parent_path();
+    return instance.dataDirectory();
 }
 
 } // namespace
@@ -62,7 +62,7 @@ void SorelleProgram::makeKeepsakes()
 void SorelleProgram::makeCollection()
 {
     collection_ = std::make_unique<CollectionController>(CollectionController::Services{
-        dataFolder(*model_), kit::LocalFileSystem::shared(), resourcesOf(services_),
+        dataFolder(*model_, instance()), kit::LocalFileSystem::shared(), resourcesOf(services_),
         services_.calendar.value_or(kit::Calendar(kit::TimeZone::current())),
         [] { return L10n::resolvedLanguage(); }, acceptanceGate()});
     makeCollectionHost();

@@ -30,6 +30,7 @@
 #include "velmora/protection/RestImmersionOverlay.hpp"
 #include "velmora/protection/ReturnNotificationService.hpp"
 #include "velmora/seawords/SeaWordsSettingsView.hpp"
+#include "velmora/sheets/DataSafetyBanner.hpp"
 #include "velmora/shell/EEGAcceptance.hpp"
 #include "velmora/shell/MainWindowScene.hpp"
 #include "velmora/shell/MainWindowWorld.hpp"
@@ -70,8 +71,8 @@ void SorelleProgram::makeQuitController()
             },
         .cancelExit = [&model] { model.cancelExit(); },
         .flushTelemetry =
-            [](std::function<void()> done) {
-                if (DazirFrameTelemetry* telemetry = DazirFrameTelemetry::shared()) {
+            [telemetry = frameTelemetry_.get()](std::function<void()> done) {
+                if (telemetry) {
                     telemetry->flush();
                 }
                 done();
@@ -105,6 +106,12 @@ void SorelleProgram::fillSlots()
     // bind changes nothing).
     slots_.statusBarBridge = [this](const DashboardSlotContext&) {
         return kit::EmptyView().onAppear([this] { tray_->bind(model_, true, [this] { revealWorld(); }); });
+    };
+    // Whether the record's place came from the environment is the running instance's to say.
+    slots_.dataSafetyBanner = [overridden = instance().dataPathOverridden](const DashboardSlotContext& c) {
+        std::shared_ptr<AppModel> model = c.model.weak_from_this().lock();
+        return kit::View(DataSafetyBanner{
+            model ? model : std::shared_ptr<AppModel>(std::shared_ptr<void>(), &c.model), overridden});
     };
     ToolsPanelSlots::fill(slots_, toolsServices());
     fillEEGModeSlots();
@@ -212,9 +219,8 @@ void SorelleProgram::makeMainWindow()
     parts.frameStore = std::shared_ptr<kit::Defaults>(std::shared_ptr<void>(), &model_->defaults());
     parts.wallNow = [clock = services_.wallClock] { return clock->now(); };
     parts.uptime = [clock = services_.uptimeClock] { return clock->uptime(); };
-    parts.cameraPinnedByAcceptance =
-        EEGAcceptance::pinsCamera(tessavin::VelmoraInstance::current().isFormal(),
-                                  services_.acceptanceEnvironment.value_or(services_.environment));
+    parts.cameraPinnedByAcceptance = EEGAcceptance::pinsCamera(
+        instance().isFormal(), services_.acceptanceEnvironment.value_or(services_.environment));
     // The settings sheet's preview row plays on the tray's light, which exists before the window.
     const auto schedule = [&application](double interval, bool repeats, std::function<void()> fire) {
         return application.schedule(interval, repeats, std::move(fire));
@@ -265,7 +271,7 @@ void SorelleProgram::makeMainWindow()
             scene_->window().host().invalidate();
         }
     }));
-    scene_->window().host().invalidateOn(tessavin::WorldSourceStatus::shared().sources);
+    scene_->window().host().invalidateOn(sourceStatus_->sources);
     // Closing the window hides it and the program runs on, reached again through the tray's planet. A
     // desktop with no tray would leave a hidden window nobody can reopen, so there closing is a saved quit;
     // asked at each close, since a panel can end or start again while the program runs.
@@ -281,7 +287,7 @@ void SorelleProgram::makeMainWindow()
     if (notifications_) {
         notifications_->onOpenApp = [model = model_.get()] { model->bringToFront(); };
     }
-    ocean_ = std::make_unique<MainWindowOcean>(services_, scene_->window(), *model_);
+    ocean_ = std::make_unique<MainWindowOcean>(services_, scene_->window(), *model_, frameTelemetry_.get());
     // A full-screen rest shows the same world on its first screen, drawn by a renderer of its own on the
     // ocean's GPU while the main window's pauses beneath the cover.
     protection_->showRestWorld(

@@ -1,11 +1,16 @@
 #include "velmora/program/SorelleProgram.hpp"
 
 #include "kit/desktop/Application.hpp"
+#include "kit/desktop/DesktopApplications.hpp"
 #include "kit/desktop/FilePanels.hpp"
 #include "kit/desktop/SoundTheme.hpp"
+#include "kit/foundation/Defaults.hpp"
 #include "kit/foundation/Log.hpp"
 #include "kit/foundation/MainQueue.hpp"
+#include "tessavin/store/SessionStore.hpp"
 #include "tessavin/store/VelmoraInstance.hpp"
+#include "tessavin/world/WorldSourceStatus.hpp"
+#include "velmora/AppIdentity.hpp"
 #include "velmora/app/AmbientAudioAdapter.hpp"
 #include "velmora/app/AppModel.hpp"
 #include "velmora/app/ModelPublishTelemetry.hpp"
@@ -64,27 +69,27 @@ class SharedDesktopSettings final : public kit::DesktopSettings {
 
 SorelleProgram::SorelleProgram(SorelleServices services) : services_(std::move(services))
 {
-    // Before any part asks which instance runs: the record's folder and the preferences suite follow the
-    // program's environment.
-    tessavin::VelmoraInstance::current(services_.environment);
-    DazirContinents::isEnabled(services_.environment);
-    // Likewise the interface language: the system's languages and the suite holding the choice.
-    L10n::useEnvironment(services_.environment);
-    // And where a development instance's ocean resources are looked for first.
-    DazirAssetSearch::useEnvironment(services_.environment);
-    // And whether the ocean's frames are recorded, and where.
-    DazirFrameTelemetry::useEnvironment(services_.environment);
+    // Which instance runs and its one preferences suite are decided before any part is made, and every part
+    // is handed those; nothing below reads the process's own variables.
+    if (!services_.instance) {
+        services_.instance = tessavin::VelmoraInstance::running(services_.environment);
+    }
     if (!services_.wallClock) {
         services_.wallClock = {std::shared_ptr<void>(), &kit::SystemWallClock::shared()};
     }
     if (!services_.uptimeClock) {
         services_.uptimeClock = {std::shared_ptr<void>(), &kit::SystemUptimeClock::shared()};
     }
-    if (!services_.defaults) {
-        // One suite for the model, the keepsakes and the gift card alike.
-        services_.defaults = std::make_shared<kit::Defaults>(
-            tessavin::VelmoraInstance::current().defaultsSuiteName, services_.environment);
-    }
+    openPreferences();
+    // The interface language: the system's languages from the program's environment, the choice in its suite.
+    languageScope_ = L10n::useEnvironment(services_.environment, services_.defaults);
+    // Where a development instance's ocean resources are looked for first.
+    DazirAssetSearch::useEnvironment(services_.environment);
+    // The world this process builds shows continents as the program's environment or suite says.
+    DazirContinents::useEnabled(DazirContinents::isEnabled(services_.environment, services_.defaults.get()));
+    // Whether the ocean's frames are recorded, and where.
+    frameTelemetry_ = DazirFrameTelemetry::fromEnvironment(
+        [environment = services_.environment](const std::string& name) { return environment.value(name); });
     makeHeapGiveBack();
     makeSubsystems();
     makeKeepsakes();
@@ -114,8 +119,29 @@ SorelleProgram::~SorelleProgram()
     // checker sees it as still reachable; a headless one goes with the program.
     if (ocean_ && ocean_->hasGpu()) {
         static auto* const kept = new std::vector<std::unique_ptr<MainWindowOcean>>();
+        static auto* const keptTelemetry = new std::vector<std::unique_ptr<DazirFrameTelemetry>>();
         ocean_->stop();
         kept->push_back(std::move(ocean_));
+        // Its renderers record to the program's recorder: kept with them.
+        keptTelemetry->push_back(std::move(frameTelemetry_));
+    }
+}
+
+// One suite for the model, the keepsakes, the gift card, the language and every other preference alike: the
+// instance's, or the application's standard one when that cannot be opened.
+void SorelleProgram::openPreferences()
+{
+    if (services_.defaults) {
+        return;
+    }
+    try {
+        services_.defaults =
+            std::make_shared<kit::Defaults>(instance().defaultsSuiteName, services_.environment);
+    } catch (const std::exception& error) {
+        kit::Log(std::string(AppIdentity::bundleIdentifier()), "preferences")
+            .error("preferences suite \"" + instance().defaultsSuiteName + "\" cannot be opened (" +
+                   error.what() + "); the standard one holds the settings");
+        services_.defaults = std::make_shared<kit::Defaults>("org.sorelle.velmora", services_.environment);
     }
 }
 
@@ -127,6 +153,10 @@ void SorelleProgram::makeSubsystems()
     kit::Application& application = *services_.application;
     HeadbandLiveEnvironment headband;
     headband.processEnvironment = services_.environment;
+    headband.defaults = services_.defaults;
+    // Beside the record, in the running instance's data folder.
+    headband.dataDirectory =
+        services_.recordURL.empty() ? instance().dataDirectory() : services_.recordURL.parent_path();
     headband.filePanels =
         std::shared_ptr<kit::FilePanels>(std::shared_ptr<void>(), &application.filePanels());
     headband.revealFile = services_.revealFile;
@@ -153,11 +183,21 @@ void SorelleProgram::makeModel()
     environment.calendar = services_.calendar;
     environment.defaults = services_.defaults;
     environment.recordURL = services_.recordURL;
+    if (environment.recordURL.empty()) {
+        // The running instance's own record, and its badge beside it.
+        environment.recordURL = tessavin::SessionStore::defaultURL(instance());
+        environment.instanceBadge = instance().badge();
+    }
     environment.randomWord = services_.randomWord;
     environment.writer = services_.writer;
     environment.systemEvents = services_.systemEvents;
     environment.desktopSettings = services_.desktopSettings;
     environment.publishTelemetry = ModelPublishTelemetry::make(services_.environment, services_.uptimeClock);
+    // The acting sources the model publishes each second, which an acceptance run outside the released
+    // application forces from the program's environment.
+    sourceStatus_ = std::make_shared<tessavin::WorldSourceStatus>(tessavin::WorldSourceStatus::forcedSources(
+        services_.acceptanceEnvironment.value_or(services_.environment), instance().isFormal()));
+    environment.sourceStatus = sourceStatus_;
     environment.subsystems.muse = headband_;
     environment.subsystems.keepsakes = keepsakes_;
     environment.subsystems.worldFeed = worldFeed_;
@@ -171,6 +211,7 @@ void SorelleProgram::makeModel()
         environment.subsystems.worldInstrument =
             std::make_shared<WorldInstrumentAdapter>(std::move(instrument));
     }
+    environment.subsystems.applications = std::make_shared<kit::DesktopApplications>(services_.environment);
     environment.subsystems.filePanels =
         std::shared_ptr<kit::FilePanels>(std::shared_ptr<void>(), &application.filePanels());
     if (services_.sound) {

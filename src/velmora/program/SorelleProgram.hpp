@@ -15,6 +15,10 @@ namespace kit {
 class SerialQueue;
 }
 
+namespace tessavin {
+class WorldSourceStatus;
+}
+
 namespace velmora {
 
 class AppGiftCardPresenter;
@@ -24,6 +28,7 @@ class ApplicationTimerHost;
 class CollectionController;
 class CollectionHost;
 class CollectionModelFrames;
+class DazirFrameTelemetry;
 class DazirWorldStateFeed;
 class EEGModeCenter;
 class HeadbandLiveModel;
@@ -72,6 +77,10 @@ class SorelleProgram {
     SeaWordsPreferences& seaWordsPreferences() { return *seaWordsPreferences_; }
     SeaWordsLayer& seaWordsLayer() { return *seaWordsLayer_; }
     MainWindowOcean& ocean() { return *ocean_; }
+    /// The feedback sources acting on the world, as the model publishes them and every badge shows them.
+    tessavin::WorldSourceStatus& sourceStatus() { return *sourceStatus_; }
+    /// The recorder of the ocean's frames, when the program's environment asks for one.
+    DazirFrameTelemetry* frameTelemetry() { return frameTelemetry_.get(); }
     /// The acceptance harness, when the program was started as an acceptance run.
     AcceptanceHarness* acceptance() { return acceptance_.get(); }
 
@@ -91,6 +100,9 @@ class SorelleProgram {
     bool leftGpuWork() const;
 
   private:
+    /// The running instance, decided once before any part is made.
+    const tessavin::VelmoraInstance& instance() const { return *services_.instance; }
+    void openPreferences();
     void makeSubsystems();
     void makeModel();
     void makeEEGMode();
@@ -125,6 +137,10 @@ class SorelleProgram {
     void logQuit(double began, double hidden, double released, double oceanStopped, double stoppedAt) const;
 
     SorelleServices services_;
+    /// The interface language follows the program's environment and suite while the program lives.
+    std::shared_ptr<void> languageScope_;
+    /// Outlives every renderer that records to it.
+    std::unique_ptr<DazirFrameTelemetry> frameTelemetry_;
     DashboardSlots slots_;
     /// Outlives the model, whose audio engines schedule on it.
     std::unique_ptr<ApplicationTimerHost> audioTimers_;
@@ -135,6 +151,8 @@ class SorelleProgram {
     std::unique_ptr<SeaWordsStage> seaWordsStage_;
     std::unique_ptr<SeaWordsLayer> seaWordsLayer_;
     std::unique_ptr<SeaWordsRestLine> seaWordsRestLine_;
+    /// Outlives the protection's overlays and the window, which follow it.
+    std::shared_ptr<tessavin::WorldSourceStatus> sourceStatus_;
     std::unique_ptr<FocusProtectionAssembly> protection_;
     std::shared_ptr<DazirWorldStateFeed> worldFeed_;
     std::shared_ptr<AppModel> model_;

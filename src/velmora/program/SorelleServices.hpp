@@ -8,6 +8,7 @@
 #include "kit/ui/Geometry.hpp"
 #include "kit/foundation/HttpClient.hpp"
 #include "kit/foundation/Resources.hpp"
+#include "tessavin/store/VelmoraInstance.hpp"
 #include "velmora/SessionWriter.hpp"
 #include "velmora/audio/AudioEngineFactory.hpp"
 #include "velmora/headband/MuseTransporting.hpp"
@@ -52,7 +53,10 @@ struct SorelleServices {
     std::shared_ptr<const kit::UptimeClock> uptimeClock;
     /// The user's calendar; the current time zone's when empty.
     std::optional<kit::Calendar> calendar;
-    /// The preferences suite; the instance's when empty.
+    /// Which instance runs: the record's place, the preferences suite, the badge. `main` decides it once
+    /// from the process's environment; empty: decided from `environment`.
+    std::optional<tessavin::VelmoraInstance> instance;
+    /// The one preferences suite every part reads and writes; the instance's when empty.
     std::shared_ptr<kit::Defaults> defaults;
     /// The record file; the instance's when empty.
     std::filesystem::path recordURL;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "kit/ui/View.hpp"
-#include "tessavin/store/VelmoraInstance.hpp"
 
 #include <memory>
 
@@ -14,8 +13,8 @@ class AppModel;
 // comes from the model; the banner keeps nothing of its own.
 struct DataSafetyBanner {
     std::shared_ptr<AppModel> model;
-    // The record's place came from VELMORA_DATA_PATH; fixed at launch.
-    bool dataPathOverridden = tessavin::VelmoraInstance::current().dataPathOverridden;
+    // The record's place came from VELMORA_DATA_PATH (the running instance says so); fixed at launch.
+    bool dataPathOverridden = false;
 
     kit::View body() const;
     operator kit::View() const { return body(); }

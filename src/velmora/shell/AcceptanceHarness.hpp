@@ -34,7 +34,8 @@ struct AcceptanceHarness {
     kit::Application* application = nullptr;
     /// The environment the run reads: the program's (none set unless it hands its own in).
     kit::Environment environment{kit::Environment::Variables{}};
-    /// Whether the acceptance mode may run now (the gate over `environment`).
+    /// Whether the acceptance mode may run now (the gate over `environment` and the running instance, which
+    /// the program gives); none: it may not.
     std::function<bool()> gateOpen;
     /// Runs `job` once after `seconds` on the main loop.
     std::function<void(double seconds, std::function<void()> job)> after;

@@ -120,7 +120,7 @@ void playNext(const std::shared_ptr<Run>& run)
 
 void runIfRequested(AcceptanceHarness& harness)
 {
-    if (harness.started || !(harness.gateOpen ? harness.gateOpen() : isActive(harness.environment))) {
+    if (harness.started || !(harness.gateOpen && harness.gateOpen())) {
         return;
     }
     harness.started = true;

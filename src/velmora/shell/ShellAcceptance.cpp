@@ -78,10 +78,9 @@ bool isActive(const kit::Environment& environment, bool formalInstance, const st
     return !gateRefusal(environment, formalInstance, dataHome).has_value();
 }
 
-bool isActive(const kit::Environment& environment)
+bool isActive(const kit::Environment& environment, bool formalInstance)
 {
-    const auto refusal =
-        gateRefusal(environment, tessavin::VelmoraInstance::current().isFormal(), environment.dataHome());
+    const auto refusal = gateRefusal(environment, formalInstance, environment.dataHome());
     if (refusal == GateRefusal::releasedRecord) {
         static std::once_flag said;
         std::call_once(said, [&environment] {

@@ -40,9 +40,9 @@ std::optional<GateRefusal> gateRefusal(const kit::Environment& environment, bool
                                        const std::filesystem::path& dataHome);
 bool isActive(const kit::Environment& environment, bool formalInstance,
               const std::filesystem::path& dataHome);
-/// The same for this instance and `environment`; a run refused for the released record says so in the log,
-/// once per process.
-bool isActive(const kit::Environment& environment);
+/// The same for the running instance (`formalInstance`: the released one) and `environment`'s data home; a
+/// run refused for the released record says so in the log, once per process.
+bool isActive(const kit::Environment& environment, bool formalInstance);
 
 // Harness state (main thread)
 // ---------------------------------------------------------------------------------

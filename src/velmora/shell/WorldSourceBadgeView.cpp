@@ -22,8 +22,10 @@ std::string translate(std::string_view key)
 
 std::vector<tessavin::WorldFeedbackSource> WorldSourceBadgeView::shown() const
 {
-    const tessavin::WorldSourceStatus& source = status ? *status : tessavin::WorldSourceStatus::shared();
-    return tessavin::WorldSourceBadge::shownSources(source.sources.get(), hidesEEG);
+    if (!status) {
+        return {};
+    }
+    return tessavin::WorldSourceBadge::shownSources(status->sources.get(), hidesEEG);
 }
 
 kit::View WorldSourceBadgeView::body() const
@@ -33,7 +35,7 @@ kit::View WorldSourceBadgeView::body() const
     if (sources.empty()) {
         return kit::EmptyView();
     }
-    tessavin::WorldSourceStatus* source = status ? status : &tessavin::WorldSourceStatus::shared();
+    tessavin::WorldSourceStatus* source = status;
     const std::string title = badge::title(sources, translate);
     const std::string hint = badge::reason(sources, opensLab, translate);
     // Without the lab at hand, the explanation ends with the way back through the lab's own section.

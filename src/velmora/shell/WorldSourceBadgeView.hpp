@@ -17,7 +17,7 @@ namespace velmora {
 /// (when the host allows it and the status has the action) or hands the explanation to the host; with no
 /// source acting there is no badge at all.
 struct WorldSourceBadgeView {
-    /// The shared status when none is given.
+    /// The program's status; none: no source is shown.
     tessavin::WorldSourceStatus* status = nullptr;
     bool opensLab = false;
     /// Leaves EEG out: the host names the EEG state itself.

@@ -149,27 +149,36 @@ bool plainNamePart(std::string_view text, bool mayBeEmpty)
            text.find('\0') == std::string_view::npos;
 }
 
-// The asset path every search takes, decided by the first call: from `environment` when that call names one
-// (the program's assembly), else from the process environment.
-const std::optional<std::string>& decidedAssetPath(const kit::Environment* environment)
+// The asset path every search takes, as the program's environment last named it.
+struct DecidedAssetPath {
+    std::mutex lock;
+    std::optional<std::string> path;
+};
+
+DecidedAssetPath& decidedAssetPath()
 {
-    static const std::optional<std::string> path =
-        (environment ? *environment : kit::Environment::process()).nonEmpty("VELMORA_DAZIR_ASSET_PATH");
-    return path;
+    static DecidedAssetPath decided;
+    return decided;
 }
 
 } // namespace
 
 void DazirAssetSearch::useEnvironment(const kit::Environment& environment)
 {
-    decidedAssetPath(&environment);
+    auto& decided = decidedAssetPath();
+    std::lock_guard hold(decided.lock);
+    decided.path = environment.nonEmpty("VELMORA_DAZIR_ASSET_PATH");
 }
 
 DazirAssetSearch DazirAssetSearch::process(bool developmentInstance)
 {
     DazirAssetSearch search;
     search.developmentInstance = developmentInstance;
-    search.assetPath = decidedAssetPath(nullptr);
+    {
+        auto& decided = decidedAssetPath();
+        std::lock_guard hold(decided.lock);
+        search.assetPath = decided.path;
+    }
     search.bundleRoots = kit::Resources::main().roots();
     std::error_code error;
     search.workingFolder = std::filesystem::current_path(error);

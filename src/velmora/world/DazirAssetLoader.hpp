@@ -28,12 +28,11 @@ struct DazirAssetSearch {
     std::filesystem::path sourceTree;               // the source tree's top folder; empty: none
 
     // The running process: its resource folders, working folder and build-time source tree, and the asset
-    // path its environment names (decided once, see useEnvironment).
+    // path the program's environment names (see useEnvironment).
     static DazirAssetSearch process(bool developmentInstance);
-    // Decides the asset path every later search takes from `environment`, when no search was made before
-    // (the program's assembly makes this call, with the program's environment); later calls change nothing.
-    // A process that never makes it (a tool, a test of one part) takes it from the process environment at
-    // its first search.
+    // Every later search takes its asset path from `environment`: the program makes this call as it is
+    // assembled, with its own environment, and each call replaces the one before. A process that never makes
+    // it (a tool, a test of one part) searches with no asset path unless it hands in its own.
     static void useEnvironment(const kit::Environment& environment);
 };
 

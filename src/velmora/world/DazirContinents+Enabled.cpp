@@ -2,9 +2,9 @@
 
 #include "kit/foundation/Defaults.hpp"
 #include "kit/foundation/Environment.hpp"
-#include "tessavin/store/VelmoraInstance.hpp"
 
 #include <algorithm>
+#include <atomic>
 
 namespace velmora::DazirContinents {
 
@@ -19,28 +19,34 @@ bool decideEnabled(const std::optional<std::string>& environmentValue, std::opti
     return preference.value_or(true);
 }
 
-bool isEnabled(const kit::Environment& environment)
+bool isEnabled(const kit::Environment& environment, const kit::Defaults* preferences)
 {
-    static const bool enabled = [&environment] {
-        const auto value = environment.value("VELMORA_CONTINENTS");
-        if (value && !value->empty()) {
-            return decideEnabled(value, std::nullopt);
-        }
-        std::optional<bool> preference;
-        try {
-            const kit::Defaults defaults(tessavin::VelmoraInstance::current().defaultsSuiteName, environment);
-            preference = defaults.boolValue("worldContinentsEnabled");
-        } catch (const std::exception&) {
-            // A suite that cannot be opened has no word: the default stands.
-        }
-        return decideEnabled(std::nullopt, preference);
-    }();
+    const auto value = environment.value("VELMORA_CONTINENTS");
+    if (value && !value->empty()) {
+        return decideEnabled(value, std::nullopt);
+    }
+    return decideEnabled(std::nullopt,
+                         preferences ? preferences->boolValue("worldContinentsEnabled") : std::nullopt);
+}
+
+namespace {
+
+std::atomic<bool>& decided()
+{
+    static std::atomic<bool> enabled{true};
     return enabled;
+}
+
+} // namespace
+
+void useEnabled(bool enabled)
+{
+    decided().store(enabled, std::memory_order_relaxed);
 }
 
 bool isEnabled()
 {
-    return isEnabled(kit::Environment::process());
+    return decided().load(std::memory_order_relaxed);
 }
 
 } // namespace velmora::DazirContinents

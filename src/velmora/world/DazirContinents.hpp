@@ -11,6 +11,10 @@
 #include <string_view>
 #include <vector>
 
+namespace kit {
+class Defaults;
+}
+
 namespace velmora::DazirContinents {
 
 // One continent of the layout, with its centre direction and tangent axes.
@@ -74,12 +78,13 @@ inline constexpr kit::Float2 kiboSummit = {0.12f, -0.04f};
 // "off" in any letter case enables, and the value is not trimmed); otherwise a Boolean preference decides;
 // otherwise they are on.
 bool decideEnabled(const std::optional<std::string>& environmentValue, std::optional<bool> preference);
-// VELMORA_CONTINENTS in `environment`, then "worldContinentsEnabled" in the instance's preferences suite;
-// decided once per process, by the first call (the program's assembly makes it, with the program's
-// environment); later calls return that decision whatever they pass.
-bool isEnabled(const kit::Environment& environment);
-// The decision the first `isEnabled(environment)` made; a process that never made that call (a tool, a test
-// of one part) decides it here from the process environment.
+// VELMORA_CONTINENTS in `environment`, then "worldContinentsEnabled" in `preferences` (none: the suite could
+// not be opened and has no word). Reads only what it is handed.
+bool isEnabled(const kit::Environment& environment, const kit::Defaults* preferences);
+// The process builds one world, so it has one continent switch: the program sets it from its own environment
+// and suite as it is assembled, before any world is built; a tool or a test of one part sets its own. Until
+// one is set the continents are on, as when nothing has a word.
+void useEnabled(bool enabled);
 bool isEnabled();
 
 // The two continents, built once (whether or not they are enabled).

@@ -51,31 +51,6 @@ template <class T> void put(nlohmann::json& object, const char* key, const std::
 
 } // namespace
 
-namespace {
-
-// Decided once, by the first caller: the program hands in its own environment before any renderer asks; a
-// part used without the program (a tool, a bench) falls back to the process's.
-DazirFrameTelemetry* decidedRecorder(const kit::Environment* environment)
-{
-    static const std::unique_ptr<DazirFrameTelemetry> recorder = DazirFrameTelemetry::fromEnvironment(
-        [given = environment ? *environment : kit::Environment::process()](const std::string& name) {
-            return given.value(name);
-        });
-    return recorder.get();
-}
-
-} // namespace
-
-void DazirFrameTelemetry::useEnvironment(const kit::Environment& environment)
-{
-    decidedRecorder(&environment);
-}
-
-DazirFrameTelemetry* DazirFrameTelemetry::shared()
-{
-    return decidedRecorder(nullptr);
-}
-
 std::unique_ptr<DazirFrameTelemetry> DazirFrameTelemetry::fromEnvironment(
     const std::function<std::optional<std::string>(const std::string&)>& environment)
 {

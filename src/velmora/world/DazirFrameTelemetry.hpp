@@ -90,11 +90,8 @@ class DazirFrameTelemetry {
         "presentedTime; bounded recent frames. No screenshots, input or life "
         "records.";
 
-    // The process's recorder: present only when VELMORA_FRAME_TELEMETRY_PATH is set and not empty in the
-    // environment handed to `useEnvironment` first (the process's own when nothing was handed in).
-    static DazirFrameTelemetry* shared();
-    static void useEnvironment(const kit::Environment& environment);
-    // The rule of `shared`, over any environment look-up.
+    // A recorder only when VELMORA_FRAME_TELEMETRY_PATH is set and not empty in `environment`. The program
+    // makes one from its own environment and hands it to every renderer it makes.
     static std::unique_ptr<DazirFrameTelemetry>
     fromEnvironment(const std::function<std::optional<std::string>(const std::string&)>& environment);
 

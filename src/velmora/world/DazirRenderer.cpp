@@ -118,9 +118,7 @@ DazirRenderer::DazirRenderer(const DazirRenderSurface& view, Borrowed shared, Se
     samplers_.comparison = makeSampler(*device_, Filter::linear, false, true);
     samplers_.nearest = makeSampler(*device_, Filter::nearest, false, false);
     samplers_.linear = makeSampler(*device_, Filter::linear, false, false);
-    telemetry_ = services_.telemetry             ? services_.telemetry
-                 : services_.useProcessTelemetry ? DazirFrameTelemetry::shared()
-                                                 : nullptr;
+    telemetry_ = services_.telemetry;
     // Only a renderer that was fully made counts: a failure above throws before this line.
     if (shared_.ledger) {
         shared_.ledger->rendererStarted(*device_);

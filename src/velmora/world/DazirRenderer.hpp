@@ -93,9 +93,8 @@ class DazirRenderer {
         kit::Environment environment{kit::Environment::Variables{}}; // none set unless handed in
         // The deep sky's user preference when the deep-sky state holds no override.
         std::function<bool()> restCosmosEnabled;
-        // The frame recorder; none records nothing. Defaults to the process's (present only when asked for).
+        // The frame recorder (the program's, made from its environment); none records nothing.
         DazirFrameTelemetry* telemetry = nullptr;
-        bool useProcessTelemetry = true;
         // Whether the menu bar's planet card is on screen (captures then run every 0.2 s instead of 2 s).
         std::function<bool()> menuPlanetVisible;
         // The calendar date the continents' seasons follow.

@@ -43,7 +43,7 @@ DazirSharedRegistry& DazirSharedRegistry::shared()
 {
     static DazirSharedRegistry registry(
         Hooks{[](kit::Device& device, const std::shared_ptr<kit::GpuShareGroup>& group) {
-                  auto environment = DazirSharedResources::Environment::process();
+                  auto environment = DazirSharedResources::Environment::standard();
                   environment.shareGroup = group;
                   return DazirSharedResources::build(device, environment);
               },

@@ -41,7 +41,7 @@ class DazirSharedRegistry {
 
     explicit DazirSharedRegistry(Hooks hooks);
 
-    // The process's registry: builds with DazirSharedResources::Environment::process(), answers through
+    // The process's registry: builds with DazirSharedResources::Environment::standard(), answers through
     // kit::MainQueue, and takes its timer and active-application state from `setApplicationHooks`.
     static DazirSharedRegistry& shared();
     // The desktop layer's timer and active state, installed once the application exists; until then a

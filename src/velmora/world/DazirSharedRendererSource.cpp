@@ -28,9 +28,10 @@ class RegistryLedger final : public DazirRendererLedger {
 };
 
 DazirRendererSource::Maker makerFor(DazirSharedRegistry::Set set, std::shared_ptr<kit::GpuShareGroup> group,
-                                    DazirSharedRegistry& registry, const kit::Environment& environment)
+                                    DazirSharedRegistry& registry, const kit::Environment& environment,
+                                    DazirFrameTelemetry* telemetry)
 {
-    return [set, group, &registry, environment](const DazirRenderSurface& surface) {
+    return [set, group, &registry, environment, telemetry](const DazirRenderSurface& surface) {
         DazirRenderer::Borrowed borrowed;
         borrowed.sceneSampleCount = set->sampleCount;
         borrowed.clearance = set->clearance;
@@ -42,6 +43,7 @@ DazirRendererSource::Maker makerFor(DazirSharedRegistry::Set set, std::shared_pt
         borrowed.renderGroup = group;
         DazirRenderer::Services services;
         services.environment = environment;
+        services.telemetry = telemetry;
         return std::make_shared<DazirRenderer>(surface, std::move(borrowed), std::move(services));
     };
 }
@@ -61,15 +63,17 @@ std::string describe(const std::exception_ptr& error)
 
 DazirSharedRendererSource::DazirSharedRendererSource(std::shared_ptr<kit::GpuShareGroup> group,
                                                      DazirSharedRegistry& registry,
-                                                     kit::Environment environment)
-    : group_(std::move(group)), registry_(registry), environment_(std::move(environment))
+                                                     kit::Environment environment,
+                                                     DazirFrameTelemetry* telemetry)
+    : group_(std::move(group)), registry_(registry), environment_(std::move(environment)),
+      telemetry_(telemetry)
 {
 }
 
 std::optional<DazirRendererSource::Maker> DazirSharedRendererSource::cached()
 {
     if (DazirSharedRegistry::Set set = registry_.cached(*group_)) {
-        return makerFor(std::move(set), group_, registry_, environment_);
+        return makerFor(std::move(set), group_, registry_, environment_, telemetry_);
     }
     return std::nullopt;
 }
@@ -77,10 +81,10 @@ std::optional<DazirRendererSource::Maker> DazirSharedRendererSource::cached()
 void DazirSharedRendererSource::load(Completion completion)
 {
     registry_.load(
-        group_, [group = group_, &registry = registry_, environment = environment_,
+        group_, [group = group_, &registry = registry_, environment = environment_, telemetry = telemetry_,
                  completion = std::move(completion)](DazirSharedRegistry::Set set, std::exception_ptr error) {
             if (set) {
-                completion(makerFor(std::move(set), group, registry, environment), std::nullopt);
+                completion(makerFor(std::move(set), group, registry, environment, telemetry), std::nullopt);
             } else {
                 completion(nullptr, describe(error));
             }

@@ -168,7 +168,7 @@ DazirCameraClearance DazirSharedResources::cameraClearance(std::span<const Dazir
     return clearance;
 }
 
-DazirSharedResources::Environment DazirSharedResources::Environment::process()
+DazirSharedResources::Environment DazirSharedResources::Environment::standard()
 {
     auto loader = std::make_shared<DazirAssetLoader>(DazirAssetSearch::process(false));
     Environment environment;

@@ -67,7 +67,7 @@ class DazirSharedResources {
         // it. Without one the cove stays empty.
         std::shared_ptr<kit::GpuShareGroup> shareGroup;
         // The program's resources, shader library and asset files.
-        static Environment process();
+        static Environment standard();
     };
 
     static constexpr std::uint32_t tiledWaterIndexCount = 786'432;

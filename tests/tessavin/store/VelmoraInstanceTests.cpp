@@ -86,14 +86,32 @@ TEST(VelmoraInstance, OnlyAReleasedBuildWithoutTheMarkerUsesTheReleasedFolder)
     }
     // The build the tests run from is a development one and never touches the released folder.
     EXPECT_FALSE(VelmoraInstance::builtAsReleased());
-    EXPECT_FALSE(VelmoraInstance::current().isFormal());
-    EXPECT_NE(VelmoraInstance::current().dataDirectory().filename(), "Velmora");
+    const VelmoraInstance running = VelmoraInstance::running(kit::Environment({{"HOME", "/home/ana"}}));
+    EXPECT_FALSE(running.isFormal());
+    EXPECT_EQ(running.dataDirectory(), dataHome / "Velmora-dev");
 }
 
 TEST(VelmoraInstance, TheStoresDefaultRecordIsTheRunningInstancesRecordFile)
 {
-    EXPECT_EQ(tessavin::SessionStore::defaultURL(), VelmoraInstance::current().dataURL);
-    EXPECT_EQ(tessavin::SessionStore::defaultURL().parent_path(), VelmoraInstance::current().dataDirectory());
+    const VelmoraInstance running = VelmoraInstance::running(kit::Environment({{"HOME", "/home/ana"}}));
+    EXPECT_EQ(tessavin::SessionStore::defaultURL(running), running.dataURL);
+    EXPECT_EQ(tessavin::SessionStore::defaultURL(running).parent_path(), running.dataDirectory());
+}
+
+// Two parts of one process handed different environments (two programs under test, a tool beside the
+// program) each run as the instance their own environment names, never as the one decided first.
+TEST(VelmoraInstance, EachEnvironmentDecidesItsOwnInstance)
+{
+    const kit::Environment first(
+        {{"VELMORA_DATA_PATH", "/tmp/first/session.json"}, {"VELMORA_DEFAULTS_SUITE", "first.suite"}});
+    const kit::Environment second(
+        {{"VELMORA_DATA_PATH", "/tmp/second/session.json"}, {"VELMORA_DEFAULTS_SUITE", "second.suite"}});
+    const VelmoraInstance& a = VelmoraInstance::running(first);
+    const VelmoraInstance& b = VelmoraInstance::running(second);
+    EXPECT_EQ(a.dataURL, "/tmp/first/session.json");
+    EXPECT_EQ(a.defaultsSuiteName, "first.suite");
+    EXPECT_EQ(b.dataURL, "/tmp/second/session.json");
+    EXPECT_EQ(b.defaultsSuiteName, "second.suite");
 }
 
 TEST(VelmoraInstance, TheTwoVariablesActAloneAndAnEmptyValueIsAbsent)

@@ -71,14 +71,15 @@ TEST(WorldSourceStatus, ForcedSourcesOnlyForAcceptanceRuns)
     }
 }
 
-TEST(WorldSourceStatus, OneSharedStatusForTheProcess)
+// Each owner (the program, a test of one view) has a status of its own: one's sources never show in another.
+TEST(WorldSourceStatus, EachOwnerHasItsOwnStatus)
 {
-    WorldSourceStatus& shared = WorldSourceStatus::shared();
-    EXPECT_EQ(&shared, &WorldSourceStatus::shared());
-    EXPECT_FALSE(shared.acceptanceSources()) << "the installed program is the released application";
-    shared.update({Source::eyes});
-    EXPECT_EQ(WorldSourceStatus::shared().sources.get(), std::vector{Source::eyes});
-    shared.update({});
+    WorldSourceStatus program;
+    WorldSourceStatus other;
+    EXPECT_FALSE(program.acceptanceSources()) << "no forced list unless one is handed in";
+    program.update({Source::eyes});
+    EXPECT_EQ(program.sources.get(), std::vector{Source::eyes});
+    EXPECT_TRUE(other.sources.get().empty());
 }
 
 TEST(WorldSourceBadge, TitleReasonAndShownSources)

@@ -210,7 +210,7 @@ TEST(EEGModeProgram, TheWorldSourceBadgeAboveTheGlyphExplainsItselfInTheWindow)
 {
     EEGHarness h;
     EXPECT_FALSE(h.find("worldSourceBadge")) << "the world follows nothing";
-    tessavin::WorldSourceStatus::shared().update({tessavin::WorldFeedbackSource::body});
+    h.program->sourceStatus().update({tessavin::WorldFeedbackSource::body});
     const auto badge = h.find("worldSourceBadge");
     ASSERT_TRUE(badge);
     EXPECT_EQ(badge->label, "身体");

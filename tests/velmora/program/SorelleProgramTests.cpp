@@ -5,6 +5,7 @@
 
 #include "kit/ui/Graphics.hpp"
 #include "velmora/collection/CollectionController.hpp"
+#include "velmora/headband/HeadbandLiveModel.hpp"
 #include "velmora/keepsakes/AppKeepsakeController.hpp"
 #include "velmora/menubar/StatusBarController.hpp"
 #include "velmora/menubar/WorldCommands.hpp"
@@ -12,6 +13,7 @@
 #include "velmora/shell/MainWindowWorld.hpp"
 #include "velmora/shell/DashboardView.hpp"
 #include "velmora/world/DazirAssetLoader.hpp"
+#include "velmora/world/DazirContinents.hpp"
 #include "velmora/world/DazirFrameTelemetry.hpp"
 
 #include <filesystem>
@@ -458,8 +460,7 @@ TEST(SorelleProgram, TheOnceDecidedReadersFollowTheEnvironmentTheProgramIsHanded
             {"language", L10n::resolvedLanguage(), language},
             {"asset path", DazirAssetSearch::process(true).assetPath.value_or("(none)"), assets},
             {"frame telemetry",
-             velmora::DazirFrameTelemetry::shared() ? velmora::DazirFrameTelemetry::shared()->url().string()
-                                                    : "(none)",
+             h.program->frameTelemetry() ? h.program->frameTelemetry()->url().string() : "(none)",
              (home / "frames.json").string()},
         };
         bool all = true;
@@ -470,6 +471,57 @@ TEST(SorelleProgram, TheOnceDecidedReadersFollowTheEnvironmentTheProgramIsHanded
         std::exit(all ? 0 : 1);
     };
     EXPECT_EXIT(assembleAndReport(), testing::ExitedWithCode(0), "language");
+}
+
+// Programs assembled one after another in one process (as these tests do), each handed its own variables,
+// each follow their own: the language, the ocean's asset path, the continents and the frame recorder are
+// never the ones the first program was handed.
+TEST(SorelleProgram, EachProgramFollowsTheEnvironmentItIsHanded)
+{
+    testing_support::TemporaryFolder home;
+    const struct {
+        std::string lang;
+        std::string language;
+        std::string assets;
+        std::string continents;
+        bool continentsShown;
+        std::string frames;
+    } cases[] = {
+        {"en_US.UTF-8", "en", "/nonexistent/first-assets", "off", false, "first-frames.json"},
+        {"zh_CN.UTF-8", "zh-Hans", "/nonexistent/second-assets", "on", true, "second-frames.json"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lang);
+        ProgramHarness h("", [&](velmora::SorelleServices& s) {
+            s.environment = kit::Environment({{"LANG", c.lang},
+                                              {"VELMORA_DAZIR_ASSET_PATH", c.assets},
+                                              {"VELMORA_CONTINENTS", c.continents},
+                                              {"VELMORA_FRAME_TELEMETRY_PATH", (home / c.frames).string()},
+                                              {"HOME", home.path().string()},
+                                              {"XDG_CONFIG_HOME", (home / "config").string()},
+                                              {"XDG_DATA_HOME", (home / "data").string()}});
+        });
+        EXPECT_EQ(L10n::resolvedLanguage(), c.language);
+        EXPECT_EQ(DazirAssetSearch::process(true).assetPath, c.assets);
+        EXPECT_EQ(DazirContinents::isEnabled(), c.continentsShown);
+        ASSERT_TRUE(h.program->frameTelemetry());
+        EXPECT_EQ(h.program->frameTelemetry()->url(), home / c.frames);
+    }
+}
+
+// The program opens one preferences suite and hands it to every part: the headband's settings and the
+// interface language live in the suite the program was handed, and the headband's files lie beside the
+// program's record, never in a suite or a folder a part found for itself.
+TEST(SorelleProgram, EveryPartKeepsItsSettingsInTheProgramsSuiteAndItsFilesBesideTheRecord)
+{
+    ProgramHarness h("", [](velmora::SorelleServices& s) {
+        s.defaults->setBool(HeadbandLiveModel::recordEyeIntervalsKey, false);
+    });
+    const auto headband = std::dynamic_pointer_cast<HeadbandLiveModel>(h.model().subsystems().muse);
+    ASSERT_TRUE(headband);
+    EXPECT_FALSE(headband->recordEyeIntervals()) << "the headband reads the program's suite";
+    EXPECT_EQ(headband->historyURL().parent_path(), h.folder / "data");
+    EXPECT_EQ(&L10n::defaults(), h.defaults.get()) << "the language choice lives in the same suite";
 }
 
 // The program the user runs links no test double: they live in the tests' own library.

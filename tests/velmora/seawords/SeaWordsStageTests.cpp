@@ -226,12 +226,12 @@ TEST_F(SeaWordsStageTest, FinishedAndAcceptancePins)
                                    {"VELMORA_ACCEPTANCE_DIR", "/tmp/x"},
                                    {"VELMORA_DATA_PATH", "/tmp/y"},
                                    {"VELMORA_DEFAULTS_SUITE", "org.sorelle.velmora.check.one"}});
-    EXPECT_TRUE(ShellAcceptance::isActive(active));
+    EXPECT_TRUE(ShellAcceptance::isActive(active, false));
     const kit::Environment released({{"VELMORA_ACCEPTANCE_SCENES", "a"},
                                      {"VELMORA_ACCEPTANCE_DIR", "/tmp/x"},
                                      {"VELMORA_DATA_PATH", "/tmp/y"},
                                      {"VELMORA_DEFAULTS_SUITE", "org.sorelle.velmora.app"}});
-    EXPECT_FALSE(ShellAcceptance::isActive(released));
+    EXPECT_FALSE(ShellAcceptance::isActive(released, false));
 }
 
 TEST_F(SeaWordsStageTest, CorpusFromResources)

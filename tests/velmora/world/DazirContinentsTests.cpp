@@ -1,6 +1,8 @@
 #include "MeshChecks.hpp"
 
+#include "kit/foundation/Defaults.hpp"
 #include "kit/foundation/MemoryArenas.hpp"
+#include "kit_foundation/TemporaryFolder.hpp"
 #include "velmora/world/DazirContinents.hpp"
 #include "velmora/world/DazirFloraBuilder.hpp"
 
@@ -52,6 +54,22 @@ TEST(DazirContinentsTest, EnabledDecisionRows)
         EXPECT_EQ(decideEnabled(row.environment, row.preference), row.expected)
             << (row.environment ? "\"" + *row.environment + "\"" : "none");
     }
+}
+
+// The switch reads only the environment and the suite it is handed: two callers with different ones (two
+// programs under test, a tool beside the program) each get their own answer, never the first caller's.
+TEST(DazirContinentsTest, EachEnvironmentAndSuiteDecideForThemselves)
+{
+    testing_support::TemporaryFolder folder;
+    kit::Defaults off("continents-off", folder / "config");
+    off.setBool("worldContinentsEnabled", false);
+    const kit::Environment none(kit::Environment::Variables{});
+    const kit::Environment on({{"VELMORA_CONTINENTS", "1"}});
+    const kit::Environment offByName({{"VELMORA_CONTINENTS", "off"}});
+    EXPECT_TRUE(isEnabled(on, &off)) << "the environment's word wins over the suite's";
+    EXPECT_FALSE(isEnabled(none, &off)) << "the suite's word where the environment has none";
+    EXPECT_TRUE(isEnabled(none, nullptr)) << "no word anywhere: on";
+    EXPECT_FALSE(isEnabled(offByName, nullptr));
 }
 
 TEST(DazirContinentsTest, CentresAndAxes)

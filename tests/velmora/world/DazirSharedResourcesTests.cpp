@@ -578,5 +578,5 @@ TEST(SharedResourcesBuild, AProcessOnASoftwareRasteriserDrawsTheSceneWithOneSamp
         GTEST_SKIP() << "drawn by a GPU (" << device.name() << "): four samples stay";
     }
     EXPECT_EQ(velmora::DazirSceneTargets::sampleCount(device), 4u) << "the driver offers four";
-    EXPECT_FALSE(DazirSharedResources::Environment::process().supportsFourSamples(device));
+    EXPECT_FALSE(DazirSharedResources::Environment::standard().supportsFourSamples(device));
 }

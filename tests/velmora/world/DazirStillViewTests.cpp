@@ -86,7 +86,6 @@ struct StillViewRig {
             s.uptimeClock = &uptime;
             s.environment = kit::Environment(kit::Environment::Variables{});
             s.restCosmosEnabled = [] { return false; };
-            s.useProcessTelemetry = false;
             s.today = [] { return kit::Date{800'000'000}; };
             return std::make_shared<DazirRenderer>(surface, borrowed, s);
         };

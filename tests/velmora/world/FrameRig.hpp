@@ -189,7 +189,6 @@ struct FrameRig {
         s.environment = kit::Environment(kit::Environment::Variables{});
         s.restCosmosEnabled = [] { return false; };
         s.telemetry = telemetry;
-        s.useProcessTelemetry = false;
         s.today = [] { return kit::Date{800'000'000}; };
         return std::make_shared<velmora::DazirRenderer>(surface, borrowed, s);
     }

@@ -143,7 +143,6 @@ class QtDesktopBackend final : public DesktopBackend {
             app_ = std::make_unique<QApplication>(argc, argv);
         qt::installAccessibleInterfaces();
         followScreens();
-        qt::startResponsivenessProbe();
         qt::watchNativeWindowDestruction([](QWidget& widget) {
             if (auto* shown = dynamic_cast<qt::QtKitWidget*>(&widget))
                 shown->nativeWindowGone();

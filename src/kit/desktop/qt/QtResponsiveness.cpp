@@ -78,8 +78,7 @@ class InputAndPaintWatch final : public QObject {
 
 void startResponsivenessProbe()
 {
-    const char* asked = std::getenv("VELMORA_RESPONSIVENESS_LOG");
-    if (asked == nullptr || *asked == '\0' || ResponsivenessProbe::active() != nullptr) {
+    if (ResponsivenessProbe::active() != nullptr) {
         return;
     }
     ResponsivenessProbe& probe = ResponsivenessProbe::enable();
