@@ -29,15 +29,26 @@ constexpr int covers = 3;
 constexpr int coverSeconds = 15;
 constexpr int afterCoverSeconds = 30;
 
-double residentMegabytes(int pid)
+// The process's resident size, and the part of it that is its own memory (heap, stacks, GPU buffers of a
+// software rasteriser) rather than pages of mapped files (code, fonts), which are shared and which the
+// system takes back by itself when it needs them.
+struct Resident {
+    double megabytes = -1;
+    double anonymous = -1;
+};
+
+Resident residentOf(int pid)
 {
+    Resident resident;
     std::ifstream in("/proc/" + std::to_string(pid) + "/status");
     for (std::string line; std::getline(in, line);) {
         if (line.rfind("VmRSS:", 0) == 0) {
-            return std::stod(line.substr(6)) / 1024.0;
+            resident.megabytes = std::stod(line.substr(6)) / 1024.0;
+        } else if (line.rfind("RssAnon:", 0) == 0) {
+            resident.anonymous = std::stod(line.substr(8)) / 1024.0;
         }
     }
-    return -1;
+    return resident;
 }
 
 // The scenes of the day, in order: idle, the loops, then the covers (each from a round at work: the rest
@@ -73,6 +84,7 @@ std::vector<std::string> split(const std::string& list)
 struct Reading {
     double at;
     double megabytes;
+    double anonymous; // of `megabytes`
     std::size_t scenesDone;
     double drawnScale; // the last heartbeat's, -1 before the first
 };
@@ -148,9 +160,10 @@ void BM_ResidentThroughADaysSurfaces(benchmark::State& state)
                 keepKeyboard();
                 const std::string log = contents(home / "log.txt");
                 const std::size_t done = scenesDone(log).size();
+                const Resident resident = residentOf(pid);
                 readings.push_back(
                     {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
-                     residentMegabytes(pid), done, lastDrawnScale(log)});
+                     resident.megabytes, resident.anonymous, done, lastDrawnScale(log)});
                 std::this_thread::sleep_for(std::chrono::milliseconds(480));
                 return done >= scenes.size() || readings.back().megabytes < 0;
             },
@@ -163,9 +176,9 @@ void BM_ResidentThroughADaysSurfaces(benchmark::State& state)
         std::ofstream(folder / "sorelle.log") << log;
         {
             std::ofstream table(folder / "resident.tsv");
-            table << "seconds\tresident_mb\tscene\tdrawn_scale\n";
+            table << "seconds\tresident_mb\tanonymous_mb\tscene\tdrawn_scale\n";
             for (const Reading& r : readings) {
-                table << r.at << '\t' << r.megabytes << '\t'
+                table << r.at << '\t' << r.megabytes << '\t' << r.anonymous << '\t'
                       << (r.scenesDone < scenes.size() ? scenes[r.scenesDone] : "end") << '\t' << r.drawnScale
                       << '\n';
             }
@@ -175,15 +188,22 @@ void BM_ResidentThroughADaysSurfaces(benchmark::State& state)
             return;
         }
         // The readings while scene `index` was being set up and settled (after the one before it ended).
-        const auto during = [&](std::size_t index) {
+        // `anonymous`: the process's own memory only. `within`: only the readings that many seconds from
+        // the stretch's first (a scene ends with its photograph, which the program's user never takes).
+        const auto during = [&](std::size_t index, bool anonymous = false, double within = 1e9) {
             std::vector<double> found;
+            double first = -1;
             for (const Reading& r : readings) {
                 if (r.scenesDone == index) {
-                    found.push_back(r.megabytes);
+                    first = first < 0 ? r.at : first;
+                    if (r.at - first <= within) {
+                        found.push_back(anonymous ? r.anonymous : r.megabytes);
+                    }
                 }
             }
             return found;
         };
+        const auto last = [](const std::vector<double>& found) { return found.empty() ? -1 : found.back(); };
         const auto indexOf = [&](const std::string& name, int occurrence) {
             int seen = 0;
             for (std::size_t i = 0; i < scenes.size(); ++i) {
@@ -208,26 +228,38 @@ void BM_ResidentThroughADaysSurfaces(benchmark::State& state)
         };
         state.counters["idle_drawn_scale"] = scaleAtEndOf(1);
         state.counters["idle_mb"] = idleMb;
+        const double idleAnonymous = last(during(1, true));
+        state.counters["idle_anon_mb"] = idleAnonymous;
         for (int loop = 0; loop < loops; ++loop) {
-            const auto end = during(indexOf("loop-end-" + std::to_string(loop), 0));
-            state.counters["loop" + std::to_string(loop + 1) + "_mb"] = end.empty() ? -1 : end.back();
+            const std::size_t end = indexOf("loop-end-" + std::to_string(loop), 0);
+            state.counters["loop" + std::to_string(loop + 1) + "_mb"] = last(during(end));
+            state.counters["loop" + std::to_string(loop + 1) + "_anon_mb"] = last(during(end, true));
         }
         for (int cover = 0; cover < covers; ++cover) {
             // From the cover's scene to its end's: the cover is up throughout.
-            double peak = -1;
+            double peak = -1, peakAnonymous = -1;
             for (std::size_t i = indexOf("rest-fullscreen", cover);
                  i <= indexOf("rest-fullscreen-end", cover); ++i) {
                 for (const double mb : during(i)) {
                     peak = std::max(peak, mb);
                 }
+                for (const double mb : during(i, true)) {
+                    peakAnonymous = std::max(peakAnonymous, mb);
+                }
             }
-            const auto after = during(indexOf("rest-fullscreen-end", cover) + 1);
+            const std::size_t after = indexOf("rest-fullscreen-end", cover) + 1;
             const std::string name = "cover" + std::to_string(cover + 1);
             state.counters[name + "_peak_mb"] = peak;
-            state.counters[name + "_after_30s_mb"] = after.empty() ? -1 : after.back();
+            state.counters[name + "_peak_anon_mb"] = peakAnonymous;
+            state.counters[name + "_after_30s_mb"] = last(during(after));
+            state.counters[name + "_after_30s_anon_mb"] = last(during(after, true));
+            // A second before the wait's end, before the scene photographs the window.
+            state.counters[name + "_after_29s_mb"] = last(during(after, false, afterCoverSeconds - 1));
+            state.counters[name + "_after_29s_anon_mb"] = last(during(after, true, afterCoverSeconds - 1));
         }
-        const auto lastAfter = during(indexOf("rest-fullscreen-end", covers - 1) + 1);
-        state.counters["after_third_cover_over_idle_mb"] = lastAfter.empty() ? -1 : lastAfter.back() - idleMb;
+        const std::size_t lastAfter = indexOf("rest-fullscreen-end", covers - 1) + 1;
+        state.counters["after_third_cover_over_idle_mb"] = last(during(lastAfter)) - idleMb;
+        state.counters["after_third_cover_anon_over_idle_mb"] = last(during(lastAfter, true)) - idleAnonymous;
         state.counters["after_third_cover_drawn_scale"] =
             scaleAtEndOf(indexOf("rest-fullscreen-end", covers - 1) + 1);
         state.counters["loop_growth_mb"] = state.counters["loop5_mb"] - state.counters["loop1_mb"];

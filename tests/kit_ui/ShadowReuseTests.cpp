@@ -109,3 +109,34 @@ INSTANTIATE_TEST_SUITE_P(Steps, ShadowReuse, testing::ValuesIn(scenes),
                          [](const testing::TestParamInfo<Scene>& info) {
                              return std::string(info.param.name);
                          });
+
+// A window's pool lets go of its stores, shadows and blurs when asked between paints (the program asks once
+// it is quiet after a large surface closed); the next paint makes what it needs again and shows the same.
+class ShadowPool : public testing::Test {
+  protected:
+    static void SetUpTestSuite() { qt::ensureGuiApplication(); }
+};
+
+TEST_F(ShadowPool, LetGoBetweenPaintsItPaintsTheSamePictureAgain)
+{
+    ViewHost host([] { return card(rounded()).opacity(0.7).frame(windowSize.width, windowSize.height); },
+                  Graphics::textEngine());
+    host.setSize(windowSize);
+    qt::QtCanvas::Pool pool;
+    const QImage before = paint(host, pool);
+    ASSERT_EQ(pool.shadows.size(), 1u);
+    ASSERT_FALSE(pool.images.empty()) << "the faded card's layer borrowed no store";
+
+    pool.release();
+    EXPECT_EQ(pool.shadows.size(), 0u);
+    EXPECT_TRUE(pool.images.empty());
+    EXPECT_TRUE(pool.free.empty());
+    EXPECT_TRUE(pool.clear.empty());
+
+    host.invalidate();
+    const QImage after = paint(host, pool);
+    const int below = int(windowSize.height) / 2 + 40 + 6;
+    EXPECT_EQ(row(after, below), row(before, below));
+    EXPECT_EQ(row(after, int(windowSize.height) / 2), row(before, int(windowSize.height) / 2));
+    EXPECT_EQ(pool.shadows.size(), 1u);
+}

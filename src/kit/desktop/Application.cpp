@@ -50,6 +50,12 @@ StatusItem& Application::statusItem()
     return *statusItem_;
 }
 
+void Application::releaseDrawingCaches()
+{
+    for (Window* window : registry_.all())
+        window->releaseDrawingCaches();
+}
+
 bool Application::isHidden() const
 {
     const auto shown = registry_.visible();

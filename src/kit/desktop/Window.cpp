@@ -88,6 +88,12 @@ std::shared_ptr<Image> Window::render(double scale)
     return Graphics::render(*host_, scale, descriptor_.background);
 }
 
+void Window::releaseDrawingCaches()
+{
+    if (peer_)
+        peer_->releaseDrawingCaches();
+}
+
 std::shared_ptr<Image> Window::snapshot(double scale)
 {
     if (peer_) {

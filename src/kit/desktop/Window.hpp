@@ -72,6 +72,8 @@ class Window {
     // the backend shows (the world beneath the interface included) when its peer can take it, otherwise
     // the content rendered over the background at `scale`. None when the window has no area.
     std::shared_ptr<Image> snapshot(double scale = 1);
+    // See `WindowPeer::releaseDrawingCaches`.
+    void releaseDrawingCaches();
     // For a surface whose content another window's tree draws (a popover is
     // drawn by the tree that presents it): draws the content in its own points.
     void setContentDrawer(std::function<void(Canvas&)> draw) { contentDrawer_ = std::move(draw); }
@@ -135,6 +137,9 @@ class WindowPeer {
     virtual void setNeedsDisplay() = 0;
     // The content as the peer last showed it, at its pixel size; none when the peer keeps no picture.
     virtual std::shared_ptr<Image> snapshot() { return nullptr; }
+    // Lets go of what the peer keeps from one paint to the next only to paint faster (offscreen layers,
+    // blurred shadows, pictures of shapes); the next paint makes again what it needs.
+    virtual void releaseDrawingCaches() {}
 };
 
 } // namespace kit

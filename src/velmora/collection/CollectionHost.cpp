@@ -15,8 +15,9 @@ namespace velmora {
 
 CollectionHost::CollectionHost(Services services) : services_(std::move(services))
 {
-    // The host holds the previews' cache for as long as the window lives, so closing the sheet keeps what
-    // was drawn and the cache's queue ends with the program, not at the process's exit.
+    // The host holds the previews' cache for as long as the window lives, so the cache's queue (and the
+    // context it draws stills with) ends with the program, not at the process's exit. What the cache keeps
+    // goes when the sheet closes: a day's companion pays for the previews only while they show.
     if (!services_.cache) {
         services_.cache = CollectionPreviewCache::shared();
     }
@@ -41,6 +42,8 @@ CollectionHost::CollectionHost(Services services) : services_(std::move(services
     subscriptions_.push_back(collection.isOpen.subscribe([this](const bool& open) {
         if (open) {
             refresh();
+        } else {
+            services_.cache->letGo();
         }
     }));
 }

@@ -69,6 +69,7 @@ CollectionPreviewCache::~CollectionPreviewCache()
 
 void CollectionPreviewCache::request(const CollectionPreviewSource& source)
 {
+    keeps_ = true;
     if (cache.contains(source.key()) || loading.count(source) != 0 || failures.count(source) != 0) {
         return;
     }
@@ -97,7 +98,9 @@ void CollectionPreviewCache::loaded(const CollectionPreviewSource& source,
 {
     loading.erase(source);
     if (asset) {
-        cache.setObject(source.key(), asset, asset->cost());
+        if (keeps_) {
+            cache.setObject(source.key(), asset, asset->cost());
+        }
     } else {
         failures.insert(source);
     }
@@ -128,11 +131,19 @@ void CollectionPreviewCache::requestMotion(const CollectionPreviewSource& source
             }
             asset->motionFrames = std::move(frames);
             asset->motionLoaded = true;
-            cache->cache.setObject(source.key(), asset, asset->cost());
+            if (cache->keeps_) {
+                cache->cache.setObject(source.key(), asset, asset->cost());
+            }
             cache->loadingMotion.erase(source);
             cache->revision = cache->revision.get() + 1;
         });
     });
+}
+
+void CollectionPreviewCache::letGo()
+{
+    keeps_ = false;
+    cache.removeAll();
 }
 
 void CollectionPreviewCache::retry(const CollectionPreviewSource& source)

@@ -59,6 +59,10 @@ class CollectionPreviewCache : public std::enable_shared_from_this<CollectionPre
                        std::shared_ptr<CollectionPreviewAsset> retained = nullptr);
     // The detail's retry: forgets the failure, loads again and tells every view to look again.
     void retry(const CollectionPreviewSource& source);
+    // Nothing shows the previews any more (the collection has closed): the kept ones go, meshes, stills and
+    // motion, tens of megabytes in a large collection, and what loads still finish is handed to whoever
+    // listens but not kept, until the next request. Failures stay remembered.
+    void letGo();
 
     kit::Published<std::int64_t> revision{0};
     kit::Signal<Completion> finished;
@@ -76,6 +80,7 @@ class CollectionPreviewCache : public std::enable_shared_from_this<CollectionPre
 
     Services services_;
     std::unique_ptr<kit::SerialQueue> queue_;
+    bool keeps_ = true; // false from `letGo` to the next request
 };
 
 } // namespace velmora

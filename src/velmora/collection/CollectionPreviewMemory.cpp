@@ -35,6 +35,13 @@ void CollectionPreviewMemory::remove(const std::string& key)
     entries_.erase(found);
 }
 
+void CollectionPreviewMemory::removeAll()
+{
+    entries_.clear();
+    order_.clear();
+    totalCost_ = 0;
+}
+
 void CollectionPreviewMemory::evict()
 {
     while (!order_.empty() && (entries_.size() > countLimit_ || totalCost_ > costLimit_)) {

@@ -28,6 +28,7 @@ class CollectionPreviewMemory {
     // alone is over the cost limit.
     void setObject(const std::string& key, std::shared_ptr<CollectionPreviewAsset> asset, std::int64_t cost);
     void remove(const std::string& key);
+    void removeAll();
 
     std::size_t count() const { return entries_.size(); }
     std::int64_t totalCost() const { return totalCost_; }

@@ -42,6 +42,9 @@ void HeapGiveBack::quiet()
         return;
     }
     state_->running = true;
+    if (services_.releaseCaches) {
+        services_.releaseCaches();
+    }
     const std::weak_ptr<State> held = state_;
     services_.offMain([held, giveBack = services_.giveBack, resident = services_.residentBytes,
                        inUse = services_.bytesInUse, log = services_.log, toMain = services_.toMain,

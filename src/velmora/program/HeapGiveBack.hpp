@@ -24,6 +24,9 @@ class HeapGiveBack {
         std::function<void(std::function<void()> job)> toMain;
         /// Hands the free memory back; whether any went. The allocator's own when empty.
         std::function<bool()> giveBack;
+        /// Main thread, just before each give-back: what the program keeps only to draw faster (the windows'
+        /// offscreen layers, shadows, pictures of shapes) lets go, so the give-back finds it freed.
+        std::function<void()> releaseCaches;
         /// The process's resident bytes, for the log line; none leaves the figure out.
         std::function<std::size_t()> residentBytes;
         /// The bytes the allocator has handed out and not had back, for the log line; none leaves it out.

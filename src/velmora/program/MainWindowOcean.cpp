@@ -129,8 +129,16 @@ struct MainWindowOcean::RestCover {
     // The rest planet's own zoom: the cover offers no way to change it.
     double zoom = 0;
     std::shared_ptr<std::atomic<bool>> shown = std::make_shared<std::atomic<bool>>(false);
+    // Uncovers the main window's world once this one has stopped.
+    std::function<void()> uncover;
 
-    ~RestCover() { stop(renderThreadStopSeconds); }
+    ~RestCover()
+    {
+        stop(renderThreadStopSeconds);
+        if (uncover) {
+            uncover();
+        }
+    }
     // No more frames: the world's drivers end and its render thread finishes the pass it is running, within
     // `seconds`. False when the render thread was still running at the bound.
     bool stop(double seconds)
@@ -192,9 +200,23 @@ std::shared_ptr<void> MainWindowOcean::restWorld(kit::Window& cover)
         environment_};
     startAtTheMainWorldsScale(services);
     raw->world = std::make_unique<MainWindowWorld>(std::move(services));
+    // The cover lies over every screen: beneath it the main window's world would go on drawing a picture
+    // nobody sees and keep a second set of targets the cover's world has its own of.
+    coverMainWorld(*raw);
     log().info("rest cover: the world is set beneath the cover");
     restCover_ = made;
     return made;
+}
+
+void MainWindowOcean::coverMainWorld(RestCover& cover)
+{
+    ++covers_;
+    world_->setCovered(true);
+    cover.uncover = [this, alive = std::weak_ptr<bool>(alive_)] {
+        if (alive.lock() && --covers_ == 0 && !stopped_) {
+            world_->setCovered(false);
+        }
+    };
 }
 
 void MainWindowOcean::startAtTheMainWorldsScale(MainWindowWorld::Services& cover) const

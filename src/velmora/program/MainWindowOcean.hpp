@@ -58,6 +58,9 @@ class MainWindowOcean {
 
   private:
     void startAtTheMainWorldsScale(MainWindowWorld::Services& cover) const;
+    struct RestCover;
+    // The main window's world stops and lets go of its targets until the cover's world goes.
+    void coverMainWorld(RestCover& cover);
 
     ApplicationWorldTimers timers_;
     std::shared_ptr<kit::GpuShareGroup> group_;
@@ -65,7 +68,6 @@ class MainWindowOcean {
     std::unique_ptr<DazirRendererSource> renderers_;
     std::shared_ptr<kit::Device> device_;
     std::unique_ptr<MainWindowWorld> world_;
-    struct RestCover;
     // The world beneath a rest cover while one shows; the cover's panels own it.
     std::weak_ptr<RestCover> restCover_;
     std::shared_ptr<void> input_;
@@ -80,6 +82,10 @@ class MainWindowOcean {
     std::function<bool()> systemReduceMotion_;
     bool stopped_ = false;
     bool leftGpuWork_ = false;
+    // Rest covers whose world lies over the main window's; the cover's world ends after this object at
+    // times (the panels own it), so it finds out through `alive_`.
+    int covers_ = 0;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 } // namespace velmora

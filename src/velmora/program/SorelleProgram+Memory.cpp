@@ -27,6 +27,7 @@ void SorelleProgram::makeHeapGiveBack()
     heap.toMain = services_.postLater ? services_.postLater : [](std::function<void()> job) {
         kit::MainQueue::shared().post(std::move(job));
     };
+    heap.releaseCaches = [&application] { application.releaseDrawingCaches(); };
     heap.residentBytes = [] { return kit::MemoryArenas::residentBytes(); };
     heap.bytesInUse = [] { return kit::MemoryArenas::bytesInUse(); };
     heap.log = [](const std::string& line) {

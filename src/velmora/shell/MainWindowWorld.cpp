@@ -241,6 +241,9 @@ void MainWindowWorld::frameShown(int id, bool completed)
         view_->frameFinished(now - std::max(picture.committedAt, lastShownAt_));
         lastShownAt_ = now;
     }
+    if (covered_) {
+        picture.staging.release(); // a read-back that was on its way when the cover came
+    }
     if (drawables_) {
         drawables_->finished(id);
     }
@@ -256,7 +259,38 @@ bool MainWindowWorld::isVisible() const
 {
     const kit::Window& w = services_.window;
     const bool active = !services_.applicationActive || services_.applicationActive();
-    return active && w.isVisible() && !w.isMinimized() && !w.isOccluded();
+    return active && !covered_ && w.isVisible() && !w.isMinimized() && !w.isOccluded();
+}
+
+void MainWindowWorld::setCovered(bool covered)
+{
+    if (covered == covered_) {
+        return;
+    }
+    covered_ = covered;
+    // Hidden, the view stops its frames; with a rest cover counted it releases its scene targets at once.
+    view_->windowStateChanged();
+    if (!covered_) {
+        return;
+    }
+    if (drawables_) {
+        drawables_->release();
+    }
+    // A picture still being read back is left to land; the window keeps showing the last one it was given.
+    for (Picture& picture : pictures_) {
+        if (!picture.pending) {
+            picture.staging.release();
+        }
+    }
+}
+
+std::size_t MainWindowWorld::pictureBytes() const
+{
+    std::size_t bytes = 0;
+    for (const Picture& picture : pictures_) {
+        bytes += picture.staging.heldBytes();
+    }
+    return bytes;
 }
 
 bool MainWindowWorld::isKey() const

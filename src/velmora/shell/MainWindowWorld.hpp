@@ -78,6 +78,15 @@ class MainWindowWorld final : public kit::UnderlayInput, private DazirMetalView:
     // the boundary notice while the camera is blocked, the failure text.
     static kit::UnderlayOverlay overlayOf(const DazirMetalView& view);
     void displayLinkUpdate() { view_->displayLinkUpdate(); }
+    /// Another window lies over the whole of this one (a rest cover over every screen): the world counts as
+    /// hidden, draws nothing and lets go of its targets, its output textures and its read-back memory, which
+    /// come back with the first frame after it is uncovered. The desktop does not say when a window is
+    /// covered on X11, so the program says it.
+    void setCovered(bool covered);
+    bool isCovered() const { return covered_; }
+    /// Bytes of read-back memory the world holds for its pictures, and how many output textures.
+    std::size_t pictureBytes() const;
+    int outputTextures() const { return drawables_ ? drawables_->heldCount() : 0; }
     DazirMetalView& view() { return *view_; }
     /// What the ocean view was last handed, which its renderer takes over (now or once it is made).
     const std::optional<DazirWorldView>& handed() const { return coordinator_->latest; }
@@ -144,6 +153,7 @@ class MainWindowWorld final : public kit::UnderlayInput, private DazirMetalView:
     kit::Subscription modelSubscription_;
     kit::Subscription windowSubscription_;
     bool refreshing_ = false;
+    bool covered_ = false;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

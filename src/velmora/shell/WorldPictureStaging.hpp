@@ -32,6 +32,13 @@ class WorldPictureStaging {
     Size size() const { return size_; }
     /// The bytes held, whatever the picture's size.
     std::size_t heldBytes() const { return heldBytes_; }
+    /// Gives the memory back; the next `prepare` takes new memory.
+    void release()
+    {
+        rgba_.reset();
+        heldBytes_ = 0;
+        size_ = {};
+    }
 
   private:
     std::unique_ptr<std::byte[]> rgba_;

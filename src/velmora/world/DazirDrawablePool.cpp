@@ -46,7 +46,11 @@ std::optional<DazirMetalView::Drawable> DazirDrawablePool::next(DazirMetalView::
 void DazirDrawablePool::finished(int id)
 {
     if (id >= 0 && id < capacity) {
-        slots_[static_cast<std::size_t>(id)].busy = false;
+        Slot& slot = slots_[static_cast<std::size_t>(id)];
+        slot.busy = false;
+        if (size_ == DazirMetalView::PixelSize{0, 0}) {
+            slot.texture.reset(); // released while its frame was out
+        }
     }
 }
 
@@ -54,6 +58,22 @@ int DazirDrawablePool::busyCount() const
 {
     return static_cast<int>(
         std::count_if(slots_.begin(), slots_.end(), [](const Slot& s) { return s.busy; }));
+}
+
+void DazirDrawablePool::release()
+{
+    for (Slot& slot : slots_) {
+        if (!slot.busy) {
+            slot.texture.reset();
+        }
+    }
+    size_ = {0, 0};
+}
+
+int DazirDrawablePool::heldCount() const
+{
+    return static_cast<int>(
+        std::count_if(slots_.begin(), slots_.end(), [](const Slot& s) { return s.texture != nullptr; }));
 }
 
 } // namespace velmora

@@ -22,6 +22,11 @@ class DazirDrawablePool final : public DazirMetalView::DrawableSource {
     std::optional<DazirMetalView::Drawable> next(DazirMetalView::PixelSize size) override;
     void finished(int id);
     int busyCount() const;
+    // Lets go of the textures no frame holds, while nothing is drawn (the window covered): the next `next`
+    // makes the set again. A texture still busy goes once its frame is shown.
+    void release();
+    // How many textures the pool holds.
+    int heldCount() const;
 
   private:
     struct Slot {

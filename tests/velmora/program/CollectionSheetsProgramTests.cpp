@@ -11,6 +11,7 @@
 #include "velmora/collection/CollectionController.hpp"
 #include "velmora/collection/CollectionCopy.hpp"
 #include "velmora/collection/CollectionModelFrames.hpp"
+#include "velmora/collection/CollectionPreviewCache.hpp"
 #include "velmora/l10n/L10n.hpp"
 #include "velmora/menubar/StatusBarController.hpp"
 
@@ -422,4 +423,37 @@ TEST(CollectionSheetsProgram, APreviewInMotionDrawsNothingWhileTheWindowIsMinimi
     ASSERT_TRUE(h.model().isWindowVisible.get());
     drawnPast(minimised + 2);
     EXPECT_TRUE(playing()) << "restored, the motion goes on";
+}
+
+namespace {
+
+// The lives' previews the process keeps, once the ones asked for have been loaded.
+std::size_t keptOnceLoaded(tools_test::ToolsHarness& h)
+{
+    const auto cache = velmora::CollectionPreviewCache::shared();
+    cache->queue().flush().wait();
+    h.update();
+    return cache->cache.count();
+}
+
+} // namespace
+
+// The previews the collection loaded (meshes, stills, motion) are kept only while it shows: closed, they go,
+// and a load still on its way when it closed is not kept either. Opened again, the cards load them anew.
+TEST(CollectionSheetsProgram, TheCollectionsPreviewsGoWhenItCloses)
+{
+    tools_test::ToolsHarness h;
+    ASSERT_NO_FATAL_FAILURE(openALifesPreview(h));
+    ASSERT_TRUE(h.find("collectionPreviewDetail"));
+    ASSERT_GT(keptOnceLoaded(h), 0u) << "no preview was loaded";
+
+    h.escape();
+    h.escape();
+    ASSERT_FALSE(h.program->collection().isOpen.get());
+    EXPECT_EQ(keptOnceLoaded(h), 0u) << "previews kept after the collection closed";
+    EXPECT_EQ(velmora::CollectionPreviewCache::shared()->cache.totalCost(), 0);
+
+    chooseFromTray(h, "心海藏品");
+    ASSERT_TRUE(h.find("collectionPreview-life.17"));
+    EXPECT_GT(keptOnceLoaded(h), 0u) << "the cards did not load their previews again";
 }

@@ -25,6 +25,8 @@ struct GiveBackRig {
     int givenBack = 0;
     bool onWorker = false;
     std::vector<bool> givenBackOnWorker;
+    // For each release of the drawing caches: whether on the worker, and how many give-backs came before it.
+    std::vector<std::pair<bool, int>> cachesReleased;
     std::vector<std::string> lines;
     HeapGiveBack heap{HeapGiveBack::Services{
         .schedule =
@@ -41,6 +43,7 @@ struct GiveBackRig {
                 givenBackOnWorker.push_back(onWorker);
                 return true;
             },
+        .releaseCaches = [this] { cachesReleased.emplace_back(onWorker, givenBack); },
         .residentBytes = [] { return std::size_t{500} << 20; },
         .log = [this](const std::string& line) { lines.push_back(line); },
     }};
@@ -92,8 +95,13 @@ TEST(HeapGiveBack, GoesOnTheWorkerOnceTheProgramIsQuietAfterTheLastClose)
     rig.runWorker();
     EXPECT_EQ(rig.givenBack, 0) << "the program is not quiet yet after the second close";
     EXPECT_TRUE(rig.worker.empty());
+    EXPECT_TRUE(rig.cachesReleased.empty())
+        << "the windows' drawing caches went before the program was quiet";
     rig.advance(1);
     EXPECT_EQ(rig.givenBack, 0) << "the main thread only hands it to the worker";
+    // What the windows keep only to paint faster goes first, on the main thread, so the give-back finds it
+    // freed.
+    EXPECT_EQ(rig.cachesReleased, (std::vector<std::pair<bool, int>>{{false, 0}}));
     rig.runWorker();
     EXPECT_EQ(rig.givenBack, 1);
     EXPECT_EQ(rig.givenBackOnWorker, std::vector<bool>{true});
@@ -105,6 +113,7 @@ TEST(HeapGiveBack, GoesOnTheWorkerOnceTheProgramIsQuietAfterTheLastClose)
     rig.advance(600);
     rig.runWorker();
     EXPECT_EQ(rig.givenBack, 1) << "never again without a close: not per frame, not per second";
+    EXPECT_EQ(rig.cachesReleased.size(), 1u) << "the caches went again without a close";
 }
 
 TEST(HeapGiveBack, ACloseWhileOneRunsGetsOneMorePassAfterItNeverTwoAtOnce)

@@ -116,6 +116,11 @@ class QtPeer final : public WindowPeer {
                         grabbed.constScanLine(y), std::size_t(grabbed.width()) * 4);
         return image;
     }
+    void releaseDrawingCaches() override
+    {
+        if (widget_)
+            widget_->releaseDrawingCaches();
+    }
     QWidget* widget() const { return widget_.data(); }
 
   private:

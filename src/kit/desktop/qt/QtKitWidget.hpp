@@ -24,6 +24,8 @@ class QtKitWidget final : public QWidget {
     WindowStates states() const;
     // The views draw from the next paint on (a picture of the window asked for now shows them).
     void showViews() { viewsShown_ = true; }
+    // Between paints only (the main thread's events): what the widget's paints keep to paint faster goes.
+    void releaseDrawingCaches() { pool_.release(); }
     // The window's content frame, with the strip above it that the widget keeps for its own chrome.
     void applyFrame(const Rect& f);
     // The kit window is gone, but Qt may still be inside one of this widget's handlers (a button or a key

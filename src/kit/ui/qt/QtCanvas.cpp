@@ -76,6 +76,17 @@ QBrush toBrush(const Paint& paint, const Rect& b)
     return QBrush();
 }
 
+void QtCanvas::Pool::release()
+{
+    free.clear();
+    clear.clear();
+    images.clear();
+    shadows = QtShadowCache();
+    blur = LayerBlurBuffers();
+    blurs = QtBlurCache();
+    shapes = QtShapeCache();
+}
+
 QtCanvas::QtCanvas(QPainter& painter, Pool* pool) : root_(painter), pool_(pool ? pool : &ownPool_)
 {
     root_.setRenderHint(QPainter::Antialiasing, true);

@@ -41,6 +41,10 @@ class QtCanvas final : public Canvas {
         LayerBlurBuffers blur;
         QtBlurCache blurs;
         QtShapeCache shapes;
+
+        // Lets all of it go, while no canvas draws with the pool (a sheet-sized store, the shadows and
+        // blurs of panels that have closed): the next paint makes what it needs again.
+        void release();
     };
     explicit QtCanvas(QPainter& painter, Pool* pool = nullptr);
     ~QtCanvas() override;
