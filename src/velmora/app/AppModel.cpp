@@ -3,7 +3,7 @@
 #include "kit/foundation/Environment.hpp"
 #include "kit/foundation/TimeZone.hpp"
 #include "tessavin/ecosystem/WorldDirectorLimits.hpp"
-#include "tessavin/store/VelmoraInstance.hpp"
+#include "tessavin/world/VelmoraInstance.hpp"
 #include "tessavin/world/WorldDirector.hpp"
 #include "velmora/l10n/L10n.hpp"
 

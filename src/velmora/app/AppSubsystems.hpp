@@ -9,7 +9,7 @@
 #include "velmora/app/LiveMuseModel.hpp"
 #include "velmora/app/ReturnNotifications.hpp"
 #include "velmora/app/WorldInstrumentLink.hpp"
-#include "velmora/world/WorldStateFeed.hpp"
+#include "velmora/values/WorldStateFeed.hpp"
 
 #include <memory>
 

@@ -2,7 +2,7 @@
 
 #include "kit/foundation/LocalFileSystem.hpp"
 #include "kit/foundation/Log.hpp"
-#include "tessavin/store/VelmoraInstance.hpp"
+#include "tessavin/world/VelmoraInstance.hpp"
 #include "velmora/AppIdentity.hpp"
 #include "velmora/headband/MuseBridgeExecutable.hpp"
 #include "velmora/l10n/L10n.hpp"

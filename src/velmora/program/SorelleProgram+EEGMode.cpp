@@ -1,7 +1,7 @@
 #include "velmora/program/SorelleProgram.hpp"
 
 #include "kit/foundation/Log.hpp"
-#include "tessavin/store/VelmoraInstance.hpp"
+#include "tessavin/world/VelmoraInstance.hpp"
 #include "tessavin/world/WorldSourceStatus.hpp"
 #include "velmora/AppIdentity.hpp"
 #include "velmora/app/AppModel.hpp"

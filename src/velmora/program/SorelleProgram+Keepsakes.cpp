@@ -4,7 +4,7 @@
 #include "kit/foundation/Environment.hpp"
 #include "kit/foundation/LocalFileSystem.hpp"
 #include "kit/foundation/MainQueue.hpp"
-#include "tessavin/store/VelmoraInstance.hpp"
+#include "tessavin/world/VelmoraInstance.hpp"
 #include "tessavin/records/WrittenBy.hpp"
 #include "velmora/app/AppModel.hpp"
 #include "velmora/collection/CollectionController.hpp"

@@ -5,7 +5,7 @@
 #include "kit/desktop/FilePanels.hpp"
 #include "kit/desktop/KeyMonitor.hpp"
 #include "kit/foundation/MainQueue.hpp"
-#include "tessavin/store/VelmoraInstance.hpp"
+#include "tessavin/world/VelmoraInstance.hpp"
 #include "velmora/app/AppModel.hpp"
 #include "velmora/eegmode/EEGModeCenter.hpp"
 #include "velmora/l10n/AppLocalization.hpp"

@@ -5,7 +5,7 @@
 #include "kit/desktop/SoundTheme.hpp"
 #include "kit/foundation/Log.hpp"
 #include "kit/foundation/MainQueue.hpp"
-#include "tessavin/store/VelmoraInstance.hpp"
+#include "tessavin/world/VelmoraInstance.hpp"
 #include "velmora/app/AmbientAudioAdapter.hpp"
 #include "velmora/app/AppModel.hpp"
 #include "velmora/app/ModelPublishTelemetry.hpp"

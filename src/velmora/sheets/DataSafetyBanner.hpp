@@ -1,7 +1,7 @@
 #pragma once
 
 #include "kit/ui/View.hpp"
-#include "tessavin/store/VelmoraInstance.hpp"
+#include "tessavin/world/VelmoraInstance.hpp"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 #include "velmora/shell/ShellAcceptance.hpp"
 
 #include "kit/foundation/Log.hpp"
-#include "tessavin/store/VelmoraInstance.hpp"
+#include "tessavin/world/VelmoraInstance.hpp"
 #include "velmora/AppIdentity.hpp"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 #include "kit/simd/Simd.hpp"
 #include "velmora/world/CatalogAsset.hpp"
 #include "velmora/world/CatalogMotion.hpp"
-#include "velmora/world/WorldCatalogSettings.hpp"
+#include "velmora/values/WorldCatalogSettings.hpp"
 
 #include <functional>
 #include <optional>

@@ -6,7 +6,7 @@
 #include "velmora/world/DazirEncounterVisibility.hpp"
 #include "velmora/world/DazirUniforms.hpp"
 #include "velmora/world/DazirVertex.hpp"
-#include "velmora/world/WorldCatalogSettings.hpp"
+#include "velmora/values/WorldCatalogSettings.hpp"
 
 #include <cstdint>
 #include <map>

@@ -5,7 +5,7 @@
 #include "velmora/world/CatalogManifest.hpp"
 #include "velmora/world/CatalogMotion.hpp"
 #include "velmora/world/DazirUniforms.hpp"
-#include "velmora/world/WorldCatalogSettings.hpp"
+#include "velmora/values/WorldCatalogSettings.hpp"
 
 #include <cstddef>
 #include <memory>

@@ -4,7 +4,7 @@
 #include "velmora/world/CatalogAsset.hpp"
 #include "velmora/world/CatalogMotion.hpp"
 #include "velmora/world/DazirMesh.hpp"
-#include "velmora/world/WorldCatalogSettings.hpp"
+#include "velmora/values/WorldCatalogSettings.hpp"
 
 #include <optional>
 #include <span>

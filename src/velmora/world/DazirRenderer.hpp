@@ -17,7 +17,7 @@
 #include "tessavin/world/WorldGrowthScene.hpp"
 #include "tessavin/world/WorldInputSnapshot.hpp"
 #include "tessavin/world/WorldWeatherPreset.hpp"
-#include "velmora/world/AuroraSceneSettings.hpp"
+#include "velmora/values/AuroraSceneSettings.hpp"
 #include "velmora/world/MenuPlanetSceneSnapshot.hpp"
 #include "velmora/world/CatalogManifest.hpp"
 #include "velmora/world/DazirCamera.hpp"
@@ -41,7 +41,7 @@
 #include "velmora/world/DazirSunShadowHold.hpp"
 #include "velmora/world/DazirWaterMesh.hpp"
 #include "velmora/world/DazirUniforms.hpp"
-#include "velmora/world/WorldCatalogSettings.hpp"
+#include "velmora/values/WorldCatalogSettings.hpp"
 
 #include <array>
 #include <cstdint>

@@ -3,7 +3,7 @@
 #include "tessavin/ecosystem/WorldEcosystemInstance.hpp"
 #include "tessavin/ecosystem/WorldSettlement.hpp"
 #include "velmora/world/DazirUniforms.hpp"
-#include "velmora/world/WorldCatalogSettings.hpp"
+#include "velmora/values/WorldCatalogSettings.hpp"
 
 #include <array>
 #include <cstdint>

@@ -4,7 +4,7 @@
 #include "tessavin/keepsake/KeepsakeScene.hpp"
 #include "tessavin/world/WorldEchoScene.hpp"
 #include "tessavin/world/WorldGrowthScene.hpp"
-#include "velmora/world/WorldStateFeed.hpp"
+#include "velmora/values/WorldStateFeed.hpp"
 #include "velmora/world/KeepsakeWorldFeed.hpp"
 #include "velmora/world/DazirEchoGlow.hpp"
 

@@ -6,12 +6,12 @@
 #include "tessavin/world/WorldClimateState.hpp"
 #include "tessavin/world/WorldInputSnapshot.hpp"
 #include "tessavin/world/WorldWeatherPreset.hpp"
-#include "velmora/world/AuroraSceneSettings.hpp"
-#include "velmora/world/RestBreathingStyle.hpp"
-#include "velmora/world/WorldStateFeed.hpp"
+#include "velmora/values/AuroraSceneSettings.hpp"
+#include "velmora/values/RestBreathingStyle.hpp"
+#include "velmora/values/WorldStateFeed.hpp"
 #include "velmora/world/DazirMetalView.hpp"
 #include "velmora/world/DazirRendererSource.hpp"
-#include "velmora/world/WorldCatalogSettings.hpp"
+#include "velmora/values/WorldCatalogSettings.hpp"
 
 #include <cstdint>
 #include <functional>

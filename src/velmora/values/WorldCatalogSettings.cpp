@@ -1,4 +1,4 @@
-#include "velmora/world/WorldCatalogSettings.hpp"
+#include "velmora/values/WorldCatalogSettings.hpp"
 
 namespace velmora {
 

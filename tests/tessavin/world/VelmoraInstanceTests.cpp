@@ -1,6 +1,6 @@
 #include "kit/foundation/Defaults.hpp"
 #include "tessavin/store/SessionStore.hpp"
-#include "tessavin/store/VelmoraInstance.hpp"
+#include "tessavin/world/VelmoraInstance.hpp"
 
 #include <gtest/gtest.h>
 

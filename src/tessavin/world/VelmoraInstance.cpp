@@ -1,4 +1,4 @@
-#include "tessavin/store/VelmoraInstance.hpp"
+#include "tessavin/world/VelmoraInstance.hpp"
 
 #include "kit/foundation/Defaults.hpp"
 

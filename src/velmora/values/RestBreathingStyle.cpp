@@ -1,4 +1,4 @@
-#include "velmora/world/RestBreathingStyle.hpp"
+#include "velmora/values/RestBreathingStyle.hpp"
 
 #include "tessavin/ecosystem/EnumTexts.hpp"
 
