@@ -1,7 +1,7 @@
 #pragma once
 
 #include "velmora/program/SorelleServices.hpp"
-#include "velmora/shell/DrawnPlanet.hpp"
+#include "velmora/viewkit/DrawnPlanet.hpp"
 #include "velmora/shell/MainWindowWorld.hpp"
 #include "velmora/world/ApplicationWorldTimers.hpp"
 #include "velmora/world/DazirRendererSource.hpp"

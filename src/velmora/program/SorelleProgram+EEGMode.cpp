@@ -11,8 +11,8 @@
 #include "velmora/eegmode/HeadbandEEGLink.hpp"
 #include "velmora/protection/FocusProtectionAssembly.hpp"
 #include "velmora/shell/DashboardView.hpp"
-#include "velmora/shell/MainWindowScene.hpp"
-#include "velmora/shell/ShellAcceptance.hpp"
+#include "velmora/program/MainWindowScene.hpp"
+#include "velmora/acceptance/ShellAcceptance.hpp"
 
 namespace velmora {
 namespace {

@@ -11,7 +11,7 @@
 #include "velmora/collection/CollectionModelFrames.hpp"
 #include "velmora/collection/CollectionPreviewStudio.hpp"
 #include "velmora/l10n/L10n.hpp"
-#include "velmora/shell/ShellWindowSizeKey.hpp"
+#include "velmora/viewkit/ShellWindowSizeKey.hpp"
 #include "velmora/ui/DazirTheme.hpp"
 #include "velmora/world/CatalogManifest.hpp"
 

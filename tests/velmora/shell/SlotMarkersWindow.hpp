@@ -14,7 +14,7 @@
 #include "kit/ui/Stack.hpp"
 #include "kit/ui/Text.hpp"
 #include "velmora/shell/DashboardView.hpp"
-#include "velmora/shell/MainWindowScene.hpp"
+#include "velmora/program/MainWindowScene.hpp"
 
 #include <memory>
 #include <optional>
