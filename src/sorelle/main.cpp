@@ -6,7 +6,7 @@
 #include "velmora/menubar/MenuBarPlanetDrawing.hpp"
 #include "velmora/program/ProgramMemory.hpp"
 #include "velmora/program/SorelleProgram.hpp"
-#include "velmora/world/MenuPlanetLegacyObjects.hpp"
+#include "velmora/world/menuplanet/MenuPlanetLegacyObjects.hpp"
 #include "kit/foundation/Environment.hpp"
 #include "kit/foundation/Log.hpp"
 #include "kit/foundation/Resources.hpp"

@@ -9,7 +9,7 @@
 #include "kit/foundation/Json.hpp"
 #include "velmora/l10n/L10n.hpp"
 #include "velmora/acceptance/AcceptanceHarness.hpp"
-#include "velmora/world/DazirWorldStateFeed.hpp"
+#include "velmora/world/view/DazirWorldStateFeed.hpp"
 
 #include <cmath>
 #include <exception>

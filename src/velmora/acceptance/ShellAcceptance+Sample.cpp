@@ -7,7 +7,7 @@
 #include "velmora/keepsakes/KeepsakeBundleLibrary.hpp"
 #include "velmora/l10n/L10n.hpp"
 #include "velmora/acceptance/AcceptanceHarness.hpp"
-#include "velmora/world/DazirWorldStateFeed.hpp"
+#include "velmora/world/view/DazirWorldStateFeed.hpp"
 
 #include <algorithm>
 #include <array>

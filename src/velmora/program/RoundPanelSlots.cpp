@@ -1,7 +1,7 @@
 #include "velmora/program/RoundPanelSlots.hpp"
 
 #include "velmora/menubar/HeaderPlanetMark.hpp"
-#include "velmora/world/RenderPowerMonitor.hpp"
+#include "velmora/world/view/RenderPowerMonitor.hpp"
 
 #include "kit/ui/Stack.hpp"
 #include "velmora/dashboard/AlignmentPanel.hpp"

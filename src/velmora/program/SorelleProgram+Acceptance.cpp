@@ -17,7 +17,7 @@
 #include "velmora/program/MainWindowScene.hpp"
 #include "velmora/shell/QuitController.hpp"
 #include "velmora/acceptance/ShellAcceptance.hpp"
-#include "velmora/world/DazirWorldStateFeed.hpp"
+#include "velmora/world/view/DazirWorldStateFeed.hpp"
 
 #include <cstdio>
 

@@ -12,7 +12,7 @@
 #include "velmora/giftcard/AppGiftCardPresenter.hpp"
 #include "velmora/keepsakes/AppKeepsakeController.hpp"
 #include "velmora/l10n/L10n.hpp"
-#include "velmora/world/DazirWorldStateFeed.hpp"
+#include "velmora/world/view/DazirWorldStateFeed.hpp"
 
 namespace velmora {
 namespace {

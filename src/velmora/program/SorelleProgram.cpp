@@ -33,10 +33,10 @@
 #include "velmora/acceptance/AcceptanceHarness.hpp"
 #include "velmora/shell/QuitController.hpp"
 #include "velmora/l10n/L10n.hpp"
-#include "velmora/world/DazirAssetLoader.hpp"
-#include "velmora/world/DazirContinents.hpp"
-#include "velmora/world/DazirFrameTelemetry.hpp"
-#include "velmora/world/DazirWorldStateFeed.hpp"
+#include "velmora/world/core/DazirAssetLoader.hpp"
+#include "velmora/world/planet/DazirContinents.hpp"
+#include "velmora/world/frame/DazirFrameTelemetry.hpp"
+#include "velmora/world/view/DazirWorldStateFeed.hpp"
 
 #include <cmath>
 #include <future>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "velmora/world/MenuPlanetSceneSnapshot.hpp"
-#include "velmora/world/DazirWorldView.hpp"
+#include "velmora/world/menuplanet/MenuPlanetSceneSnapshot.hpp"
+#include "velmora/world/view/DazirWorldView.hpp"
 
 #include <functional>
 #include <memory>

@@ -13,7 +13,7 @@
 #include "velmora/l10n/L10n.hpp"
 #include "velmora/viewkit/ShellWindowSizeKey.hpp"
 #include "velmora/ui/DazirTheme.hpp"
-#include "velmora/world/CatalogManifest.hpp"
+#include "velmora/world/catalog/CatalogManifest.hpp"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include "velmora/keepsakes/KeepsakeBundleLibrary.hpp"
 #include "velmora/seawords/SeaWordsStage.hpp"
 #include "velmora/acceptance/AcceptanceHarness.hpp"
-#include "velmora/world/DazirWorldStateFeed.hpp"
+#include "velmora/world/view/DazirWorldStateFeed.hpp"
 #include "velmora/acceptance/AcceptanceQuitFallback.hpp"
 #include "velmora/eegmode/EEGModeCenter.hpp"
 #include "velmora/acceptance/EEGAcceptance.hpp"

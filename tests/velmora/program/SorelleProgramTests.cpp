@@ -11,8 +11,8 @@
 #include "velmora/program/MainWindowOcean.hpp"
 #include "velmora/shell/MainWindowWorld.hpp"
 #include "velmora/shell/DashboardView.hpp"
-#include "velmora/world/DazirAssetLoader.hpp"
-#include "velmora/world/DazirFrameTelemetry.hpp"
+#include "velmora/world/core/DazirAssetLoader.hpp"
+#include "velmora/world/frame/DazirFrameTelemetry.hpp"
 
 #include <filesystem>
 #include <fstream>

@@ -5,8 +5,8 @@
 // made for another shape than its drawable gives the stretch; filling a window of another shape scales
 // both axes alike.
 #include "velmora/viewkit/DrawnPlanet.hpp"
-#include "velmora/world/DazirMatrix.hpp"
-#include "velmora/world/DazirRenderer.hpp"
+#include "velmora/world/core/DazirMatrix.hpp"
+#include "velmora/world/frame/DazirRenderer.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "MeshChecks.hpp"
 
 #include "kit/foundation/MemoryArenas.hpp"
-#include "velmora/world/DazirContinents.hpp"
-#include "velmora/world/DazirFloraBuilder.hpp"
+#include "velmora/world/planet/DazirContinents.hpp"
+#include "velmora/world/planet/DazirFloraBuilder.hpp"
 
 #include <gtest/gtest.h>
 
