@@ -1,7 +1,7 @@
 #pragma once
 
 #include "kit/desktop/DesktopSettings.hpp"
-#include "kit/desktop/SystemEventSource.hpp"
+#include "kit/desktop/services/SystemEventSource.hpp"
 #include "kit/foundation/Calendar.hpp"
 #include "kit/foundation/Clock.hpp"
 #include "kit/foundation/Defaults.hpp"

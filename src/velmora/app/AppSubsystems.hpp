@@ -1,8 +1,8 @@
 #pragma once
 
-#include "kit/desktop/DesktopApplications.hpp"
+#include "kit/desktop/services/DesktopApplications.hpp"
 #include "kit/desktop/FilePanels.hpp"
-#include "kit/desktop/SoundTheme.hpp"
+#include "kit/desktop/services/SoundTheme.hpp"
 #include "velmora/app/AmbientAudioLink.hpp"
 #include "velmora/app/FocusProtection.hpp"
 #include "velmora/app/KeepsakeController.hpp"

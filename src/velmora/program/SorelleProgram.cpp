@@ -2,7 +2,7 @@
 
 #include "kit/desktop/Application.hpp"
 #include "kit/desktop/FilePanels.hpp"
-#include "kit/desktop/SoundTheme.hpp"
+#include "kit/desktop/services/SoundTheme.hpp"
 #include "kit/foundation/Log.hpp"
 #include "kit/foundation/MainQueue.hpp"
 #include "tessavin/world/VelmoraInstance.hpp"
@@ -11,7 +11,7 @@
 #include "velmora/app/ModelPublishTelemetry.hpp"
 #include "velmora/app/WorldInstrumentAdapter.hpp"
 #include "velmora/audio/AmbientAudio.hpp"
-#include "velmora/audio/AudioTimerHost.hpp"
+#include "velmora/program/ApplicationTimerHost.hpp"
 #include "velmora/audio/WorldInstrumentAudio.hpp"
 #include "velmora/collection/CollectionController.hpp"
 #include "velmora/collection/CollectionHost.hpp"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "kit/desktop/PowerStatus.hpp"
-#include "kit/desktop/SystemEventSource.hpp"
+#include "kit/desktop/services/SystemEventSource.hpp"
 #include "kit/foundation/Signal.hpp"
 #include "tessavin/world/RenderIdleWatch.hpp"
 #include "tessavin/world/RenderPowerInputs.hpp"

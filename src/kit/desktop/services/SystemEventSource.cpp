@@ -1,4 +1,4 @@
-#include "kit/desktop/SystemEventSource.hpp"
+#include "kit/desktop/services/SystemEventSource.hpp"
 
 namespace kit {
 

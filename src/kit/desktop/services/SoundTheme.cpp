@@ -1,4 +1,4 @@
-#include "kit/desktop/SoundTheme.hpp"
+#include "kit/desktop/services/SoundTheme.hpp"
 
 #include "kit/foundation/Log.hpp"
 

@@ -1,6 +1,6 @@
-#include "kit/desktop/DesktopApplications.hpp"
+#include "kit/desktop/services/DesktopApplications.hpp"
 
-#include "kit/desktop/DesktopEntries.hpp"
+#include "kit/desktop/services/DesktopEntries.hpp"
 
 #include <string_view>
 #include <system_error>

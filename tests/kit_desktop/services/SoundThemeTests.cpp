@@ -1,4 +1,4 @@
-#include "kit/desktop/SoundTheme.hpp"
+#include "kit/desktop/services/SoundTheme.hpp"
 
 #include <gtest/gtest.h>
 

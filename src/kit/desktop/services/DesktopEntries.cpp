@@ -1,4 +1,4 @@
-#include "kit/desktop/DesktopEntries.hpp"
+#include "kit/desktop/services/DesktopEntries.hpp"
 
 #include <algorithm>
 #include <fstream>

@@ -1,4 +1,4 @@
-#include "velmora/audio/AudioTimerHost.hpp"
+#include "velmora/program/ApplicationTimerHost.hpp"
 
 #include "kit/desktop/Application.hpp"
 

@@ -1,5 +1,5 @@
-#include "kit/desktop/DesktopApplications.hpp"
-#include "kit/desktop/DesktopEntries.hpp"
+#include "kit/desktop/services/DesktopApplications.hpp"
+#include "kit/desktop/services/DesktopEntries.hpp"
 #include "kit_foundation/TemporaryFolder.hpp"
 
 #include <gtest/gtest.h>
