@@ -4,9 +4,9 @@
 // what is scheduled, and a window that is shown, key and 1:1.
 #include "kit/gpu/Device.hpp"
 #include "kit/gpu/GpuContext.hpp"
-#include "velmora/world/DazirMetalView.hpp"
-#include "velmora/world/DazirRenderer.hpp"
-#include "velmora/world/RenderPowerMonitor.hpp"
+#include "velmora/world/view/DazirMetalView.hpp"
+#include "velmora/world/frame/DazirRenderer.hpp"
+#include "velmora/world/view/RenderPowerMonitor.hpp"
 
 #include <chrono>
 #include <map>

@@ -5,9 +5,9 @@
 #include "../tests/velmora/world/StandInWorldPrograms.hpp"
 #include "kit/gpu/Device.hpp"
 #include "kit/gpu/GpuContext.hpp"
-#include "velmora/world/CatalogManifest.hpp"
-#include "velmora/world/CatalogPack.hpp"
-#include "velmora/world/DazirCatalogGPU.hpp"
+#include "velmora/world/catalog/CatalogManifest.hpp"
+#include "velmora/world/catalog/CatalogPack.hpp"
+#include "velmora/world/catalog/DazirCatalogGPU.hpp"
 
 #include <memory>
 

@@ -10,7 +10,7 @@
 #include "kit/ui/Shape.hpp"
 #include "kit/ui/Stack.hpp"
 #include "kit/ui/Text.hpp"
-#include "velmora/shell/EEGAcceptance.hpp"
+#include "velmora/acceptance/EEGAcceptance.hpp"
 
 #include <benchmark/benchmark.h>
 #include <filesystem>

@@ -3,7 +3,7 @@
 // Counts heap allocations per frame, which must stay at zero.
 
 #include "AllocationCounter.hpp"
-#include "velmora/world/DazirCamera.hpp"
+#include "velmora/world/camera/DazirCamera.hpp"
 
 #include <benchmark/benchmark.h>
 

@@ -9,10 +9,10 @@
 #include "kit/gpu/Device.hpp"
 #include "kit/gpu/GpuContext.hpp"
 #include "kit/gpu/RenderCommandEncoder.hpp"
-#include "velmora/world/CatalogDrift.hpp"
-#include "velmora/world/DazirCatalogFrame.hpp"
-#include "velmora/world/DazirCatalogGPU.hpp"
-#include "velmora/world/IslandVolcanoGPU.hpp"
+#include "velmora/world/catalog/CatalogDrift.hpp"
+#include "velmora/world/catalog/DazirCatalogFrame.hpp"
+#include "velmora/world/catalog/DazirCatalogGPU.hpp"
+#include "velmora/world/planet/IslandVolcanoGPU.hpp"
 
 #include <benchmark/benchmark.h>
 

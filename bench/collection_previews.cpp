@@ -10,7 +10,7 @@
 #include "velmora/collection/CollectionPreviewAsset.hpp"
 #include "velmora/collection/CollectionPreviewMesh.hpp"
 #include "velmora/collection/CollectionPreviewRenderer.hpp"
-#include "velmora/world/CatalogManifest.hpp"
+#include "velmora/world/catalog/CatalogManifest.hpp"
 
 #include <benchmark/benchmark.h>
 

@@ -2,9 +2,9 @@
 #include "kit/foundation/Resources.hpp"
 #include "kit/gpu/Device.hpp"
 #include "kit/gpu/GpuContext.hpp"
-#include "velmora/world/DazirCloudField.hpp"
-#include "velmora/world/DazirCosmosGPU.hpp"
-#include "velmora/world/DazirShaderLibrary.hpp"
+#include "velmora/world/planet/DazirCloudField.hpp"
+#include "velmora/world/planet/DazirCosmosGPU.hpp"
+#include "velmora/world/planet/DazirShaderLibrary.hpp"
 
 #include <benchmark/benchmark.h>
 

@@ -9,11 +9,11 @@
 #include "kit/gpu/Device.hpp"
 #include "kit/gpu/GpuContext.hpp"
 #include "kit/gpu/RenderCommandEncoder.hpp"
-#include "velmora/world/CatalogManifest.hpp"
-#include "velmora/world/CatalogPack.hpp"
-#include "velmora/world/DazirCatalogGPU.hpp"
-#include "velmora/world/DazirEchoFrameState.hpp"
-#include "velmora/world/DazirEchoGPU.hpp"
+#include "velmora/world/catalog/CatalogManifest.hpp"
+#include "velmora/world/catalog/CatalogPack.hpp"
+#include "velmora/world/catalog/DazirCatalogGPU.hpp"
+#include "velmora/world/echo/DazirEchoFrameState.hpp"
+#include "velmora/world/echo/DazirEchoGPU.hpp"
 
 #include <benchmark/benchmark.h>
 

@@ -11,13 +11,13 @@
 #include "kit/gpu/Device.hpp"
 #include "kit/gpu/GpuContext.hpp"
 #include "kit/gpu/RenderCommandEncoder.hpp"
-#include "velmora/world/CatalogManifest.hpp"
-#include "velmora/world/CatalogPack.hpp"
-#include "velmora/world/DazirCatalogGPU.hpp"
-#include "velmora/world/DazirGrowthFrameState.hpp"
-#include "velmora/world/DazirGrowthGPU.hpp"
-#include "velmora/world/DazirMatrix.hpp"
-#include "velmora/world/DazirRenderer.hpp"
+#include "velmora/world/catalog/CatalogManifest.hpp"
+#include "velmora/world/catalog/CatalogPack.hpp"
+#include "velmora/world/catalog/DazirCatalogGPU.hpp"
+#include "velmora/world/growth/DazirGrowthFrameState.hpp"
+#include "velmora/world/growth/DazirGrowthGPU.hpp"
+#include "velmora/world/core/DazirMatrix.hpp"
+#include "velmora/world/frame/DazirRenderer.hpp"
 
 #include <benchmark/benchmark.h>
 

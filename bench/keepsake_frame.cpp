@@ -15,13 +15,13 @@
 #include "kit/gpu/GpuContext.hpp"
 #include "kit/gpu/GpuShareGroup.hpp"
 #include "kit/gpu/RenderCommandEncoder.hpp"
-#include "velmora/world/CatalogManifest.hpp"
-#include "velmora/world/DazirKeepsakeFrameState.hpp"
-#include "velmora/world/DazirKeepsakeGPU.hpp"
-#include "velmora/world/DazirKeepsakeModel.hpp"
-#include "velmora/world/DazirMatrix.hpp"
-#include "velmora/world/DazirRenderer.hpp"
-#include "velmora/world/DazirUniforms.hpp"
+#include "velmora/world/catalog/CatalogManifest.hpp"
+#include "velmora/world/keepsake/DazirKeepsakeFrameState.hpp"
+#include "velmora/world/keepsake/DazirKeepsakeGPU.hpp"
+#include "velmora/world/keepsake/DazirKeepsakeModel.hpp"
+#include "velmora/world/core/DazirMatrix.hpp"
+#include "velmora/world/frame/DazirRenderer.hpp"
+#include "velmora/world/core/DazirUniforms.hpp"
 
 #include <benchmark/benchmark.h>
 

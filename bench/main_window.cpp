@@ -14,7 +14,7 @@
 #include "kit/ui/Text.hpp"
 #include "velmora/app/AppModel.hpp"
 #include "velmora/shell/DashboardView.hpp"
-#include "velmora/shell/MainWindowScene.hpp"
+#include "velmora/program/MainWindowScene.hpp"
 #include "velmora/ui/DazirTheme.hpp"
 
 #include <benchmark/benchmark.h>

@@ -27,13 +27,13 @@
 #include "kit/gpu/SamplerDescriptor.hpp"
 #include "kit/gpu/ShaderLibrary.hpp"
 #include "kit/gpu/TextureDescriptor.hpp"
-#include "velmora/world/DazirCloudCells.hpp"
-#include "velmora/world/DazirCloudField.hpp"
-#include "velmora/world/DazirFrameTelemetry.hpp"
-#include "velmora/world/DazirLandTiles.hpp"
-#include "velmora/world/DazirRenderer.hpp"
-#include "velmora/world/DazirShaderLibrary.hpp"
-#include "velmora/world/DazirSharedResources.hpp"
+#include "velmora/world/planet/DazirCloudCells.hpp"
+#include "velmora/world/planet/DazirCloudField.hpp"
+#include "velmora/world/frame/DazirFrameTelemetry.hpp"
+#include "velmora/world/planet/DazirLandTiles.hpp"
+#include "velmora/world/frame/DazirRenderer.hpp"
+#include "velmora/world/planet/DazirShaderLibrary.hpp"
+#include "velmora/world/frame/DazirSharedResources.hpp"
 
 #include <chrono>
 #include <condition_variable>

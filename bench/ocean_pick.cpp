@@ -5,7 +5,7 @@
 
 #include "kit/gpu/CommandBuffer.hpp"
 #include "kit/gpu/CommandQueue.hpp"
-#include "velmora/world/DazirCameraOperations.hpp"
+#include "velmora/world/view/DazirCameraOperations.hpp"
 
 #include <benchmark/benchmark.h>
 

@@ -2,10 +2,10 @@
 // 256 × 128 terrain on the shipped world mesh; the object list's first load with its mesh hash; a capture of
 // 500 legacy objects.
 #include "velmora/planetcard/MenuPlanetCardDrawing.hpp"
-#include "velmora/world/MenuPlanetLegacyObjects.hpp"
-#include "velmora/world/MenuPlanetSceneCapture.hpp"
+#include "velmora/world/menuplanet/MenuPlanetLegacyObjects.hpp"
+#include "velmora/world/menuplanet/MenuPlanetSceneCapture.hpp"
 #include "velmora/planetcard/MenuPlanetTerrain.hpp"
-#include "velmora/world/DazirAssetLoader.hpp"
+#include "velmora/world/core/DazirAssetLoader.hpp"
 
 #include <benchmark/benchmark.h>
 

@@ -7,9 +7,9 @@
 #include "dazir_content/SeaStackContent.hpp"
 #include "kit/gpu/CommandBuffer.hpp"
 #include "kit/gpu/RenderCommandEncoder.hpp"
-#include "velmora/world/DazirLandmarkGPU.hpp"
-#include "velmora/world/DazirMatrix.hpp"
-#include "velmora/world/DazirRenderer.hpp"
+#include "velmora/world/catalog/DazirLandmarkGPU.hpp"
+#include "velmora/world/core/DazirMatrix.hpp"
+#include "velmora/world/frame/DazirRenderer.hpp"
 
 #include <benchmark/benchmark.h>
 

@@ -8,7 +8,7 @@
 #include "kit/ui/ViewHost.hpp"
 #include "velmora/tools/ShellToolsPanel.hpp"
 #include "velmora/ui/DazirTheme.hpp"
-#include "velmora/world/CatalogManifest.hpp"
+#include "velmora/world/catalog/CatalogManifest.hpp"
 
 #include <benchmark/benchmark.h>
 

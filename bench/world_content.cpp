@@ -6,12 +6,12 @@
 #include "dazir_content/CatalogContent.hpp"
 #include "dazir_content/EchoLayoutContent.hpp"
 #include "dazir_content/WorldMeshContent.hpp"
-#include "velmora/world/CatalogDrift.hpp"
-#include "velmora/world/DazirContinents.hpp"
-#include "velmora/world/DazirEncounterVisibility.hpp"
-#include "velmora/world/DazirGeometry.hpp"
-#include "velmora/world/DazirWaterMesh.hpp"
-#include "velmora/world/KeepsakeGLB.hpp"
+#include "velmora/world/catalog/CatalogDrift.hpp"
+#include "velmora/world/planet/DazirContinents.hpp"
+#include "velmora/world/catalog/DazirEncounterVisibility.hpp"
+#include "velmora/world/planet/DazirGeometry.hpp"
+#include "velmora/world/planet/DazirWaterMesh.hpp"
+#include "velmora/world/keepsake/KeepsakeGLB.hpp"
 
 #include <benchmark/benchmark.h>
 

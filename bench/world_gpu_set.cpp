@@ -8,14 +8,14 @@
 #include "kit/foundation/Resources.hpp"
 #include "kit/gpu/Device.hpp"
 #include "kit/gpu/GpuContext.hpp"
-#include "velmora/world/CatalogManifest.hpp"
-#include "velmora/world/CatalogPack.hpp"
-#include "velmora/world/DazirAssetLoader.hpp"
-#include "velmora/world/DazirCatalogFrame.hpp"
-#include "velmora/world/DazirShaderLibrary.hpp"
-#include "velmora/world/DazirSharedResources.hpp"
-#include "velmora/world/DazirWaterMesh.hpp"
-#include "velmora/world/IslandVolcanoGeometry.hpp"
+#include "velmora/world/catalog/CatalogManifest.hpp"
+#include "velmora/world/catalog/CatalogPack.hpp"
+#include "velmora/world/core/DazirAssetLoader.hpp"
+#include "velmora/world/catalog/DazirCatalogFrame.hpp"
+#include "velmora/world/planet/DazirShaderLibrary.hpp"
+#include "velmora/world/frame/DazirSharedResources.hpp"
+#include "velmora/world/planet/DazirWaterMesh.hpp"
+#include "velmora/world/planet/IslandVolcanoGeometry.hpp"
 
 #include <benchmark/benchmark.h>
 

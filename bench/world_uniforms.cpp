@@ -2,7 +2,7 @@
 // with its heap allocations per call (goal 0).
 #include "AllocationCounter.hpp"
 #include "kit/gpu/GpuContext.hpp"
-#include "velmora/world/DazirRenderer.hpp"
+#include "velmora/world/frame/DazirRenderer.hpp"
 
 #include <benchmark/benchmark.h>
 

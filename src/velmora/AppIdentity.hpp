@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tessavin/store/VelmoraInstance.hpp"
+#include "tessavin/world/VelmoraInstance.hpp"
 
 #include <string_view>
 

@@ -9,9 +9,9 @@
 #include <cstring>
 #include <span>
 
-#include "velmora/world/CatalogManifest.hpp"
-#include "velmora/world/CatalogPack.hpp"
-#include "velmora/world/DazirAssetLoader.hpp"
+#include "velmora/world/catalog/CatalogManifest.hpp"
+#include "velmora/world/catalog/CatalogPack.hpp"
+#include "velmora/world/core/DazirAssetLoader.hpp"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <span>
 
-#include "velmora/world/DazirAssetLoader.hpp"
+#include "velmora/world/core/DazirAssetLoader.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

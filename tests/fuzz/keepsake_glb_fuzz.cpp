@@ -7,7 +7,7 @@
 #include <span>
 
 #include "kit/image/ImageDecoder.hpp"
-#include "velmora/world/KeepsakeGLB.hpp"
+#include "velmora/world/keepsake/KeepsakeGLB.hpp"
 
 namespace {
 

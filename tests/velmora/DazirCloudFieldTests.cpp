@@ -1,8 +1,8 @@
 #include "HeadlessGpu.hpp"
 
 #include "kit/gpu/GpuError.hpp"
-#include "velmora/world/DazirCloudCell.hpp"
-#include "velmora/world/DazirCloudField.hpp"
+#include "velmora/world/planet/DazirCloudCell.hpp"
+#include "velmora/world/planet/DazirCloudField.hpp"
 
 #include <gtest/gtest.h>
 

@@ -9,11 +9,11 @@
 #include "kit/gpu/BindingTable.hpp"
 #include "kit/gpu/CommandBuffer.hpp"
 #include "kit/gpu/RenderCommandEncoder.hpp"
-#include "velmora/world/DazirCosmosError.hpp"
-#include "velmora/world/DazirCosmosFrameState.hpp"
-#include "velmora/world/DazirCosmosGPU.hpp"
-#include "velmora/world/DazirShaderLibrary.hpp"
-#include "velmora/world/RestCosmosSettings.hpp"
+#include "velmora/world/planet/DazirCosmosError.hpp"
+#include "velmora/world/planet/DazirCosmosFrameState.hpp"
+#include "velmora/world/planet/DazirCosmosGPU.hpp"
+#include "velmora/world/planet/DazirShaderLibrary.hpp"
+#include "velmora/world/planet/RestCosmosSettings.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "velmora/world/DazirFrameTelemetry.hpp"
+#include "velmora/world/frame/DazirFrameTelemetry.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

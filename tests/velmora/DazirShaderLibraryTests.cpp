@@ -4,8 +4,8 @@
 #include "kit/foundation/Log.hpp"
 #include "kit/foundation/Resources.hpp"
 #include "kit/gpu/BindingTable.hpp"
-#include "velmora/world/DazirShaderLibrary.hpp"
-#include "velmora/world/DazirShaders.hpp"
+#include "velmora/world/planet/DazirShaderLibrary.hpp"
+#include "velmora/world/planet/DazirShaders.hpp"
 
 #include <gtest/gtest.h>
 

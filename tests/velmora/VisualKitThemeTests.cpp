@@ -222,7 +222,7 @@ TEST(DazirPanel, EmptyContentStillMakesACardWithEdgeAndShadow)
 }
 
 #include "support/doubles/HeadlessBackend.hpp"
-#include "velmora/shell/MainWindowScene.hpp"
+#include "velmora/program/MainWindowScene.hpp"
 
 TEST(MainWindowScene, OpensTheWorldWindowOnTheDarkGround)
 {

@@ -6,7 +6,7 @@
 #include "LifeForms.hpp"
 #include "WorldProp.hpp"
 
-#include "velmora/world/DazirGeometry.hpp"
+#include "velmora/world/planet/DazirGeometry.hpp"
 
 #include <cmath>
 #include <functional>

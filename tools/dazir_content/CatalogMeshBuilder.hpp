@@ -2,7 +2,7 @@
 
 #include "CatalogAxes.hpp"
 
-#include "velmora/world/CatalogVertex.hpp"
+#include "velmora/world/catalog/CatalogVertex.hpp"
 
 #include <array>
 #include <cstdint>

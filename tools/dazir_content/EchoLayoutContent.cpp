@@ -3,7 +3,7 @@
 #include "ContentMath.hpp"
 #include "WorldMeshContent.hpp"
 
-#include "velmora/world/DazirGeometry.hpp"
+#include "velmora/world/planet/DazirGeometry.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "velmora/world/DazirEchoLayout.hpp"
-#include "velmora/world/DazirEcosystemMotion.hpp"
+#include "velmora/world/echo/DazirEchoLayout.hpp"
+#include "velmora/world/catalog/DazirEcosystemMotion.hpp"
 
 #include <span>
 

@@ -4,7 +4,7 @@
 #include "CatalogMeshBuilder.hpp"
 #include "ContentMath.hpp"
 #include "WorldProp.hpp"
-#include "velmora/world/DazirGeometry.hpp"
+#include "velmora/world/planet/DazirGeometry.hpp"
 
 #include <algorithm>
 #include <cmath>

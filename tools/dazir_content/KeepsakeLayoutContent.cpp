@@ -3,8 +3,8 @@
 #include "ContentMath.hpp"
 #include "WorldMeshContent.hpp"
 
-#include "velmora/world/DazirGeometry.hpp"
-#include "velmora/world/DazirLandmarkPlacement.hpp"
+#include "velmora/world/planet/DazirGeometry.hpp"
+#include "velmora/world/catalog/DazirLandmarkPlacement.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "velmora/world/CatalogManifest.hpp"
-#include "velmora/world/DazirEchoLayout.hpp"
-#include "velmora/world/DazirKeepsakeLayout.hpp"
+#include "velmora/world/catalog/CatalogManifest.hpp"
+#include "velmora/world/echo/DazirEchoLayout.hpp"
+#include "velmora/world/keepsake/DazirKeepsakeLayout.hpp"
 
 #include <span>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "velmora/world/DazirGeometry.hpp"
+#include "velmora/world/planet/DazirGeometry.hpp"
 
 #include <cstdint>
 

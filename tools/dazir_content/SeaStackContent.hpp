@@ -1,7 +1,7 @@
 #pragma once
 
-#include "velmora/world/CatalogPack.hpp"
-#include "velmora/world/DazirLandmarkManifest.hpp"
+#include "velmora/world/catalog/CatalogPack.hpp"
+#include "velmora/world/catalog/DazirLandmarkManifest.hpp"
 
 namespace dazir_content {
 

@@ -2,8 +2,8 @@
 
 #include "MeshWinding.hpp"
 
-#include "velmora/world/DazirGeometry.hpp"
-#include "velmora/world/IslandVolcanoGeometry.hpp"
+#include "velmora/world/planet/DazirGeometry.hpp"
+#include "velmora/world/planet/IslandVolcanoGeometry.hpp"
 
 #include <cmath>
 #include <cstring>

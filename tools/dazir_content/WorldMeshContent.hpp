@@ -2,7 +2,7 @@
 
 #include "WorldProp.hpp"
 
-#include "velmora/world/DazirMesh.hpp"
+#include "velmora/world/core/DazirMesh.hpp"
 
 #include <array>
 #include <cstdint>

@@ -3,8 +3,8 @@
 #include "ContentMath.hpp"
 #include "MeshWinding.hpp"
 
-#include "velmora/world/DazirContinents.hpp"
-#include "velmora/world/IslandVolcanoGeometry.hpp"
+#include "velmora/world/planet/DazirContinents.hpp"
+#include "velmora/world/planet/IslandVolcanoGeometry.hpp"
 
 #include <algorithm>
 #include <cmath>

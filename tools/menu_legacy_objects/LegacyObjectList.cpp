@@ -1,7 +1,7 @@
 #include "LegacyObjectList.hpp"
 
 #include "kit/foundation/Sha256.hpp"
-#include "velmora/world/DazirAssetLoader.hpp"
+#include "velmora/world/core/DazirAssetLoader.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "velmora/world/MenuPlanetLegacyObjects.hpp"
+#include "velmora/world/menuplanet/MenuPlanetLegacyObjects.hpp"
 
 #include <cstdint>
 #include <span>

@@ -4,7 +4,7 @@
 #include "kit/foundation/Iso8601.hpp"
 #include "kit/foundation/Json.hpp"
 #include "kit/foundation/Log.hpp"
-#include "tessavin/store/VelmoraInstance.hpp"
+#include "tessavin/world/VelmoraInstance.hpp"
 #include "tessavin/world/WorldEcho.hpp"
 
 #include <algorithm>

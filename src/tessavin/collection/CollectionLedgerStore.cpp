@@ -4,7 +4,7 @@
 #include "kit/foundation/JsonReader.hpp"
 #include "kit/foundation/Log.hpp"
 #include "kit/foundation/Outcome.hpp"
-#include "tessavin/store/VelmoraInstance.hpp"
+#include "tessavin/world/VelmoraInstance.hpp"
 
 #include <cerrno>
 #include <cmath>

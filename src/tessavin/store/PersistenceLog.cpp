@@ -1,6 +1,6 @@
 #include "tessavin/store/PersistenceLog.hpp"
 
-#include "tessavin/store/VelmoraInstance.hpp"
+#include "tessavin/world/VelmoraInstance.hpp"
 
 #include <string>
 

@@ -11,7 +11,7 @@
 #include "tessavin/store/PersistenceLog.hpp"
 #include "tessavin/store/Stamped.hpp"
 #include "tessavin/store/TextTemplate.hpp"
-#include "tessavin/store/VelmoraInstance.hpp"
+#include "tessavin/world/VelmoraInstance.hpp"
 
 #include <algorithm>
 #include <cerrno>

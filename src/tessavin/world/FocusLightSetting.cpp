@@ -2,7 +2,7 @@
 
 #include "kit/foundation/Defaults.hpp"
 #include "kit/foundation/Environment.hpp"
-#include "tessavin/store/VelmoraInstance.hpp"
+#include "tessavin/world/VelmoraInstance.hpp"
 
 #include <stdexcept>
 #include <string>

@@ -1,6 +1,6 @@
 #include "velmora/app/AppModel.hpp"
 
-#include "kit/desktop/DesktopEntries.hpp"
+#include "kit/desktop/services/DesktopEntries.hpp"
 #include "velmora/AppIdentity.hpp"
 #include "velmora/l10n/L10n.hpp"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "kit/desktop/DesktopSettings.hpp"
-#include "kit/desktop/SystemEventSource.hpp"
+#include "kit/desktop/services/SystemEventSource.hpp"
 #include "kit/foundation/Calendar.hpp"
 #include "kit/foundation/Clock.hpp"
 #include "kit/foundation/Defaults.hpp"
@@ -29,12 +29,12 @@
 #include "velmora/SessionWriter.hpp"
 #include "velmora/audio/AmbientSoundscape.hpp"
 #include "velmora/app/AppSubsystems.hpp"
-#include "velmora/world/AuroraSceneSettings.hpp"
+#include "velmora/values/AuroraSceneSettings.hpp"
 #include "velmora/app/FocusProtectionRules.hpp"
 #include "velmora/app/ModelPublishTelemetry.hpp"
 #include "velmora/app/ModelValue.hpp"
 #include "velmora/app/RecordRetryRoute.hpp"
-#include "velmora/world/RestBreathingStyle.hpp"
+#include "velmora/values/RestBreathingStyle.hpp"
 #include "velmora/app/StillPausedReminder.hpp"
 #include "velmora/app/WorldInputPreview.hpp"
 #include "tessavin/headband/EEGModeDisplay.hpp"
@@ -45,7 +45,7 @@
 #include "tessavin/headband/SensorMode.hpp"
 #include "tessavin/headband/SensorPreview.hpp"
 #include "velmora/app/RestPostponeMark.hpp"
-#include "velmora/world/WorldCatalogSettings.hpp"
+#include "velmora/values/WorldCatalogSettings.hpp"
 
 #include <atomic>
 #include <cstdint>

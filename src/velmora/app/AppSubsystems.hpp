@@ -1,15 +1,15 @@
 #pragma once
 
-#include "kit/desktop/DesktopApplications.hpp"
+#include "kit/desktop/services/DesktopApplications.hpp"
 #include "kit/desktop/FilePanels.hpp"
-#include "kit/desktop/SoundTheme.hpp"
+#include "kit/desktop/services/SoundTheme.hpp"
 #include "velmora/app/AmbientAudioLink.hpp"
 #include "velmora/app/FocusProtection.hpp"
 #include "velmora/app/KeepsakeController.hpp"
 #include "velmora/app/LiveMuseModel.hpp"
 #include "velmora/app/ReturnNotifications.hpp"
 #include "velmora/app/WorldInstrumentLink.hpp"
-#include "velmora/world/WorldStateFeed.hpp"
+#include "velmora/values/WorldStateFeed.hpp"
 
 #include <memory>
 

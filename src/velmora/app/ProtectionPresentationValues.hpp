@@ -1,8 +1,8 @@
 #pragma once
 
 #include "kit/foundation/Date.hpp"
-#include "velmora/world/AuroraSceneSettings.hpp"
-#include "velmora/world/RestBreathingStyle.hpp"
+#include "velmora/values/AuroraSceneSettings.hpp"
+#include "velmora/values/RestBreathingStyle.hpp"
 
 #include <optional>
 #include <string>

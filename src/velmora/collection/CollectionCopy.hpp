@@ -3,7 +3,7 @@
 #include "tessavin/collection/CollectionKeepsake.hpp"
 #include "tessavin/collection/JourneyMilestone.hpp"
 #include "tessavin/ecosystem/WorldSettlementCause.hpp"
-#include "velmora/world/CatalogManifest.hpp"
+#include "velmora/world/catalog/CatalogManifest.hpp"
 
 #include <cstdint>
 #include <optional>

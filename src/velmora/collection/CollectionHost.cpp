@@ -9,7 +9,7 @@
 #include "velmora/collection/CollectionPreviewCache.hpp"
 #include "velmora/collection/CollectionSheet.hpp"
 #include "velmora/collection/JourneyAnnouncementView.hpp"
-#include "velmora/shell/FitsShellWindow.hpp"
+#include "velmora/viewkit/FitsShellWindow.hpp"
 
 namespace velmora {
 

@@ -13,7 +13,7 @@
 #include "velmora/collection/CollectionPreviewHold.hpp"
 #include "velmora/collection/CollectionPreviewStudio.hpp"
 #include "velmora/l10n/L10n.hpp"
-#include "velmora/shell/ShellWindowSizeKey.hpp"
+#include "velmora/viewkit/ShellWindowSizeKey.hpp"
 #include "velmora/ui/DazirButtonStyle.hpp"
 #include "velmora/ui/DazirTheme.hpp"
 #include "velmora/ui/QuietIconButton.hpp"

@@ -1,8 +1,8 @@
 #include "velmora/collection/CollectionPreviewMesh.hpp"
 
-#include "velmora/world/CatalogManifest.hpp"
-#include "velmora/world/CatalogPack.hpp"
-#include "velmora/world/DazirFileBytes.hpp"
+#include "velmora/world/catalog/CatalogManifest.hpp"
+#include "velmora/world/catalog/CatalogPack.hpp"
+#include "velmora/world/core/DazirFileBytes.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -2,9 +2,9 @@
 
 #include "kit/scene/SceneGeometry.hpp"
 #include "velmora/collection/CollectionPreviewSource.hpp"
-#include "velmora/world/CatalogManifest.hpp"
-#include "velmora/world/DazirAssetLoader.hpp"
-#include "velmora/world/KeepsakeGLB.hpp"
+#include "velmora/world/catalog/CatalogManifest.hpp"
+#include "velmora/world/core/DazirAssetLoader.hpp"
+#include "velmora/world/keepsake/KeepsakeGLB.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "kit/simd/Simd.hpp"
-#include "velmora/world/CatalogVertex.hpp"
-#include "velmora/world/KeepsakeMesh.hpp"
+#include "velmora/world/catalog/CatalogVertex.hpp"
+#include "velmora/world/keepsake/KeepsakeMesh.hpp"
 
 #include <cstdint>
 #include <exception>

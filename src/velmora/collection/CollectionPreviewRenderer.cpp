@@ -10,7 +10,7 @@
 #include "velmora/collection/CollectionPreviewMesh.hpp"
 #include "velmora/collection/CollectionPreviewMotion.hpp"
 #include "velmora/collection/CollectionPreviewStudio.hpp"
-#include "velmora/world/DazirShaderLibrary.hpp"
+#include "velmora/world/planet/DazirShaderLibrary.hpp"
 
 #include <exception>
 #include <string>

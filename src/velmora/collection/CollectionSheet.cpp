@@ -15,7 +15,7 @@
 #include "velmora/collection/CollectionPreviewDetail.hpp"
 #include "velmora/collection/CollectionSheet+Context.hpp"
 #include "velmora/l10n/L10n.hpp"
-#include "velmora/shell/FitsShellWindow.hpp"
+#include "velmora/viewkit/FitsShellWindow.hpp"
 #include "velmora/ui/DazirButtonStyle.hpp"
 #include "velmora/ui/DazirSheetHeader.hpp"
 #include "velmora/ui/DazirTheme.hpp"

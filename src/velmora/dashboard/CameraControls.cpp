@@ -4,7 +4,7 @@
 #include "kit/ui/Controls.hpp"
 #include "kit/ui/Stack.hpp"
 #include "kit/ui/SymbolImage.hpp"
-#include "velmora/dashboard/ShortcutHint.hpp"
+#include "velmora/viewkit/ShortcutHint.hpp"
 #include "velmora/l10n/L10n.hpp"
 #include "velmora/ui/DazirTheme.hpp"
 

@@ -5,7 +5,7 @@
 #include "kit/ui/SymbolImage.hpp"
 #include "kit/ui/Text.hpp"
 #include "velmora/dashboard/HeaderDay.hpp"
-#include "velmora/dashboard/ShortcutHint.hpp"
+#include "velmora/viewkit/ShortcutHint.hpp"
 #include "velmora/l10n/L10n.hpp"
 #include "velmora/ui/DazirTheme.hpp"
 #include "velmora/ui/QuietIconButton.hpp"

@@ -10,7 +10,7 @@
 #include "velmora/eegmode/EEGModeGlyph.hpp"
 #include "velmora/eegmode/EEGModeLabelPill.hpp"
 #include "velmora/l10n/L10n.hpp"
-#include "velmora/shell/WorldSourceBadgeView.hpp"
+#include "velmora/viewkit/WorldSourceBadgeView.hpp"
 
 namespace velmora {
 

@@ -9,8 +9,8 @@
 #include "velmora/eegmode/EEGModeCenter.hpp"
 #include "velmora/eegmode/EEGModePopoverContent.hpp"
 #include "velmora/l10n/L10n.hpp"
-#include "velmora/shell/ModalKeyboardGuard.hpp"
-#include "velmora/shell/ShellMetrics.hpp"
+#include "velmora/viewkit/ModalKeyboardGuard.hpp"
+#include "velmora/viewkit/ShellMetrics.hpp"
 #include "velmora/ui/DazirTheme.hpp"
 
 #include <algorithm>

@@ -8,7 +8,7 @@
 #include "velmora/app/AppModel.hpp"
 #include "velmora/giftcard/AppGiftCardPresenter.hpp"
 #include "velmora/giftcard/GiftCard.hpp"
-#include "velmora/shell/ModalKeyboardGuard.hpp"
+#include "velmora/viewkit/ModalKeyboardGuard.hpp"
 #include "velmora/ui/DazirTheme.hpp"
 
 #include <algorithm>

@@ -1,7 +1,9 @@
 #include "velmora/headband/HeadbandLiveModel.hpp"
 
 #include "kit/foundation/LocalFileSystem.hpp"
-#include "tessavin/store/VelmoraInstance.hpp"
+#include "kit/foundation/Log.hpp"
+#include "tessavin/world/VelmoraInstance.hpp"
+#include "velmora/AppIdentity.hpp"
 #include "velmora/headband/MuseBridgeExecutable.hpp"
 #include "velmora/l10n/L10n.hpp"
 

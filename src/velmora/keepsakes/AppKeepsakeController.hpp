@@ -10,7 +10,7 @@
 #include "tessavin/keepsake/KeepsakeKeeper.hpp"
 #include "tessavin/keepsake/KeepsakeScene.hpp"
 #include "velmora/app/KeepsakeController.hpp"
-#include "velmora/world/KeepsakeWorldFeed.hpp"
+#include "velmora/world/keepsake/KeepsakeWorldFeed.hpp"
 
 #include <cstdint>
 #include <functional>

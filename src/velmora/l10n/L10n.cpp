@@ -1,7 +1,7 @@
 #include "velmora/l10n/L10n.hpp"
 
 #include "kit/foundation/Resources.hpp"
-#include "tessavin/store/VelmoraInstance.hpp"
+#include "tessavin/world/VelmoraInstance.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "velmora/planetcard/MenuPlanetCard.hpp"
 
-#include "velmora/world/MenuPlanetCardActivity.hpp"
-#include "velmora/world/MenuPlanetSceneCapture.hpp"
+#include "velmora/world/menuplanet/MenuPlanetCardActivity.hpp"
+#include "velmora/world/menuplanet/MenuPlanetSceneCapture.hpp"
 
 #include <cmath>
 #include <thread>

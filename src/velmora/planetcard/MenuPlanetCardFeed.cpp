@@ -1,8 +1,8 @@
 #include "velmora/planetcard/MenuPlanetCardFeed.hpp"
 
 #include "velmora/app/AppModel.hpp"
-#include "velmora/world/DazirAssetLoader.hpp"
-#include "velmora/world/DazirRenderer.hpp"
+#include "velmora/world/core/DazirAssetLoader.hpp"
+#include "velmora/world/frame/DazirRenderer.hpp"
 
 namespace velmora::MenuPlanetCardFeed {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "velmora/planetcard/MenuPlanetCard.hpp"
-#include "velmora/shell/MainWorldView.hpp"
+#include "velmora/viewkit/MainWorldView.hpp"
 
 #include <functional>
 #include <memory>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "velmora/world/MenuPlanetSceneSnapshot.hpp"
+#include "velmora/world/menuplanet/MenuPlanetSceneSnapshot.hpp"
 
 #include <cstdint>
 #include <optional>

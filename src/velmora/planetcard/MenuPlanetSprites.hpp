@@ -1,6 +1,6 @@
 #pragma once
 
-#include "velmora/world/MenuPlanetObject.hpp"
+#include "velmora/world/menuplanet/MenuPlanetObject.hpp"
 
 #include <array>
 #include <cstdint>

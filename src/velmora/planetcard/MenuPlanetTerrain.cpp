@@ -1,6 +1,6 @@
 #include "velmora/planetcard/MenuPlanetTerrain.hpp"
 
-#include "velmora/world/DazirAssetLoader.hpp"
+#include "velmora/world/core/DazirAssetLoader.hpp"
 
 #include <algorithm>
 #include <cmath>

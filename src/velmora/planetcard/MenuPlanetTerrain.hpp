@@ -1,8 +1,8 @@
 #pragma once
 
 #include "kit/simd/Simd.hpp"
-#include "velmora/world/DazirContinents.hpp"
-#include "velmora/world/DazirMesh.hpp"
+#include "velmora/world/planet/DazirContinents.hpp"
+#include "velmora/world/core/DazirMesh.hpp"
 
 #include <exception>
 #include <functional>

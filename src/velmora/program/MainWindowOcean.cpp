@@ -13,10 +13,10 @@
 #include "velmora/planetcard/MenuPlanetCardFeed.hpp"
 #include "velmora/program/FirstWorldPictureWatch.hpp"
 #include "velmora/shell/MainWindowWorld.hpp"
-#include "velmora/world/DazirRenderer.hpp"
-#include "velmora/world/DazirSharedRegistry.hpp"
-#include "velmora/world/DazirSharedRendererSource.hpp"
-#include "velmora/world/RenderPowerMonitor.hpp"
+#include "velmora/world/frame/DazirRenderer.hpp"
+#include "velmora/world/frame/DazirSharedRegistry.hpp"
+#include "velmora/world/frame/DazirSharedRendererSource.hpp"
+#include "velmora/world/view/RenderPowerMonitor.hpp"
 
 #include <algorithm>
 #include <chrono>

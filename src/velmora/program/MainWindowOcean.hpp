@@ -1,10 +1,10 @@
 #pragma once
 
 #include "velmora/program/SorelleServices.hpp"
-#include "velmora/shell/DrawnPlanet.hpp"
+#include "velmora/viewkit/DrawnPlanet.hpp"
 #include "velmora/shell/MainWindowWorld.hpp"
-#include "velmora/world/ApplicationWorldTimers.hpp"
-#include "velmora/world/DazirRendererSource.hpp"
+#include "velmora/world/view/ApplicationWorldTimers.hpp"
+#include "velmora/world/frame/DazirRendererSource.hpp"
 
 #include <memory>
 #include <optional>

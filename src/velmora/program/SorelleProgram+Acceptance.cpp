@@ -11,13 +11,13 @@
 #include "velmora/keepsakes/AppKeepsakeController.hpp"
 #include "velmora/program/FirstWorldPictureWatch.hpp"
 #include "velmora/program/MainWindowOcean.hpp"
-#include "velmora/shell/AcceptanceHarness.hpp"
-#include "velmora/shell/AcceptanceQuitFallback.hpp"
+#include "velmora/acceptance/AcceptanceHarness.hpp"
+#include "velmora/acceptance/AcceptanceQuitFallback.hpp"
 #include "velmora/shell/MainWindowWorld.hpp"
-#include "velmora/shell/MainWindowScene.hpp"
+#include "velmora/program/MainWindowScene.hpp"
 #include "velmora/shell/QuitController.hpp"
-#include "velmora/shell/ShellAcceptance.hpp"
-#include "velmora/world/DazirWorldStateFeed.hpp"
+#include "velmora/acceptance/ShellAcceptance.hpp"
+#include "velmora/world/view/DazirWorldStateFeed.hpp"
 
 #include <cstdio>
 

@@ -15,7 +15,7 @@
 #include "velmora/keepsakes/AppKeepsakeController.hpp"
 #include "velmora/keepsakes/KeepsakeFootprintSection.hpp"
 #include "velmora/shell/DashboardView.hpp"
-#include "velmora/shell/MainWindowScene.hpp"
+#include "velmora/program/MainWindowScene.hpp"
 
 namespace velmora {
 

@@ -1,7 +1,7 @@
 #include "velmora/program/SorelleProgram.hpp"
 
 #include "kit/foundation/Log.hpp"
-#include "tessavin/store/VelmoraInstance.hpp"
+#include "tessavin/world/VelmoraInstance.hpp"
 #include "tessavin/world/WorldSourceStatus.hpp"
 #include "velmora/AppIdentity.hpp"
 #include "velmora/app/AppModel.hpp"
@@ -11,8 +11,8 @@
 #include "velmora/eegmode/HeadbandEEGLink.hpp"
 #include "velmora/protection/FocusProtectionAssembly.hpp"
 #include "velmora/shell/DashboardView.hpp"
-#include "velmora/shell/MainWindowScene.hpp"
-#include "velmora/shell/ShellAcceptance.hpp"
+#include "velmora/program/MainWindowScene.hpp"
+#include "velmora/acceptance/ShellAcceptance.hpp"
 
 namespace velmora {
 // EEG mode's centre follows the model's once-a-second pass and reaches the live headband model.

@@ -9,8 +9,8 @@
 #include "velmora/keepsakes/AppKeepsakeController.hpp"
 #include "velmora/keepsakes/KeepsakeReturningLines.hpp"
 #include "velmora/shell/DashboardView.hpp"
-#include "velmora/shell/MainWindowScene.hpp"
-#include "velmora/shell/RoundPanelSlots.hpp"
+#include "velmora/program/MainWindowScene.hpp"
+#include "velmora/program/RoundPanelSlots.hpp"
 
 #include <memory>
 

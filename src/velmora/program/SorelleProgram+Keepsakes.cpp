@@ -4,7 +4,7 @@
 #include "kit/foundation/Environment.hpp"
 #include "kit/foundation/LocalFileSystem.hpp"
 #include "kit/foundation/MainQueue.hpp"
-#include "tessavin/store/VelmoraInstance.hpp"
+#include "tessavin/world/VelmoraInstance.hpp"
 #include "tessavin/records/WrittenBy.hpp"
 #include "velmora/app/AppModel.hpp"
 #include "velmora/collection/CollectionController.hpp"
@@ -12,7 +12,7 @@
 #include "velmora/giftcard/AppGiftCardPresenter.hpp"
 #include "velmora/keepsakes/AppKeepsakeController.hpp"
 #include "velmora/l10n/L10n.hpp"
-#include "velmora/world/DazirWorldStateFeed.hpp"
+#include "velmora/world/view/DazirWorldStateFeed.hpp"
 
 namespace velmora {
 namespace {

@@ -15,7 +15,7 @@
 #include "velmora/seawords/SeaWordsSettingsView.hpp"
 #include "velmora/seawords/SeaWordsStage.hpp"
 #include "velmora/shell/DashboardView.hpp"
-#include "velmora/shell/MainWindowScene.hpp"
+#include "velmora/program/MainWindowScene.hpp"
 
 namespace velmora {
 

@@ -1,14 +1,14 @@
 #pragma once
 
 #include "kit/desktop/DesktopSettings.hpp"
-#include "kit/desktop/SystemEventSource.hpp"
+#include "kit/desktop/services/SystemEventSource.hpp"
 #include "kit/foundation/Calendar.hpp"
 #include "kit/foundation/Clock.hpp"
 #include "kit/foundation/Environment.hpp"
 #include "kit/ui/Geometry.hpp"
 #include "kit/foundation/HttpClient.hpp"
 #include "kit/foundation/Resources.hpp"
-#include "tessavin/store/VelmoraInstance.hpp"
+#include "tessavin/world/VelmoraInstance.hpp"
 #include "velmora/SessionWriter.hpp"
 #include "velmora/audio/AudioEngineFactory.hpp"
 #include "velmora/headband/MuseTransporting.hpp"

@@ -1,6 +1,6 @@
 #include "velmora/protection/FocusProtectionController.hpp"
 
-#include "kit/desktop/DesktopEntries.hpp"
+#include "kit/desktop/services/DesktopEntries.hpp"
 #include "kit/desktop/Workspace.hpp"
 #include "velmora/l10n/L10n.hpp"
 

@@ -10,7 +10,7 @@
 #include "velmora/eegmode/EEGModeOverlay.hpp"
 #include "velmora/l10n/L10n.hpp"
 #include "velmora/protection/RestImmersionOverlay.hpp"
-#include "velmora/shell/WorldInfoOverlay.hpp"
+#include "velmora/viewkit/WorldInfoOverlay.hpp"
 #include "velmora/ui/DazirButtonStyle.hpp"
 #include "velmora/ui/DazirTheme.hpp"
 

@@ -6,7 +6,7 @@
 #include "kit/ui/Text.hpp"
 #include "velmora/l10n/L10n.hpp"
 #include "velmora/ui/DazirTheme.hpp"
-#include "velmora/world/RestCosmosSettings.hpp"
+#include "velmora/world/planet/RestCosmosSettings.hpp"
 
 namespace velmora {
 

@@ -2,7 +2,7 @@
 // tabs are checked, and the one-line status.
 #include "velmora/settings/SettingsSheet.hpp"
 
-#include "kit/desktop/DesktopApplications.hpp"
+#include "kit/desktop/services/DesktopApplications.hpp"
 #include "kit/ui/Button.hpp"
 #include "kit/ui/Controls.hpp"
 #include "kit/ui/SymbolImage.hpp"

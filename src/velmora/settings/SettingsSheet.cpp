@@ -13,7 +13,7 @@
 #include "velmora/settings/DailyRhythmSettingsView.hpp"
 #include "velmora/settings/SettingsSection.hpp"
 #include "velmora/settings/SettingsSheetScope.hpp"
-#include "velmora/shell/ShellWindowSizeKey.hpp"
+#include "velmora/viewkit/ShellWindowSizeKey.hpp"
 #include "velmora/ui/DazirButtonStyle.hpp"
 #include "velmora/ui/DazirSheetHeader.hpp"
 #include "velmora/ui/DazirTheme.hpp"

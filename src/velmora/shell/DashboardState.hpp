@@ -1,8 +1,8 @@
 #pragma once
 
 #include "kit/ui/Geometry.hpp"
-#include "velmora/shell/ShellMetrics.hpp"
-#include "velmora/shell/ShellWindowSizeKey.hpp"
+#include "velmora/viewkit/ShellMetrics.hpp"
+#include "velmora/viewkit/ShellWindowSizeKey.hpp"
 
 #include <optional>
 #include <string>

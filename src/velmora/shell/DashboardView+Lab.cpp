@@ -3,7 +3,7 @@
 #include "kit/ui/Presentation.hpp"
 #include "kit/ui/Stack.hpp"
 #include "velmora/app/AppModel.hpp"
-#include "velmora/shell/FitsShellWindow.hpp"
+#include "velmora/viewkit/FitsShellWindow.hpp"
 
 namespace velmora {
 

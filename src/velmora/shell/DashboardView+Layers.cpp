@@ -7,8 +7,8 @@
 #include "kit/ui/Text.hpp"
 #include "velmora/app/AppModel.hpp"
 #include "velmora/l10n/L10n.hpp"
-#include "velmora/shell/ShellWindowSizeKey.hpp"
-#include "velmora/shell/WorldInfoOverlay.hpp"
+#include "velmora/viewkit/ShellWindowSizeKey.hpp"
+#include "velmora/viewkit/WorldInfoOverlay.hpp"
 #include "velmora/ui/DazirTheme.hpp"
 #include "velmora/ui/StepsBackUnderSheetEdge.hpp"
 

@@ -1,7 +1,7 @@
 #include "velmora/shell/DashboardView.hpp"
 
 #include "velmora/app/AppModel.hpp"
-#include "velmora/shell/ShellMetrics.hpp"
+#include "velmora/viewkit/ShellMetrics.hpp"
 
 namespace velmora {
 

@@ -5,7 +5,7 @@
 #include "velmora/app/AppModel.hpp"
 #include "velmora/l10n/L10n.hpp"
 #include "velmora/sheets/DailyFootprintsSheet.hpp"
-#include "velmora/shell/FitsShellWindow.hpp"
+#include "velmora/viewkit/FitsShellWindow.hpp"
 #include "velmora/shell/QuitController.hpp"
 
 namespace velmora {

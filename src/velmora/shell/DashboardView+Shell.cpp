@@ -4,7 +4,7 @@
 #include "kit/ui/ScrollView.hpp"
 #include "kit/ui/Stack.hpp"
 #include "velmora/app/AppModel.hpp"
-#include "velmora/dashboard/ShortcutHint.hpp"
+#include "velmora/viewkit/ShortcutHint.hpp"
 #include "velmora/shell/ShellLabOverlay.hpp"
 #include "velmora/ui/DazirPanel.hpp"
 #include "velmora/ui/QuietIconButton.hpp"

@@ -3,7 +3,7 @@
 #include "kit/ui/Stack.hpp"
 #include "velmora/app/AppModel.hpp"
 #include "velmora/shell/DashboardReactions.hpp"
-#include "velmora/shell/ShellAcceptance.hpp"
+#include "velmora/acceptance/ShellAcceptance.hpp"
 #include "velmora/shell/ShellPresentation.hpp"
 
 namespace velmora {

@@ -7,7 +7,7 @@
 #include "kit/gpu/CommandQueue.hpp"
 #include "kit/gpu/Texture.hpp"
 #include "velmora/app/AppModel.hpp"
-#include "velmora/world/DazirFrameEntry.hpp"
+#include "velmora/world/view/DazirFrameEntry.hpp"
 
 #include <algorithm>
 #include <limits>

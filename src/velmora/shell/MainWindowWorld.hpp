@@ -3,13 +3,13 @@
 #include "kit/desktop/UnderlayInput.hpp"
 #include "kit/desktop/UnderlayPresenter.hpp"
 #include "kit/foundation/Signal.hpp"
-#include "velmora/shell/DrawnPlanet.hpp"
-#include "velmora/shell/MainWorldView.hpp"
+#include "velmora/viewkit/DrawnPlanet.hpp"
+#include "velmora/viewkit/MainWorldView.hpp"
 #include "velmora/shell/WorldPictureStaging.hpp"
-#include "velmora/world/DazirDrawablePool.hpp"
-#include "velmora/world/DazirMetalView.hpp"
-#include "velmora/world/DazirRendererSource.hpp"
-#include "velmora/world/WorldTimers.hpp"
+#include "velmora/world/view/DazirDrawablePool.hpp"
+#include "velmora/world/view/DazirMetalView.hpp"
+#include "velmora/world/frame/DazirRendererSource.hpp"
+#include "velmora/world/view/WorldTimers.hpp"
 
 #include <array>
 #include <cstddef>

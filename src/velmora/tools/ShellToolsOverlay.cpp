@@ -2,7 +2,7 @@
 
 #include "kit/ui/ScrollView.hpp"
 #include "kit/ui/Stack.hpp"
-#include "velmora/shell/ShellMetrics.hpp"
+#include "velmora/viewkit/ShellMetrics.hpp"
 #include "velmora/tools/ShellToolsPanel.hpp"
 #include "velmora/ui/DazirTheme.hpp"
 

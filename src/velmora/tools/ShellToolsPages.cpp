@@ -4,7 +4,7 @@
 #include "velmora/tools/WorldAtmosphereControls.hpp"
 #include "velmora/tools/WorldCatalogControls.hpp"
 #include "velmora/tools/WorldLifeView.hpp"
-#include "velmora/world/CatalogManifest.hpp"
+#include "velmora/world/catalog/CatalogManifest.hpp"
 
 namespace velmora::ShellToolsPages {
 

@@ -3,7 +3,7 @@
 #include "kit/foundation/UnicodeText.hpp"
 #include "velmora/app/AppModel.hpp"
 #include "velmora/l10n/L10n.hpp"
-#include "velmora/world/CatalogManifest.hpp"
+#include "velmora/world/catalog/CatalogManifest.hpp"
 
 namespace velmora {
 

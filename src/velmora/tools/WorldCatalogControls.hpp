@@ -1,7 +1,7 @@
 #pragma once
 
 #include "kit/ui/View.hpp"
-#include "velmora/world/CatalogAsset.hpp"
+#include "velmora/world/catalog/CatalogAsset.hpp"
 
 #include <string>
 #include <vector>

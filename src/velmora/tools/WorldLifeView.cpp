@@ -6,7 +6,7 @@
 #include "velmora/tools/LifeNoteFlag.hpp"
 #include "velmora/tools/LifePage.hpp"
 #include "velmora/ui/DazirTheme.hpp"
-#include "velmora/world/CatalogManifest.hpp"
+#include "velmora/world/catalog/CatalogManifest.hpp"
 
 #include <cstdio>
 

@@ -6,7 +6,7 @@
 #include "tessavin/world/FocusLightBasis.hpp"
 #include "tessavin/world/FocusLightInput.hpp"
 #include "tessavin/world/FocusLightPresentation.hpp"
-#include "tessavin/store/VelmoraInstance.hpp"
+#include "tessavin/world/VelmoraInstance.hpp"
 #include "tessavin/world/FocusLightSetting.hpp"
 
 #include <cmath>

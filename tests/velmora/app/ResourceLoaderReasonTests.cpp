@@ -6,10 +6,10 @@
 #include "kit/foundation/LocalFileSystem.hpp"
 #include "tessavin/collection/CollectionKeepsakeIndex.hpp"
 #include "velmora/keepsakes/KeepsakeBundleLibrary.hpp"
-#include "velmora/world/MenuPlanetLegacyObjects.hpp"
+#include "velmora/world/menuplanet/MenuPlanetLegacyObjects.hpp"
 #include "velmora/seawords/SeaWordsStage.hpp"
-#include "velmora/world/CatalogManifest.hpp"
-#include "velmora/world/DazirAssetLoader.hpp"
+#include "velmora/world/catalog/CatalogManifest.hpp"
+#include "velmora/world/core/DazirAssetLoader.hpp"
 
 #include <gtest/gtest.h>
 

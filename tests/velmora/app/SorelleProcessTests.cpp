@@ -3,7 +3,7 @@
 #include "helpers/FileContents.hpp"
 #include "helpers/SorelleChild.hpp"
 #include "kit_foundation/TemporaryFolder.hpp"
-#include "tessavin/store/VelmoraInstance.hpp"
+#include "tessavin/world/VelmoraInstance.hpp"
 
 #include <chrono>
 #include <csignal>

@@ -11,9 +11,9 @@
 #include "velmora/collection/CollectionModelFrames.hpp"
 #include "velmora/collection/CollectionPreviewStudio.hpp"
 #include "velmora/l10n/L10n.hpp"
-#include "velmora/shell/ShellWindowSizeKey.hpp"
+#include "velmora/viewkit/ShellWindowSizeKey.hpp"
 #include "velmora/ui/DazirTheme.hpp"
-#include "velmora/world/CatalogManifest.hpp"
+#include "velmora/world/catalog/CatalogManifest.hpp"
 
 #include <gtest/gtest.h>
 

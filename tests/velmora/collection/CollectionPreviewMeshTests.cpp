@@ -1,8 +1,8 @@
 #include "velmora/collection/CollectionPreviewMesh.hpp"
 
-#include "velmora/world/CatalogManifest.hpp"
-#include "velmora/world/CatalogPack.hpp"
-#include "velmora/world/KeepsakeGLB.hpp"
+#include "velmora/world/catalog/CatalogManifest.hpp"
+#include "velmora/world/catalog/CatalogPack.hpp"
+#include "velmora/world/keepsake/KeepsakeGLB.hpp"
 #include "../world/CatalogFixtures.hpp"
 #include "../world/GlbWriter.hpp"
 

@@ -5,7 +5,7 @@
 #include "../PngWriter.hpp"
 #include "kit/ui/Image.hpp"
 #include "velmora/collection/CollectionPreviewRenderer.hpp"
-#include "velmora/world/CatalogManifest.hpp"
+#include "velmora/world/catalog/CatalogManifest.hpp"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "velmora/collection/CollectionModelFrames.hpp"
 #include "velmora/collection/CollectionInteractiveModel.hpp"
 #include "velmora/l10n/L10n.hpp"
-#include "velmora/shell/ShellWindowSizeKey.hpp"
+#include "velmora/viewkit/ShellWindowSizeKey.hpp"
 
 #include <gtest/gtest.h>
 

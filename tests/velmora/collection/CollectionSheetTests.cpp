@@ -14,7 +14,7 @@
 #include "velmora/collection/CollectionSheet.hpp"
 #include "velmora/l10n/L10n.hpp"
 #include "velmora/ui/DazirTheme.hpp"
-#include "velmora/world/CatalogManifest.hpp"
+#include "velmora/world/catalog/CatalogManifest.hpp"
 
 #include <deque>
 #include <filesystem>

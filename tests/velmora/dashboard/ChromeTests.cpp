@@ -7,7 +7,7 @@
 #include "velmora/dashboard/CameraControls.hpp"
 #include "velmora/dashboard/DashboardStage.hpp"
 #include "velmora/dashboard/HeaderBar.hpp"
-#include "velmora/dashboard/ShortcutHint.hpp"
+#include "velmora/viewkit/ShortcutHint.hpp"
 #include "velmora/dashboard/WorkProgress.hpp"
 #include "velmora/dashboard/WorldCaption.hpp"
 

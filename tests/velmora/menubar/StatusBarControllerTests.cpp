@@ -6,7 +6,7 @@
 #include "kit/ui/LayoutFact.hpp"
 #include "velmora/menubar/MenuBarTestSupport.hpp"
 #include "velmora/menubar/StatusBarController.hpp"
-#include "velmora/world/MenuPlanetCardActivity.hpp"
+#include "velmora/world/menuplanet/MenuPlanetCardActivity.hpp"
 #include "velmora/planetcard/MenuPlanetCardDrawing.hpp"
 #include "velmora/planetcard/MenuPlanetCardFeed.hpp"
 

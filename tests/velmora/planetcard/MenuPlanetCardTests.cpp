@@ -1,7 +1,7 @@
 #include "velmora/planetcard/MenuPlanetCard.hpp"
 
 #include "kit/ui/Image.hpp"
-#include "velmora/world/MenuPlanetCardActivity.hpp"
+#include "velmora/world/menuplanet/MenuPlanetCardActivity.hpp"
 #include "velmora/planetcard/MenuPlanetCardView.hpp"
 
 #include "../KitHarness.hpp"

@@ -1,4 +1,4 @@
-#include "velmora/world/MenuPlanetLegacyObjectsLoad.hpp"
+#include "velmora/world/menuplanet/MenuPlanetLegacyObjectsLoad.hpp"
 
 #include <gtest/gtest.h>
 

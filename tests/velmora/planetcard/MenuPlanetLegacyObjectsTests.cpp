@@ -1,4 +1,4 @@
-#include "velmora/world/MenuPlanetLegacyObjects.hpp"
+#include "velmora/world/menuplanet/MenuPlanetLegacyObjects.hpp"
 
 #include "kit/foundation/Sha256.hpp"
 #include "menu_legacy_objects/LegacyObjectList.hpp"

@@ -1,4 +1,4 @@
-#include "velmora/world/MenuPlanetSceneCapture.hpp"
+#include "velmora/world/menuplanet/MenuPlanetSceneCapture.hpp"
 
 #include "../world/CatalogFixtures.hpp"
 

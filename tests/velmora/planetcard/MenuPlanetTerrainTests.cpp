@@ -1,5 +1,5 @@
 #include "velmora/planetcard/MenuPlanetTerrain.hpp"
-#include "velmora/world/DazirAssetLoader.hpp"
+#include "velmora/world/core/DazirAssetLoader.hpp"
 
 #include <gtest/gtest.h>
 

@@ -8,12 +8,12 @@
 #include "velmora/keepsakes/AppKeepsakeController.hpp"
 #include "velmora/keepsakes/KeepsakeBundleLibrary.hpp"
 #include "velmora/seawords/SeaWordsStage.hpp"
-#include "velmora/shell/AcceptanceHarness.hpp"
-#include "velmora/world/DazirWorldStateFeed.hpp"
-#include "velmora/shell/AcceptanceQuitFallback.hpp"
+#include "velmora/acceptance/AcceptanceHarness.hpp"
+#include "velmora/world/view/DazirWorldStateFeed.hpp"
+#include "velmora/acceptance/AcceptanceQuitFallback.hpp"
 #include "velmora/eegmode/EEGModeCenter.hpp"
-#include "velmora/shell/EEGAcceptance.hpp"
-#include "velmora/shell/ShellAcceptance.hpp"
+#include "velmora/acceptance/EEGAcceptance.hpp"
+#include "velmora/acceptance/ShellAcceptance.hpp"
 #include "velmora/tools/ShellToolsPanel.hpp"
 
 #include <gtest/gtest.h>

@@ -12,9 +12,9 @@
 #include "velmora/giftcard/AppGiftCardPresenter.hpp"
 #include "velmora/keepsakes/AppKeepsakeController.hpp"
 #include "velmora/menubar/StatusBarController.hpp"
-#include "velmora/world/DazirKeepsakeGPU.hpp"
-#include "velmora/world/DazirRenderer.hpp"
-#include "velmora/world/DazirWorldStateFeed.hpp"
+#include "velmora/world/keepsake/DazirKeepsakeGPU.hpp"
+#include "velmora/world/frame/DazirRenderer.hpp"
+#include "velmora/world/view/DazirWorldStateFeed.hpp"
 
 #include <gtest/gtest.h>
 

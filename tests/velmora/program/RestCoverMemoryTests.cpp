@@ -9,7 +9,7 @@
 #include "velmora/program/MainWindowOcean.hpp"
 #include "velmora/app/FocusProtectionRules.hpp"
 #include "velmora/shell/MainWindowWorld.hpp"
-#include "velmora/world/DazirRenderer.hpp"
+#include "velmora/world/frame/DazirRenderer.hpp"
 
 #include <gtest/gtest.h>
 

@@ -12,9 +12,9 @@
 #include "velmora/program/MainWindowOcean.hpp"
 #include "velmora/shell/MainWindowWorld.hpp"
 #include "velmora/shell/DashboardView.hpp"
-#include "velmora/world/DazirAssetLoader.hpp"
-#include "velmora/world/DazirContinents.hpp"
-#include "velmora/world/DazirFrameTelemetry.hpp"
+#include "velmora/world/core/DazirAssetLoader.hpp"
+#include "velmora/world/frame/DazirFrameTelemetry.hpp"
+#include "velmora/world/planet/DazirContinents.hpp"
 
 #include <filesystem>
 #include <fstream>

@@ -8,7 +8,7 @@
 #include "helpers/ChildWithOutput.hpp"
 #include "helpers/PrivateXServer.hpp"
 #include "helpers/XcbAtom.hpp"
-#include "kit/desktop/DesktopApplications.hpp"
+#include "kit/desktop/services/DesktopApplications.hpp"
 #include "kit/desktop/xcb/XcbWorkspace.hpp"
 #include "kit_foundation/TemporaryFolder.hpp"
 #include "velmora/protection/FocusProtectionController.hpp"

@@ -3,7 +3,7 @@
 #include "velmora/KitHarness.hpp"
 #include "velmora/protection/RestCosmosToggle.hpp"
 #include "velmora/app/RestGuidance.hpp"
-#include "velmora/world/RestCosmosSettings.hpp"
+#include "velmora/world/planet/RestCosmosSettings.hpp"
 
 #include <filesystem>
 #include <gtest/gtest.h>

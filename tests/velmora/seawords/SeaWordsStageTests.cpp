@@ -6,7 +6,7 @@
 #include "velmora/seawords/SeaWordsPreferences.hpp"
 #include "velmora/seawords/SeaWordsStage.hpp"
 #include "velmora/seawords/SeaWordsSuite.hpp"
-#include "velmora/shell/ShellAcceptance.hpp"
+#include "velmora/acceptance/ShellAcceptance.hpp"
 
 #include <filesystem>
 #include <fstream>

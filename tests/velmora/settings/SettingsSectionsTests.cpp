@@ -1,7 +1,7 @@
 // The sections of the settings sheet, driven through the sheet by real pointer and key events.
 #include "velmora/settings/SettingsStage.hpp"
 
-#include "kit/desktop/DesktopApplications.hpp"
+#include "kit/desktop/services/DesktopApplications.hpp"
 #include "support/doubles/InMemoryNotificationCenter.hpp"
 #include "kit_foundation/TemporaryFolder.hpp"
 #include "velmora/settings/DailyRhythmSettingsView.hpp"

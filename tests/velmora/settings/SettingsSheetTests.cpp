@@ -4,7 +4,7 @@
 
 #include "support/doubles/HeadlessBackend.hpp"
 #include "velmora/settings/SettingsDurations.hpp"
-#include "velmora/shell/MainWindowScene.hpp"
+#include "velmora/program/MainWindowScene.hpp"
 
 #include <fstream>
 #include <nlohmann/json.hpp>

@@ -11,7 +11,7 @@
 #include "velmora/l10n/L10n.hpp"
 #include "velmora/settings/SettingsSheet.hpp"
 #include "velmora/sheets/RoundSheetFixture.hpp"
-#include "velmora/shell/ShellWindowSizeKey.hpp"
+#include "velmora/viewkit/ShellWindowSizeKey.hpp"
 #include "velmora/ui/DazirTheme.hpp"
 
 #include <algorithm>

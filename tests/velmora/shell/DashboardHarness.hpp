@@ -4,7 +4,7 @@
 #include "velmora/program/ProgramHarness.hpp"
 #include "support/doubles/ManualClock.hpp"
 #include "velmora/shell/DashboardView.hpp"
-#include "velmora/shell/MainWindowScene.hpp"
+#include "velmora/program/MainWindowScene.hpp"
 
 #include <memory>
 #include <optional>

@@ -8,7 +8,7 @@
 #include "kit/desktop/qt/QtInputDriver.hpp"
 #include "kit/foundation/MainQueue.hpp"
 #include "velmora/sheets/RoundSheetFixture.hpp"
-#include "velmora/shell/MainWindowScene.hpp"
+#include "velmora/program/MainWindowScene.hpp"
 
 #include <gtest/gtest.h>
 

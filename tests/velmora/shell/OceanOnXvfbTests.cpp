@@ -5,7 +5,7 @@
 // Pictures before and after the drag go to the build folder's test-output/ocean-view. Skipped where Xvfb
 // is missing; the frames come from whatever OpenGL the server offers (llvmpipe in CI).
 #include "helpers/XvfbProgram.hpp"
-#include "tessavin/store/VelmoraInstance.hpp"
+#include "tessavin/world/VelmoraInstance.hpp"
 #include "velmora/PngWriter.hpp"
 
 #include <gtest/gtest.h>

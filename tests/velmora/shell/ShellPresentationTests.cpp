@@ -1,5 +1,5 @@
-#include "velmora/shell/FitsShellWindow.hpp"
-#include "velmora/shell/ShellMetrics.hpp"
+#include "velmora/viewkit/FitsShellWindow.hpp"
+#include "velmora/viewkit/ShellMetrics.hpp"
 #include "velmora/shell/ShellPresentation.hpp"
 
 #include <gtest/gtest.h>

@@ -16,7 +16,7 @@
 #include "kit/ui/Text.hpp"
 #include "velmora/lab/LabPanel.hpp"
 #include "velmora/shell/DashboardView.hpp"
-#include "velmora/shell/MainWindowScene.hpp"
+#include "velmora/program/MainWindowScene.hpp"
 
 #include <memory>
 #include <optional>

@@ -4,7 +4,7 @@
 #include "velmora/lab/LabStage.hpp"
 
 #include "tessavin/world/AuroraResponse.hpp"
-#include "velmora/shell/MainWorldView.hpp"
+#include "velmora/viewkit/MainWorldView.hpp"
 #include "velmora/tools/AuroraTuningControls.hpp"
 
 using kit::Role;

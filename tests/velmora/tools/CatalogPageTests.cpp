@@ -3,7 +3,7 @@
 #include "velmora/KitHarness.hpp"
 #include "velmora/app/AppModelFixture.hpp"
 #include "velmora/tools/WorldCatalogControls.hpp"
-#include "velmora/world/CatalogManifest.hpp"
+#include "velmora/world/catalog/CatalogManifest.hpp"
 
 #include <gtest/gtest.h>
 

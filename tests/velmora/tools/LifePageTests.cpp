@@ -7,7 +7,7 @@
 #include "velmora/tools/LifeNoteFlag.hpp"
 #include "velmora/tools/SettlementCausePresentation.hpp"
 #include "velmora/tools/WorldLifeView.hpp"
-#include "velmora/world/CatalogManifest.hpp"
+#include "velmora/world/catalog/CatalogManifest.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "velmora/world/DazirCamera.hpp"
+#include "velmora/world/camera/DazirCamera.hpp"
 
 #include <gtest/gtest.h>
 

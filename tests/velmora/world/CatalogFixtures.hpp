@@ -1,7 +1,7 @@
 #pragma once
 
-#include "velmora/world/CatalogManifest.hpp"
-#include "velmora/world/CatalogPack.hpp"
+#include "velmora/world/catalog/CatalogManifest.hpp"
+#include "velmora/world/catalog/CatalogPack.hpp"
 
 #include <cstdint>
 #include <span>

@@ -1,7 +1,7 @@
 #include "CatalogFixtures.hpp"
 
-#include "velmora/world/CatalogDrift.hpp"
-#include "velmora/world/CatalogMotion.hpp"
+#include "velmora/world/catalog/CatalogDrift.hpp"
+#include "velmora/world/catalog/CatalogMotion.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "CatalogFixtures.hpp"
 
 #include "kit_foundation/TemporaryFolder.hpp"
-#include "velmora/world/DazirAssetLoader.hpp"
+#include "velmora/world/core/DazirAssetLoader.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "kit/simd/Simd.hpp"
-#include "velmora/world/DazirMatrix.hpp"
-#include "velmora/world/DazirUniforms.hpp"
+#include "velmora/world/core/DazirMatrix.hpp"
+#include "velmora/world/core/DazirUniforms.hpp"
 
 #include <algorithm>
 #include <array>

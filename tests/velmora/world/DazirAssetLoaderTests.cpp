@@ -2,7 +2,7 @@
 #include "kit_foundation/TemporaryFolder.hpp"
 
 #include "kit/foundation/FileError.hpp"
-#include "velmora/world/DazirAssetLoader.hpp"
+#include "velmora/world/core/DazirAssetLoader.hpp"
 
 #include <gtest/gtest.h>
 

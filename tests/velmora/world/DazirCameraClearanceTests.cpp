@@ -1,4 +1,4 @@
-#include "velmora/world/DazirCameraClearance.hpp"
+#include "velmora/world/camera/DazirCameraClearance.hpp"
 
 #include "CameraSupport.hpp"
 

@@ -1,5 +1,5 @@
-#include "velmora/world/DazirCamera.hpp"
-#include "velmora/world/DazirCameraInput.hpp"
+#include "velmora/world/camera/DazirCamera.hpp"
+#include "velmora/world/camera/DazirCameraInput.hpp"
 
 #include "CameraSupport.hpp"
 

@@ -1,7 +1,7 @@
 // The camera operations the ocean view calls, on a renderer over a recording device.
 #include "RendererSupport.hpp"
 
-#include "velmora/world/DazirCameraOperations.hpp"
+#include "velmora/world/view/DazirCameraOperations.hpp"
 #include "kit/gpu/CommandBuffer.hpp"
 #include "kit/gpu/CommandQueue.hpp"
 #include "kit/gpu/RenderCommandEncoder.hpp"

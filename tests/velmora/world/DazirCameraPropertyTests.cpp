@@ -1,4 +1,4 @@
-#include "velmora/world/DazirCamera.hpp"
+#include "velmora/world/camera/DazirCamera.hpp"
 
 #include "CameraSupport.hpp"
 

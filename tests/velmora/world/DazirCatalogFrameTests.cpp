@@ -1,5 +1,5 @@
-#include "velmora/world/DazirCatalogFrame.hpp"
-#include "velmora/world/DazirRecordCapacity.hpp"
+#include "velmora/world/catalog/DazirCatalogFrame.hpp"
+#include "velmora/world/core/DazirRecordCapacity.hpp"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 #include "kit/gpu/CommandBuffer.hpp"
 #include "kit/gpu/RenderCommandEncoder.hpp"
 #include "kit/gpu/RenderPipelineState.hpp"
-#include "velmora/world/CatalogPack.hpp"
-#include "velmora/world/DazirCatalogGPU.hpp"
+#include "velmora/world/catalog/CatalogPack.hpp"
+#include "velmora/world/catalog/DazirCatalogGPU.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "velmora/world/DazirCloudCells.hpp"
+#include "velmora/world/planet/DazirCloudCells.hpp"
 
 #include "kit/simd/Simd.hpp"
 

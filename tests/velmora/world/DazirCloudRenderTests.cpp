@@ -8,8 +8,8 @@
 #include "kit/gpu/RenderPipelineDescriptor.hpp"
 #include "kit/gpu/SamplerDescriptor.hpp"
 #include "kit/gpu/TextureDescriptor.hpp"
-#include "velmora/world/DazirCloudCells.hpp"
-#include "velmora/world/DazirCloudField.hpp"
+#include "velmora/world/planet/DazirCloudCells.hpp"
+#include "velmora/world/planet/DazirCloudField.hpp"
 
 #include <gtest/gtest.h>
 

@@ -2,11 +2,11 @@
 #include "dazir_content/EchoLayoutContent.hpp"
 #include "dazir_content/WorldMeshContent.hpp"
 
-#include "velmora/world/DazirAssetLoader.hpp"
-#include "velmora/world/DazirEcosystemMotion.hpp"
-#include "velmora/world/DazirFileBytes.hpp"
-#include "velmora/world/DazirGeometry.hpp"
-#include "velmora/world/IslandVolcanoGeometry.hpp"
+#include "velmora/world/core/DazirAssetLoader.hpp"
+#include "velmora/world/catalog/DazirEcosystemMotion.hpp"
+#include "velmora/world/core/DazirFileBytes.hpp"
+#include "velmora/world/planet/DazirGeometry.hpp"
+#include "velmora/world/planet/IslandVolcanoGeometry.hpp"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 #include "kit/foundation/Calendar.hpp"
 #include "kit/gpu/BindingTable.hpp"
 #include "kit/foundation/TimeZone.hpp"
-#include "velmora/world/DazirContinentClimate.hpp"
-#include "velmora/world/DazirContinentShaders.hpp"
+#include "velmora/world/planet/DazirContinentClimate.hpp"
+#include "velmora/world/planet/DazirContinentShaders.hpp"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 #include "kit/foundation/Defaults.hpp"
 #include "kit/foundation/MemoryArenas.hpp"
 #include "kit_foundation/TemporaryFolder.hpp"
-#include "velmora/world/DazirContinents.hpp"
-#include "velmora/world/DazirFloraBuilder.hpp"
+#include "velmora/world/planet/DazirContinents.hpp"
+#include "velmora/world/planet/DazirFloraBuilder.hpp"
 
 #include <gtest/gtest.h>
 

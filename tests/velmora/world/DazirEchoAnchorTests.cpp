@@ -1,6 +1,6 @@
 #include "RendererSupport.hpp"
 
-#include "velmora/world/DazirMatrix.hpp"
+#include "velmora/world/core/DazirMatrix.hpp"
 
 #include <gtest/gtest.h>
 

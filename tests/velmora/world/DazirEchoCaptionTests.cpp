@@ -1,4 +1,4 @@
-#include "velmora/world/DazirEchoCaption.hpp"
+#include "velmora/world/echo/DazirEchoCaption.hpp"
 
 #include "kit/foundation/Text.hpp"
 #include "velmora/l10n/L10n.hpp"

@@ -3,9 +3,9 @@
 #include "FlakyDevice.hpp"
 
 #include "kit/gpu/Buffer.hpp"
-#include "velmora/world/DazirEchoFrameState.hpp"
-#include "velmora/world/DazirEchoGPU.hpp"
-#include "velmora/world/DazirEchoGlow.hpp"
+#include "velmora/world/echo/DazirEchoFrameState.hpp"
+#include "velmora/world/echo/DazirEchoGPU.hpp"
+#include "velmora/world/echo/DazirEchoGlow.hpp"
 
 #include <gtest/gtest.h>
 

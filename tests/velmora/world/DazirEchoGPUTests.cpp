@@ -5,10 +5,10 @@
 #include "kit/gpu/Buffer.hpp"
 #include "kit/gpu/GpuError.hpp"
 #include "kit/gpu/RenderPipelineState.hpp"
-#include "velmora/world/DazirAssetLoader.hpp"
-#include "velmora/world/DazirEchoFrameState.hpp"
-#include "velmora/world/DazirEchoGPU.hpp"
-#include "velmora/world/DazirEchoMeshes.hpp"
+#include "velmora/world/core/DazirAssetLoader.hpp"
+#include "velmora/world/echo/DazirEchoFrameState.hpp"
+#include "velmora/world/echo/DazirEchoGPU.hpp"
+#include "velmora/world/echo/DazirEchoMeshes.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "velmora/world/DazirEchoLayout.hpp"
+#include "velmora/world/echo/DazirEchoLayout.hpp"
 
 #include <gtest/gtest.h>
 

@@ -4,11 +4,11 @@
 #include "OceanViewSupport.hpp"
 
 #include "kit/gpu/CommandQueue.hpp"
-#include "velmora/world/CatalogMotion.hpp"
-#include "velmora/world/DazirEchoCaption.hpp"
-#include "velmora/world/DazirEchoGPU.hpp"
-#include "velmora/world/DazirMatrix.hpp"
-#include "velmora/world/DazirWorldView.hpp"
+#include "velmora/world/catalog/CatalogMotion.hpp"
+#include "velmora/world/echo/DazirEchoCaption.hpp"
+#include "velmora/world/echo/DazirEchoGPU.hpp"
+#include "velmora/world/core/DazirMatrix.hpp"
+#include "velmora/world/view/DazirWorldView.hpp"
 
 #include <gtest/gtest.h>
 

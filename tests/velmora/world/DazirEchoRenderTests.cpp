@@ -10,9 +10,9 @@
 #include "kit/gpu/CommandQueue.hpp"
 #include "kit/gpu/Texture.hpp"
 #include "tessavin/world/WorldClimate.hpp"
-#include "velmora/world/DazirEchoFrameState.hpp"
-#include "velmora/world/DazirEchoGPU.hpp"
-#include "velmora/world/DazirLandmarkGPU.hpp"
+#include "velmora/world/echo/DazirEchoFrameState.hpp"
+#include "velmora/world/echo/DazirEchoGPU.hpp"
+#include "velmora/world/catalog/DazirLandmarkGPU.hpp"
 
 #include <gtest/gtest.h>
 

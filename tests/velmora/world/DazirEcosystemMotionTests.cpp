@@ -1,7 +1,7 @@
 #include "CatalogFixtures.hpp"
 
-#include "velmora/world/DazirEcosystemMotion.hpp"
-#include "velmora/world/DazirLocalResponsePhase.hpp"
+#include "velmora/world/catalog/DazirEcosystemMotion.hpp"
+#include "velmora/world/frame/DazirLocalResponsePhase.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "velmora/world/DazirEncounterVisibility.hpp"
+#include "velmora/world/catalog/DazirEncounterVisibility.hpp"
 
 #include <gtest/gtest.h>
 

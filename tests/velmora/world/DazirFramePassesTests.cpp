@@ -2,7 +2,7 @@
 #include "FrameRig.hpp"
 
 #include "kit/gpu/CommandBuffer.hpp"
-#include "velmora/world/DazirCloudCells.hpp"
+#include "velmora/world/planet/DazirCloudCells.hpp"
 
 #include <gtest/gtest.h>
 

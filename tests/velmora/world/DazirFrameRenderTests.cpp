@@ -7,9 +7,9 @@
 
 #include "kit/gpu/CommandQueue.hpp"
 #include "tessavin/world/WorldClimate.hpp"
-#include "velmora/world/DazirGeometry.hpp"
-#include "velmora/world/DazirMatrix.hpp"
-#include "velmora/world/VolcanoPipelines.hpp"
+#include "velmora/world/planet/DazirGeometry.hpp"
+#include "velmora/world/core/DazirMatrix.hpp"
+#include "velmora/world/planet/VolcanoPipelines.hpp"
 
 #include <gtest/gtest.h>
 #include "TestPaths.hpp"

@@ -8,8 +8,8 @@
 #include "kit/gpu/CommandQueue.hpp"
 #include "kit/gpu/RenderThread.hpp"
 #include "support/doubles/RenderThreadLatch.hpp"
-#include "velmora/world/DazirFrameEntry.hpp"
-#include "velmora/world/DazirFrameTelemetry.hpp"
+#include "velmora/world/view/DazirFrameEntry.hpp"
+#include "velmora/world/frame/DazirFrameTelemetry.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "MeshChecks.hpp"
 
-#include "velmora/world/DazirGeometry.hpp"
+#include "velmora/world/planet/DazirGeometry.hpp"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // and keep the content's own rules (species and their motion, levels, plants on land clear of props).
 #include "dazir_content/GrowthFloraContent.hpp"
 #include "dazir_content/WorldProp.hpp"
-#include "velmora/world/DazirFileBytes.hpp"
-#include "velmora/world/DazirGrowthGPU.hpp"
-#include "velmora/world/DazirSharedResources.hpp"
+#include "velmora/world/core/DazirFileBytes.hpp"
+#include "velmora/world/growth/DazirGrowthGPU.hpp"
+#include "velmora/world/frame/DazirSharedResources.hpp"
 
 #include "FrameRig.hpp"
 

@@ -6,11 +6,11 @@
 
 #include "kit/gpu/RenderPipelineState.hpp"
 #include "tessavin/world/WorldGrowth.hpp"
-#include "velmora/world/DazirGrowthFrameState.hpp"
-#include "velmora/world/DazirGrowthGPU.hpp"
-#include "velmora/world/DazirGrowthPlacement.hpp"
-#include "velmora/world/DazirMatrix.hpp"
-#include "velmora/world/DazirRenderer.hpp"
+#include "velmora/world/growth/DazirGrowthFrameState.hpp"
+#include "velmora/world/growth/DazirGrowthGPU.hpp"
+#include "velmora/world/growth/DazirGrowthPlacement.hpp"
+#include "velmora/world/core/DazirMatrix.hpp"
+#include "velmora/world/frame/DazirRenderer.hpp"
 
 #include <gtest/gtest.h>
 

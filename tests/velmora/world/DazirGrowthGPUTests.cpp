@@ -7,8 +7,8 @@
 
 #include "kit/foundation/FileError.hpp"
 #include "kit/gpu/Buffer.hpp"
-#include "velmora/world/DazirAssetLoader.hpp"
-#include "velmora/world/DazirGrowthGPU.hpp"
+#include "velmora/world/core/DazirAssetLoader.hpp"
+#include "velmora/world/growth/DazirGrowthGPU.hpp"
 
 #include <gtest/gtest.h>
 

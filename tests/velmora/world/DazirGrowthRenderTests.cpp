@@ -9,7 +9,7 @@
 #include "kit/gpu/CommandQueue.hpp"
 #include "kit/gpu/Texture.hpp"
 #include "tessavin/world/WorldClimate.hpp"
-#include "velmora/world/DazirGrowthGPU.hpp"
+#include "velmora/world/growth/DazirGrowthGPU.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #include "dazir_content/KeepsakeLayoutContent.hpp"
 #include "dazir_content/WorldMeshContent.hpp"
 
-#include "velmora/world/CatalogManifest.hpp"
-#include "velmora/world/DazirFileBytes.hpp"
-#include "velmora/world/DazirGeometry.hpp"
-#include "velmora/world/DazirLandmarkPlacement.hpp"
+#include "velmora/world/catalog/CatalogManifest.hpp"
+#include "velmora/world/core/DazirFileBytes.hpp"
+#include "velmora/world/planet/DazirGeometry.hpp"
+#include "velmora/world/catalog/DazirLandmarkPlacement.hpp"
 
 #include <gtest/gtest.h>
 

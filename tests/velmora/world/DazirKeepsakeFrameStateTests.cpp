@@ -2,11 +2,11 @@
 #include "GlbWriter.hpp"
 
 #include "kit/foundation/MainQueue.hpp"
-#include "velmora/world/CatalogManifest.hpp"
-#include "velmora/world/DazirGeometry.hpp"
-#include "velmora/world/DazirKeepsakeFrameState.hpp"
-#include "velmora/world/DazirKeepsakeGPU.hpp"
-#include "velmora/world/DazirKeepsakeModel.hpp"
+#include "velmora/world/catalog/CatalogManifest.hpp"
+#include "velmora/world/planet/DazirGeometry.hpp"
+#include "velmora/world/keepsake/DazirKeepsakeFrameState.hpp"
+#include "velmora/world/keepsake/DazirKeepsakeGPU.hpp"
+#include "velmora/world/keepsake/DazirKeepsakeModel.hpp"
 
 #include <gtest/gtest.h>
 

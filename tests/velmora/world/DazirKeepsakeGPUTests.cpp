@@ -6,11 +6,11 @@
 #include "kit/foundation/Log.hpp"
 #include "kit/foundation/MainQueue.hpp"
 #include "kit/gpu/Texture.hpp"
-#include "velmora/world/CatalogManifest.hpp"
-#include "velmora/world/DazirAssetLoader.hpp"
-#include "velmora/world/DazirKeepsakeGPU.hpp"
-#include "velmora/world/DazirKeepsakeModel.hpp"
-#include "velmora/world/DazirRendererError.hpp"
+#include "velmora/world/catalog/CatalogManifest.hpp"
+#include "velmora/world/core/DazirAssetLoader.hpp"
+#include "velmora/world/keepsake/DazirKeepsakeGPU.hpp"
+#include "velmora/world/keepsake/DazirKeepsakeModel.hpp"
+#include "velmora/world/core/DazirRendererError.hpp"
 
 #include <gtest/gtest.h>
 

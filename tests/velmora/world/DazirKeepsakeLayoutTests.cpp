@@ -1,4 +1,4 @@
-#include "velmora/world/DazirKeepsakeLayout.hpp"
+#include "velmora/world/keepsake/DazirKeepsakeLayout.hpp"
 
 #include <gtest/gtest.h>
 

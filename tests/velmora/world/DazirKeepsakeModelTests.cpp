@@ -3,8 +3,8 @@
 
 #include "kit/gpu/Buffer.hpp"
 #include "kit/gpu/Texture.hpp"
-#include "velmora/world/DazirKeepsakeModel.hpp"
-#include "velmora/world/DazirRendererError.hpp"
+#include "velmora/world/keepsake/DazirKeepsakeModel.hpp"
+#include "velmora/world/core/DazirRendererError.hpp"
 
 #include <gtest/gtest.h>
 

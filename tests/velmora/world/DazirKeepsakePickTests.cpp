@@ -7,12 +7,12 @@
 
 #include "kit/foundation/MainQueue.hpp"
 #include "kit/gpu/CommandQueue.hpp"
-#include "velmora/world/DazirEchoCaption.hpp"
-#include "velmora/world/DazirEchoGPU.hpp"
-#include "velmora/world/DazirEchoPick.hpp"
-#include "velmora/world/DazirKeepsakeGPU.hpp"
-#include "velmora/world/DazirWorldStateFeed.hpp"
-#include "velmora/world/DazirWorldView.hpp"
+#include "velmora/world/echo/DazirEchoCaption.hpp"
+#include "velmora/world/echo/DazirEchoGPU.hpp"
+#include "velmora/world/echo/DazirEchoPick.hpp"
+#include "velmora/world/keepsake/DazirKeepsakeGPU.hpp"
+#include "velmora/world/view/DazirWorldStateFeed.hpp"
+#include "velmora/world/view/DazirWorldView.hpp"
 
 #include <gtest/gtest.h>
 

@@ -5,13 +5,13 @@
 #include "EchoFixtures.hpp"
 
 #include "kit/foundation/MainQueue.hpp"
-#include "velmora/world/DazirGeometry.hpp"
-#include "velmora/world/DazirKeepsakeFrameState.hpp"
-#include "velmora/world/DazirKeepsakeGPU.hpp"
-#include "velmora/world/DazirKeepsakeModel.hpp"
-#include "velmora/world/DazirMatrix.hpp"
-#include "velmora/world/DazirRenderer.hpp"
-#include "velmora/world/DazirUniforms.hpp"
+#include "velmora/world/planet/DazirGeometry.hpp"
+#include "velmora/world/keepsake/DazirKeepsakeFrameState.hpp"
+#include "velmora/world/keepsake/DazirKeepsakeGPU.hpp"
+#include "velmora/world/keepsake/DazirKeepsakeModel.hpp"
+#include "velmora/world/core/DazirMatrix.hpp"
+#include "velmora/world/frame/DazirRenderer.hpp"
+#include "velmora/world/core/DazirUniforms.hpp"
 
 #include <gtest/gtest.h>
 

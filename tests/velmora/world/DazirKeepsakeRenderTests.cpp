@@ -13,8 +13,8 @@
 #include "kit/gpu/CommandQueue.hpp"
 #include "kit/gpu/Texture.hpp"
 #include "tessavin/world/WorldClimate.hpp"
-#include "velmora/world/DazirCameraOperations.hpp"
-#include "velmora/world/DazirKeepsakeGPU.hpp"
+#include "velmora/world/view/DazirCameraOperations.hpp"
+#include "velmora/world/keepsake/DazirKeepsakeGPU.hpp"
 
 #include <gtest/gtest.h>
 

@@ -6,12 +6,12 @@
 
 #include "dazir_content/SeaStackContent.hpp"
 #include "kit/gpu/Buffer.hpp"
-#include "velmora/world/DazirAssetLoader.hpp"
-#include "velmora/world/DazirFileBytes.hpp"
-#include "velmora/world/DazirLandmarkAsset.hpp"
-#include "velmora/world/DazirLandmarkGPU.hpp"
-#include "velmora/world/DazirLandmarkPlacement.hpp"
-#include "velmora/world/DazirMatrix.hpp"
+#include "velmora/world/core/DazirAssetLoader.hpp"
+#include "velmora/world/core/DazirFileBytes.hpp"
+#include "velmora/world/catalog/DazirLandmarkAsset.hpp"
+#include "velmora/world/catalog/DazirLandmarkGPU.hpp"
+#include "velmora/world/catalog/DazirLandmarkPlacement.hpp"
+#include "velmora/world/core/DazirMatrix.hpp"
 
 #include "kit_foundation/TemporaryFolder.hpp"
 

@@ -6,10 +6,10 @@
 #include "FrameReadback.hpp"
 #include "FrameRig.hpp"
 
-#include "velmora/world/DazirCosmosGPU.hpp"
-#include "velmora/world/DazirMetalView.hpp"
-#include "velmora/world/DazirShaderLibrary.hpp"
-#include "velmora/world/DazirShaders.hpp"
+#include "velmora/world/planet/DazirCosmosGPU.hpp"
+#include "velmora/world/view/DazirMetalView.hpp"
+#include "velmora/world/planet/DazirShaderLibrary.hpp"
+#include "velmora/world/planet/DazirShaders.hpp"
 
 #include <gtest/gtest.h>
 

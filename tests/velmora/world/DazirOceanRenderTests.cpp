@@ -12,11 +12,11 @@
 #include "kit/gpu/RenderPipelineDescriptor.hpp"
 #include "kit/gpu/SamplerDescriptor.hpp"
 #include "kit/gpu/TextureDescriptor.hpp"
-#include "velmora/world/DazirAssetLoader.hpp"
-#include "velmora/world/DazirCloudCells.hpp"
-#include "velmora/world/DazirCloudField.hpp"
-#include "velmora/world/DazirContinentClimate.hpp"
-#include "velmora/world/DazirGeometry.hpp"
+#include "velmora/world/core/DazirAssetLoader.hpp"
+#include "velmora/world/planet/DazirCloudCells.hpp"
+#include "velmora/world/planet/DazirCloudField.hpp"
+#include "velmora/world/planet/DazirContinentClimate.hpp"
+#include "velmora/world/planet/DazirGeometry.hpp"
 
 #include <gtest/gtest.h>
 

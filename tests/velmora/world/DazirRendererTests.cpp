@@ -1,7 +1,7 @@
 #include "RendererSupport.hpp"
 
 #include "velmora/l10n/L10n.hpp"
-#include "velmora/world/DazirRendererError.hpp"
+#include "velmora/world/core/DazirRendererError.hpp"
 
 #include <gtest/gtest.h>
 

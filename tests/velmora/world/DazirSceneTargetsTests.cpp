@@ -1,7 +1,7 @@
 #include "RendererSupport.hpp"
 
-#include "velmora/world/DazirRendererError.hpp"
-#include "velmora/world/DazirSceneTargets.hpp"
+#include "velmora/world/core/DazirRendererError.hpp"
+#include "velmora/world/frame/DazirSceneTargets.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "velmora/world/DazirStillFrameSignature.hpp"
+#include "velmora/world/frame/DazirStillFrameSignature.hpp"
 
 #include <gtest/gtest.h>
 

@@ -12,10 +12,10 @@
 #include "kit/gpu/BlitCommandEncoder.hpp"
 #include "kit/gpu/CommandBuffer.hpp"
 #include "kit/gpu/CommandQueue.hpp"
-#include "velmora/shell/DrawnPlanet.hpp"
-#include "velmora/world/DazirDrawablePool.hpp"
-#include "velmora/world/DazirFrameEntry.hpp"
-#include "velmora/world/DazirWorldView.hpp"
+#include "velmora/viewkit/DrawnPlanet.hpp"
+#include "velmora/world/view/DazirDrawablePool.hpp"
+#include "velmora/world/view/DazirFrameEntry.hpp"
+#include "velmora/world/view/DazirWorldView.hpp"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "FrameRig.hpp"
 
 #include "kit/gpu/CommandBuffer.hpp"
-#include "velmora/world/DazirSunShadowHold.hpp"
+#include "velmora/world/frame/DazirSunShadowHold.hpp"
 
 #include <gtest/gtest.h>
 

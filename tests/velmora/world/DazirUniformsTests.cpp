@@ -2,9 +2,9 @@
 
 #include "kit/gpu/BindingTable.hpp"
 #include "kit/gpu/ComputeCommandEncoder.hpp"
-#include "velmora/world/CatalogDrift.hpp"
-#include "velmora/world/DazirMatrix.hpp"
-#include "velmora/world/DazirUniforms.hpp"
+#include "velmora/world/catalog/CatalogDrift.hpp"
+#include "velmora/world/core/DazirMatrix.hpp"
+#include "velmora/world/core/DazirUniforms.hpp"
 
 #include <gtest/gtest.h>
 

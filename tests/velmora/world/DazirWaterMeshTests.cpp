@@ -1,13 +1,13 @@
 #include "FrameRig.hpp"
 
 #include "kit/gpu/CommandBuffer.hpp"
-#include "velmora/world/DazirGeometry.hpp"
-#include "velmora/world/DazirLandTiles.hpp"
-#include "velmora/world/DazirMatrix.hpp"
-#include "velmora/world/DazirPatchSimplifier.hpp"
-#include "velmora/world/DazirRenderer.hpp"
-#include "velmora/world/DazirSharedResources.hpp"
-#include "velmora/world/DazirWaterMesh.hpp"
+#include "velmora/world/planet/DazirGeometry.hpp"
+#include "velmora/world/planet/DazirLandTiles.hpp"
+#include "velmora/world/core/DazirMatrix.hpp"
+#include "velmora/world/core/DazirPatchSimplifier.hpp"
+#include "velmora/world/frame/DazirRenderer.hpp"
+#include "velmora/world/frame/DazirSharedResources.hpp"
+#include "velmora/world/planet/DazirWaterMesh.hpp"
 
 #include <gtest/gtest.h>
 

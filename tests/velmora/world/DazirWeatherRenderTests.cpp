@@ -6,7 +6,7 @@
 #include "kit/gpu/RenderPassDescriptor.hpp"
 #include "kit/gpu/RenderPipelineDescriptor.hpp"
 #include "kit/gpu/TextureDescriptor.hpp"
-#include "velmora/world/DazirMatrix.hpp"
+#include "velmora/world/core/DazirMatrix.hpp"
 
 #include <gtest/gtest.h>
 

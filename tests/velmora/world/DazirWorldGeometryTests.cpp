@@ -4,9 +4,9 @@
 #include "kit_foundation/TemporaryFolder.hpp"
 
 #include "kit/foundation/Log.hpp"
-#include "velmora/world/DazirAssetLoader.hpp"
-#include "velmora/world/DazirContinents.hpp"
-#include "velmora/world/DazirGeometry.hpp"
+#include "velmora/world/core/DazirAssetLoader.hpp"
+#include "velmora/world/planet/DazirContinents.hpp"
+#include "velmora/world/planet/DazirGeometry.hpp"
 
 #include <gtest/gtest.h>
 

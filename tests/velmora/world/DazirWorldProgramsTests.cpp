@@ -6,10 +6,10 @@
 #include "kit/gpu/CommandBuffer.hpp"
 #include "kit/gpu/RenderPipelineDescriptor.hpp"
 #include "kit/gpu/SamplerDescriptor.hpp"
-#include "velmora/world/CatalogMotion.hpp"
-#include "velmora/world/DazirCloudField.hpp"
-#include "velmora/world/DazirMatrix.hpp"
-#include "velmora/world/DazirUniforms.hpp"
+#include "velmora/world/catalog/CatalogMotion.hpp"
+#include "velmora/world/planet/DazirCloudField.hpp"
+#include "velmora/world/core/DazirMatrix.hpp"
+#include "velmora/world/core/DazirUniforms.hpp"
 
 #include <gtest/gtest.h>
 

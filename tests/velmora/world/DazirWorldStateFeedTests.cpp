@@ -1,6 +1,6 @@
 #include "RendererSupport.hpp"
 
-#include "velmora/world/DazirWorldStateFeed.hpp"
+#include "velmora/world/view/DazirWorldStateFeed.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The ocean view host: renderer arrival, the order of applied settings, tokens, zoom echoes, teardown.
 #include "OceanViewSupport.hpp"
 
-#include "velmora/world/DazirWorldView.hpp"
+#include "velmora/world/view/DazirWorldView.hpp"
 
 #include <gtest/gtest.h>
 

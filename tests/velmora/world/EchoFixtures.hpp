@@ -5,9 +5,9 @@
 
 #include "kit/gpu/CommandBuffer.hpp"
 #include "kit/gpu/RenderCommandEncoder.hpp"
-#include "velmora/world/DazirCatalogGPU.hpp"
-#include "velmora/world/DazirEchoGPU.hpp"
-#include "velmora/world/DazirEchoLayout.hpp"
+#include "velmora/world/catalog/DazirCatalogGPU.hpp"
+#include "velmora/world/echo/DazirEchoGPU.hpp"
+#include "velmora/world/echo/DazirEchoLayout.hpp"
 
 #include <cstring>
 #include <memory>

@@ -5,7 +5,7 @@
 
 #include "kit/gpu/CommandBuffer.hpp"
 #include "kit/gpu/CommandQueue.hpp"
-#include "velmora/world/DazirRenderer.hpp"
+#include "velmora/world/frame/DazirRenderer.hpp"
 
 #include <algorithm>
 #include <cmath>

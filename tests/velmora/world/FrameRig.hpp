@@ -5,12 +5,12 @@
 #include "WorldProgramsSupport.hpp"
 
 #include "kit/gpu/TextureDescriptor.hpp"
-#include "velmora/world/CatalogPack.hpp"
-#include "velmora/world/DazirAssetLoader.hpp"
-#include "velmora/world/DazirCatalogGPU.hpp"
-#include "velmora/world/DazirGeometry.hpp"
-#include "velmora/world/DazirRenderer.hpp"
-#include "velmora/world/DazirSharedResources.hpp"
+#include "velmora/world/catalog/CatalogPack.hpp"
+#include "velmora/world/core/DazirAssetLoader.hpp"
+#include "velmora/world/catalog/DazirCatalogGPU.hpp"
+#include "velmora/world/planet/DazirGeometry.hpp"
+#include "velmora/world/frame/DazirRenderer.hpp"
+#include "velmora/world/frame/DazirSharedResources.hpp"
 
 #include <filesystem>
 #include <map>

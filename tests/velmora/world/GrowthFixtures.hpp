@@ -1,8 +1,8 @@
 #pragma once
 
-#include "velmora/world/CatalogPack.hpp"
-#include "velmora/world/DazirGrowthLayout.hpp"
-#include "velmora/world/GrowthFloraManifest.hpp"
+#include "velmora/world/catalog/CatalogPack.hpp"
+#include "velmora/world/growth/DazirGrowthLayout.hpp"
+#include "velmora/world/growth/GrowthFloraManifest.hpp"
 
 #include <cmath>
 #include <cstdint>

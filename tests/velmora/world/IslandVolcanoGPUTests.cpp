@@ -5,8 +5,8 @@
 #include "kit/gpu/CommandBuffer.hpp"
 #include "kit/gpu/RenderCommandEncoder.hpp"
 #include "kit/gpu/RenderPipelineState.hpp"
-#include "velmora/world/IslandVolcanoGPU.hpp"
-#include "velmora/world/VolcanoPipelines.hpp"
+#include "velmora/world/planet/IslandVolcanoGPU.hpp"
+#include "velmora/world/planet/VolcanoPipelines.hpp"
 
 #include <gtest/gtest.h>
 

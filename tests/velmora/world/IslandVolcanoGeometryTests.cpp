@@ -1,6 +1,6 @@
 #include "MeshChecks.hpp"
 
-#include "velmora/world/IslandVolcanoGeometry.hpp"
+#include "velmora/world/planet/IslandVolcanoGeometry.hpp"
 
 #include <gtest/gtest.h>
 

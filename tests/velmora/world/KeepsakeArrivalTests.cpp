@@ -1,4 +1,4 @@
-#include "velmora/world/KeepsakeArrival.hpp"
+#include "velmora/world/keepsake/KeepsakeArrival.hpp"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 #include "kit/foundation/FileError.hpp"
 #include "kit/image/ImageDecoder.hpp"
 #include "kit_foundation/TemporaryFolder.hpp"
-#include "velmora/world/KeepsakeGLB.hpp"
-#include "velmora/world/KeepsakeGLBDocument.hpp"
+#include "velmora/world/keepsake/KeepsakeGLB.hpp"
+#include "velmora/world/keepsake/KeepsakeGLBDocument.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "kit/simd/Simd.hpp"
-#include "velmora/world/DazirKeepsakeInstance.hpp"
+#include "velmora/world/keepsake/DazirKeepsakeInstance.hpp"
 
 namespace testing_support {
 

@@ -1,8 +1,8 @@
 // The fifty catalog species as the build wrote them: each its own model, both levels of detail describing
 // the same model, and moving by the articulations its motion label asks for.
-#include "velmora/world/CatalogManifest.hpp"
-#include "velmora/world/CatalogPack.hpp"
-#include "velmora/world/DazirFileBytes.hpp"
+#include "velmora/world/catalog/CatalogManifest.hpp"
+#include "velmora/world/catalog/CatalogPack.hpp"
+#include "velmora/world/core/DazirFileBytes.hpp"
 
 #include <gtest/gtest.h>
 

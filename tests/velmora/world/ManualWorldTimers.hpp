@@ -1,6 +1,6 @@
 #pragma once
 
-#include "velmora/world/WorldTimers.hpp"
+#include "velmora/world/view/WorldTimers.hpp"
 
 #include <functional>
 #include <map>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "kit/foundation/Sha256.hpp"
-#include "velmora/world/DazirMesh.hpp"
+#include "velmora/world/core/DazirMesh.hpp"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 #include "RendererSupport.hpp"
 
 #include "support/doubles/HeadlessSystemEvents.hpp"
-#include "velmora/world/DazirMetalView.hpp"
-#include "velmora/world/RenderPowerMonitor.hpp"
+#include "velmora/world/view/DazirMetalView.hpp"
+#include "velmora/world/view/RenderPowerMonitor.hpp"
 
 #include <deque>
 #include <functional>

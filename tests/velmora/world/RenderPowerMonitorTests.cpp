@@ -5,7 +5,7 @@
 
 #include "support/doubles/HeadlessSystemEvents.hpp"
 #include "kit/foundation/Defaults.hpp"
-#include "velmora/world/RenderPowerMonitor.hpp"
+#include "velmora/world/view/RenderPowerMonitor.hpp"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "FlakyDevice.hpp"
 
 #include "kit/foundation/Clock.hpp"
-#include "velmora/world/DazirRenderer.hpp"
+#include "velmora/world/frame/DazirRenderer.hpp"
 
 #include <map>
 #include <memory>

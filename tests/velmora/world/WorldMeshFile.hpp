@@ -1,6 +1,6 @@
 #pragma once
 
-#include "velmora/world/DazirMesh.hpp"
+#include "velmora/world/core/DazirMesh.hpp"
 
 #include <cstdint>
 #include <cstring>

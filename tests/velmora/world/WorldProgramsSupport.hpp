@@ -5,7 +5,7 @@
 #include "kit/gpu/CommandBuffer.hpp"
 #include "kit/gpu/ShaderLibrary.hpp"
 #include "kit/gpu/Texture.hpp"
-#include "velmora/world/DazirShaderLibrary.hpp"
+#include "velmora/world/planet/DazirShaderLibrary.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kit/desktop/SystemEventSource.hpp"
+#include "kit/desktop/services/SystemEventSource.hpp"
 
 #include <QDBusConnection>
 

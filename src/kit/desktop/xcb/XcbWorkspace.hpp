@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kit/desktop/DesktopEntries.hpp"
+#include "kit/desktop/services/DesktopEntries.hpp"
 #include "kit/desktop/Workspace.hpp"
 
 #include <memory>
