@@ -364,6 +364,33 @@ TEST(AcceptanceCheck, ThePlanetsAxesAreMeasuredWithinTheTolerance)
     }
 }
 
+// A rest cover's aurora can glow brighter than space and join the planet in one lit region that widens away
+// from it, which no ellipse fits: the picture plainly shows the world, and the measure must still find the
+// planet inside the glow rather than say the world is not drawn.
+TEST(AcceptanceCheck, ThePlanetIsFoundInsideAnAuroraThatJoinsIt)
+{
+    const auto image = kit::Graphics::drawImage({560, 380}, 1, [&](kit::Canvas& canvas) {
+        const kit::Rect all{0, 0, 560, 380};
+        canvas.fill(kit::Path::rect(all), kit::Paint(ink), all);
+        // Two fans of glow meeting at the planet, as wide as the picture allows at its top and bottom.
+        kit::Path glow;
+        glow.moveTo({25, 0});
+        glow.lineTo({535, 0});
+        glow.lineTo({170, 190});
+        glow.lineTo({535, 380});
+        glow.lineTo({25, 380});
+        glow.lineTo({390, 190});
+        glow.close();
+        canvas.fill(glow, kit::Paint(kit::Color::rgb(0.235, 0.157, 0.314)), all);
+        const kit::Rect disc{180, 90, 200, 200};
+        canvas.fill(kit::Path::ellipse(disc), kit::Paint(kit::Color::rgb(0.1, 0.45, 0.55)), disc);
+    });
+    TemporaryFolder folder;
+    TemporaryFolder::write(folder / "cover.png", kit::Graphics::encodePNG(*image));
+    const auto problem = acceptance_test::planetProblem(folder / "cover.png");
+    EXPECT_FALSE(problem.has_value()) << *problem;
+}
+
 TEST(AcceptanceCheck, TheMessageGroupsFindingsUnderTheirScene)
 {
     const std::string text = acceptance_test::describe(

@@ -57,16 +57,16 @@ std::optional<std::array<double, 3>> fit(const std::vector<Row>& rows)
 
 } // namespace
 
-std::optional<PlanetSilhouette> PlanetSilhouette::find(int w, int h, const std::vector<std::uint8_t>& rgba)
+namespace {
+
+std::optional<PlanetSilhouette> findLitAbove(int w, int h, const std::vector<std::uint8_t>& rgba,
+                                             int threshold)
 {
-    if (w < 8 || h < 8 || rgba.size() < std::size_t(w) * std::size_t(h) * 4) {
-        return std::nullopt;
-    }
     const auto index = [w](int x, int y) { return std::size_t(y) * std::size_t(w) + std::size_t(x); };
     // Sea, land, clouds and the rim are brighter than the space around the planet.
     const auto lit = [&](int x, int y) {
         const std::uint8_t* p = &rgba[index(x, y) * 4];
-        return p[0] + p[1] + p[2] > 120;
+        return p[0] + p[1] + p[2] > threshold;
     };
     // The planet: the largest region of lit pixels met in the middle of the picture (the camera looks at
     // the planet), if it covers at least a fiftieth of the picture. Its night side may be darker than space
@@ -157,6 +157,24 @@ std::optional<PlanetSilhouette> PlanetSilhouette::find(int w, int h, const std::
     found.height = found.width / ratio;
     found.rows = rows.size();
     return found;
+}
+
+} // namespace
+
+std::optional<PlanetSilhouette> PlanetSilhouette::find(int w, int h, const std::vector<std::uint8_t>& rgba)
+{
+    if (w < 8 || h < 8 || rgba.size() < std::size_t(w) * std::size_t(h) * 4) {
+        return std::nullopt;
+    }
+    // Space is darker than the faintest sea, so the first measure counts everything above it. On a rest
+    // cover the aurora's glow can be that bright too and join the planet in one region no ellipse fits;
+    // then the glow, dimmer than the sea, is left out step by step until the planet stands alone.
+    for (const int threshold : {120, 200, 240}) {
+        if (auto found = findLitAbove(w, h, rgba, threshold)) {
+            return found;
+        }
+    }
+    return std::nullopt;
 }
 
 } // namespace acceptance_test
