@@ -246,3 +246,53 @@ TEST(RenderThreadOverlap, StoppingWhileABufferIsStillShadedEndsTheThreadWithoutA
     EXPECT_EQ(held->status(), kit::CommandBuffer::Status::error) << "cut short by the stop";
     EXPECT_TRUE(untouched(green));
 }
+
+// Two owners on one thread, as a rest cover's world on the main world's: the one that ends first withdraws
+// what it committed, a slow frame still being shaded among it, and the thread goes on for the other.
+TEST(RenderThreadOverlap, WithdrawingEndsWhatWasCommittedWithoutAPartPictureAndTheThreadGoesOn)
+{
+    OverlapRig rig;
+    kit::RenderThreadLatch latch;
+    std::vector<std::uint8_t> red, green, after;
+    auto slow = rig.slowFrame(red);
+    auto held = rig.greenFrame(green);
+    int taken = 0;
+    rig.thread->setScheduledHandler([&] {
+        if (++taken == 2) {
+            latch.hold(); // the slow frame is with the rasteriser now
+        }
+    });
+    slow->commit();
+    held->commit();
+    latch.waitForEntries(1);
+
+    bool letGo = false;
+    std::thread withdrawer(
+        [&] { letGo = rig.thread->withdrawCommitted(std::numeric_limits<double>::infinity()); });
+    while (!rig.thread->isWithdrawing()) {
+        std::this_thread::yield();
+    }
+    latch.release();
+    withdrawer.join();
+    EXPECT_TRUE(letGo);
+    EXPECT_TRUE(rig.thread->isRunning()) << "the thread goes on for its other owner";
+    EXPECT_FALSE(rig.thread->isStopping());
+    EXPECT_FALSE(rig.thread->isWithdrawing());
+    EXPECT_EQ(held->status(), kit::CommandBuffer::Status::error) << "cut short by the withdrawal";
+    EXPECT_TRUE(untouched(green));
+    // The slow frame may have finished before the withdrawal was seen; either way its picture is whole or
+    // absent.
+    if (slow->status() == kit::CommandBuffer::Status::completed) {
+        EXPECT_TRUE(allPixels(red, 255, 0, 0, 255));
+    } else {
+        EXPECT_EQ(slow->status(), kit::CommandBuffer::Status::error);
+        EXPECT_TRUE(untouched(red)) << "a withdrawn buffer's memory is left as it was";
+    }
+
+    // What is committed after the withdrawal runs whole.
+    auto next = rig.greenFrame(after);
+    next->commit();
+    rig.drainUntilDone(*next);
+    ASSERT_EQ(next->status(), kit::CommandBuffer::Status::completed) << next->error();
+    EXPECT_TRUE(allPixels(after, 0, 255, 0, 255));
+}

@@ -46,10 +46,18 @@ class RenderThread final : public CommandExecutor {
     // is left here. Returns whether the thread ended in time; one that did not is left to end by itself
     // (it touches nothing of this object's owner when it does).
     bool stop(double seconds);
+    // For an owner that shares the thread with another and ends first: every buffer committed so far ends
+    // after the pass it is at (the rest of it left out, so it fails), and one the rasteriser is still shading
+    // is let go unfinished, its read-backs never copied out; the thread goes on with what is committed after.
+    // Waits up to `seconds` for the thread to have let go of them all and returns whether it had; until it
+    // has, the thread keeps cutting them short, so none writes into memory its owner has freed since.
+    bool withdrawCommitted(double seconds);
     // Whether the thread runs (false once it has ended, or when its context could not be made).
     bool isRunning() const;
     // Whether `stop` has been asked for (from any thread).
     bool isStopping() const;
+    // Whether buffers a withdrawal asked for are still being let go (from any thread).
+    bool isWithdrawing() const;
     std::thread::id threadID() const;
 
     // Runs on the render thread as it takes up each buffer, before the buffer's first pass (what Metal calls

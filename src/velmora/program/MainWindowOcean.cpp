@@ -88,6 +88,15 @@ MainWindowOcean::MainWindowOcean(const SorelleServices& services, kit::Window& w
     if (group_) {
         renderers_ = std::make_unique<DazirSharedRendererSource>(group_, DazirSharedRegistry::shared(),
                                                                  services.environment, telemetry);
+        // The cover's world draws on the main world's render thread rather than a context of its own, whose
+        // programs a software rasteriser would compile all over again (about 60 MB while the cover shows,
+        // and seconds before its first picture); the main world draws nothing while it is covered.
+        coverRenderers_ = std::make_unique<DazirSharedRendererSource>(
+            group_, DazirSharedRegistry::shared(), services.environment, telemetry,
+            [this]() -> std::shared_ptr<kit::RenderThread> {
+                const auto renderer = world_ ? world_->view().renderer() : nullptr;
+                return renderer ? renderer->sharedRenderThread() : nullptr;
+            });
     }
     if (services.updateRequests) {
         updates_ = services.updateRequests(window, [this] {
@@ -182,7 +191,7 @@ std::shared_ptr<void> MainWindowOcean::restWorld(kit::Window& cover)
     const auto backingScale = backingScale_;
     const std::function<bool()> always = [] { return true; };
     MainWindowWorld::Services services{
-        application_, cover, model_, device_, *renderers_, timers_,
+        application_, cover, model_, device_, coverRenderers_ ? *coverRenderers_ : *renderers_, timers_,
         [](std::function<void()> job) { kit::MainQueue::shared().post(std::move(job)); },
         [&cover, backingScale] { return backingScale ? backingScale(cover) : 1.0; },
         // The cover lies over every application, whichever has the keyboard.
@@ -237,6 +246,13 @@ std::optional<DrawnPlanet> MainWindowOcean::restWorldPlanet() const
 {
     const auto cover = restCover_.lock();
     return cover && !cover->stopped && cover->world ? cover->world->shownPlanet() : std::nullopt;
+}
+
+const kit::RenderThread* MainWindowOcean::restWorldRenderThread() const
+{
+    const auto cover = restCover_.lock();
+    const auto renderer = cover && cover->world ? cover->world->view().renderer() : nullptr;
+    return renderer ? renderer->renderThread() : nullptr;
 }
 
 MainWindowOcean::~MainWindowOcean()

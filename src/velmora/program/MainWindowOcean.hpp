@@ -14,6 +14,7 @@ class Application;
 class Device;
 class GpuContext;
 class GpuShareGroup;
+class RenderThread;
 class SystemEventSource;
 class Window;
 } // namespace kit
@@ -48,6 +49,8 @@ class MainWindowOcean {
     bool restWorldShown() const;
     /// The planet in the last picture a rest cover's world showed, in that picture's pixels.
     std::optional<DrawnPlanet> restWorldPlanet() const;
+    /// The render thread a rest cover's world draws on; none without one (or without a cover).
+    const kit::RenderThread* restWorldRenderThread() const;
     /// Before the application goes: no input, no frames, and the power monitor (whose timers are the
     /// application's) back to the inert default. Waits for the GPU's last work, within a bound; `clock`
     /// times the parts for the log.
@@ -66,6 +69,8 @@ class MainWindowOcean {
     std::shared_ptr<kit::GpuShareGroup> group_;
     std::shared_ptr<kit::GpuContext> context_;
     std::unique_ptr<DazirRendererSource> renderers_;
+    // A rest cover's renderers: on the main world's render thread, which stands still beneath the cover.
+    std::unique_ptr<DazirRendererSource> coverRenderers_;
     std::shared_ptr<kit::Device> device_;
     std::unique_ptr<MainWindowWorld> world_;
     // The world beneath a rest cover while one shows; the cover's panels own it.

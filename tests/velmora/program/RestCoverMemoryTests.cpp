@@ -114,6 +114,12 @@ TEST(RestCoverMemory, TheMainWorldBeneathAFullScreenCoverStopsDrawingAndLetsGoOf
     h.advance(1);
     ASSERT_NE(h.panel(), nullptr) << "the rest covers the screen";
     ASSERT_TRUE(h.passUntil([&] { return *h.coverPictures > 0; })) << "the cover's world never drew";
+    // On the main world's render thread: a context of its own would compile every program again.
+    const auto mainRenderer = h.world().view().renderer();
+    ASSERT_NE(mainRenderer, nullptr);
+    ASSERT_NE(mainRenderer->renderThread(), nullptr);
+    EXPECT_EQ(h.program->ocean().restWorldRenderThread(), mainRenderer->renderThread())
+        << "the cover's world runs a render thread and context of its own";
     const int mainBefore = *h.mainPictures;
     h.passUntil([&] { return *h.coverPictures >= 3; });
     EXPECT_FALSE(h.world().view().isRenderingActive()) << "the main world still draws beneath the cover";

@@ -40,6 +40,8 @@ struct RenderThread::State {
     bool stopping = false;
     bool ended = false;
     std::atomic<bool> cancel{false};
+    // While `cancel` is set by a withdrawal rather than a stop: the buffers before this one are cut short.
+    std::size_t withdrawnBefore = 0;
     std::string startError;
     std::function<void()> scheduledHandler;
     MainQueue* queue = nullptr;
@@ -105,6 +107,9 @@ void RenderThread::publish(State& state, double gpuStartTime, double gpuEndTime,
     slot.error = std::move(error);
     ++state.finished;
     --state.taken;
+    if (!state.stopping && state.finished >= state.withdrawnBefore) {
+        state.cancel.store(false); // what a withdrawal was for has all been let go
+    }
     state.changed.notify_all();
     Mailbox* mailbox = state.mailbox;
     if (mailbox != nullptr && !state.stopping && !mailbox->posted.exchange(true)) {
@@ -167,6 +172,14 @@ void RenderThread::serve(const std::shared_ptr<State>& state, GlExecutor& execut
             finishFront();
         }
     };
+    // Buffers left to the GPU fail, and their memory is left as it was.
+    const auto abandonOutstanding = [&](const char* reason) {
+        for (; outstanding > 0; --outstanding) {
+            executor.abandon(front());
+            oldest = (oldest + 1) % mostOutstanding;
+            publish(*state, 0, 0, reason);
+        }
+    };
     for (;;) {
         const std::optional<CommandBuffer*> next = takeNext(*state, outstanding, mostOutstanding);
         if (!next) {
@@ -174,6 +187,11 @@ void RenderThread::serve(const std::shared_ptr<State>& state, GlExecutor& execut
         }
         CommandBuffer* buffer = *next;
         if (buffer == nullptr) {
+            if (state->cancel.load()) {
+                // Withdrawn while the rasteriser still shades them: let go unfinished, as a stop does.
+                abandonOutstanding("The buffer was withdrawn before the GPU finished it");
+                continue;
+            }
             // Nothing to issue: read-backs left for the next buffer are drawn now, and the oldest waited for
             // a moment before another look for new work.
             executor.packDeferred();
@@ -209,12 +227,7 @@ void RenderThread::serve(const std::shared_ptr<State>& state, GlExecutor& execut
         }
         finishSignalled();
     }
-    // Stopped with buffers left to the GPU: they fail, and their memory is left as it was.
-    for (; outstanding > 0; --outstanding) {
-        executor.abandon(front());
-        oldest = (oldest + 1) % mostOutstanding;
-        publish(*state, 0, 0, "The render thread stopped before the GPU finished the buffer");
-    }
+    abandonOutstanding("The render thread stopped before the GPU finished the buffer");
 }
 
 RenderThread::~RenderThread()
@@ -255,6 +268,12 @@ bool RenderThread::isStopping() const
 {
     std::lock_guard lock(state_->mutex);
     return state_->stopping;
+}
+
+bool RenderThread::isWithdrawing() const
+{
+    std::lock_guard lock(state_->mutex);
+    return !state_->stopping && state_->cancel.load();
 }
 
 void RenderThread::submit(CommandBuffer& buffer)
@@ -346,6 +365,29 @@ void RenderThread::waitUntilCompleted(CommandBuffer& buffer)
             return state_->head < state_->finished || state_->ended || !state_->startError.empty();
         });
     }
+}
+
+bool RenderThread::withdrawCommitted(double seconds)
+{
+    bool letGo = false;
+    {
+        std::unique_lock lock(state_->mutex);
+        const std::size_t committed = state_->tail;
+        const auto done = [&] { return state_->finished >= committed || state_->ended; };
+        if (!done() && !state_->stopping) {
+            state_->withdrawnBefore = committed;
+            state_->cancel.store(true);
+            state_->changed.notify_all();
+            if (std::isinf(seconds)) {
+                state_->changed.wait(lock, done);
+            } else {
+                state_->changed.wait_for(lock, std::chrono::duration<double>(std::max(seconds, 0.0)), done);
+            }
+        }
+        letGo = done() || state_->stopping;
+    }
+    poll();
+    return letGo;
 }
 
 bool RenderThread::stop(double seconds)

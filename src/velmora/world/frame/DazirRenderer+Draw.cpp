@@ -308,7 +308,8 @@ DazirRenderer::FrameStatus DazirRenderer::drawFrame(DazirRenderSurface& surface,
     if (telemetry_) {
         telemetry_->acquiredDrawable(attempt, (services_.uptimeClock->uptime() - acquireStart) * 1000);
     }
-    std::shared_ptr<kit::CommandBuffer> buffer = drawable ? queue_->makeCommandBuffer() : nullptr;
+    std::shared_ptr<kit::CommandBuffer> buffer =
+        drawable && !withdrawn_ ? queue_->makeCommandBuffer() : nullptr;
     if (!drawable || !buffer) {
         return endFrame(FrameStatus::drawable, attempt);
     }

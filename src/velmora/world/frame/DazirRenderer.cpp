@@ -91,7 +91,10 @@ DazirRenderer::DazirRenderer(const DazirRenderSurface& view, Borrowed shared, Se
         services_.restCosmosEnabled = [] { return RestCosmosSettings::isEnabled(); };
     }
     device_ = requireDevice(view);
-    if (shared_.renderGroup) {
+    if (shared_.renderThread) {
+        renderThread_ = shared_.renderThread;
+        queue_ = std::make_shared<kit::CommandQueue>(renderThread_);
+    } else if (shared_.renderGroup) {
         renderThread_ = std::make_shared<kit::RenderThread>(shared_.renderGroup, kit::MainQueue::shared());
         queue_ = std::make_shared<kit::CommandQueue>(renderThread_);
     } else {
@@ -142,6 +145,15 @@ DazirRenderer::~DazirRenderer()
 
 bool DazirRenderer::stopRendering(double seconds)
 {
+    if (shared_.renderThread) {
+        // The thread goes on for the renderer it came from: only this one's frames end, once (a later call
+        // would withdraw that renderer's frames committed since).
+        if (!withdrawn_) {
+            withdrawn_ = true;
+            withdrawnInTime_ = renderThread_->withdrawCommitted(seconds);
+        }
+        return withdrawnInTime_;
+    }
     return renderThread_ ? renderThread_->stop(seconds) : true;
 }
 

@@ -85,6 +85,11 @@ class DazirRenderer {
         // its wait happen there, so the thread calling the routine never waits on the GPU. Without one the
         // frames run on the device's own thread, as a test's headless device does.
         std::shared_ptr<kit::GpuShareGroup> renderGroup;
+        // A render thread of that group that another renderer already runs, taken instead of starting one
+        // more: its context has compiled every program the passes use (a software rasteriser's programs are
+        // compiled again, at tens of megabytes, for each context that draws with them). The renderers' frames
+        // then take turns on it, so one whose frames stand still while this one draws is the one to share.
+        std::shared_ptr<kit::RenderThread> renderThread;
     };
     // Injected so tests fix the breathing and lightning clocks and the environment.
     struct Services {
@@ -118,8 +123,11 @@ class DazirRenderer {
     const std::shared_ptr<kit::CommandQueue>& queue() const { return queue_; }
     // The thread the frames run on; none when they run on the device's own thread.
     kit::RenderThread* renderThread() const { return renderThread_.get(); }
+    // The same, for another renderer of this group to share (`Borrowed::renderThread`).
+    const std::shared_ptr<kit::RenderThread>& sharedRenderThread() const { return renderThread_; }
     // Tells the render thread to end after its current pass and waits up to `seconds` for it; frames not
     // finished by then complete as failures. True at once without a render thread. After it, frames fail.
+    // A renderer that took another's thread ends only its own frames and leaves the thread running.
     bool stopRendering(double seconds);
     const std::shared_ptr<kit::Texture>& shadowTexture() const { return shadowTexture_; }
     // The still land's shadow depth, kept between frames and copied into each frame's map before what
@@ -414,6 +422,9 @@ class DazirRenderer {
     Services services_;
     std::shared_ptr<kit::Device> device_;
     std::shared_ptr<kit::RenderThread> renderThread_;
+    // Set once a renderer on a borrowed thread has stopped: its frames fail from then on.
+    bool withdrawn_ = false;
+    bool withdrawnInTime_ = false;
     std::shared_ptr<kit::CommandQueue> queue_;
     std::shared_ptr<kit::Texture> shadowTexture_;
     std::shared_ptr<kit::Texture> cloudShadowTexture_;

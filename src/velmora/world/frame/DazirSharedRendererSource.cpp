@@ -29,9 +29,10 @@ class RegistryLedger final : public DazirRendererLedger {
 
 DazirRendererSource::Maker makerFor(DazirSharedRegistry::Set set, std::shared_ptr<kit::GpuShareGroup> group,
                                     DazirSharedRegistry& registry, const kit::Environment& environment,
-                                    DazirFrameTelemetry* telemetry)
+                                    DazirFrameTelemetry* telemetry,
+                                    const DazirSharedRendererSource::ThreadToShare& threadToShare)
 {
-    return [set, group, &registry, environment, telemetry](const DazirRenderSurface& surface) {
+    return [set, group, &registry, environment, telemetry, threadToShare](const DazirRenderSurface& surface) {
         DazirRenderer::Borrowed borrowed;
         borrowed.sceneSampleCount = set->sampleCount;
         borrowed.clearance = set->clearance;
@@ -41,6 +42,9 @@ DazirRendererSource::Maker makerFor(DazirSharedRegistry::Set set, std::shared_pt
         borrowed.ledger = std::make_shared<RegistryLedger>(group, registry);
         borrowed.resources = set;
         borrowed.renderGroup = group;
+        if (threadToShare) {
+            borrowed.renderThread = threadToShare();
+        }
         DazirRenderer::Services services;
         services.environment = environment;
         services.telemetry = telemetry;
@@ -64,16 +68,17 @@ std::string describe(const std::exception_ptr& error)
 DazirSharedRendererSource::DazirSharedRendererSource(std::shared_ptr<kit::GpuShareGroup> group,
                                                      DazirSharedRegistry& registry,
                                                      kit::Environment environment,
-                                                     DazirFrameTelemetry* telemetry)
+                                                     DazirFrameTelemetry* telemetry,
+                                                     ThreadToShare threadToShare)
     : group_(std::move(group)), registry_(registry), environment_(std::move(environment)),
-      telemetry_(telemetry)
+      telemetry_(telemetry), threadToShare_(std::move(threadToShare))
 {
 }
 
 std::optional<DazirRendererSource::Maker> DazirSharedRendererSource::cached()
 {
     if (DazirSharedRegistry::Set set = registry_.cached(*group_)) {
-        return makerFor(std::move(set), group_, registry_, environment_, telemetry_);
+        return makerFor(std::move(set), group_, registry_, environment_, telemetry_, threadToShare_);
     }
     return std::nullopt;
 }
@@ -82,9 +87,11 @@ void DazirSharedRendererSource::load(Completion completion)
 {
     registry_.load(
         group_, [group = group_, &registry = registry_, environment = environment_, telemetry = telemetry_,
+                 threadToShare = threadToShare_,
                  completion = std::move(completion)](DazirSharedRegistry::Set set, std::exception_ptr error) {
             if (set) {
-                completion(makerFor(std::move(set), group, registry, environment, telemetry), std::nullopt);
+                completion(makerFor(std::move(set), group, registry, environment, telemetry, threadToShare),
+                           std::nullopt);
             } else {
                 completion(nullptr, describe(error));
             }

@@ -3,9 +3,13 @@
 #include "kit/foundation/Environment.hpp"
 #include "velmora/world/frame/DazirRendererSource.hpp"
 
+#include <functional>
+#include <memory>
+
 namespace kit {
 class GpuShareGroup;
-}
+class RenderThread;
+} // namespace kit
 
 namespace velmora {
 
@@ -17,8 +21,13 @@ class DazirSharedRegistry;
 // are handed (the program's) and recording frames to the program's recorder (none: nothing recorded).
 class DazirSharedRendererSource final : public DazirRendererSource {
   public:
+    // The render thread a renderer it makes should share, asked as each is made; none (or one that gives
+    // none) starts a thread of its own for each.
+    using ThreadToShare = std::function<std::shared_ptr<kit::RenderThread>()>;
+
     DazirSharedRendererSource(std::shared_ptr<kit::GpuShareGroup> group, DazirSharedRegistry& registry,
-                              kit::Environment environment, DazirFrameTelemetry* telemetry = nullptr);
+                              kit::Environment environment, DazirFrameTelemetry* telemetry = nullptr,
+                              ThreadToShare threadToShare = nullptr);
     std::optional<Maker> cached() override;
     void load(Completion completion) override;
 
@@ -27,6 +36,7 @@ class DazirSharedRendererSource final : public DazirRendererSource {
     DazirSharedRegistry& registry_;
     kit::Environment environment_;
     DazirFrameTelemetry* telemetry_;
+    ThreadToShare threadToShare_;
 };
 
 } // namespace velmora
