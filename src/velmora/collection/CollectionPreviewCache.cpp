@@ -144,6 +144,10 @@ void CollectionPreviewCache::letGo()
 {
     keeps_ = false;
     cache.removeAll();
+    // The stills' renderer keeps a headless context of its own, with its compiled programs and the targets
+    // of its last still, for as long as the cache lives (the program's whole day): it goes too, on the queue
+    // that owns it and behind the stills still queued, and the next still makes it again.
+    queue_->async([gpu = services_.gpu] { gpu->releaseInteractive(); });
 }
 
 void CollectionPreviewCache::retry(const CollectionPreviewSource& source)

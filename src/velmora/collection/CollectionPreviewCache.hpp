@@ -61,7 +61,8 @@ class CollectionPreviewCache : public std::enable_shared_from_this<CollectionPre
     void retry(const CollectionPreviewSource& source);
     // Nothing shows the previews any more (the collection has closed): the kept ones go, meshes, stills and
     // motion, tens of megabytes in a large collection, and what loads still finish is handed to whoever
-    // listens but not kept, until the next request. Failures stay remembered.
+    // listens but not kept, until the next request. Failures stay remembered. The stills' renderer lets go
+    // of its context and programs once the stills queued before it are taken.
     void letGo();
 
     kit::Published<std::int64_t> revision{0};

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 namespace {
 
 using preview_test::CacheRig;
@@ -175,6 +177,40 @@ TEST(CollectionPreviewCacheTest, LeastRecentlyUsedEntriesLeaveAtEitherLimit)
     EXPECT_EQ(byCost.cache->cache.count(), 2u);
     EXPECT_FALSE(byCost.cache->cache.contains(CollectionPreviewSource::catalog(1).key()));
     EXPECT_LE(byCost.cache->cache.totalCost(), 50'331'648);
+}
+
+// The renderer of the stills keeps a context of its own until asked to let go: the collection's closing
+// asks, behind the stills already queued, and a still after it is taken as before.
+TEST(CollectionPreviewCacheTest, LettingGoReleasesTheStillsRendererBehindTheQueuedStills)
+{
+    struct Releases : preview_test::QuickRenderer {
+        std::atomic<int> stills{0};
+        std::atomic<int> releases{0};
+        std::atomic<int> stillsAtRelease{-1};
+        std::shared_ptr<const kit::Image> still(const CollectionPreviewMesh& mesh) override
+        {
+            ++stills;
+            return QuickRenderer::still(mesh);
+        }
+        void releaseInteractive() override
+        {
+            stillsAtRelease = stills.load();
+            ++releases;
+        }
+    };
+    const auto gpu = std::make_shared<Releases>();
+    CacheRig rig(gpu);
+    rig.cache->request(seven);
+    rig.cache->letGo();
+    rig.settle();
+    EXPECT_EQ(gpu->releases.load(), 1) << "the stills' renderer kept its context after the collection closed";
+    EXPECT_EQ(gpu->stillsAtRelease.load(), 1) << "released before the still queued ahead of it was taken";
+    rig.main.runNext();
+    rig.cache->request(eight);
+    rig.main.runNext();
+    ASSERT_EQ(rig.completions.size(), 2u);
+    EXPECT_TRUE(rig.completions[1].asset) << "a still after the release";
+    EXPECT_EQ(gpu->releases.load(), 1);
 }
 
 } // namespace
