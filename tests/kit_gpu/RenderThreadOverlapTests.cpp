@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -125,6 +126,22 @@ struct OverlapRig {
         return buffer;
     }
 
+    // Commits both and holds `second` as the render thread takes it up, `first` then being with the
+    // rasteriser; returns once it is held.
+    void commitHoldingTheSecond(kit::CommandBuffer& first, kit::CommandBuffer& second,
+                                kit::RenderThreadLatch& latch)
+    {
+        auto taken = std::make_shared<int>(0);
+        thread->setScheduledHandler([taken, &latch] {
+            if (++*taken == 2) {
+                latch.hold();
+            }
+        });
+        first.commit();
+        second.commit();
+        latch.waitForEntries(1);
+    }
+
     void drainUntilDone(const kit::CommandBuffer& buffer)
     {
         while (buffer.status() == kit::CommandBuffer::Status::committed) {
@@ -217,15 +234,7 @@ TEST(RenderThreadOverlap, StoppingWhileABufferIsStillShadedEndsTheThreadWithoutA
     std::vector<std::uint8_t> red, green;
     auto slow = rig.slowFrame(red);
     auto held = rig.greenFrame(green);
-    int taken = 0;
-    rig.thread->setScheduledHandler([&] {
-        if (++taken == 2) {
-            latch.hold(); // the slow frame is with the rasteriser now
-        }
-    });
-    slow->commit();
-    held->commit();
-    latch.waitForEntries(1);
+    rig.commitHoldingTheSecond(*slow, *held, latch);
 
     bool joined = false;
     std::thread stopper([&] { joined = rig.thread->stop(std::numeric_limits<double>::infinity()); });
@@ -256,15 +265,7 @@ TEST(RenderThreadOverlap, WithdrawingEndsWhatWasCommittedWithoutAPartPictureAndT
     std::vector<std::uint8_t> red, green, after;
     auto slow = rig.slowFrame(red);
     auto held = rig.greenFrame(green);
-    int taken = 0;
-    rig.thread->setScheduledHandler([&] {
-        if (++taken == 2) {
-            latch.hold(); // the slow frame is with the rasteriser now
-        }
-    });
-    slow->commit();
-    held->commit();
-    latch.waitForEntries(1);
+    rig.commitHoldingTheSecond(*slow, *held, latch);
 
     bool letGo = false;
     std::thread withdrawer(
