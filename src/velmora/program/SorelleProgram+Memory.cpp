@@ -1,5 +1,5 @@
-// What a large surface used goes back to the system after it closes: the rest cover, the species preview
-// and the collection sheet each tell the give-back when they go.
+// What a large surface used goes back to the system after it closes: the rest cover, the species preview,
+// the collection sheet and the window's large sheets each tell the give-back when they go.
 #include "velmora/program/SorelleProgram.hpp"
 
 #include "kit/desktop/Application.hpp"
@@ -7,6 +7,7 @@
 #include "kit/foundation/MainQueue.hpp"
 #include "kit/foundation/MemoryArenas.hpp"
 #include "kit/foundation/SerialQueue.hpp"
+#include "velmora/app/AppModel.hpp"
 #include "velmora/collection/CollectionController.hpp"
 #include "velmora/program/HeapGiveBack.hpp"
 #include "velmora/protection/FocusProtectionAssembly.hpp"
@@ -41,8 +42,8 @@ void SorelleProgram::makeHeapGiveBack()
     heapGiveBack_ = std::make_shared<HeapGiveBack>(std::move(heap));
 }
 
-// The collection sheet and the rest cover say when they close; the species preview says it itself
-// (makeCollectionHost).
+// The collection sheet, the rest cover and the window's large sheets (settings, footprints, the evening
+// review, the lab) say when they close; the species preview says it itself (makeCollectionHost).
 void SorelleProgram::followLargeSurfaces()
 {
     HeapGiveBack& heap = *heapGiveBack_;
@@ -51,6 +52,16 @@ void SorelleProgram::followLargeSurfaces()
             heap.surfaceClosed();
         }
     }));
+    // A flag is published again when set to what it was: only a sheet that was shown closes.
+    for (ModelValue<bool>* shown :
+         {&model_->showSettings, &model_->showFootprints, &model_->showReview, &model_->showLab}) {
+        subscriptions_.push_back(shown->subscribe([&heap, was = shown->get()](const bool& now) mutable {
+            if (was && !now) {
+                heap.surfaceClosed();
+            }
+            was = now;
+        }));
+    }
     if (protection_->controller) {
         subscriptions_.push_back(protection_->controller->isShowingOverlay.subscribe([&heap](bool showing) {
             if (!showing) {

@@ -61,6 +61,8 @@ class SorelleProgram {
     SorelleProgram& operator=(const SorelleProgram&) = delete;
 
     AppModel& model() { return *model_; }
+    /// What gives freed memory back once the program is quiet after a large surface closed.
+    const HeapGiveBack& heapGiveBack() const { return *heapGiveBack_; }
     EEGModeCenter& eegModeCenter() { return *eegMode_; }
     MainWindowScene& mainWindow() { return *scene_; }
     StatusBarController& tray() { return *tray_; }
