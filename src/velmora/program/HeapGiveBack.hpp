@@ -48,6 +48,8 @@ class HeapGiveBack {
     void surfaceClosed();
     /// Give-backs finished so far.
     int finished() const { return state_->finished; }
+    /// Whether a give-back is on the worker or on its way back to the main thread.
+    bool givingBack() const { return state_->running; }
 
   private:
     struct State {

@@ -2,32 +2,72 @@
 // as the collection, each only when it had been shown.
 #include "ProgramHarness.hpp"
 
+#include "kit/foundation/MainQueue.hpp"
 #include "velmora/app/AppModel.hpp"
 #include "velmora/program/HeapGiveBack.hpp"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
 
 namespace {
 
 using velmora::AppModel;
 using velmora::HeapGiveBack;
 
-struct GiveBackProgram : program_test::ProgramHarness {
+// Jobs the program hands to a later turn (the give-back's answer from its worker among them) go to the main
+// queue as the desktop's do, and are counted, so the test can wait for one to arrive.
+struct LaterTurns {
+    std::mutex mutex;
+    std::condition_variable posted;
+    std::uint64_t count = 0;
+
+    void post(std::function<void()> job)
+    {
+        kit::MainQueue::shared().post(std::move(job));
+        std::lock_guard lock(mutex);
+        ++count;
+        posted.notify_all();
+    }
+    // Blocks until a job beyond the first `seen` has been posted; returns how many have been.
+    std::uint64_t waitBeyond(std::uint64_t seen)
+    {
+        std::unique_lock lock(mutex);
+        posted.wait(lock, [&] { return count > seen; });
+        return count;
+    }
+    std::uint64_t posts()
+    {
+        std::lock_guard lock(mutex);
+        return count;
+    }
+};
+
+struct GiveBackProgram : LaterTurns, program_test::ProgramHarness {
+    GiveBackProgram()
+        : ProgramHarness("zh_CN.UTF-8", [this](velmora::SorelleServices& s) {
+              s.postLater = [this](std::function<void()> job) { post(std::move(job)); };
+          })
+    {
+    }
     int finished() const { return program->heapGiveBack().finished(); }
-    // Lets the quiet wait pass, then the worker's give-back come back to the main thread.
+    // Lets the quiet wait pass; whether a give-back started then. One that did is waited for: the later turns
+    // run as they come until its answer from the worker has come back to the main thread.
     bool givesBackOnceQuiet(int before)
     {
         advance(HeapGiveBack::quietSeconds + 1);
-        const auto givingUp = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+        if (finished() == before && !program->heapGiveBack().givingBack()) {
+            return false;
+        }
+        // Counted before the queue is run, so an answer posted in between is either run here or waited for.
+        std::uint64_t seen = posts();
+        update();
         while (finished() == before) {
-            if (std::chrono::steady_clock::now() > givingUp) {
-                return false;
-            }
+            seen = waitBeyond(seen);
             update();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         return true;
     }
@@ -58,6 +98,7 @@ TEST(HeapGiveBackProgram, EachLargeSheetThatClosesGivesItsMemoryBackAndOneNeverS
         h.advance(1);
         h.model().*sheet.shown = false;
         EXPECT_TRUE(h.givesBackOnceQuiet(before)) << sheet.name << ": no give-back after it closed";
+        EXPECT_EQ(h.finished(), before + 1) << sheet.name;
     }
 }
 
