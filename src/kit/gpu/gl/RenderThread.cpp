@@ -20,6 +20,22 @@
 
 namespace kit {
 
+namespace {
+
+// Waits on `changed` until `done`, or at most `seconds` (without end when infinite).
+template <typename Done>
+void waitAtMost(std::condition_variable& changed, std::unique_lock<std::mutex>& lock, double seconds,
+                Done done)
+{
+    if (std::isinf(seconds)) {
+        changed.wait(lock, done);
+    } else {
+        changed.wait_for(lock, std::chrono::duration<double>(std::max(seconds, 0.0)), done);
+    }
+}
+
+} // namespace
+
 // What the render thread shares with its owner. Held by both, so a thread that outlives a bounded stop
 // still finds it.
 struct RenderThread::State {
@@ -378,11 +394,7 @@ bool RenderThread::withdrawCommitted(double seconds)
             state_->withdrawnBefore = committed;
             state_->cancel.store(true);
             state_->changed.notify_all();
-            if (std::isinf(seconds)) {
-                state_->changed.wait(lock, done);
-            } else {
-                state_->changed.wait_for(lock, std::chrono::duration<double>(std::max(seconds, 0.0)), done);
-            }
+            waitAtMost(state_->changed, lock, seconds, done);
         }
         letGo = done() || state_->stopping;
     }
@@ -403,11 +415,7 @@ bool RenderThread::stop(double seconds)
         state_->cancel.store(true);
         state_->changed.notify_all();
         const auto done = [&] { return state_->ended; };
-        if (std::isinf(seconds)) {
-            state_->changed.wait(lock, done);
-        } else {
-            state_->changed.wait_for(lock, std::chrono::duration<double>(std::max(seconds, 0.0)), done);
-        }
+        waitAtMost(state_->changed, lock, seconds, done);
         ended = state_->ended;
     }
     if (thread_.joinable()) {

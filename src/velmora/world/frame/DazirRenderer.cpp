@@ -91,11 +91,10 @@ DazirRenderer::DazirRenderer(const DazirRenderSurface& view, Borrowed shared, Se
         services_.restCosmosEnabled = [] { return RestCosmosSettings::isEnabled(); };
     }
     device_ = requireDevice(view);
-    if (shared_.renderThread) {
-        renderThread_ = shared_.renderThread;
-        queue_ = std::make_shared<kit::CommandQueue>(renderThread_);
-    } else if (shared_.renderGroup) {
-        renderThread_ = std::make_shared<kit::RenderThread>(shared_.renderGroup, kit::MainQueue::shared());
+    if (shared_.renderThread || shared_.renderGroup) {
+        renderThread_ = shared_.renderThread ? shared_.renderThread
+                                             : std::make_shared<kit::RenderThread>(shared_.renderGroup,
+                                                                                   kit::MainQueue::shared());
         queue_ = std::make_shared<kit::CommandQueue>(renderThread_);
     } else {
         queue_ = requireQueue(*device_);
