@@ -2,6 +2,7 @@
 // that draws with it, besides the one made where the program was linked; a library built on the group's
 // worker and drawn on another context must not be held twice for that. Measured as the allocator's bytes in
 // use, which the machine's load does not change.
+#include "BusyShaders.hpp"
 #include "FlatShaders.hpp"
 
 #include "kit/foundation/MemoryArenas.hpp"
@@ -26,43 +27,6 @@
 
 namespace {
 
-// The flat corners and a fragment program long enough that its translated copies outweigh a context's own
-// bookkeeping; `seed` makes each source its own, so the driver's shader cache on disk (which keeps what
-// earlier runs compiled) answers for none of them.
-std::string busyShaders(int seed)
-{
-    std::string source = kit::BindingTable::glslDefinitions() + R"(
-#ifdef VERTEX_corners
-layout(std430, binding = VERTEX_BUFFER(0)) readonly buffer Corners { vec4 corners[]; };
-void main() { gl_Position = corners[gl_VertexID]; }
-#endif
-#ifdef FRAGMENT_busy
-layout(std430, binding = FRAGMENT_BUFFER(0)) readonly buffer Colour { vec4 colour; };
-layout(location = 0) out vec4 result;
-void main()
-{
-    vec4 a = colour;
-)";
-    for (int line = 0; line < 60; ++line) {
-        source += "    a = sin(a * " + std::to_string(line % 7 + 1) + "." + std::to_string(line) +
-                  " + 0.25) + cos(a.yzwx * " + std::to_string(line % 5 + 1) + "." + std::to_string(seed) +
-                  ");\n";
-    }
-    source += "    result = a;\n}\n#endif\n";
-    return source;
-}
-
-std::shared_ptr<kit::RenderPipelineState> busyPipeline(kit::Device& device, int seed)
-{
-    auto library = device.makeLibrary(busyShaders(seed));
-    kit::RenderPipelineDescriptor d;
-    d.library = library.get();
-    d.vertexFunction = *library->function("corners");
-    d.fragmentFunction = library->function("busy");
-    d.colorAttachments[0].pixelFormat = kit::PixelFormat::rgba8Unorm;
-    return device.makeRenderPipelineState(d);
-}
-
 // Fills an 8 × 8 target with `pipeline` on `device`'s context; returns whether the GPU completed it.
 bool drawOnce(kit::Device& device, const std::shared_ptr<kit::RenderPipelineState>& pipeline)
 {
@@ -77,12 +41,7 @@ bool drawOnce(kit::Device& device, const std::shared_ptr<kit::RenderPipelineStat
     auto queue = device.makeCommandQueue();
     auto commands = queue->makeCommandBuffer();
     auto encoder = commands->makeRenderCommandEncoder(pass);
-    encoder.setRenderPipelineState(pipeline);
-    const std::array<float, 12> cover = {-1, -1, 0, 1, -1, 3, 0, 1, 3, -1, 0, 1};
-    encoder.setVertexBytes(cover.data(), sizeof cover, 0);
-    const std::array<float, 4> blue = {0, 0, 1, 1};
-    encoder.setFragmentBytes(blue.data(), sizeof blue, 0);
-    encoder.drawPrimitives(kit::GpuCommand::PrimitiveType::triangle, 0, 3);
+    drawCovering(encoder, pipeline, {0, 0, 1, 1});
     encoder.endEncoding();
     commands->commit();
     commands->waitUntilCompleted();

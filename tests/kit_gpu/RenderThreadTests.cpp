@@ -2,9 +2,11 @@
 // finished buffer comes back through the main queue and completes on the recording thread, a buffer beyond
 // the thread's room fails at once, and stopping ends the thread after its current pass. Render targets cost
 // the recording thread nothing: their memory is had on the render thread, where they are first drawn.
+#include "BusyShaders.hpp"
 #include "HeadlessGpu.hpp"
 
 #include "kit/foundation/MainQueue.hpp"
+#include "kit/foundation/MemoryArenas.hpp"
 #include "kit/gpu/BlitCommandEncoder.hpp"
 #include "kit/gpu/CommandBuffer.hpp"
 #include "kit/gpu/CommandQueue.hpp"
@@ -21,6 +23,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -65,6 +68,28 @@ struct RenderThreadRig {
         blit.readBack(texture, size, size, pixels.data(), std::size_t{size} * 4);
         blit.endEncoding();
         return buffer;
+    }
+
+    // Draws a triangle over all of `texture` (8 × 8) with `pipeline` on the render thread and returns the
+    // picture read back; empty when the buffer failed.
+    std::vector<std::uint8_t> drawWith(const std::shared_ptr<kit::RenderPipelineState>& pipeline,
+                                       const std::shared_ptr<kit::Texture>& texture)
+    {
+        std::vector<std::uint8_t> pixels(8 * 8 * 4, 0);
+        auto buffer = queue.makeCommandBuffer();
+        kit::RenderPassDescriptor pass;
+        pass.colorAttachments[0].texture = texture;
+        pass.colorAttachments[0].loadAction = kit::RenderPassDescriptor::LoadAction::clear;
+        auto encoder = buffer->makeRenderCommandEncoder(pass);
+        drawCovering(encoder, pipeline, {0.2f, 0.4f, 0.6f, 1});
+        encoder.endEncoding();
+        auto blit = buffer->makeBlitCommandEncoder("Read-back");
+        blit.readBack(texture, 8, 8, pixels.data(), 8 * 4);
+        blit.endEncoding();
+        buffer->commit();
+        drainUntilDone(*buffer);
+        return buffer->status() == kit::CommandBuffer::Status::completed ? pixels
+                                                                         : std::vector<std::uint8_t>{};
     }
 
     // Runs the main queue until `buffer` has completed: the render thread posts its poll there.
@@ -233,6 +258,54 @@ TEST(RenderThread, TargetsMadeWithoutAContextGetTheirMemoryOnTheRenderThreadAndG
     EXPECT_TRUE(glIsTexture(name)) << "not deleted off its context";
     EXPECT_NE(rig.device->makeBuffer(16), nullptr);
     EXPECT_FALSE(glIsTexture(name)) << "deleted on the device's context";
+}
+
+TEST(RenderThread, RenewingItsContextLetsGoOfWhatTheDriverCompiledThereAndTheThreadDrawsOnInTheNewOne)
+{
+    if (!kit::MemoryArenas::inPlay()) {
+        GTEST_SKIP() << "a sanitizer's allocator reports no figures";
+    }
+    RenderThreadRig rig;
+    if (!rig.device->isSoftwareRasterizer()) {
+        GTEST_SKIP() << "a GPU driver holds its programs its own way";
+    }
+    // Sources of their own, so the driver's shader cache on disk answers for none of them.
+    const int seed = static_cast<int>(std::random_device{}() % 1000000) * 10;
+    std::vector<std::shared_ptr<kit::RenderPipelineState>> pipelines;
+    for (int i = 0; i < 5; ++i) {
+        pipelines.push_back(busyPipeline(*rig.device, seed + i));
+    }
+    const auto target = rig.target(8);
+    // The thread's context and the rasteriser's one-time state come with the first draw.
+    ASSERT_FALSE(rig.drawWith(pipelines[0], target).empty());
+    const auto before = static_cast<std::ptrdiff_t>(kit::MemoryArenas::bytesInUse());
+    std::vector<std::vector<std::uint8_t>> pictures;
+    for (std::size_t i = 1; i < pipelines.size(); ++i) {
+        pictures.push_back(rig.drawWith(pipelines[i], target));
+        ASSERT_FALSE(pictures.back().empty()) << "draw " << i;
+    }
+    const std::ptrdiff_t compiled = static_cast<std::ptrdiff_t>(kit::MemoryArenas::bytesInUse()) - before;
+    ASSERT_GT(compiled, 0);
+
+    // A frame committed before the renewal runs in the old context, the one after in the new.
+    std::vector<std::uint8_t> cleared;
+    auto last = rig.frame(target, 1.0, cleared, 8);
+    last->commit();
+    rig.thread->renewContext();
+    const auto again = rig.drawWith(pipelines[1], target);
+    ASSERT_EQ(last->status(), kit::CommandBuffer::Status::completed) << last->error();
+    EXPECT_EQ(cleared[0], 255) << "the buffer before the renewal ran whole";
+    EXPECT_EQ(rig.thread->contextRenewals(), 1u);
+    EXPECT_TRUE(rig.thread->isRunning());
+    EXPECT_EQ(again, pictures[0]) << "the same program draws the same picture in the new context";
+
+    // Left: one program compiled in the new context, where one was in the old.
+    const std::ptrdiff_t kept = static_cast<std::ptrdiff_t>(kit::MemoryArenas::bytesInUse()) - before;
+    RecordProperty("compiled_bytes", std::to_string(compiled));
+    RecordProperty("kept_after_renewal_bytes", std::to_string(kept));
+    EXPECT_LT(kept, compiled / 2) << "compiled for four programs: " << compiled / 1e6
+                                  << " MB; still held after the renewal and one draw: " << kept / 1e6
+                                  << " MB";
 }
 
 } // namespace

@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <thread>
 
@@ -52,6 +51,15 @@ class RenderThread final : public CommandExecutor {
     // Waits up to `seconds` for the thread to have let go of them all and returns whether it had; until it
     // has, the thread keeps cutting them short, so none writes into memory its owner has freed since.
     bool withdrawCommitted(double seconds);
+    // Once every buffer committed so far has finished, the thread lets its context go, with all the driver
+    // made in it for those buffers (a software rasteriser keeps every program it compiled, for every state
+    // it was drawn in, until its context goes), and goes on in a new context of the group: the group's
+    // objects stay, and what later buffers need is made again as they run. Buffers committed after the
+    // call run in the new context. For an owner whose drawing has just changed for good (a second world
+    // that drew on the thread has gone).
+    void renewContext();
+    // Renewals the thread has done (from any thread).
+    std::size_t contextRenewals() const;
     // Whether the thread runs (false once it has ended, or when its context could not be made).
     bool isRunning() const;
     // Whether `stop` has been asked for (from any thread).
@@ -69,12 +77,20 @@ class RenderThread final : public CommandExecutor {
     struct State;
     struct Mailbox;
     void failUnrun(bool threadEnded);
-    // The render thread's next buffer to take up once there is one or something outstanding to finish: none
-    // when stopping, a null one when there is only the outstanding to see to (or no room for more).
-    static std::optional<CommandBuffer*> takeNext(State& state, std::size_t outstanding,
-                                                  std::size_t mostOutstanding);
-    // The render thread's side: takes buffers up and runs them until stopped.
-    static void serve(const std::shared_ptr<State>& state, GlExecutor& executor, bool overlaps);
+    // What the render thread does next.
+    struct Turn {
+        enum class Kind { stop, renew, see, run } kind;
+        CommandBuffer* buffer = nullptr; // `run`'s
+    };
+    // The render thread's next turn once there is a buffer to take up, something outstanding to finish
+    // (`see`: nothing to issue, or no room for more) or a renewal due (nothing before it outstanding).
+    static Turn takeNext(State& state, std::size_t outstanding, std::size_t mostOutstanding);
+    // The render thread's side: takes buffers up and runs them until stopped, or until a renewal is due;
+    // returns whether it is.
+    static bool serve(const std::shared_ptr<State>& state, GlExecutor& executor, bool overlaps);
+    // Makes the thread's context, device and queue in `group`, serves there, and lets them go; returns
+    // whether a renewal is due.
+    static bool serveInNewContext(const std::shared_ptr<State>& state, GpuShareGroup& group);
     // Hands the outcome of the oldest buffer the thread holds to the owner's `poll`.
     static void publish(State& state, double gpuStartTime, double gpuEndTime, std::string error);
 

@@ -9,6 +9,7 @@
 #include "kit/gpu/Device.hpp"
 #include "kit/gpu/GpuContext.hpp"
 #include "kit/gpu/GpuShareGroup.hpp"
+#include "kit/gpu/RenderThread.hpp"
 #include "velmora/app/AppModel.hpp"
 #include "velmora/planetcard/MenuPlanetCardFeed.hpp"
 #include "velmora/program/FirstWorldPictureWatch.hpp"
@@ -223,6 +224,9 @@ void MainWindowOcean::coverMainWorld(RestCover& cover)
     world_->setCovered(true);
     cover.uncover = [this, alive = std::weak_ptr<bool>(alive_)] {
         if (alive.lock() && --covers_ == 0 && !stopped_) {
+            // The cover's world has stopped: what the driver compiled for it on the shared thread goes
+            // before the main world draws again, instead of staying for the rest of the day.
+            renewWorldContext();
             world_->setCovered(false);
         }
     };
@@ -246,6 +250,20 @@ std::optional<DrawnPlanet> MainWindowOcean::restWorldPlanet() const
 {
     const auto cover = restCover_.lock();
     return cover && !cover->stopped && cover->world ? cover->world->shownPlanet() : std::nullopt;
+}
+
+void MainWindowOcean::renewWorldContext()
+{
+    const auto renderer = world_ ? world_->view().renderer() : nullptr;
+    if (renderer && renderer->sharedRenderThread()) {
+        renderer->sharedRenderThread()->renewContext();
+    }
+}
+
+const kit::RenderThread* MainWindowOcean::worldRenderThread() const
+{
+    const auto renderer = world_ ? world_->view().renderer() : nullptr;
+    return renderer ? renderer->renderThread() : nullptr;
 }
 
 const kit::RenderThread* MainWindowOcean::restWorldRenderThread() const

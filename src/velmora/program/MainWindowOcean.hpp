@@ -49,6 +49,12 @@ class MainWindowOcean {
     bool restWorldShown() const;
     /// The planet in the last picture a rest cover's world showed, in that picture's pixels.
     std::optional<DrawnPlanet> restWorldPlanet() const;
+    /// The main world's render thread lets go of its context, with all the driver compiled there for
+    /// drawing that has gone (a rest cover's world, a surface's), once what it was given has been drawn,
+    /// and draws on in a new one: the world's next frames make again only what they need.
+    void renewWorldContext();
+    /// The main world's render thread; none without one.
+    const kit::RenderThread* worldRenderThread() const;
     /// The render thread a rest cover's world draws on; none without one (or without a cover).
     const kit::RenderThread* restWorldRenderThread() const;
     /// Before the application goes: no input, no frames, and the power monitor (whose timers are the

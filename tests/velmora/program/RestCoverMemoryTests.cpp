@@ -5,6 +5,7 @@
 
 #include "kit/desktop/UnderlayPresenter.hpp"
 #include "kit/gpu/GpuShareGroup.hpp"
+#include "kit/gpu/RenderThread.hpp"
 #include "support/doubles/ScriptedWorkspace.hpp"
 #include "velmora/program/MainWindowOcean.hpp"
 #include "velmora/app/FocusProtectionRules.hpp"
@@ -120,6 +121,7 @@ TEST(RestCoverMemory, TheMainWorldBeneathAFullScreenCoverStopsDrawingAndLetsGoOf
     ASSERT_NE(mainRenderer->renderThread(), nullptr);
     EXPECT_EQ(h.program->ocean().restWorldRenderThread(), mainRenderer->renderThread())
         << "the cover's world runs a render thread and context of its own";
+    const std::size_t renewalsBefore = mainRenderer->renderThread()->contextRenewals();
     const int mainBefore = *h.mainPictures;
     h.passUntil([&] { return *h.coverPictures >= 3; });
     EXPECT_FALSE(h.world().view().isRenderingActive()) << "the main world still draws beneath the cover";
@@ -142,6 +144,10 @@ TEST(RestCoverMemory, TheMainWorldBeneathAFullScreenCoverStopsDrawingAndLetsGoOf
     EXPECT_TRUE(h.passUntil([&] { return *h.mainPictures > mainAfter && h.mainTargetsExist(); }))
         << "the main world did not draw again after the cover";
     EXPECT_GT(h.world().outputTextures(), 0);
+    // What the driver compiled for the cover's world on the shared thread goes with the context it was
+    // compiled in; the main world draws on in a new one.
+    EXPECT_EQ(mainRenderer->renderThread()->contextRenewals(), renewalsBefore + 1)
+        << "the main world's render thread kept the context the cover's programs were compiled in";
 }
 
 } // namespace

@@ -15,7 +15,6 @@
 #include <cmath>
 #include <limits>
 #include <mutex>
-#include <optional>
 #include <string>
 
 namespace kit {
@@ -58,6 +57,11 @@ struct RenderThread::State {
     std::atomic<bool> cancel{false};
     // While `cancel` is set by a withdrawal rather than a stop: the buffers before this one are cut short.
     std::size_t withdrawnBefore = 0;
+    // A renewal asked for: once the buffers before `renewAt` have all finished, the thread makes its
+    // context again; it takes none from `renewAt` on until it has.
+    bool renew = false;
+    std::size_t renewAt = 0;
+    std::size_t renewals = 0;
     std::string startError;
     std::function<void()> scheduledHandler;
     MainQueue* queue = nullptr;
@@ -79,32 +83,15 @@ RenderThread::RenderThread(std::shared_ptr<GpuShareGroup> group, MainQueue& queu
     state_->queue = &queue;
     state_->mailbox = mailbox_;
     thread_ = std::thread([state = state_, group = std::move(group)]() mutable {
-        std::shared_ptr<GpuContext> context;
-        std::shared_ptr<Device> device;
-        std::shared_ptr<CommandQueue> commands;
-        GlExecutor* executor = nullptr;
-        try {
-            context = group->makeContext();
-            device = Device::makeOpenGL(context);
-            commands = device->makeCommandQueue();
-            executor = dynamic_cast<GlExecutor*>(&commands->executor());
-        } catch (const std::exception& error) {
-            std::lock_guard lock(state->mutex);
-            state->startError = error.what();
-        }
-        if (executor == nullptr) {
-            std::lock_guard lock(state->mutex);
-            if (state->startError.empty()) {
-                state->startError = "The render thread has no OpenGL executor";
+        for (bool renewing = true; renewing;) {
+            renewing = serveInNewContext(state, *group);
+            if (renewing) {
+                std::lock_guard lock(state->mutex);
+                state->renew = false;
+                ++state->renewals;
+                state->changed.notify_all();
             }
         }
-        if (executor != nullptr) {
-            serve(state, *executor, device->isSoftwareRasterizer());
-        }
-        // The context's objects go on the thread that owns them, then the context itself.
-        commands.reset();
-        device.reset();
-        context.reset();
         group.reset();
         std::lock_guard lock(state->mutex);
         state->ended = true;
@@ -112,6 +99,35 @@ RenderThread::RenderThread(std::shared_ptr<GpuShareGroup> group, MainQueue& queu
         state->changed.notify_all();
     });
     threadID_ = thread_.get_id();
+}
+
+bool RenderThread::serveInNewContext(const std::shared_ptr<State>& state, GpuShareGroup& group)
+{
+    std::shared_ptr<GpuContext> context;
+    std::shared_ptr<Device> device;
+    std::shared_ptr<CommandQueue> commands;
+    GlExecutor* executor = nullptr;
+    try {
+        context = group.makeContext();
+        device = Device::makeOpenGL(context);
+        commands = device->makeCommandQueue();
+        executor = dynamic_cast<GlExecutor*>(&commands->executor());
+    } catch (const std::exception& error) {
+        std::lock_guard lock(state->mutex);
+        state->startError = error.what();
+    }
+    if (executor == nullptr) {
+        std::lock_guard lock(state->mutex);
+        if (state->startError.empty()) {
+            state->startError = "The render thread has no OpenGL executor";
+        }
+    }
+    const bool renewing = executor != nullptr && serve(state, *executor, device->isSoftwareRasterizer());
+    // The context's objects go on the thread that owns them, then the context itself.
+    commands.reset();
+    device.reset();
+    context.reset();
+    return renewing;
 }
 
 void RenderThread::publish(State& state, double gpuStartTime, double gpuEndTime, std::string error)
@@ -140,24 +156,28 @@ void RenderThread::publish(State& state, double gpuStartTime, double gpuEndTime,
     }
 }
 
-std::optional<CommandBuffer*> RenderThread::takeNext(State& state, std::size_t outstanding,
-                                                     std::size_t mostOutstanding)
+RenderThread::Turn RenderThread::takeNext(State& state, std::size_t outstanding, std::size_t mostOutstanding)
 {
     std::unique_lock lock(state.mutex);
-    state.changed.wait(
-        lock, [&] { return state.stopping || state.finished + state.taken < state.tail || outstanding > 0; });
+    const auto next = [&] { return state.finished + state.taken; };
+    const auto takeable = [&] { return next() < state.tail && (!state.renew || next() < state.renewAt); };
+    const auto renewDue = [&] { return state.renew && outstanding == 0 && state.finished >= state.renewAt; };
+    state.changed.wait(lock, [&] { return state.stopping || takeable() || outstanding > 0 || renewDue(); });
     if (state.stopping) {
-        return std::nullopt;
+        return {Turn::Kind::stop};
     }
-    if (state.finished + state.taken < state.tail && outstanding < mostOutstanding) {
-        CommandBuffer* buffer = state.slots[(state.finished + state.taken) % capacity].buffer.get();
+    if (renewDue()) {
+        return {Turn::Kind::renew};
+    }
+    if (takeable() && outstanding < mostOutstanding) {
+        CommandBuffer* buffer = state.slots[next() % capacity].buffer.get();
         ++state.taken;
-        return buffer;
+        return {Turn::Kind::run, buffer};
     }
-    return nullptr;
+    return {Turn::Kind::see};
 }
 
-void RenderThread::serve(const std::shared_ptr<State>& state, GlExecutor& executor, bool overlaps)
+bool RenderThread::serve(const std::shared_ptr<State>& state, GlExecutor& executor, bool overlaps)
 {
     // On a software rasteriser a buffer is issued while the one before is still being shaded, and finished
     // (its read-backs copied out, its handlers let run) once the GPU is done with it: checked after each
@@ -197,12 +217,15 @@ void RenderThread::serve(const std::shared_ptr<State>& state, GlExecutor& execut
         }
     };
     for (;;) {
-        const std::optional<CommandBuffer*> next = takeNext(*state, outstanding, mostOutstanding);
-        if (!next) {
+        const Turn turn = takeNext(*state, outstanding, mostOutstanding);
+        if (turn.kind == Turn::Kind::stop) {
             break;
         }
-        CommandBuffer* buffer = *next;
-        if (buffer == nullptr) {
+        if (turn.kind == Turn::Kind::renew) {
+            return true; // nothing is outstanding
+        }
+        CommandBuffer* buffer = turn.buffer;
+        if (turn.kind == Turn::Kind::see) {
             if (state->cancel.load()) {
                 // Withdrawn while the rasteriser still shades them: let go unfinished, as a stop does.
                 abandonOutstanding("The buffer was withdrawn before the GPU finished it");
@@ -244,6 +267,7 @@ void RenderThread::serve(const std::shared_ptr<State>& state, GlExecutor& execut
         finishSignalled();
     }
     abandonOutstanding("The render thread stopped before the GPU finished the buffer");
+    return false;
 }
 
 RenderThread::~RenderThread()
@@ -381,6 +405,20 @@ void RenderThread::waitUntilCompleted(CommandBuffer& buffer)
             return state_->head < state_->finished || state_->ended || !state_->startError.empty();
         });
     }
+}
+
+void RenderThread::renewContext()
+{
+    std::lock_guard lock(state_->mutex);
+    state_->renew = true;
+    state_->renewAt = state_->tail;
+    state_->changed.notify_all();
+}
+
+std::size_t RenderThread::contextRenewals() const
+{
+    std::lock_guard lock(state_->mutex);
+    return state_->renewals;
 }
 
 bool RenderThread::withdrawCommitted(double seconds)
