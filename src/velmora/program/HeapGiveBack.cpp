@@ -24,17 +24,22 @@ HeapGiveBack::~HeapGiveBack()
 
 void HeapGiveBack::surfaceClosed()
 {
+    wait(quietSeconds, false);
+}
+
+void HeapGiveBack::wait(double seconds, bool settling)
+{
     if (waiting_ && services_.cancel) {
         services_.cancel(timer_);
     }
     waiting_ = true;
-    timer_ = services_.schedule(quietSeconds, [this] {
+    timer_ = services_.schedule(seconds, [this, settling] {
         waiting_ = false;
-        quiet();
+        quiet(settling);
     });
 }
 
-void HeapGiveBack::quiet()
+void HeapGiveBack::quiet(bool settling)
 {
     if (state_->running) {
         // The worker is on it already; what this close freed goes back with one more pass after it.
@@ -42,21 +47,22 @@ void HeapGiveBack::quiet()
         return;
     }
     state_->running = true;
-    if (services_.releaseCaches) {
+    if (services_.releaseCaches && !settling) {
         services_.releaseCaches();
     }
     const std::weak_ptr<State> held = state_;
     services_.offMain([held, giveBack = services_.giveBack, resident = services_.residentBytes,
                        inUse = services_.bytesInUse, log = services_.log, toMain = services_.toMain,
-                       self = this] {
+                       self = this, settling] {
         const std::size_t before = resident ? resident() : 0;
         const auto began = std::chrono::steady_clock::now();
         const bool gave = giveBack();
         const double ms =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
         if (log) {
-            std::string line = "heap given back after a large surface closed: " +
-                               std::string(gave ? "" : "nothing to give, ") +
+            std::string line = std::string(settling ? "heap given back once the program settled after a "
+                                                    : "heap given back after a ") +
+                               "large surface closed: " + std::string(gave ? "" : "nothing to give, ") +
                                std::to_string(std::lround(ms)) + " ms";
             if (resident) {
                 line += ", resident " + std::to_string(before >> 20) + " -> " +
@@ -67,7 +73,7 @@ void HeapGiveBack::quiet()
             }
             log(line);
         }
-        toMain([held, self] {
+        toMain([held, self, settling] {
             const auto state = held.lock();
             if (!state) {
                 return;
@@ -76,6 +82,8 @@ void HeapGiveBack::quiet()
             ++state->finished;
             if (std::exchange(state->again, false)) {
                 self->quiet();
+            } else if (!settling && !self->waiting_) {
+                self->wait(settleSeconds, true);
             }
         });
     });

@@ -38,6 +38,10 @@ class HeapGiveBack {
     /// How long the program stays quiet after a close before its memory goes back: the close's own work
     /// (windows torn down, the world beneath drawing again) is done by then.
     static constexpr double quietSeconds = 4;
+    /// How long after that give-back one more pass follows, once the world beneath has settled: after a rest
+    /// cover it draws again in a new context and compiles its programs there anew, and a software
+    /// rasteriser takes seconds at it, freeing what each compile used; that comes after the first pass.
+    static constexpr double settleSeconds = 15;
 
     explicit HeapGiveBack(Services services);
     ~HeapGiveBack();
@@ -57,7 +61,10 @@ class HeapGiveBack {
         bool again = false; // a close came while the worker gave back
         int finished = 0;
     };
-    void quiet();
+    // `settling`: the one pass that follows a give-back, without the caches' release (they were let go
+    // just before the pass it follows) and without a pass after it.
+    void quiet(bool settling = false);
+    void wait(double seconds, bool settling);
 
     Services services_;
     std::shared_ptr<State> state_ = std::make_shared<State>();

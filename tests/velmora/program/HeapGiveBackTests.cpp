@@ -110,10 +110,49 @@ TEST(HeapGiveBack, GoesOnTheWorkerOnceTheProgramIsQuietAfterTheLastClose)
     ASSERT_EQ(rig.lines.size(), 1u);
     EXPECT_NE(rig.lines[0].find("resident 500 -> 500 MB"), std::string::npos) << rig.lines[0];
 
+    // One more pass once the world beneath has settled (it frees what it used to draw again), and then
+    // no more.
+    rig.advance(HeapGiveBack::settleSeconds - 0.5);
+    rig.runWorker();
+    EXPECT_EQ(rig.givenBack, 1) << "the settled pass came before the world beneath could settle";
+    rig.advance(1);
+    rig.runWorker();
+    EXPECT_EQ(rig.givenBack, 2) << "no pass once the world beneath has settled";
+    EXPECT_EQ(rig.givenBackOnWorker, (std::vector<bool>{true, true}));
+    rig.runMain();
+    ASSERT_EQ(rig.lines.size(), 2u);
+    EXPECT_NE(rig.lines[1].find("settled"), std::string::npos) << rig.lines[1];
     rig.advance(600);
     rig.runWorker();
-    EXPECT_EQ(rig.givenBack, 1) << "never again without a close: not per frame, not per second";
+    rig.runMain();
+    EXPECT_EQ(rig.givenBack, 2) << "never again without a close: not per frame, not per second";
     EXPECT_EQ(rig.cachesReleased.size(), 1u) << "the caches went again without a close";
+}
+
+TEST(HeapGiveBack, ACloseBeforeTheSettledPassStartsTheQuietWaitAgainWithOnePassAfterIt)
+{
+    GiveBackRig rig;
+    rig.heap.surfaceClosed();
+    rig.advance(HeapGiveBack::quietSeconds);
+    rig.runWorker();
+    rig.runMain();
+    ASSERT_EQ(rig.givenBack, 1);
+    // Another surface opens and closes while the settled pass waits: the wait after a close comes first.
+    rig.advance(HeapGiveBack::settleSeconds / 2);
+    rig.heap.surfaceClosed();
+    rig.advance(HeapGiveBack::settleSeconds / 2 + 0.5);
+    rig.runWorker();
+    rig.runMain();
+    EXPECT_EQ(rig.givenBack, 2) << "one pass for the close, not the settled one of the close before";
+    EXPECT_EQ(rig.cachesReleased.size(), 2u) << "a close's pass lets the caches go first";
+    rig.advance(HeapGiveBack::settleSeconds);
+    rig.runWorker();
+    rig.runMain();
+    EXPECT_EQ(rig.givenBack, 3) << "the settled pass follows the last close's";
+    EXPECT_EQ(rig.cachesReleased.size(), 2u) << "a settled pass keeps the caches made since";
+    rig.advance(600);
+    rig.runWorker();
+    EXPECT_EQ(rig.givenBack, 3);
 }
 
 TEST(HeapGiveBack, ACloseWhileOneRunsGetsOneMorePassAfterItNeverTwoAtOnce)

@@ -139,6 +139,7 @@ TEST(RestCoverMemory, TheMainWorldBeneathAFullScreenCoverStopsDrawingAndLetsGoOf
         h.update();
     }
     ASSERT_EQ(h.panel(), nullptr) << "Esc did not end the rest";
+    EXPECT_EQ(h.program->ocean().restWorldRenderThread(), nullptr) << "the cover's world outlives the cover";
     EXPECT_TRUE(h.world().view().isRenderingActive()) << "the main world stays stopped after the cover";
     const int mainAfter = *h.mainPictures;
     EXPECT_TRUE(h.passUntil([&] { return *h.mainPictures > mainAfter && h.mainTargetsExist(); }))
