@@ -4,6 +4,8 @@
 #include "GlbWriter.hpp"
 
 #include "kit/foundation/Log.hpp"
+#include "kit/foundation/MemoryArenas.hpp"
+#include "kit/gpu/GpuShareGroup.hpp"
 #include "kit/foundation/MainQueue.hpp"
 #include "kit/gpu/Texture.hpp"
 #include "velmora/world/catalog/CatalogManifest.hpp"
@@ -17,6 +19,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -170,6 +173,30 @@ TEST(DazirKeepsakeGPUTest, TwoRequestsMakeOneLoadOffTheMainThreadThatEndsReady)
     EXPECT_EQ(*counting.reads, 1);
     EXPECT_EQ(*counting.threads, std::set{*counting.threads->begin()});
     EXPECT_NE(*counting.threads->begin(), std::this_thread::get_id());
+}
+
+TEST(DazirKeepsakeGPUTest, ALoadIsBuiltOnTheGroupsWorkerAndKeepsNoContextOfItsOwnAfterIt)
+{
+    if (!kit::MemoryArenas::inPlay()) {
+        GTEST_SKIP() << "a sanitizer's allocator reports no figures";
+    }
+    const auto file = write(modelFolder() / "worker-shell.glb", triangleGlb());
+    // The group's worker and its context are there already, as in the program, where it builds the world.
+    std::promise<void> warmed;
+    headlessGroup()->submit([](kit::Device&) {}, [&warmed](std::exception_ptr) { warmed.set_value(); });
+    warmed.get_future().wait();
+    const auto gpu = DazirKeepsakeGPU::make(*headlessDevice(), headlessGroup(), catalog(true),
+                                            keepsakeLayout(), CountingReader{}.reader());
+    const auto before = static_cast<std::ptrdiff_t>(kit::MemoryArenas::bytesInUse());
+    gpu->model(file);
+    settle(*gpu);
+    const auto load = gpu->model(file);
+    ASSERT_EQ(load.kind, LoadKind::ready);
+    EXPECT_EQ(load.model->indexCount(), 3) << "built whole, its uploads finished";
+    const std::ptrdiff_t kept = static_cast<std::ptrdiff_t>(kit::MemoryArenas::bytesInUse()) - before;
+    EXPECT_LT(kept, std::ptrdiff_t{1} << 20)
+        << "one triangle's load keeps " << kept / 1e6
+        << " MB: a context of its own (a command ring, a rasteriser's context) kept for the loads";
 }
 
 TEST(DazirKeepsakeGPUTest, ARefusedFileLogsOnceAndStaysFailed)

@@ -3,10 +3,7 @@
 #include "kit/foundation/Log.hpp"
 #include "kit/foundation/MainQueue.hpp"
 #include "kit/foundation/SerialQueue.hpp"
-#include "kit/gpu/CommandBuffer.hpp"
-#include "kit/gpu/CommandQueue.hpp"
 #include "kit/gpu/Device.hpp"
-#include "kit/gpu/GpuContext.hpp"
 #include "kit/gpu/GpuShareGroup.hpp"
 #include "kit/gpu/Texture.hpp"
 #include "velmora/world/catalog/CatalogManifest.hpp"
@@ -19,6 +16,8 @@
 
 #include <algorithm>
 #include <array>
+#include <exception>
+#include <future>
 
 namespace velmora {
 
@@ -32,41 +31,32 @@ const kit::Log& log()
 
 } // namespace
 
-// What the loading queue's jobs share: the reader and, once the first job has made it, the queue's own
-// context and device in the renderers' share group. Touched only on the queue's thread.
+// What the loading queue's jobs share: the reader and the renderers' share group, whose worker builds each
+// model. A context of the queue's own would keep the rasteriser's whole context (its command ring, its
+// compiler) for the rest of the day after the first keepsake showed; the group's worker has one anyway.
 struct DazirKeepsakeGPU::Loader {
     // Weak: the part never keeps the group alive; a load after the group has gone fails like any other.
     std::weak_ptr<kit::GpuShareGroup> group;
     Reader reader;
-    std::shared_ptr<kit::GpuContext> context;
-    std::shared_ptr<kit::Device> device;
-    std::shared_ptr<kit::CommandQueue> fences;
 
-    kit::Device& ready()
-    {
-        if (!device) {
-            const auto living = group.lock();
-            if (!living) {
-                throw kit::GpuError("The renderers' GPU is gone");
-            }
-            context = living->makeContext();
-            context->makeCurrent();
-            device = kit::Device::makeOpenGL(context);
-            fences = device->makeCommandQueue();
-        }
-        return *device;
-    }
-
-    // The model built and its uploads finished on the GPU, so a renderer's context sees complete objects.
+    // The model built on the group's worker, which waits for its uploads to finish on the GPU before it
+    // answers, so a renderer's context sees complete objects. Read on the loading queue's thread.
     std::shared_ptr<const DazirKeepsakeModel> build(const std::filesystem::path& url)
     {
         const KeepsakeMesh mesh = reader(url);
-        kit::Device& made = ready();
-        auto model = std::make_shared<const DazirKeepsakeModel>(made, mesh, url.stem().string());
-        if (fences) {
-            const auto fence = fences->makeCommandBuffer();
-            fence->commit();
-            fence->waitUntilCompleted();
+        const auto living = group.lock();
+        if (!living) {
+            throw kit::GpuError("The renderers' GPU is gone");
+        }
+        std::shared_ptr<const DazirKeepsakeModel> model;
+        std::promise<std::exception_ptr> built;
+        living->submit(
+            [&](kit::Device& device) {
+                model = std::make_shared<const DazirKeepsakeModel>(device, mesh, url.stem().string());
+            },
+            [&built](std::exception_ptr error) { built.set_value(error); });
+        if (const std::exception_ptr error = built.get_future().get()) {
+            std::rethrow_exception(error);
         }
         return model;
     }
@@ -79,16 +69,9 @@ DazirKeepsakeGPU::DazirKeepsakeGPU(DazirKeepsakeLayout layout, CatalogAsset bott
 
 DazirKeepsakeGPU::~DazirKeepsakeGPU()
 {
-    if (!queue_) {
-        return; // not finished making: no load ever started
+    if (queue_) {
+        queue_->shutdown(); // after the loads still queued
     }
-    // The queue's context ends on the thread that made it current, after the loads still queued.
-    queue_->async([loader = loader_] {
-        loader->fences.reset();
-        loader->device.reset();
-        loader->context.reset();
-    });
-    queue_->shutdown();
 }
 
 CatalogAsset DazirKeepsakeGPU::bottleFrom(const CatalogAsset& asset, const DazirKeepsakeLayout& layout)
@@ -132,7 +115,7 @@ std::shared_ptr<DazirKeepsakeGPU> DazirKeepsakeGPU::make(kit::Device& device,
             return KeepsakeGLB::load(url, KeepsakeGLB::Limits{});
         };
     }
-    gpu->loader_ = std::make_shared<Loader>(Loader{std::move(group), std::move(reader), {}, {}, {}});
+    gpu->loader_ = std::make_shared<Loader>(Loader{std::move(group), std::move(reader)});
     gpu->queue_ = std::make_unique<kit::SerialQueue>(queueLabel);
     return gpu;
 }

@@ -26,9 +26,9 @@ class DazirCatalogGPU;
 class DazirKeepsakeModel;
 
 // The process-wide keepsake resources: the cove layout, the bottle keepsakes arrive in, the white texture
-// bound for a model without an image, and the cache of keepsake models by file. Models are read and built
-// one at a time on a queue of their own, with a GL context in the renderers' share group; the result is
-// fenced there and handed to the main queue, where the cache lives. A pending load holds these resources
+// bound for a model without an image, and the cache of keepsake models by file. Models are read one at a
+// time on a queue of their own and built on the renderers' share group's worker, which fences them; the
+// result is handed to the main queue, where the cache lives. A pending load holds these resources
 // weakly: it neither keeps them alive nor writes into released ones. `model` is main thread only.
 class DazirKeepsakeGPU : public std::enable_shared_from_this<DazirKeepsakeGPU> {
   public:
@@ -49,7 +49,7 @@ class DazirKeepsakeGPU : public std::enable_shared_from_this<DazirKeepsakeGPU> {
     static constexpr const char* queueLabel = "Dazir keepsake models";
 
     // Throws DazirAssetLoader::AssetError(unavailable) without catalog asset 2, DazirRendererError(resources)
-    // when the white texture cannot be had. `group` gives the loading queue its context; `device` (on the
+    // when the white texture cannot be had. `group`'s worker builds the models; `device` (on the
     // calling thread's context) makes the white texture.
     static std::shared_ptr<DazirKeepsakeGPU> make(kit::Device& device,
                                                   std::shared_ptr<kit::GpuShareGroup> group,
