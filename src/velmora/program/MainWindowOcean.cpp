@@ -260,12 +260,6 @@ void MainWindowOcean::renewWorldContext()
     }
 }
 
-const kit::RenderThread* MainWindowOcean::worldRenderThread() const
-{
-    const auto renderer = world_ ? world_->view().renderer() : nullptr;
-    return renderer ? renderer->renderThread() : nullptr;
-}
-
 const kit::RenderThread* MainWindowOcean::restWorldRenderThread() const
 {
     const auto cover = restCover_.lock();

@@ -53,8 +53,6 @@ class MainWindowOcean {
     /// drawing that has gone (a rest cover's world, a surface's), once what it was given has been drawn,
     /// and draws on in a new one: the world's next frames make again only what they need.
     void renewWorldContext();
-    /// The main world's render thread; none without one.
-    const kit::RenderThread* worldRenderThread() const;
     /// The render thread a rest cover's world draws on; none without one (or without a cover).
     const kit::RenderThread* restWorldRenderThread() const;
     /// Before the application goes: no input, no frames, and the power monitor (whose timers are the

@@ -90,6 +90,7 @@ RenderThread::RenderThread(std::shared_ptr<GpuShareGroup> group, MainQueue& queu
                 state->renew = false;
                 ++state->renewals;
                 state->changed.notify_all();
+                renewing = !state->stopping; // no context made only to be let go at once
             }
         }
         group.reset();
