@@ -1,5 +1,6 @@
-// What a large surface used goes back to the system after it closes: the rest cover, the species preview,
-// the collection sheet and the window's large sheets each tell the give-back when they go.
+// What a large surface used goes back to the system after it closes: the rest cover, a rest in the window,
+// the species preview, the collection sheet and the window's large sheets each tell the give-back when they
+// go.
 #include "velmora/program/SorelleProgram.hpp"
 
 #include "kit/desktop/Application.hpp"
@@ -42,8 +43,8 @@ void SorelleProgram::makeHeapGiveBack()
     heapGiveBack_ = std::make_shared<HeapGiveBack>(std::move(heap));
 }
 
-// The collection sheet, the rest cover and the window's large sheets (settings, footprints, the evening
-// review, the lab) say when they close; the species preview says it itself (makeCollectionHost).
+// The collection sheet, the rest cover, a rest's end and the window's large sheets (settings, footprints,
+// the evening review, the lab) say when they close; the species preview says it itself (makeCollectionHost).
 void SorelleProgram::followLargeSurfaces()
 {
     HeapGiveBack& heap = *heapGiveBack_;
@@ -62,6 +63,15 @@ void SorelleProgram::followLargeSurfaces()
             was = now;
         }));
     }
+    // A rest in the window lays its own panels and the rest's world states over the window for minutes, as
+    // the cover does over the screen; they go when the rest ends, however it ends.
+    subscriptions_.push_back(model_->snapshot.subscribe(
+        [&heap, was = model_->snapshot.get().phase](const tessavin::SessionSnapshot& now) mutable {
+            if (was == tessavin::SessionPhase::resting && now.phase != tessavin::SessionPhase::resting) {
+                heap.surfaceClosed();
+            }
+            was = now.phase;
+        }));
     if (protection_->controller) {
         subscriptions_.push_back(protection_->controller->isShowingOverlay.subscribe([&heap](bool showing) {
             if (!showing) {

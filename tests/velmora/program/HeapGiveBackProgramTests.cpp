@@ -1,9 +1,10 @@
 // Which closes in the running program lead to a give-back of freed memory: the window's large sheets as well
-// as the collection, each only when it had been shown.
+// as the collection, each only when it had been shown, and a rest in the window once it ends.
 #include "ProgramHarness.hpp"
 
 #include "kit/foundation/MainQueue.hpp"
 #include "velmora/app/AppModel.hpp"
+#include "tessavin/records/SessionPhase.hpp"
 #include "velmora/program/HeapGiveBack.hpp"
 
 #include <gtest/gtest.h>
@@ -100,6 +101,30 @@ TEST(HeapGiveBackProgram, EachLargeSheetThatClosesGivesItsMemoryBackAndOneNeverS
         EXPECT_TRUE(h.givesBackOnceQuiet(before)) << sheet.name << ": no give-back after it closed";
         EXPECT_EQ(h.finished(), before + 1) << sheet.name;
     }
+}
+
+// Without the full-screen cover a rest is the window's own panels over the world for minutes; the user ends
+// it early with the rest's own button, and what it used goes back then, not while it lasts.
+TEST(HeapGiveBackProgram, ARestInTheWindowGivesItsMemoryBackOnceItEndsAndNotWhileItLasts)
+{
+    GiveBackProgram h;
+    h.advance(HeapGiveBack::quietSeconds + 1);
+    h.update();
+    const int atStart = h.finished();
+    h.model().start("写作", "一段", "打开文档", 25, std::nullopt);
+    h.model().rest();
+    h.advance(1);
+    ASSERT_EQ(h.model().snapshot.get().phase, tessavin::SessionPhase::resting);
+    ASSERT_EQ(h.app->registry().byIdentifier("velmora.protection.1"), nullptr)
+        << "the rest covers the screen: this test is of a rest in the window";
+    EXPECT_FALSE(h.givesBackOnceQuiet(atStart)) << "a give-back while the rest goes on";
+
+    const auto exit = h.find("protectionEmergencyExit");
+    ASSERT_TRUE(exit) << "the rest in the window offers no way to end it";
+    h.click(*exit);
+    ASSERT_NE(h.model().snapshot.get().phase, tessavin::SessionPhase::resting) << "the rest did not end";
+    EXPECT_TRUE(h.givesBackOnceQuiet(atStart)) << "no give-back after the rest in the window ended";
+    EXPECT_EQ(h.finished(), atStart + 1);
 }
 
 } // namespace
