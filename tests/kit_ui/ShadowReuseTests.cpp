@@ -2,6 +2,7 @@
 // it stays the same. Each case paints a window twice with one pool, the second time one step later, and
 // counts the blurs through the cache itself: what the shadow does not depend on (how far a card has faded
 // in, another card of the same size beside it) must not blur it again, and a changed shape must.
+#include "kit/foundation/MemoryArenas.hpp"
 #include "kit/ui/Graphics.hpp"
 #include "kit/ui/Stack.hpp"
 #include "kit/ui/ViewHost.hpp"
@@ -139,4 +140,41 @@ TEST_F(ShadowPool, LetGoBetweenPaintsItPaintsTheSamePictureAgain)
     EXPECT_EQ(row(after, below), row(before, below));
     EXPECT_EQ(row(after, int(windowSize.height) / 2), row(before, int(windowSize.height) / 2));
     EXPECT_EQ(pool.shadows.size(), 1u);
+}
+
+// Blurring a shadow works in two grids of the layer's size; a sheet's shadow makes them megabytes. They are
+// the pool's like the shadow itself, so a pool let go keeps none of them for the rest of the day.
+TEST_F(ShadowPool, LetGoItKeepsNoneOfTheWorkingMemoryALargeShadowWasBlurredIn)
+{
+    if (!MemoryArenas::inPlay()) {
+        GTEST_SKIP() << "a sanitizer's allocator reports no figures";
+    }
+    constexpr Size sheet{1200, 900};
+    ViewHost host(
+        [&] {
+            return ZStack({Shape::rectangle().fill(Color::rgb(0.95, 0.93, 0.9))})
+                .frame(sheet.width - 80, sheet.height - 80)
+                .shadow(Color::black(0.3), 12, 0, 4)
+                .frame(sheet.width, sheet.height);
+        },
+        Graphics::textEngine());
+    host.setSize(sheet);
+    QImage target(int(sheet.width), int(sheet.height), QImage::Format_ARGB32_Premultiplied);
+    const auto before = static_cast<std::ptrdiff_t>(MemoryArenas::bytesInUse());
+    {
+        qt::QtCanvas::Pool pool;
+        {
+            QPainter painter(&target);
+            qt::QtCanvas canvas(painter, &pool);
+            host.draw(canvas);
+        }
+        ASSERT_EQ(pool.shadows.blurs(), 1u) << "the sheet cast no shadow";
+        pool.release();
+    }
+    const auto kept = static_cast<std::ptrdiff_t>(MemoryArenas::bytesInUse()) - before;
+    // The two grids of a 1200 x 900 layer blurred a pixel at a time are over 8 MB.
+    EXPECT_LT(kept, 2'000'000) << kept / 1e6
+                               << " MB stayed after the pool that blurred the shadow was let go";
+    EXPECT_LT(qRed(target.pixel(int(sheet.width) / 2, int(sheet.height) - 38)), 250)
+        << "no shadow below the sheet";
 }

@@ -120,8 +120,8 @@ void QtCanvas::beginLayer(const Rect& bounds)
 
 // Three box blurs in a row approach a Gaussian; only the alpha is blurred. A wide
 // blur works on a grid of k × k blocks and is spread back bilinearly: the
-// result is soft anyway, and the work falls by k². Buffers are kept between calls.
-static void blurAlpha(QImage& img, int radius)
+// result is soft anyway, and the work falls by k². The buffers are the shadow cache's, kept between calls.
+static void blurAlpha(QImage& img, int radius, QtShadowCache::BlurBuffers& buffers)
 {
     if (radius < 1)
         return;
@@ -129,7 +129,8 @@ static void blurAlpha(QImage& img, int radius)
     const int W = img.width(), H = img.height();
     const int w = (W + k - 1) / k, h = (H + k - 1) / k;
     const int r = std::max(1, radius / k);
-    thread_local std::vector<int> a, tmp;
+    std::vector<int>& a = buffers.grid;
+    std::vector<int>& tmp = buffers.scratch;
     a.assign(std::size_t(w) * std::size_t(h), 0);
     tmp.resize(a.size());
     for (int y = 0; y < H; ++y) {

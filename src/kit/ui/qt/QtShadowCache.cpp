@@ -115,7 +115,7 @@ const QImage& QtShadowCache::shadow(const QImage& layer, int radius, QColor colo
         copy.setCompositionMode(QPainter::CompositionMode_Source);
         copy.drawImage(0, 0, layer);
     }
-    blur(e.shadow, radius);
+    blur(e.shadow, radius, blurBuffers_);
     ++blurs_;
     {
         QPainter tint(&e.shadow);

@@ -18,7 +18,12 @@ namespace kit::qt {
 // blur it again.
 class QtShadowCache {
   public:
-    using Blur = void (*)(QImage& alpha, int radius);
+    // What a blur works in: grids of the layer's size (a sheet's are megabytes), kept from one blur to the
+    // next and let go with the cache.
+    struct BlurBuffers {
+        std::vector<int> grid, scratch;
+    };
+    using Blur = void (*)(QImage& alpha, int radius, BlurBuffers& buffers);
 
     // The tinted shadow of `layer` (premultiplied ARGB), blurred by `blur`,
     // cast by the view `caster` (0: any view of the layer's size).
@@ -68,6 +73,7 @@ class QtShadowCache {
     int lastRadius_ = 0;
     QRgb lastColor_ = 0;
     std::vector<std::uint32_t> coverage_; // this frame's, reused
+    BlurBuffers blurBuffers_;
     std::uint64_t clock_ = 0;
     std::size_t blurs_ = 0;
 };
