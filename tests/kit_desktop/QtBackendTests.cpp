@@ -6,6 +6,8 @@
 #include "kit/desktop/qt/QtDesktop.hpp"
 #include "kit/desktop/qt/QtUnderlayPresenter.hpp"
 #include "kit/desktop/qt/QtWindowWidget.hpp"
+#include "kit/foundation/MemoryArenas.hpp"
+#include "kit/ui/Graphics.hpp"
 #include "kit/ui/CanvasView.hpp"
 #include "kit/ui/Stack.hpp"
 
@@ -180,4 +182,38 @@ TEST(QtDesktopBackend, AWindowsFirstPaintLetsTheLoopTurnBeforeItsViewsDraw)
     const QRgb middle = shown.pixel(content.center());
     EXPECT_GT(qRed(middle), 200);
     EXPECT_LT(qGreen(middle), 60) << "the window shows no views after they drew";
+}
+
+// The program lets go of its drawing caches once it is quiet after a large surface closed. Layouts of text
+// no view shows any more (a closed sheet's paragraphs) are such a cache too: kept, a day of sheets leaves
+// megabytes of them behind.
+TEST(QtDesktopBackend, LettingGoOfTheDrawingCachesLetsGoOfLayoutsOfTextNoLongerShown)
+{
+    if (!MemoryArenas::inPlay()) {
+        GTEST_SKIP() << "a sanitizer's allocator reports no figures";
+    }
+    auto app = qtApplication();
+    const auto engine = Graphics::textEngine();
+    TextStyle style;
+    style.font = Font::system(13);
+    const auto paragraph = [](int line) {
+        return "第 " + std::to_string(line) + " 行：一段设置的说明文字，写得够长，到窄处就折到下一行去。";
+    };
+    // Fonts and glyphs the paragraphs need are loaded once, before the count starts: those stay.
+    engine->layout(paragraph(1234567890), style, 220, std::nullopt);
+    const auto before = static_cast<std::ptrdiff_t>(MemoryArenas::bytesInUse());
+    for (int line = 0; line < 800; ++line) {
+        engine->layout(paragraph(line), style, 220, std::nullopt);
+    }
+    const auto shaped = static_cast<std::ptrdiff_t>(MemoryArenas::bytesInUse()) - before;
+    ASSERT_GT(shaped, 1'000'000) << "the paragraphs' layouts were not kept: nothing to let go of";
+
+    app->releaseDrawingCaches();
+    const auto kept = static_cast<std::ptrdiff_t>(MemoryArenas::bytesInUse()) - before;
+    EXPECT_LT(kept, shaped / 4) << kept / 1e6 << " of " << shaped / 1e6
+                                << " MB of layouts nothing shows stayed after the caches were let go";
+    // Shaping goes on as before.
+    const auto again = engine->layout(paragraph(3), style, 220, std::nullopt);
+    ASSERT_NE(again, nullptr);
+    EXPECT_GT(again->size.height, 20) << "the paragraph no longer wraps";
 }

@@ -54,6 +54,8 @@ void Application::releaseDrawingCaches()
 {
     for (Window* window : registry_.all())
         window->releaseDrawingCaches();
+    if (const auto text = backend_->textEngine())
+        text->releaseCaches();
 }
 
 bool Application::isHidden() const

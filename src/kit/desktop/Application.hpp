@@ -34,7 +34,8 @@ class Application {
     bool isHidden() const;
     // A window moved, showed, hid, was covered or uncovered, iconified or restored.
     Signal<> windowsChanged;
-    // Every window lets go of what it keeps only to paint faster (`Window::releaseDrawingCaches`).
+    // Every window lets go of what it keeps only to paint faster (`Window::releaseDrawingCaches`), and the
+    // windows' text engine of the layouts it keeps only to shape faster.
     void releaseDrawingCaches();
 
     DesktopBackend::TimerId schedule(double interval, bool repeats, std::function<void()> fire);

@@ -65,6 +65,9 @@ class TextEngine {
     virtual std::shared_ptr<const TextLayout> layout(const std::string& text, const TextStyle& style,
                                                      std::optional<double> maxWidth,
                                                      std::optional<double> maxHeight) = 0;
+    // Lets go of what it keeps only to shape again faster (layouts of text shown lately, a closed sheet's
+    // among them); the layouts views hold stay theirs, and what is shown next is shaped again.
+    virtual void releaseCaches() {}
 };
 
 } // namespace kit

@@ -77,4 +77,15 @@ std::size_t TextLayoutCache::size() const
     return newer_.size() + older_.size();
 }
 
+void TextLayoutCache::clear()
+{
+    // Swapped out under the lock and freed after it: a layout's last reference may be a long free.
+    Generation newer, older;
+    {
+        std::lock_guard lock(mutex_);
+        newer.swap(newer_);
+        older.swap(older_);
+    }
+}
+
 } // namespace kit

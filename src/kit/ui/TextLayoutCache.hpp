@@ -30,6 +30,8 @@ class TextLayoutCache {
     void insert(const std::string& text, const TextStyle& style, std::optional<double> maxWidth,
                 std::optional<double> maxHeight, std::shared_ptr<const TextLayout> layout);
     std::size_t size() const;
+    // Forgets every layout it holds.
+    void clear();
 
   private:
     struct Entry {

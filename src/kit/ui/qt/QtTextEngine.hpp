@@ -39,6 +39,7 @@ class QtTextEngine final : public TextEngine {
     std::shared_ptr<const TextLayout> layout(const std::string& text, const TextStyle& style,
                                              std::optional<double> maxWidth,
                                              std::optional<double> maxHeight) override;
+    void releaseCaches() override { cache_.clear(); }
 
   private:
     std::shared_ptr<const TextLayout> shape(const std::string& text, const TextStyle& style,
