@@ -160,6 +160,7 @@ TEST_F(ShadowPool, LetGoItKeepsNoneOfTheWorkingMemoryALargeShadowWasBlurredIn)
         Graphics::textEngine());
     host.setSize(sheet);
     QImage target(int(sheet.width), int(sheet.height), QImage::Format_ARGB32_Premultiplied);
+    target.fill(Qt::white);
     const auto before = static_cast<std::ptrdiff_t>(MemoryArenas::bytesInUse());
     {
         qt::QtCanvas::Pool pool;
