@@ -417,8 +417,9 @@ TEST_F(KeepsakeKeeperTest, TurningConsentOffEndsAPollingKeepsake)
     auto keeper = this->keeper();
     keeper->sync({round(1)}, KeepsakeMode::live());
     relay.waitUntilStatusHeld();
+    // The sync leaves the running keepsake to its worker; the cancelled request may end it at once, so
+    // only the reason tells who ended it: the sync's own would be "not-enabled".
     keeper->sync({}, KeepsakeMode::library("not-enabled"));
-    EXPECT_EQ(recordOf(*keeper, 1).state, KeepsakeState::pending) << "left alone while it runs";
     relay.release();
     keeper->waitUntilIdle();
     const KeepsakeRecord record = recordOf(*keeper, 1);
