@@ -300,4 +300,11 @@ void HeadbandLiveModel::revealRecording()
     }
 }
 
+void HeadbandLiveModel::waitForRecordingWrites()
+{
+    if (journal_) {
+        journal_->queue().sync([] {});
+    }
+}
+
 } // namespace velmora

@@ -98,6 +98,10 @@ class HeadbandLiveModel final : public LiveMuseModel {
     void markRecording(std::string_view label);
     void journalAction(const std::string& name);
     void revealRecording();
+    // Returns once the open recording has written every batch handed to it. The live path never waits: a
+    // writer that falls eight batches behind ends the recording. A caller that ticks faster than the
+    // application's half second (a test) waits here to keep the writer's pace.
+    void waitForRecordingWrites();
 
     // Eye reference and interval log (the headband lab).
     void beginOpenEyeReference();

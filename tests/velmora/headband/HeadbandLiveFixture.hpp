@@ -78,7 +78,13 @@ class HeadbandLiveFixture : public ::testing::Test {
         announcing = model->willChange.subscribe([this] { ++announcements; });
     }
 
-    void tick() { model->tick(clock->uptime()); }
+    // Ticks come back to back here, not half a second apart: the recording's writer is given the time it
+    // would have between them, so a loaded machine does not find it eight batches behind.
+    void tick()
+    {
+        model->tick(clock->uptime());
+        model->waitForRecordingWrites();
+    }
     void advance(double seconds)
     {
         clock->advance(seconds);
