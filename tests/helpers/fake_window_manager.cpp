@@ -39,8 +39,14 @@ int main()
                         supported);
     // Qt sends its activation requests to the root with the structure masks only (no substructure-notify).
     const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
-    xcb_change_window_attributes(c, root, XCB_CW_EVENT_MASK, &mask);
-    xcb_flush(c);
+    // Ready only once the server has taken the mask, not once it is written to the socket: the server may
+    // serve the client that read "ready" first, and a request sent to the root before the mask holds goes
+    // to no one.
+    if (auto* error =
+            xcb_request_check(c, xcb_change_window_attributes_checked(c, root, XCB_CW_EVENT_MASK, &mask))) {
+        std::free(error);
+        return 1;
+    }
     std::printf("ready\n");
     std::fflush(stdout);
 

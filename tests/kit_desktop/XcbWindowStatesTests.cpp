@@ -12,7 +12,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <gtest/gtest.h>
-#include <thread>
+#include <poll.h>
 #include "TestPaths.hpp"
 
 namespace {
@@ -61,6 +61,31 @@ struct XcbWindowStatesTest : testing::Test {
         std::sort(names.begin(), names.end());
         return names;
     }
+
+    // Waits for a change of the window's _NET_WM_STATE (the window selects property changes); false when
+    // none comes before `giveUp`, a guard against a window manager that never answers, not a measure.
+    bool stateChangedBefore(std::chrono::steady_clock::time_point giveUp) const
+    {
+        const xcb_atom_t property = atom(c, "_NET_WM_STATE");
+        for (;;) {
+            while (xcb_generic_event_t* event = xcb_poll_for_event(c)) {
+                const auto* notify = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+                const bool changed = (event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY &&
+                                     notify->window == window && notify->atom == property;
+                std::free(event);
+                if (changed) {
+                    return true;
+                }
+            }
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                giveUp - std::chrono::steady_clock::now());
+            if (left.count() <= 0 || xcb_connection_has_error(c) != 0) {
+                return false;
+            }
+            pollfd readable{xcb_get_file_descriptor(c), POLLIN, 0};
+            ::poll(&readable, 1, int(left.count()));
+        }
+    }
 };
 
 const kit::WindowStates everyState{.above = true, .onEveryWorkspace = true, .fullScreen = true};
@@ -94,11 +119,14 @@ TEST_F(XcbWindowStatesTest, AShownWindowAsksTheWindowManager)
     ASSERT_NE(attributes, nullptr);
     EXPECT_NE(attributes->map_state, XCB_MAP_STATE_UNMAPPED) << "the message path, not the property";
     std::free(attributes);
+    // Told of each change the window manager makes, selected before the request so none goes by unseen.
+    const std::uint32_t propertyChanges = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_change_window_attributes(c, window, XCB_CW_EVENT_MASK, &propertyChanges);
     ASSERT_TRUE(kit::requestWindowStates(c, window, everyState));
     const std::vector<std::string> expected{"_NET_WM_STATE_ABOVE", "_NET_WM_STATE_FULLSCREEN",
                                             "_NET_WM_STATE_STICKY"};
-    for (int i = 0; i < 300 && states() != expected; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (states() != expected && stateChangedBefore(giveUp)) {
     }
     EXPECT_EQ(states(), expected);
 }
