@@ -24,8 +24,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include "TestPaths.hpp"
 
 using namespace kit;
@@ -78,6 +80,21 @@ bool colorsNear(QColor a, QColor b, int tolerance)
            std::abs(a.blue() - b.blue()) <= tolerance;
 }
 
+// The window's picture once `shows` holds of it. The server may still hand back what the window showed
+// before its last paint (a loaded machine brings the new picture a turn later), so a picture that does not
+// show it yet is taken again; the last one is returned when a guard against a window that never shows it
+// runs out.
+QImage screenshotShowing(QWidget& widget, const std::function<bool(const QImage&)>& shows)
+{
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    QImage shot = screenshot(widget);
+    while (!shows(shot) && std::chrono::steady_clock::now() < giveUp) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        shot = screenshot(widget);
+    }
+    return shot;
+}
+
 TEST(QtWorldLayer, TheWorldShowsBehindAPanelWhoseButtonARealClickPresses)
 {
     int presses = 0;
@@ -104,17 +121,19 @@ TEST(QtWorldLayer, TheWorldShowsBehindAPanelWhoseButtonARealClickPresses)
     auto frame = clearedFrame(*device, context->drawableWidth(), context->drawableHeight());
     context->present(*frame);
     stage.click("press");
-    const QImage shot = screenshot(*widget);
+    const QColor world = QColor::fromRgbF(worldRGB[0], worldRGB[1], worldRGB[2]);
+    const double ratio = double(interfaceOnly.width()) / widget->width();
+    const auto pixel = [&](const QImage& image, Point p) {
+        return image.pixelColor(int(p.x * ratio), int(p.y * ratio));
+    };
+    const QImage shot = screenshotShowing(*widget, [&](const QImage& image) {
+        return colorsNear(pixel(image, {4, 4}), world, 2);
+    });
     const auto folder = std::filesystem::path(SORELLE_TEST_OUTPUT) / "kit-gallery";
     std::filesystem::create_directories(folder);
     shot.save(QString::fromStdString((folder / "world-behind-panel.png").string()));
 
     EXPECT_EQ(presses, 1) << "the click reached the button through the world's window";
-    const QColor world = QColor::fromRgbF(worldRGB[0], worldRGB[1], worldRGB[2]);
-    const double ratio = double(shot.width()) / widget->width();
-    const auto pixel = [&](const QImage& image, Point p) {
-        return image.pixelColor(int(p.x * ratio), int(p.y * ratio));
-    };
     EXPECT_TRUE(colorsNear(pixel(shot, {4, 4}), world, 2)) << "the world fills the window outside the panel";
     const Rect panel = stage.byId("panel").frame;
     const Point inside{panel.x + 6, panel.center().y};
@@ -156,10 +175,14 @@ TEST(QtWorldLayer, TheWorldFillsTheContentBelowAnInWindowMenuBar)
 
     auto device = Device::makeOpenGL(context);
     context->present(*clearedFrame(*device, context->drawableWidth(), context->drawableHeight()));
-    const QImage shot = screenshot(*widget);
     const QColor world = QColor::fromRgbF(worldRGB[0], worldRGB[1], worldRGB[2]);
-    const double ratio = double(shot.width()) / widget->width();
-    const auto pixel = [&](int x, int y) { return shot.pixelColor(int(x * ratio), int(y * ratio)); };
+    const double ratio = scale;
+    const auto at = [&](const QImage& image, int x, int y) {
+        return image.pixelColor(int(x * ratio), int(y * ratio));
+    };
+    const QImage shot = screenshotShowing(
+        *widget, [&](const QImage& image) { return colorsNear(at(image, 4, inset), world, 2); });
+    const auto pixel = [&](int x, int y) { return at(shot, x, y); };
     EXPECT_FALSE(colorsNear(pixel(4, inset - 1), world, 20)) << "the bar keeps its strip";
     EXPECT_TRUE(colorsNear(pixel(4, inset), world, 2)) << "the world starts right below the bar";
     EXPECT_TRUE(colorsNear(pixel(316, inset + 199), world, 2)) << "and reaches the window's bottom corner";
