@@ -1,7 +1,7 @@
-// The allocator's arena bound, each case in a child process of its own: arenas are process-wide and never
-// go away, so the test program's own threads must not count.
+// The allocator's arena bound, each case in a fresh copy of the test program: arenas are process-wide and
+// never go away, so the test program's own threads must not count.
 #include "kit/foundation/MemoryArenas.hpp"
-#include "helpers/InChildProcess.hpp"
+#include "helpers/InFreshProcess.hpp"
 
 #include <gtest/gtest.h>
 
@@ -46,7 +46,7 @@ long resident()
 // child's exit code is the arena count (capped at 255).
 int arenasAfterEightThreads(int bound)
 {
-    return sorelle_test::inChildProcess([&] {
+    return sorelle_test::inFreshProcess([&] {
         if (bound > 0 && !kit::MemoryArenas::limit(bound)) {
             return 255;
         }
@@ -83,7 +83,7 @@ TEST(MemoryArenas, ThreadsShareTheBoundedArenasWhereEachWouldOtherwiseTakeItsOwn
 // child's exit code is how many blocks are mapped on their own at the end.
 int mappedAfterASecondBigBlock(std::size_t threshold)
 {
-    return sorelle_test::inChildProcess([&] {
+    return sorelle_test::inFreshProcess([&] {
         if (threshold > 0 && !kit::MemoryArenas::mapBlocksFrom(threshold)) {
             return 255;
         }
@@ -113,7 +113,7 @@ TEST(MemoryArenas, ABigBlockMadeAgainAfterItsFreeIsStillMappedOnItsOwn)
 // to the system (capped at 254).
 int megabytesGivenBackAfterAFrame(std::size_t kept)
 {
-    return sorelle_test::inChildProcess([&] {
+    return sorelle_test::inFreshProcess([&] {
         if (!kit::MemoryArenas::limit(2) || !kit::MemoryArenas::mapBlocksFrom(1u << 20) ||
             (kept > 0 && !kit::MemoryArenas::keepFreedTopUpTo(kept))) {
             return 255;
@@ -154,7 +154,7 @@ TEST(MemoryArenas, AFramesBlocksFreedStayWithTheArenaForTheNextFrameWhenItsTopIs
 // the give-back (asked for only when `giveBack`) took 40 MB or more of them back afterwards.
 int afterASurfaceBelowAKeptBlock(bool giveBack)
 {
-    return sorelle_test::inChildProcess([&] {
+    return sorelle_test::inFreshProcess([&] {
         if (!kit::MemoryArenas::limit(1) || !kit::MemoryArenas::mapBlocksFrom(1u << 20) ||
             !kit::MemoryArenas::keepFreedTopUpTo(64u << 20)) {
             return 255;

@@ -1,69 +1,60 @@
 // The allocator bounds the program sets for itself, tried in a fresh copy of this test program: they are
-// process-wide and never go back, and a forked child would inherit the arenas of every thread the tests
-// before it made (a thread it starts takes one of those instead of the bounded one).
+// process-wide and never go back.
 #include "velmora/program/ProgramMemory.hpp"
 
 #include "kit/foundation/MemoryArenas.hpp"
+#include "helpers/InFreshProcess.hpp"
 #include "helpers/ResidentPages.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 
-// Set up as the program sets itself up, before any thread: one thread, as the render thread, first makes
+// In a child set up as the program sets itself up: one thread, as the render thread, first makes
 // `heldBytes` it keeps (what else its arena holds), then bins two frames in turn, each `frameBytes` of
-// 64 kB blocks made, written and freed. The percentage of the second frame's pages that had to be faulted
-// in again (255 where the set-up failed).
+// 64 kB blocks made, written and freed. The child's exit code is the percentage of the second frame's pages
+// that had to be faulted in again (255 where the set-up failed).
 int secondFramePagesFaultedPercent(std::size_t heldBytes, std::size_t frameBytes)
 {
-    if (!velmora::ProgramMemory::setUp()) {
-        return 255;
-    }
-    long faulted = 0;
-    std::thread renderThread([&] {
-        constexpr std::size_t block = 64u << 10;
-        std::vector<char*> kept(heldBytes / block);
-        for (char*& b : kept) {
-            b = static_cast<char*>(std::malloc(block));
-            std::memset(b, 1, block);
+    return sorelle_test::inFreshProcess([heldBytes, frameBytes] {
+        if (!velmora::ProgramMemory::setUp()) {
+            return 255;
         }
-        std::vector<char*> held(frameBytes / block);
-        for (int frame = 0; frame < 2; ++frame) {
-            const long before = sorelle_test::pageFaultsHere();
-            for (char*& b : held) {
+        long faulted = 0;
+        std::thread renderThread([&] {
+            constexpr std::size_t block = 64u << 10;
+            std::vector<char*> kept(heldBytes / block);
+            for (char*& b : kept) {
                 b = static_cast<char*>(std::malloc(block));
-                std::memset(b, frame + 1, block);
+                std::memset(b, 1, block);
             }
-            faulted = sorelle_test::pageFaultsHere() - before;
-            for (auto it = held.rbegin(); it != held.rend(); ++it) {
-                std::free(*it);
+            std::vector<char*> held(frameBytes / block);
+            for (int frame = 0; frame < 2; ++frame) {
+                const long before = sorelle_test::pageFaultsHere();
+                for (char*& b : held) {
+                    b = static_cast<char*>(std::malloc(block));
+                    std::memset(b, frame + 1, block);
+                }
+                faulted = sorelle_test::pageFaultsHere() - before;
+                for (auto it = held.rbegin(); it != held.rend(); ++it) {
+                    std::free(*it);
+                }
             }
-        }
-        for (char* b : kept) {
-            std::free(b);
-        }
+            for (char* b : kept) {
+                std::free(b);
+            }
+        });
+        renderThread.join();
+        const long pages = static_cast<long>(frameBytes / static_cast<std::size_t>(sysconf(_SC_PAGESIZE)));
+        return static_cast<int>(std::clamp<long>(faulted * 100 / pages, 0, 254));
     });
-    renderThread.join();
-    const long pages = static_cast<long>(frameBytes / static_cast<std::size_t>(sysconf(_SC_PAGESIZE)));
-    return static_cast<int>(std::clamp<long>(faulted * 100 / pages, 0, 254));
-}
-
-// The case's figure, said where a failure shows it, as the exit code of the copy that measured it.
-[[noreturn]] void exitWithSecondFramePagesFaultedPercent(std::size_t heldBytes, std::size_t frameBytes)
-{
-    const int percent = secondFramePagesFaultedPercent(heldBytes, frameBytes);
-    std::fprintf(stderr, "%d %% faulted in again\n", percent);
-    std::fflush(stderr);
-    std::_Exit(percent);
 }
 
 // A software rasteriser's frame at the scale the ocean settles at bins about 27 MB in small blocks and
@@ -80,11 +71,8 @@ TEST(ProgramMemory, ASoftwareRasterisersFrameServesTheNextWithoutFaultingItsPage
         std::size_t heldBytes;
         std::size_t frameBytes;
     };
-    // Each case in a copy of this program started afresh and running only this test, as the program starts.
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    const auto atMostFivePercent = [](int status) { return WIFEXITED(status) && WEXITSTATUS(status) <= 5; };
     for (const Case c : {Case{0, 48u << 20}, Case{40u << 20, 48u << 20}, Case{56u << 20, 27u << 20}}) {
-        EXPECT_EXIT(exitWithSecondFramePagesFaultedPercent(c.heldBytes, c.frameBytes), atMostFivePercent, "")
+        EXPECT_LE(secondFramePagesFaultedPercent(c.heldBytes, c.frameBytes), 5)
             << "of a " << (c.frameBytes >> 20) << " MB frame's pages faulted in again beside "
             << (c.heldBytes >> 20) << " MB held";
     }
