@@ -3,9 +3,9 @@
 // species' 3D preview, the settings, the footprints, the tools panel and the lab, then a full-screen rest
 // cover three times. The program plays the surfaces itself (its acceptance mode, through the commands a
 // user's clicks use) and says when each has been set up; the bench reads the process's resident size twice
-// a second from the outside. Reports the idle figure, the figure after each loop, each cover's peak and the
-// figure 30 s after each cover closed. SORELLE_BENCH_PROGRAM names another build of the program to measure
-// (the one before a change). Skipped where Xvfb is missing.
+// a second from the outside. Reports the idle figure, the figure 30 s after each loop's last close, each
+// cover's peak and the figure 30 s after each cover closed. SORELLE_BENCH_PROGRAM names another build of the
+// program to measure (the one before a change). Skipped where Xvfb is missing.
 #include "helpers/XvfbProgram.hpp"
 
 #include <benchmark/benchmark.h>
@@ -27,7 +27,10 @@ constexpr int idleSeconds = 120;
 constexpr int loops = 5;
 constexpr int covers = 3;
 constexpr int coverSeconds = 15;
-constexpr int afterCoverSeconds = 30;
+// Each figure after a close is read this long after it: the program hands freed memory back once it has
+// been quiet for a while after the close, and once more after that, so a figure read sooner still holds
+// what the close freed and says nothing of what stays.
+constexpr int afterCloseSeconds = 30;
 
 // The process's resident size, and the part of it that is its own memory (heap, stacks, GPU buffers of a
 // software rasteriser) rather than pages of mapped files (code, fonts), which are shared and which the
@@ -58,14 +61,13 @@ std::string dayScenes()
     std::ostringstream scenes;
     scenes << "idle,wait-" << idleSeconds << ",collection-sample";
     for (int loop = 0; loop < loops; ++loop) {
-        scenes
-            << ",collection,collection-preview,surfaces-closed,settings,footprints,tools,lab,surfaces-closed,"
-               "loop-end-"
-            << loop;
+        scenes << ",collection,collection-preview,surfaces-closed,settings,footprints,tools,lab,surfaces-"
+                  "closed,wait-"
+               << afterCloseSeconds << ",loop-end-" << loop;
     }
     for (int cover = 0; cover < covers; ++cover) {
         scenes << ",working,rest-fullscreen,wait-" << coverSeconds << ",rest-fullscreen-end,wait-"
-               << afterCoverSeconds;
+               << afterCloseSeconds;
     }
     return scenes.str();
 }
@@ -231,9 +233,13 @@ void BM_ResidentThroughADaysSurfaces(benchmark::State& state)
         const double idleAnonymous = last(during(1, true));
         state.counters["idle_anon_mb"] = idleAnonymous;
         for (int loop = 0; loop < loops; ++loop) {
-            const std::size_t end = indexOf("loop-end-" + std::to_string(loop), 0);
-            state.counters["loop" + std::to_string(loop + 1) + "_mb"] = last(during(end));
-            state.counters["loop" + std::to_string(loop + 1) + "_anon_mb"] = last(during(end, true));
+            // The wait before the loop's marker, a second before its end: the scene photographs the window
+            // then, and its picture's buffers are no part of a day's use.
+            const std::size_t wait = indexOf("loop-end-" + std::to_string(loop), 0) - 1;
+            state.counters["loop" + std::to_string(loop + 1) + "_mb"] =
+                last(during(wait, false, afterCloseSeconds - 1));
+            state.counters["loop" + std::to_string(loop + 1) + "_anon_mb"] =
+                last(during(wait, true, afterCloseSeconds - 1));
         }
         for (int cover = 0; cover < covers; ++cover) {
             // From the cover's scene to its end's: the cover is up throughout.
@@ -254,8 +260,8 @@ void BM_ResidentThroughADaysSurfaces(benchmark::State& state)
             state.counters[name + "_after_30s_mb"] = last(during(after));
             state.counters[name + "_after_30s_anon_mb"] = last(during(after, true));
             // A second before the wait's end, before the scene photographs the window.
-            state.counters[name + "_after_29s_mb"] = last(during(after, false, afterCoverSeconds - 1));
-            state.counters[name + "_after_29s_anon_mb"] = last(during(after, true, afterCoverSeconds - 1));
+            state.counters[name + "_after_29s_mb"] = last(during(after, false, afterCloseSeconds - 1));
+            state.counters[name + "_after_29s_anon_mb"] = last(during(after, true, afterCloseSeconds - 1));
         }
         const std::size_t lastAfter = indexOf("rest-fullscreen-end", covers - 1) + 1;
         state.counters["after_third_cover_over_idle_mb"] = last(during(lastAfter)) - idleMb;
