@@ -61,9 +61,8 @@ std::string dayScenes()
     std::ostringstream scenes;
     scenes << "idle,wait-" << idleSeconds << ",collection-sample";
     for (int loop = 0; loop < loops; ++loop) {
-        scenes << ",collection,collection-preview,surfaces-closed,settings,footprints,tools,lab,surfaces-"
-                  "closed,wait-"
-               << afterCloseSeconds << ",loop-end-" << loop;
+        scenes << ",collection,collection-preview,surfaces-closed,settings,footprints,tools,lab"
+               << ",surfaces-closed,wait-" << afterCloseSeconds << ",loop-end-" << loop;
     }
     for (int cover = 0; cover < covers; ++cover) {
         scenes << ",working,rest-fullscreen,wait-" << coverSeconds << ",rest-fullscreen-end,wait-"
