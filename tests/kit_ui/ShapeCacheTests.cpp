@@ -1,5 +1,6 @@
 // Shapes drawn alike again come from kept pictures: the pictures must paint
 // what drawing the shape paints, and the cache must stay bounded.
+#include "kit/foundation/MemoryArenas.hpp"
 #include "kit/ui/Graphics.hpp"
 #include "kit/ui/qt/QtShapeCache.hpp"
 #include "support/ImageDifference.hpp"
@@ -162,4 +163,33 @@ TEST(ShapeCache, StaysWithinItsBudgetDroppingWhatWasDrawnLeastRecently)
     EXPECT_TRUE(cache.find(shape(199)).image);
     EXPECT_FALSE(cache.find(shape(1)).image);
     EXPECT_LT(cache.size(), 200u);
+}
+
+// Thousands of shapes of a few pixels, each kept once (a moving part back where it was drawn before): the
+// memory the cache holds stays within its budget, each shape's description and bookkeeping counted with its
+// pixels, and it still keeps the most recent.
+TEST(ShapeCache, ManyTinyShapesHoldNoMoreMemoryThanTheBudget)
+{
+    if (!MemoryArenas::inPlay()) {
+        GTEST_SKIP() << "the sanitizer's allocator keeps no count the C library's would";
+    }
+    constexpr std::size_t budget = 1u << 20;
+    const Paint paint = Color::white(0.5);
+    const std::size_t before = MemoryArenas::bytesInUse();
+    qt::QtShapeCache cache(budget);
+    constexpr int shapes = 20000;
+    for (int i = 0; i < shapes; ++i) {
+        const Path path = Path::ellipse({0.01 * i, 0, 2.5, 2.5});
+        const Rect bounds = path.bounds();
+        QImage picture(4, 4, QImage::Format_ARGB32_Premultiplied);
+        picture.fill(Qt::white);
+        cache.keep(shapeAt(path, paint, bounds, 0), std::move(picture), {});
+    }
+    const double heldMB = (double(MemoryArenas::bytesInUse()) - double(before)) / (1 << 20);
+    EXPECT_LT(heldMB, 1.5) << cache.size() << " shapes kept, " << cache.bytes() << " bytes counted";
+    EXPECT_LE(cache.bytes(), budget);
+    EXPECT_GT(cache.size(), 100u);
+    const Path last = Path::ellipse({0.01 * (shapes - 1), 0, 2.5, 2.5});
+    const Rect lastBounds = last.bounds();
+    EXPECT_TRUE(cache.find(shapeAt(last, paint, lastBounds, 0)).image);
 }

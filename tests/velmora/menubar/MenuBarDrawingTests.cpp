@@ -1,6 +1,7 @@
 // The tray's planet mark and status image: rotation steps, the globe texture,
 // the widths, and pixel samples of the ring and the satellite. Pictures of
 // every phase's image land in the build folder's test-output/menubar/.
+#include "kit/foundation/MemoryArenas.hpp"
 #include "kit/ui/Graphics.hpp"
 #include "velmora/menubar/MenuBarLightDrawing.hpp"
 #include "velmora/menubar/MenuBarPlanetDrawing.hpp"
@@ -117,6 +118,36 @@ TEST(MenuBarPlanetDrawing, TheSatellitePassesBehindTheGlobeAndInFrontWithAHighli
     EXPECT_GT(shine.green, 0.88);
     EXPECT_GT(shine.blue, 0.6);
     EXPECT_NE(mark(0.5, false, 0)->pixelAt(front.x + 0.7, front.y + 0.4), dot);
+}
+
+// The tray redraws its icon at every slot size each time the light moves on, many times a second all day:
+// what the drawing keeps to paint the next redraw faster must not grow with every place the satellite
+// passes. Each step of the orbit is drawn twice in a row, as when only the globe's turn changed between two
+// redraws, once around the whole orbit.
+TEST(MenuBarPlanetDrawing, TheTrayIconDrawnAroundItsWholeOrbitKeepsLittleMemory)
+{
+    if (!kit::MemoryArenas::inPlay()) {
+        GTEST_SKIP() << "the sanitizer's allocator keeps no count the C library's would";
+    }
+    constexpr int orbitSteps = 2048;
+    constexpr int slotSizes[] = {64, 48, 32, 24, 22, 16};
+    const auto drawEverySlot = [&](const Planet::IconLook& look) {
+        for (const int pixels : slotSizes) {
+            ASSERT_TRUE(Planet::iconImage(pixels, look));
+        }
+    };
+    Planet::IconLook look;
+    drawEverySlot(look); // the globe's texture and the drawing's own stores, made once
+    const std::size_t before = kit::MemoryArenas::bytesInUse();
+    for (int step = 0; step < orbitSteps; ++step) {
+        look.orbit = double(step) / orbitSteps;
+        for (const double rotation : {0.1, 0.2}) {
+            look.rotation = rotation;
+            drawEverySlot(look);
+        }
+    }
+    const double keptMB = (double(kit::MemoryArenas::bytesInUse()) - double(before)) / (1 << 20);
+    EXPECT_LT(keptMB, 4.0) << "kept after one turn of the orbit, MB";
 }
 
 TEST(MenuBarLightDrawing, WidthsScalesAndTheTitleBesideTheMark)

@@ -84,7 +84,7 @@ void QtCanvas::Pool::release()
     shadows = QtShadowCache();
     blur = LayerBlurBuffers();
     blurs = QtBlurCache();
-    shapes = QtShapeCache();
+    shapes = QtShapeCache(shapes.budget());
 }
 
 QtCanvas::QtCanvas(QPainter& painter, Pool* pool) : root_(painter), pool_(pool ? pool : &ownPool_)
@@ -291,7 +291,9 @@ bool QtCanvas::drawKeptShape(const QtShapeCache::Shape& drawing, const QBrush& b
         QImage image(device.size(), QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
         paintThroughCoverage(image, t * QTransform::fromTranslate(-device.x(), -device.y()), shape, brush);
-        picture = cache.keep(drawing, std::move(image), device.topLeft() - QtShapeCache::wholePixels(t));
+        // The painted image keeps its painter's engine, kilobytes beside a small shape's pixels, for as
+        // long as it lives; its copy has none.
+        picture = cache.keep(drawing, image.copy(), device.topLeft() - QtShapeCache::wholePixels(t));
         if (!picture.image)
             return false;
     }

@@ -27,6 +27,8 @@ class QtCanvas final : public Canvas {
     // Offscreen layer images, blurred shadows and pictures of shapes, reused
     // from frame to frame by whoever owns it.
     struct Pool {
+        explicit Pool(std::size_t shapeBudget = QtShapeCache::byteBudget) : shapes(shapeBudget) {}
+
         // Pixel stores for layers and coverage. A layer borrows the smallest
         // free store that holds it and draws into its top-left corner, so a
         // window made smaller or a panel that shrinks paints into memory it

@@ -92,10 +92,13 @@ std::unique_ptr<RasterSurface> makeSurface(Size size, double scale)
 
 // One-off pictures are often redrawn many times a second (an animated tray icon): the layers, coverage
 // images and kept shapes of one drawing serve the next on the same thread instead of being made anew
-// each time. Per thread, because pictures are also drawn on worker queues.
+// each time. Per thread, because pictures are also drawn on worker queues. The pool lives as long as its
+// thread, all day on the main one, so it keeps a megabyte of shapes, not a window's budget: an icon redraws
+// a few dozen alike, and its moving parts come back only a whole animation later.
 static qt::QtCanvas::Pool& threadPool()
 {
-    thread_local qt::QtCanvas::Pool pool;
+    constexpr std::size_t pictureShapeBytes = std::size_t{1} << 20;
+    thread_local qt::QtCanvas::Pool pool(pictureShapeBytes);
     return pool;
 }
 

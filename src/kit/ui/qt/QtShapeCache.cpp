@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <variant>
 
 namespace kit::qt {
 
@@ -41,6 +42,23 @@ bool QtShapeCache::matches(const Entry& e, const Shape& s)
            std::equal(a.begin(), a.end(), b.begin(), b.end(), sameElement);
 }
 
+std::size_t QtShapeCache::costOf(const Entry& e)
+{
+    // Beside the pixels and the entry itself: the picture's own header, the table's node and the
+    // allocator's headers of each, about as much again as the entry.
+    constexpr std::size_t bookkeeping = 256;
+    std::size_t stops = 0;
+    std::visit(
+        [&stops](const auto& paint) {
+            if constexpr (requires { paint.stops; })
+                stops = paint.stops.capacity() * sizeof(paint.stops.front());
+        },
+        e.paint.value);
+    return std::size_t(e.image.sizeInBytes()) + sizeof(Entry) + bookkeeping +
+           e.path.elements().capacity() * sizeof(Path::Element) +
+           (e.stroke ? e.stroke->dash.capacity() : 0) * sizeof(double) + stops;
+}
+
 QtShapeCache::Picture QtShapeCache::find(const Shape& shape)
 {
     const auto it = entries_.find(digestOf(shape));
@@ -63,11 +81,11 @@ bool QtShapeCache::seenBefore(const Shape& shape)
 
 void QtShapeCache::makeRoomFor(std::size_t bytes)
 {
-    while (!entries_.empty() && bytes_ + bytes > byteBudget) {
+    while (!entries_.empty() && bytes_ + bytes > budget_) {
         const auto oldest =
             std::min_element(entries_.begin(), entries_.end(),
                              [](const auto& a, const auto& b) { return a.second.used < b.second.used; });
-        bytes_ -= std::size_t(oldest->second.image.sizeInBytes());
+        bytes_ -= oldest->second.cost;
         entries_.erase(oldest);
     }
 }
@@ -78,13 +96,9 @@ QtShapeCache::Picture QtShapeCache::keep(const Shape& shape, QImage image, QPoin
     if (const auto it = entries_.find(digest); it != entries_.end()) {
         if (!matches(it->second, shape))
             return {}; // the slot belongs to another drawing with the same digest
-        bytes_ -= std::size_t(it->second.image.sizeInBytes());
+        bytes_ -= it->second.cost;
         entries_.erase(it);
     }
-    const auto bytes = std::size_t(image.sizeInBytes());
-    if (bytes > byteBudget)
-        return {};
-    makeRoomFor(bytes);
     Entry e;
     e.path = shape.path;
     e.rule = shape.rule;
@@ -95,8 +109,12 @@ QtShapeCache::Picture QtShapeCache::keep(const Shape& shape, QImage image, QPoin
     e.placement = shape.placement;
     e.image = std::move(image);
     e.offset = offset;
+    e.cost = costOf(e);
+    if (e.cost > budget_)
+        return {};
+    makeRoomFor(e.cost);
     e.used = ++clock_;
-    bytes_ += bytes;
+    bytes_ += e.cost;
     Entry& kept = entries_.emplace(digest, std::move(e)).first->second;
     return {&kept.image, kept.offset};
 }
