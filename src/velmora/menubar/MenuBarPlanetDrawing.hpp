@@ -15,6 +15,8 @@ namespace MenuBarPlanetDrawing {
 
 // A turn is drawn in this many rotation steps.
 inline constexpr int rotationSteps = 288;
+// The places along its orbit the tray icon's satellite is drawn at: the tray rounds the light's orbit to one.
+inline constexpr int orbitSteps = 2048;
 // The area the mark is drawn in, points.
 inline constexpr double markWidth = 30;
 inline constexpr double markHeight = 22;
@@ -55,6 +57,9 @@ inline constexpr int applicationIconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256,
 // copies the whole property each time it is set, and the two largest theme sizes alone are 1.3 MB of it;
 // a launcher or dock that wants them finds them in the icon theme through the desktop entry.
 inline constexpr int windowIconSizes[] = {16, 22, 24, 32, 48, 64, 128};
+// The square slots StatusNotifier hosts give a tray item, in pixels (panels of 16 to 64 pixels): the tray
+// icon is drawn at each of them.
+inline constexpr int trayIconSizes[] = {64, 48, 32, 24, 22, 16};
 
 // The mark alone, centred in a square of `side` points and scaled to fill it: the application's icon, and
 // the tray's where the desktop gives each item a square slot of its own size and shows no text.

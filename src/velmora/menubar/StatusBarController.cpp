@@ -15,9 +15,6 @@ using tessavin::SessionPhase;
 namespace {
 
 constexpr double titleClockInterval = 1.0;
-// The square slots StatusNotifier hosts give an item, in pixels (panels of 16 to 64 pixels).
-constexpr int trayIconSizes[] = {64, 48, 32, 24, 22, 16};
-constexpr double orbitSteps = 2048;
 
 bool showsTime(const AppModel& model)
 {
@@ -157,6 +154,7 @@ StatusBarController::LabelState StatusBarController::labelState(const AppModel& 
     label.active = light_->isActive.get();
     label.intensity = light_->intensity.get();
     label.rotation = MenuBarPlanetDrawing::frameRotation(light_->rotation.get());
+    constexpr double orbitSteps = MenuBarPlanetDrawing::orbitSteps;
     label.orbit = std::round(light_->orbit.get() * orbitSteps) / orbitSteps;
     label.darkAppearance = menuIsOpen_ || statusItem_->isDarkAppearance();
     label.accessibility = L10n::text("Sorelle") + " · " + text;
@@ -206,7 +204,7 @@ std::vector<std::shared_ptr<const kit::Image>> StatusBarController::drawImages(c
     look.intensity = label.intensity;
     look.darkAppearance = label.darkAppearance;
     std::vector<std::shared_ptr<const kit::Image>> images;
-    for (const int pixels : trayIconSizes) {
+    for (const int pixels : MenuBarPlanetDrawing::trayIconSizes) {
         images.push_back(MenuBarPlanetDrawing::iconImage(pixels, look));
     }
     return images;

@@ -129,18 +129,16 @@ TEST(MenuBarPlanetDrawing, TheTrayIconDrawnAroundItsWholeOrbitKeepsLittleMemory)
     if (!kit::MemoryArenas::inPlay()) {
         GTEST_SKIP() << "the sanitizer's allocator keeps no count the C library's would";
     }
-    constexpr int orbitSteps = 2048;
-    constexpr int slotSizes[] = {64, 48, 32, 24, 22, 16};
     const auto drawEverySlot = [&](const Planet::IconLook& look) {
-        for (const int pixels : slotSizes) {
+        for (const int pixels : Planet::trayIconSizes) {
             ASSERT_TRUE(Planet::iconImage(pixels, look));
         }
     };
     Planet::IconLook look;
     drawEverySlot(look); // the globe's texture and the drawing's own stores, made once
     const std::size_t before = kit::MemoryArenas::bytesInUse();
-    for (int step = 0; step < orbitSteps; ++step) {
-        look.orbit = double(step) / orbitSteps;
+    for (int step = 0; step < Planet::orbitSteps; ++step) {
+        look.orbit = double(step) / Planet::orbitSteps;
         for (const double rotation : {0.1, 0.2}) {
             look.rotation = rotation;
             drawEverySlot(look);
