@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -308,12 +309,56 @@ TEST(DazirMetalViewPower, SlowFramesDrawASmallerPictureAndQuickOnesTheWholeWindo
     EXPECT_EQ(view.currentDrawableSize(), DazirMetalView::scaled(whole, view.drawnScaleFloor()));
 
     frameCost = 0.001;
-    for (int i = 0; i < 12; ++i) {
+    for (int i = 0; i < 12 * DazirMetalView::quickFramesToRaise; ++i) {
         frame();
     }
     EXPECT_DOUBLE_EQ(view.drawnScale(), 1);
     EXPECT_EQ(view.currentDrawableSize(), whole);
     view.moveToWindow(nullptr);
+}
+
+// A held main thread shows the pictures that finished meanwhile one right after the other, and the one
+// behind reads as taking no time: the scale goes up only on a run of quick frames, so such a burst leaves it
+// (and every target drawn at it) as it was.
+TEST(DazirMetalViewPower, OnlyARunOfQuickFramesRaisesTheDrawnScale)
+{
+    constexpr double slow = 0.2, held = 0.9, quick = 0.001, middling = 0.03; // at 24 frames a second
+    const int run = DazirMetalView::quickFramesToRaise;
+    const double floor = 0.4;
+    struct Case {
+        std::vector<double> frames;
+        double expected;
+        const char* label;
+    };
+    const auto quickFrames = [=](int count) { return std::vector<double>(std::size_t(count), quick); };
+    const auto joined = [](std::vector<double> a, const std::vector<double>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    const Case cases[] = {
+        {{held, quick}, floor, "one picture shown right behind a held one"},
+        {{held, quick, quick, slow, held, quick, quick},
+         floor,
+         "the drawable pool's pictures behind it, twice"},
+        {joined(joined(quickFrames(run - 1), {middling}), quickFrames(run - 1)), floor,
+         "quick frames broken by one that is not"},
+        {quickFrames(run), floor / DazirMetalView::drawnScaleStep, "a run of quick frames: one step up"},
+        {quickFrames(2 * run), floor / DazirMetalView::drawnScaleStep / DazirMetalView::drawnScaleStep,
+         "two runs: two steps"},
+        {joined(joined(quickFrames(run - 1), {slow}), {quick}), floor, "a slow frame ends the run"},
+    };
+    for (const Case& c : cases) {
+        testing_support::OceanViewRig rig;
+        auto services = rig.services();
+        services.drawnScaleFloor = floor;
+        services.initialDrawnScale = floor;
+        DazirMetalView view(services);
+        view.preferredFramesPerSecond = 24;
+        for (const double seconds : c.frames) {
+            view.frameFinished(seconds);
+        }
+        EXPECT_DOUBLE_EQ(view.drawnScale(), c.expected) << c.label;
+    }
 }
 
 // A view opened beside another on the same device (a rest cover's world over the main window's) starts at

@@ -1,5 +1,6 @@
 #include "velmora/world/view/DazirMetalView.hpp"
 
+#include "velmora/world/view/DazirDrawablePool.hpp"
 #include "kit/gpu/CommandQueue.hpp"
 #include "kit/gpu/Device.hpp"
 
@@ -11,6 +12,9 @@ namespace {
 
 constexpr double fullWidthLimit = 1920;
 constexpr double restWidthLimit = 1600;
+
+static_assert(DazirMetalView::quickFramesToRaise > DazirDrawablePool::capacity,
+              "a burst of pictures shown behind a held main thread must not raise the drawn scale");
 
 std::uint32_t atLeastOnePixel(double value)
 {
@@ -203,6 +207,10 @@ void DazirMetalView::adaptDrawnScale(double frameSeconds)
 {
     const double next = nextDrawnScale(drawnScale_, frameSeconds, 1.0 / std::max(1, preferredFramesPerSecond),
                                        drawnScaleFloor());
+    if (next > drawnScale_ && ++quickFramesInRow_ < quickFramesToRaise) {
+        return;
+    }
+    quickFramesInRow_ = 0;
     if (next != drawnScale_) {
         drawnScale_ = next;
         updateDrawableSize(); // the next drawable comes at the new size

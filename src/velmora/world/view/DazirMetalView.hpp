@@ -51,6 +51,12 @@ class DazirMetalView : public DazirRenderSurface {
     // raises it a step, up to 1; in between it holds. The picture is stretched to the window with linear
     // filtering. Where frames fit their interval (a GPU) it stays 1.
     //
+    // The view raises it only after `quickFramesToRaise` quick frames in a row. One quick reading is often
+    // not a quick frame: when the main thread is held (a surface opening, a picture taken of the window),
+    // the pictures finished meanwhile are shown one right after the other, and the one behind reads as
+    // taking no time. A raise on it, and the fall on the next frame, drew two frames at other sizes and
+    // made every target of the world again twice, each time at a new place in memory.
+    //
     // The floor is `minimumDrawnScale`, and `softwareMinimumDrawnScale` on a software rasteriser: there every
     // pixel of every pass is shaded on the CPU, and the last steps from half to 0.4 a side take a third of
     // the pixels off each frame, while the picture stretched back to the window keeps its colours region by
@@ -58,6 +64,8 @@ class DazirMetalView : public DazirRenderSurface {
     static constexpr double minimumDrawnScale = 0.5;
     static constexpr double softwareMinimumDrawnScale = 0.4;
     static constexpr double drawnScaleStep = 0.85;
+    // More than the pictures a held main thread can show back to back (the drawable pool's three).
+    static constexpr int quickFramesToRaise = 4;
     static double nextDrawnScale(double scale, double frameSeconds, double frameInterval,
                                  double floor = minimumDrawnScale);
     // The floor this view's device draws down to.
@@ -364,6 +372,7 @@ class DazirMetalView : public DazirRenderSurface {
     double height_ = 0;
     PixelSize drawableSize_;
     double drawnScale_ = 1;
+    int quickFramesInRow_ = 0;
     std::optional<std::string> failureText_;
 
     bool isPaused_ = true;
