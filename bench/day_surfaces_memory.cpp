@@ -139,9 +139,12 @@ void BM_ResidentThroughADaysSurfaces(benchmark::State& state)
              "VELMORA_DATA_PATH=" + (home / "record/session.json").string(),
              "VELMORA_ACCEPTANCE_SCENES=" + dayScenes(),
              "VELMORA_ACCEPTANCE_DIR=" + (home / "scenes").string(), "VELMORA_ACCEPTANCE_HOLD=1",
-             // The view's heartbeats, with the drawn scale the figures are read beside.
-             "VELMORA_FRAME_TELEMETRY_PATH=" + (home / "telemetry.json").string(),
-             "VELMORA_RESPONSIVENESS_LOG=1"});
+             // The view's heartbeats, with the drawn scale the figures are read beside. The variable set and
+             // empty turns them on without the frame record: that keeps the last 4096 frames with their
+             // passes, fills over the first six minutes at a software rasteriser's rate and encodes a
+             // document of megabytes every 10 s, none of which a user's program does, and its filling
+             // showed as growth from loop to loop.
+             "VELMORA_FRAME_TELEMETRY_PATH=", "VELMORA_RESPONSIVENESS_LOG=1"});
         const int pid = program.pid();
         // No window manager runs on the server: the bench gives the main window the keyboard whenever it
         // falls to nowhere (at the start, and when a cover that had it closes), as a person's click does.
