@@ -11,8 +11,10 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -40,18 +42,53 @@ struct Resident {
     double anonymous = -1;
 };
 
+// The figure of a `/proc` line "NAME:   1234 kB", in megabytes, when `line` is the field `name`'s.
+std::optional<double> megabytesOf(const std::string& line, const std::string& name)
+{
+    if (line.rfind(name, 0) != 0) {
+        return std::nullopt;
+    }
+    return std::stod(line.substr(name.size())) / 1024.0;
+}
+
 Resident residentOf(int pid)
 {
     Resident resident;
     std::ifstream in("/proc/" + std::to_string(pid) + "/status");
     for (std::string line; std::getline(in, line);) {
-        if (line.rfind("VmRSS:", 0) == 0) {
-            resident.megabytes = std::stod(line.substr(6)) / 1024.0;
-        } else if (line.rfind("RssAnon:", 0) == 0) {
-            resident.anonymous = std::stod(line.substr(8)) / 1024.0;
-        }
+        resident.megabytes = megabytesOf(line, "VmRSS:").value_or(resident.megabytes);
+        resident.anonymous = megabytesOf(line, "RssAnon:").value_or(resident.anonymous);
     }
     return resident;
+}
+
+// The allocator's main heap (one arena serves the whole program): how far it reaches and how much of that
+// is resident. Once a surface has closed and the heap has been handed back, the software rasteriser's
+// per-frame blocks fill the free space below the heap's highest block in use again, so the resident part
+// climbs towards the extent for a while after each give-back.
+struct Heap {
+    double extent = -1;
+    double resident = -1;
+};
+
+Heap heapOf(int pid)
+{
+    Heap heap;
+    std::ifstream in("/proc/" + std::to_string(pid) + "/smaps");
+    bool inHeap = false;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && std::isxdigit(static_cast<unsigned char>(line[0])) &&
+            line.find(' ') < line.find(':')) {
+            if (inHeap) {
+                break;
+            }
+            inHeap = line.size() >= 6 && line.compare(line.size() - 6, 6, "[heap]") == 0;
+        } else if (inHeap) {
+            heap.extent = megabytesOf(line, "Size:").value_or(heap.extent);
+            heap.resident = megabytesOf(line, "Rss:").value_or(heap.resident);
+        }
+    }
+    return heap;
 }
 
 // The scenes of the day, in order: idle, the loops, then the covers (each from a round at work: the rest
@@ -86,9 +123,28 @@ struct Reading {
     double at;
     double megabytes;
     double anonymous; // of `megabytes`
+    Heap heap;
     std::size_t scenesDone;
     double drawnScale; // the last heartbeat's, -1 before the first
 };
+
+// Which of a reading's figures a counter reports.
+enum class Figure { resident, anonymous, heap, heapExtent };
+
+double figureOf(const Reading& r, Figure figure)
+{
+    switch (figure) {
+    case Figure::resident:
+        return r.megabytes;
+    case Figure::anonymous:
+        return r.anonymous;
+    case Figure::heap:
+        return r.heap.resident;
+    case Figure::heapExtent:
+        return r.heap.extent;
+    }
+    return -1;
+}
 
 // The drawn scale the last heartbeat in `log` reported: a software rasteriser's frames and targets grow
 // with it, so a figure is comparable with another only at the same scale.
@@ -167,7 +223,7 @@ void BM_ResidentThroughADaysSurfaces(benchmark::State& state)
                 const Resident resident = residentOf(pid);
                 readings.push_back(
                     {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
-                     resident.megabytes, resident.anonymous, done, lastDrawnScale(log)});
+                     resident.megabytes, resident.anonymous, heapOf(pid), done, lastDrawnScale(log)});
                 std::this_thread::sleep_for(std::chrono::milliseconds(480));
                 return done >= scenes.size() || readings.back().megabytes < 0;
             },
@@ -180,9 +236,10 @@ void BM_ResidentThroughADaysSurfaces(benchmark::State& state)
         std::ofstream(folder / "sorelle.log") << log;
         {
             std::ofstream table(folder / "resident.tsv");
-            table << "seconds\tresident_mb\tanonymous_mb\tscene\tdrawn_scale\n";
+            table << "seconds\tresident_mb\tanonymous_mb\theap_mb\theap_extent_mb\tscene\tdrawn_scale\n";
             for (const Reading& r : readings) {
-                table << r.at << '\t' << r.megabytes << '\t' << r.anonymous << '\t'
+                table << r.at << '\t' << r.megabytes << '\t' << r.anonymous << '\t' << r.heap.resident << '\t'
+                      << r.heap.extent << '\t'
                       << (r.scenesDone < scenes.size() ? scenes[r.scenesDone] : "end") << '\t' << r.drawnScale
                       << '\n';
             }
@@ -192,16 +249,16 @@ void BM_ResidentThroughADaysSurfaces(benchmark::State& state)
             return;
         }
         // The readings while scene `index` was being set up and settled (after the one before it ended).
-        // `anonymous`: the process's own memory only. `within`: only the readings that many seconds from
+        // `figure`: which of the reading's figures. `within`: only the readings that many seconds from
         // the stretch's first (a scene ends with its photograph, which the program's user never takes).
-        const auto during = [&](std::size_t index, bool anonymous = false, double within = 1e9) {
+        const auto during = [&](std::size_t index, Figure figure = Figure::resident, double within = 1e9) {
             std::vector<double> found;
             double first = -1;
             for (const Reading& r : readings) {
                 if (r.scenesDone == index) {
                     first = first < 0 ? r.at : first;
                     if (r.at - first <= within) {
-                        found.push_back(anonymous ? r.anonymous : r.megabytes);
+                        found.push_back(figureOf(r, figure));
                     }
                 }
             }
@@ -232,16 +289,24 @@ void BM_ResidentThroughADaysSurfaces(benchmark::State& state)
         };
         state.counters["idle_drawn_scale"] = scaleAtEndOf(1);
         state.counters["idle_mb"] = idleMb;
-        const double idleAnonymous = last(during(1, true));
+        const double idleAnonymous = last(during(1, Figure::anonymous));
         state.counters["idle_anon_mb"] = idleAnonymous;
+        state.counters["idle_heap_mb"] = last(during(1, Figure::heap));
+        state.counters["idle_heap_extent_mb"] = last(during(1, Figure::heapExtent));
         for (int loop = 0; loop < loops; ++loop) {
             // The wait before the loop's marker, a second before its end: the scene photographs the window
             // then, and its picture's buffers are no part of a day's use.
             const std::size_t wait = indexOf("loop-end-" + std::to_string(loop), 0) - 1;
             state.counters["loop" + std::to_string(loop + 1) + "_mb"] =
-                last(during(wait, false, afterCloseSeconds - 1));
+                last(during(wait, Figure::resident, afterCloseSeconds - 1));
             state.counters["loop" + std::to_string(loop + 1) + "_anon_mb"] =
-                last(during(wait, true, afterCloseSeconds - 1));
+                last(during(wait, Figure::anonymous, afterCloseSeconds - 1));
+            // The heap's share: how far it reaches, and how much of that the frames have made resident again
+            // since the last give-back.
+            state.counters["loop" + std::to_string(loop + 1) + "_heap_mb"] =
+                last(during(wait, Figure::heap, afterCloseSeconds - 1));
+            state.counters["loop" + std::to_string(loop + 1) + "_heap_extent_mb"] =
+                last(during(wait, Figure::heapExtent, afterCloseSeconds - 1));
         }
         for (int cover = 0; cover < covers; ++cover) {
             // From the cover's scene to its end's: the cover is up throughout.
@@ -251,7 +316,7 @@ void BM_ResidentThroughADaysSurfaces(benchmark::State& state)
                 for (const double mb : during(i)) {
                     peak = std::max(peak, mb);
                 }
-                for (const double mb : during(i, true)) {
+                for (const double mb : during(i, Figure::anonymous)) {
                     peakAnonymous = std::max(peakAnonymous, mb);
                 }
             }
@@ -260,14 +325,17 @@ void BM_ResidentThroughADaysSurfaces(benchmark::State& state)
             state.counters[name + "_peak_mb"] = peak;
             state.counters[name + "_peak_anon_mb"] = peakAnonymous;
             state.counters[name + "_after_30s_mb"] = last(during(after));
-            state.counters[name + "_after_30s_anon_mb"] = last(during(after, true));
+            state.counters[name + "_after_30s_anon_mb"] = last(during(after, Figure::anonymous));
             // A second before the wait's end, before the scene photographs the window.
-            state.counters[name + "_after_29s_mb"] = last(during(after, false, afterCloseSeconds - 1));
-            state.counters[name + "_after_29s_anon_mb"] = last(during(after, true, afterCloseSeconds - 1));
+            state.counters[name + "_after_29s_mb"] =
+                last(during(after, Figure::resident, afterCloseSeconds - 1));
+            state.counters[name + "_after_29s_anon_mb"] =
+                last(during(after, Figure::anonymous, afterCloseSeconds - 1));
         }
         const std::size_t lastAfter = indexOf("rest-fullscreen-end", covers - 1) + 1;
         state.counters["after_third_cover_over_idle_mb"] = last(during(lastAfter)) - idleMb;
-        state.counters["after_third_cover_anon_over_idle_mb"] = last(during(lastAfter, true)) - idleAnonymous;
+        state.counters["after_third_cover_anon_over_idle_mb"] =
+            last(during(lastAfter, Figure::anonymous)) - idleAnonymous;
         state.counters["after_third_cover_drawn_scale"] =
             scaleAtEndOf(indexOf("rest-fullscreen-end", covers - 1) + 1);
         state.counters["loop_growth_mb"] = state.counters["loop5_mb"] - state.counters["loop1_mb"];
