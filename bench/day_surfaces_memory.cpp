@@ -17,6 +17,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -293,20 +294,20 @@ void BM_ResidentThroughADaysSurfaces(benchmark::State& state)
         state.counters["idle_anon_mb"] = idleAnonymous;
         state.counters["idle_heap_mb"] = last(during(1, Figure::heap));
         state.counters["idle_heap_extent_mb"] = last(during(1, Figure::heapExtent));
+        // Beside the resident size, the heap's share of each loop's figure: how far it reaches, and how much
+        // of that the frames have made resident again since the last give-back.
+        const std::pair<const char*, Figure> loopFigures[] = {{"_mb", Figure::resident},
+                                                              {"_anon_mb", Figure::anonymous},
+                                                              {"_heap_mb", Figure::heap},
+                                                              {"_heap_extent_mb", Figure::heapExtent}};
         for (int loop = 0; loop < loops; ++loop) {
             // The wait before the loop's marker, a second before its end: the scene photographs the window
             // then, and its picture's buffers are no part of a day's use.
             const std::size_t wait = indexOf("loop-end-" + std::to_string(loop), 0) - 1;
-            state.counters["loop" + std::to_string(loop + 1) + "_mb"] =
-                last(during(wait, Figure::resident, afterCloseSeconds - 1));
-            state.counters["loop" + std::to_string(loop + 1) + "_anon_mb"] =
-                last(during(wait, Figure::anonymous, afterCloseSeconds - 1));
-            // The heap's share: how far it reaches, and how much of that the frames have made resident again
-            // since the last give-back.
-            state.counters["loop" + std::to_string(loop + 1) + "_heap_mb"] =
-                last(during(wait, Figure::heap, afterCloseSeconds - 1));
-            state.counters["loop" + std::to_string(loop + 1) + "_heap_extent_mb"] =
-                last(during(wait, Figure::heapExtent, afterCloseSeconds - 1));
+            for (const auto& [suffix, figure] : loopFigures) {
+                state.counters["loop" + std::to_string(loop + 1) + suffix] =
+                    last(during(wait, figure, afterCloseSeconds - 1));
+            }
         }
         for (int cover = 0; cover < covers; ++cover) {
             // From the cover's scene to its end's: the cover is up throughout.
@@ -336,8 +337,7 @@ void BM_ResidentThroughADaysSurfaces(benchmark::State& state)
         state.counters["after_third_cover_over_idle_mb"] = last(during(lastAfter)) - idleMb;
         state.counters["after_third_cover_anon_over_idle_mb"] =
             last(during(lastAfter, Figure::anonymous)) - idleAnonymous;
-        state.counters["after_third_cover_drawn_scale"] =
-            scaleAtEndOf(indexOf("rest-fullscreen-end", covers - 1) + 1);
+        state.counters["after_third_cover_drawn_scale"] = scaleAtEndOf(lastAfter);
         state.counters["loop_growth_mb"] = state.counters["loop5_mb"] - state.counters["loop1_mb"];
         program.terminate(SIGTERM);
     }
