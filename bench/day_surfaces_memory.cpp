@@ -3,16 +3,20 @@
 // species' 3D preview, the settings, the footprints, the tools panel and the lab, then a full-screen rest
 // cover three times. The program plays the surfaces itself (its acceptance mode, through the commands a
 // user's clicks use) and says when each has been set up; the bench reads the process's resident size twice
-// a second from the outside. Reports the idle figure, the figure 30 s after each loop's last close, each
-// cover's peak and the figure 30 s after each cover closed. SORELLE_BENCH_PROGRAM names another build of the
-// program to measure (the one before a change). Skipped where Xvfb is missing.
+// a second from the outside. Reports the idle figure, the most held in each loop's 30 s after its last
+// close once the program has handed memory back, each cover's peak and the figure 30 s after each cover
+// closed. SORELLE_BENCH_PROGRAM names another build of the program to measure (the one before a change).
+// Skipped where Xvfb is missing.
 #include "helpers/XvfbProgram.hpp"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -156,6 +160,28 @@ double lastDrawnScale(const std::string& log)
     return at == std::string::npos ? -1 : std::atof(log.c_str() + at + field.size());
 }
 
+// When the program logged each give-back of the heap ("heap given back ..."), in seconds from `start`: a
+// log line begins with its UTC time, "2026-12-20T06:25:00.080Z".
+std::vector<double> giveBacksOf(const std::string& log, std::chrono::system_clock::time_point start)
+{
+    std::vector<double> at;
+    std::istringstream lines(log);
+    const double startSeconds = std::chrono::duration<double>(start.time_since_epoch()).count();
+    for (std::string line; std::getline(lines, line);) {
+        std::tm time{};
+        double seconds = 0;
+        if (line.find("heap given back") == std::string::npos ||
+            std::sscanf(line.c_str(), "%d-%d-%dT%d:%d:%lfZ", &time.tm_year, &time.tm_mon, &time.tm_mday,
+                        &time.tm_hour, &time.tm_min, &seconds) != 6) {
+            continue;
+        }
+        time.tm_year -= 1900;
+        time.tm_mon -= 1;
+        at.push_back(static_cast<double>(timegm(&time)) + seconds - startSeconds);
+    }
+    return at;
+}
+
 // The scenes the program has said it finished ("ShellAcceptance: after NAME ..."), in order.
 std::vector<std::string> scenesDone(const std::string& log)
 {
@@ -214,6 +240,7 @@ void BM_ResidentThroughADaysSurfaces(benchmark::State& state)
             }
         };
         const auto start = std::chrono::steady_clock::now();
+        const auto startWall = std::chrono::system_clock::now();
         std::vector<Reading> readings;
         // Twice a second until the last scene has been set up, at most an hour.
         const bool finished = eventually(
@@ -294,20 +321,40 @@ void BM_ResidentThroughADaysSurfaces(benchmark::State& state)
         state.counters["idle_anon_mb"] = idleAnonymous;
         state.counters["idle_heap_mb"] = last(during(1, Figure::heap));
         state.counters["idle_heap_extent_mb"] = last(during(1, Figure::heapExtent));
-        // Beside the resident size, the heap's share of each loop's figure: how far it reaches, and how much
-        // of that the frames have made resident again since the last give-back.
+        // A loop's figure is the most the program held from its first give-back after the loop's surfaces
+        // closed to a second before the wait's end (the scene photographs the window then, and its
+        // picture's buffers are no part of a day's use). One reading at a fixed moment lands anywhere in the
+        // frames' refill: each give-back returns the free space between the heap's blocks, and the software
+        // rasteriser's per-frame blocks fault it in again, sometimes within a second and sometimes in
+        // steps over tens of seconds, so the same program read 19 MB apart from loop to loop. The highest
+        // reading is the level the frames come back to, and never less than what the program kept.
+        // Beside the resident size, the heap's share of that reading: how far the heap reaches, and how much
+        // of it is resident.
+        const std::vector<double> giveBacks = giveBacksOf(log, startWall);
         const std::pair<const char*, Figure> loopFigures[] = {{"_mb", Figure::resident},
                                                               {"_anon_mb", Figure::anonymous},
                                                               {"_heap_mb", Figure::heap},
                                                               {"_heap_extent_mb", Figure::heapExtent}};
         for (int loop = 0; loop < loops; ++loop) {
-            // The wait before the loop's marker, a second before its end: the scene photographs the window
-            // then, and its picture's buffers are no part of a day's use.
             const std::size_t wait = indexOf("loop-end-" + std::to_string(loop), 0) - 1;
-            for (const auto& [suffix, figure] : loopFigures) {
-                state.counters["loop" + std::to_string(loop + 1) + suffix] =
-                    last(during(wait, figure, afterCloseSeconds - 1));
+            const std::string name = "loop" + std::to_string(loop + 1);
+            const auto stretch = std::find_if(readings.begin(), readings.end(),
+                                              [&](const Reading& r) { return r.scenesDone == wait; });
+            const double first = stretch != readings.end() ? stretch->at : -1;
+            const auto givenBack = std::lower_bound(giveBacks.begin(), giveBacks.end(), first);
+            const Reading* highest = nullptr;
+            for (auto r = stretch; r != readings.end() && r->scenesDone == wait; ++r) {
+                if (givenBack != giveBacks.end() && r->at >= *givenBack &&
+                    r->at - first <= afterCloseSeconds - 1 &&
+                    (highest == nullptr || r->megabytes > highest->megabytes)) {
+                    highest = &*r;
+                }
             }
+            for (const auto& [suffix, figure] : loopFigures) {
+                state.counters[name + suffix] = highest != nullptr ? figureOf(*highest, figure) : -1;
+            }
+            // The one reading a second before the wait's end, as the loops were read before.
+            state.counters[name + "_last_mb"] = last(during(wait, Figure::resident, afterCloseSeconds - 1));
         }
         for (int cover = 0; cover < covers; ++cover) {
             // From the cover's scene to its end's: the cover is up throughout.
@@ -339,6 +386,8 @@ void BM_ResidentThroughADaysSurfaces(benchmark::State& state)
             last(during(lastAfter, Figure::anonymous)) - idleAnonymous;
         state.counters["after_third_cover_drawn_scale"] = scaleAtEndOf(lastAfter);
         state.counters["loop_growth_mb"] = state.counters["loop5_mb"] - state.counters["loop1_mb"];
+        state.counters["loop_growth_last_mb"] =
+            state.counters["loop5_last_mb"] - state.counters["loop1_last_mb"];
         program.terminate(SIGTERM);
     }
 }
