@@ -3,10 +3,10 @@
 // species' 3D preview, the settings, the footprints, the tools panel and the lab, then a full-screen rest
 // cover three times. The program plays the surfaces itself (its acceptance mode, through the commands a
 // user's clicks use) and says when each has been set up; the bench reads the process's resident size twice
-// a second from the outside. Reports the idle figure, the most held in each loop's 30 s after its last
-// close once the program has handed memory back, each cover's peak and the figure 30 s after each cover
-// closed. SORELLE_BENCH_PROGRAM names another build of the program to measure (the one before a change).
-// Skipped where Xvfb is missing.
+// a second from the outside. Reports the idle figure, the figure 30 s after each loop's last close (its
+// heap at the most it held once the program had handed memory back), each cover's peak and the figure 30 s
+// after each cover closed. SORELLE_BENCH_PROGRAM names another build of the program to measure (the one
+// before a change). Skipped where Xvfb is missing.
 #include "helpers/XvfbProgram.hpp"
 
 #include <benchmark/benchmark.h>
@@ -321,20 +321,16 @@ void BM_ResidentThroughADaysSurfaces(benchmark::State& state)
         state.counters["idle_anon_mb"] = idleAnonymous;
         state.counters["idle_heap_mb"] = last(during(1, Figure::heap));
         state.counters["idle_heap_extent_mb"] = last(during(1, Figure::heapExtent));
-        // A loop's figure is the most the program held from its first give-back after the loop's surfaces
-        // closed to a second before the wait's end (the scene photographs the window then, and its
-        // picture's buffers are no part of a day's use). One reading at a fixed moment lands anywhere in the
-        // frames' refill: each give-back returns the free space between the heap's blocks, and the software
-        // rasteriser's per-frame blocks fault it in again, sometimes within a second and sometimes in
-        // steps over tens of seconds, so the same program read 19 MB apart from loop to loop. The highest
-        // reading is the level the frames come back to, and never less than what the program kept.
-        // Beside the resident size, the heap's share of that reading: how far the heap reaches, and how much
-        // of it is resident.
+        // A loop's figure is read a second before the end of the wait after its last close (the scene
+        // photographs the window then, and its picture's buffers are no part of a day's use), with the heap's
+        // resident part taken at the most it held from the program's first give-back in that wait on. Each
+        // give-back returns the free space between the heap's blocks, and the software rasteriser's per-frame
+        // blocks fault it in again, sometimes within a second and sometimes in steps over tens of seconds:
+        // one reading of the heap at a fixed moment put the same program 19 MB apart from loop to loop, and
+        // its highest is the level the frames come back to. The rest of the process is read at the end, as
+        // before: what it lets go during the wait is gone. Beside the figure, the heap's extent, the
+        // anonymous part and the whole resident size of that last reading.
         const std::vector<double> giveBacks = giveBacksOf(log, startWall);
-        const std::pair<const char*, Figure> loopFigures[] = {{"_mb", Figure::resident},
-                                                              {"_anon_mb", Figure::anonymous},
-                                                              {"_heap_mb", Figure::heap},
-                                                              {"_heap_extent_mb", Figure::heapExtent}};
         for (int loop = 0; loop < loops; ++loop) {
             const std::size_t wait = indexOf("loop-end-" + std::to_string(loop), 0) - 1;
             const std::string name = "loop" + std::to_string(loop + 1);
@@ -342,19 +338,22 @@ void BM_ResidentThroughADaysSurfaces(benchmark::State& state)
                                               [&](const Reading& r) { return r.scenesDone == wait; });
             const double first = stretch != readings.end() ? stretch->at : -1;
             const auto givenBack = std::lower_bound(giveBacks.begin(), giveBacks.end(), first);
-            const Reading* highest = nullptr;
-            for (auto r = stretch; r != readings.end() && r->scenesDone == wait; ++r) {
-                if (givenBack != giveBacks.end() && r->at >= *givenBack &&
-                    r->at - first <= afterCloseSeconds - 1 &&
-                    (highest == nullptr || r->megabytes > highest->megabytes)) {
-                    highest = &*r;
+            const Reading* end = nullptr;
+            double heapMost = -1;
+            for (auto r = stretch;
+                 r != readings.end() && r->scenesDone == wait && r->at - first <= afterCloseSeconds - 1;
+                 ++r) {
+                end = &*r;
+                if (givenBack != giveBacks.end() && r->at >= *givenBack) {
+                    heapMost = std::max(heapMost, r->heap.resident);
                 }
             }
-            for (const auto& [suffix, figure] : loopFigures) {
-                state.counters[name + suffix] = highest != nullptr ? figureOf(*highest, figure) : -1;
-            }
-            // The one reading a second before the wait's end, as the loops were read before.
-            state.counters[name + "_last_mb"] = last(during(wait, Figure::resident, afterCloseSeconds - 1));
+            const bool read = end != nullptr && heapMost >= 0;
+            state.counters[name + "_mb"] = read ? end->megabytes - end->heap.resident + heapMost : -1;
+            state.counters[name + "_heap_mb"] = heapMost;
+            state.counters[name + "_heap_extent_mb"] = end != nullptr ? end->heap.extent : -1;
+            state.counters[name + "_anon_mb"] = end != nullptr ? end->anonymous : -1;
+            state.counters[name + "_last_mb"] = end != nullptr ? end->megabytes : -1;
         }
         for (int cover = 0; cover < covers; ++cover) {
             // From the cover's scene to its end's: the cover is up throughout.
