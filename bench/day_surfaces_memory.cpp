@@ -328,8 +328,9 @@ void BM_ResidentThroughADaysSurfaces(benchmark::State& state)
         // blocks fault it in again, sometimes within a second and sometimes in steps over tens of seconds:
         // one reading of the heap at a fixed moment put the same program 19 MB apart from loop to loop, and
         // its highest is the level the frames come back to. The rest of the process is read at the end, as
-        // before: what it lets go during the wait is gone. Beside the figure, the heap's extent, the
-        // anonymous part and the whole resident size of that last reading.
+        // before: pages outside the heap that go during the wait (4.5 MB of them in the first loop) do not
+        // come back, and a highest that still held them would flatter that loop. Beside the figure, the
+        // heap's extent, the anonymous part and the whole resident size of that last reading.
         const std::vector<double> giveBacks = giveBacksOf(log, startWall);
         for (int loop = 0; loop < loops; ++loop) {
             const std::size_t wait = indexOf("loop-end-" + std::to_string(loop), 0) - 1;
