@@ -277,18 +277,22 @@ void BM_ResidentThroughADaysSurfaces(benchmark::State& state)
             return;
         }
         // The readings while scene `index` was being set up and settled (after the one before it ended).
-        // `figure`: which of the reading's figures. `within`: only the readings that many seconds from
-        // the stretch's first (a scene ends with its photograph, which the program's user never takes).
+        // `within`: only the readings that many seconds from the stretch's first (a scene ends with its
+        // photograph, which the program's user never takes).
+        const auto stretchOf = [&](std::size_t index, double within = 1e9) {
+            std::vector<const Reading*> found;
+            for (const Reading& r : readings) {
+                if (r.scenesDone == index && (found.empty() || r.at - found.front()->at <= within)) {
+                    found.push_back(&r);
+                }
+            }
+            return found;
+        };
+        // One of the figures (`figure`) of those readings.
         const auto during = [&](std::size_t index, Figure figure = Figure::resident, double within = 1e9) {
             std::vector<double> found;
-            double first = -1;
-            for (const Reading& r : readings) {
-                if (r.scenesDone == index) {
-                    first = first < 0 ? r.at : first;
-                    if (r.at - first <= within) {
-                        found.push_back(figureOf(r, figure));
-                    }
-                }
+            for (const Reading* r : stretchOf(index, within)) {
+                found.push_back(figureOf(*r, figure));
             }
             return found;
         };
@@ -307,13 +311,8 @@ void BM_ResidentThroughADaysSurfaces(benchmark::State& state)
         const double idleMb = idle.empty() ? -1 : idle.back();
         // The drawn scale of the last reading of a scene's stretch.
         const auto scaleAtEndOf = [&](std::size_t index) {
-            double scale = -1;
-            for (const Reading& r : readings) {
-                if (r.scenesDone == index) {
-                    scale = r.drawnScale;
-                }
-            }
-            return scale;
+            const auto stretch = stretchOf(index);
+            return stretch.empty() ? -1 : stretch.back()->drawnScale;
         };
         state.counters["idle_drawn_scale"] = scaleAtEndOf(1);
         state.counters["idle_mb"] = idleMb;
@@ -335,16 +334,12 @@ void BM_ResidentThroughADaysSurfaces(benchmark::State& state)
         for (int loop = 0; loop < loops; ++loop) {
             const std::size_t wait = indexOf("loop-end-" + std::to_string(loop), 0) - 1;
             const std::string name = "loop" + std::to_string(loop + 1);
-            const auto stretch = std::find_if(readings.begin(), readings.end(),
-                                              [&](const Reading& r) { return r.scenesDone == wait; });
-            const double first = stretch != readings.end() ? stretch->at : -1;
+            const auto stretch = stretchOf(wait, afterCloseSeconds - 1);
+            const double first = stretch.empty() ? -1 : stretch.front()->at;
             const auto givenBack = std::lower_bound(giveBacks.begin(), giveBacks.end(), first);
-            const Reading* end = nullptr;
+            const Reading* end = stretch.empty() ? nullptr : stretch.back();
             double heapMost = -1;
-            for (auto r = stretch;
-                 r != readings.end() && r->scenesDone == wait && r->at - first <= afterCloseSeconds - 1;
-                 ++r) {
-                end = &*r;
+            for (const Reading* r : stretch) {
                 if (givenBack != giveBacks.end() && r->at >= *givenBack) {
                     heapMost = std::max(heapMost, r->heap.resident);
                 }
